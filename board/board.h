@@ -1,0 +1,54 @@
+// board.h: the one seam between the instrument's program and its board.
+//
+// Everything the program needs of the board goes through these calls:
+// character devices by path, the FPGA register window, time, files under
+// the instrument's absolute paths, and the shell.  Two backends implement
+// them: board/linux (the instrument: plain system calls and an mmap of
+// /dev/mem) and board/sim (the simulated board of the host).  No other
+// folder knows which one it runs on.
+//
+// Error convention: the device calls behave like their POSIX namesakes
+// (-1 with errno set on failure); ioctl returns the driver's result.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <sys/types.h>
+
+// ---- Character devices and files by path --------------------------------
+// A path of a board device reaches its driver; any other path is a file of
+// the instrument's file system (see board_path).
+int board_open(const char* path, int flags, mode_t mode = 0644);
+int board_close(int fd);
+ssize_t board_read(int fd, void* buf, size_t count);
+ssize_t board_write(int fd, const void* buf, size_t count);
+off_t board_lseek(int fd, off_t offset, int whence);
+// Requests are the drivers' own numbers; the property requests are negative.
+int board_ioctl(int fd, long request, void* arg);
+
+// ---- FPGA register window ------------------------------------------------
+// The window is mapped from an open "/dev/mem" descriptor.  Registers are
+// 32-bit words reached by byte offset into the window, never by a raw
+// pointer, so that the simulated cores can model busy bits and latches.
+struct BoardWindow;
+BoardWindow* board_map_window(int memfd, uint32_t phys_addr, size_t length);
+void board_unmap_window(BoardWindow* window);
+uint32_t board_reg_read(BoardWindow* window, uint32_t offset);
+void board_reg_write(BoardWindow* window, uint32_t offset, uint32_t value);
+
+// ---- Time ----------------------------------------------------------------
+uint64_t board_monotonic_us();          // since an arbitrary start
+void board_sleep_us(uint64_t us);       // usleep
+time_t board_time();                    // wall clock, seconds since 1970
+
+// ---- Files ---------------------------------------------------------------
+// The host path of an absolute path of the instrument ("/home/...",
+// "/var/lock/...").  On the instrument it is the path itself.
+std::string board_path(const char* path);
+
+// ---- Shell ---------------------------------------------------------------
+// Runs a command line as the system shell would and returns its status
+// as system() does.
+int board_system(const char* command);

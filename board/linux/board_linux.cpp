@@ -1,0 +1,59 @@
+// board_linux.cpp: the instrument's board.  Devices are the kernel's
+// character devices, the FPGA window is an mmap of /dev/mem, time is the
+// kernel's and commands run through the system shell.
+#include "board/board.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+struct BoardWindow {
+    volatile uint32_t* words;
+    size_t length;
+};
+
+int board_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int board_close(int fd) { return ::close(fd); }
+ssize_t board_read(int fd, void* buf, size_t count) { return ::read(fd, buf, count); }
+ssize_t board_write(int fd, const void* buf, size_t count) { return ::write(fd, buf, count); }
+off_t board_lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
+int board_ioctl(int fd, long request, void* arg)
+{
+    return ::ioctl(fd, static_cast<unsigned long>(request), arg);
+}
+
+BoardWindow* board_map_window(int memfd, uint32_t phys_addr, size_t length)
+{
+    void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, memfd, static_cast<off_t>(phys_addr));
+    if (p == MAP_FAILED)
+        return nullptr;
+    auto* w = new BoardWindow;
+    w->words = static_cast<volatile uint32_t*>(p);
+    w->length = length;
+    return w;
+}
+
+void board_unmap_window(BoardWindow* window)
+{
+    if (!window)
+        return;
+    ::munmap(const_cast<uint32_t*>(window->words), window->length);
+    delete window;
+}
+
+uint32_t board_reg_read(BoardWindow* window, uint32_t offset) { return window->words[offset / 4]; }
+void board_reg_write(BoardWindow* window, uint32_t offset, uint32_t value) { window->words[offset / 4] = value; }
+
+uint64_t board_monotonic_us()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+void board_sleep_us(uint64_t us) { ::usleep(static_cast<useconds_t>(us)); }
+time_t board_time() { return ::time(nullptr); }
+std::string board_path(const char* path) { return path; }
+int board_system(const char* command) { return ::system(command); }

@@ -1,0 +1,129 @@
+// sim.h: the simulated board of the host.
+//
+// Every character device the program opens has a model here, registered by
+// path in one table (sim_devices.cpp); every FPGA core has a model over a
+// range of the 4 KB register window (sim_window.cpp).  A model is an
+// emulator: a const config record, a state record of its own, a device side
+// that honours the driver's requests and records, and a scenario side that
+// tests and scripts use to set what the hardware reports and to inject
+// faults.  The program never sees this header; only board/ and the tests do.
+//
+// Time: the board clock runs on virtual time (a sleep advances it at once;
+// tests) or on real time (a person at the terminal).  Both count
+// microseconds from the start of the run.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// ---- Device models ---------------------------------------------------------
+struct SimDevice;
+
+// One open file description of a simulated device.
+struct SimFile {
+    const SimDevice* dev;
+    int flags;      // open flags as the program passed them
+    off_t pos;      // file position for models that seek
+};
+
+// The device side of a model.  A null entry gives the behaviour of a present
+// device with nothing behind it: open succeeds, read returns 0 bytes, write
+// takes every byte, lseek moves the position, ioctl returns 0 and leaves the
+// record alone.  Results are a count or 0, or -errno on failure.
+struct SimDevice {
+    const char* path;
+    int (*open)(SimFile* f);
+    void (*close)(SimFile* f);
+    ssize_t (*read)(SimFile* f, void* buf, size_t count);
+    ssize_t (*write)(SimFile* f, const void* buf, size_t count);
+    int (*ioctl)(SimFile* f, long request, void* arg);
+    void (*reset)();                                  // back to power-on state
+    bool (*scenario)(const std::string& key, const std::string& value);  // true if taken
+};
+
+// The table of every device model, ended by a null entry.
+extern const SimDevice* const sim_device_table[];
+const SimDevice* sim_find_device(const char* path);
+
+// ---- FPGA cores in the register window ------------------------------------
+// A core claims the byte offsets first..last of the window.  Offsets that
+// no core claims are plain memory.  The window itself is the "/dev/mem"
+// model; it maps at physical address 0x10000000, 4 KB.
+struct SimCore {
+    const char* name;
+    uint32_t first, last;
+    uint32_t (*read)(uint32_t offset);
+    void (*write)(uint32_t offset, uint32_t value);
+    void (*reset)();
+    bool (*scenario)(const std::string& key, const std::string& value);
+};
+extern const SimCore* const sim_core_table[];
+constexpr uint32_t SIM_WINDOW_PHYS = 0x10000000u;
+constexpr size_t SIM_WINDOW_SIZE = 4096;
+// Plain window memory, for cores that keep their registers there.
+uint32_t sim_window_ram_read(uint32_t offset);
+void sim_window_ram_write(uint32_t offset, uint32_t value);
+
+// ---- The run ---------------------------------------------------------------
+// Back to power-on: every model reset, no faults, clock at 0, journal empty.
+void sim_reset();
+void sim_set_root(const std::string& dir);       // creates its standard folders
+const std::string& sim_root();
+void sim_set_virtual_time(bool on);
+bool sim_virtual_time();
+void sim_set_time_limit_s(double seconds);       // SIGINT at the limit; 0 = none
+void sim_set_journal_file(const std::string& path);
+void sim_set_terminal(bool on);                  // keys from the terminal
+bool sim_terminal();
+
+// ---- Clock ---------------------------------------------------------------
+uint64_t sim_now_us();
+void sim_advance_us(uint64_t us);                // virtual time only
+void sim_set_wall_clock(time_t at_start);        // wall clock at time 0
+
+// ---- Faults ----------------------------------------------------------------
+void sim_fault_open(const std::string& path, bool fail);
+void sim_fault_ioctl(const std::string& path, long request, int err);  // err 0 clears
+void sim_fault_short_read(const std::string& path, bool on);
+bool sim_open_fails(const char* path);
+
+// ---- Journal ---------------------------------------------------------------
+// What the board saw: device opens and closes, commands, keys, signals.
+// Each line is "<seconds> <what>"; tests read it back.
+void sim_journal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+const std::vector<std::string>& sim_journal_lines();
+
+// ---- Shell -----------------------------------------------------------------
+// Status that a recorded command ("ifconfig", "route", "/sbin/poweroff")
+// returns; a prefix match on the command line, the latest setting wins.
+void sim_command_status(const std::string& prefix, int status);
+const std::vector<std::string>& sim_commands();
+
+// ---- Scenario --------------------------------------------------------------
+// A scenario is text, one setting per line:
+//   <name> <value...>              a setting, taken at once
+//   <seconds> <key>                a key record at that time (name or code)
+//   <seconds> signal <name>        a signal raised at that time
+//   <seconds> set <name> <value>   a setting taken at that time
+// '#' starts a comment.  Returns 0, or -1 with a message on stderr.
+int sim_scenario_line(const std::string& line, const std::string& where);
+int sim_scenario_file(const std::string& path);
+int sim_scenario_text(const std::string& text);
+// A setting by name; the devices' and cores' own settings included.
+bool sim_setting(const std::string& key, const std::string& value);
+// Key code by name ("F1", "ENTER", "ON", "PLUG1", "0x83", "12").
+int sim_key_code(const std::string& name, uint32_t* code);
+
+// ---- Keypad (scenario side of "/dev/keyboard") -----------------------------
+void sim_keypad_push(uint64_t at_us, uint32_t code);
+size_t sim_keypad_pending();
+
+// ---- Timer driver (scenario side of "/dev/qordaevent") ---------------------
+bool sim_event_slot_running(unsigned id);
+uint64_t sim_event_slot_period_us(unsigned id);
+unsigned sim_event_inits();
+unsigned sim_keypad_refreshes();   // properties passed back with -102

@@ -1,0 +1,392 @@
+// sim_board.cpp: the board seam on the simulated board: the descriptor
+// table of simulated devices, the board clock, the file root, faults and
+// the journal.  Paths that no model claims are files under the root folder.
+#include "board/board.h"
+#include "board/sim/sim.h"
+#include "board/sim/sim_internal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Descriptors of simulated devices start far above those of real files.
+constexpr int SIM_FD_BASE = 4096;
+constexpr int SIM_FD_COUNT = 64;
+
+struct OpenSlot {
+    bool used;
+    SimFile file;
+};
+
+OpenSlot open_slots[SIM_FD_COUNT];
+
+std::string root_dir;
+bool virtual_time = true;
+uint64_t virtual_now_us = 0;
+uint64_t real_start_us = 0;
+time_t wall_at_start = 1767225600;  // 2026-01-01 00:00:00 UTC
+uint64_t time_limit_us = 0;
+bool limit_signalled = false;
+bool terminal_keys = false;
+
+std::vector<std::string> fail_open_paths;
+std::map<std::pair<std::string, long>, int> fail_ioctl;
+std::vector<std::string> short_read_paths;
+
+std::vector<std::string> journal_lines;
+FILE* journal_fp = nullptr;
+
+uint64_t host_monotonic_us()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+SimFile* sim_file_of(int fd)
+{
+    int i = fd - SIM_FD_BASE;
+    if (i < 0 || i >= SIM_FD_COUNT || !open_slots[i].used)
+        return nullptr;
+    return &open_slots[i].file;
+}
+
+bool contains(const std::vector<std::string>& v, const char* s)
+{
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+// The end of a bounded run: first a SIGINT, as a person pressing Ctrl-C,
+// and if the program is still running 60 s later, the end of the process.
+void check_time_limit()
+{
+    if (time_limit_us == 0)
+        return;
+    uint64_t now = sim_now_us();
+    if (now >= time_limit_us && !limit_signalled) {
+        limit_signalled = true;
+        sim_journal("time limit, SIGINT");
+        raise(SIGINT);
+    }
+    if (now >= time_limit_us + 60000000u) {
+        sim_journal("time limit passed by 60 s, run ended");
+        fflush(stdout);
+        _exit(124);
+    }
+}
+
+}  // namespace
+
+// ---- Run set-up --------------------------------------------------------------
+
+void sim_reset()
+{
+    for (auto& s : open_slots)
+        s.used = false;
+    virtual_now_us = 0;
+    real_start_us = host_monotonic_us();
+    wall_at_start = 1767225600;
+    time_limit_us = 0;
+    limit_signalled = false;
+    fail_open_paths.clear();
+    fail_ioctl.clear();
+    short_read_paths.clear();
+    journal_lines.clear();
+    sim_timed_reset();
+    sim_shell_reset();
+    for (const SimDevice* const* d = sim_device_table; *d; ++d)
+        if ((*d)->reset)
+            (*d)->reset();
+    sim_window_reset();
+}
+
+static void make_dir(const std::string& path)
+{
+    // Each component in turn, as "mkdir -p" does.
+    for (size_t i = 1; i <= path.size(); ++i)
+        if (i == path.size() || path[i] == '/')
+            ::mkdir(path.substr(0, i).c_str(), 0755);
+}
+
+void sim_set_root(const std::string& dir)
+{
+    root_dir = dir;
+    while (root_dir.size() > 1 && root_dir.back() == '/')
+        root_dir.pop_back();
+    for (const char* sub : {"/home", "/var/lock", "/uboot", "/mnt/mmc", "/tmp"})
+        make_dir(root_dir + sub);
+}
+
+const std::string& sim_root() { return root_dir; }
+void sim_set_virtual_time(bool on) { virtual_time = on; }
+bool sim_virtual_time() { return virtual_time; }
+void sim_set_time_limit_s(double seconds)
+{
+    time_limit_us = seconds > 0 ? static_cast<uint64_t>(seconds * 1e6) : 0;
+    limit_signalled = false;
+}
+void sim_set_terminal(bool on) { terminal_keys = on; }
+bool sim_terminal() { return terminal_keys; }
+
+void sim_set_journal_file(const std::string& path)
+{
+    if (journal_fp)
+        fclose(journal_fp);
+    journal_fp = path.empty() ? nullptr : fopen(path.c_str(), "w");
+}
+
+// ---- Clock -------------------------------------------------------------------
+
+uint64_t sim_now_us()
+{
+    if (virtual_time)
+        return virtual_now_us;
+    return host_monotonic_us() - real_start_us;
+}
+
+void sim_advance_us(uint64_t us)
+{
+    if (!virtual_time)
+        return;
+    // Stop at every timed event on the way, so that it happens at its time.
+    uint64_t end = virtual_now_us + us;
+    for (;;) {
+        uint64_t next = sim_timed_next_us();
+        if (next > end)
+            break;
+        virtual_now_us = std::max(virtual_now_us, next);
+        sim_timed_run(virtual_now_us);
+    }
+    virtual_now_us = end;
+}
+
+void sim_set_wall_clock(time_t at_start) { wall_at_start = at_start; }
+
+// ---- Faults ------------------------------------------------------------------
+
+void sim_fault_open(const std::string& path, bool fail)
+{
+    fail_open_paths.erase(std::remove(fail_open_paths.begin(), fail_open_paths.end(), path), fail_open_paths.end());
+    if (fail)
+        fail_open_paths.push_back(path);
+}
+
+void sim_fault_ioctl(const std::string& path, long request, int err)
+{
+    if (err == 0)
+        fail_ioctl.erase({path, request});
+    else
+        fail_ioctl[{path, request}] = err;
+}
+
+void sim_fault_short_read(const std::string& path, bool on)
+{
+    short_read_paths.erase(std::remove(short_read_paths.begin(), short_read_paths.end(), path), short_read_paths.end());
+    if (on)
+        short_read_paths.push_back(path);
+}
+
+bool sim_open_fails(const char* path) { return contains(fail_open_paths, path); }
+
+// ---- Journal -----------------------------------------------------------------
+
+void sim_journal(const char* fmt, ...)
+{
+    char text[512];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    char line[600];
+    snprintf(line, sizeof line, "%.3f %s", static_cast<double>(sim_now_us()) / 1e6, text);
+    journal_lines.emplace_back(line);
+    if (journal_fp) {
+        fprintf(journal_fp, "%s\n", line);
+        fflush(journal_fp);
+    }
+}
+
+const std::vector<std::string>& sim_journal_lines() { return journal_lines; }
+
+// ---- The board seam ----------------------------------------------------------
+
+std::string board_path(const char* path)
+{
+    if (path && path[0] == '/' && !root_dir.empty())
+        return root_dir + path;
+    return path ? path : "";
+}
+
+int board_open(const char* path, int flags, mode_t mode)
+{
+    const SimDevice* dev = sim_find_device(path);
+    if (!dev) {
+        if (strncmp(path, "/dev/", 5) == 0) {
+            errno = ENOENT;
+            return -1;
+        }
+        return ::open(board_path(path).c_str(), flags, mode);
+    }
+    if (sim_open_fails(path)) {
+        sim_journal("open %s failed (fault)", path);
+        errno = ENODEV;
+        return -1;
+    }
+    int i = 0;
+    while (i < SIM_FD_COUNT && open_slots[i].used)
+        ++i;
+    if (i == SIM_FD_COUNT) {
+        errno = EMFILE;
+        return -1;
+    }
+    SimFile& f = open_slots[i].file;
+    f = SimFile{dev, flags, 0};
+    if (dev->open) {
+        int rc = dev->open(&f);
+        if (rc < 0) {
+            sim_journal("open %s failed (%s)", path, strerror(-rc));
+            errno = -rc;
+            return -1;
+        }
+    }
+    open_slots[i].used = true;
+    sim_journal("open %s", path);
+    return SIM_FD_BASE + i;
+}
+
+int board_close(int fd)
+{
+    SimFile* f = sim_file_of(fd);
+    if (!f) {
+        if (fd >= SIM_FD_BASE) {
+            errno = EBADF;
+            return -1;
+        }
+        return ::close(fd);
+    }
+    if (f->dev->close)
+        f->dev->close(f);
+    sim_journal("close %s", f->dev->path);
+    open_slots[fd - SIM_FD_BASE].used = false;
+    return 0;
+}
+
+ssize_t board_read(int fd, void* buf, size_t count)
+{
+    SimFile* f = sim_file_of(fd);
+    if (!f) {
+        if (fd >= SIM_FD_BASE) {
+            errno = EBADF;
+            return -1;
+        }
+        return ::read(fd, buf, count);
+    }
+    ssize_t n = f->dev->read ? f->dev->read(f, buf, count) : 0;
+    if (n < 0) {
+        errno = static_cast<int>(-n);
+        return -1;
+    }
+    if (n > 1 && contains(short_read_paths, f->dev->path))
+        n -= 1;
+    return n;
+}
+
+ssize_t board_write(int fd, const void* buf, size_t count)
+{
+    SimFile* f = sim_file_of(fd);
+    if (!f) {
+        if (fd >= SIM_FD_BASE) {
+            errno = EBADF;
+            return -1;
+        }
+        return ::write(fd, buf, count);
+    }
+    ssize_t n = f->dev->write ? f->dev->write(f, buf, count) : static_cast<ssize_t>(count);
+    if (n < 0) {
+        errno = static_cast<int>(-n);
+        return -1;
+    }
+    return n;
+}
+
+off_t board_lseek(int fd, off_t offset, int whence)
+{
+    SimFile* f = sim_file_of(fd);
+    if (!f) {
+        if (fd >= SIM_FD_BASE) {
+            errno = EBADF;
+            return -1;
+        }
+        return ::lseek(fd, offset, whence);
+    }
+    off_t base = whence == SEEK_CUR ? f->pos : 0;
+    if (whence == SEEK_END || offset + base < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    f->pos = base + offset;
+    return f->pos;
+}
+
+int board_ioctl(int fd, long request, void* arg)
+{
+    SimFile* f = sim_file_of(fd);
+    if (!f) {
+        errno = fd >= 0 ? ENOTTY : EBADF;
+        return -1;
+    }
+    auto fault = fail_ioctl.find({f->dev->path, request});
+    if (fault != fail_ioctl.end()) {
+        errno = fault->second;
+        return -1;
+    }
+    int rc = f->dev->ioctl ? f->dev->ioctl(f, request, arg) : 0;
+    if (rc < 0) {
+        errno = -rc;
+        return -1;
+    }
+    return rc;
+}
+
+uint64_t board_monotonic_us() { return sim_now_us(); }
+
+void board_sleep_us(uint64_t us)
+{
+    if (virtual_time) {
+        sim_advance_us(us);
+    } else {
+        ::usleep(static_cast<useconds_t>(us));
+        sim_timed_run(sim_now_us());
+    }
+    check_time_limit();
+}
+
+time_t board_time() { return wall_at_start + static_cast<time_t>(sim_now_us() / 1000000u); }
+
+// ---- The window seam: only the "/dev/mem" model maps -------------------------
+
+struct BoardWindow {
+    int memfd;
+};
+
+BoardWindow* board_map_window(int memfd, uint32_t phys_addr, size_t length)
+{
+    SimFile* f = sim_file_of(memfd);
+    if (!f || strcmp(f->dev->path, "/dev/mem") != 0 || phys_addr != SIM_WINDOW_PHYS || length > SIM_WINDOW_SIZE) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return new BoardWindow{memfd};
+}
+
+void board_unmap_window(BoardWindow* window) { delete window; }
+uint32_t board_reg_read(BoardWindow*, uint32_t offset) { return sim_window_read(offset); }
+void board_reg_write(BoardWindow*, uint32_t offset, uint32_t value) { sim_window_write(offset, value); }

@@ -1,0 +1,64 @@
+// sim_devices.cpp: every simulated character device, by path.
+//
+// A device whose model has no behaviour yet is listed with the present
+// device of sim_dev_present: it opens as the real board's driver would and
+// does nothing else.  A device's issue replaces that entry with its model.
+#include "board/sim/sim.h"
+
+#include <cstring>
+
+extern const SimDevice sim_dev_mem;
+extern const SimDevice sim_dev_qordaevent;
+extern const SimDevice sim_dev_keyboard;
+
+namespace {
+
+#define PRESENT(p) SimDevice{p, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}
+
+// Present on the board, no model behind them yet.
+const SimDevice dev_acadc = PRESENT("/dev/acadc");
+const SimDevice dev_rpm = PRESENT("/dev/rpm");
+const SimDevice dev_dds = PRESENT("/dev/dds");
+const SimDevice dev_lcd = PRESENT("/dev/lcd");
+const SimDevice dev_lcdmirror = PRESENT("/dev/lcdmirror");
+const SimDevice dev_playbackwav = PRESENT("/dev/playbackwav");
+const SimDevice dev_ds2438 = PRESENT("/dev/ds2438");
+const SimDevice dev_ds2431 = PRESENT("/dev/ds2431");
+const SimDevice dev_zelm_at25 = PRESENT("/dev/zelm_at25");
+const SimDevice dev_zelm_ds1306 = PRESENT("/dev/zelm_ds1306");
+
+#undef PRESENT
+
+}  // namespace
+
+const SimDevice* const sim_device_table[] = {
+    &sim_dev_mem,
+    &sim_dev_qordaevent,
+    &sim_dev_keyboard,
+    &dev_acadc,
+    &dev_rpm,
+    &dev_dds,
+    &dev_lcd,
+    &dev_lcdmirror,
+    &dev_playbackwav,
+    &dev_ds2438,
+    &dev_ds2431,
+    &dev_zelm_at25,
+    &dev_zelm_ds1306,
+    nullptr,
+};
+
+// No FPGA core has a model yet: the whole window is plain memory.
+const SimCore* const sim_core_table[] = {
+    nullptr,
+};
+
+const SimDevice* sim_find_device(const char* path)
+{
+    if (!path)
+        return nullptr;
+    for (const SimDevice* const* d = sim_device_table; *d; ++d)
+        if (strcmp((*d)->path, path) == 0)
+            return *d;
+    return nullptr;
+}

@@ -1,0 +1,23 @@
+// sim_internal.h: what the parts of the simulated board share among
+// themselves and show nobody else.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Timed scenario events (sim_scenario.cpp).
+void sim_timed_reset();
+uint64_t sim_timed_next_us();       // UINT64_MAX when none is left
+void sim_timed_run(uint64_t now_us);  // runs every event due by now
+
+// The command runner (sim_shell.cpp).
+void sim_shell_reset();
+
+// The register window (sim_window.cpp).
+void sim_window_reset();
+uint32_t sim_window_read(uint32_t offset);
+void sim_window_write(uint32_t offset, uint32_t value);
+
+// Keys from the terminal (sim_terminal.cpp): polls the terminal and queues
+// what was typed; a no-op unless the terminal is on.
+void sim_terminal_poll();

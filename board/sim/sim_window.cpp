@@ -1,0 +1,89 @@
+// sim_window.cpp: the FPGA register window behind "/dev/mem".
+//
+// 4 KB of 32-bit registers at physical address 0x10000000.  A core model
+// listed in sim_core_table claims a range of byte offsets and sees every
+// read and write there; all other offsets are plain memory, which starts
+// at zero but for word 0, the FPGA identification (upper half 0x0271,
+// lower half the version).
+#include "board/sim/sim.h"
+#include "board/sim/sim_internal.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace {
+
+constexpr uint32_t FPGA_ID_DEFAULT = 0x0271002Au;  // core family 0x0271, version 42
+
+std::array<uint32_t, SIM_WINDOW_SIZE / 4> ram;
+
+const SimCore* core_at(uint32_t offset)
+{
+    for (const SimCore* const* c = sim_core_table; *c; ++c)
+        if (offset >= (*c)->first && offset <= (*c)->last)
+            return *c;
+    return nullptr;
+}
+
+bool window_scenario(const std::string& key, const std::string& value)
+{
+    if (key == "fpga_id") {
+        ram[0] = static_cast<uint32_t>(strtoul(value.c_str(), nullptr, 0));
+        return true;
+    }
+    for (const SimCore* const* c = sim_core_table; *c; ++c)
+        if ((*c)->scenario && (*c)->scenario(key, value))
+            return true;
+    return false;
+}
+
+void window_reset()
+{
+    ram.fill(0);
+    ram[0] = FPGA_ID_DEFAULT;
+}
+
+}  // namespace
+
+uint32_t sim_window_ram_read(uint32_t offset) { return ram[(offset % SIM_WINDOW_SIZE) / 4]; }
+void sim_window_ram_write(uint32_t offset, uint32_t value) { ram[(offset % SIM_WINDOW_SIZE) / 4] = value; }
+
+void sim_window_reset()
+{
+    window_reset();
+    for (const SimCore* const* c = sim_core_table; *c; ++c)
+        if ((*c)->reset)
+            (*c)->reset();
+}
+
+uint32_t sim_window_read(uint32_t offset)
+{
+    offset &= ~3u;
+    const SimCore* c = core_at(offset);
+    if (c && c->read)
+        return c->read(offset);
+    return sim_window_ram_read(offset);
+}
+
+void sim_window_write(uint32_t offset, uint32_t value)
+{
+    offset &= ~3u;
+    const SimCore* c = core_at(offset);
+    if (c && c->write)
+        c->write(offset, value);
+    else
+        sim_window_ram_write(offset, value);
+}
+
+// "/dev/mem": opening it is all the device side does; the mapping is
+// board_map_window's.
+extern const SimDevice sim_dev_mem = {
+    /* path = */ "/dev/mem",
+    /* open = */ nullptr,
+    /* close = */ nullptr,
+    /* read = */ nullptr,
+    /* write = */ nullptr,
+    /* ioctl = */ nullptr,
+    /* reset = */ nullptr,
+    /* scenario = */ window_scenario,
+};

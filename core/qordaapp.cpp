@@ -1,0 +1,358 @@
+// qordaapp.cpp: start-up, hand-over to the main loop, shutdown.
+#include "core/qordaapp.h"
+
+#include "board/board.h"
+#include "core/event.h"
+#include "core/keyboard.h"
+#include "gui/gui.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <glob.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <string>
+#include <unistd.h>
+
+int server_enabled = 0;
+int32_t device_failure_count = 0;
+int invalid_database = 0;
+
+uint64_t board_identity_code = 0;
+uint32_t board_identity_number = 0;
+int32_t pcb_issue = 0, kernel_version = 0, fpga_version = 0, uboot_version = 0;
+int32_t pcb_number = 0, equipment_number = 0;
+
+NetworkConfig network_config = {false, {0, 0, 0, 0}, {0, 0, 0, 0}};
+int network_status = 0;
+
+std::atomic<int> storage_sharing_flag{1};
+std::atomic<int> fpe_count{0};
+
+namespace {
+
+constexpr const char* LOCK_FILE = "/var/lock/qordaapp.pid";
+constexpr const char* INFO_FILE = "/var/lock/qordaappInfo.xml";
+constexpr const char* LUBE_LOG = "/home/lube_log.txt";
+constexpr const char* VARIANT_FILE = "/uboot/qordavariant";
+
+// Signals taken and not yet reported.
+std::atomic<int> pending_int{0}, pending_quit{0}, pending_fpe{0}, pending_watchdog{0};
+
+bool variant_flags[6];
+
+struct VariantName {
+    DeviceVariant flag;
+    const char* name;
+};
+constexpr VariantName variant_names[] = {
+    {DeviceVariant::NoInternalSensor, "no_internal_sensor"},
+    {DeviceVariant::SensorGroup1Absent, "sensor_group1_absent"},
+    {DeviceVariant::SensorGroup2Absent, "sensor_group2_absent"},
+    {DeviceVariant::LubricationInstrument, "lubrication"},
+    {DeviceVariant::HatchTestMode, "hatch_test"},
+    {DeviceVariant::TankTest, "tank_test"},
+};
+
+// Farewell screen structure and power-off message of each exit code.
+struct Farewell {
+    int structure;
+    const char* message;   // null: no power-off
+};
+constexpr Farewell farewells[] = {
+    {105, nullptr},
+    {78, "qordaapp: close pgm 1 command (rc=%d) before exiting.\n"},
+    {79, "qordaapp: poweroff 2 command (rc=%d) before exiting.\n"},
+    {103, "qordaapp: poweroff 3 command (rc=%d) before exiting.\n"},
+    {104, "qordaapp: poweroff 4 command (rc=%d) before exiting.\n"},
+};
+
+void set_handler(int sig, void (*handler)(int))
+{
+    struct sigaction sa{};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+}
+
+// One line of the device information file; a short write is reported and
+// the next line is still written.
+void info_line(int fd, const char* fmt, int value)
+{
+    char line[128];
+    int n = snprintf(line, sizeof line, fmt, value);
+    if (n < 0 || board_write(fd, line, static_cast<size_t>(n)) != n)
+        printf("%s: short write to %s\n", "createInfoFile", INFO_FILE);
+}
+
+void shutdown_system_frame(uint32_t code);
+
+}  // namespace
+
+// ---- Signals --------------------------------------------------------------------
+
+void signal_int_handler(int) { exit_flag = 1; ++pending_int; }
+void signal_quit_handler(int) { exit_flag = 1; ++pending_quit; }
+void signal_fpe_handler(int) { ++fpe_count; ++pending_fpe; }
+void signal_usr1_handler(int) { storage_sharing_flag = 1; }
+void signal_usr2_handler(int) { storage_sharing_flag = 0; }
+void signal_watchdog_handler(int) { ++pending_watchdog; }
+
+void install_signal_handlers()
+{
+    set_handler(SIGINT, signal_int_handler);
+    set_handler(SIGFPE, signal_fpe_handler);
+    set_handler(SIGQUIT, signal_quit_handler);
+    set_handler(SIGUSR1, signal_usr1_handler);
+    set_handler(SIGUSR2, signal_usr2_handler);
+    set_handler(28, signal_watchdog_handler);
+}
+
+void report_signals()
+{
+    for (; pending_int > 0; --pending_int)
+        printf("qordaapp: %s: got signal SIGINT (%d)\n", "signal_int_handler", SIGINT);
+    for (; pending_quit > 0; --pending_quit)
+        printf("%s: got signal SIGQUIT, request from qordastop. (%d)\n", "signal_quit_handler", SIGQUIT);
+    for (; pending_fpe > 0; --pending_fpe)
+        printf("qordaapp: %s: got signal SIGFPE (%d)\n", "signal_fpe_handler", SIGFPE);
+    for (; pending_watchdog > 0; --pending_watchdog)
+        printf("!!!!!!! signal_watchdog_handler !!!!!!!!\n");
+    fflush(stdout);
+}
+
+// ---- Device configuration ---------------------------------------------------------
+
+bool hasDeviceVariant(DeviceVariant flag) { return variant_flags[static_cast<int>(flag)]; }
+
+void load_device_variant()
+{
+    for (bool& f : variant_flags)
+        f = false;
+    FILE* fp = fopen(board_path(VARIANT_FILE).c_str(), "r");
+    if (!fp)
+        return;
+    char word[64];
+    while (fscanf(fp, "%63s", word) == 1)
+        for (const VariantName& v : variant_names)
+            if (strcmp(word, v.name) == 0)
+                variant_flags[static_cast<int>(v.flag)] = true;
+    fclose(fp);
+}
+
+// ---- Files of the start-up ----------------------------------------------------------
+
+int createlockfile()
+{
+    int fd = board_open(LOCK_FILE, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+        printf("%s: Could not create lockfile %s.\n", __func__, LOCK_FILE);
+        return -1;
+    }
+    char pid[16];
+    int pid_value = static_cast<int>(getpid());
+    snprintf(pid, sizeof pid, "%10d", pid_value);
+    if (board_write(fd, pid, 10) < 10) {
+        printf("%s: Error writing pid (%d) to lockfile %s\n", __func__, pid_value, LOCK_FILE);
+        board_close(fd);
+        unlink(board_path(LOCK_FILE).c_str());
+        return -1;
+    }
+    board_close(fd);
+    return 0;
+}
+
+void removelockfile() { (void)board_system("rm -f /var/lock/qordaapp.pid"); }
+
+int createInfoFile()
+{
+    printf("Version %d - %s\n", FIRMWARE_VERSION, BUILD_STAMP);
+    // Readable by every process, writable by its owner alone.
+    int fd = board_open(INFO_FILE, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+        printf("%s: could not create infoname %s\n", __func__, INFO_FILE);
+        return -1;
+    }
+    fchmod(fd, 0644);
+    info_line(fd, "<DeviceInformation version=\"%d\">\r\n", 2);
+    info_line(fd, "<InfoVersion>%d</InfoVersion>\r\n", 101);
+    info_line(fd, "<KernelVersion>%d</KernelVersion>\r\n", kernel_version);
+    info_line(fd, "<FpgaVersion>%d</FpgaVersion>\r\n", fpga_version);
+    info_line(fd, "<UBootVersion>%d</UBootVersion>\r\n", uboot_version);
+    info_line(fd, "<FirmwareVersion>%d</FirmwareVersion>\r\n", FIRMWARE_VERSION);
+    info_line(fd, "<PcbIssue>%d</PcbIssue>\r\n", pcb_issue);
+    info_line(fd, "<PcbNr>%d</PcbNr>\r\n", pcb_number);
+    info_line(fd, "<EqNr>%d</EqNr>\r\n", equipment_number);
+    info_line(fd, "<SerialNr>%d</SerialNr>\r\n", static_cast<int32_t>(static_cast<uint32_t>(board_identity_code >> 8)));
+    info_line(fd, "<ProcesID>%d</ProcesID>\r\n", static_cast<int>(getpid()));
+    char last[] = "</DeviceInformation>\r\n";
+    if (board_write(fd, last, sizeof last - 1) != static_cast<ssize_t>(sizeof last - 1))
+        printf("%s: short write to %s\n", __func__, INFO_FILE);
+    board_close(fd);
+    printf("%s: infoname %s created\n", __func__, INFO_FILE);
+    return 0;
+}
+
+// A journal left by a write that a power loss cut short is what lets SQLite
+// roll its database back, so journals are left for SQLite to recover when
+// it next opens the database; this only names them.
+void deleteJournalFiles()
+{
+    std::string pattern = board_path("/home/*.db-journal");
+    std::string root = board_path("/");
+    root.pop_back();
+    glob_t g{};
+    if (glob(pattern.c_str(), 0, nullptr, &g) == 0 && g.gl_pathc > 0) {
+        std::string names;
+        for (size_t i = 0; i < g.gl_pathc; ++i) {
+            const char* p = g.gl_pathv[i];
+            if (root.size() && strncmp(p, root.c_str(), root.size()) == 0)
+                p += root.size();
+            names += names.empty() ? "" : " ";
+            names += p;
+        }
+        printf("%s: Journal files left for recovery: %s\n", __func__, names.c_str());
+    }
+    globfree(&g);
+}
+
+void createLubeLog()
+{
+    int fd = board_open(LUBE_LOG, O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (fd >= 0)
+        board_close(fd);
+}
+
+// ---- Devices ----------------------------------------------------------------------
+
+int openAllDevice()
+{
+    int result = 0;
+    auto failed = [&](const char* word) {
+        printf("ERROR: %s: Could not open %s device!\n", "openAllDevice", word);
+        device_failure_count = 1;
+        result = -1;
+    };
+    if (keyboard_open() < 0)
+        failed("keyboard");
+    return result;
+}
+
+void closeAllDevice()
+{
+    // Every device client closes here, in its order, as it arrives.
+}
+
+void system_init()
+{
+    if (openAllDevice() != 0) {
+        printf("ERROR: %s: Could not open a device!\n", __func__);
+    }
+    if (open_event_device() != 0) {
+        // Without its timer the instrument runs on, but with no timed work.
+    }
+    init_gui();
+}
+
+void setup_networking()
+{
+    char cmd[128];
+    printf("%s: setting up USB network 192.168.200.1\n", __func__);
+    int rc = board_system("ifconfig usb0 192.168.200.1 up");
+    if (rc != 0)
+        printf("%s: USB network setup error %d\n", __func__, rc);
+
+    if (network_config.lan_enabled) {
+        const uint8_t* a = network_config.address;
+        const uint8_t* g = network_config.gateway;
+        printf("%s: setting up LAN network %d.%d.%d.%d\n", __func__, a[0], a[1], a[2], a[3]);
+        // A MAC address byte is two hex digits.
+        snprintf(cmd, sizeof cmd, "ifconfig eth0 hw ether 00:00:00:00:00:%02x", a[3]);
+        rc = board_system(cmd);
+        if (rc != 0)
+            printf("%s: ETH network MAC setup error %d\n", __func__, rc);
+        printf("%s: setting up LAN network %d.%d.%d.%d\n", __func__, a[0], a[1], a[2], a[3]);
+        snprintf(cmd, sizeof cmd, "ifconfig eth0 %d.%d.%d.%d up", a[0], a[1], a[2], a[3]);
+        rc = board_system(cmd);
+        if (rc != 0)
+            printf("%s: ETH network setup error %d\n", __func__, rc);
+        network_status = rc;
+        snprintf(cmd, sizeof cmd, "route add default gateway %d.%d.%d.%d", g[0], g[1], g[2], g[3]);
+        rc = board_system(cmd);
+        if (rc == 0)
+            printf("%s: Added default gateway %d.%d.%d.%d\n", __func__, g[0], g[1], g[2], g[3]);
+        else
+            printf("%s: default gateway setup error %d\n", __func__, rc);
+    } else {
+        rc = board_system("ifconfig eth0 down");
+        if (rc != 0)
+            printf("%s: ETH network setup error %d\n", __func__, rc);
+        network_status = rc;
+    }
+}
+
+void powerOffDisplay()
+{
+    board_sleep_us(1000000);
+}
+
+namespace {
+
+void shutdown_system_frame(uint32_t code)
+{
+    stop_all_events();
+    removelockfile();
+    printf("number of floating point exceptions handled %d\n", fpe_count.load());
+
+    if (code >= sizeof farewells / sizeof farewells[0])
+        return;
+    const Farewell& f = farewells[code];
+    if (!f.message) {
+        closeAllDevice();
+        printf("qordaapp: exiting\n");
+        return;
+    }
+    powerOffDisplay();
+    closeAllDevice();
+    int rc = board_system("/sbin/poweroff");
+    printf(f.message, rc);
+}
+
+}  // namespace
+
+int qordaapp_main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "-server") == 0) {
+            server_enabled = 1;
+            break;
+        }
+    }
+    sqlite3_enable_shared_cache(1);
+    install_signal_handlers();
+
+    if (createlockfile() != 0) {
+        fflush(stdout);
+        exit(1);
+    }
+    (void)createInfoFile();
+    deleteJournalFiles();
+    createLubeLog();
+    load_device_variant();
+
+    system_init();
+
+    invalid_database = 0;
+
+    setup_networking();
+    (void)createInfoFile();
+
+    uint32_t code = open_gui();
+    shutdown_system_frame(code);
+    fflush(stdout);
+    return 0;
+}

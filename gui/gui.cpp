@@ -1,0 +1,221 @@
+// gui.cpp: the main loop, the key-enable mask, the key lock and the
+// shutdown request.
+#include "gui/gui.h"
+
+#include "board/board.h"
+#include "core/event.h"
+#include "core/qordaapp.h"
+#include "gui/navigation.h"
+#include "gui/popup.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+
+std::atomic<uint32_t> exit_flag{0};
+uint32_t exit_reason = 0;
+int32_t exit_confirm = 0;
+uint32_t key_lock = 0;
+uint32_t key_enable_mask = 0;
+uint32_t connection_bits = 0;
+
+namespace {
+
+int key_fd = -1;
+
+constexpr uint64_t PASS_SLEEP_US = 10000;      // 10 ms per pass
+constexpr int32_t DEVICE_FAILURE_PASSES = 800;
+
+bool is_release(uint32_t code) { return code >= KEY_RELEASE_FIRST && code <= KEY_RELEASE_LAST; }
+bool is_plug(uint32_t code) { return code >= KEY_PLUG_FIRST && code <= KEY_PLUG_LAST; }
+bool is_unplug(uint32_t code) { return code >= KEY_UNPLUG_FIRST && code <= KEY_UNPLUG_LAST; }
+
+// Mask bit of a key code; 0 for the codes that the mask does not cover.
+uint32_t mask_bit(uint32_t code)
+{
+    if (code >= KEY_F1 && code <= KEY_ENTER)
+        return 1u << (code - 1);
+    if (code == KEY_ON)
+        return KEYMASK_ON;
+    if (code == KEY_F3_UP || code == KEY_SAVE_UP || code == KEY_MEASURE_UP)
+        return 1u << (code - KEY_RELEASE_FIRST - 1);
+    return 0;
+}
+
+// One whole record, or nothing: an unreadable or short record is ignored.
+bool read_key(KeyEvent* ev)
+{
+    ssize_t n = board_read(key_fd, ev, sizeof *ev);
+    return n == static_cast<ssize_t>(sizeof *ev);
+}
+
+void handle_on_key(bool leave_screen_first)
+{
+    printf("KB ON!!!!! ");
+    fflush(stdout);
+    (void)leave_screen_first;
+    // Instruments with the hatch test mode open the ON-key icon menu
+    // instead; that menu arrives with the icon menus.
+    if (!hasDeviceVariant(DeviceVariant::HatchTestMode))
+        Gui_HandleBtnPowerOnDown();
+}
+
+// Dispatch of one key in the main loop; false for an unhandled code.
+bool dispatch_main(uint32_t code)
+{
+    uint32_t bit = mask_bit(code);
+    if (bit && !Gui_IsKeyEnabled(bit))
+        return true;  // masked: dropped, but the pass goes on
+    switch (code) {
+    case KEY_F1: case KEY_F2: case KEY_F3: case KEY_SAVE: case KEY_MEASURE:
+    case KEY_UP: case KEY_DOWN: case KEY_LEFT: case KEY_RIGHT: case KEY_ENTER:
+        // The screen dispatchers of these keys arrive with their screens.
+        return true;
+    case KEY_BACKLIGHT:
+        return true;
+    case KEY_ON:
+        handle_on_key(true);
+        return true;
+    case KEY_F3_UP: case KEY_SAVE_UP: case KEY_MEASURE_UP:
+        return true;
+    default:
+        break;
+    }
+    if (is_plug(code)) {
+        Gui_ConnectionPlugged(1u << (code - KEY_PLUG_FIRST));
+        return true;
+    }
+    if (is_unplug(code)) {
+        Gui_ConnectionUnplugged(1u << (code - KEY_UNPLUG_FIRST));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void init_gui() { key_enable_mask = 0; }
+void Gui_DisableAllKeys() { key_enable_mask = 0; }
+void Gui_EnableAllKeys() { key_enable_mask = KEYMASK_ALL; }
+void Gui_SetEnabledKeys(uint32_t mask) { key_enable_mask = mask; }
+int Gui_IsKeyEnabled(uint32_t mask) { return (key_enable_mask & mask) == mask ? 1 : 0; }
+
+void Gui_ConnectionPlugged(uint32_t bit) { connection_bits |= bit; }
+void Gui_ConnectionUnplugged(uint32_t bit) { connection_bits &= ~bit; }
+
+void Gui_PowerOnDownRequest(int wantsToExit)
+{
+    if (wantsToExit == 0) {
+        exit_confirm = 0;
+        return;
+    }
+    printf("exit application qordax : %d \n", exit_confirm);
+    if (exit_confirm >= 1) {
+        exit_reason = EXIT_OPERATOR;
+        exit_flag = 1;
+        return;
+    }
+    exit_confirm = 1;
+    set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
+    Popup_ConfirmShutdown();
+}
+
+uint32_t open_gui()
+{
+    key_fd = board_open("/dev/keyboard", O_RDWR | O_NONBLOCK);
+    if (key_fd < 0) {
+        printf("ERROR: %s: Unable to open /dev/keyboard", __func__);
+        fflush(stdout);
+        exit(1);
+    }
+
+    key_lock = 0;
+    srand(static_cast<unsigned>(board_time()));
+    Gui_EnableAllKeys();
+
+    while (exit_flag == 0) {
+        report_signals();
+        poll_events();
+
+        KeyEvent ev{};
+        if (read_key(&ev)) {
+            if (exit_confirm < 1) {
+                if (key_lock) {
+                    if (is_release(ev.code))
+                        key_lock = 0;
+                } else if (!dispatch_main(ev.code)) {
+                    printf("%s: UNHANDLED keyboard code 0x%x\n", __func__, ev.code);
+                    continue;
+                }
+            } else if (ev.code == KEY_F1) {
+                Popup_Close();
+            } else if (ev.code == KEY_ENTER) {
+                printf("je quitte le variable mixer 2\n");
+                printf("Confirm !!!!! ");
+                fflush(stdout);
+                Gui_PowerOnDownRequest(1);
+                key_lock = 1;
+            }
+        }
+
+        board_sleep_us(PASS_SLEEP_US);
+
+        if (device_failure_count != 0) {
+            ++device_failure_count;
+            if (device_failure_count > DEVICE_FAILURE_PASSES) {
+                exit_reason = EXIT_DEVICE_FAILED;
+                exit_flag = 1;
+            }
+        }
+    }
+    report_signals();
+
+    board_close(key_fd);
+    key_fd = -1;
+    return exit_reason <= EXIT_DEVICE_FAILED ? exit_reason : EXIT_OPERATOR;
+}
+
+int key_press_check()
+{
+    KeyEvent ev{};
+    if (!read_key(&ev))
+        return 0;
+    if (exit_confirm >= 1) {
+        Gui_PowerOnDownRequest(ev.code == KEY_ENTER ? 1 : 0);
+        return 0;
+    }
+    if (key_lock && ev.code != KEY_ON) {
+        if (is_release(ev.code))
+            key_lock = 0;
+        return 0;
+    }
+    switch (ev.code) {
+    case KEY_F1: case KEY_F2: case KEY_F3: case KEY_SAVE: case KEY_MEASURE:
+    case KEY_UP: case KEY_DOWN: case KEY_LEFT: case KEY_RIGHT: case KEY_ENTER:
+    case KEY_BACKLIGHT:
+    case KEY_SAVE_UP: case KEY_MEASURE_UP:
+        return 0;
+    case KEY_ON:
+        handle_on_key(false);
+        return 0;
+    default:
+        break;
+    }
+    if (is_plug(ev.code))
+        Gui_ConnectionPlugged(1u << (ev.code - KEY_PLUG_FIRST));
+    else if (is_unplug(ev.code))
+        Gui_ConnectionUnplugged(1u << (ev.code - KEY_UNPLUG_FIRST));
+    else
+        printf("%s: UNHANDLED keyboard code 0x%x\n", __func__, ev.code);
+    return 0;
+}
+
+int key_press_check_key(uint32_t code)
+{
+    key_lock = 1;
+    KeyEvent ev{};
+    bool got = read_key(&ev);
+    key_lock = 0;
+    return got && ev.code == code ? 1 : 0;
+}

@@ -1,0 +1,115 @@
+#include "support/instrument_run.h"
+
+#include "board/sim/sim.h"
+#include "board/sim/sim_run.h"
+#include "core/qordaapp.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+bool file_exists(const std::string& path)
+{
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string test_root(const std::string& name)
+{
+    const char* tmp = getenv("TMPDIR");
+    std::string base = std::string(tmp ? tmp : "/tmp") + "/qorda-tests-" + std::to_string(getpid());
+    mkdir(base.c_str(), 0755);
+    std::string dir = base + "/" + name;
+    std::string cmd = "rm -rf '" + dir + "'";
+    if (system(cmd.c_str()) != 0)
+        abort();
+    mkdir(dir.c_str(), 0755);
+    return dir;
+}
+
+void run_instrument(InstrumentRun& run)
+{
+    std::string files = run.root + ".run";
+    mkdir(files.c_str(), 0755);
+    std::string out_path = files + "/stdout", err_path = files + "/stderr", journal_path = files + "/journal";
+    std::string scenario_path = files + "/scenario";
+    write_file(scenario_path, run.scenario);
+
+    fflush(stdout);
+    fflush(stderr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        int devnull = open("/dev/null", O_RDONLY);
+        dup2(devnull, STDIN_FILENO);
+        SimRunOptions opts;
+        opts.root = run.root;
+        opts.scenarios.push_back(scenario_path);
+        opts.virtual_time = true;
+        opts.until_s = run.until_s;
+        opts.journal = journal_path;
+        if (sim_prepare(opts) != 0)
+            _exit(2);
+        if (run.prepare_only)
+            _exit(0);
+        std::vector<std::string> args = {"qordaapp"};
+        args.insert(args.end(), run.args.begin(), run.args.end());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int rc = qordaapp_main(static_cast<int>(args.size()), argv.data());
+        fflush(stdout);
+        fflush(stderr);
+        _exit(rc);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    run.out = read_file(out_path);
+    run.err = read_file(err_path);
+    run.journal.clear();
+    std::istringstream j(read_file(journal_path));
+    std::string line;
+    while (std::getline(j, line))
+        run.journal.push_back(line);
+}
+
+std::vector<std::string> journal_events(const InstrumentRun& run)
+{
+    std::vector<std::string> events;
+    for (const std::string& l : run.journal) {
+        size_t sp = l.find(' ');
+        events.push_back(sp == std::string::npos ? l : l.substr(sp + 1));
+    }
+    return events;
+}
+
+bool journal_has(const InstrumentRun& run, const std::string& event)
+{
+    auto ev = journal_events(run);
+    return std::find(ev.begin(), ev.end(), event) != ev.end();
+}
