@@ -4,6 +4,12 @@
 #include "board/board.h"
 #include "core/event.h"
 #include "core/keyboard.h"
+#include "drivers/acadc.h"
+#include "drivers/analogcontrol.h"
+#include "drivers/dds.h"
+#include "drivers/headphone.h"
+#include "drivers/iir.h"
+#include "drivers/rms.h"
 #include "gui/gui.h"
 
 #include <cerrno>
@@ -26,6 +32,8 @@ uint64_t board_identity_code = 0;
 uint32_t board_identity_number = 0;
 int32_t pcb_issue = 0, kernel_version = 0, fpga_version = 0, uboot_version = 0;
 int32_t pcb_number = 0, equipment_number = 0;
+
+BoardVariant board_variant = {false, false, false};
 
 NetworkConfig network_config = {false, {0, 0, 0, 0}, {0, 0, 0, 0}};
 int network_status = 0;
@@ -144,6 +152,35 @@ void load_device_variant()
     fclose(fp);
 }
 
+// ---- Board variant ----------------------------------------------------------------
+
+void decideBoardVariant(uint64_t identity_code, uint32_t identity_number)
+{
+    printf("No specific parameters for PCB 0x%llx.\n", static_cast<unsigned long long>(identity_code));
+    switch (identity_number / 1000000u) {
+    case 272:
+        board_variant = {true, true, false};
+        printf("ATEX PCB detected, using reference 4.096V.\n");
+        break;
+    case 501:
+    case 507:
+        board_variant = {true, identity_number / 1000000u == 501, true};
+        printf("Mirtal PCB detected.\n");
+        printf("ATEX PCB detected, using reference 4.096V.\n");
+        break;
+    case 508:
+        board_variant = {false, false, true};
+        printf("Halvik/Yelvo ");
+        printf("NON ATEX PCB \n");
+        break;
+    default:
+        board_variant = {false, false, false};
+        printf("NON ATEX PCB \n");
+        break;
+    }
+    rms_set_reference_voltage(board_variant.referenceIs4096 ? 4.096f : 5.0f);
+}
+
 // ---- Files of the start-up ----------------------------------------------------------
 
 int createlockfile()
@@ -237,20 +274,74 @@ int openAllDevice()
         device_failure_count = 1;
         result = -1;
     };
+    // The analog configuration is opened twice; the second open releases
+    // the first mapping and reloads the shadow from the register.  The IIR
+    // bank opens the AC converter client again, which releases its first
+    // descriptor the same way.
+    if (analogcontrol_fpgamap() != 0)
+        failed("analogcontrol");
+    if (acadc_fpgamap() != 0)
+        failed("acadc");
+    if (headphone_fpgamap() != 0)
+        failed("headphone");
+    if (rms_fpgamap() != 0)
+        failed("rms");
+    if (iir_open() != 0)
+        failed("iir");
+    if (analogcontrol_fpgamap() != 0)
+        failed("analogcontrol");
     if (keyboard_open() < 0)
         failed("keyboard");
+    if (dds_fpgamap() != 0)
+        failed("dds");
     return result;
 }
 
 void closeAllDevice()
 {
-    // Every device client closes here, in its order, as it arrives.
+    if (rms_fpgaunmap() != 0)
+        printf("Could not close rms device!\n");
+    if (acadc_close() != 0)
+        printf("Could not close adc device!\n");
+    if (analogcontrol_fpgaunmap() != 0)
+        printf("Could not close analog control device!\n");
+    // Also closes the AC converter client, which is already closed.
+    if (iir_close() != 0)
+        printf("Could not close iir device!\n");
+    headphone_disable();
+    if (headphone_fpgaunmap() != 0)
+        printf("Could not close headphone device!\n");
+    if (dds_close() != 0)
+        printf("Could not close dds device!\n");
+}
+
+// Start-up state of the signal chain: the analog front end, the start-up
+// filter, the converter's input, the headphone amplifier.
+static void init_signal_chain()
+{
+    analogcontrol_write_reg60_bit12(0);
+
+    (void)analogcontrol_5v_enable_on();
+    (void)analogcontrol_sensor2_5v_on();
+    (void)analogcontrol_sensor3_5v_on();
+    (void)analogcontrol_select_sensor1_amplifier();
+    board_sleep_us(300000);
+
+    if (iir_load_filter(219) != 0)
+        printf("Failed loading IIR coefficents.\n");
+    (void)acadc_set_mux(2);
+    (void)update_mode(HEADPHONE_MODE_INIT1);
+    (void)update_mode(HEADPHONE_MODE_INIT2);
 }
 
 void system_init()
 {
     if (openAllDevice() != 0) {
         printf("ERROR: %s: Could not open a device!\n", __func__);
+    } else {
+        init_signal_chain();
+        decideBoardVariant(board_identity_code, board_identity_number);
+        (void)dds_set_control(0);
     }
     if (open_event_device() != 0) {
         // Without its timer the instrument runs on, but with no timed work.
@@ -304,6 +395,7 @@ namespace {
 
 void shutdown_system_frame(uint32_t code)
 {
+    analogcontrol_write_reg60_bit12(0);
     stop_all_events();
     removelockfile();
     printf("number of floating point exceptions handled %d\n", fpe_count.load());
@@ -312,6 +404,7 @@ void shutdown_system_frame(uint32_t code)
         return;
     const Farewell& f = farewells[code];
     if (!f.message) {
+        (void)rms_set_digital_gain(RMS_DIGITAL_GAIN_UNITY);
         closeAllDevice();
         printf("qordaapp: exiting\n");
         return;

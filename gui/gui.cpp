@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "core/event.h"
 #include "core/qordaapp.h"
+#include "drivers/dds.h"
 #include "gui/navigation.h"
 #include "gui/popup.h"
 
@@ -154,6 +155,7 @@ uint32_t open_gui()
                 printf("je quitte le variable mixer 2\n");
                 printf("Confirm !!!!! ");
                 fflush(stdout);
+                dds_reg31c_clear();
                 Gui_PowerOnDownRequest(1);
                 key_lock = 1;
             }

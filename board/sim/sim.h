@@ -127,3 +127,87 @@ bool sim_event_slot_running(unsigned id);
 uint64_t sim_event_slot_period_us(unsigned id);
 unsigned sim_event_inits();
 unsigned sim_keypad_refreshes();   // properties passed back with -102
+
+// ---- FPGA window (scenario side of "/dev/mem") -----------------------------
+// Every register write, in order, for tests that check what was written.
+struct SimRegWrite {
+    uint32_t offset;
+    uint32_t value;
+};
+const std::vector<SimRegWrite>& sim_window_writes();
+void sim_window_clear_writes();
+void sim_fault_map(bool fail);                   // the window cannot be mapped
+
+// ---- Signal chain (scenario side of the converter's input) ----------------
+// The signal at a sensor input, in volts at the sensor: a sine (RMS value
+// and frequency), DC, noise (RMS) and an optional burst (the sine and the
+// noise on for on_s of every period_s).  Channels 1 to 3; channel 4 is
+// wired as channel 2.
+struct SimSignal {
+    double sine_v_rms = 0;
+    double sine_hz = 0;
+    double dc_v = 0;
+    double noise_v_rms = 0;
+    double burst_on_s = 0;
+    double burst_period_s = 0;   // 0: no burst
+};
+void sim_signal_set(int channel, const SimSignal& s);
+// The converter's reference of this board (5.0 V, or 4.096 V).
+void sim_set_reference_volts(double volts);
+// What the converter sees of the selected channel at a time, in LSB:
+// the RMS of the AC part and the DC part, after the amplification of the
+// channel's amplification field, the first-stage switch, the digital gain
+// and the clipping at full scale.
+void sim_signal_at_converter(double t_s, double* ac_rms_lsb, double* dc_lsb);
+
+// ---- Analog configuration register (0x01C) ---------------------------------
+void sim_analog_busy_reads(int n);               // the next n reads show busy
+void sim_analog_busy_stuck(bool on);             // busy never clears
+void sim_analog_readback_flip(uint32_t mask);    // bits that read back inverted
+uint32_t sim_analog_value();                     // bits 0-17 as written
+unsigned sim_analog_writes();
+
+// ---- RMS core (0x090-0x0D0) and digital gain (0x114) -------------------------
+struct SimRmsSums {
+    int64_t total, current, peak;
+    uint32_t count;
+    int32_t dc;
+};
+// Sets the sums the core shows and freezes them (the signal no longer
+// feeds the core) until sim_reset.
+void sim_rms_script(const SimRmsSums& sums);
+void sim_rms_latch_reads(int n);                 // reads that show the latch busy
+void sim_rms_latch_stuck(bool on);
+void sim_rms_clear_stuck(bool on);               // the clear never completes
+uint32_t sim_rms_control();
+uint32_t sim_digital_gain();
+
+// ---- Headphone core (0x084) --------------------------------------------------
+void sim_headphone_never_ready(bool on);
+void sim_headphone_never_busy(bool on);
+const std::vector<uint16_t>& sim_headphone_words();   // words the amplifier got
+unsigned sim_headphone_divider();
+
+// ---- IIR coefficient port (0x300-0x310) ---------------------------------------
+struct SimIirStore {
+    uint8_t address;
+    int16_t value;
+};
+const std::vector<SimIirStore>& sim_iir_stores();     // every strobe, in order
+int16_t sim_iir_coefficient(unsigned address);
+void sim_iir_corrupt(unsigned address, bool on);      // that address reads back wrong
+
+// ---- AC converter driver ("/dev/acadc") ---------------------------------------
+constexpr size_t SIM_ACADC_RECORD_SIZE = 96;
+void sim_acadc_record(uint8_t out[SIM_ACADC_RECORD_SIZE]);   // the driver's record
+void sim_acadc_status(int16_t status);
+unsigned sim_acadc_opens();                            // descriptors open now
+int sim_acadc_selected_channel();
+uint16_t sim_acadc_amplification(int channel);        // field of channel 1-4
+
+// ---- Mixer oscillator driver ("/dev/dds") -------------------------------------
+void sim_dds_status(int16_t status);
+uint32_t sim_dds_word();
+uint32_t sim_dds_control();
+uint32_t sim_dds_clip_level();
+uint32_t sim_dds_compensation();

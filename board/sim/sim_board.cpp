@@ -380,7 +380,8 @@ struct BoardWindow {
 BoardWindow* board_map_window(int memfd, uint32_t phys_addr, size_t length)
 {
     SimFile* f = sim_file_of(memfd);
-    if (!f || strcmp(f->dev->path, "/dev/mem") != 0 || phys_addr != SIM_WINDOW_PHYS || length > SIM_WINDOW_SIZE) {
+    if (!f || strcmp(f->dev->path, "/dev/mem") != 0 || phys_addr != SIM_WINDOW_PHYS || length > SIM_WINDOW_SIZE ||
+        sim_window_map_fails()) {
         errno = EINVAL;
         return nullptr;
     }

@@ -10,15 +10,20 @@
 extern const SimDevice sim_dev_mem;
 extern const SimDevice sim_dev_qordaevent;
 extern const SimDevice sim_dev_keyboard;
+extern const SimDevice sim_dev_acadc;
+extern const SimDevice sim_dev_dds;
+extern const SimCore sim_core_analog;
+extern const SimCore sim_core_headphone;
+extern const SimCore sim_core_rms;
+extern const SimCore sim_core_digital_gain;
+extern const SimCore sim_core_iir;
 
 namespace {
 
 #define PRESENT(p) SimDevice{p, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}
 
 // Present on the board, no model behind them yet.
-const SimDevice dev_acadc = PRESENT("/dev/acadc");
 const SimDevice dev_rpm = PRESENT("/dev/rpm");
-const SimDevice dev_dds = PRESENT("/dev/dds");
 const SimDevice dev_lcd = PRESENT("/dev/lcd");
 const SimDevice dev_lcdmirror = PRESENT("/dev/lcdmirror");
 const SimDevice dev_playbackwav = PRESENT("/dev/playbackwav");
@@ -35,9 +40,9 @@ const SimDevice* const sim_device_table[] = {
     &sim_dev_mem,
     &sim_dev_qordaevent,
     &sim_dev_keyboard,
-    &dev_acadc,
+    &sim_dev_acadc,
     &dev_rpm,
-    &dev_dds,
+    &sim_dev_dds,
     &dev_lcd,
     &dev_lcdmirror,
     &dev_playbackwav,
@@ -48,8 +53,13 @@ const SimDevice* const sim_device_table[] = {
     nullptr,
 };
 
-// No FPGA core has a model yet: the whole window is plain memory.
+// FPGA cores with a model; every other offset is plain memory.
 const SimCore* const sim_core_table[] = {
+    &sim_core_analog,
+    &sim_core_headphone,
+    &sim_core_rms,
+    &sim_core_digital_gain,
+    &sim_core_iir,
     nullptr,
 };
 

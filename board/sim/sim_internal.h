@@ -17,6 +17,13 @@ void sim_shell_reset();
 void sim_window_reset();
 uint32_t sim_window_read(uint32_t offset);
 void sim_window_write(uint32_t offset, uint32_t value);
+bool sim_window_map_fails();
+
+// The signal chain (sim_signal.cpp): scenario settings of the signals.
+bool sim_signal_scenario(const std::string& key, const std::string& value);
+void sim_signal_reset();
+// The analog configuration register as the hardware holds it (core_analog.cpp).
+uint32_t sim_analog_register();
 
 // Keys from the terminal (sim_terminal.cpp): polls the terminal and queues
 // what was typed; a no-op unless the terminal is on.

@@ -16,6 +16,8 @@ namespace {
 constexpr uint32_t FPGA_ID_DEFAULT = 0x0271002Au;  // core family 0x0271, version 42
 
 std::array<uint32_t, SIM_WINDOW_SIZE / 4> ram;
+std::vector<SimRegWrite> writes;   // every write, in order
+bool map_fails = false;
 
 const SimCore* core_at(uint32_t offset)
 {
@@ -27,6 +29,10 @@ const SimCore* core_at(uint32_t offset)
 
 bool window_scenario(const std::string& key, const std::string& value)
 {
+    if (key == "fail_map") {
+        map_fails = value != "off";
+        return true;
+    }
     if (key == "fpga_id") {
         ram[0] = static_cast<uint32_t>(strtoul(value.c_str(), nullptr, 0));
         return true;
@@ -39,6 +45,8 @@ bool window_scenario(const std::string& key, const std::string& value)
 
 void window_reset()
 {
+    writes.clear();
+    map_fails = false;
     ram.fill(0);
     ram[0] = FPGA_ID_DEFAULT;
 }
@@ -68,12 +76,18 @@ uint32_t sim_window_read(uint32_t offset)
 void sim_window_write(uint32_t offset, uint32_t value)
 {
     offset &= ~3u;
+    writes.push_back(SimRegWrite{offset, value});
     const SimCore* c = core_at(offset);
     if (c && c->write)
         c->write(offset, value);
     else
         sim_window_ram_write(offset, value);
 }
+
+const std::vector<SimRegWrite>& sim_window_writes() { return writes; }
+void sim_window_clear_writes() { writes.clear(); }
+void sim_fault_map(bool fail) { map_fails = fail; }
+bool sim_window_map_fails() { return map_fails; }
 
 // "/dev/mem": opening it is all the device side does; the mapping is
 // board_map_window's.

@@ -1,0 +1,190 @@
+// dev_acadc.cpp: model of the AC converter driver behind "/dev/acadc".
+//
+// The driver keeps one 96-byte properties record (the layout below must
+// match the program's acadc_properties).  Request -100 copies it out; -101
+// takes only the fields the system owns (the driver's own versions,
+// status, counters, overflow and sample sum stay the driver's); -102 and
+// -105 start a recording of nrtorecord samples at 256000 / (divider field
+// + 1) Hz, whose session count grows with the board clock and stops at
+// nrtorecord; -104 is taken and does nothing.  Several descriptors may be
+// open at once.  Reads return no samples: the recording loop's model comes
+// with its client.  The scenario sets the driver's status and, through
+// the signal chain, what each input carries.
+#include "board/sim/sim.h"
+#include "board/sim/sim_internal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The record as the driver defines it (little-endian).
+struct Record {
+    int16_t fpga_version, driver_version, reserved_04, selected_channel;
+    uint16_t trigger, trigger_level, mux;
+    int16_t samplerate_divider;
+    uint32_t rms_period, nrtorecord, nrrecorded;
+    uint16_t reserved_1c;
+    uint16_t amplification[4], mixer[3], termination[2], attenuation[2];
+    int32_t nr_irqs;
+    uint16_t fifo_overflow;
+    int16_t status;
+    uint32_t reserved_3c, session_samples;
+    int32_t session_irqs;
+    uint16_t mode;
+    int16_t mixer_divider;
+    uint32_t reserved_4c, pcbissue;
+    int32_t accel_peak, sample_sum;
+    uint16_t reference_flag, reserved_5e;
+};
+static_assert(sizeof(Record) == SIM_ACADC_RECORD_SIZE);
+
+struct AcadcConfig {
+    int16_t fpga_version;
+    int16_t driver_version;
+    double base_rate_hz;
+};
+constexpr AcadcConfig config = {
+    /* fpga_version = */ 0x0130,
+    /* driver_version = */ 110,
+    /* base_rate_hz = */ 256000.0,
+};
+
+struct AcadcState {
+    Record rec;
+    unsigned opens;
+    bool recording;
+    uint64_t start_us;
+};
+AcadcState st;
+
+void reset()
+{
+    st = AcadcState{};
+    st.rec.fpga_version = config.fpga_version;
+    st.rec.driver_version = config.driver_version;
+    st.rec.selected_channel = 1;
+    sim_signal_reset();
+}
+
+void update_counts()
+{
+    if (!st.recording)
+        return;
+    double rate = config.base_rate_hz / (st.rec.samplerate_divider + 1);
+    double n = static_cast<double>(sim_now_us() - st.start_us) * rate / 1e6;
+    uint32_t count = static_cast<uint32_t>(std::min<double>(n, st.rec.nrtorecord));
+    st.rec.session_samples = count;
+    st.rec.nrrecorded = count;
+    if (count >= st.rec.nrtorecord)
+        st.recording = false;
+}
+
+// The fields the system writes; everything else is the driver's.
+void take_system_fields(const Record& r)
+{
+    Record& d = st.rec;
+    d.selected_channel = r.selected_channel;
+    d.trigger = r.trigger;
+    d.trigger_level = r.trigger_level;
+    d.mux = r.mux;
+    d.samplerate_divider = r.samplerate_divider;
+    d.rms_period = r.rms_period;
+    d.nrtorecord = r.nrtorecord;
+    memcpy(d.amplification, r.amplification, sizeof d.amplification);
+    memcpy(d.mixer, r.mixer, sizeof d.mixer);
+    memcpy(d.termination, r.termination, sizeof d.termination);
+    memcpy(d.attenuation, r.attenuation, sizeof d.attenuation);
+    d.mode = r.mode;
+    d.mixer_divider = r.mixer_divider;
+    d.pcbissue = r.pcbissue;
+    d.reference_flag = r.reference_flag;
+}
+
+int open_dev(SimFile*)
+{
+    ++st.opens;
+    return 0;
+}
+
+void close_dev(SimFile*)
+{
+    if (st.opens > 0)
+        --st.opens;
+}
+
+int ioctl_dev(SimFile*, long request, void* arg)
+{
+    if (!arg)
+        return -EFAULT;
+    switch (request) {
+    case -100:
+        update_counts();
+        memcpy(arg, &st.rec, sizeof st.rec);
+        return 0;
+    case -101: {
+        Record r;
+        memcpy(&r, arg, sizeof r);
+        take_system_fields(r);
+        return 0;
+    }
+    case -102:
+    case -105: {
+        Record r;
+        memcpy(&r, arg, sizeof r);
+        take_system_fields(r);
+        st.rec.session_samples = 0;
+        st.rec.nrrecorded = 0;
+        st.rec.session_irqs = 0;
+        st.rec.fifo_overflow = 0;
+        st.rec.sample_sum = 0;
+        st.rec.mode = 1;
+        st.recording = true;
+        st.start_us = sim_now_us();
+        sim_journal("acadc start %u samples (request %ld)", r.nrtorecord, request);
+        return 0;
+    }
+    case -104:
+        return 0;
+    default:
+        return -EINVAL;
+    }
+}
+
+// "acadc_status <status>"; the signal settings of sim_signal.cpp.
+bool scenario(const std::string& key, const std::string& value)
+{
+    if (key == "acadc_status") {
+        st.rec.status = static_cast<int16_t>(atoi(value.c_str()));
+        return true;
+    }
+    return sim_signal_scenario(key, value);
+}
+
+}  // namespace
+
+void sim_acadc_record(uint8_t out[SIM_ACADC_RECORD_SIZE])
+{
+    update_counts();
+    memcpy(out, &st.rec, sizeof st.rec);
+}
+void sim_acadc_status(int16_t status) { st.rec.status = status; }
+unsigned sim_acadc_opens() { return st.opens; }
+int sim_acadc_selected_channel() { return st.rec.selected_channel; }
+uint16_t sim_acadc_amplification(int channel)
+{
+    return channel >= 1 && channel <= 4 ? st.rec.amplification[channel - 1] : 0;
+}
+
+extern const SimDevice sim_dev_acadc = {
+    /* path = */ "/dev/acadc",
+    /* open = */ open_dev,
+    /* close = */ close_dev,
+    /* read = */ nullptr,
+    /* write = */ nullptr,
+    /* ioctl = */ ioctl_dev,
+    /* reset = */ reset,
+    /* scenario = */ scenario,
+};

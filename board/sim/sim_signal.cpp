@@ -1,0 +1,142 @@
+// sim_signal.cpp: the signal at the sensor inputs and the analog chain in
+// front of the converter.
+//
+// The chain of the selected channel, as the board wires it: the sensor's
+// volts, times the gain of the channel's amplification field (a value
+// ending in 0 is dB; one ending in 1 is a stage code whose thousands,
+// hundreds and tens digits are the three stages in tens of dB), muted
+// while the channel's first-stage amplifier is switched off, times the
+// FPGA's digital gain (16.16), quantised with the board's reference
+// (Vref / 65535 per LSB) and clipped at full scale.  The mixer and the IIR
+// filter shape the audio path to the headphones and do not enter the RMS
+// core's level.
+//
+// Levels are exact: the RMS core sees each window's sum of squares as
+// W x (ac^2 + dc^2) and its sum as W x dc, so a scripted level reads back
+// without sampling noise.
+#include "board/sim/sim.h"
+#include "board/sim/sim_internal.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+struct SignalConfig {
+    double reference_v;
+    double full_scale_lsb;
+};
+constexpr SignalConfig config = {
+    /* reference_v = */ 5.0,
+    /* full_scale_lsb = */ 32767.0,
+};
+
+struct SignalState {
+    std::array<SimSignal, 4> channel;   // 1 to 3 used
+    double reference_v;
+};
+SignalState st;
+
+double amplification_db(uint16_t field)
+{
+    if (field % 10 == 1)
+        return 10.0 * (field / 1000 % 10 + field / 100 % 10 + field / 10 % 10);
+    return field;
+}
+
+}  // namespace
+
+void sim_signal_reset()
+{
+    st.channel.fill(SimSignal{});
+    st.reference_v = config.reference_v;
+}
+
+void sim_signal_set(int channel, const SimSignal& s)
+{
+    if (channel == 4)
+        channel = 2;
+    if (channel >= 1 && channel <= 3)
+        st.channel[static_cast<size_t>(channel)] = s;
+}
+
+void sim_set_reference_volts(double volts) { st.reference_v = volts; }
+
+void sim_signal_at_converter(double t_s, double* ac_rms_lsb, double* dc_lsb)
+{
+    int sel = sim_acadc_selected_channel();
+    int input = sel == 4 ? 2 : sel;
+    *ac_rms_lsb = 0;
+    *dc_lsb = 0;
+    if (input < 1 || input > 3)
+        return;
+    // First-stage amplifier of sensors 1 to 3: bits 3 to 5, 1 = off.
+    if ((sim_analog_register() >> (2 + input)) & 1u)
+        return;
+    const SimSignal& s = st.channel[static_cast<size_t>(input)];
+    double gain = std::pow(10.0, amplification_db(sim_acadc_amplification(sel)) / 20.0) *
+                  static_cast<double>(sim_digital_gain()) / 65536.0;
+    bool on = s.burst_period_s <= 0 || std::fmod(t_s, s.burst_period_s) < s.burst_on_s;
+    double ac2 = on ? s.sine_v_rms * s.sine_v_rms + s.noise_v_rms * s.noise_v_rms : 0.0;
+    double lsb = st.reference_v / 65535.0;
+    double ac = std::sqrt(ac2) * gain / lsb;
+    double dc = s.dc_v * gain / lsb;
+    // Clipping: the peaks of the AC part stay within full scale.
+    double fs = config.full_scale_lsb;
+    dc = std::clamp(dc, -fs, fs);
+    ac = std::min(ac, (fs - std::fabs(dc)) / std::sqrt(2.0));
+    *ac_rms_lsb = ac;
+    *dc_lsb = dc;
+}
+
+// "signal <channel> sine <V rms> <Hz>", "signal <channel> dbuv <level> <Hz>",
+// "signal <channel> dc <V>", "signal <channel> noise <V rms>",
+// "signal <channel> burst <on s> <period s>", "signal <channel> off",
+// "reference <volts>".
+bool sim_signal_scenario(const std::string& key, const std::string& value)
+{
+    std::istringstream in(value);
+    if (key == "reference") {
+        double v = 0;
+        if (!(in >> v) || v <= 0)
+            return false;
+        st.reference_v = v;
+        return true;
+    }
+    if (key != "signal")
+        return false;
+    int ch = 0;
+    std::string what;
+    if (!(in >> ch >> what) || ch < 1 || ch > 4)
+        return false;
+    size_t idx = static_cast<size_t>(ch == 4 ? 2 : ch);
+    SimSignal& s = st.channel[idx];
+    double a = 0, b = 0;
+    if (what == "off") {
+        s = SimSignal{};
+        return true;
+    }
+    if (!(in >> a))
+        return false;
+    in >> b;
+    if (what == "sine") {
+        s.sine_v_rms = a;
+        s.sine_hz = b;
+    } else if (what == "dbuv") {
+        s.sine_v_rms = 1e-6 * std::pow(10.0, a / 20.0);
+        s.sine_hz = b;
+    } else if (what == "dc") {
+        s.dc_v = a;
+    } else if (what == "noise") {
+        s.noise_v_rms = a;
+    } else if (what == "burst") {
+        s.burst_on_s = a;
+        s.burst_period_s = b;
+    } else {
+        return false;
+    }
+    return true;
+}
