@@ -295,6 +295,7 @@ void setup_networking()
     }
 }
 
+// The farewell screen stays one second before the display goes dark.
 void powerOffDisplay()
 {
     board_sleep_us(1000000);
