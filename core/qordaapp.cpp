@@ -4,6 +4,8 @@
 #include "board/board.h"
 #include "core/event.h"
 #include "core/keyboard.h"
+#include "display/lcd.h"
+#include "display/lcd_properties.h"
 #include "gui/gui.h"
 
 #include <cerrno>
@@ -237,6 +239,8 @@ int openAllDevice()
         device_failure_count = 1;
         result = -1;
     };
+    if (lcd_open() < 0)
+        failed("lcd");
     if (keyboard_open() < 0)
         failed("keyboard");
     return result;
@@ -244,13 +248,17 @@ int openAllDevice()
 
 void closeAllDevice()
 {
-    // Every device client closes here, in its order, as it arrives.
+    if (lcd_close() != 0)
+        printf("Could not close lcd device!\n");
 }
 
 void system_init()
 {
     if (openAllDevice() != 0) {
         printf("ERROR: %s: Could not open a device!\n", __func__);
+    } else {
+        lcd_activate(1);
+        lcd_clear_buffers();
     }
     if (open_event_device() != 0) {
         // Without its timer the instrument runs on, but with no timed work.
@@ -299,6 +307,10 @@ void setup_networking()
 void powerOffDisplay()
 {
     board_sleep_us(1000000);
+    lcd_clear_screen();
+    lcd_refresh();
+    lcd_set_backlight_state(0);
+    lcd_activate(0);
 }
 
 namespace {
@@ -308,10 +320,12 @@ void shutdown_system_frame(uint32_t code)
     stop_all_events();
     removelockfile();
     printf("number of floating point exceptions handled %d\n", fpe_count.load());
+    lcd_set_backlight_state(0);
 
     if (code >= sizeof farewells / sizeof farewells[0])
         return;
     const Farewell& f = farewells[code];
+    lcd_refresh();
     if (!f.message) {
         closeAllDevice();
         printf("qordaapp: exiting\n");

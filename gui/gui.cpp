@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "core/event.h"
 #include "core/qordaapp.h"
+#include "display/lcd.h"
 #include "gui/navigation.h"
 #include "gui/popup.h"
 
@@ -156,6 +157,7 @@ uint32_t open_gui()
                 Gui_PowerOnDownRequest(1);
                 key_lock = 1;
             }
+            lcd_refresh();
         }
 
         board_sleep_us(PASS_SLEEP_US);

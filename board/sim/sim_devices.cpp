@@ -10,6 +10,9 @@
 extern const SimDevice sim_dev_mem;
 extern const SimDevice sim_dev_qordaevent;
 extern const SimDevice sim_dev_keyboard;
+extern const SimDevice sim_dev_lcd;
+extern const SimDevice sim_dev_lcdmirror;
+extern const SimCore sim_core_lcd;
 
 namespace {
 
@@ -19,8 +22,6 @@ namespace {
 const SimDevice dev_acadc = PRESENT("/dev/acadc");
 const SimDevice dev_rpm = PRESENT("/dev/rpm");
 const SimDevice dev_dds = PRESENT("/dev/dds");
-const SimDevice dev_lcd = PRESENT("/dev/lcd");
-const SimDevice dev_lcdmirror = PRESENT("/dev/lcdmirror");
 const SimDevice dev_playbackwav = PRESENT("/dev/playbackwav");
 const SimDevice dev_ds2438 = PRESENT("/dev/ds2438");
 const SimDevice dev_ds2431 = PRESENT("/dev/ds2431");
@@ -38,8 +39,8 @@ const SimDevice* const sim_device_table[] = {
     &dev_acadc,
     &dev_rpm,
     &dev_dds,
-    &dev_lcd,
-    &dev_lcdmirror,
+    &sim_dev_lcd,
+    &sim_dev_lcdmirror,
     &dev_playbackwav,
     &dev_ds2438,
     &dev_ds2431,
@@ -48,8 +49,9 @@ const SimDevice* const sim_device_table[] = {
     nullptr,
 };
 
-// No FPGA core has a model yet: the whole window is plain memory.
+// FPGA cores with a model; the rest of the window is plain memory.
 const SimCore* const sim_core_table[] = {
+    &sim_core_lcd,
     nullptr,
 };
 

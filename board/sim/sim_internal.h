@@ -21,3 +21,4 @@ void sim_window_write(uint32_t offset, uint32_t value);
 // Keys from the terminal (sim_terminal.cpp): polls the terminal and queues
 // what was typed; a no-op unless the terminal is on.
 void sim_terminal_poll();
+void sim_terminal_start();   // takes the terminal at once
