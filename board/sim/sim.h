@@ -127,3 +127,9 @@ bool sim_event_slot_running(unsigned id);
 uint64_t sim_event_slot_period_us(unsigned id);
 unsigned sim_event_inits();
 unsigned sim_keypad_refreshes();   // properties passed back with -102
+
+// ---- Two-wire bus (scenario side of the FPGA's bus master) ----------------
+// Lines: 0 socket 2, 1 socket 3, 2 the internal infrared thermometer.
+const uint8_t* sim_i2c_memory(int line);      // the sensor memory's 256 bytes
+uint8_t sim_i2c_expander_port(int line);
+unsigned sim_i2c_memory_writes();

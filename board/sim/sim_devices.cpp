@@ -13,6 +13,7 @@ extern const SimDevice sim_dev_keyboard;
 extern const SimDevice sim_dev_lcd;
 extern const SimDevice sim_dev_lcdmirror;
 extern const SimCore sim_core_lcd;
+extern const SimCore sim_core_i2c;
 
 namespace {
 
@@ -52,6 +53,7 @@ const SimDevice* const sim_device_table[] = {
 // FPGA cores with a model; the rest of the window is plain memory.
 const SimCore* const sim_core_table[] = {
     &sim_core_lcd,
+    &sim_core_i2c,
     nullptr,
 };
 
