@@ -143,10 +143,12 @@ int i2c_fpgamap()
     uint32_t id = board_reg_read(window, 0);
     if ((id >> 16) != 0x0271) {
         printf("FPGA not configured (ID = 0x%X).\n", id);
+        i2c_fpgaunmap();
         return -1;
     }
     if ((id & 0xFFFF) < 40) {
         printf("FPGA version must be at least 0.48 (ID = 0x%X).\n", id);
+        i2c_fpgaunmap();
         return -2;
     }
     shadow = read_reg();
