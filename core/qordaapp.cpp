@@ -10,6 +10,8 @@
 #include "drivers/headphone.h"
 #include "drivers/iir.h"
 #include "drivers/rms.h"
+#include "display/lcd.h"
+#include "display/lcd_properties.h"
 #include "gui/gui.h"
 
 #include <cerrno>
@@ -280,6 +282,8 @@ int openAllDevice()
     // descriptor the same way.
     if (analogcontrol_fpgamap() != 0)
         failed("analogcontrol");
+    if (lcd_open() < 0)
+        failed("lcd");
     if (acadc_fpgamap() != 0)
         failed("acadc");
     if (headphone_fpgamap() != 0)
@@ -301,6 +305,8 @@ void closeAllDevice()
 {
     if (rms_fpgaunmap() != 0)
         printf("Could not close rms device!\n");
+    if (lcd_close() != 0)
+        printf("Could not close lcd device!\n");
     if (acadc_close() != 0)
         printf("Could not close adc device!\n");
     if (analogcontrol_fpgaunmap() != 0)
@@ -319,8 +325,6 @@ void closeAllDevice()
 // filter, the converter's input, the headphone amplifier.
 static void init_signal_chain()
 {
-    analogcontrol_write_reg60_bit12(0);
-
     (void)analogcontrol_5v_enable_on();
     (void)analogcontrol_sensor2_5v_on();
     (void)analogcontrol_sensor3_5v_on();
@@ -339,6 +343,9 @@ void system_init()
     if (openAllDevice() != 0) {
         printf("ERROR: %s: Could not open a device!\n", __func__);
     } else {
+        analogcontrol_write_reg60_bit12(0);
+        lcd_activate(1);
+        lcd_clear_buffers();
         init_signal_chain();
         decideBoardVariant(board_identity_code, board_identity_number);
         (void)dds_set_control(0);
@@ -386,9 +393,14 @@ void setup_networking()
     }
 }
 
+// The farewell screen stays one second before the display goes dark.
 void powerOffDisplay()
 {
     board_sleep_us(1000000);
+    lcd_clear_screen();
+    lcd_refresh();
+    lcd_set_backlight_state(0);
+    lcd_activate(0);
 }
 
 namespace {
@@ -399,10 +411,12 @@ void shutdown_system_frame(uint32_t code)
     stop_all_events();
     removelockfile();
     printf("number of floating point exceptions handled %d\n", fpe_count.load());
+    lcd_set_backlight_state(0);
 
     if (code >= sizeof farewells / sizeof farewells[0])
         return;
     const Farewell& f = farewells[code];
+    lcd_refresh();
     if (!f.message) {
         (void)rms_set_digital_gain(RMS_DIGITAL_GAIN_UNITY);
         closeAllDevice();

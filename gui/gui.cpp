@@ -5,11 +5,11 @@
 #include "board/board.h"
 #include "core/event.h"
 #include "core/qordaapp.h"
+#include "display/lcd.h"
 #include "drivers/dds.h"
 #include "gui/navigation.h"
 #include "gui/popup.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -51,13 +51,13 @@ bool read_key(KeyEvent* ev)
     return n == static_cast<ssize_t>(sizeof *ev);
 }
 
-void handle_on_key(bool leave_screen_first)
+// Instruments with the hatch test mode open the ON-key icon menu instead
+// (the main loop leaves the screen on show first); that menu arrives with
+// the icon menus.
+void handle_on_key()
 {
     printf("KB ON!!!!! ");
     fflush(stdout);
-    (void)leave_screen_first;
-    // Instruments with the hatch test mode open the ON-key icon menu
-    // instead; that menu arrives with the icon menus.
     if (!hasDeviceVariant(DeviceVariant::HatchTestMode))
         Gui_HandleBtnPowerOnDown();
 }
@@ -76,7 +76,7 @@ bool dispatch_main(uint32_t code)
     case KEY_BACKLIGHT:
         return true;
     case KEY_ON:
-        handle_on_key(true);
+        handle_on_key();
         return true;
     case KEY_F3_UP: case KEY_SAVE_UP: case KEY_MEASURE_UP:
         return true;
@@ -159,6 +159,7 @@ uint32_t open_gui()
                 Gui_PowerOnDownRequest(1);
                 key_lock = 1;
             }
+            lcd_refresh();
         }
 
         board_sleep_us(PASS_SLEEP_US);
@@ -199,7 +200,7 @@ int key_press_check()
     case KEY_SAVE_UP: case KEY_MEASURE_UP:
         return 0;
     case KEY_ON:
-        handle_on_key(false);
+        handle_on_key();
         return 0;
     default:
         break;

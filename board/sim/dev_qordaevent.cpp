@@ -19,12 +19,10 @@
 namespace {
 
 struct EventConfig {
-    size_t record_size;
     uint32_t tick_us;
     unsigned slots;
 };
 constexpr EventConfig config = {
-    /* record_size = */ 232,
     /* tick_us = */ 10000,
     /* slots = */ 16,
 };

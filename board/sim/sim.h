@@ -211,3 +211,9 @@ uint32_t sim_dds_word();
 uint32_t sim_dds_control();
 uint32_t sim_dds_clip_level();
 uint32_t sim_dds_compensation();
+
+// ---- Two-wire bus (scenario side of the FPGA's bus master) ----------------
+// Lines: 0 socket 2, 1 socket 3, 2 the internal infrared thermometer.
+const uint8_t* sim_i2c_memory(int line);      // the sensor memory's 256 bytes
+uint8_t sim_i2c_expander_port(int line);
+unsigned sim_i2c_memory_writes();

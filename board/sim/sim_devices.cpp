@@ -17,6 +17,10 @@ extern const SimCore sim_core_headphone;
 extern const SimCore sim_core_rms;
 extern const SimCore sim_core_digital_gain;
 extern const SimCore sim_core_iir;
+extern const SimDevice sim_dev_lcd;
+extern const SimDevice sim_dev_lcdmirror;
+extern const SimCore sim_core_lcd;
+extern const SimCore sim_core_i2c;
 
 namespace {
 
@@ -24,8 +28,6 @@ namespace {
 
 // Present on the board, no model behind them yet.
 const SimDevice dev_rpm = PRESENT("/dev/rpm");
-const SimDevice dev_lcd = PRESENT("/dev/lcd");
-const SimDevice dev_lcdmirror = PRESENT("/dev/lcdmirror");
 const SimDevice dev_playbackwav = PRESENT("/dev/playbackwav");
 const SimDevice dev_ds2438 = PRESENT("/dev/ds2438");
 const SimDevice dev_ds2431 = PRESENT("/dev/ds2431");
@@ -43,8 +45,8 @@ const SimDevice* const sim_device_table[] = {
     &sim_dev_acadc,
     &dev_rpm,
     &sim_dev_dds,
-    &dev_lcd,
-    &dev_lcdmirror,
+    &sim_dev_lcd,
+    &sim_dev_lcdmirror,
     &dev_playbackwav,
     &dev_ds2438,
     &dev_ds2431,
@@ -60,6 +62,8 @@ const SimCore* const sim_core_table[] = {
     &sim_core_rms,
     &sim_core_digital_gain,
     &sim_core_iir,
+    &sim_core_lcd,
+    &sim_core_i2c,
     nullptr,
 };
 

@@ -28,3 +28,4 @@ uint32_t sim_analog_register();
 // Keys from the terminal (sim_terminal.cpp): polls the terminal and queues
 // what was typed; a no-op unless the terminal is on.
 void sim_terminal_poll();
+void sim_terminal_start();   // takes the terminal at once

@@ -2,6 +2,7 @@
 #include "board/sim/sim_run.h"
 
 #include "board/sim/sim.h"
+#include "board/sim/sim_internal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,5 +77,6 @@ int sim_prepare(const SimRunOptions& opts)
     for (const std::string& s : opts.scenarios)
         if (sim_scenario_file(s) != 0)
             return -1;
+    sim_terminal_start();
     return 0;
 }

@@ -112,6 +112,8 @@ void split_key(const std::string& rest, std::string* key, std::string* value)
     std::getline(in, *value);
     size_t b = value->find_first_not_of(" \t");
     *value = b == std::string::npos ? "" : value->substr(b);
+    size_t e = value->find_last_not_of(" \t\r");
+    value->resize(e == std::string::npos ? 0 : e + 1);
 }
 
 }  // namespace

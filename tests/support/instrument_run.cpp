@@ -1,8 +1,6 @@
 #include "support/instrument_run.h"
 
 #include "board/sim/sim.h"
-#include "board/sim/sim_run.h"
-#include "core/qordaapp.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +53,13 @@ void run_instrument(InstrumentRun& run)
     std::string scenario_path = files + "/scenario";
     write_file(scenario_path, run.scenario);
 
+    if (run.prepare_only) {
+        sim_set_root(run.root);   // only makes the standard folders
+        return;
+    }
+    std::vector<std::string> args = {QORDA_APP_PATH, "--root", run.root, "--virtual", "--scenario", scenario_path,
+                                     "--journal", journal_path, "--until", std::to_string(run.until_s)};
+    args.insert(args.end(), run.args.begin(), run.args.end());
     fflush(stdout);
     fflush(stderr);
     pid_t pid = fork();
@@ -65,27 +70,14 @@ void run_instrument(InstrumentRun& run)
         dup2(err, STDERR_FILENO);
         int devnull = open("/dev/null", O_RDONLY);
         dup2(devnull, STDIN_FILENO);
-        SimRunOptions opts;
-        opts.root = run.root;
-        opts.scenarios.push_back(scenario_path);
-        opts.virtual_time = true;
-        opts.until_s = run.until_s;
-        opts.journal = journal_path;
-        if (sim_prepare(opts) != 0)
-            _exit(2);
-        if (run.prepare_only)
-            _exit(0);
-        std::vector<std::string> args = {"qordaapp"};
-        args.insert(args.end(), run.args.begin(), run.args.end());
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        int rc = qordaapp_main(static_cast<int>(args.size()), argv.data());
-        fflush(stdout);
-        fflush(stderr);
-        _exit(rc);
+        execv(argv[0], argv.data());
+        _exit(127);
     }
+    run.pid = pid;
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);

@@ -1,6 +1,7 @@
-// instrument_run.h: runs the whole instrument on the simulated board inside
-// the test binary, in a child process of its own (so that every run starts
-// from the program's power-on state), and collects what it left.
+// instrument_run.h: runs the whole instrument (the qordaapp program) on the
+// simulated board in a child process, on virtual time, so that every run
+// starts from power-on, and collects what it left.  Tests that drive single
+// modules in this process use the board directly (board/sim/sim.h).
 #pragma once
 
 #include <string>
@@ -11,10 +12,11 @@ struct InstrumentRun {
     std::string scenario;                   // scenario text
     std::vector<std::string> args;          // instrument command line after argv[0]
     double until_s = 30;                    // SIGINT at this board time
-    bool prepare_only = false;
+    bool prepare_only = false;              // only make the root's folders
 
     // Results.
     int status = -1;                        // process exit code, or 128 + signal
+    int pid = 0;                            // the child's process id
     std::string out;                        // standard output
     std::string err;                        // standard error
     std::vector<std::string> journal;       // the board's journal

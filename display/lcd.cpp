@@ -1,0 +1,333 @@
+// lcd.cpp: controller emulation, refresh and mirror stream.
+#include "display/lcd.h"
+
+#include "board/board.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+
+namespace {
+
+constexpr uint32_t FPGA_WINDOW_PHYS = 0x10000000u;
+constexpr size_t FPGA_WINDOW_SIZE = 4096;
+constexpr int FULL_REFRESH_AFTER = 19;   // a full refresh every 21st call
+
+struct SentByte {
+    uint8_t byte;    // last transferred
+    uint8_t flag;    // to be sent
+};
+
+std::array<uint8_t, LCD_BYTES> LcdShadowBuffer;
+std::array<SentByte, LCD_BYTES> sent;
+int32_t cursor = 0;
+int32_t refresh_count = 0;
+std::array<uint16_t, LCD_MIRROR_WORDS> mirror_ring;
+int mirror_count = 0;
+
+int mirror_fd = -1;
+int mem_fd = -1;
+int lcd_fd = -1;
+BoardWindow* window = nullptr;
+
+void report(const char* message)
+{
+    int err = errno;
+    fprintf(stderr, "%s%s\n", message, strerror(err));
+}
+
+// One byte to the panel: the core's register and the mirror word.
+void send(uint8_t b, bool command)
+{
+    if (window)
+        board_reg_write(window, command ? LCD_REG_COMMAND : LCD_REG_DATA, b);
+    if (mirror_count < LCD_MIRROR_WORDS)
+        mirror_ring[mirror_count++] = static_cast<uint16_t>(b | (command ? LCD_MIRROR_COMMAND : 0));
+}
+
+void close_fd(int* fd)
+{
+    if (*fd >= 0)
+        board_close(*fd);
+    *fd = -1;
+}
+
+}  // namespace
+
+int lcd_open()
+{
+    mirror_fd = board_open("/dev/lcdmirror", O_RDWR);
+    if (mirror_fd < 0) {
+        report("Error opening lcd mirror device.\n");
+        return -1;
+    }
+    mem_fd = board_open("/dev/mem", O_RDWR | O_SYNC);
+    if (mem_fd < 0) {
+        report("Error opening mem device.\n");
+        close_fd(&mirror_fd);
+        return -1;
+    }
+    window = board_map_window(mem_fd, FPGA_WINDOW_PHYS, FPGA_WINDOW_SIZE);
+    if (!window) {
+        perror("mmap()");
+        exit(1);
+    }
+    lcd_fd = board_open("/dev/lcd", O_RDWR | O_SYNC);
+    if (lcd_fd < 0) {
+        report("Error opening lcd device.\n");
+        board_unmap_window(window);
+        window = nullptr;
+        close_fd(&mem_fd);
+        close_fd(&mirror_fd);
+        return -1;
+    }
+    return 0;
+}
+
+int lcd_close()
+{
+    board_unmap_window(window);
+    window = nullptr;
+    close_fd(&mirror_fd);
+    close_fd(&mem_fd);
+    close_fd(&lcd_fd);
+    return 0;
+}
+
+int lcd_device_fd() { return lcd_fd; }
+
+void lcd_write_command(uint8_t b)
+{
+    int column = cursor % 128;
+    int page = cursor / 128;
+    switch (b & 0xF0) {
+    case 0xB0:   // page address
+        cursor = column + 128 * (b & 0x0F);
+        break;
+    case 0x10:   // column address, bits 4-6
+        cursor = page * 128 + (column & 0x0F) + ((b & 0x07) << 4);
+        break;
+    case 0x00:   // column address, bits 0-3
+        cursor = page * 128 + (column & 0x70) + (b & 0x0F);
+        break;
+    default:     // display on, contrast, bias and the rest: no change here
+        break;
+    }
+    if (cursor > LCD_BYTES - 1)
+        cursor = 0;
+}
+
+void lcd_write_data(uint8_t b)
+{
+    if (cursor >= LCD_BYTES) {
+        // The byte after the last of page 7 has no place: it is dropped.
+        printf("lcd buffer overflow.\n");
+        cursor = 0;
+        return;
+    }
+    LcdShadowBuffer[cursor++] = b;
+}
+
+uint8_t lcd_read_data()
+{
+    if (cursor > LCD_BYTES - 1) {
+        printf("read_data overflow\n");
+        cursor = 0;
+    }
+    return LcdShadowBuffer[cursor];
+}
+
+void lcd_refresh()
+{
+    if (refresh_count > FULL_REFRESH_AFTER) {
+        for (int i = 0; i < LCD_BYTES; ++i)
+            sent[i] = SentByte{LcdShadowBuffer[i], 1};
+        refresh_count = 0;
+    } else {
+        for (int i = 0; i < LCD_BYTES; ++i)
+            if (sent[i].byte != LcdShadowBuffer[i])
+                sent[i] = SentByte{LcdShadowBuffer[i], 1};
+        ++refresh_count;
+    }
+    // The panel wants a moment between two transfers.
+    for (int i = 0; i < 10000; ++i)
+        asm volatile("" ::: "memory");
+
+    int last = -2;   // nothing sent yet in this refresh
+    for (int p = 0; p < 8; ++p) {
+        send(static_cast<uint8_t>(0xB0 + p), true);
+        send(0x10, true);
+        send(0x00, true);
+        for (int c = 0; c < 128; ++c) {
+            int pos = p * 128 + c;
+            if (!sent[pos].flag)
+                continue;
+            if (pos - 1 != last) {
+                send(static_cast<uint8_t>(0xB0 + p), true);
+                send(static_cast<uint8_t>(0x10 + c / 16), true);
+                send(static_cast<uint8_t>(c % 16), true);
+            }
+            send(sent[pos].byte, false);
+            sent[pos].flag = 0;
+            last = pos;
+        }
+    }
+    lcd_flush_mirror();
+}
+
+void lcd_flush_mirror()
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(mirror_ring.data());
+    size_t left = static_cast<size_t>(mirror_count) * 2;
+    size_t done = 0;
+    // One write per refresh; a partial write is carried on so that no word is lost.
+    while (mirror_fd >= 0 && done < left) {
+        ssize_t n = board_write(mirror_fd, bytes + done, left - done);
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    mirror_count = 0;
+}
+
+void lcd_clear_screen()
+{
+    LcdShadowBuffer.fill(0);
+    sent.fill(SentByte{0xFF, 1});
+}
+
+void lcd_clear_buffers()
+{
+    LcdShadowBuffer.fill(0);
+    sent.fill(SentByte{0, 0});
+}
+
+const std::array<uint8_t, LCD_BYTES>& lcd_shadow() { return LcdShadowBuffer; }
+int lcd_cursor() { return cursor; }
+
+// ---- Diagnostics ----------------------------------------------------------------
+
+namespace {
+
+void address(int page, int column)
+{
+    lcd_write_command(static_cast<uint8_t>(0xB0 + page));
+    lcd_write_command(static_cast<uint8_t>(0x10 + column / 16));
+    lcd_write_command(static_cast<uint8_t>(column % 16));
+}
+
+}  // namespace
+
+void lcd_set_pixel(int x, int y, int on)
+{
+    if (x < 0 || x > 127 || y < 0 || y > 63)
+        return;
+    address(y / 8, x);
+    uint8_t b = lcd_read_data();
+    uint8_t bit = static_cast<uint8_t>(1u << (y % 8));
+    lcd_write_data(on ? static_cast<uint8_t>(b | bit) : static_cast<uint8_t>(b & ~bit));
+}
+
+void lcd_pixel_test()
+{
+    lcd_set_pixel(3, 3, 1);
+    lcd_set_pixel(5, 5, 1);
+    lcd_set_pixel(8, 8, 1);
+    lcd_set_pixel(10, 10, 1);
+}
+
+void lcd_fill_band(int x1, int y1, int x2, int y2, int on)
+{
+    if (y1 < 0 || y2 > 63 || y1 > y2)
+        return;
+    for (int page = y1 / 8; page <= y2 / 8; ++page) {
+        int top = page == y1 / 8 ? y1 % 8 : 0;
+        int bottom = page == y2 / 8 ? y2 % 8 : 7;
+        uint8_t mask = static_cast<uint8_t>(((0xFFu << top) & (0xFFu >> (7 - bottom))) & 0xFF);
+        printf(page == y1 / 8 ? "mask1 = 0x%02X\n" : "mask2 = 0x%02X\n", mask);
+        for (int x = x1; x < x2 && x < 128; ++x) {
+            if (x < 0)
+                continue;
+            address(page, x);
+            uint8_t b = lcd_read_data();
+            lcd_write_data(on ? static_cast<uint8_t>(b | mask) : static_cast<uint8_t>(b & ~mask));
+        }
+    }
+}
+
+void lcd_band_test()
+{
+    for (int x = 1; x <= 128; ++x) {
+        lcd_fill_band(0, 1, x, 5, 1);
+        lcd_refresh();
+    }
+    for (int x = 128; x >= 0; --x) {
+        lcd_fill_band(x, 1, 128, 5, 0);
+        lcd_refresh();
+    }
+}
+
+void lcd_draw_line(int x1, int y1, int x2, int y2)
+{
+    int dx = abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+    int dy = -abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        lcd_set_pixel(x1, y1, 1);
+        if (x1 == x2 && y1 == y2)
+            break;
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
+    }
+}
+
+void lcd_line_test() { lcd_draw_line(0, 0, 10, 63); }
+
+void lcd_line_fan_test()
+{
+    for (int x = 10; x <= 120; x += 10)
+        lcd_draw_line(0, 0, x, 63);
+}
+
+int lcd_core_memory_test()
+{
+    if (!window)
+        return -1;
+    static constexpr uint8_t pattern[4] = {0x12, 0x34, 0x56, 0x78};
+    board_reg_write(window, LCD_REG_COMMAND, 0xB0);
+    board_reg_write(window, LCD_REG_COMMAND, 0x10);
+    board_reg_write(window, LCD_REG_COMMAND, 0x00);
+    for (uint8_t b : pattern)
+        board_reg_write(window, LCD_REG_DATA, b);
+    board_reg_write(window, LCD_REG_COMMAND, 0xB0);
+    board_reg_write(window, LCD_REG_COMMAND, 0x10);
+    board_reg_write(window, LCD_REG_COMMAND, 0x00);
+    int rc = 0;
+    for (int i = -1; i < 4; ++i) {
+        board_reg_write(window, LCD_REG_READ, 1);
+        board_sleep_us(10);
+        uint8_t got = static_cast<uint8_t>(board_reg_read(window, LCD_REG_READ));
+        if (i < 0)
+            continue;   // the controller's first read is a dummy
+        if (got != pattern[i]) {
+            printf("data 0x%x (should be 0x%x)\n", got, pattern[i]);
+            rc = -1;
+        }
+    }
+    return rc;
+}
+
+void lcd_print_core_status()
+{
+    if (window)
+        printf("status = 0x%x.\n", board_reg_read(window, LCD_REG_STATUS));
+}

@@ -1,0 +1,190 @@
+// wave.cpp: mono 16-bit PCM WAV files.
+#include "drivers/wave.h"
+
+#include "board/board.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+// Layout of the file header (must match the RIFF WAVE format).
+struct WaveHeader {
+    char riff[4];
+    uint32_t riff_size;        // file size minus 8
+    char wave_fmt[8];
+    uint32_t fmt_length;       // 16, or 18 with an extension
+    uint16_t format_tag;       // 1 PCM
+    uint16_t channels;
+    uint32_t samplerate;
+    uint32_t byte_rate;
+    uint16_t block_align;
+    uint16_t bits_per_sample;
+};
+static_assert(sizeof(WaveHeader) == 36);
+
+struct ChunkHeader {
+    char id[4];
+    uint32_t size;
+};
+static_assert(sizeof(ChunkHeader) == 8);
+
+std::array<int16_t, WAVE_PLAYBACK_SAMPLES> playback_buffer;
+uint32_t playback_count = 0;
+
+}  // namespace
+
+int wave_write_header(uint32_t n, uint32_t samplerate, FILE* fp)
+{
+    WaveHeader h{};
+    memcpy(h.riff, "RIFF", 4);
+    h.riff_size = 2 * n + 36;
+    memcpy(h.wave_fmt, "WAVEfmt ", 8);
+    h.fmt_length = 16;
+    h.format_tag = 1;
+    h.channels = 1;
+    h.samplerate = samplerate;
+    h.byte_rate = 2 * samplerate;
+    h.block_align = 2;
+    h.bits_per_sample = 16;
+    size_t count = fwrite(&h, 1, sizeof h, fp);
+    if (count != sizeof h) {
+        printf("trying to write %d bytes (only %d written)\n", 36, static_cast<int>(count));
+        return -1;
+    }
+    return 0;
+}
+
+int wave_write_data_header(uint32_t n, uint32_t, FILE* fp)
+{
+    ChunkHeader c{};
+    memcpy(c.id, "data", 4);
+    c.size = 2 * n;
+    size_t count = fwrite(&c, 1, sizeof c, fp);
+    if (count != sizeof c) {
+        printf("trying to write %d bytes (only %d written)\n", 8, static_cast<int>(count));
+        return -1;
+    }
+    return 0;
+}
+
+int wave_write_samples(uint32_t n, const int16_t* samples, FILE* fp)
+{
+    size_t items = n ? fwrite(samples, 2, n, fp) : 0;
+    if (items != n) {
+        printf("trying to write %ld bytes (only %d written)\n", 2L * n, static_cast<int>(items));
+        return -1;
+    }
+    return 0;
+}
+
+int wave_write_mono_file(const char* path, uint32_t n, uint32_t samplerate, const int16_t* samples)
+{
+    FILE* fp = fopen(board_path(path).c_str(), "wb");
+    if (!fp) {
+        printf("could not create [%s] wave file\n", path);
+        return -1;
+    }
+    int rc = 0;
+    if (wave_write_header(n, samplerate, fp) != 0) {
+        printf("error creating wave header!\n");
+        rc = -2;
+    } else if (wave_write_data_header(n, samplerate, fp) != 0) {
+        printf("error creating data header!\n");
+        rc = -2;
+    } else if (wave_write_samples(n, samples, fp) != 0) {
+        printf("error dumping raw data!\n");
+        rc = -2;
+    }
+    if (fclose(fp) != 0 && rc == 0) {
+        printf("error dumping raw data!\n");
+        rc = -2;
+    }
+    return rc;
+}
+
+int readout_mono_wav_header(int32_t* samplerate, FILE* fp)
+{
+    WaveHeader h{};
+    size_t count = fread(&h, 1, sizeof h, fp);
+    if (count != sizeof h) {
+        printf("trying to read %d bytes (only %d readed)\n", 36, static_cast<int>(count));
+        return -1;
+    }
+    const char* f = __func__;
+    printf("%s: WAVE header size = %d\n", f, 36);
+    printf("%s: type of file = %c%c%c%c\n", f, h.riff[0], h.riff[1], h.riff[2], h.riff[3]);
+    printf("%s: size of file = %ld\n", f, static_cast<long>(h.riff_size));
+    printf("%s: kind of file = %c%c%c%c\n", f, h.wave_fmt[0], h.wave_fmt[1], h.wave_fmt[2], h.wave_fmt[3]);
+    printf("%s: wave header length = %ld\n", f, static_cast<long>(h.fmt_length));
+    printf("%s: format tag = %d\n", f, h.format_tag);
+    printf("%s: channels = %d\n", f, h.channels);
+    printf("%s: framerate = %ld\n", f, static_cast<long>(h.samplerate));
+    printf("%s: bytes per seconds (frame size * frame rate) = %ld\n", f, static_cast<long>(h.byte_rate));
+    printf("%s: block align (size of one frame) = %d\n", f, h.block_align);
+    printf("%s: bit per sample = %d\n", f, h.bits_per_sample);
+    if (h.fmt_length == 18) {
+        uint16_t extension;
+        if (fread(&extension, 1, 2, fp) != 2) {
+            printf("trying to read %d bytes (only %d readed)\n", 2, 0);
+            return -1;
+        }
+    }
+    // A rate of 0 cannot be played: it would divide the playback clock by zero.
+    if (h.samplerate == 0) {
+        printf("%s: framerate 0 refused\n", f);
+        return -1;
+    }
+    *samplerate = static_cast<int32_t>(h.samplerate);
+    return 0;
+}
+
+int readout_mono_data_header(int32_t* nframes, FILE* fp)
+{
+    const char* f = __func__;
+    ChunkHeader c{};
+    size_t count = fread(&c, 1, sizeof c, fp);
+    if (count != sizeof c) {
+        printf("trying to read %d bytes (only %d readed)\n", 8, static_cast<int>(count));
+        return -1;
+    }
+    if (c.id[3] == 't') {
+        printf("Fact:\n");
+        printf("%s: cksize = %ld\n", f, static_cast<long>(c.size));
+        uint32_t length = 0;
+        count = fread(&length, 1, 4, fp);
+        if (count != 4) {
+            printf("trying to read %d bytes (only %d readed)\n", 8, static_cast<int>(count));
+            return -1;
+        }
+        printf("%s: wSampleLength = %ld\n", f, static_cast<long>(length));
+        count = fread(&c, 1, sizeof c, fp);
+        if (count != sizeof c) {
+            printf("trying to read %d bytes (only %d readed)\n", 8, static_cast<int>(count));
+            return -1;
+        }
+    }
+    printf("Data:\n");
+    printf("%s: cksize = %ld\n", f, static_cast<long>(c.size));
+    *nframes = static_cast<int32_t>(c.size / 2);
+    printf("%s: Nr frames = %ld\n", f, static_cast<long>(*nframes));
+    return 0;
+}
+
+int readout_mono_data(uint32_t nframes, uint32_t, FILE* fp)
+{
+    // Never more than the buffer holds: a data chunk announcing more is
+    // read up to the buffer's end.
+    uint32_t wanted = nframes < WAVE_PLAYBACK_SAMPLES ? nframes : WAVE_PLAYBACK_SAMPLES;
+    size_t got = wanted ? fread(playback_buffer.data(), 2, wanted, fp) : 0;
+    playback_count = static_cast<uint32_t>(got);
+    if (got == wanted) {
+        printf("nbr samples : %ld \n", static_cast<long>(got));
+        return 0;
+    }
+    printf("trying to read rcval : %ld , nrsamples : %ld ", static_cast<long>(got), static_cast<long>(wanted));
+    return -1;
+}
+
+const int16_t* wave_playback_buffer() { return playback_buffer.data(); }
+uint32_t wave_playback_count() { return playback_count; }

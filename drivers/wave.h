@@ -1,0 +1,31 @@
+// wave.h: mono 16-bit PCM WAV files.
+//
+// The writer produces the standard 44-byte RIFF layout followed by the
+// samples and nothing else.  The reader takes a 36-byte header (its fields
+// are printed, not judged, so stereo and 8-bit files read as mono 16-bit),
+// an optional 2-byte extension when the format chunk is 18 bytes long, an
+// optional "fact" chunk, then the data chunk header and the samples, which
+// land in the playback buffer.
+//
+// Results: 0; -1 a file that cannot be created or opened, or a short read;
+// -2 a failed write.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// The playback buffer: 0x500000 bytes of samples.
+constexpr uint32_t WAVE_PLAYBACK_SAMPLES = 0x500000 / 2;
+
+int wave_write_mono_file(const char* path, uint32_t n, uint32_t samplerate, const int16_t* samples);
+int wave_write_header(uint32_t n, uint32_t samplerate, FILE* fp);
+int wave_write_data_header(uint32_t n, uint32_t samplerate, FILE* fp);
+int wave_write_samples(uint32_t n, const int16_t* samples, FILE* fp);
+
+int readout_mono_wav_header(int32_t* samplerate, FILE* fp);
+int readout_mono_data_header(int32_t* nframes, FILE* fp);
+int readout_mono_data(uint32_t nframes, uint32_t samplerate, FILE* fp);
+
+// What readout_mono_data left in the playback buffer.
+const int16_t* wave_playback_buffer();
+uint32_t wave_playback_count();

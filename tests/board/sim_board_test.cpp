@@ -1,0 +1,183 @@
+// The simulated board itself: command runner, scenario text, clock, faults.
+#include "board/board.h"
+#include "board/sim/sim.h"
+#include "support/instrument_run.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SimBoard : public ::testing::Test {
+protected:
+    std::string root;
+    void SetUp() override
+    {
+        sim_reset();
+        sim_set_virtual_time(true);
+        root = test_root("simboard");
+        sim_set_root(root);
+    }
+};
+
+TEST_F(SimBoard, FileCommandsWorkInsideTheRootOnly)
+{
+    write_file(root + "/home/a.db-journal", "x");
+    write_file(root + "/home/b.db-journal", "y");
+    write_file(root + "/home/static.db.factory", "factory");
+    struct Case {
+        const char* command;
+        int status;
+    } cases[] = {
+        {"rm /home/*.db-journal", 0},
+        {"rm /home/missing", 256},
+        {"rm -f /home/missing", 0},
+        {"cp /home/static.db.factory /home/static.db", 0},
+        {"mv /home/static.db /home/moved.db", 0},
+        {"rm -f ../../etc/passwd", 256},          // not an instrument path
+        {"rm -f /home/../../x", 256},
+        {"echo -n > /home/lube_log.txt", 0},
+        {"cat /etc/passwd > /home/x", 127 << 8},        // nothing but emptying a file
+        {"reboot", 127 << 8},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(board_system(c.command), c.status) << c.command;
+    EXPECT_FALSE(file_exists(root + "/home/a.db-journal"));
+    EXPECT_FALSE(file_exists(root + "/home/b.db-journal"));
+    EXPECT_EQ(read_file(root + "/home/moved.db"), "factory");
+    EXPECT_TRUE(file_exists(root + "/home/lube_log.txt"));
+    EXPECT_FALSE(file_exists(root + "/home/x"));
+    EXPECT_EQ(sim_commands().size(), std::size(cases));
+}
+
+TEST_F(SimBoard, RecordedCommandsAnswerWithTheScenarioStatus)
+{
+    ASSERT_EQ(sim_scenario_text("command_status 256 ifconfig eth0\ncommand_status 0 ifconfig eth0 down\n"), 0);
+    EXPECT_EQ(board_system("ifconfig eth0 192.168.1.107 up"), 256);
+    EXPECT_EQ(board_system("ifconfig eth0 down"), 0);   // the later, longer setting wins
+    EXPECT_EQ(board_system("/sbin/poweroff"), 0);
+    EXPECT_EQ(sim_journal_lines().back(), "0.000 command recorded: /sbin/poweroff -> 0");
+}
+
+TEST_F(SimBoard, ScenarioRejectsWhatItDoesNotKnow)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(sim_scenario_text("no_such_setting 1\n"), -1);
+    EXPECT_EQ(sim_scenario_text("1.0 NOKEY\n"), -1);
+    EXPECT_EQ(sim_scenario_text("1.0 signal HUP\n"), -1);
+    EXPECT_EQ(sim_scenario_text("fail_ioctl /dev/keyboard abc\n"), -1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sim_scenario_text("# a comment\n\n  1.5 key ENTER   # Enter\n"), 0);
+    EXPECT_EQ(sim_keypad_pending(), 1u);
+}
+
+TEST_F(SimBoard, KeyNames)
+{
+    struct Case {
+        const char* name;
+        uint32_t code;
+    } cases[] = {{"F1", 1}, {"enter", 10}, {"ON", 12}, {"LIGHT", 11}, {"PLUG1", 0x10}, {"UNPLUG5", 0x94},
+                 {"F3_UP", 0x83}, {"SAVE_UP", 0x84}, {"0x20", 0x20}, {"12", 12}};
+    for (const Case& c : cases) {
+        uint32_t code = 0;
+        ASSERT_EQ(sim_key_code(c.name, &code), 0) << c.name;
+        EXPECT_EQ(code, c.code) << c.name;
+    }
+    uint32_t code;
+    EXPECT_EQ(sim_key_code("F9", &code), -1);
+}
+
+TEST_F(SimBoard, KeypadDeliversRecordsWhenTheyArrive)
+{
+    sim_keypad_push(20000, 5);
+    sim_keypad_push(10000, 4);
+    int fd = board_open("/dev/keyboard", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    uint32_t rec[2];
+    EXPECT_EQ(board_read(fd, rec, 8), -1);
+    EXPECT_EQ(errno, EAGAIN);
+    board_sleep_us(25000);
+    ASSERT_EQ(board_read(fd, rec, 8), 8);
+    EXPECT_EQ(rec[0], 4u);
+    EXPECT_EQ(rec[1], 25u);   // the driver's time stamp in ms
+    ASSERT_EQ(board_read(fd, rec, 8), 8);
+    EXPECT_EQ(rec[0], 5u);
+    board_close(fd);
+}
+
+TEST_F(SimBoard, FaultSwitches)
+{
+    sim_fault_open("/dev/rpm", true);
+    EXPECT_EQ(board_open("/dev/rpm", O_RDWR), -1);
+    sim_fault_open("/dev/rpm", false);
+    int fd = board_open("/dev/rpm", O_RDWR);
+    EXPECT_GE(fd, 0);
+    board_close(fd);
+
+    EXPECT_EQ(board_open("/dev/nothing", O_RDWR), -1);   // no such device on the board
+    EXPECT_EQ(errno, ENOENT);
+
+    sim_fault_ioctl("/dev/keyboard", -100, EIO);
+    sim_fault_short_read("/dev/keyboard", true);
+    sim_keypad_push(0, 1);
+    fd = board_open("/dev/keyboard", O_RDWR | O_NONBLOCK);
+    char props[16];
+    EXPECT_EQ(board_ioctl(fd, -100, props), -1);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(board_ioctl(fd, -102, props), 0);
+    uint32_t rec[2];
+    EXPECT_EQ(board_read(fd, rec, 8), 7);
+    board_close(fd);
+}
+
+TEST_F(SimBoard, FilesLiveUnderTheRoot)
+{
+    EXPECT_EQ(board_path("/home/x.db"), root + "/home/x.db");
+    int fd = board_open("/var/lock/test", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(board_write(fd, "abc", 3), 3);
+    board_close(fd);
+    EXPECT_EQ(read_file(root + "/var/lock/test"), "abc");
+}
+
+TEST_F(SimBoard, VirtualClockAndWallClock)
+{
+    ASSERT_EQ(sim_scenario_text("wall_clock 2026-12-19 10:00:00\n"), 0);
+    EXPECT_EQ(board_monotonic_us(), 0u);
+    board_sleep_us(61500000);
+    EXPECT_EQ(board_monotonic_us(), 61500000u);
+    EXPECT_EQ(board_time(), 1797674400 + 61);
+}
+
+TEST_F(SimBoard, TimedSettingsHappenOnTheirTime)
+{
+    ASSERT_EQ(sim_scenario_text("1.0 set fail_open /dev/dds\n2.0 set fail_open /dev/dds off\n"), 0);
+    board_sleep_us(990000);
+    int fd = board_open("/dev/dds", O_RDWR);
+    EXPECT_GE(fd, 0);
+    board_close(fd);
+    board_sleep_us(20000);
+    EXPECT_EQ(board_open("/dev/dds", O_RDWR), -1);
+    board_sleep_us(1000000);
+    fd = board_open("/dev/dds", O_RDWR);
+    EXPECT_GE(fd, 0);
+    board_close(fd);
+}
+
+TEST_F(SimBoard, WindowMapsOnlyFromDevMem)
+{
+    int mem = board_open("/dev/mem", O_RDWR | O_SYNC);
+    ASSERT_GE(mem, 0);
+    EXPECT_EQ(board_map_window(mem, 0x20000000, 4096), nullptr);
+    BoardWindow* w = board_map_window(mem, 0x10000000, 4096);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(board_reg_read(w, 0) >> 16, 0x0271u);
+    board_reg_write(w, 0x40, 0x1234);
+    EXPECT_EQ(board_reg_read(w, 0x40), 0x1234u);
+    board_unmap_window(w);
+    board_close(mem);
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// The whole program on the simulated board: start-up, exit codes, shutdown.
+#include "support/instrument_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+std::string info_file(int kernel, int fpga, int uboot, int issue, int pcb, int eq, int serial, int pid)
+{
+    char buf[1024];
+    snprintf(buf, sizeof buf,
+             "<DeviceInformation version=\"2\">\r\n"
+             "<InfoVersion>101</InfoVersion>\r\n"
+             "<KernelVersion>%d</KernelVersion>\r\n"
+             "<FpgaVersion>%d</FpgaVersion>\r\n"
+             "<UBootVersion>%d</UBootVersion>\r\n"
+             "<FirmwareVersion>20375</FirmwareVersion>\r\n"
+             "<PcbIssue>%d</PcbIssue>\r\n"
+             "<PcbNr>%d</PcbNr>\r\n"
+             "<EqNr>%d</EqNr>\r\n"
+             "<SerialNr>%d</SerialNr>\r\n"
+             "<ProcesID>%d</ProcesID>\r\n"
+             "</DeviceInformation>\r\n",
+             kernel, fpga, uboot, issue, pcb, eq, serial, pid);
+    return buf;
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The board time of the first journal line that holds what.
+double journal_time(const InstrumentRun& run, const std::string& what)
+{
+    for (const std::string& l : run.journal)
+        if (has(l, what))
+            return std::stod(l);
+    return -1;
+}
+
+TEST(Startup, SigintShutsDownWithCodeZeroAndNoPowerOff)
+{
+    InstrumentRun run;
+    run.root = test_root("sigint");
+    run.scenario = "2.0 signal INT\n";
+    run_instrument(run);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(has(run.out, "Version 20375 - 210628.1816\n"));
+    EXPECT_TRUE(has(run.out, "qordaapp: signal_int_handler: got signal SIGINT (2)\n"));
+    EXPECT_TRUE(has(run.out, "number of floating point exceptions handled 0\n"));
+    EXPECT_TRUE(has(run.out, "qordaapp: exiting\n"));
+    EXPECT_FALSE(has(run.out, "poweroff"));
+    EXPECT_FALSE(has(read_file(run.root + ".run/journal"), "/sbin/poweroff"));
+    // The lock file is removed through the shell; the key descriptor is closed.
+    EXPECT_TRUE(journal_has(run, "command: rm -f /var/lock/qordaapp.pid -> 0"));
+    EXPECT_FALSE(file_exists(run.root + "/var/lock/qordaapp.pid"));
+    EXPECT_TRUE(journal_has(run, "close /dev/keyboard"));
+    EXPECT_NEAR(journal_time(run, "close /dev/keyboard"), 2.0, 0.011);
+}
+
+TEST(Startup, DeviceInformationFileHoldsTheSecondWrite)
+{
+    InstrumentRun run;
+    run.root = test_root("infofile");
+    run.scenario = "1.0 signal INT\n";
+    run_instrument(run);
+    std::string path = run.root + "/var/lock/qordaappInfo.xml";
+    EXPECT_EQ(read_file(path), info_file(0, 0, 0, 0, 0, 0, 0, run.pid));
+    struct stat st{};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    // Written twice, each time after the version line.
+    size_t first = run.out.find("createInfoFile: infoname /var/lock/qordaappInfo.xml created\n");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(run.out.find("createInfoFile: infoname /var/lock/qordaappInfo.xml created\n", first + 1), std::string::npos);
+}
+
+TEST(Startup, WorldWritableInformationFileIsMadePrivate)
+{
+    InstrumentRun run;
+    run.root = test_root("infomode");
+    run.prepare_only = true;
+    run_instrument(run);
+    std::string path = run.root + "/var/lock/qordaappInfo.xml";
+    write_file(path, "old");
+    chmod(path.c_str(), 0777);
+    run.prepare_only = false;
+    run.scenario = "1.0 signal INT\n";
+    run_instrument(run);
+    struct stat st{};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST(Startup, LockFileThatCannotBeCreatedEndsWithCodeOne)
+{
+    InstrumentRun run;
+    run.root = test_root("nolock");
+    run.prepare_only = true;
+    run_instrument(run);
+    mkdir((run.root + "/var/lock/qordaapp.pid").c_str(), 0755);
+    run.prepare_only = false;
+    run_instrument(run);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "createlockfile: Could not create lockfile /var/lock/qordaapp.pid.\n");
+    EXPECT_FALSE(journal_has(run, "open /dev/keyboard"));
+}
+
+TEST(Startup, FailedDeviceEndsWithCodeFourAfterEightHundredPasses)
+{
+    InstrumentRun run;
+    run.root = test_root("devfail");
+    run.scenario = "fail_ioctl /dev/keyboard -100\n";
+    run_instrument(run);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(has(run.out, "Unable to get properties.\n"));
+    EXPECT_TRUE(has(run.out, "ERROR: openAllDevice: Could not open keyboard device!\n"));
+    EXPECT_TRUE(has(run.out, "ERROR: system_init: Could not open a device!\n"));
+    EXPECT_TRUE(has(run.out, "qordaapp: poweroff 4 command (rc=0) before exiting.\n"));
+    // The loop counts from 1: 800 passes of 10 ms, then one second of
+    // farewell before the power-off, which is recorded and never run.
+    double loop_end = journal_time(run, "close /dev/keyboard");
+    EXPECT_NEAR(loop_end, 8.0, 0.011);
+    EXPECT_NEAR(journal_time(run, "command recorded: /sbin/poweroff -> 0"), loop_end + 1.0, 0.001);
+}
+
+TEST(Startup, OnThenEnterSwitchesOffWithCodeOne)
+{
+    InstrumentRun run;
+    run.root = test_root("switchoff");
+    run.scenario = "command_status 256 /sbin/poweroff\n1.0 ON\n2.5 ENTER\n";
+    run_instrument(run);
+    EXPECT_TRUE(has(run.out, "KB ON!!!!! exit application qordax : 0 \n"));
+    EXPECT_TRUE(has(run.out, "je quitte le variable mixer 2\nConfirm !!!!! exit application qordax : 1 \n"));
+    EXPECT_TRUE(has(run.out, "qordaapp: close pgm 1 command (rc=256) before exiting.\n"));
+    EXPECT_NEAR(journal_time(run, "command recorded: /sbin/poweroff"), 3.51, 0.011);
+}
+
+TEST(Startup, SignalsReportTheirLinesFromTheMainLoop)
+{
+    InstrumentRun run;
+    run.root = test_root("signals");
+    run.scenario = "1.0 signal FPE\n1.1 signal 28\n1.2 signal USR2\n1.3 signal USR1\n2.0 signal QUIT\n";
+    run_instrument(run);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(has(run.out, "qordaapp: signal_fpe_handler: got signal SIGFPE (8)\n"));
+    EXPECT_TRUE(has(run.out, "!!!!!!! signal_watchdog_handler !!!!!!!!\n"));
+    EXPECT_TRUE(has(run.out, "signal_quit_handler: got signal SIGQUIT, request from qordastop. (3)\n"));
+    EXPECT_TRUE(has(run.out, "number of floating point exceptions handled 1\n"));
+    EXPECT_TRUE(has(run.out, "qordaapp: exiting\n"));
+}
+
+TEST(Startup, DatabaseJournalsAreLeftForRecovery)
+{
+    InstrumentRun run;
+    run.root = test_root("journals");
+    run.prepare_only = true;
+    run_instrument(run);
+    write_file(run.root + "/home/dodezazo_qorda_mk2.db-journal", "hot journal");
+    run.prepare_only = false;
+    run.scenario = "1.0 signal INT\n";
+    run_instrument(run);
+    EXPECT_TRUE(has(run.out, "deleteJournalFiles: Journal files left for recovery: /home/dodezazo_qorda_mk2.db-journal\n"));
+    EXPECT_EQ(read_file(run.root + "/home/dodezazo_qorda_mk2.db-journal"), "hot journal");
+    EXPECT_FALSE(has(run.out, "Journal files were deleted"));
+}
+
+TEST(Startup, LubricationLogIsCreatedWhenMissingAndKeptOtherwise)
+{
+    InstrumentRun run;
+    run.root = test_root("lubelog");
+    run.scenario = "1.0 signal INT\n";
+    run_instrument(run);
+    EXPECT_TRUE(file_exists(run.root + "/home/lube_log.txt"));
+    write_file(run.root + "/home/lube_log.txt", "greased\n");
+    run_instrument(run);
+    EXPECT_EQ(read_file(run.root + "/home/lube_log.txt"), "greased\n");
+}
+
+TEST(Startup, KeyboardThatCannotBeOpenedEndsTheProcess)
+{
+    InstrumentRun run;
+    run.root = test_root("nokeyboard");
+    run.scenario = "fail_open /dev/keyboard\n";
+    run_instrument(run);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(has(run.out, "Error opening keyboard device.\n"));
+    EXPECT_TRUE(has(run.out, "ERROR: open_gui: Unable to open /dev/keyboard"));
+}
+
+TEST(Startup, NetworkCommandsAreRecordedNeverRun)
+{
+    InstrumentRun run;
+    run.root = test_root("network");
+    run.scenario = "command_status 512 ifconfig usb0\n1.0 signal INT\n";
+    run_instrument(run);
+    EXPECT_TRUE(has(run.out, "setup_networking: setting up USB network 192.168.200.1\n"));
+    EXPECT_TRUE(has(run.out, "setup_networking: USB network setup error 512\n"));
+    EXPECT_TRUE(journal_has(run, "command recorded: ifconfig usb0 192.168.200.1 up -> 512"));
+    EXPECT_TRUE(journal_has(run, "command recorded: ifconfig eth0 down -> 0"));
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#include "support/golden.h"
+
+#include "board/sim/sim_lcd.h"
+#include "support/instrument_run.h"
+
+#include <cstdlib>
+
+std::string golden_compare(const std::string& name, const std::array<uint8_t, 1024>& image)
+{
+    std::string path = std::string(QORDA_SOURCE_DIR) + "/tests/golden/" + name + ".pbm";
+    std::string actual = sim_image_pbm(image);
+    const char* update = getenv("QORDA_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        write_file(path, actual);
+        return "";
+    }
+    std::array<uint8_t, 1024> want{};
+    if (!file_exists(path) || sim_read_pbm(read_file(path), &want) != 0) {
+        write_file(path + ".actual.pbm", actual);
+        return "no golden image " + path;
+    }
+    int differ = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x)
+            if (((want[(y / 8) * 128 + x] ^ image[(y / 8) * 128 + x]) >> (y % 8)) & 1)
+                ++differ;
+    if (differ == 0)
+        return "";
+    std::string actual_path = path.substr(0, path.size() - 4) + ".actual.pbm";
+    write_file(actual_path, actual);
+    return std::to_string(differ) + " pixels differ from " + path + "; see " + actual_path;
+}

@@ -1,0 +1,12 @@
+// golden.h: compares a 1024-byte panel or display image with a committed
+// PBM under tests/golden.  On a difference the actual image is written
+// beside it as NAME.actual.pbm for review; with QORDA_UPDATE_GOLDEN=1 in
+// the environment the golden file itself is (re)written.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// Empty when the image matches, else what differs.
+std::string golden_compare(const std::string& name, const std::array<uint8_t, 1024>& image);
