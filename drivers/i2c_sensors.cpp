@@ -237,7 +237,7 @@ int set_contact_probe(uint8_t value)
 
 int test_24c02(int count, int address)
 {
-    uint8_t buf[256];
+    uint8_t buf[256] = {};
     if (count < 0 || count > 256)
         return -1;
     for (int i = 0; i < count; ++i)
