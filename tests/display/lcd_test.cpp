@@ -274,8 +274,11 @@ TEST(LcdStartup, PanelIsSwitchedOnAtStartAndOffBeforePowerOff)
     auto ev = journal_events(run);
     auto at = [&](const std::string& e) { return std::find(ev.begin(), ev.end(), e) - ev.begin(); };
     ASSERT_LT(at("open /dev/lcd"), static_cast<long>(ev.size()));
-    EXPECT_LT(at("open /dev/lcdmirror"), at("open /dev/mem"));
-    EXPECT_LT(at("open /dev/mem"), at("open /dev/lcd"));
+    // The mirror, then the layer's own "/dev/mem", then the panel's driver.
+    long mirror = at("open /dev/lcdmirror");
+    long mem = std::find(ev.begin() + mirror, ev.end(), "open /dev/mem") - ev.begin();
+    EXPECT_EQ(mem, mirror + 1);
+    EXPECT_EQ(at("open /dev/lcd"), mem + 1);
     EXPECT_LT(at("lcd activate 1"), at("open /dev/qordaevent"));
     EXPECT_LT(at("lcd backlight 0"), at("lcd activate 0"));
     EXPECT_LT(at("lcd activate 0"), at("close /dev/lcd"));
