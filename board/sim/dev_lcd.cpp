@@ -12,7 +12,8 @@
 //
 // Records and registers (must match the program's LCD layer):
 //   /dev/lcd: 28-byte properties, -100 get, -101 set, -102 initialise
-//   window: 8 read, 12 data, 16 command, 32 status
+//   window: 8 read, 12 data, 16 command; the status word the layer prints
+//   is read at 32, the DC converter's mode register, which is not the panel's
 #include "board/sim/sim.h"
 #include "board/sim/sim_lcd.h"
 
@@ -24,16 +25,13 @@
 namespace {
 
 struct LcdConfig {
-    uint32_t reg_read, reg_data, reg_command, reg_status;
-    uint32_t status_word;
+    uint32_t reg_read, reg_data, reg_command;
     size_t properties_size;
 };
 constexpr LcdConfig config = {
     /* reg_read = */ 8,
     /* reg_data = */ 12,
     /* reg_command = */ 16,
-    /* reg_status = */ 32,
-    /* status_word = */ 0x1,
     /* properties_size = */ 28,
 };
 
@@ -182,8 +180,6 @@ uint32_t core_read(uint32_t offset)
 {
     if (offset == config.reg_read)
         return st.read_output;
-    if (offset == config.reg_status)
-        return config.status_word;
     return 0;
 }
 
@@ -238,7 +234,7 @@ extern const SimDevice sim_dev_lcdmirror = {
 extern const SimCore sim_core_lcd = {
     /* name = */ "lcd",
     /* first = */ 8,
-    /* last = */ 35,
+    /* last = */ 19,
     /* read = */ core_read,
     /* write = */ core_write,
     /* reset = */ nullptr,

@@ -180,7 +180,7 @@ TEST_F(Lcd, CoreMemoryTestReadsBackThroughTheDummyRead)
     EXPECT_EQ(lcd_core_memory_test(), 0);
     testing::internal::CaptureStdout();
     lcd_print_core_status();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "status = 0x1.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "status = 0x0.\n");
 }
 
 TEST_F(Lcd, SettersChangeOneFieldOfTheDriverRecord)
