@@ -6,10 +6,14 @@
 #include "core/keyboard.h"
 #include "drivers/acadc.h"
 #include "drivers/analogcontrol.h"
+#include "drivers/dcadc.h"
 #include "drivers/dds.h"
 #include "drivers/headphone.h"
+#include "drivers/i2c.h"
 #include "drivers/iir.h"
+#include "drivers/playback.h"
 #include "drivers/rms.h"
+#include "drivers/rpm.h"
 #include "display/lcd.h"
 #include "display/lcd_properties.h"
 #include "gui/gui.h"
@@ -294,10 +298,18 @@ int openAllDevice()
         failed("iir");
     if (analogcontrol_fpgamap() != 0)
         failed("analogcontrol");
+    if (rpm_fpgamap() != 0)
+        failed("rpm");
+    if (i2c_fpgamap() != 0)
+        failed("i2c");
+    if (dcadc_fpgamap() != 0)
+        failed("dcadc");
     if (keyboard_open() < 0)
         failed("keyboard");
     if (dds_fpgamap() != 0)
         failed("dds");
+    if (playback_open() != 0)
+        failed("playback");
     return result;
 }
 
@@ -317,6 +329,16 @@ void closeAllDevice()
     headphone_disable();
     if (headphone_fpgaunmap() != 0)
         printf("Could not close headphone device!\n");
+    if (rpm_fpgaunmap() != 0)
+        printf("Could not close prm device!\n");
+    if (i2c_fpgaunmap() != 0)
+        printf("Could not close i2c device!\n");
+    if (dcadc_fpgaunmap() == 0)
+        printf("Closing dcadc device ok.\n");
+    else
+        printf("Could not close dcadc device!\n");
+    if (playback_close() != 0)
+        printf("Could not close playback device!\n");
     if (dds_close() != 0)
         printf("Could not close dds device!\n");
 }
@@ -336,6 +358,14 @@ static void init_signal_chain()
     (void)acadc_set_mux(2);
     (void)update_mode(HEADPHONE_MODE_INIT1);
     (void)update_mode(HEADPHONE_MODE_INIT2);
+    (void)mux_selection(I2C_CHANNEL_A);
+
+    (void)analogcontrol_dcadc_reset_on();
+    board_sleep_us(100);
+    (void)analogcontrol_dcadc_reset_off();
+    int rc = dcadc_selfcalibration();
+    if (rc != 0)
+        printf("Error self calibrating the DC ADC (rc=%d).\n", rc);
 }
 
 void system_init()

@@ -2,19 +2,14 @@
 #include "drivers/i2c.h"
 
 #include "board/board.h"
+#include "drivers/fpga.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 
 int i2c_verbose = 0;
 
 namespace {
-
-constexpr uint32_t WINDOW_PHYS = 0x10000000u;
-constexpr size_t WINDOW_SIZE = 4096;
 
 struct Limits {
     int start_reads;   // reads for the request to be taken (done 0)
@@ -29,11 +24,10 @@ struct AddressBytes {
 // By device number 1 to 3 (must match the devices on the bus).
 constexpr AddressBytes device_address[4] = {{0, 0}, {0x00, 0x01}, {0xA0, 0xA1}, {0x40, 0x41}};
 
-int mem_fd = -1;
-BoardWindow* window = nullptr;
+FpgaMapping map;
 uint32_t shadow = 0;
 
-uint32_t read_reg() { return board_reg_read(window, I2C_REG); }
+uint32_t read_reg() { return board_reg_read(map.window, I2C_REG); }
 
 // Normal speed never writes the status bits nor the slow clock; the slow
 // transfers set the slow clock in every write.
@@ -43,7 +37,7 @@ void write_shadow(bool slow)
         shadow |= I2C_SLOW;
     else
         shadow &= 0x0000FFFFu;
-    board_reg_write(window, I2C_REG, shadow);
+    board_reg_write(map.window, I2C_REG, shadow);
 }
 
 // The slow transfers always write, to set the slow clock with the enable.
@@ -129,26 +123,19 @@ bool known_device(int device) { return device >= 1 && device <= 3; }
 
 int i2c_fpgamap()
 {
-    mem_fd = board_open("/dev/mem", O_RDWR | O_SYNC);
-    if (mem_fd < 0) {
-        int err = errno;
-        fprintf(stderr, "Error opening mem device.\n%s\n", strerror(err));
+    fpga_release(&map, true);
+    map.memfd = fpga_open_mem();
+    if (map.memfd < 0)
         return -1;
-    }
-    window = board_map_window(mem_fd, WINDOW_PHYS, WINDOW_SIZE);
-    if (!window) {
-        perror("mmap()");
+    map.window = fpga_map(map.memfd);
+    if (!map.window)
         exit(1);
-    }
-    uint32_t id = board_reg_read(window, 0);
-    if ((id >> 16) != 0x0271) {
-        printf("FPGA not configured (ID = 0x%X).\n", id);
-        i2c_fpgaunmap();
+    if (!fpga_is_configured(map.window, true)) {
+        fpga_release(&map, true);
         return -1;
     }
-    if ((id & 0xFFFF) < 40) {
-        printf("FPGA version must be at least 0.48 (ID = 0x%X).\n", id);
-        i2c_fpgaunmap();
+    if (!fpga_version_ok(map.window, "FPGA version must be at least 0.48 (ID = 0x%X).\n")) {
+        fpga_release(&map, true);
         return -2;
     }
     shadow = read_reg();
@@ -157,11 +144,7 @@ int i2c_fpgamap()
 
 int i2c_fpgaunmap()
 {
-    board_unmap_window(window);
-    window = nullptr;
-    if (mem_fd >= 0)
-        board_close(mem_fd);
-    mem_fd = -1;
+    fpga_release(&map, true);
     return 0;
 }
 

@@ -2,6 +2,8 @@
 #include "drivers/wave.h"
 
 #include "board/board.h"
+#include "core/event.h"
+#include "drivers/playback.h"
 
 #include <array>
 #include <cstring>
@@ -184,6 +186,42 @@ int readout_mono_data(uint32_t nframes, uint32_t, FILE* fp)
     }
     printf("trying to read rcval : %ld , nrsamples : %ld ", static_cast<long>(got), static_cast<long>(wanted));
     return -1;
+}
+
+int play_mono_wav_file(const char* path)
+{
+    FILE* fp = fopen(board_path(path).c_str(), "rb");
+    if (!fp) {
+        printf("could open [%s] wave file\n", path);
+        return -1;
+    }
+    int32_t rate = 0, frames = 0;
+    if (readout_mono_wav_header(&rate, fp) != 0) {
+        printf("error parsing wave header!\n");
+        fclose(fp);
+        return -2;
+    }
+    if (readout_mono_data_header(&frames, fp) != 0) {
+        printf("error creating data header!\n");
+        fclose(fp);
+        return -2;
+    }
+    if (readout_mono_data(static_cast<uint32_t>(frames), static_cast<uint32_t>(rate), fp) != 0) {
+        printf("error dumping raw data!\n");
+        fclose(fp);
+        return -2;
+    }
+    fclose(fp);
+    save_events();
+    printf("saved!\n");
+    stop_all_events();
+    printf("deleted!\n");
+    int rc = playback_play(playback_count, static_cast<uint32_t>(rate));
+    if (rc != 0) {
+        restore_events();
+        return rc < 0 ? rc : -3;
+    }
+    return 0;
 }
 
 const int16_t* wave_playback_buffer() { return playback_buffer.data(); }

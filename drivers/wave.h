@@ -25,6 +25,11 @@ int wave_write_samples(uint32_t n, const int16_t* samples, FILE* fp);
 int readout_mono_wav_header(int32_t* samplerate, FILE* fp);
 int readout_mono_data_header(int32_t* nframes, FILE* fp);
 int readout_mono_data(uint32_t nframes, uint32_t samplerate, FILE* fp);
+// Reads the file into the playback buffer and starts its playback, with the
+// periodic timers suspended until it ends; 0 playing, -1 the file cannot be
+// opened, -2 it cannot be parsed or read, or the negative code of a
+// playback that did not start (the timers are then running again).
+int play_mono_wav_file(const char* path);
 
 // What readout_mono_data left in the playback buffer.
 const int16_t* wave_playback_buffer();

@@ -7,6 +7,7 @@
 #include "core/qordaapp.h"
 #include "display/lcd.h"
 #include "drivers/dds.h"
+#include "drivers/rpm.h"
 #include "gui/navigation.h"
 #include "gui/popup.h"
 
@@ -130,6 +131,9 @@ uint32_t open_gui()
         fflush(stdout);
         exit(1);
     }
+
+    rpm_stop();
+    rpm_set_cfg_field(RPM_FIELD_IDLE);
 
     key_lock = 0;
     srand(static_cast<unsigned>(board_time()));

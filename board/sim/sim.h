@@ -217,3 +217,17 @@ uint32_t sim_dds_compensation();
 const uint8_t* sim_i2c_memory(int line);      // the sensor memory's 256 bytes
 uint8_t sim_i2c_expander_port(int line);
 unsigned sim_i2c_memory_writes();
+
+// ---- DC converter (scenario side of 0x020-0x05C) --------------------------
+unsigned sim_dcadc_conversions();
+unsigned sim_dcadc_calibrations();
+uint32_t sim_dcadc_mux();
+
+// ---- Speed sensor (scenario side of "/dev/rpm" and the period counter) ----
+bool sim_rpm_sensor_on();
+uint32_t sim_rpm_cfg();
+
+// ---- Playback driver (scenario side of "/dev/playbackwav") ----------------
+bool sim_playback_playing();
+const std::vector<int16_t>& sim_playback_samples();
+unsigned sim_playback_starts();

@@ -21,14 +21,17 @@ extern const SimDevice sim_dev_lcd;
 extern const SimDevice sim_dev_lcdmirror;
 extern const SimCore sim_core_lcd;
 extern const SimCore sim_core_i2c;
+extern const SimCore sim_core_dcadc;
+extern const SimDevice sim_dev_rpm;
+extern const SimDevice sim_dev_playbackwav;
+extern const SimCore sim_core_rpm_cfg;
+extern const SimCore sim_core_rpm_value;
 
 namespace {
 
 #define PRESENT(p) SimDevice{p, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}
 
 // Present on the board, no model behind them yet.
-const SimDevice dev_rpm = PRESENT("/dev/rpm");
-const SimDevice dev_playbackwav = PRESENT("/dev/playbackwav");
 const SimDevice dev_ds2438 = PRESENT("/dev/ds2438");
 const SimDevice dev_ds2431 = PRESENT("/dev/ds2431");
 const SimDevice dev_zelm_at25 = PRESENT("/dev/zelm_at25");
@@ -43,11 +46,11 @@ const SimDevice* const sim_device_table[] = {
     &sim_dev_qordaevent,
     &sim_dev_keyboard,
     &sim_dev_acadc,
-    &dev_rpm,
+    &sim_dev_rpm,
     &sim_dev_dds,
     &sim_dev_lcd,
     &sim_dev_lcdmirror,
-    &dev_playbackwav,
+    &sim_dev_playbackwav,
     &dev_ds2438,
     &dev_ds2431,
     &dev_zelm_at25,
@@ -64,6 +67,9 @@ const SimCore* const sim_core_table[] = {
     &sim_core_iir,
     &sim_core_lcd,
     &sim_core_i2c,
+    &sim_core_dcadc,
+    &sim_core_rpm_cfg,
+    &sim_core_rpm_value,
     nullptr,
 };
 

@@ -1,0 +1,139 @@
+// core_dcadc.cpp: the DC converter's state machine in the FPGA window
+// (0x020 mode, 0x024 command and status, 0x028 result, 0x02C input code).
+//
+// A command keeps the busy bit (31) set for a few status reads; a
+// conversion then leaves the voltage of the selected input in the result
+// register, as raw = volts / 2 / 76.29627 uV.  The data-ready bit (30)
+// reads 0 unless the scenario holds it.  Inputs are set by multiplexer
+// code; the identification resistor of a socket gives the voltage of its
+// divider: V = 4.0985 x (R + 99.8) / (R + 99.8 + 2200).
+#include "board/sim/sim.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+namespace {
+
+struct DcadcConfig {
+    int busy_reads;
+    double volts_per_lsb;
+    double reference;
+    uint32_t code_socket2, code_socket3;
+};
+constexpr DcadcConfig config = {
+    /* busy_reads = */ 3,
+    /* volts_per_lsb = */ 7.629627e-5,
+    /* reference = */ 4.0985,
+    /* code_socket2 = */ 0x02,
+    /* code_socket3 = */ 0x06,
+};
+
+struct DcadcState {
+    uint32_t mode, mux;
+    int32_t result;
+    int busy;
+    bool busy_stuck, not_ready;
+    std::map<uint32_t, double> volts;   // by multiplexer code
+    unsigned conversions, calibrations;
+};
+DcadcState st;
+
+void reset()
+{
+    st = DcadcState{};
+    // Open sockets: nothing pulls the divider down.
+    st.volts[config.code_socket2] = 4.2;
+    st.volts[config.code_socket3] = 4.2;
+}
+
+uint32_t core_read(uint32_t offset)
+{
+    switch (offset) {
+    case 0x020: return st.mode;
+    case 0x024: {
+        uint32_t s = 0;
+        if (st.busy_stuck || st.busy > 0) {
+            s |= 1u << 31;
+            if (st.busy > 0)
+                --st.busy;
+        }
+        if (st.not_ready)
+            s |= 1u << 30;
+        return s;
+    }
+    case 0x028: return static_cast<uint32_t>(st.result);
+    case 0x02C: return st.mux;
+    default: return 0;
+    }
+}
+
+void core_write(uint32_t offset, uint32_t value)
+{
+    switch (offset) {
+    case 0x020: st.mode = value; break;
+    case 0x02C: st.mux = value; break;
+    case 0x024:
+        st.busy = config.busy_reads;
+        if (value == 0x38 || value == 0x39) {
+            auto v = st.volts.find(st.mux);
+            double volts = v == st.volts.end() ? 0.0 : v->second;
+            long raw = std::lround(volts / 2 / config.volts_per_lsb);
+            st.result = static_cast<int32_t>(raw > 32767 ? 32767 : raw < -32768 ? -32768 : raw);
+            ++st.conversions;
+        } else if (value == 0xC20 || value == 0x4410) {
+            ++st.calibrations;
+        }
+        break;
+    default: break;
+    }
+}
+
+double divider_volts(double ohms) { return config.reference * (ohms + 99.8) / (ohms + 99.8 + 2200.0); }
+
+// Scenario keys: sensor2_resistor <ohms|open>, sensor3_resistor <ohms|open>,
+// dc_input <code> <volts>, dcadc_busy_stuck on|off, dcadc_not_ready on|off.
+bool scenario(const std::string& key, const std::string& value)
+{
+    if (key == "sensor2_resistor" || key == "sensor3_resistor") {
+        uint32_t code = key[6] == '2' ? config.code_socket2 : config.code_socket3;
+        st.volts[code] = value == "open" ? 4.2 : divider_volts(strtod(value.c_str(), nullptr));
+        return true;
+    }
+    if (key == "dc_input") {
+        std::istringstream in(value);
+        std::string code;
+        double v;
+        in >> code >> v;
+        if (in.fail())
+            return false;
+        st.volts[static_cast<uint32_t>(strtoul(code.c_str(), nullptr, 0))] = v;
+        return true;
+    }
+    if (key == "dcadc_busy_stuck") {
+        st.busy_stuck = value != "off";
+        return true;
+    }
+    if (key == "dcadc_not_ready") {
+        st.not_ready = value != "off";
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+unsigned sim_dcadc_conversions() { return st.conversions; }
+unsigned sim_dcadc_calibrations() { return st.calibrations; }
+uint32_t sim_dcadc_mux() { return st.mux; }
+
+extern const SimCore sim_core_dcadc = {
+    /* name = */ "dcadc",
+    /* first = */ 0x020,
+    /* last = */ 0x05F,
+    /* read = */ core_read,
+    /* write = */ core_write,
+    /* reset = */ reset,
+    /* scenario = */ scenario,
+};
