@@ -174,8 +174,8 @@ TEST_F(SimBoard, WindowMapsOnlyFromDevMem)
     BoardWindow* w = board_map_window(mem, 0x10000000, 4096);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(board_reg_read(w, 0) >> 16, 0x0271u);
-    board_reg_write(w, 0x40, 0x1234);
-    EXPECT_EQ(board_reg_read(w, 0x40), 0x1234u);
+    board_reg_write(w, 0x200, 0x1234);   // an offset no core claims
+    EXPECT_EQ(board_reg_read(w, 0x200), 0x1234u);
     board_unmap_window(w);
     board_close(mem);
 }
