@@ -4,7 +4,7 @@
 // The 64-byte record (must match the program's playback_properties):
 // 0x04 active, 0x06 divider of 256 kHz, 0x08 number of samples.  -100
 // copies it out, -102 takes it (an active field of 0 stops a playback),
-// -101 starts playing what was written, for samples / (256000 / divider)
+// -101 takes the record and starts playing what was written, for samples / (256000 / divider)
 // seconds of board time.  write() takes the sample bytes.
 #include "board/sim/sim.h"
 
@@ -69,6 +69,7 @@ int ioctl_dev(SimFile*, long request, void* arg)
         return 0;
     }
     case -101: {
+        memcpy(st.rec, arg, sizeof st.rec);   // the start passes the record too
         uint16_t divider = field16(0x06);
         if (divider == 0)
             return -EINVAL;

@@ -1,0 +1,222 @@
+// DC converter, tachometer and WAV playback against their board models.
+#include "drivers/analogcontrol.h"
+#include "drivers/dcadc.h"
+#include "drivers/headphone.h"
+#include "drivers/playback.h"
+#include "drivers/rpm.h"
+#include "drivers/wave.h"
+
+#include "board/board.h"
+#include "board/sim/sim.h"
+#include "core/event.h"
+#include "support/instrument_run.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Chain : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim_reset();
+        sim_set_virtual_time(true);
+        sim_set_root(test_root("chain"));
+        ASSERT_EQ(analogcontrol_fpgamap(), 0);
+        ASSERT_EQ(dcadc_fpgamap(), 0);
+    }
+    void TearDown() override
+    {
+        dcadc_fpgaunmap();
+        analogcontrol_fpgaunmap();
+    }
+};
+
+TEST_F(Chain, SocketResistorsThroughTheDivider)
+{
+    struct Case {
+        const char* setting;
+        int socket;
+        float ohms;
+        float tolerance;
+    } cases[] = {
+        {"sensor2_resistor 10000", 2, 10000, 20},
+        {"sensor3_resistor 1000", 3, 1000, 5},
+        {"sensor2_resistor open", 2, 5e8f - 99.8f, 1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(sim_scenario_text(c.setting), 0);
+        float r = 0;
+        ASSERT_EQ(dcadc_measure_sensor_resistor(c.socket, &r), 0) << c.setting;
+        EXPECT_NEAR(r, c.ohms, c.tolerance) << c.setting;
+    }
+    // The socket's clock pull-down is switched on and stays on.
+    EXPECT_TRUE(analogcontrol_shadow() & (1u << ANALOG_BIT_SENSOR2_SCK_PULLDOWN));
+    EXPECT_TRUE(analogcontrol_shadow() & (1u << ANALOG_BIT_SENSOR3_SCK_PULLDOWN));
+}
+
+TEST_F(Chain, RawZeroGivesMinusTheOffset)
+{
+    ASSERT_EQ(sim_scenario_text("dc_input 0x02 0\n"), 0);
+    float r = 1;
+    ASSERT_EQ(dcadc_measure_sensor_resistor(2, &r), 0);
+    EXPECT_NEAR(r, -99.8f, 1e-3);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(dcadc_measure_sensor_resistor(4, &r), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "unknown sensor \n");
+}
+
+TEST_F(Chain, StuckConverterTimesOut)
+{
+    ASSERT_EQ(sim_scenario_text("dcadc_busy_stuck on\n"), 0);
+    float r = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(dcadc_measure_sensor_resistor(2, &r), -1);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("dcadc_manual_readdata: timeout waiting for busy bit to go low.\n"), std::string::npos);
+    EXPECT_NE(out.find("dcadc_measure_sensor_resistor: measuring sda sensor 2 (timeout or device not calibrated yet?)\n"),
+              std::string::npos);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(dcadc_selfcalibration(), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "performing self calibration.\ntimeout waiting for state machine cycle to complete clock data.\n");
+}
+
+TEST_F(Chain, UnknownInputSetsAn2AndWritesNothing)
+{
+    ASSERT_EQ(dcadc_select_channel(8), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(dcadc_select_channel(12), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unknown channel 12!\n");
+    EXPECT_EQ(sim_dcadc_mux(), 0x06u);
+    float v = 0;
+    ASSERT_EQ(sim_scenario_text("dc_input 0x05 1.5\n"), 0);
+    ASSERT_EQ(dcadc_measure_channel_voltage(5, &v), 0);
+    EXPECT_NEAR(v, 1.5, 0.001);
+}
+
+TEST_F(Chain, TachometerCountsPeriodsWhileSwitchedOnAndRunning)
+{
+    ASSERT_EQ(rpm_fpgamap(), 0);
+    ASSERT_EQ(sim_scenario_text("rpm 60\n"), 0);
+    uint32_t before = rpm_read_value();
+    board_sleep_us(3000000);
+    EXPECT_EQ(rpm_read_value(), before);     // sensor off, counter stopped
+    ASSERT_EQ(rpm_switch_on(), 0);
+    EXPECT_EQ(rpm_sensor_off, 0);
+    rpm_set_cfg_field(RPM_FIELD_SPEED_SCREEN);
+    rpm_start();
+    EXPECT_EQ(sim_rpm_cfg(), 0x3201u);
+    EXPECT_FALSE(analogcontrol_shadow() & (1u << ANALOG_BIT_RPM_OPTO));
+    board_sleep_us(2500000);
+    uint32_t v = rpm_read_value();
+    EXPECT_EQ(v >> 27, 2u);
+    EXPECT_EQ(v & 0x07FFFFFF, 10000000u);        // one second in 100 ns
+    EXPECT_DOUBLE_EQ(rpm_from_period(10000000), 60.0);
+    rpm_stop();
+    rpm_set_cfg_field(RPM_FIELD_IDLE);
+    EXPECT_EQ(sim_rpm_cfg(), 0x3F00u);
+    EXPECT_EQ(rpm_switch_off(), 0);
+    EXPECT_EQ(rpm_sensor_off, 1);
+    EXPECT_FALSE(sim_rpm_sensor_on());
+    rpm_fpgaunmap();
+}
+
+TEST_F(Chain, FailedTransferPrintsTheDriverError)
+{
+    ASSERT_EQ(rpm_fpgamap(), 0);
+    sim_fault_ioctl("/dev/rpm", 4, EIO);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_LT(rpm_switch_on(), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "rpm error -> unknown error (code = -1).\n");
+    EXPECT_EQ(rpm_sensor_off, 0);   // the flag has been changed already
+    rpm_fpgaunmap();
+}
+
+class Playback : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim_reset();
+        sim_set_virtual_time(true);
+        sim_set_root(test_root("playback"));
+        ASSERT_EQ(open_event_device(), 0);
+        ASSERT_EQ(headphone_fpgamap(), 0);
+        ASSERT_EQ(playback_open(), 0);
+    }
+    void TearDown() override
+    {
+        playback_close();
+        headphone_fpgaunmap();
+    }
+    static void run_ms(int ms)
+    {
+        for (int t = 0; t < ms; t += 10) {
+            board_sleep_us(10000);
+            poll_events();
+        }
+    }
+};
+
+int status_ticks = 0;
+void status_tick() { ++status_ticks; }
+
+TEST_F(Playback, PlaysAtTheRecordingsRateAndRestoresTheTimers)
+{
+    std::vector<int16_t> samples(8000, 100);
+    ASSERT_EQ(wave_write_mono_file("/home/recording3.wav", 8000, 8000, samples.data()), 0);
+    EXPECT_EQ(playback_is_done(), 1);
+    start_event(0, 3000, 0, status_tick);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(play_mono_wav_file("/home/recording3.wav"), 0);
+    EXPECT_EQ(playback_is_done(), 0);
+    EXPECT_FALSE(sim_event_slot_running(0));      // suspended
+    EXPECT_EQ(sim_headphone_divider(), 3u);        // 32000 / 8000 - 1
+    EXPECT_EQ(sim_playback_samples().size(), 8000u);
+    run_ms(1300);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("playback samplerate: 32 \n"), std::string::npos);
+    EXPECT_NE(out.find("start playback 8000\n"), std::string::npos);
+    EXPECT_NE(out.find("playback_totalsample_count : 16000restored!\n"), std::string::npos);
+    EXPECT_EQ(playback_is_done(), 1);
+    EXPECT_EQ(sim_headphone_divider(), 0u);        // back at 32000 Hz
+    EXPECT_TRUE(sim_event_slot_running(0));
+    EXPECT_FALSE(sim_event_slot_running(11));
+}
+
+TEST_F(Playback, StopEndsItWithinOneTimerPeriod)
+{
+    std::vector<int16_t> samples(32000, 1);
+    ASSERT_EQ(wave_write_mono_file("/home/recording4.wav", 32000, 32000, samples.data()), 0);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(play_mono_wav_file("/home/recording4.wav"), 0);
+    run_ms(100);
+    playback_stop();
+    run_ms(260);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(playback_is_done(), 1);
+}
+
+TEST_F(Playback, PlaybackThatDoesNotStartIsAFailure)
+{
+    std::vector<int16_t> samples(100, 1);
+    ASSERT_EQ(wave_write_mono_file("/home/recording5.wav", 100, 8000, samples.data()), 0);
+    start_event(0, 3000, 0, status_tick);
+    sim_fault_ioctl("/dev/playbackwav", -101, EIO);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_LT(play_mono_wav_file("/home/recording5.wav"), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to give start playback command.\n"), std::string::npos);
+    EXPECT_EQ(playback_is_done(), 1);
+    EXPECT_TRUE(sim_event_slot_running(0));       // the timers run again
+    EXPECT_EQ(sim_headphone_divider(), 0u);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(play_mono_wav_file("/home/none.wav"), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "could open [/home/none.wav] wave file\n");
+}
+
+}  // namespace
