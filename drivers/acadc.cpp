@@ -313,3 +313,11 @@ int acadc_poll_fifo(uint32_t n, uint32_t* count)
     }
     return 0;
 }
+
+int acadc_request(long request) { return board_ioctl(acadc_fd, request, &acadc_properties); }
+ssize_t acadc_read_samples(void* buf, size_t bytes) { return board_read(acadc_fd, buf, bytes); }
+void acadc_set_accel_marker(uint32_t value)
+{
+    if (map.window)
+        board_reg_write(map.window, FPGA_REG_ACCEL_MARKER, value);
+}

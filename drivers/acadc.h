@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <sys/types.h>
 
 // Requests of "/dev/acadc" (must match the driver).
 constexpr long ACADC_GET_PROPERTIES = -100;
@@ -99,6 +100,13 @@ int acadc_get_max_record_time(int rate);
 int start_recording(uint32_t nrtorecord);
 int acadc_start_triggered(uint32_t nrtorecord);
 int acadc_poll_fifo(uint32_t n, uint32_t* count);
+
+// One request with the module's record, without a message; and a read of
+// recorded samples.  For the recording loops.
+int acadc_request(long request);
+ssize_t acadc_read_samples(void* buf, size_t bytes);
+// Register 0x240: 5 while an accelerometer recording or capture runs, else 0.
+void acadc_set_accel_marker(uint32_t value);
 
 using acadc_progress_fn = void (*)(int percent);
 extern acadc_progress_fn acadc_progress_callback;

@@ -1,8 +1,13 @@
 // accel.cpp: the biquad cascade and the RMS values of the accelerometer.
 #include "drivers/accel.h"
 
+#include "board/board.h"
+#include "core/qordaapp.h"
+#include "drivers/acadc.h"
+
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -156,6 +161,156 @@ int accel_compute_rms_values(double* y, uint32_t n, float* acceleration, float* 
             y[i] = 0.0;
     }
     return 0;
+}
+
+accel_post_calc_fn accel_post_calc_hook = nullptr;
+
+int acadc_record_block(uint32_t n, int16_t* buffer)
+{
+    constexpr int16_t DIVIDER_32KHZ = 8;
+    constexpr int START_POLLS = 520;
+    constexpr uint32_t MARKER_ON = 5;
+    if (n & 1u)
+        ++n;
+    acadc_properties.nrtorecord = n;
+    acadc_set_accel_marker(MARKER_ON);
+    (void)set_samplerate_devider(DIVIDER_32KHZ);
+    int rc = acadc_request(ACADC_START_RECORDING);
+    if (rc < 0) {
+        printf("Unable to give start recording command.\n");
+        acadc_set_accel_marker(0);
+        return rc;
+    }
+    for (int i = 0; i < START_POLLS; ++i) {
+        rc = acadc_request(ACADC_GET_PROPERTIES);
+        if (rc < 0) {
+            perror("Unable to get acadc properties information.\n");
+            acadc_set_accel_marker(0);
+            return rc;
+        }
+        if (acadc_properties.fifo_overflow) {
+            printf("overflow in fifo!!\n");
+            break;
+        }
+        if (acadc_properties.session_samples >= n)
+            break;
+        board_sleep_us(1000);
+    }
+    auto* position = reinterpret_cast<uint8_t*>(buffer);
+    size_t wanted = 2u * n, got = 0;
+    int reads = static_cast<int>(wanted / 8192 + 1);
+    for (int i = 0; i < reads && got < wanted; ++i) {
+        ssize_t count = acadc_read_samples(position + got, wanted - got);
+        if (count < 0) {
+            printf("acadctest: error reading from device (error = %d)\n", static_cast<int>(count));
+            break;
+        }
+        if (count == 0) {
+            printf("acadctest: read nothing or not enough data in device");
+            break;
+        }
+        got += static_cast<size_t>(count);
+        rc = acadc_request(ACADC_GET_PROPERTIES);
+        if (rc < 0) {
+            perror("Unable to get acadc properties information.\n");
+            acadc_set_accel_marker(0);
+            return rc;
+        }
+        if (acadc_properties.fifo_overflow) {
+            printf("overflow in fifo!!\n");
+            break;
+        }
+    }
+    acadc_set_accel_marker(0);
+    // Only a complete capture is worth its mean removal; a short one is a
+    // failure, never read as a full block.
+    if (got < wanted)
+        return -1;
+    int64_t sum = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        sum += buffer[i];
+    auto mean = static_cast<int16_t>(sum / static_cast<int64_t>(n));
+    for (uint32_t i = 0; i < n; ++i)
+        buffer[i] = static_cast<int16_t>(buffer[i] - mean);
+    return 0;
+}
+
+int acadc_read_software_acceleration(float* velocity, float* acceleration, float* peak, int filter_id)
+{
+    static int16_t capture[ACCEL_READOUT_SAMPLES];
+    static double x[ACCEL_READOUT_SAMPLES];
+    static double y[ACCEL_READOUT_SAMPLES];
+    (void)acadc_record_block(ACCEL_READOUT_SAMPLES, capture);
+    const float scale = 5.0f / 65535;
+    for (int i = 0; i < ACCEL_READOUT_SAMPLES; ++i)
+        x[i] = static_cast<double>(static_cast<float>(capture[i]) * scale * 1.02f);
+    load_for_filter(filter_id);
+    accel_biquad_filter_double(x, y, ACCEL_READOUT_SAMPLES);
+    double mean = 0.0;
+    for (double v : y)
+        mean += v;
+    mean /= 16000.0;
+    for (double& v : y)
+        v -= mean;
+    accel_compute_rms_values(y, ACCEL_READOUT_SAMPLES, acceleration, peak, velocity, filter_id);
+    return 0;
+}
+
+void postProccessDataAccel(const int16_t* x, int n, int rate)
+{
+    int seconds = rate > 0 ? n / rate : 0;
+    int blocks = 5 * seconds;
+    // A recording shorter than one second has no block to measure.
+    if (blocks == 0) {
+        if (accel_post_calc_hook)
+            accel_post_calc_hook(0.0f, 0.0f);
+        return;
+    }
+    int m = n / blocks;
+
+    float total = 0, s1 = 0, s2 = 0, sum_acc = 0;
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        float v = x[i];
+        total += v;
+        s1 += v;
+        s2 += static_cast<float>(x[i] * x[i]);
+        if (++count == m) {
+            float r = static_cast<float>(std::sqrt(static_cast<double>((s2 - s1 * s1 / m) / m)));
+            sum_acc += r * r;
+            s1 = s2 = 0;
+            count = 0;
+        }
+    }
+    float a = static_cast<float>(std::sqrt(static_cast<double>(sum_acc / blocks)));
+
+    float mean = total / n, sum_vel = 0, u1 = 0, u2 = 0;
+    s1 = 0;
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+        s1 += x[i];
+        ++k;
+        float d = s1 - mean * k;
+        u1 += d;
+        u2 += d * d;
+        if (k == m) {
+            float r = static_cast<float>(std::sqrt(static_cast<double>((u2 - u1 * u1 / m) / m)));
+            sum_vel += r * r;
+            s1 = u1 = u2 = 0;
+            k = 0;
+        }
+    }
+    float v = static_cast<float>(std::sqrt(static_cast<double>(sum_vel / blocks)));
+
+    double vref = board_variant.referenceIs4096 ? 4.096 : 5.0;
+    auto lsb = static_cast<float>(vref / 65535.0 * 9.81 * 10.0);
+    printf("AFTER lsb_ACC: %f\n", static_cast<double>(lsb));
+    auto s_lsb = static_cast<float>(static_cast<double>(lsb * 100) / (9.81 * 10.0));
+    auto v_lsb = static_cast<float>(static_cast<double>(lsb * 100) / (9.81 * 10.0) - 0.00016);
+    float acceleration = a * s_lsb;
+    float velocity = v * v_lsb / static_cast<float>(rate) * 1000;
+    if (accel_post_calc_hook)
+        accel_post_calc_hook(acceleration * 100, velocity);
 }
 
 void accel_reset_history()

@@ -6,9 +6,10 @@
 // status, counters, overflow and sample sum stay the driver's); -102 and
 // -105 start a recording of nrtorecord samples at 256000 / (divider field
 // + 1) Hz, whose session count grows with the board clock and stops at
-// nrtorecord; -104 is taken and does nothing.  Several descriptors may be
-// open at once.  Reads return no samples: the recording loop's model comes
-// with its client.  The scenario sets the driver's status and, through
+// nrtorecord (or where the scenario stalls it); -104 is taken and does
+// nothing.  Several descriptors may be open at once.  A read hands out the
+// recorded samples not yet read, each the signal of the selected channel
+// at its sampling time, and the driver keeps their sum.  The scenario sets the driver's status and, through
 // the signal chain, what each input carries.
 #include "board/sim/sim.h"
 #include "board/sim/sim_internal.h"
@@ -57,6 +58,13 @@ struct AcadcState {
     unsigned opens;
     bool recording;
     uint64_t start_us;
+    uint32_t read_pos;     // samples handed out by read()
+    uint32_t summed;       // samples in the sample sum
+    uint32_t stall_at;     // 0: the count grows to nrtorecord
+    bool overflow;
+    bool hold_trigger;     // a triggered start never sees its trigger
+    bool triggered_start;
+    unsigned nudges;
 };
 AcadcState st;
 
@@ -76,6 +84,14 @@ void update_counts()
     double rate = config.base_rate_hz / (st.rec.samplerate_divider + 1);
     double n = static_cast<double>(sim_now_us() - st.start_us) * rate / 1e6;
     uint32_t count = static_cast<uint32_t>(std::min<double>(n, st.rec.nrtorecord));
+    if (st.hold_trigger && st.triggered_start)
+        count = 0;
+    if (st.stall_at && count > st.stall_at)
+        count = st.stall_at;
+    for (; st.summed < count; ++st.summed)
+        st.rec.sample_sum += sim_signal_sample(st.summed / rate);
+    if (st.overflow && count > 0)
+        st.rec.fifo_overflow = 1;
     st.rec.session_samples = count;
     st.rec.nrrecorded = count;
     if (count >= st.rec.nrtorecord)
@@ -143,21 +159,50 @@ int ioctl_dev(SimFile*, long request, void* arg)
         st.rec.mode = 1;
         st.recording = true;
         st.start_us = sim_now_us();
+        st.read_pos = 0;
+        st.summed = 0;
+        st.triggered_start = request == -105;
         sim_journal("acadc start %u samples (request %ld)", r.nrtorecord, request);
         return 0;
     }
     case -104:
+        ++st.nudges;
         return 0;
     default:
         return -EINVAL;
     }
 }
 
-// "acadc_status <status>"; the signal settings of sim_signal.cpp.
+ssize_t read_dev(SimFile*, void* buf, size_t count)
+{
+    update_counts();
+    double rate = config.base_rate_hz / (st.rec.samplerate_divider + 1);
+    auto* out = static_cast<int16_t*>(buf);
+    size_t n = 0;
+    while (n < count / 2 && st.read_pos < st.rec.session_samples)
+        out[n++] = sim_signal_sample(st.read_pos++ / rate);
+    return static_cast<ssize_t>(2 * n);
+}
+
+// "acadc_status <status>", "acadc_stall_at <samples>", "acadc_overflow on",
+// "acadc_hold_trigger on";
+// the signal settings of sim_signal.cpp.
 bool scenario(const std::string& key, const std::string& value)
 {
     if (key == "acadc_status") {
         st.rec.status = static_cast<int16_t>(atoi(value.c_str()));
+        return true;
+    }
+    if (key == "acadc_stall_at") {
+        st.stall_at = static_cast<uint32_t>(strtoul(value.c_str(), nullptr, 0));
+        return true;
+    }
+    if (key == "acadc_hold_trigger") {
+        st.hold_trigger = value != "off";
+        return true;
+    }
+    if (key == "acadc_overflow") {
+        st.overflow = value != "off";
         return true;
     }
     return sim_signal_scenario(key, value);
@@ -172,6 +217,7 @@ void sim_acadc_record(uint8_t out[SIM_ACADC_RECORD_SIZE])
 }
 void sim_acadc_status(int16_t status) { st.rec.status = status; }
 unsigned sim_acadc_opens() { return st.opens; }
+unsigned sim_acadc_nudges() { return st.nudges; }
 int sim_acadc_selected_channel() { return st.rec.selected_channel; }
 uint16_t sim_acadc_amplification(int channel)
 {
@@ -182,7 +228,7 @@ extern const SimDevice sim_dev_acadc = {
     /* path = */ "/dev/acadc",
     /* open = */ open_dev,
     /* close = */ close_dev,
-    /* read = */ nullptr,
+    /* read = */ read_dev,
     /* write = */ nullptr,
     /* ioctl = */ ioctl_dev,
     /* reset = */ reset,

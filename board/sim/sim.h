@@ -202,6 +202,7 @@ constexpr size_t SIM_ACADC_RECORD_SIZE = 96;
 void sim_acadc_record(uint8_t out[SIM_ACADC_RECORD_SIZE]);   // the driver's record
 void sim_acadc_status(int16_t status);
 unsigned sim_acadc_opens();                            // descriptors open now
+unsigned sim_acadc_nudges();                           // requests -104 seen
 int sim_acadc_selected_channel();
 uint16_t sim_acadc_amplification(int channel);        // field of channel 1-4
 

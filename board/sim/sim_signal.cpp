@@ -140,3 +140,17 @@ bool sim_signal_scenario(const std::string& key, const std::string& value)
     }
     return true;
 }
+
+// One converter sample of the selected channel at time t, in LSB: the DC
+// part and the AC part as a sine of the channel's frequency with the RMS
+// value the converter sees (noise included), clipped at full scale.
+int16_t sim_signal_sample(double t_s)
+{
+    double ac_rms = 0, dc = 0;
+    sim_signal_at_converter(t_s, &ac_rms, &dc);
+    int sel = sim_acadc_selected_channel();
+    const SimSignal& s = st.channel[static_cast<size_t>(sel == 4 ? 2 : (sel >= 1 && sel <= 3 ? sel : 0))];
+    double hz = s.sine_hz > 0 ? s.sine_hz : 1000.0;
+    double v = dc + ac_rms * std::sqrt(2.0) * std::sin(2 * M_PI * hz * t_s);
+    return static_cast<int16_t>(std::lround(std::clamp(v, -config.full_scale_lsb, config.full_scale_lsb)));
+}

@@ -1,0 +1,49 @@
+// recording.h: the recording loop.
+//
+// A recording takes a fixed number of samples of the conditioned signal
+// through the AC converter into one 5 MB buffer while the screen that asked
+// for it shows progress.  The loop starts the driver in free-run or
+// triggered mode, polls the recorded count every 50 ms, ends a recording
+// that stops growing, reads the samples, removes their mean, filters
+// accelerometer recordings in software and hands the samples on: to the
+// WAV writer, to the spectrum or to the accelerometer post-processing.
+// The periodic timers are suspended meanwhile and restored exactly once.
+//
+// The screens reach in through the hooks below; a hook left empty is not
+// called, so nothing here depends on a screen.
+//
+// Results of acadc_record_log and acadc_record_triggered: 0 done; 1
+// cancelled or incomplete; -1 no memory; a negative driver code.
+#pragma once
+
+#include <cstdint>
+
+// What the recording is for (record_status).
+constexpr int RECORD_WAVE = 0;         // record and write a WAV file
+constexpr int RECORD_SPECTRUM = 1;
+constexpr int RECORD_ACCEL_ONLY = 2;   // the accelerometer post-calculation only
+
+// Trigger sources of the recording options.
+constexpr int TRIGGER_FREE_RUN = 0, TRIGGER_HARDWARE = 1, TRIGGER_LEVEL = 2;
+
+// Function-key bar contexts the loop shows.
+constexpr int RECORDING_BAR_TRIGGERED = 15, RECORDING_BAR_CANCELLED = 5;
+
+struct RecordingHooks {
+    int (*trigger_source)();                     // 0 free run, 1 hardware, 2 level
+    int (*trigger_channel)();                    // channel of the level trigger, 2 or 3
+    void (*set_trigger_level)(int channel);      // the threshold from the trigger level setting
+    void (*show_bar)(int context);               // clears rows 47-63 and shows the function keys
+    void (*accel_readout)();                     // slot-1 read-out of the accelerometer screen
+    void (*ultrasound_finished)();               // end of a timed ultrasound recording
+    void (*accel_finished)();                    // end of a timed accelerometer recording
+    void (*counts)(uint32_t recorded, uint32_t requested);   // into the recording screen's variables
+    void (*spectrum)(const int16_t* samples, uint32_t n);
+};
+extern RecordingHooks recording_hooks;
+
+int acadc_record_log(uint32_t reqsamples, const char* filename, int record_status);
+int acadc_record_triggered(uint32_t n, const char* filename);
+int acadc_trigger_test(int32_t n);
+void acadc_cancel_recording();
+void acadc_report_progress(int percent);
