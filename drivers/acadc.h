@@ -19,6 +19,7 @@
 // process with code 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Requests of "/dev/acadc" (must match the driver).
@@ -62,6 +63,13 @@ struct acadc_properties_t {
     uint16_t reserved_5e;
 };
 static_assert(sizeof(acadc_properties_t) == 96, "acadc properties must match the driver");
+static_assert(offsetof(acadc_properties_t, samplerate_divider) == 0x0E);
+static_assert(offsetof(acadc_properties_t, amplification) == 0x1E);
+static_assert(offsetof(acadc_properties_t, status) == 0x3A);
+static_assert(offsetof(acadc_properties_t, session_samples) == 0x40);
+static_assert(offsetof(acadc_properties_t, mixer_divider) == 0x4A);
+static_assert(offsetof(acadc_properties_t, pcbissue) == 0x50);
+static_assert(offsetof(acadc_properties_t, reference_flag) == 0x5C);
 
 extern acadc_properties_t acadc_properties;
 

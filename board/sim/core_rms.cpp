@@ -154,7 +154,11 @@ void write_reg(uint32_t offset, uint32_t value)
 }
 
 uint32_t read_gain(uint32_t) { return st.gain; }
-void write_gain(uint32_t, uint32_t value) { st.gain = value; }
+void write_gain(uint32_t, uint32_t value)
+{
+    st.gain = value;
+    sim_journal("digital gain 0x%x", value);
+}
 
 // "rms_latch <reads>|stuck|off", "rms_clear stuck|off"
 bool scenario(const std::string& key, const std::string& value)
