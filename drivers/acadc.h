@@ -107,6 +107,14 @@ int acadc_get_max_record_time(int rate);
 int start_recording(uint32_t nrtorecord);
 int acadc_start_triggered(uint32_t nrtorecord);
 int acadc_poll_fifo(uint32_t n, uint32_t* count);
+// Prints the FIFO word through a mapping of its own; 0, or -1 when the
+// window cannot be mapped.
+int acadc_fifo_probe();
+// Records 15000 samples and writes their mean to the offset correction
+// (register 0x328, bit 31 set).  The wait for the samples is bounded by
+// twice the recording's time plus a second; 0, a failed request's code, or
+// -1 on an overflow or when the samples never arrive.
+int acadc_calibrate_dc_offset();
 
 using acadc_progress_fn = void (*)(int percent);
 extern acadc_progress_fn acadc_progress_callback;

@@ -293,3 +293,31 @@ int rms_read_acceleration_hardware(float* acceleration, float* velocity)
     *velocity = rms_scale * last_acceleration_root;
     return rc;
 }
+
+int rms_selftest(uint32_t subsamples)
+{
+    static constexpr uint32_t inputs[12] = {18, 52, 86, 120, 82, 100, 118, 136, 82, 4, 118, 8};
+    if (refuse_zero(subsamples))
+        return -1;
+    set_bits(RMS_DONE);
+    set_bits(RMS_BIT5);
+    (void)rms_clear_accumulators();
+    write_subsamples(subsamples);
+    set_bits(RMS_RUN);
+    for (uint32_t x : inputs) {
+        board_reg_write(map.window, FPGA_REG_RMS_TEST_INPUT, x);
+        set_bits(RMS_TEST_STROBE);
+        clear_bits(RMS_TEST_STROBE);
+        bool taken = false;
+        for (int polls = 0; polls < RMS_TEST_POLLS && !taken; ++polls)
+            taken = !(control() & RMS_TEST_BUSY);
+        if (!taken) {
+            printf("TIMEOUT!\n");
+            clear_bits(RMS_DONE);
+            return -1;
+        }
+    }
+    clear_bits(RMS_RUN);
+    set_bits(RMS_DONE);
+    return 0;
+}

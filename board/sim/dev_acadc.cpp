@@ -6,7 +6,8 @@
 // status, counters, overflow and sample sum stay the driver's); -102 and
 // -105 start a recording of nrtorecord samples at 256000 / (divider field
 // + 1) Hz, whose session count grows with the board clock and stops at
-// nrtorecord; -104 is taken and does nothing.  Several descriptors may be
+// nrtorecord, and whose sample sum is the count times the selected
+// input's DC part; -104 is taken and does nothing.  Several descriptors may be
 // open at once.  Reads return no samples: the recording loop's model comes
 // with its client.  The scenario sets the driver's status and, through
 // the signal chain, what each input carries.
@@ -14,6 +15,7 @@
 #include "board/sim/sim_internal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +58,7 @@ struct AcadcState {
     Record rec;
     unsigned opens;
     bool recording;
+    bool stalled;          // the count never grows
     uint64_t start_us;
 };
 AcadcState st;
@@ -71,13 +74,16 @@ void reset()
 
 void update_counts()
 {
-    if (!st.recording)
+    if (!st.recording || st.stalled)
         return;
     double rate = config.base_rate_hz / (st.rec.samplerate_divider + 1);
     double n = static_cast<double>(sim_now_us() - st.start_us) * rate / 1e6;
     uint32_t count = static_cast<uint32_t>(std::min<double>(n, st.rec.nrtorecord));
     st.rec.session_samples = count;
     st.rec.nrrecorded = count;
+    double ac = 0, dc = 0;
+    sim_signal_at_converter(static_cast<double>(sim_now_us()) / 1e6, &ac, &dc);
+    st.rec.sample_sum = static_cast<int32_t>(std::llround(std::clamp(dc * count, -2147483647.0, 2147483647.0)));
     if (count >= st.rec.nrtorecord)
         st.recording = false;
 }
@@ -153,9 +159,13 @@ int ioctl_dev(SimFile*, long request, void* arg)
     }
 }
 
-// "acadc_status <status>"; the signal settings of sim_signal.cpp.
+// "acadc_status <status>", "acadc_stall [off]"; the signal settings of sim_signal.cpp.
 bool scenario(const std::string& key, const std::string& value)
 {
+    if (key == "acadc_stall") {
+        st.stalled = value != "off";
+        return true;
+    }
     if (key == "acadc_status") {
         st.rec.status = static_cast<int16_t>(atoi(value.c_str()));
         return true;

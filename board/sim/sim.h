@@ -179,6 +179,7 @@ void sim_rms_script(const SimRmsSums& sums);
 void sim_rms_latch_reads(int n);                 // reads that show the latch busy
 void sim_rms_latch_stuck(bool on);
 void sim_rms_clear_stuck(bool on);               // the clear never completes
+void sim_rms_test_stuck(bool on);                // a test input is never taken
 uint32_t sim_rms_control();
 uint32_t sim_digital_gain();
 

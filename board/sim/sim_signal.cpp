@@ -7,7 +7,8 @@
 // hundreds and tens digits are the three stages in tens of dB), muted
 // while the channel's first-stage amplifier is switched off, times the
 // FPGA's digital gain (16.16), quantised with the board's reference
-// (Vref / 65535 per LSB) and clipped at full scale.  The mixer and the IIR
+// (Vref / 65535 per LSB), less the converter's offset correction
+// (register 0x328), and clipped at full scale.  The mixer and the IIR
 // filter shape the audio path to the headphones and do not enter the RMS
 // core's level.
 //
@@ -84,6 +85,10 @@ void sim_signal_at_converter(double t_s, double* ac_rms_lsb, double* dc_lsb)
     double lsb = st.reference_v / 65535.0;
     double ac = std::sqrt(ac2) * gain / lsb;
     double dc = s.dc_v * gain / lsb;
+    // The converter's offset correction: bit 31 set, the s16 low bits subtracted.
+    uint32_t correction = sim_window_ram_read(0x328);
+    if (correction & 0x80000000u)
+        dc -= static_cast<int16_t>(correction & 0xFFFFu);
     // Clipping: the peaks of the AC part stay within full scale.
     double fs = config.full_scale_lsb;
     dc = std::clamp(dc, -fs, fs);

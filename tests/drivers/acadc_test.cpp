@@ -179,6 +179,38 @@ TEST_F(AcadcTest, DriverStatusFailsTheOpen)
     }
 }
 
+// The mean of 15000 samples becomes the converter's offset correction,
+// which then takes the offset out of the signal.
+TEST_F(AcadcTest, DcOffsetCalibration)
+{
+    ASSERT_EQ(sim_scenario_text("signal 1 dc 0.01\n"), 0);
+    acadc_properties.selected_channel = 1;
+    acadc_set_samplerate(32000);
+    std::string out = stdout_of([] { EXPECT_EQ(acadc_calibrate_dc_offset(), 0); });
+    // 0.01 V at 5 V / 65535 per LSB: 131 LSB.
+    EXPECT_TRUE(contains(out, "offset: 131 - 0x83 9.994659 mV\n")) << out;
+    EXPECT_EQ(sim_window_ram_read(0x328), 0x80000083u);
+    double ac = 0, dc = 0;
+    sim_signal_at_converter(0, &ac, &dc);
+    EXPECT_NEAR(dc, 0.07, 0.01);
+}
+
+TEST_F(AcadcTest, DcOffsetCalibrationThatNeverGetsItsSamples)
+{
+    acadc_set_samplerate(32000);
+    // A driver that never counts: the start is taken but no sample arrives.
+    ASSERT_EQ(sim_scenario_text("acadc_stall on\n"), 0);
+    std::string out = stdout_of([] { EXPECT_EQ(acadc_calibrate_dc_offset(), -1); });
+    EXPECT_TRUE(contains(out, "timeout waiting for 15000 offset calibration samples (0 recorded).\n")) << out;
+    EXPECT_EQ(sim_window_ram_read(0x328), 0u);
+}
+
+TEST_F(AcadcTest, FifoProbe)
+{
+    std::string out = stdout_of([] { EXPECT_EQ(acadc_fifo_probe(), 0); });
+    EXPECT_EQ(out, "read 0x0 from fifo.\n");
+}
+
 TEST_F(AcadcTest, PropertiesPrint)
 {
     std::string out = stdout_of([] { acadc_print_properties(); });

@@ -188,6 +188,58 @@ TEST_F(RmsTest, ClearThatNeverCompletesStillStarts)
     EXPECT_EQ(stdout_of([] { EXPECT_EQ(rms_clear_accumulators(), -1); }), "RMS CLEAR PROBLEM ");
 }
 
+// The twelve test inputs in windows of 4: the sums the core then holds.
+TEST_F(RmsTest, SelfTestFeedsTheTestInputs)
+{
+    ASSERT_EQ(rms_selftest(3), 0);
+    EXPECT_EQ(sim_rms_control() & (RMS_DONE | RMS_RUN), RMS_DONE);
+    float max = 0, current = 0, total = 0, dc = 0;
+    EXPECT_EQ(rms_read_total_measurement_hardware_compensated(&max, &current, &total, &dc), 0);
+    float s = rms_get_scale();
+    // Last window 82, 4, 118, 8: squares 20728, sum 212, Q = 11236.
+    EXPECT_FLOAT_EQ(current, static_cast<float>(std::sqrt(2373.0)) * s);
+    EXPECT_FLOAT_EQ(dc, 53.0f * s);
+    // Total 24824 + 49144 + 20728 over 3 windows of 4 (not compensated).
+    EXPECT_FLOAT_EQ(total, static_cast<float>(std::sqrt(7891.0)) * s);
+    // Largest window 82, 100, 118, 136 (compensated with the last DC).
+    EXPECT_FLOAT_EQ(max, static_cast<float>(std::sqrt(9477.0)) * s);
+}
+
+TEST_F(RmsTest, SelfTestInputNeverTaken)
+{
+    sim_rms_test_stuck(true);
+    int rc = 0;
+    std::string out = stdout_of([&] { rc = rms_selftest(3); });
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(out, "TIMEOUT!\n");
+    EXPECT_EQ(sim_rms_control() & RMS_DONE, 0u);
+    EXPECT_EQ(stdout_of([] { EXPECT_EQ(rms_selftest(0), -1); }),
+              "Number of subsamples cannot be zero! Setup a correct value first (--subsample= option)\n");
+}
+
+// The first acceleration read after a reset settles the core once (clear,
+// bit 5 cleared); later reads do not clear again.
+TEST_F(RmsTest, AccelerationReadSettlesOnce)
+{
+    ASSERT_EQ(rms_setup_free_measurement_hardware(99), 0);
+    ASSERT_EQ(acadc_set_amplification(1, 0), 0);
+    signal(1, 0.0, 0.5);   // DC only: no acceleration
+    rms_reset_wait_counter();
+    sim_window_clear_writes();
+    float acceleration = -1, velocity = -1;
+    EXPECT_EQ(rms_read_acceleration_hardware(&acceleration, &velocity), 0);
+    bool cleared = false;
+    for (const SimRegWrite& w : sim_window_writes())
+        cleared |= w.offset == 0x090 && (w.value & RMS_CLEAR);
+    EXPECT_TRUE(cleared);
+    board_sleep_us(100000);
+    sim_window_clear_writes();
+    EXPECT_EQ(rms_read_acceleration_hardware(&acceleration, &velocity), 0);
+    EXPECT_TRUE(sim_window_writes().empty());
+    EXPECT_NEAR(acceleration, 0.0f, 2e-4f);   // the DC part is removed
+    EXPECT_EQ(velocity, 0.0f);
+}
+
 TEST_F(RmsTest, ReferenceSetsTheScale)
 {
     rms_set_reference_voltage(4.096f);
