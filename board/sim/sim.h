@@ -189,6 +189,10 @@ void sim_headphone_never_busy(bool on);
 const std::vector<uint16_t>& sim_headphone_words();   // words the amplifier got
 unsigned sim_headphone_divider();
 
+// ---- Mixer switches (0x314, 0x31C) ---------------------------------------------
+uint32_t sim_mixer_select();                          // 0 digital, 1 analog
+uint32_t sim_variable_mixer();
+
 // ---- IIR coefficient port (0x300-0x310) ---------------------------------------
 struct SimIirStore {
     uint8_t address;

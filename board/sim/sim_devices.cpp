@@ -17,6 +17,7 @@ extern const SimCore sim_core_headphone;
 extern const SimCore sim_core_rms;
 extern const SimCore sim_core_digital_gain;
 extern const SimCore sim_core_iir;
+extern const SimCore sim_core_mixer;
 
 namespace {
 
@@ -60,6 +61,7 @@ const SimCore* const sim_core_table[] = {
     &sim_core_rms,
     &sim_core_digital_gain,
     &sim_core_iir,
+    &sim_core_mixer,
     nullptr,
 };
 

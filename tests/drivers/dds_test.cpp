@@ -1,6 +1,5 @@
 // The mixer oscillator client against its driver model.
 #include "drivers/dds.h"
-#include "drivers/fpga.h"
 #include "drivers/sim_fixture.h"
 
 #include <cerrno>
@@ -34,22 +33,24 @@ TEST_F(DdsTest, DigitalMixerSwitch)
 {
     ASSERT_EQ(dds_set_frequency(1000), 0);
     ASSERT_EQ(dds_set_digital_mixer(1), 0);
-    EXPECT_EQ(sim_window_ram_read(FPGA_REG_MIXER_SELECT), 0u);
+    EXPECT_EQ(sim_mixer_select(), 0u);
     EXPECT_EQ(sim_dds_word(), 0x80000400u);
     ASSERT_EQ(dds_set_frequency(40000), 0);
     EXPECT_EQ(sim_dds_word(), 40960u);
     ASSERT_EQ(dds_set_digital_mixer(0), 0);
-    EXPECT_EQ(sim_window_ram_read(FPGA_REG_MIXER_SELECT), 1u);
+    EXPECT_EQ(sim_mixer_select(), 1u);
 }
 
 TEST_F(DdsTest, SwitchRegisterIsWrittenEvenWhenTheRequestFails)
 {
+    ASSERT_EQ(dds_set_digital_mixer(0), 0);
+    ASSERT_EQ(sim_mixer_select(), 1u);
     sim_fault_ioctl("/dev/dds", 0x10, EIO);
     testing::internal::CaptureStderr();
     EXPECT_EQ(dds_set_digital_mixer(1), -1);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(contains(err, "Unable to retrieve/transfer dds properties information.\n"));
-    EXPECT_EQ(sim_window_ram_read(FPGA_REG_MIXER_SELECT), 0u);
+    EXPECT_EQ(sim_mixer_select(), 0u);
     sim_fault_ioctl("/dev/dds", 0x10, 0);
     sim_fault_ioctl("/dev/dds", 0x30, EIO);
     testing::internal::CaptureStderr();
@@ -69,9 +70,9 @@ TEST_F(DdsTest, EachSetterReachesItsField)
     EXPECT_EQ(sim_dds_clip_level(), 65000u);
     EXPECT_EQ(sim_dds_compensation(), 0x1234u);
     dds_reg31c_set();
-    EXPECT_EQ(sim_window_ram_read(FPGA_REG_VARIABLE_MIXER), 1u);
+    EXPECT_EQ(sim_variable_mixer(), 1u);
     dds_reg31c_clear();
-    EXPECT_EQ(sim_window_ram_read(FPGA_REG_VARIABLE_MIXER), 0u);
+    EXPECT_EQ(sim_variable_mixer(), 0u);
 }
 
 TEST_F(DdsTest, OpenNeedsAPresentCore)

@@ -145,3 +145,24 @@ TEST(SignalChainStartup, FilterThatDoesNotLoadIsReportedAndStartUpGoesOn)
 }
 
 }  // namespace
+
+namespace {
+
+// Confirming the shutdown clears the variable-mixer flag before the loop
+// ends with exit code 1.
+TEST(SignalChainStartup, ConfirmedShutdownClearsTheVariableMixer)
+{
+    InstrumentRun run;
+    run.root = test_root("chain-confirm");
+    run.scenario = "1.0 ON\n1.5 ENTER\n";
+    run.until_s = 10;
+    run_instrument(run);
+    EXPECT_EQ(run.status, 0);
+    auto ev = journal_events(run);
+    size_t cleared = position(ev, "variable mixer 0");
+    EXPECT_LT(cleared, position(ev, "command recorded: /sbin/poweroff -> 0"));
+    EXPECT_GT(time_of(run, "variable mixer 0"), 1.4);
+    EXPECT_TRUE(has(run.out, "qordaapp: close pgm 1 command (rc=0) before exiting.\n")) << run.out;
+}
+
+}  // namespace
