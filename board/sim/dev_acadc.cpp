@@ -7,10 +7,11 @@
 // -105 start a recording of nrtorecord samples at 256000 / (divider field
 // + 1) Hz, whose session count grows with the board clock and stops at
 // nrtorecord, and whose sample sum is the count times the selected
-// input's DC part; -104 is taken and does nothing.  Several descriptors may be
-// open at once.  Reads return no samples: the recording loop's model comes
-// with its client.  The scenario sets the driver's status and, through
-// the signal chain, what each input carries.
+// input's DC part; -104 is taken and does nothing.  A read returns the
+// recorded samples not yet read (s16, little-endian), as many as fit, or
+// none.  Several descriptors may be open at once.  The scenario sets the
+// driver's status, a count that never grows, and, through the signal
+// chain, what each input carries.
 #include "board/sim/sim.h"
 #include "board/sim/sim_internal.h"
 
@@ -60,6 +61,7 @@ struct AcadcState {
     bool recording;
     bool stalled;          // the count never grows
     uint64_t start_us;
+    uint32_t read_pos;     // samples of the recording already read
 };
 AcadcState st;
 
@@ -121,6 +123,23 @@ void close_dev(SimFile*)
         --st.opens;
 }
 
+ssize_t read_dev(SimFile*, void* buf, size_t count)
+{
+    update_counts();
+    uint32_t available = st.rec.session_samples - std::min(st.read_pos, st.rec.session_samples);
+    uint32_t n = static_cast<uint32_t>(std::min<size_t>(count / 2, available));
+    double rate = config.base_rate_hz / (st.rec.samplerate_divider + 1);
+    double t0 = static_cast<double>(st.start_us) / 1e6;
+    auto* out = static_cast<uint8_t*>(buf);
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t k = st.read_pos + i;
+        int16_t v = sim_signal_sample(t0 + k / rate, k);
+        memcpy(out + 2 * i, &v, 2);
+    }
+    st.read_pos += n;
+    return static_cast<ssize_t>(2 * n);
+}
+
 int ioctl_dev(SimFile*, long request, void* arg)
 {
     if (!arg)
@@ -149,6 +168,7 @@ int ioctl_dev(SimFile*, long request, void* arg)
         st.rec.mode = 1;
         st.recording = true;
         st.start_us = sim_now_us();
+        st.read_pos = 0;
         sim_journal("acadc start %u samples (request %ld)", r.nrtorecord, request);
         return 0;
     }
@@ -192,7 +212,7 @@ extern const SimDevice sim_dev_acadc = {
     /* path = */ "/dev/acadc",
     /* open = */ open_dev,
     /* close = */ close_dev,
-    /* read = */ nullptr,
+    /* read = */ read_dev,
     /* write = */ nullptr,
     /* ioctl = */ ioctl_dev,
     /* reset = */ reset,

@@ -159,6 +159,9 @@ void sim_set_reference_volts(double volts);
 // channel's amplification field, the first-stage switch, the digital gain
 // and the clipping at full scale.
 void sim_signal_at_converter(double t_s, double* ac_rms_lsb, double* dc_lsb);
+// One converted sample of the selected channel at a time (the noise part
+// drawn for the sample's index): what a recording holds.
+int16_t sim_signal_sample(double t_s, uint64_t index);
 
 // ---- Analog configuration register (0x01C) ---------------------------------
 void sim_analog_busy_reads(int n);               // the next n reads show busy

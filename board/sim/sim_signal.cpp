@@ -66,35 +66,92 @@ void sim_signal_set(int channel, const SimSignal& s)
 
 void sim_set_reference_volts(double volts) { st.reference_v = volts; }
 
-void sim_signal_at_converter(double t_s, double* ac_rms_lsb, double* dc_lsb)
+namespace {
+
+// The input behind the selected channel and the chain's gain from the
+// sensor to the converter in LSB per volt; false when the input is muted
+// or no input is selected.
+bool chain_of_selected(const SimSignal** s, double* lsb_per_volt)
 {
     int sel = sim_acadc_selected_channel();
     int input = sel == 4 ? 2 : sel;
-    *ac_rms_lsb = 0;
-    *dc_lsb = 0;
     if (input < 1 || input > 3)
-        return;
+        return false;
     // First-stage amplifier of sensors 1 to 3: bits 3 to 5, 1 = off.
     if ((sim_analog_register() >> (2 + input)) & 1u)
-        return;
-    const SimSignal& s = st.channel[static_cast<size_t>(input)];
+        return false;
+    *s = &st.channel[static_cast<size_t>(input)];
     double gain = std::pow(10.0, amplification_db(sim_acadc_amplification(sel)) / 20.0) *
                   static_cast<double>(sim_digital_gain()) / 65536.0;
-    bool on = s.burst_period_s <= 0 || std::fmod(t_s, s.burst_period_s) < s.burst_on_s;
-    double ac2 = on ? s.sine_v_rms * s.sine_v_rms + s.noise_v_rms * s.noise_v_rms : 0.0;
-    double lsb = st.reference_v / 65535.0;
-    double ac = std::sqrt(ac2) * gain / lsb;
-    double dc = s.dc_v * gain / lsb;
-    // The converter's offset correction: bit 31 set, the s16 low bits subtracted.
+    *lsb_per_volt = gain / (st.reference_v / 65535.0);
+    return true;
+}
+
+bool burst_on(const SimSignal& s, double t_s)
+{
+    return s.burst_period_s <= 0 || std::fmod(t_s, s.burst_period_s) < s.burst_on_s;
+}
+
+// The converter's offset correction: bit 31 set, the s16 low bits subtracted.
+double offset_correction()
+{
     uint32_t correction = sim_window_ram_read(0x328);
-    if (correction & 0x80000000u)
-        dc -= static_cast<int16_t>(correction & 0xFFFFu);
+    return (correction & 0x80000000u) ? static_cast<int16_t>(correction & 0xFFFFu) : 0.0;
+}
+
+// A noise value of unit RMS for a sample index: the sum of four uniform
+// values from a hash of the index, so that a recording is the same on
+// every run.
+double noise_at(uint64_t index)
+{
+    double sum = 0;
+    for (uint64_t k = 0; k < 4; ++k) {
+        uint64_t x = (index * 4 + k + 1) * 0x9E3779B97F4A7C15ull;
+        x ^= x >> 31;
+        x *= 0xBF58476D1CE4E5B9ull;
+        x ^= x >> 29;
+        sum += static_cast<double>(x >> 11) / 9007199254740992.0 - 0.5;
+    }
+    return sum * std::sqrt(3.0);   // four uniforms of variance 1/12
+}
+
+}  // namespace
+
+void sim_signal_at_converter(double t_s, double* ac_rms_lsb, double* dc_lsb)
+{
+    *ac_rms_lsb = 0;
+    *dc_lsb = 0;
+    const SimSignal* s = nullptr;
+    double k = 0;
+    if (!chain_of_selected(&s, &k)) {
+        *dc_lsb = -offset_correction();
+        return;
+    }
+    double ac2 = burst_on(*s, t_s) ? s->sine_v_rms * s->sine_v_rms + s->noise_v_rms * s->noise_v_rms : 0.0;
+    double ac = std::sqrt(ac2) * k;
+    double dc = s->dc_v * k - offset_correction();
     // Clipping: the peaks of the AC part stay within full scale.
     double fs = config.full_scale_lsb;
     dc = std::clamp(dc, -fs, fs);
     ac = std::min(ac, (fs - std::fabs(dc)) / std::sqrt(2.0));
     *ac_rms_lsb = ac;
     *dc_lsb = dc;
+}
+
+int16_t sim_signal_sample(double t_s, uint64_t index)
+{
+    const SimSignal* s = nullptr;
+    double k = 0;
+    double v = 0;
+    if (chain_of_selected(&s, &k)) {
+        double volts = s->dc_v;
+        if (burst_on(*s, t_s))
+            volts += std::sqrt(2.0) * s->sine_v_rms * std::sin(2.0 * M_PI * s->sine_hz * t_s) +
+                     s->noise_v_rms * noise_at(index);
+        v = volts * k;
+    }
+    v -= offset_correction();
+    return static_cast<int16_t>(std::lround(std::clamp(v, -config.full_scale_lsb, config.full_scale_lsb)));
 }
 
 // "signal <channel> sine <V rms> <Hz>", "signal <channel> dbuv <level> <Hz>",

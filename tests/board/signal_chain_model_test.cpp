@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <vector>
 
 namespace {
 
@@ -75,6 +76,32 @@ TEST_F(SignalModelTest, DriverKeepsItsOwnFields)
     memcpy(&status, rec + 0x3A, 2);
     EXPECT_EQ(status, -201);
     EXPECT_EQ(board_ioctl(fd, -103, rec), -1);   // no such request
+}
+
+// A recording of one second of a 1 kHz sine with noise: the samples the
+// driver hands out carry the signal's RMS and arrive as they are recorded.
+TEST_F(SignalModelTest, RecordedSamplesCarryTheSignal)
+{
+    ASSERT_EQ(sim_scenario_text("signal 1 sine 0.1 1000\nsignal 1 noise 0.05\nsignal 1 dc 0.02\n"), 0);
+    uint32_t n = 8000;
+    memcpy(rec + 0x14, &n, 4);
+    set_field(0x0E, 31);                      // 8000 Hz
+    ASSERT_EQ(board_ioctl(fd, -102, rec), 0);
+    std::vector<int16_t> samples(9000);
+    EXPECT_EQ(board_read(fd, samples.data(), 2 * samples.size()), 0);   // nothing yet
+    board_sleep_us(500000);
+    EXPECT_EQ(board_read(fd, samples.data(), 2 * samples.size()), 8000);  // half a second
+    board_sleep_us(1000000);
+    EXPECT_EQ(board_read(fd, samples.data() + 4000, 2 * 5000), 8000);   // the rest, no more
+    double sum = 0, sum2 = 0;
+    for (int i = 0; i < 8000; ++i) {
+        sum += samples[static_cast<size_t>(i)];
+        sum2 += static_cast<double>(samples[static_cast<size_t>(i)]) * samples[static_cast<size_t>(i)];
+    }
+    double lsb = 5.0 / 65535;
+    double mean = sum / 8000, ac = std::sqrt(sum2 / 8000 - mean * mean);
+    EXPECT_NEAR(mean * lsb, 0.02, 0.001);
+    EXPECT_NEAR(ac * lsb, std::sqrt(0.1 * 0.1 + 0.05 * 0.05), 0.003);
 }
 
 TEST_F(SignalModelTest, UnknownSettingsAreRefused)
