@@ -340,7 +340,6 @@ void system_init()
         printf("ERROR: %s: Could not open a device!\n", __func__);
     } else {
         init_signal_chain();
-        decideBoardVariant(board_identity_code, board_identity_number);
         (void)dds_set_control(0);
     }
     if (open_event_device() != 0) {
