@@ -21,8 +21,9 @@
 // configured), -100 (mapping failed) or -2 (design too old).  Start and
 // free set-up refuse subsamples 0 with -1 and write nothing.  Reads and
 // stops return 0, or -1 when the latch never released (the values of the
-// last read are handed out all the same, 0 when none was read).  No sum
-// ever reaches a square root below zero.
+// last read are handed out all the same, 0 when none was read).  Every
+// operation on a core whose window is not mapped returns -1.  No sum ever
+// reaches a square root below zero.
 #pragma once
 
 #include <cstdint>
