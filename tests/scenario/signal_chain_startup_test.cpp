@@ -62,6 +62,19 @@ TEST(SignalChainStartup, InitialisesTheChainAndSetsUnityGainAtExit)
 
 // The analog configuration register stays busy: each write reports it and
 // the main loop ends at once with exit code 0, without a power-off.
+TEST(SignalChainStartup, AnalogRegisterThatClearsLateIsWaitedFor)
+{
+    InstrumentRun run;
+    run.root = test_root("chain-analog-late");
+    run.scenario = "analog_busy 3000\n";
+    run.until_s = 2;
+    run_instrument(run);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(has(run.out, "analogcfg !!!!!!")) << run.out;
+    EXPECT_FALSE(has(run.out, "ANALOG CONTROL WRITE NOT SAME AS READ"));
+    EXPECT_TRUE(journal_has(run, "time limit, SIGINT"));
+}
+
 TEST(SignalChainStartup, AnalogRegisterThatStaysBusyEndsTheLoop)
 {
     InstrumentRun run;
