@@ -11,11 +11,12 @@
 // (0 by default; the scenario can arm it or make it stick).  Setting the
 // clear bit zeroes every sum, so that the current window's low word reads
 // 0, unless the scenario makes the clear never complete.  The window sums
-// come from the signal chain (sim_signal_at_converter) at each window's
+// come from the signal chain (sim_signal_at_rms) at each window's
 // time; a test can also script the sums outright.  A pulse of the test
 // strobe (bit 1) takes the test input (0x094) as one sample of the window
 // under way; the scenario can make the core never take it (bit 27 stays
-// busy).
+// busy).  The windows see the signal through the IIR filter
+// (sim_signal_at_rms).
 #include "board/sim/sim.h"
 
 #include <algorithm>
@@ -95,7 +96,7 @@ void advance()
         // Middle of the last window of this stretch.
         double t = end_s - (static_cast<double>(windows - done - n) + 0.5) * window_s;
         double ac = 0, dc = 0;
-        sim_signal_at_converter(t, &ac, &dc);
+        sim_signal_at_rms(t, &ac, &dc);
         int64_t sum2 = std::llround(w * (ac * ac + dc * dc));
         st.live.current = sum2;
         st.live.dc = static_cast<int32_t>(std::llround(w * dc));

@@ -159,6 +159,8 @@ void sim_set_reference_volts(double volts);
 // channel's amplification field, the first-stage switch, the digital gain
 // and the clipping at full scale.
 void sim_signal_at_converter(double t_s, double* ac_rms_lsb, double* dc_lsb);
+// The same as the RMS core sees it, through the loaded IIR filter.
+void sim_signal_at_rms(double t_s, double* ac_rms_lsb, double* dc_lsb);
 // One converted sample of the selected channel at a time (the noise part
 // drawn for the sample's index): what a recording holds.
 int16_t sim_signal_sample(double t_s, uint64_t index);
@@ -204,6 +206,10 @@ struct SimIirStore {
 const std::vector<SimIirStore>& sim_iir_stores();     // every strobe, in order
 int16_t sim_iir_coefficient(unsigned address);
 void sim_iir_corrupt(unsigned address, bool on);      // that address reads back wrong
+// The loaded filter at the core's rate of 256 kHz: its gain at a
+// frequency, and its gain for white noise (RMS out over RMS in).
+double sim_iir_gain_at(double hz);
+double sim_iir_noise_gain();
 
 // ---- AC converter driver ("/dev/acadc") ---------------------------------------
 constexpr size_t SIM_ACADC_RECORD_SIZE = 96;

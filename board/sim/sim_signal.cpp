@@ -8,9 +8,12 @@
 // while the channel's first-stage amplifier is switched off, times the
 // FPGA's digital gain (16.16), quantised with the board's reference
 // (Vref / 65535 per LSB), less the converter's offset correction
-// (register 0x328), and clipped at full scale.  The mixer and the IIR
-// filter shape the audio path to the headphones and do not enter the RMS
-// core's level.
+// (register 0x328), and clipped at full scale: what the converter's
+// samples hold.  The RMS core sees it through the FPGA's IIR filter, which
+// runs at 256 kHz (the rate at which the filters' band edges fall): the
+// sine by the filter's gain at its frequency, the noise by the filter's
+// gain for white noise, the DC part by its gain at 0 Hz.  The mixer comes
+// after the filter and feeds the headphones only.
 //
 // Levels are exact: the RMS core sees each window's sum of squares as
 // W x (ac^2 + dc^2) and its sum as W x dc, so a scripted level reads back
@@ -117,25 +120,56 @@ double noise_at(uint64_t index)
 
 }  // namespace
 
-void sim_signal_at_converter(double t_s, double* ac_rms_lsb, double* dc_lsb)
+namespace {
+
+// The selected input at the converter in LSB, its sine, noise and DC
+// parts apart, clipped at full scale (the peaks of the AC part stay
+// inside); false when the input is muted or none is selected.
+bool converter_parts(double t_s, double* sine, double* noise, double* dc)
 {
-    *ac_rms_lsb = 0;
-    *dc_lsb = 0;
     const SimSignal* s = nullptr;
     double k = 0;
-    if (!chain_of_selected(&s, &k)) {
-        *dc_lsb = -offset_correction();
-        return;
+    *sine = *noise = 0;
+    *dc = -offset_correction();
+    if (!chain_of_selected(&s, &k))
+        return false;
+    if (burst_on(*s, t_s)) {
+        *sine = s->sine_v_rms * k;
+        *noise = s->noise_v_rms * k;
     }
-    double ac2 = burst_on(*s, t_s) ? s->sine_v_rms * s->sine_v_rms + s->noise_v_rms * s->noise_v_rms : 0.0;
-    double ac = std::sqrt(ac2) * k;
-    double dc = s->dc_v * k - offset_correction();
-    // Clipping: the peaks of the AC part stay within full scale.
     double fs = config.full_scale_lsb;
-    dc = std::clamp(dc, -fs, fs);
-    ac = std::min(ac, (fs - std::fabs(dc)) / std::sqrt(2.0));
-    *ac_rms_lsb = ac;
-    *dc_lsb = dc;
+    *dc = std::clamp(s->dc_v * k - offset_correction(), -fs, fs);
+    double ac = std::sqrt(*sine * *sine + *noise * *noise);
+    double ac_max = (fs - std::fabs(*dc)) / std::sqrt(2.0);
+    if (ac > ac_max) {
+        *sine *= ac_max / ac;
+        *noise *= ac_max / ac;
+    }
+    return true;
+}
+
+}  // namespace
+
+void sim_signal_at_converter(double t_s, double* ac_rms_lsb, double* dc_lsb)
+{
+    double sine, noise;
+    converter_parts(t_s, &sine, &noise, dc_lsb);
+    *ac_rms_lsb = std::sqrt(sine * sine + noise * noise);
+}
+
+void sim_signal_at_rms(double t_s, double* ac_rms_lsb, double* dc_lsb)
+{
+    double sine, noise, dc;
+    bool on = converter_parts(t_s, &sine, &noise, &dc);
+    double hz = 0;
+    if (on) {
+        int sel = sim_acadc_selected_channel();
+        hz = st.channel[static_cast<size_t>(sel == 4 ? 2 : sel)].sine_hz;
+    }
+    sine *= sim_iir_gain_at(hz);
+    noise *= sim_iir_noise_gain();
+    *dc_lsb = dc * sim_iir_gain_at(0);
+    *ac_rms_lsb = std::sqrt(sine * sine + noise * noise);
 }
 
 int16_t sim_signal_sample(double t_s, uint64_t index)

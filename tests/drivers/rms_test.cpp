@@ -2,6 +2,7 @@
 // signal, the handshakes, the refusals and the DC compensation.
 #include "drivers/acadc.h"
 #include "drivers/analogcontrol.h"
+#include "drivers/iir.h"
 #include "drivers/rms.h"
 #include "drivers/sim_fixture.h"
 
@@ -16,7 +17,8 @@ protected:
         SimBoardTest::SetUp();
         rms_set_reference_voltage(5.0f);
         ASSERT_EQ(rms_fpgamap(), 0);
-        ASSERT_EQ(acadc_fpgamap(), 0);
+        ASSERT_EQ(iir_open(), 0);   // opens the converter client too
+        ASSERT_EQ(iir_load_coefficients(219), 0);
         ASSERT_EQ(analogcontrol_fpgamap(), 0);
         ASSERT_EQ(acadc_select_channel(1), 0);
         ASSERT_EQ(analogcontrol_select_sensor1_amplifier(), 0);
@@ -25,7 +27,7 @@ protected:
     {
         SimSignal s;
         s.sine_v_rms = v_rms;
-        s.sine_hz = 40000;
+        s.sine_hz = 39000;   // the pass band of filter 219
         s.dc_v = dc;
         s.burst_on_s = burst_on;
         s.burst_period_s = period;
@@ -69,6 +71,40 @@ TEST_F(RmsTest, KnownLevelReadsBackInDbuv)
         EXPECT_NEAR(dbuv(max, c.amplification_db), c.level_dbuv, 0.1) << c.level_dbuv;
         EXPECT_EQ(rms_end_free_measurement_hardware(&max, &current), 0);
     }
+}
+
+// The IIR filter in front of the core sets the measured band: filter 218
+// is 3 dB down at its band edges 36.1 and 40.7 kHz, a tone far outside the
+// band does not reach the core, and without a loaded filter nothing does.
+TEST_F(RmsTest, FilterSetsTheMeasuredBand)
+{
+    struct Case {
+        int filter;
+        double hz;
+        double db;   // reading relative to the level at the sensor
+    } cases[] = {
+        {218, 36100, -3.0}, {218, 38000, 0.0}, {218, 40700, -3.0}, {219, 39000, 0.0}, {219, 41000, -12.3},
+    };
+    ASSERT_EQ(acadc_set_amplification(1, 40), 0);
+    for (const Case& c : cases) {
+        ASSERT_EQ(iir_load_coefficients(c.filter), 0);
+        SimSignal s;
+        s.sine_v_rms = 0.001;
+        s.sine_hz = c.hz;
+        sim_signal_set(1, s);
+        ASSERT_EQ(rms_clear_accumulators(), 0);
+        ASSERT_EQ(rms_setup_free_measurement_hardware(255), 0);
+        board_sleep_us(100000);
+        float max = 0, current = 0;
+        rms_read_measurement_hardware(&max, &current);
+        EXPECT_NEAR(dbuv(current, 40), 60.0 + c.db, 0.1) << c.filter << " " << c.hz;
+    }
+    for (unsigned a = 0; a < 24; ++a)
+        ASSERT_EQ(iir_write_coefficient(static_cast<uint8_t>(a), 0), 0);
+    board_sleep_us(100000);
+    float max = 0, current = 0;
+    rms_read_measurement_hardware(&max, &current);
+    EXPECT_EQ(current, 0.0f);
 }
 
 // A burst of 0.1 s in every second, measured for 0.5 s from its start:
