@@ -377,7 +377,6 @@ void system_init()
         lcd_activate(1);
         lcd_clear_buffers();
         init_signal_chain();
-        decideBoardVariant(board_identity_code, board_identity_number);
         (void)dds_set_control(0);
     }
     if (open_event_device() != 0) {

@@ -314,6 +314,59 @@ int acadc_poll_fifo(uint32_t n, uint32_t* count)
     return 0;
 }
 
+int acadc_fifo_probe()
+{
+    FpgaMapping probe;
+    probe.memfd = fpga_open_mem();
+    if (probe.memfd < 0)
+        return -1;
+    probe.window = fpga_map(probe.memfd);
+    if (!probe.window) {
+        fpga_release(&probe, false);
+        return -1;
+    }
+    printf("read 0x%x from fifo.\n", board_reg_read(probe.window, FPGA_REG_ACADC_FIFO));
+    fpga_release(&probe, true);
+    return 0;
+}
+
+int acadc_calibrate_dc_offset()
+{
+    constexpr uint32_t SAMPLES = 15000;
+    constexpr uint64_t POLL_US = 1000;
+    if (!map.window)
+        return -1;
+    board_reg_write(map.window, FPGA_REG_ACADC_DC_OFFSET, 0);
+    int rc = start_recording(SAMPLES);
+    if (rc < 0)
+        return rc;
+    int rate = ACADC_BASE_RATE / (acadc_properties.samplerate_divider + 1);
+    uint64_t polls = 2ull * SAMPLES * 1000 / static_cast<uint64_t>(rate) + 1000;
+    bool complete = false;
+    for (uint64_t i = 0; i < polls && !complete; ++i) {
+        rc = request(ACADC_GET_PROPERTIES, GET_FAILED);
+        if (rc < 0)
+            return rc;
+        if (acadc_properties.fifo_overflow != 0) {
+            printf("overflow in fifo!!\n");
+            return -1;
+        }
+        complete = acadc_properties.session_samples >= SAMPLES;
+        if (!complete)
+            board_sleep_us(POLL_US);
+    }
+    if (!complete) {
+        printf("timeout waiting for %u offset calibration samples (%u recorded).\n", SAMPLES,
+               acadc_properties.session_samples);
+        return -1;
+    }
+    int16_t mean = static_cast<int16_t>(acadc_properties.sample_sum / static_cast<int32_t>(SAMPLES));
+    printf("offset: %d - 0x%x %f mV\n", mean, static_cast<unsigned>(static_cast<int>(mean)),
+           static_cast<double>(static_cast<float>(mean) * 5 / 65535 * 1000));
+    board_reg_write(map.window, FPGA_REG_ACADC_DC_OFFSET, static_cast<uint32_t>(static_cast<int32_t>(mean)) | 0x80000000u);
+    return 0;
+}
+
 int acadc_request(long request) { return board_ioctl(acadc_fd, request, &acadc_properties); }
 ssize_t acadc_read_samples(void* buf, size_t bytes) { return board_read(acadc_fd, buf, bytes); }
 void acadc_set_accel_marker(uint32_t value)

@@ -19,6 +19,7 @@
 // process with code 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <sys/types.h>
 
@@ -63,6 +64,13 @@ struct acadc_properties_t {
     uint16_t reserved_5e;
 };
 static_assert(sizeof(acadc_properties_t) == 96, "acadc properties must match the driver");
+static_assert(offsetof(acadc_properties_t, samplerate_divider) == 0x0E);
+static_assert(offsetof(acadc_properties_t, amplification) == 0x1E);
+static_assert(offsetof(acadc_properties_t, status) == 0x3A);
+static_assert(offsetof(acadc_properties_t, session_samples) == 0x40);
+static_assert(offsetof(acadc_properties_t, mixer_divider) == 0x4A);
+static_assert(offsetof(acadc_properties_t, pcbissue) == 0x50);
+static_assert(offsetof(acadc_properties_t, reference_flag) == 0x5C);
 
 extern acadc_properties_t acadc_properties;
 
@@ -100,6 +108,14 @@ int acadc_get_max_record_time(int rate);
 int start_recording(uint32_t nrtorecord);
 int acadc_start_triggered(uint32_t nrtorecord);
 int acadc_poll_fifo(uint32_t n, uint32_t* count);
+// Prints the FIFO word through a mapping of its own; 0, or -1 when the
+// window cannot be mapped.
+int acadc_fifo_probe();
+// Records 15000 samples and writes their mean to the offset correction
+// (register 0x328, bit 31 set).  The wait for the samples is bounded by
+// twice the recording's time plus a second; 0, a failed request's code, or
+// -1 on an overflow or when the samples never arrive.
+int acadc_calibrate_dc_offset();
 
 // One request with the module's record, without a message; and a read of
 // recorded samples.  For the recording loops.

@@ -20,6 +20,7 @@
 // -2 (design too old); a failed mapping ends the process with code 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Requests of "/dev/dds" (must match the driver).
@@ -44,6 +45,8 @@ struct dds_properties_t {
     int32_t fpga_version;          // 0x14, shown v / 256 "." v % 256
 };
 static_assert(sizeof(dds_properties_t) == 24, "dds properties must match the driver");
+static_assert(offsetof(dds_properties_t, status) == 0x12);
+static_assert(offsetof(dds_properties_t, fpga_version) == 0x14);
 
 extern dds_properties_t dds_properties;
 

@@ -127,6 +127,8 @@ bool refuse_zero(uint32_t n)
 
 int stop(float* max, float* current, float* total, float* dc, bool compensated)
 {
+    if (!map.window)
+        return -1;
     clear_bits(RMS_RUN);
     int64_t w = window_length();
     Sums s;
@@ -176,6 +178,8 @@ int rms_set_digital_gain(uint32_t gain)
 
 int rms_clear_accumulators()
 {
+    if (!map.window)
+        return -1;
     set_bits(RMS_CLEAR);
     bool cleared = false;
     for (int polls = 0; polls < RMS_CLEAR_POLLS && !cleared; ++polls)
@@ -190,6 +194,8 @@ int rms_clear_accumulators()
 
 int rms_start_measurement_hardware(uint32_t subsamples)
 {
+    if (!map.window)
+        return -1;
     if (refuse_zero(subsamples))
         return -1;
     // A clear that does not complete is reported; the measurement starts.
@@ -202,6 +208,8 @@ int rms_start_measurement_hardware(uint32_t subsamples)
 
 int rms_setup_free_measurement_hardware(uint32_t subsamples)
 {
+    if (!map.window)
+        return -1;
     if (refuse_zero(subsamples))
         return -1;
     set_bits(RMS_DONE);
@@ -226,6 +234,8 @@ int rms_stop_measurement_hardware_compensated(float* peak, float* max, float* cu
 
 int rms_read_measurement_hardware(float* max, float* current)
 {
+    if (!map.window)
+        return -1;
     request_latch();
     int64_t w = window_length();
     Sums s;
@@ -236,6 +246,8 @@ int rms_read_measurement_hardware(float* max, float* current)
 
 int rms_read_measurement_hardware_compensated(float* max, float* current, float* dc)
 {
+    if (!map.window)
+        return -1;
     request_latch();
     int64_t w = window_length();
     Sums s;
@@ -246,6 +258,8 @@ int rms_read_measurement_hardware_compensated(float* max, float* current, float*
 
 int rms_end_free_measurement_hardware(float* max, float* current)
 {
+    if (!map.window)
+        return -1;
     request_latch();
     int64_t w = window_length();
     Sums s;
@@ -258,6 +272,8 @@ int rms_end_free_measurement_hardware(float* max, float* current)
 
 int rms_read_total_measurement_hardware_compensated(float* max, float* current, float* total, float* dc)
 {
+    if (!map.window)
+        return -1;
     request_latch();
     int64_t w = window_length();
     Sums s;
@@ -271,6 +287,8 @@ void rms_reset_wait_counter() { waitCounter = 0; }
 
 int rms_read_acceleration_hardware(float* acceleration, float* velocity)
 {
+    if (!map.window)
+        return -1;
     // The first call after a reset lets the core settle once.
     while (waitCounter <= WAIT_SETTLE - 1)
         ++waitCounter;
@@ -292,4 +310,34 @@ int rms_read_acceleration_hardware(float* acceleration, float* velocity)
     last_acceleration_root = static_cast<float>(std::sqrt(v2 > 0 ? v2 : 0.0));
     *velocity = rms_scale * last_acceleration_root;
     return rc;
+}
+
+int rms_selftest(uint32_t subsamples)
+{
+    if (!map.window)
+        return -1;
+    static constexpr uint32_t inputs[12] = {18, 52, 86, 120, 82, 100, 118, 136, 82, 4, 118, 8};
+    if (refuse_zero(subsamples))
+        return -1;
+    set_bits(RMS_DONE);
+    set_bits(RMS_BIT5);
+    (void)rms_clear_accumulators();
+    write_subsamples(subsamples);
+    set_bits(RMS_RUN);
+    for (uint32_t x : inputs) {
+        board_reg_write(map.window, FPGA_REG_RMS_TEST_INPUT, x);
+        set_bits(RMS_TEST_STROBE);
+        clear_bits(RMS_TEST_STROBE);
+        bool taken = false;
+        for (int polls = 0; polls < RMS_TEST_POLLS && !taken; ++polls)
+            taken = !(control() & RMS_TEST_BUSY);
+        if (!taken) {
+            printf("TIMEOUT!\n");
+            clear_bits(RMS_DONE);
+            return -1;
+        }
+    }
+    clear_bits(RMS_RUN);
+    set_bits(RMS_DONE);
+    return 0;
 }

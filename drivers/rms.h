@@ -21,8 +21,9 @@
 // configured), -100 (mapping failed) or -2 (design too old).  Start and
 // free set-up refuse subsamples 0 with -1 and write nothing.  Reads and
 // stops return 0, or -1 when the latch never released (the values of the
-// last read are handed out all the same, 0 when none was read).  No sum
-// ever reaches a square root below zero.
+// last read are handed out all the same, 0 when none was read).  Every
+// operation on a core whose window is not mapped returns -1.  No sum ever
+// reaches a square root below zero.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,8 @@ constexpr uint32_t RMS_RUN = 1u << 3;
 constexpr uint32_t RMS_LATCH = 1u << 4;
 constexpr uint32_t RMS_BIT5 = 1u << 5;
 constexpr uint32_t RMS_FREE_RUN = 1u << 6;
+constexpr uint32_t RMS_TEST_BUSY = 1u << 27;
+constexpr int RMS_TEST_POLLS = 101;
 constexpr uint32_t RMS_DIGITAL_GAIN_UNITY = 0x10000;
 constexpr int RMS_LATCH_ATTEMPTS = 1000;
 constexpr int RMS_CLEAR_POLLS = 1001;
@@ -57,3 +60,7 @@ int rms_read_total_measurement_hardware_compensated(float* max, float* current, 
 int rms_clear_accumulators();
 void rms_reset_wait_counter();
 int rms_read_acceleration_hardware(float* acceleration, float* velocity);
+// Feeds twelve known samples through the test input in windows of
+// subsamples + 1 and stops; 0, or -1 (subsamples 0, or a test input that
+// the core never took: "TIMEOUT!").
+[[nodiscard]] int rms_selftest(uint32_t subsamples);

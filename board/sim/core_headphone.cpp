@@ -43,6 +43,7 @@ void write_reg(uint32_t, uint32_t value)
     if (st.sending && !(value & SEND)) {
         st.sending = false;
         st.words.push_back(static_cast<uint16_t>(value >> 16));
+        sim_journal("headphone word 0x%04x", value >> 16);
     }
 }
 

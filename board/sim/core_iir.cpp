@@ -4,11 +4,15 @@
 // strobe register (0x30C) stores the low 16 bits of the write data
 // (0x304) at the write address (0x310), not only a rising edge: a retry
 // keeps the strobe at 1.  Register 0x300 reads the word at the read
-// address (0x308), sign-extended.  The scenario can make an address read
+// address (0x308), sign-extended.  The memory is the filter the signal
+// chain applies in front of the RMS core, at 256 kHz; all zeros (the
+// power-on state) pass nothing.  The scenario can make an address read
 // back wrong, as a memory cell that does not hold its value.
 #include "board/sim/sim.h"
 
 #include <array>
+#include <cmath>
+#include <complex>
 #include <cstdlib>
 
 namespace {
@@ -30,6 +34,8 @@ struct IirState {
     uint32_t write_data, read_addr, strobe, write_addr;
     uint32_t corrupt;     // addresses that read back wrong, one bit each
     std::vector<SimIirStore> stores;
+    bool noise_known;     // noise_gain is that of the memory as it is
+    double noise_gain;
 };
 IirState st;
 
@@ -68,6 +74,7 @@ void write_reg(uint32_t offset, uint32_t value)
         if (value == 1) {
             uint8_t a = static_cast<uint8_t>(st.write_addr % config.words);
             st.ram[a] = static_cast<int16_t>(st.write_data & 0xFFFFu);
+            st.noise_known = false;
             st.stores.push_back(SimIirStore{a, st.ram[a]});
         }
     }
@@ -83,7 +90,44 @@ bool scenario(const std::string& key, const std::string& value)
     return true;
 }
 
+constexpr double FILTER_RATE_HZ = 256000.0;
+constexpr double Q14 = 16384.0;
+
+// The cascade of the memory's three sections and its output gain.
+double response(double hz)
+{
+    std::complex<double> z1 = std::polar(1.0, -2.0 * M_PI * hz / FILTER_RATE_HZ);  // z^-1
+    std::complex<double> h = st.ram[7] / Q14;
+    for (unsigned s = 0; s < 3; ++s) {
+        double c[6];
+        for (unsigned k = 0; k < 6; ++k)
+            c[k] = st.ram[8 * s + k];
+        std::complex<double> num = (c[1] + c[2] * z1 + c[3] * z1 * z1) / Q14;
+        std::complex<double> den = 1.0 + (c[4] * z1 + c[5] * z1 * z1) / Q14;
+        h *= c[0] / Q14 * num / den;
+    }
+    return std::abs(h);
+}
+
 }  // namespace
+
+double sim_iir_gain_at(double hz) { return response(hz); }
+
+double sim_iir_noise_gain()
+{
+    if (!st.noise_known) {
+        // Mean power gain over the band 0 .. half the rate.
+        constexpr int POINTS = 4096;
+        double sum = 0;
+        for (int i = 0; i < POINTS; ++i) {
+            double g = response((i + 0.5) * FILTER_RATE_HZ / 2 / POINTS);
+            sum += g * g;
+        }
+        st.noise_gain = std::sqrt(sum / POINTS);
+        st.noise_known = true;
+    }
+    return st.noise_gain;
+}
 
 const std::vector<SimIirStore>& sim_iir_stores() { return st.stores; }
 int16_t sim_iir_coefficient(unsigned address) { return st.ram[address % config.words]; }

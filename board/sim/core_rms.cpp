@@ -11,8 +11,12 @@
 // (0 by default; the scenario can arm it or make it stick).  Setting the
 // clear bit zeroes every sum, so that the current window's low word reads
 // 0, unless the scenario makes the clear never complete.  The window sums
-// come from the signal chain (sim_signal_at_converter) at each window's
-// time; a test can also script the sums outright.
+// come from the signal chain (sim_signal_at_rms) at each window's
+// time; a test can also script the sums outright.  A pulse of the test
+// strobe (bit 1) takes the test input (0x094) as one sample of the window
+// under way; the scenario can make the core never take it (bit 27 stays
+// busy).  The windows see the signal through the IIR filter
+// (sim_signal_at_rms).
 #include "board/sim/sim.h"
 
 #include <algorithm>
@@ -36,7 +40,8 @@ constexpr RmsConfig config = {
     /* gain_unity = */ 0x10000,
 };
 
-constexpr uint32_t CLEAR = 1u << 2, RUN = 1u << 3, LATCH = 1u << 4, FREE = 1u << 6;
+constexpr uint32_t STROBE = 1u << 1, CLEAR = 1u << 2, RUN = 1u << 3, LATCH = 1u << 4, FREE = 1u << 6;
+constexpr uint32_t TEST_BUSY = 1u << 27;
 
 struct Sums {
     int64_t total, current, peak;
@@ -55,6 +60,10 @@ struct RmsState {
     bool clear_stuck;
     bool scripted;
     uint32_t test_input;
+    bool test_stuck;        // a test input is never taken
+    int64_t test_sum2;      // the test window under way
+    int64_t test_sum;
+    uint32_t test_n;
     uint32_t gain;
 };
 RmsState st;
@@ -87,7 +96,7 @@ void advance()
         // Middle of the last window of this stretch.
         double t = end_s - (static_cast<double>(windows - done - n) + 0.5) * window_s;
         double ac = 0, dc = 0;
-        sim_signal_at_converter(t, &ac, &dc);
+        sim_signal_at_rms(t, &ac, &dc);
         int64_t sum2 = std::llround(w * (ac * ac + dc * dc));
         st.live.current = sum2;
         st.live.dc = static_cast<int32_t>(std::llround(w * dc));
@@ -97,6 +106,25 @@ void advance()
             st.live.count += static_cast<uint32_t>(n);
         }
     }
+}
+
+// The test input as one sample of the running window.
+void take_test_sample()
+{
+    int64_t x = static_cast<int32_t>(st.test_input);
+    st.test_sum2 += x * x;
+    st.test_sum += x;
+    if (++st.test_n < (st.control >> 16) + 1)
+        return;
+    st.live.current = st.test_sum2;
+    st.live.dc = static_cast<int32_t>(st.test_sum);
+    st.live.peak = std::max(st.live.peak, st.test_sum2);
+    if (st.control & RUN) {
+        st.live.total += st.test_sum2;
+        ++st.live.count;
+    }
+    st.test_sum2 = st.test_sum = 0;
+    st.test_n = 0;
 }
 
 uint32_t hi(int64_t v) { return static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32); }
@@ -110,7 +138,8 @@ uint32_t read_reg(uint32_t offset)
         bool busy = st.latch_stuck || st.latch_reads > 0;
         if (st.latch_reads > 0)
             --st.latch_reads;
-        return (st.control & ~LATCH) | (busy ? LATCH : 0u);
+        uint32_t v = (st.control & ~LATCH) | (busy ? LATCH : 0u);
+        return st.test_stuck ? v | TEST_BUSY : v;
     }
     case 0x094: return st.test_input;
     case 0x098: return hi(s.total);
@@ -142,10 +171,14 @@ void write_reg(uint32_t offset, uint32_t value)
     if ((value & CLEAR) && !st.clear_stuck && !st.scripted) {
         st.live = Sums{};
         st.shown = Sums{};
+        st.test_sum2 = st.test_sum = 0;
+        st.test_n = 0;
     }
     bool starts = !(old & (RUN | FREE)) && (value & (RUN | FREE));
     if (starts)
         st.pending_samples = 0;
+    if (!(old & STROBE) && (value & STROBE) && !st.test_stuck)
+        take_test_sample();
     if (((old & RUN) && !(value & RUN)) || (!(old & LATCH) && (value & LATCH))) {
         st.shown = st.live;
         if (!(old & LATCH) && (value & LATCH))
@@ -154,11 +187,19 @@ void write_reg(uint32_t offset, uint32_t value)
 }
 
 uint32_t read_gain(uint32_t) { return st.gain; }
-void write_gain(uint32_t, uint32_t value) { st.gain = value; }
+void write_gain(uint32_t, uint32_t value)
+{
+    st.gain = value;
+    sim_journal("digital gain 0x%x", value);
+}
 
-// "rms_latch <reads>|stuck|off", "rms_clear stuck|off"
+// "rms_latch <reads>|stuck|off", "rms_clear stuck|off", "rms_test stuck|off"
 bool scenario(const std::string& key, const std::string& value)
 {
+    if (key == "rms_test") {
+        st.test_stuck = value == "stuck";
+        return true;
+    }
     if (key == "rms_latch") {
         st.latch_stuck = value == "stuck";
         st.latch_arm = value == "stuck" || value == "off" ? 0 : atoi(value.c_str());
@@ -182,6 +223,7 @@ void sim_rms_script(const SimRmsSums& sums)
 void sim_rms_latch_reads(int n) { st.latch_arm = n; }
 void sim_rms_latch_stuck(bool on) { st.latch_stuck = on; }
 void sim_rms_clear_stuck(bool on) { st.clear_stuck = on; }
+void sim_rms_test_stuck(bool on) { st.test_stuck = on; }
 uint32_t sim_rms_control() { return st.control; }
 uint32_t sim_digital_gain() { return st.gain; }
 

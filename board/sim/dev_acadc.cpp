@@ -6,15 +6,18 @@
 // status, counters, overflow and sample sum stay the driver's); -102 and
 // -105 start a recording of nrtorecord samples at 256000 / (divider field
 // + 1) Hz, whose session count grows with the board clock and stops at
-// nrtorecord (or where the scenario stalls it); -104 is taken and does
-// nothing.  Several descriptors may be open at once.  A read hands out the
-// recorded samples not yet read, each the signal of the selected channel
-// at its sampling time, and the driver keeps their sum.  The scenario sets the driver's status and, through
-// the signal chain, what each input carries.
+// nrtorecord, and whose sample sum is the count times the selected
+// input's DC part; the scenario can stall the count at a number of samples
+// or hold a triggered start without its trigger; -104 is counted and does
+// nothing else.  A read returns the recorded samples not yet read (s16,
+// little-endian), as many as fit, or none.  Several descriptors may be open
+// at once.  The scenario sets the driver's status, a count that never
+// grows, and, through the signal chain, what each input carries.
 #include "board/sim/sim.h"
 #include "board/sim/sim_internal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -57,9 +60,9 @@ struct AcadcState {
     Record rec;
     unsigned opens;
     bool recording;
+    bool stalled;          // the count never grows
     uint64_t start_us;
-    uint32_t read_pos;     // samples handed out by read()
-    uint32_t summed;       // samples in the sample sum
+    uint32_t read_pos;     // samples of the recording already read
     uint32_t stall_at;     // 0: the count grows to nrtorecord
     bool overflow;
     bool hold_trigger;     // a triggered start never sees its trigger
@@ -79,7 +82,7 @@ void reset()
 
 void update_counts()
 {
-    if (!st.recording)
+    if (!st.recording || st.stalled)
         return;
     double rate = config.base_rate_hz / (st.rec.samplerate_divider + 1);
     double n = static_cast<double>(sim_now_us() - st.start_us) * rate / 1e6;
@@ -88,12 +91,13 @@ void update_counts()
         count = 0;
     if (st.stall_at && count > st.stall_at)
         count = st.stall_at;
-    for (; st.summed < count; ++st.summed)
-        st.rec.sample_sum += sim_signal_sample(st.summed / rate);
     if (st.overflow && count > 0)
         st.rec.fifo_overflow = 1;
     st.rec.session_samples = count;
     st.rec.nrrecorded = count;
+    double ac = 0, dc = 0;
+    sim_signal_at_converter(static_cast<double>(sim_now_us()) / 1e6, &ac, &dc);
+    st.rec.sample_sum = static_cast<int32_t>(std::llround(std::clamp(dc * count, -2147483647.0, 2147483647.0)));
     if (count >= st.rec.nrtorecord)
         st.recording = false;
 }
@@ -131,6 +135,23 @@ void close_dev(SimFile*)
         --st.opens;
 }
 
+ssize_t read_dev(SimFile*, void* buf, size_t count)
+{
+    update_counts();
+    uint32_t available = st.rec.session_samples - std::min(st.read_pos, st.rec.session_samples);
+    uint32_t n = static_cast<uint32_t>(std::min<size_t>(count / 2, available));
+    double rate = config.base_rate_hz / (st.rec.samplerate_divider + 1);
+    double t0 = static_cast<double>(st.start_us) / 1e6;
+    auto* out = static_cast<uint8_t*>(buf);
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t k = st.read_pos + i;
+        int16_t v = sim_signal_sample(t0 + k / rate, k);
+        memcpy(out + 2 * i, &v, 2);
+    }
+    st.read_pos += n;
+    return static_cast<ssize_t>(2 * n);
+}
+
 int ioctl_dev(SimFile*, long request, void* arg)
 {
     if (!arg)
@@ -160,7 +181,6 @@ int ioctl_dev(SimFile*, long request, void* arg)
         st.recording = true;
         st.start_us = sim_now_us();
         st.read_pos = 0;
-        st.summed = 0;
         st.triggered_start = request == -105;
         sim_journal("acadc start %u samples (request %ld)", r.nrtorecord, request);
         return 0;
@@ -173,22 +193,15 @@ int ioctl_dev(SimFile*, long request, void* arg)
     }
 }
 
-ssize_t read_dev(SimFile*, void* buf, size_t count)
-{
-    update_counts();
-    double rate = config.base_rate_hz / (st.rec.samplerate_divider + 1);
-    auto* out = static_cast<int16_t*>(buf);
-    size_t n = 0;
-    while (n < count / 2 && st.read_pos < st.rec.session_samples)
-        out[n++] = sim_signal_sample(st.read_pos++ / rate);
-    return static_cast<ssize_t>(2 * n);
-}
-
-// "acadc_status <status>", "acadc_stall_at <samples>", "acadc_overflow on",
-// "acadc_hold_trigger on";
-// the signal settings of sim_signal.cpp.
+// "acadc_status <status>", "acadc_stall [off]", "acadc_stall_at <samples>",
+// "acadc_overflow on", "acadc_hold_trigger on"; the signal settings of
+// sim_signal.cpp.
 bool scenario(const std::string& key, const std::string& value)
 {
+    if (key == "acadc_stall") {
+        st.stalled = value != "off";
+        return true;
+    }
     if (key == "acadc_status") {
         st.rec.status = static_cast<int16_t>(atoi(value.c_str()));
         return true;

@@ -57,6 +57,7 @@ int ioctl_dev(SimFile*, long request, void* arg)
         memcpy(&r, arg, sizeof r);
         st.rec.frequency_word = r.frequency_word;
         st.rec.control = r.control;
+        sim_journal("dds word 0x%x control 0x%x", r.frequency_word, r.control);
         return 0;
     case 0x30:
         memcpy(&r, arg, sizeof r);

@@ -159,6 +159,11 @@ void sim_set_reference_volts(double volts);
 // channel's amplification field, the first-stage switch, the digital gain
 // and the clipping at full scale.
 void sim_signal_at_converter(double t_s, double* ac_rms_lsb, double* dc_lsb);
+// The same as the RMS core sees it, through the loaded IIR filter.
+void sim_signal_at_rms(double t_s, double* ac_rms_lsb, double* dc_lsb);
+// One converted sample of the selected channel at a time (the noise part
+// drawn for the sample's index): what a recording holds.
+int16_t sim_signal_sample(double t_s, uint64_t index);
 
 // ---- Analog configuration register (0x01C) ---------------------------------
 void sim_analog_busy_reads(int n);               // the next n reads show busy
@@ -179,6 +184,7 @@ void sim_rms_script(const SimRmsSums& sums);
 void sim_rms_latch_reads(int n);                 // reads that show the latch busy
 void sim_rms_latch_stuck(bool on);
 void sim_rms_clear_stuck(bool on);               // the clear never completes
+void sim_rms_test_stuck(bool on);                // a test input is never taken
 uint32_t sim_rms_control();
 uint32_t sim_digital_gain();
 
@@ -188,6 +194,10 @@ void sim_headphone_never_busy(bool on);
 const std::vector<uint16_t>& sim_headphone_words();   // words the amplifier got
 unsigned sim_headphone_divider();
 
+// ---- Mixer switches (0x314, 0x31C) ---------------------------------------------
+uint32_t sim_mixer_select();                          // 0 digital, 1 analog
+uint32_t sim_variable_mixer();
+
 // ---- IIR coefficient port (0x300-0x310) ---------------------------------------
 struct SimIirStore {
     uint8_t address;
@@ -196,6 +206,10 @@ struct SimIirStore {
 const std::vector<SimIirStore>& sim_iir_stores();     // every strobe, in order
 int16_t sim_iir_coefficient(unsigned address);
 void sim_iir_corrupt(unsigned address, bool on);      // that address reads back wrong
+// The loaded filter at the core's rate of 256 kHz: its gain at a
+// frequency, and its gain for white noise (RMS out over RMS in).
+double sim_iir_gain_at(double hz);
+double sim_iir_noise_gain();
 
 // ---- AC converter driver ("/dev/acadc") ---------------------------------------
 constexpr size_t SIM_ACADC_RECORD_SIZE = 96;

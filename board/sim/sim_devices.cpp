@@ -26,6 +26,7 @@ extern const SimDevice sim_dev_rpm;
 extern const SimDevice sim_dev_playbackwav;
 extern const SimCore sim_core_rpm_cfg;
 extern const SimCore sim_core_rpm_value;
+extern const SimCore sim_core_mixer;
 
 namespace {
 
@@ -70,6 +71,7 @@ const SimCore* const sim_core_table[] = {
     &sim_core_dcadc,
     &sim_core_rpm_cfg,
     &sim_core_rpm_value,
+    &sim_core_mixer,
     nullptr,
 };
 

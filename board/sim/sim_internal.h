@@ -29,6 +29,3 @@ uint32_t sim_analog_register();
 // what was typed; a no-op unless the terminal is on.
 void sim_terminal_poll();
 void sim_terminal_start();   // takes the terminal at once
-
-// One converter sample of the selected channel (sim_signal.cpp).
-int16_t sim_signal_sample(double t_s);

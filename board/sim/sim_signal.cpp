@@ -7,9 +7,13 @@
 // hundreds and tens digits are the three stages in tens of dB), muted
 // while the channel's first-stage amplifier is switched off, times the
 // FPGA's digital gain (16.16), quantised with the board's reference
-// (Vref / 65535 per LSB) and clipped at full scale.  The mixer and the IIR
-// filter shape the audio path to the headphones and do not enter the RMS
-// core's level.
+// (Vref / 65535 per LSB), less the converter's offset correction
+// (register 0x328), and clipped at full scale: what the converter's
+// samples hold.  The RMS core sees it through the FPGA's IIR filter, which
+// runs at 256 kHz (the rate at which the filters' band edges fall): the
+// sine by the filter's gain at its frequency, the noise by the filter's
+// gain for white noise, the DC part by its gain at 0 Hz.  The mixer comes
+// after the filter and feeds the headphones only.
 //
 // Levels are exact: the RMS core sees each window's sum of squares as
 // W x (ac^2 + dc^2) and its sum as W x dc, so a scripted level reads back
@@ -65,31 +69,123 @@ void sim_signal_set(int channel, const SimSignal& s)
 
 void sim_set_reference_volts(double volts) { st.reference_v = volts; }
 
-void sim_signal_at_converter(double t_s, double* ac_rms_lsb, double* dc_lsb)
+namespace {
+
+// The input behind the selected channel and the chain's gain from the
+// sensor to the converter in LSB per volt; false when the input is muted
+// or no input is selected.
+bool chain_of_selected(const SimSignal** s, double* lsb_per_volt)
 {
     int sel = sim_acadc_selected_channel();
     int input = sel == 4 ? 2 : sel;
-    *ac_rms_lsb = 0;
-    *dc_lsb = 0;
     if (input < 1 || input > 3)
-        return;
+        return false;
     // First-stage amplifier of sensors 1 to 3: bits 3 to 5, 1 = off.
     if ((sim_analog_register() >> (2 + input)) & 1u)
-        return;
-    const SimSignal& s = st.channel[static_cast<size_t>(input)];
+        return false;
+    *s = &st.channel[static_cast<size_t>(input)];
     double gain = std::pow(10.0, amplification_db(sim_acadc_amplification(sel)) / 20.0) *
                   static_cast<double>(sim_digital_gain()) / 65536.0;
-    bool on = s.burst_period_s <= 0 || std::fmod(t_s, s.burst_period_s) < s.burst_on_s;
-    double ac2 = on ? s.sine_v_rms * s.sine_v_rms + s.noise_v_rms * s.noise_v_rms : 0.0;
-    double lsb = st.reference_v / 65535.0;
-    double ac = std::sqrt(ac2) * gain / lsb;
-    double dc = s.dc_v * gain / lsb;
-    // Clipping: the peaks of the AC part stay within full scale.
+    *lsb_per_volt = gain / (st.reference_v / 65535.0);
+    return true;
+}
+
+bool burst_on(const SimSignal& s, double t_s)
+{
+    return s.burst_period_s <= 0 || std::fmod(t_s, s.burst_period_s) < s.burst_on_s;
+}
+
+// The converter's offset correction: bit 31 set, the s16 low bits subtracted.
+double offset_correction()
+{
+    uint32_t correction = sim_window_ram_read(0x328);
+    return (correction & 0x80000000u) ? static_cast<int16_t>(correction & 0xFFFFu) : 0.0;
+}
+
+// A noise value of unit RMS for a sample index: the sum of four uniform
+// values from a hash of the index, so that a recording is the same on
+// every run.
+double noise_at(uint64_t index)
+{
+    double sum = 0;
+    for (uint64_t k = 0; k < 4; ++k) {
+        uint64_t x = (index * 4 + k + 1) * 0x9E3779B97F4A7C15ull;
+        x ^= x >> 31;
+        x *= 0xBF58476D1CE4E5B9ull;
+        x ^= x >> 29;
+        sum += static_cast<double>(x >> 11) / 9007199254740992.0 - 0.5;
+    }
+    return sum * std::sqrt(3.0);   // four uniforms of variance 1/12
+}
+
+}  // namespace
+
+namespace {
+
+// The selected input at the converter in LSB, its sine, noise and DC
+// parts apart, clipped at full scale (the peaks of the AC part stay
+// inside); false when the input is muted or none is selected.
+bool converter_parts(double t_s, double* sine, double* noise, double* dc)
+{
+    const SimSignal* s = nullptr;
+    double k = 0;
+    *sine = *noise = 0;
+    *dc = -offset_correction();
+    if (!chain_of_selected(&s, &k))
+        return false;
+    if (burst_on(*s, t_s)) {
+        *sine = s->sine_v_rms * k;
+        *noise = s->noise_v_rms * k;
+    }
     double fs = config.full_scale_lsb;
-    dc = std::clamp(dc, -fs, fs);
-    ac = std::min(ac, (fs - std::fabs(dc)) / std::sqrt(2.0));
-    *ac_rms_lsb = ac;
-    *dc_lsb = dc;
+    *dc = std::clamp(s->dc_v * k - offset_correction(), -fs, fs);
+    double ac = std::sqrt(*sine * *sine + *noise * *noise);
+    double ac_max = (fs - std::fabs(*dc)) / std::sqrt(2.0);
+    if (ac > ac_max) {
+        *sine *= ac_max / ac;
+        *noise *= ac_max / ac;
+    }
+    return true;
+}
+
+}  // namespace
+
+void sim_signal_at_converter(double t_s, double* ac_rms_lsb, double* dc_lsb)
+{
+    double sine, noise;
+    converter_parts(t_s, &sine, &noise, dc_lsb);
+    *ac_rms_lsb = std::sqrt(sine * sine + noise * noise);
+}
+
+void sim_signal_at_rms(double t_s, double* ac_rms_lsb, double* dc_lsb)
+{
+    double sine, noise, dc;
+    bool on = converter_parts(t_s, &sine, &noise, &dc);
+    double hz = 0;
+    if (on) {
+        int sel = sim_acadc_selected_channel();
+        hz = st.channel[static_cast<size_t>(sel == 4 ? 2 : sel)].sine_hz;
+    }
+    sine *= sim_iir_gain_at(hz);
+    noise *= sim_iir_noise_gain();
+    *dc_lsb = dc * sim_iir_gain_at(0);
+    *ac_rms_lsb = std::sqrt(sine * sine + noise * noise);
+}
+
+int16_t sim_signal_sample(double t_s, uint64_t index)
+{
+    const SimSignal* s = nullptr;
+    double k = 0;
+    double v = 0;
+    if (chain_of_selected(&s, &k)) {
+        double volts = s->dc_v;
+        if (burst_on(*s, t_s))
+            volts += std::sqrt(2.0) * s->sine_v_rms * std::sin(2.0 * M_PI * s->sine_hz * t_s) +
+                     s->noise_v_rms * noise_at(index);
+        v = volts * k;
+    }
+    v -= offset_correction();
+    return static_cast<int16_t>(std::lround(std::clamp(v, -config.full_scale_lsb, config.full_scale_lsb)));
 }
 
 // "signal <channel> sine <V rms> <Hz>", "signal <channel> dbuv <level> <Hz>",
@@ -141,16 +237,3 @@ bool sim_signal_scenario(const std::string& key, const std::string& value)
     return true;
 }
 
-// One converter sample of the selected channel at time t, in LSB: the DC
-// part and the AC part as a sine of the channel's frequency with the RMS
-// value the converter sees (noise included), clipped at full scale.
-int16_t sim_signal_sample(double t_s)
-{
-    double ac_rms = 0, dc = 0;
-    sim_signal_at_converter(t_s, &ac_rms, &dc);
-    int sel = sim_acadc_selected_channel();
-    const SimSignal& s = st.channel[static_cast<size_t>(sel == 4 ? 2 : (sel >= 1 && sel <= 3 ? sel : 0))];
-    double hz = s.sine_hz > 0 ? s.sine_hz : 1000.0;
-    double v = dc + ac_rms * std::sqrt(2.0) * std::sin(2 * M_PI * hz * t_s);
-    return static_cast<int16_t>(std::lround(std::clamp(v, -config.full_scale_lsb, config.full_scale_lsb)));
-}
