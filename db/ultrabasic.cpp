@@ -259,7 +259,7 @@ int getUltraBasicMeasFromTree(int32_t node_id, int n, const char* path, UltraBas
     snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where node_id='%d' and mes_flag<>3;", node_id);
     int result = 1, count = 0;
     each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
-        if (++count < n)
+        if (++count != n)
             return true;
         int rc = loadUltraBasicMeasFromRow(s, m);
         if (rc != 0) {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -98,6 +99,14 @@ protected:
         db_neighbours.log_error = nullptr;
         db_neighbours.survey_active = nullptr;
         db_neighbours.calibration_date = nullptr;
+    }
+    // A fresh route database in place of the test's one.
+    void rebuild_database()
+    {
+        ASSERT_EQ(db_close_shared(), SQLITE_OK);
+        ASSERT_EQ(remove(board_path(db).c_str()), 0);
+        make_db(db, SQL_ROUTE_TABLES);
+        ASSERT_EQ(db_open_shared("test"), 0);
     }
     // Leaves the shared connection to a file the test must not touch and
     // lends the storage: every operation then needs a connection of its own.
