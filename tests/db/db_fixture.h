@@ -114,7 +114,7 @@ protected:
     {
         ASSERT_EQ(db_close_shared(), SQLITE_OK);
         db_set_active_path("/home/other.db");
-        make_db("/home/other.db", "create table untouched (x integer);");
+        make_db("/home/other.db", "create table if not exists untouched (x integer);");
         ASSERT_EQ(db_open_shared("test"), 0);
         db_set_active_path(ROUTE_DB_PATH);
         dbAccessMode = 2;
