@@ -314,3 +314,31 @@ TEST_F(MeasNodeTest, ASurveyPointCopiesTheTemplatesGreasingFromVersionSeventeen)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeasNodeTest, WhileLentTheTreeAndSettingsReadsUseConnectionsOfTheirOwn)
+{
+    exec_sql(db, "insert into tbl_mast_categorydetail (node_id, soft_id, filter) values (2, '0x020A', 4);"
+                 "insert into tbl_mast_grease values (1, 'Lithium');");
+    lend_storage();
+    NodeRecord node{};
+    EXPECT_EQ(getNode(2, db, &node), 0);
+    EXPECT_STREQ(node.node_name, "position");
+    int32_t ids[4] = {};
+    EXPECT_EQ(scanChildNodeTree(1, db, ids, 4), 1);
+    EXPECT_EQ(getLatestNodeId(db), 2);
+    MeasureNode m{};
+    EXPECT_EQ(MeasNode_GetMeasureNode(2, &m, db), 0);
+    EXPECT_EQ(m.filter, 4);
+    LubMeasureNode lub{};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(MeasNode_GetLubMeasureNode(2, &lub, db), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(MeasNode_UpdateVolumeSensivity(2, 25, 33.0f, db), 0);
+    EXPECT_EQ(query_int(db, "select volume from tbl_mast_categorydetail where node_id=2;"), 25);
+    // The file of the shared connection saw none of it.
+    EXPECT_EQ(query_int("/home/other.db", "select count(*) from sqlite_master;"), 1);
+}
+
+}  // namespace
