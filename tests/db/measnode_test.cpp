@@ -342,3 +342,41 @@ TEST_F(MeasNodeTest, WhileLentTheTreeAndSettingsReadsUseConnectionsOfTheirOwn)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeasNodeTest, TheIntervalViewRefusesAWrongStorageClassAndNamesTheColumn)
+{
+    struct Case {
+        const char* select;
+        int result;
+        const char* line;
+    } cases[] = {
+        {"select 1, 2, 3, 4, '0x020A', 0.5, 1, 2, 3", -1, "should be >= 10 and not 9!"},
+        {"select 1, 'n', 3, 4, '0x020A', 0.5, 1, 2, 3, 4", -1, "2nd column type isn't INTEGER!"},
+        {"select 1, 2, 'i', 4, '0x020A', 0.5, 1, 2, 3, 4", -1, "Third column type isn't INTEGER/NULL!"},
+        {"select 1, 2, 3, 4.5, '0x020A', 0.5, 1, 2, 3, 4", -1, "4th column type isn't INTEGER/NULL!"},
+        {"select 1, 2, 3, 4, 522, 0.5, 1, 2, 3, 4", -1, "5th column type isn't STRING but type 1!"},
+        {"select 1, 2, null, null, '0x0903', 'anything', 'x', 2, 3, 4", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.select);
+        DbStatement st;
+        ASSERT_EQ(st.prepare(sharedDbHandle, c.select), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st.stmt), SQLITE_ROW);
+        CategoryDetail d{};
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(CategoryDetail_LoadFromRow(st.stmt, &d), c.result);
+        std::string out = testing::internal::GetCapturedStdout();
+        if (c.line[0]) {
+            EXPECT_NE(out.find(c.line), std::string::npos) << out;
+        } else {
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(d.cat_intervel, 0);
+            EXPECT_EQ(d.intervel_type, -1);
+            EXPECT_EQ(d.soft_id, 0x0903u);
+        }
+    }
+}
+
+}  // namespace
