@@ -380,3 +380,24 @@ TEST_F(MeasNodeTest, TheIntervalViewRefusesAWrongStorageClassAndNamesTheColumn)
 }
 
 }  // namespace
+
+namespace {
+
+// Another writer adds a node with a higher id right after the point's node
+// row (here a trigger stands in for it): the settings row still belongs to
+// the point's own node, not to the highest id in the table.
+TEST_F(MeasNodeTest, TheSettingsRowGoesToTheIdTheNodeInsertGot)
+{
+    exec_sql(db, "create trigger other_writer after insert on tbl_mast_nodes when new.node_key = 2 begin "
+                 "insert into tbl_mast_nodes values (new.node_id + 100, 'other', 1, 1, 9); end;");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(createEPNodeForSensor(2, "QORDANode", 0x020A, 0, db), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(query_int(db, "select max(node_id) from tbl_mast_nodes;"), 10100);
+    EXPECT_EQ(query_text(db, "select group_concat(node_id) from tbl_mast_categorydetail;"), "10000");
+    int32_t found = 0;
+    EXPECT_EQ(getMeasurementNodeIdForNode(&found, 2, 0x020A, EndPointNode, db), 1);
+    EXPECT_EQ(found, 10000);
+}
+
+}  // namespace
