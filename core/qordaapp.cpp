@@ -4,6 +4,8 @@
 #include "board/board.h"
 #include "core/event.h"
 #include "core/keyboard.h"
+#include "db/database.h"
+#include "db/deviceinfo.h"
 #include "display/lcd.h"
 #include "display/lcd_properties.h"
 #include "gui/gui.h"
@@ -248,8 +250,29 @@ int openAllDevice()
 
 void closeAllDevice()
 {
+    // The database first, unless the PC holds the storage.
+    if (dbAccessMode == 0) {
+        int rc = db_close_shared();
+        if (rc == SQLITE_OK)
+            printf("database close OK!!!\n");
+        else
+            printf("Could not close database rc = %d!!!\n", rc);
+    }
     if (lcd_close() != 0)
         printf("Could not close lcd device!\n");
+}
+
+void openDatabase()
+{
+    const bool tank_test = hasDeviceVariant(DeviceVariant::TankTest);
+    db_set_active_path(tank_test ? TANKTEST_DB_PATH : ROUTE_DB_PATH);
+    if (dbAccessMode == 0)
+        (void)db_open_shared("main");
+    if (getPcInforation(activeDbPath, &pcInformation) == 0 && pcInformation.sqlite > 1)
+        (void)updateDeviceInformation(activeDbPath);
+    if (!tank_test && pcInformation.sqlite <= 12)
+        printf("Invalid database version. Must be %d but is %d\n", 13, pcInformation.sqlite);
+    printf("Database name: %s\n", activeDbPath);
 }
 
 void system_init()
@@ -362,6 +385,7 @@ int qordaapp_main(int argc, char** argv)
     system_init();
 
     invalid_database = 0;
+    openDatabase();
 
     setup_networking();
     (void)createInfoFile();
