@@ -4,6 +4,8 @@
 #include "board/board.h"
 #include "core/event.h"
 #include "core/keyboard.h"
+#include "db/database.h"
+#include "db/deviceinfo.h"
 #include "drivers/acadc.h"
 #include "drivers/analogcontrol.h"
 #include "drivers/dcadc.h"
@@ -315,6 +317,14 @@ int openAllDevice()
 
 void closeAllDevice()
 {
+    // The database first, unless the PC holds the storage.
+    if (dbAccessMode == 0) {
+        int rc = db_close_shared();
+        if (rc == SQLITE_OK)
+            printf("database close OK!!!\n");
+        else
+            printf("Could not close database rc = %d!!!\n", rc);
+    }
     if (rms_fpgaunmap() != 0)
         printf("Could not close rms device!\n");
     if (lcd_close() != 0)
@@ -366,6 +376,19 @@ static void init_signal_chain()
     int rc = dcadc_selfcalibration();
     if (rc != 0)
         printf("Error self calibrating the DC ADC (rc=%d).\n", rc);
+}
+
+void openDatabase()
+{
+    const bool tank_test = hasDeviceVariant(DeviceVariant::TankTest);
+    db_set_active_path(tank_test ? TANKTEST_DB_PATH : ROUTE_DB_PATH);
+    if (dbAccessMode == 0)
+        (void)db_open_shared("main");
+    if (getPcInforation(activeDbPath, &pcInformation) == 0 && pcInformation.sqlite > 1)
+        (void)updateDeviceInformation(activeDbPath);
+    if (!tank_test && pcInformation.sqlite <= 12)
+        printf("Invalid database version. Must be %d but is %d\n", 13, pcInformation.sqlite);
+    printf("Database name: %s\n", activeDbPath);
 }
 
 void system_init()
@@ -483,6 +506,7 @@ int qordaapp_main(int argc, char** argv)
     system_init();
 
     invalid_database = 0;
+    openDatabase();
 
     setup_networking();
     (void)createInfoFile();

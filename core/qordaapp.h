@@ -71,6 +71,10 @@ void createLubeLog();
 void system_init();
 [[nodiscard]] int openAllDevice();
 void closeAllDevice();
+// Chooses the database (the tank test database in the tank test
+// configuration, else the route database), opens the shared connection,
+// reads its PC information and rewrites its device information row.
+void openDatabase();
 void setup_networking();
 void powerOffDisplay();
 

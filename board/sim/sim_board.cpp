@@ -17,16 +17,20 @@
 
 namespace {
 
-// Descriptors of simulated devices start far above those of real files.
+// Descriptors of simulated devices start far above those of real files and
+// are never handed out twice, so a descriptor kept past its close (or past
+// a reset of the board) never reaches another device.
 constexpr int SIM_FD_BASE = 4096;
 constexpr int SIM_FD_COUNT = 64;
 
 struct OpenSlot {
     bool used;
+    int fd;
     SimFile file;
 };
 
 OpenSlot open_slots[SIM_FD_COUNT];
+int next_fd = SIM_FD_BASE;
 
 std::string root_dir;
 bool virtual_time = true;
@@ -51,12 +55,20 @@ uint64_t host_monotonic_us()
     return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
 }
 
+OpenSlot* slot_of(int fd)
+{
+    if (fd < SIM_FD_BASE)
+        return nullptr;
+    for (OpenSlot& s : open_slots)
+        if (s.used && s.fd == fd)
+            return &s;
+    return nullptr;
+}
+
 SimFile* sim_file_of(int fd)
 {
-    int i = fd - SIM_FD_BASE;
-    if (i < 0 || i >= SIM_FD_COUNT || !open_slots[i].used)
-        return nullptr;
-    return &open_slots[i].file;
+    OpenSlot* s = slot_of(fd);
+    return s ? &s->file : nullptr;
 }
 
 bool contains(const std::vector<std::string>& v, const char* s)
@@ -258,8 +270,9 @@ int board_open(const char* path, int flags, mode_t mode)
         }
     }
     open_slots[i].used = true;
+    open_slots[i].fd = next_fd++;
     sim_journal("open %s", path);
-    return SIM_FD_BASE + i;
+    return open_slots[i].fd;
 }
 
 int board_close(int fd)
@@ -275,7 +288,7 @@ int board_close(int fd)
     if (f->dev->close)
         f->dev->close(f);
     sim_journal("close %s", f->dev->path);
-    open_slots[fd - SIM_FD_BASE].used = false;
+    slot_of(fd)->used = false;
     return 0;
 }
 

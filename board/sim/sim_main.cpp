@@ -1,6 +1,7 @@
 // sim_main.cpp: the process entry on the simulated board.
 #include "board/sim/sim_run.h"
 #include "core/qordaapp.h"
+#include "tools/demo_db.h"
 
 #include <cstdio>
 #include <vector>
@@ -13,6 +14,9 @@ int main(int argc, char** argv)
         return opts.help ? 0 : 2;
     }
     if (sim_prepare(opts) != 0)
+        return 2;
+    // A person starting the instrument on a fresh root gets a route to walk.
+    if (opts.demo && demo_db_ensure_route_database() != 0)
         return 2;
     std::vector<char*> args;
     for (std::string& a : opts.instrument_args)

@@ -19,6 +19,7 @@ const char* const sim_usage =
     "  --real            real time (default)\n"
     "  --until SECONDS   stop the run with SIGINT at that board time\n"
     "  --journal FILE    write what the board saw to FILE\n"
+    "  --no-demo         no demo route database on a root that has none\n"
     "instrument options:\n"
     "  -server           start the TCP command server\n";
 
@@ -53,6 +54,8 @@ int sim_parse_options(int argc, char** argv, SimRunOptions* opts)
                     return -1;
                 }
             }
+        } else if (a == "--no-demo") {
+            opts->demo = false;
         } else if (a == "--virtual") {
             opts->virtual_time = true;
         } else if (a == "--real") {

@@ -10,6 +10,7 @@
 //   --real            real time (the default)
 //   --until SECONDS   end the run with SIGINT at this board time
 //   --journal FILE    write the board's journal there
+//   --no-demo         no demo route database on a root that has none
 #pragma once
 
 #include <string>
@@ -23,6 +24,7 @@ struct SimRunOptions {
     std::string journal;
     std::vector<std::string> instrument_args;   // argv[0] first
     bool help = false;
+    bool demo = true;                           // make the demo database when none exists
 };
 
 // Parses the board options; -1 with a message on stderr for a bad one.

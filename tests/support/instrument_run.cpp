@@ -59,6 +59,8 @@ void run_instrument(InstrumentRun& run)
     }
     std::vector<std::string> args = {QORDA_APP_PATH, "--root", run.root, "--virtual", "--scenario", scenario_path,
                                      "--journal", journal_path, "--until", std::to_string(run.until_s)};
+    if (!run.demo)
+        args.push_back("--no-demo");
     args.insert(args.end(), run.args.begin(), run.args.end());
     fflush(stdout);
     fflush(stderr);

@@ -13,6 +13,7 @@ struct InstrumentRun {
     std::vector<std::string> args;          // instrument command line after argv[0]
     double until_s = 30;                    // SIGINT at this board time
     bool prepare_only = false;              // only make the root's folders
+    bool demo = false;                      // the demo route database when none exists
 
     // Results.
     int status = -1;                        // process exit code, or 128 + signal

@@ -1,0 +1,767 @@
+// database.cpp: connection choice, statement runners and the helpers of
+// the table modules.
+#include "db/database.h"
+
+#include "board/board.h"
+#include "db/db_seam.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <strings.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+char activeDbPath[DB_PATH_SIZE] = "/home/dodezazo_qorda_mk2.db";
+sqlite3* sharedDbHandle = nullptr;
+int32_t dbAccessMode = 0;
+
+namespace {
+
+int db_verbose = 0;                // entry, exit and per-call lines
+int print_verbose = 0;             // print_column_value
+int blob_file_counter = 0;         // "outdata.%d.png"
+int addmem_step = 16384;
+int addmem_last = 0;
+
+struct TimeMark {
+    long sec;
+    int ms;
+};
+TimeMark time_start{0, 0}, time_stop{0, 0};
+
+TimeMark take_mark()
+{
+    struct timeval tv{};
+    gettimeofday(&tv, nullptr);
+    return {static_cast<long>(tv.tv_sec), static_cast<int>(tv.tv_usec / 1000)};
+}
+
+// Flags 18: read-write and exclusive, never create.
+constexpr int LENT_OPEN_FLAGS = SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXCLUSIVE;
+
+// The connection of run_query_database and of a session: the shared one
+// while the instrument owns the storage, else one of its own.
+sqlite3* open_for_write(const char* path, const char* who, bool* own)
+{
+    *own = false;
+    if (dbAccessMode < 1)
+        return sharedDbHandle;
+    sqlite3_enable_shared_cache(1);
+    sqlite3* db = nullptr;
+    std::string file = board_path(path);
+    if (sqlite3_open_v2(file.c_str(), &db, LENT_OPEN_FLAGS, nullptr) != SQLITE_OK) {
+        printf("%s: Can't open database: %s\n", who, path);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    *own = true;
+    return db;
+}
+
+int bind_values(sqlite3_stmt* stmt, std::span<const DbValue> values)
+{
+    int i = 1;
+    for (const DbValue& v : values) {
+        int rc = SQLITE_OK;
+        switch (v.kind) {
+        case DbValue::Kind::Null:
+            rc = sqlite3_bind_null(stmt, i);
+            break;
+        case DbValue::Kind::Integer:
+            rc = sqlite3_bind_int64(stmt, i, v.integer);
+            break;
+        case DbValue::Kind::Real:
+            rc = std::isfinite(v.real) ? sqlite3_bind_double(stmt, i, v.real) : sqlite3_bind_null(stmt, i);
+            break;
+        case DbValue::Kind::Text:
+            rc = v.text ? sqlite3_bind_text(stmt, i, v.text, -1, SQLITE_TRANSIENT) : sqlite3_bind_null(stmt, i);
+            break;
+        }
+        if (rc != SQLITE_OK)
+            return rc;
+        ++i;
+    }
+    return SQLITE_OK;
+}
+
+// Prepare, bind, step once on a connection: 0 done, 1 otherwise.
+int run_on(sqlite3* db, const char* who, const char* sql, std::span<const DbValue> values, int64_t* new_id)
+{
+    DbStatement st;
+    int rc = st.prepare(db, sql);
+    if (rc != SQLITE_OK) {
+        db_print_prepare_failure(who, db, rc);
+        return 1;
+    }
+    if (bind_values(st.stmt, values) != SQLITE_OK) {
+        printf("%s: sqlite3_bind => %s\n", who, sqlite3_errmsg(db));
+        return 1;
+    }
+    rc = sqlite3_step(st.stmt);
+    if (db_verbose >= 2)
+        printf("%s: sqlite3_step => %s(%d) => %s\n", who, get_result_code_text(rc), rc, sqlite3_errmsg(db));
+    if (rc != SQLITE_DONE)
+        return 1;
+    if (new_id)
+        *new_id = sqlite3_last_insert_rowid(db);
+    return 0;
+}
+
+}  // namespace
+
+// ---- State ----------------------------------------------------------------------
+
+void db_set_active_path(const char* path)
+{
+    snprintf(activeDbPath, sizeof activeDbPath, "%s", path ? path : "");
+}
+
+int db_open_shared(const char* caller)
+{
+    std::string file = board_path(activeDbPath);
+    if (sqlite3_open(file.c_str(), &sharedDbHandle) != SQLITE_OK) {
+        printf("%s: Can't open database: %s\n", caller, activeDbPath);
+        sqlite3_close(sharedDbHandle);
+        sharedDbHandle = nullptr;
+        return -1;
+    }
+    return 0;
+}
+
+int db_close_shared()
+{
+    int rc = sqlite3_close(sharedDbHandle);
+    if (rc == SQLITE_OK)
+        sharedDbHandle = nullptr;
+    return rc;
+}
+
+// ---- Connections ------------------------------------------------------------------
+
+sqlite3* OpenDb(const char* path, int sharedUpTo)
+{
+    if (dbAccessMode <= sharedUpTo)
+        return sharedDbHandle;
+    sqlite3* db = nullptr;
+    std::string file = board_path(path);
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
+        printf("%s: Can't open database: %s\n", "OpenDb", path);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+int CloseDb(sqlite3* db, int sharedUpTo)
+{
+    if (dbAccessMode <= sharedUpTo || !db)
+        return 0;
+    int rc = sqlite3_close(db);
+    if (db_verbose >= 2)
+        printf("%s: sqlite3_close => %s\n", "CloseDb", get_result_code_text(rc));
+    return rc;
+}
+
+int DbStatement::prepare(sqlite3* db, const char* sql)
+{
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+    if (!db)
+        return SQLITE_MISUSE;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK && !stmt)
+        rc = SQLITE_ERROR;
+    return rc;
+}
+
+void db_print_prepare_failure(const char* who, sqlite3* db, int rc)
+{
+    printf("%s: sqlite3_prepare => %s(%d) => %s\n", who, get_result_code_text(rc), rc,
+           db ? sqlite3_errmsg(db) : "no connection");
+}
+
+// ---- Statements without rows ----------------------------------------------------------
+
+int run_query_database(const char* path, const char* sql)
+{
+    return run_bound_query_database(path, sql, {}, nullptr);
+}
+
+DbValue db_null() { return DbValue{}; }
+DbValue db_int(int64_t value)
+{
+    DbValue v;
+    v.kind = DbValue::Kind::Integer;
+    v.integer = value;
+    return v;
+}
+DbValue db_real(double value)
+{
+    DbValue v;
+    v.kind = std::isfinite(value) ? DbValue::Kind::Real : DbValue::Kind::Null;
+    v.real = value;
+    return v;
+}
+DbValue db_text(const char* text)
+{
+    DbValue v;
+    v.kind = text ? DbValue::Kind::Text : DbValue::Kind::Null;
+    v.text = text;
+    return v;
+}
+
+int run_bound_query_database(const char* path, const char* sql, std::span<const DbValue> values, int64_t* new_id)
+{
+    if (db_verbose >= 1)
+        printf("%s: entering (qry=%s).\n", "run_query_database", sql);
+    bool own = false;
+    sqlite3* db = open_for_write(path, "run_query_database", &own);
+    if (!db)
+        return -100;
+    int result = run_on(db, "run_query_database", sql, values, new_id);
+    if (own)
+        sqlite3_close(db);
+    if (db_verbose >= 1)
+        printf("%s: exiting.\n", "run_query_database");
+    return result;
+}
+
+// ---- Sessions -----------------------------------------------------------------------------
+
+DbSession::~DbSession()
+{
+    db_session_rollback(this);
+}
+
+int db_session_begin(DbSession* s, const char* path)
+{
+    db_session_rollback(s);
+    s->db = open_for_write(path, "db_session_begin", &s->own);
+    if (!s->db)
+        return -100;
+    // IMMEDIATE: the write lock is taken now, so a PC holding the file makes
+    // the session fail here, before anything is written.
+    if (run_on(s->db, "db_session_begin", "begin immediate;", {}, nullptr) != 0) {
+        db_session_rollback(s);
+        return 1;
+    }
+    s->open = true;
+    return 0;
+}
+
+int db_session_run(DbSession* s, const char* sql, std::span<const DbValue> values, int64_t* new_id)
+{
+    if (!s->open)
+        return 1;
+    return run_on(s->db, "db_session_run", sql, values, new_id);
+}
+
+int db_session_read_int(DbSession* s, const char* sql, std::span<const DbValue> values, int64_t* value)
+{
+    if (!s->open)
+        return -1;
+    DbStatement st;
+    int rc = st.prepare(s->db, sql);
+    if (rc != SQLITE_OK) {
+        db_print_prepare_failure("db_session_read_int", s->db, rc);
+        return -1;
+    }
+    if (bind_values(st.stmt, values) != SQLITE_OK)
+        return -1;
+    rc = sqlite3_step(st.stmt);
+    if (rc == SQLITE_DONE)
+        return 1;
+    if (rc != SQLITE_ROW)
+        return -1;
+    if (sqlite3_column_type(st.stmt, 0) == SQLITE_NULL)
+        return 1;
+    *value = sqlite3_column_int64(st.stmt, 0);
+    return 0;
+}
+
+int db_session_commit(DbSession* s)
+{
+    if (!s->open)
+        return 1;
+    int rc = run_on(s->db, "db_session_commit", "commit;", {}, nullptr);
+    if (rc == 0)
+        s->open = false;
+    db_session_rollback(s);
+    return rc;
+}
+
+void db_session_rollback(DbSession* s)
+{
+    if (s->open && s->db)
+        (void)run_on(s->db, "db_session_rollback", "rollback;", {}, nullptr);
+    s->open = false;
+    if (s->own && s->db)
+        sqlite3_close(s->db);
+    s->db = nullptr;
+    s->own = false;
+}
+
+// ---- Schema look-ups ------------------------------------------------------------------------
+
+int check_if_table_exists(const char* path, const char* table)
+{
+    if (db_verbose >= 1)
+        printf("%s: entering (table=%s).\n", __func__, table);
+    DbConnection c(path);
+    if (!c.db)
+        return -1;
+    int result = 0;
+    DbStatement st;
+    if (st.prepare(c.db, "select count(*) from sqlite_master where name=?1") != SQLITE_OK)
+        return result;
+    sqlite3_bind_text(st.stmt, 1, table, -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(st.stmt);
+    int cols = sqlite3_column_count(st.stmt);
+    if (cols != 1)
+        printf("normally only one and not %d column(s) should be found:\n\n", cols);
+    if (rc == SQLITE_ROW) {
+        if (sqlite3_column_type(st.stmt, 0) == SQLITE_INTEGER)
+            result = sqlite3_column_int(st.stmt, 0) != 0 ? 0 : 1;
+        else
+            printf("no integer column found looking up table %s.\n", table);
+    }
+    if (db_verbose >= 1)
+        printf("%s: exiting.\n", __func__);
+    return result;
+}
+
+int get_column_pos(const char* path, const char* table, const char* column)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -1;
+    DbStatement st;
+    if (st.prepare(c.db, "select name from pragma_table_info(?1)") != SQLITE_OK)
+        return -1;
+    sqlite3_bind_text(st.stmt, 1, table, -1, SQLITE_TRANSIENT);
+    for (int row = 0; sqlite3_step(st.stmt) == SQLITE_ROW; ++row) {
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0));
+        if (name && strcasecmp(name, column) == 0)
+            return row;
+    }
+    return -1;
+}
+
+namespace {
+bool column_in_list(const char* name, const char* const* names, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (strcasecmp(name, names[i]) == 0) {
+            printf("column %s found \n", name);
+            return true;
+        }
+    return false;
+}
+}  // namespace
+
+int exist_columns(const char* path, const char* table, const char* const* names, int n)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -1;
+    DbStatement st;
+    if (st.prepare(c.db, "select name from pragma_table_info(?1)") != SQLITE_OK)
+        return 0;
+    sqlite3_bind_text(st.stmt, 1, table, -1, SQLITE_TRANSIENT);
+    int hits = 0;
+    bool any = false;
+    while (sqlite3_step(st.stmt) == SQLITE_ROW) {
+        any = true;
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0));
+        if (name && column_in_list(name, names, n))
+            ++hits;
+    }
+    // A table that does not exist has no columns, and so none of the names.
+    if (!any)
+        return 0;
+    return hits == n ? 1 : 0;
+}
+
+// ---- Columns by name ----------------------------------------------------------------------------
+
+namespace {
+int column_index(sqlite3_stmt* stmt, const char* name)
+{
+    int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i) {
+        const char* c = sqlite3_column_name(stmt, i);
+        if (c && strcasecmp(c, name) == 0)
+            return sqlite3_column_type(stmt, i) == SQLITE_NULL ? -1 : i;
+    }
+    return -1;
+}
+}  // namespace
+
+const char* column_text_by_name(sqlite3_stmt* stmt, const char* name, const char* def)
+{
+    int i = column_index(stmt, name);
+    return i < 0 ? def : reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+}
+
+int32_t column_int_by_name(sqlite3_stmt* stmt, const char* name, int32_t def)
+{
+    int i = column_index(stmt, name);
+    return i < 0 ? def : sqlite3_column_int(stmt, i);
+}
+
+float column_float_by_name(sqlite3_stmt* stmt, const char* name, float def)
+{
+    int i = column_index(stmt, name);
+    return i < 0 ? def : static_cast<float>(sqlite3_column_double(stmt, i));
+}
+
+// ---- Single values --------------------------------------------------------------------------------
+
+int run_scalar_query_database_double(const char* path, const char* sql, double* value)
+{
+    if (db_verbose >= 2)
+        printf("%s: entering (qry=%s).\n", __func__, sql);
+    DbConnection c(path);
+    if (!c.db)
+        return -1;
+    DbStatement st;
+    int rc = st.prepare(c.db, sql);
+    if (rc != SQLITE_OK) {
+        db_print_prepare_failure(__func__, c.db, rc);
+        return -1;
+    }
+    int result = -1;
+    while (sqlite3_step(st.stmt) == SQLITE_ROW) {
+        int type = sqlite3_column_type(st.stmt, 0);
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+            *value = sqlite3_column_double(st.stmt, 0);
+            result = 0;
+        } else {
+            printf("%s: 1st column type isn't INTEGER or FLOAT! Cannot parse correctly.\n", __func__);
+            *value = 0;
+            result = -1;
+        }
+    }
+    return result;
+}
+
+int run_scalar_query_database_char(const char* path, const char* sql, char* buffer, size_t size)
+{
+    if (db_verbose >= 2)
+        printf("%s: entering (qry=%s).\n", __func__, sql);
+    DbConnection c(path);
+    if (!c.db)
+        return -1;
+    DbStatement st;
+    int rc = st.prepare(c.db, sql);
+    if (rc != SQLITE_OK) {
+        db_print_prepare_failure(__func__, c.db, rc);
+        return -1;
+    }
+    int result = -1;
+    while (sqlite3_step(st.stmt) == SQLITE_ROW) {
+        int type = sqlite3_column_type(st.stmt, 0);
+        if (type == SQLITE_TEXT) {
+            snprintf(buffer, size, "%s", reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0)));
+            result = 0;
+        } else if (type == SQLITE_NULL) {
+            if (size)
+                buffer[0] = 0;
+            result = 0;
+        } else {
+            printf("%s: 1st column type isn't TEXT! Cannot parse correctly.\n", __func__);
+            if (size)
+                buffer[0] = 0;
+            result = -1;
+        }
+    }
+    return result;
+}
+
+// ---- Diagnostics ------------------------------------------------------------------------------------
+
+const char* get_result_code_text(int code)
+{
+    static constexpr const char* texts[] = {
+        "OK -- Successful result",
+        "ERROR -- SQL error or missing database",
+        "INTERNAL -- An internal logic error in SQLite",
+        "PERM -- Access permission denied",
+        "ABORT -- Callback routine requested an abort",
+        "BUSY -- The database file is locked",
+        "LOCKED -- A table in the database is locked",
+        "NOMEM -- A malloc() failed",
+        "READONLY -- Attempt to write a readonly database",
+        "INTERRUPT -- Operation terminated by sqlite_interrupt()",
+        "IOERR -- Some kind of disk I/O error occurred",
+        "CORRUPT -- The database disk image is malformed",
+        "NOTFOUND -- (Internal Only) Table or record not found",
+        "FULL -- Insertion failed because database is full",
+        "CANTOPEN -- Unable to open the database file",
+        "PROTOCOL -- Database lock protocol error",
+        "EMPTY -- (Internal Only) Database table is empty",
+        "SCHEMA -- The database schema changed",
+        "TOOBIG -- Too much data for one row of a table",
+        "CONSTRAINT -- Abort due to contraint violation",
+        "MISMATCH -- Data type mismatch",
+        "MISUSE -- Library used incorrectly",
+        "NOLFS -- Uses OS features not supported on host",
+        "AUTH -- Authorization denied",
+        "SQLITE_FORMAT -- Auxiliary database format error",
+        "SQLITE_RANGE -- 2nd parameter to sqlite3_bind out of range",
+        "SQLITE_NOTADB -- File opened that is not a database file",
+    };
+    if (code == SQLITE_ROW)
+        return "SQLITE_ROW -- sqlite3_step() has another row ready";
+    if (code == SQLITE_DONE)
+        return "SQLITE_DONE -- sqlite3_step() has finished executing";
+    // An extended code carries its primary code in the low byte.
+    int primary = code & 0xFF;
+    if (code >= 0 && primary < static_cast<int>(sizeof texts / sizeof texts[0]))
+        return texts[primary];
+    return "UNKNOWN -- Result code not known";
+}
+
+int print_row_columns(sqlite3_stmt* stmt)
+{
+    int n = sqlite3_column_count(stmt);
+    printf("nrcols %d =>", n);
+    for (int i = 0; i < n; ++i)
+        (void)print_column_value(stmt, i);
+    return n;
+}
+
+int print_column_value(sqlite3_stmt* stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        printf(print_verbose ? "int %d int \n" : "%d int ", sqlite3_column_int(stmt, column));
+        break;
+    case SQLITE_FLOAT:
+        printf(print_verbose ? "float %f float\n" : "%f float", sqlite3_column_double(stmt, column));
+        break;
+    case SQLITE_TEXT:
+        printf(print_verbose ? "text %s text\n" : "%s text", reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
+        break;
+    case SQLITE_NULL:
+        printf("Null ");
+        break;
+    case SQLITE_BLOB: {
+        char name[32];
+        snprintf(name, sizeof name, "outdata.%d.png", blob_file_counter++);
+        int fd = open(name, O_RDWR | O_CREAT, 0600);
+        if (fd < 0) {
+            fprintf(stderr, "Can't open data: %s\n", strerror(errno));
+            return 1;
+        }
+        const void* data = sqlite3_column_blob(stmt, column);
+        int size = sqlite3_column_bytes(stmt, column);
+        if (size > 0 && write(fd, data, static_cast<size_t>(size)) != size)
+            fprintf(stderr, "Can't write data: %s\n", strerror(errno));
+        close(fd);
+        if (print_verbose)
+            printf("blob \n");
+        break;
+    }
+    default:
+        printf(" *Cannot determine SQLITE TYPE* col=%d ", column);
+        break;
+    }
+    return 0;
+}
+
+// ---- Debugging operations ----------------------------------------------------------------------------
+
+int store_wavefile_database(const char* path, const char* table, const void* data, int length)
+{
+    time_start = take_mark();
+    int result = 0;
+    {
+        DbConnection c(path);
+        if (!c.db)
+            return -100;
+        char sql[200];
+        snprintf(sql, sizeof sql, "insert into %s (des,b) values ('myfile: record.wav',?);", table);
+        DbStatement st;
+        if (st.prepare(c.db, sql) != SQLITE_OK) {
+            fprintf(stderr, "%s: sqlite3_prepare => %d, %s\n", __func__, sqlite3_errcode(c.db), sqlite3_errmsg(c.db));
+        } else {
+            sqlite3_bind_blob(st.stmt, 1, data, length, SQLITE_STATIC);
+            int rc = sqlite3_step(st.stmt);
+            if (rc != SQLITE_DONE) {
+                if (db_verbose >= 1)
+                    fprintf(stderr, "%s: error code %d, %s\n", __func__, rc, sqlite3_errmsg(c.db));
+                result = -1;
+            }
+        }
+    }
+    time_stop = take_mark();
+    printf("%s ", __func__);
+    print_elapsed_time();
+    return result;
+}
+
+int load_wavefile_database(const char* path, const char* table, void* buffer, int size)
+{
+    time_start = take_mark();
+    int result = 0;
+    {
+        DbConnection c(path);
+        if (!c.db)
+            return -100;
+        char sql[200];
+        snprintf(sql, sizeof sql, "select * from %s;\n", table);
+        DbStatement st;
+        int rc = st.prepare(c.db, sql);
+        if (rc != SQLITE_OK) {
+            printf("sqlite3_prepare => %s(%d) => %s\n", get_result_code_text(rc), rc, sqlite3_errmsg(c.db));
+        } else {
+            int errors = 0;
+            for (;;) {
+                rc = sqlite3_step(st.stmt);
+                if (rc == SQLITE_ROW) {
+                    int n = sqlite3_column_count(st.stmt);
+                    for (int i = 0; i < n; ++i) {
+                        int type = sqlite3_column_type(st.stmt, i);
+                        if (type == SQLITE_BLOB) {
+                            int bytes = sqlite3_column_bytes(st.stmt, i);
+                            if (bytes > size)
+                                bytes = size;
+                            if (bytes > 0)
+                                memcpy(buffer, sqlite3_column_blob(st.stmt, i), static_cast<size_t>(bytes));
+                        } else if (type == SQLITE_TEXT && db_verbose >= 1) {
+                            printf("%s\n", reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, i)));
+                        }
+                    }
+                } else if (rc == SQLITE_DONE) {
+                    sqlite3_reset(st.stmt);
+                    break;
+                } else if (++errors >= 6) {
+                    printf("TOO much errors.. exiting.");
+                    result = -1;
+                    break;
+                }
+            }
+        }
+    }
+    time_stop = take_mark();
+    printf("%s ", __func__);
+    print_elapsed_time();
+    return result;
+}
+
+namespace {
+int file_transfer(const char* file, const void* out, void* in, int length, const char* who)
+{
+    time_start = take_mark();
+    char name[100];
+    snprintf(name, sizeof name, "%s", file);
+    int fd = open(name, O_RDWR | O_CREAT, 0600);
+    if (fd < 0) {
+        fprintf(stderr, "Can't open data: %s\n", strerror(errno));
+        return -1;
+    }
+    ssize_t n = out ? write(fd, out, static_cast<size_t>(length)) : read(fd, in, static_cast<size_t>(length));
+    (void)n;
+    close(fd);
+    time_stop = take_mark();
+    printf("%s ", who);
+    print_elapsed_time();
+    return 0;
+}
+}  // namespace
+
+int store_wavefile_filesystem(const char* file, const char*, const void* data, int length)
+{
+    return file_transfer(file, data, nullptr, length, __func__);
+}
+
+int load_wavefile_filesystem(const char* file, const char*, void* buffer, int length)
+{
+    return file_transfer(file, nullptr, buffer, length, __func__);
+}
+
+int get_integer_line(const char* path, const char* table, const char* description)
+{
+    int result = 0;
+    {
+        DbConnection c(path);
+        if (!c.db)
+            return -100;
+        char sql[200];
+        snprintf(sql, sizeof sql, "select * from %s where des=?1;", table);
+        DbStatement st;
+        int rc = st.prepare(c.db, sql);
+        if (rc != SQLITE_OK) {
+            printf("sqlite3_prepare => %s(%d) => %s\n", get_result_code_text(rc), rc, sqlite3_errmsg(c.db));
+        } else {
+            sqlite3_bind_text(st.stmt, 1, description, -1, SQLITE_TRANSIENT);
+            int errors = 0;
+            for (;;) {
+                rc = sqlite3_step(st.stmt);
+                if (rc == SQLITE_ROW) {
+                    int n = sqlite3_column_count(st.stmt);
+                    for (int i = 0; i < n; ++i) {
+                        switch (sqlite3_column_type(st.stmt, i)) {
+                        case SQLITE_INTEGER:
+                            if (db_verbose >= 1)
+                                printf("column type integer: %d\n", sqlite3_column_int(st.stmt, i));
+                            break;
+                        case SQLITE_TEXT:
+                            if (db_verbose >= 1)
+                                printf("column type text: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, i)));
+                            break;
+                        case SQLITE_BLOB:
+                            if (db_verbose >= 1)
+                                printf("column type blob.\n");
+                            break;
+                        default:
+                            printf("unknown column type!\n");
+                            break;
+                        }
+                    }
+                } else if (rc == SQLITE_DONE) {
+                    break;
+                } else if (++errors >= 6) {
+                    printf("TOO much errors.. exiting.");
+                    result = -1;
+                    break;
+                }
+            }
+        }
+    }
+    printf("%s: sqlite3_close => %s\n", __func__, get_result_code_text(SQLITE_OK));
+    return result;
+}
+
+void print_elapsed_time()
+{
+    long sec = time_stop.sec - time_start.sec;
+    long ms = time_stop.ms - time_start.ms;
+    if (time_stop.ms < time_start.ms) {
+        --sec;
+        ms += 1000;
+    }
+    printf("time start = %ld.%03d", time_start.sec, time_start.ms);
+    printf("\tstop = %ld.%03d", time_stop.sec, time_stop.ms);
+    printf("\telapsed = %ld.%03ld\n", sec, ms);
+}
+
+int addmem(char** buffer, int size)
+{
+    int new_size = size >= 1 ? addmem_step + size : 1024;
+    addmem_step *= 2;
+    void* p = realloc(*buffer, static_cast<size_t>(new_size));
+    if (!p) {
+        fprintf(stderr, "Can't allocate memory in addmem\n");
+        return size;
+    }
+    *buffer = static_cast<char*>(p);
+    addmem_last = new_size;
+    return new_size;
+}

@@ -1,0 +1,183 @@
+// database.h: the connection of the route database and the helpers every
+// table module runs its statements through.
+//
+// The database in use is named by activeDbPath.  While the instrument alone
+// owns the storage (dbAccessMode 0) every operation works on the one shared
+// connection sharedDbHandle, which start-up opens and shutdown closes; while
+// the PC holds the storage over USB (dbAccessMode 2) every operation opens a
+// connection of its own and closes it again before it returns.  OpenDb and
+// CloseDb make that choice; a table module takes its connection from OpenDb
+// and hands it back to CloseDb on every path (DbConnection does both).
+//
+// Paths are the instrument's own ("/home/dodezazo_qorda_mk2.db"); the
+// board maps them to its file system when a connection is opened.
+//
+// Statements are prepared, stepped and finalized inside one operation; a
+// step loop ends on any result that is not a row.  Texts that come from an
+// operator, a database row or a file are never formatted into a statement:
+// they are bound (run_bound_query_database, DbSession).  Numbers and the
+// program's own texts (softid and timestamp texts) are formatted in.
+//
+// Results: 0 success, small negative or 1 failure, -100 no connection.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// ---- State owned here, set by the start-up and the USB check -----------------
+constexpr int DB_PATH_SIZE = 100;                 // at most 99 characters
+extern char activeDbPath[DB_PATH_SIZE];
+extern sqlite3* sharedDbHandle;                   // none: nullptr
+extern int32_t dbAccessMode;                      // 0 instrument owns the storage, 2 lent to the PC
+
+constexpr const char* ROUTE_DB_PATH = "/home/dodezazo_qorda_mk2.db";
+constexpr const char* TANKTEST_DB_PATH = "/home/tanktest.db";
+constexpr const char* BRISEL_DB_PATH = "/home/brisel.db";
+
+// Sets activeDbPath (cut to 99 characters).
+void db_set_active_path(const char* path);
+// Opens sharedDbHandle on activeDbPath with sqlite3_open (the file is created
+// when missing).  0, or -1 after "%s: Can't open database: %s\n" with the
+// caller's name; the handle then holds no connection.
+[[nodiscard]] int db_open_shared(const char* caller);
+// Closes sharedDbHandle: the close result (0 when none was open).
+int db_close_shared();
+
+// ---- Choosing the connection ---------------------------------------------------
+// While dbAccessMode is not above sharedUpTo: sharedDbHandle.  Otherwise a
+// new connection on path (created when missing), or nullptr after
+// "OpenDb: Can't open database: <path>".
+sqlite3* OpenDb(const char* path, int sharedUpTo);
+// Closes the connection only while dbAccessMode is above sharedUpTo; the
+// close result, or 0 when nothing was closed.
+int CloseDb(sqlite3* db, int sharedUpTo);
+
+// The connection of one operation: OpenDb(path, 0) now, CloseDb(db, 1) at
+// the end of the scope.
+struct DbConnection {
+    sqlite3* db;
+    explicit DbConnection(const char* path) : db(OpenDb(path, 0)) {}
+    ~DbConnection() { CloseDb(db, 1); }
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+};
+
+// One prepared statement, finalized at the end of the scope.
+struct DbStatement {
+    sqlite3_stmt* stmt = nullptr;
+    DbStatement() = default;
+    ~DbStatement() { sqlite3_finalize(stmt); }
+    DbStatement(const DbStatement&) = delete;
+    DbStatement& operator=(const DbStatement&) = delete;
+    // sqlite3_prepare_v2 of the first statement of sql; the SQLite result,
+    // SQLITE_ERROR too when the text holds no statement.
+    int prepare(sqlite3* db, const char* sql);
+};
+
+// Prints "%s: sqlite3_prepare => %s(%d) => %s\n" for a failed prepare.
+void db_print_prepare_failure(const char* who, sqlite3* db, int rc);
+
+// ---- Statements without result rows -------------------------------------------
+// Runs the first statement of sql.  0 it ran to its end; 1 it could not be
+// prepared or did not finish; -100 the file could not be opened (while the
+// storage is lent a missing file is not created).
+[[nodiscard]] int run_query_database(const char* path, const char* sql);
+
+// A value bound to a statement parameter.  A real that is not finite is
+// bound as NULL: "nan" or "inf" never reaches a statement.
+struct DbValue {
+    enum class Kind : uint8_t { Null, Integer, Real, Text };
+    Kind kind = Kind::Null;
+    int64_t integer = 0;
+    double real = 0;
+    const char* text = nullptr;                   // nullptr binds NULL
+};
+DbValue db_null();
+DbValue db_int(int64_t value);
+DbValue db_real(double value);
+DbValue db_text(const char* text);
+
+// run_query_database with values bound to ?1, ?2, ... in order, on the same
+// connection and access-mode rules and with the same results.  *new_id, when
+// given, receives the row id an insert got (sqlite3_last_insert_rowid).
+[[nodiscard]] int run_bound_query_database(const char* path, const char* sql, std::span<const DbValue> values,
+                                           int64_t* new_id = nullptr);
+
+// Several statements on one connection, as one transaction: begin, any
+// number of writes and reads, then commit.  A session that ends without a
+// commit is rolled back, so its writes happen together or not at all.  The
+// connection follows run_query_database: the shared one while the instrument
+// owns the storage, else one of its own (a missing file is not created).
+struct DbSession {
+    sqlite3* db = nullptr;
+    bool own = false;                             // opened for this session
+    bool open = false;                            // a transaction is running
+    DbSession() = default;
+    ~DbSession();
+    DbSession(const DbSession&) = delete;
+    DbSession& operator=(const DbSession&) = delete;
+};
+// 0 the transaction runs; 1 it could not begin; -100 no connection.
+[[nodiscard]] int db_session_begin(DbSession* s, const char* path);
+// One statement with bound values: 0 done, 1 failed (the transaction stays
+// open for the caller to end).  *new_id as run_bound_query_database.
+[[nodiscard]] int db_session_run(DbSession* s, const char* sql, std::span<const DbValue> values,
+                                 int64_t* new_id = nullptr);
+// A read inside the transaction: the first column of the first row as an
+// integer.  0 read; 1 no row or NULL; -1 failed.
+[[nodiscard]] int db_session_read_int(DbSession* s, const char* sql, std::span<const DbValue> values, int64_t* value);
+// 0 committed; 1 the commit failed and everything was rolled back.
+[[nodiscard]] int db_session_commit(DbSession* s);
+void db_session_rollback(DbSession* s);
+
+// ---- Schema look-ups ----------------------------------------------------------------
+// 0 a schema object of that name (table, index, ...) exists; 1 it does not;
+// -1 no connection.  A look-up that cannot run or gives no integer count
+// answers 0.
+[[nodiscard]] int check_if_table_exists(const char* path, const char* table);
+// 0-based position of the column (compared without regard to case), or -1.
+[[nodiscard]] int get_column_pos(const char* path, const char* table, const char* column);
+// 1 every name is a column of the table; 0 otherwise; -1 no connection.
+[[nodiscard]] int exist_columns(const char* path, const char* table, const char* const* names, int n);
+
+// ---- Columns of a result row by name -------------------------------------------------
+// The first result column of that name (without regard to case); the
+// default when there is none or it holds NULL.  The text lives until the
+// statement steps again or is finalized.
+const char* column_text_by_name(sqlite3_stmt* stmt, const char* name, const char* def);
+int32_t column_int_by_name(sqlite3_stmt* stmt, const char* name, int32_t def);
+float column_float_by_name(sqlite3_stmt* stmt, const char* name, float def);
+
+// ---- Single values --------------------------------------------------------------------
+// The first column of the last row as a double: 0 a number was read; -1
+// otherwise (a non-number stores 0).
+[[nodiscard]] int run_scalar_query_database_double(const char* path, const char* sql, double* value);
+// The first column of the last row as text, cut to the buffer's size: 0 a
+// text or NULL (empty) was read; -1 otherwise (the buffer is emptied).
+[[nodiscard]] int run_scalar_query_database_char(const char* path, const char* sql, char* buffer, size_t size);
+
+// ---- Diagnostics ------------------------------------------------------------------------
+// The text of a primary result code (the extended part is dropped).
+const char* get_result_code_text(int code);
+// Prints "nrcols %d =>" and each column; returns the number of columns.
+int print_row_columns(sqlite3_stmt* stmt);
+// Prints one column by its storage class; a BLOB goes to "outdata.%d.png".
+// 0; 1 when that file could not be opened.
+int print_column_value(sqlite3_stmt* stmt, int column);
+
+// ---- Debugging operations (no caller in the system) ------------------------------------------
+int store_wavefile_database(const char* path, const char* table, const void* data, int length);
+int load_wavefile_database(const char* path, const char* table, void* buffer, int size);
+int store_wavefile_filesystem(const char* file, const char* table, const void* data, int length);
+int load_wavefile_filesystem(const char* file, const char* table, void* buffer, int length);
+int get_integer_line(const char* path, const char* table, const char* description);
+void print_elapsed_time();
+// Grows *buffer: the new size (growth step + size, or 1024 for a size
+// below 1); the size given when the buffer could not grow.
+int addmem(char** buffer, int size);
+
+// Storage class names are printed as SQLite's numbers: 1 INTEGER, 2 FLOAT,
+// 3 TEXT, 4 BLOB, 5 NULL.

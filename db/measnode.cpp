@@ -1,0 +1,660 @@
+// measnode.cpp: measurement-point settings and the creation of new points.
+#include "db/measnode.h"
+
+#include "db/db_seam.h"
+#include "db/deviceinfo.h"
+#include "db/node.h"
+#include "db/ultrabasic.h"
+#include "measure/softid.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int measnode_verbose = 0;
+constexpr const char* TABLE = "tbl_mast_categorydetail";
+
+template <typename F>
+bool each_row(sqlite3* db, const char* who, const char* sql, F on_row)
+{
+    if (measnode_verbose > 1)
+        printf("%s: entering (qry=%s).\n", who, sql);
+    DbStatement st;
+    int rc = st.prepare(db, sql);
+    if (rc != SQLITE_OK) {
+        db_print_prepare_failure(who, db, rc);
+        return false;
+    }
+    while (sqlite3_step(st.stmt) == SQLITE_ROW)
+        if (!on_row(st.stmt))
+            break;
+    return true;
+}
+
+// Settings row of a new point inside a session.
+int insert_settings_row(DbSession* s, int32_t node_id, uint32_t softid)
+{
+    char sql[300];
+    snprintf(sql, sizeof sql,
+             "insert into tbl_mast_categorydetail ( node_id, cat_intervel, intervel_type, soft_id, emissivity, filter, "
+             "mixer, recordtime, samplerate ) values ( %d, null, null, '%s',null,null,null,null,null);",
+             node_id, convertSoftIdToString(softid));
+    printf("%s\n", sql);
+    return db_session_run(s, sql, {});
+}
+
+int insert_survey_settings_row(DbSession* s, int32_t node_id, uint32_t softid, const MeasureNode& t)
+{
+    char sql[300];
+    snprintf(sql, sizeof sql,
+             "insert into tbl_mast_categorydetail (node_id, cat_intervel, intervel_type, soft_id, emissivity, filter, "
+             "mixer, recordtime, samplerate )values (%d, null, null, '%s', null, %d, %d, %d, %d);",
+             node_id, convertSoftIdToString(softid), t.filter, t.mixer, t.recordtime, t.samplerate);
+    if (measnode_verbose > 0)
+        printf("=>>>>>>>>>>>>>>SurveyMod!:%s\n", sql);
+    return db_session_run(s, sql, {});
+}
+
+// Copies interval and greasing columns from the template's row to the new
+// point's row on one connection; the last SQLite result code.
+int copy_survey_settings(sqlite3* db, int32_t node_id, const MeasureNode& t)
+{
+    int64_t values[13];
+    for (int64_t& v : values)
+        v = -1;
+    char sql[600];
+    snprintf(sql, sizeof sql,
+             "select cat_intervel, intervel_type, grease_id, greasegun_id, bearing_id, max_grease_qty, max_grease_shot,\n"
+             "bearing_rotating_speed, replenishment, nb_shot_step1, nb_shot_step2, nb_shot_other_step, churning_time "
+             "from tbl_mast_categorydetail where node_id=%d;",
+             t.node_id);
+    int rc;
+    {
+        DbStatement st;
+        rc = st.prepare(db, sql);
+        if (rc != SQLITE_OK) {
+            db_print_prepare_failure("updateCategoryDetail_survey", db, rc);
+            return rc;
+        }
+        rc = sqlite3_step(st.stmt);
+        if (rc != SQLITE_ROW) {
+            printf("update tbl_mast_categorydetail: dynamic not found.\n");
+            return rc;
+        }
+        for (int i = 0; i < 13; ++i)
+            if (sqlite3_column_type(st.stmt, i) != SQLITE_NULL)
+                values[i] = sqlite3_column_int(st.stmt, i);
+    }
+    snprintf(sql, sizeof sql,
+             "update tbl_mast_categorydetail set cat_intervel=?, intervel_type=?, grease_id=?, greasegun_id=?, "
+             "bearing_id=?, max_grease_qty=?, max_grease_shot=?, bearing_rotating_speed=?, replenishment=?, "
+             "nb_shot_step1=?, nb_shot_step2=?, nb_shot_other_step=?, churning_time=?\nwhere node_id=%d",
+             node_id);
+    DbStatement up;
+    rc = up.prepare(db, sql);
+    if (rc != SQLITE_OK) {
+        printf("sqlite3_prepare_v2.update tbl_mast_categorydetail query failed. rc: %d\n", rc);
+        return rc;
+    }
+    for (int i = 0; i < 13; ++i) {
+        if (values[i] == -1)
+            sqlite3_bind_null(up.stmt, i + 1);
+        else
+            sqlite3_bind_int64(up.stmt, i + 1, values[i]);
+    }
+    rc = sqlite3_step(up.stmt);
+    printf("sqlite3_step(stmt) rc: %d.\n", rc);
+    if (rc != SQLITE_DONE)
+        printf("sqlite3_step.update tbl_mast_categorydetail query failed. rc: %d\n", rc);
+    return rc;
+}
+
+void cut_copy(char* out, size_t size, size_t max_chars, const char* text)
+{
+    snprintf(out, size, "%.*s", static_cast<int>(max_chars), text ? text : "");
+}
+
+// Node row and settings row of a new point in one transaction.  template
+// null: the plain settings row of createCategoryDetail.
+int create_point(int32_t parent_id, const char* fallback_name, uint32_t softid, const MeasureNode* templ,
+                 const char* path, const char* who)
+{
+    char* name = getSensorTypeShortName(softid);
+    if (name[0] == 0) {
+        snprintf(name, SENSOR_SHORT_NAME_SIZE, "%.23s", fallback_name ? fallback_name : "");
+        return -2;
+    }
+    char node_name[SENSOR_SHORT_NAME_SIZE];
+    snprintf(node_name, sizeof node_name, "%s", name);
+
+    bool copy_greasing = false;
+    if (templ) {
+        // The database version decides whether the greasing settings are copied.
+        int rc = getPcInforation(path, &pcInformation);
+        if (rc != 0) {
+            printf("insert query failed.\n");
+            return -1;
+        }
+        copy_greasing = pcInformation.sqlite >= 17;
+    }
+
+    DbSession s;
+    if (db_session_begin(&s, path) != 0) {
+        printf("insert query failed.\n");
+        return -1;
+    }
+    int64_t latest = 0;
+    int rc = db_session_read_int(&s, "select node_id from tbl_mast_nodes order by node_id desc limit 1;", {}, &latest);
+    if (rc < 0) {
+        printf("insert query failed.\n");
+        return -1;
+    }
+    if (rc != 0 || latest <= 0)
+        return 1;
+    int64_t node_id = 0;
+    int32_t wanted = latest > FIRST_INSTRUMENT_NODE_ID - 1 ? -1 : FIRST_INSTRUMENT_NODE_ID;
+    if (insertNodeInSession(&s, wanted, parent_id, node_name, EndPointNode, 0, &node_id) != 0 || node_id <= 0) {
+        printf("insert query failed.\n");
+        return -1;
+    }
+    if (templ)
+        printf("%s: createCategoryDetail_survey: id: %d\n", who, static_cast<int32_t>(node_id));
+    rc = templ ? insert_survey_settings_row(&s, static_cast<int32_t>(node_id), softid, *templ)
+               : insert_settings_row(&s, static_cast<int32_t>(node_id), softid);
+    if (rc != 0) {
+        printf("insert query failed.\n");
+        return -1;
+    }
+    if (copy_greasing)
+        (void)copy_survey_settings(s.db, static_cast<int32_t>(node_id), *templ);
+    if (db_session_commit(&s) != 0) {
+        printf("insert query failed.\n");
+        return -1;
+    }
+    if (measnode_verbose >= 1)
+        printf("insert ok.\n");
+    return 0;
+}
+
+}  // namespace
+
+// ---- Settings of a point -----------------------------------------------------------------
+
+int MeasNode_LoadMeasureNodeFromRow(sqlite3_stmt* s, MeasureNode* node)
+{
+    const char* who = __func__;
+    int cols = sqlite3_column_count(s);
+    if (cols < 10) {
+        printf("%s: Number of columns in node record should be >= 10 and not %d! Cannot parse correctly.\n", who, cols);
+        return -1;
+    }
+    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) {
+        printf("%s: 1st column type isn't INTEGER! Cannot parse correctly.\n", who);
+        return -1;
+    }
+    node->mn_id = sqlite3_column_int(s, 0);
+    if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) {
+        printf("%s: 2nd column type isn't INTEGER! Cannot parse correctly.\n", who);
+        return -1;
+    }
+    node->node_id = sqlite3_column_int(s, 1);
+    switch (sqlite3_column_type(s, 3)) {
+    case SQLITE_INTEGER:
+        node->intervel_type = sqlite3_column_int(s, 3);
+        break;
+    case SQLITE_NULL:
+        node->intervel_type = -1;
+        break;
+    default:
+        printf("%s: 4th column type isn't INTEGER/NULL! Cannot parse correctly.\n", who);
+        return -1;
+    }
+    switch (sqlite3_column_type(s, 2)) {
+    case SQLITE_INTEGER:
+        node->cat_intervel = sqlite3_column_int(s, 2);
+        break;
+    case SQLITE_NULL:
+        node->cat_intervel = -1;
+        break;
+    default:
+        printf("%s: 3th column type isn't INTEGER! Cannot parse correctly.\n", who);
+        return -1;
+    }
+    if (sqlite3_column_type(s, 4) != SQLITE_TEXT) {
+        printf("%s: 5th column type isn't SQLITE_TEXT! Cannot parse correctly.\n", who);
+        return -1;
+    }
+    node->soft_id = convertStringToSoftId(reinterpret_cast<const char*>(sqlite3_column_text(s, 4)));
+    switch (sqlite3_column_type(s, 5)) {
+    case SQLITE_FLOAT:
+    case SQLITE_INTEGER:
+        node->emissivity = static_cast<float>(sqlite3_column_double(s, 5));
+        break;
+    case SQLITE_NULL:
+        printf("%s: NULL value for emissivity.\n", who);
+        node->emissivity = 0;
+        break;
+    default:
+        printf("%s: 6th column type isn't FLOAT/NULL/INTEGER! Cannot parse correctly.\n", who);
+        return -1;
+    }
+    static constexpr const char* ordinals[] = {"7th", "8th", "9th", "10th"};
+    int32_t* fields[] = {&node->filter, &node->mixer, &node->recordtime, &node->samplerate};
+    for (int i = 0; i < 4; ++i) {
+        int type = sqlite3_column_type(s, 6 + i);
+        if (type == SQLITE_INTEGER) {
+            *fields[i] = sqlite3_column_int(s, 6 + i);
+        } else if (type == SQLITE_NULL) {
+            *fields[i] = 0;
+        } else {
+            printf("%s: %s column type isn't INTEGER! Cannot parse correctly.\n", who, ordinals[i]);
+            return -1;
+        }
+    }
+    if (node->recordtime == 0 && db_survey_active() == 1)
+        node->recordtime = 1;
+    node->volume = column_int_by_name(s, "volume", 30);
+    node->sensivity = column_int_by_name(s, "sensivity", 50);
+    return 0;
+}
+
+int MeasNode_GetMeasureNode(int32_t node_id, MeasureNode* node, const char* path)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    char sql[300];
+    snprintf(sql, sizeof sql, "select * from tbl_mast_categorydetail where node_id = %d;", node_id);
+    int result = -1;
+    bool found = false;
+    each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
+        found = true;
+        result = MeasNode_LoadMeasureNodeFromRow(s, node);
+        return false;
+    });
+    if (!found)
+        printf("No measnode records found.\n");
+    return result;
+}
+
+int MeasNode_UpdateVolumeSensivity(int32_t node_id, int volume, float sensivity, const char* path)
+{
+    if (get_column_pos(path, TABLE, "sensivity") < 0 && get_column_pos(path, TABLE, "volume") < 0)
+        return -1;
+    char amp[64];
+    if (std::isfinite(sensivity))
+        snprintf(amp, sizeof amp, "%f", static_cast<double>(sensivity));
+    else
+        snprintf(amp, sizeof amp, "null");
+    char sql[200];
+    snprintf(sql, sizeof sql, "update tbl_mast_categorydetail set sensivity=%s, volume=%d where node_id=%d;", amp,
+             volume, node_id);
+    if (run_query_database(path, sql) != 0) {
+        printf("update query failed.\n");
+        db_log_error(sql);
+        return -2;
+    }
+    if (measnode_verbose > 0)
+        printf("%s: updated nodeid=%d with volume=%d and sensivity=%.0f\n", __func__, node_id, volume,
+               static_cast<double>(sensivity));
+    return 0;
+}
+
+int MeasNode_GetLubMeasureNode(int32_t node_id, LubMeasureNode* node, const char* path)
+{
+    static constexpr const char* greasing_columns[] = {"greasegun_id",  "churning_time", "nb_shot_step1",
+                                                       "nb_shot_step2", "nb_shot_other_step", "bearing_id",
+                                                       "grease_id",     "max_grease_shot", "max_grease_qty"};
+    int have = exist_columns(path, TABLE, greasing_columns, 9);
+    if (have == -1)
+        return -100;
+    if (have == 0) {
+        node->node_id = node_id;
+        node->grease_id = 0;
+        node->greasegun_id = 0;
+        node->greasegun_name[0] = 0;
+        node->grease_type[0] = 0;
+        node->bearing_id = 0;
+        node->max_grease_qty = 0;
+        node->max_grease_shot = 0;
+        node->nb_shot_step1 = 1;
+        node->nb_shot_step2 = 1;
+        node->nb_shot_other_step = 1;
+        node->churning_time = 2;
+        return -2;
+    }
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    char sql[1024];
+    snprintf(sql, sizeof sql,
+             "SELECT C.sensivity, C.volume, C.max_grease_qty, C.max_grease_shot, C.grease_id, C.bearing_id, "
+             "C.churning_time, C.nb_shot_step1, C.nb_shot_step2, C.nb_shot_other_step, C.greasegun_id, \t\t\t\t"
+             "GR.grease_type, GG.greasegun_name, GG.amount_of_grease_half_stroke FROM tbl_mast_categorydetail C "
+             "\t\t\t\tLEFT JOIN tbl_mast_grease GR ON (C.grease_id = GR.grease_id) \t\t\t\tLEFT JOIN "
+             "tbl_mast_greasegun GG ON (C.greasegun_id = GG.greasegun_id) \t\t\t\tWHERE C.node_id = %d;",
+             node_id);
+    DbStatement st;
+    int rc = st.prepare(c.db, sql);
+    if (rc != SQLITE_OK) {
+        db_print_prepare_failure(__func__, c.db, rc);
+        return -1;
+    }
+    rc = sqlite3_step(st.stmt);
+    if (rc != SQLITE_ROW) {
+        if (rc == SQLITE_DONE)
+            printf("No measnode records found.\n");
+        return -1;
+    }
+    sqlite3_stmt* s = st.stmt;
+    node->node_id = node_id;
+    node->sensivity = column_int_by_name(s, "sensivity", 50);
+    node->volume = column_int_by_name(s, "volume", 30);
+    node->max_grease_qty = column_int_by_name(s, "max_grease_qty", 0);
+    node->max_grease_shot = column_int_by_name(s, "max_grease_shot", 0);
+    node->grease_id = column_int_by_name(s, "grease_id", 0);
+    node->bearing_id = column_int_by_name(s, "bearing_id", 0);
+    node->churning_time = column_int_by_name(s, "churning_time", 2);
+    node->nb_shot_step1 = column_int_by_name(s, "nb_shot_step1", 1);
+    node->nb_shot_step2 = column_int_by_name(s, "nb_shot_step2", 1);
+    node->nb_shot_other_step = column_int_by_name(s, "nb_shot_other_step", 1);
+    node->greasegun_id = column_int_by_name(s, "greasegun_id", 0);
+    cut_copy(node->grease_type, sizeof node->grease_type, 12, column_text_by_name(s, "grease_type", ""));
+    cut_copy(node->greasegun_name, sizeof node->greasegun_name, 5, column_text_by_name(s, "greasegun_name", ""));
+    node->amount_of_grease_half_stroke = column_float_by_name(s, "amount_of_grease_half_stroke", 0);
+    printf("Grease gun type: %s %.1f unit/shot\n", node->greasegun_name,
+           static_cast<double>(node->amount_of_grease_half_stroke));
+    return 0;
+}
+
+int GetOverallLubeInfo(int32_t lst_id, ShoppingListLine* lines, int capacity, const char* gun_heading,
+                       const char* grease_heading, const char* path)
+{
+    static constexpr const char* columns[] = {"greasegun_id", "grease_id"};
+    int have = exist_columns(path, TABLE, columns, 2);
+    if (have == -1)
+        return -100;
+    if (have == 0)
+        return 0;
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    int n = 0;
+    auto add = [&](int kind, const char* text, size_t max_chars, int quantity) {
+        if (n >= capacity)
+            return false;
+        lines[n].kind = kind;
+        cut_copy(lines[n].text, sizeof lines[n].text, max_chars, text);
+        lines[n].quantity = quantity;
+        ++n;
+        return true;
+    };
+    const char* gap = "                              ";   // 30 blanks
+    char sql[600];
+    snprintf(sql, sizeof sql,
+             "SELECT B.greasegun_name FROM tbl_mast_categorydetail A, tbl_mast_greasegun B%sWHERE A.node_id IN "
+             "(select node_id FROM tbl_mast_listnodes WHERE lst_id = %d)%sAND A.greasegun_id = B.greasegun_id%sGROUP "
+             "BY B.greasegun_name;",
+             gap, lst_id, gap, gap);
+    {
+        DbStatement st;
+        int rc = st.prepare(c.db, sql);
+        if (rc != SQLITE_OK) {
+            db_print_prepare_failure(__func__, c.db, rc);
+        } else if (add(0, gun_heading, SHOPPING_TEXT_SIZE - 1, 0)) {
+            while (sqlite3_step(st.stmt) == SQLITE_ROW)
+                if (!add(1, reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0)), 5, 0))
+                    break;
+        }
+    }
+    snprintf(sql, sizeof sql,
+             "SELECT B.grease_type, SUM(A.max_grease_qty) FROM tbl_mast_categorydetail A, tbl_mast_grease B%sWHERE "
+             "A.node_id IN (select node_id FROM tbl_mast_listnodes WHERE lst_id = %d)%sAND A.grease_id = "
+             "B.grease_id%sGROUP BY B.grease_type;",
+             gap, lst_id, gap, gap);
+    DbStatement st;
+    int rc = st.prepare(c.db, sql);
+    if (rc != SQLITE_OK) {
+        db_print_prepare_failure(__func__, c.db, rc);
+    } else if (add(0, grease_heading, SHOPPING_TEXT_SIZE - 1, 0)) {
+        while (sqlite3_step(st.stmt) == SQLITE_ROW)
+            if (!add(2, reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0)), 12,
+                     sqlite3_column_int(st.stmt, 1)))
+                break;
+    }
+    return n;
+}
+
+// ---- Interval view ------------------------------------------------------------------------------
+
+int CategoryDetail_LoadFromRow(sqlite3_stmt* s, CategoryDetail* d)
+{
+    const char* who = __func__;
+    int cols = sqlite3_column_count(s);
+    if (cols < 10) {
+        printf("%s: Number of columns in node record should be >= 10 and not %d! Cannot parse correctly.\n", who, cols);
+        return -1;
+    }
+    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) {
+        printf("%s: 1st column type isn't INTEGER! Cannot parse correctly.\n", who);
+        return -1;
+    }
+    d->mn_id = sqlite3_column_int(s, 0);
+    if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) {
+        printf("%s: 2nd column type isn't INTEGER! Cannot parse correctly.\n", who);
+        return -1;
+    }
+    d->node_id = sqlite3_column_int(s, 1);
+    int type = sqlite3_column_type(s, 2);
+    if (type == SQLITE_INTEGER) {
+        d->cat_intervel = sqlite3_column_int(s, 2);
+    } else if (type == SQLITE_NULL) {
+        d->cat_intervel = 0;
+    } else {
+        printf("Third column type isn't INTEGER/NULL! Cannot parse correctly.\n");
+        return -1;
+    }
+    type = sqlite3_column_type(s, 3);
+    if (type == SQLITE_INTEGER) {
+        d->intervel_type = sqlite3_column_int(s, 3);
+    } else if (type == SQLITE_NULL) {
+        d->intervel_type = -1;
+    } else {
+        printf("%s: 4th column type isn't INTEGER/NULL! Cannot parse correctly.\n", who);
+        return -1;
+    }
+    type = sqlite3_column_type(s, 4);
+    if (type != SQLITE_TEXT) {
+        printf("%s: 5th column type isn't STRING but type %d! Cannot parse correctly.\n", who, type);
+        return -1;
+    }
+    d->soft_id = convertStringToSoftId(reinterpret_cast<const char*>(sqlite3_column_text(s, 4)));
+    return 0;
+}
+
+int CategoryDetail_GetDetailOnNodeID(int32_t node_id, CategoryDetail* detail, const char* path)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    char sql[100];
+    snprintf(sql, sizeof sql, "select * from tbl_mast_categorydetail where node_id=%d;", node_id);
+    int rows = 0;
+    each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
+        (void)CategoryDetail_LoadFromRow(s, detail);
+        ++rows;
+        return true;
+    });
+    return rows;
+}
+
+// ---- New points -----------------------------------------------------------------------------------
+
+int createCategoryDetail(int32_t node_id, uint8_t, uint8_t, uint32_t softid, const char* path)
+{
+    DbSession s;
+    if (db_session_begin(&s, path) != 0 || insert_settings_row(&s, node_id, softid) != 0 ||
+        db_session_commit(&s) != 0) {
+        printf("insert query failed.\n");
+        return -2;
+    }
+    return 0;
+}
+
+int createEPNodeForSensor(int32_t parent_id, const char* fallback_name, uint32_t softid, int, const char* path)
+{
+    return create_point(parent_id, fallback_name, softid, nullptr, path, __func__);
+}
+
+int createEPNode_survey(int32_t parent_id, const char* fallback_name, uint32_t softid, int, MeasureNode templ,
+                        const char* path)
+{
+    return create_point(parent_id, fallback_name, softid, &templ, path, __func__);
+}
+
+int createCategoryDetail_survey(int32_t node_id, uint32_t softid, MeasureNode templ, const char* path)
+{
+    int rc = getPcInforation(path, &pcInformation);
+    if (rc != 0)
+        return rc;
+    DbSession s;
+    if (db_session_begin(&s, path) != 0 || insert_survey_settings_row(&s, node_id, softid, templ) != 0) {
+        printf("insert into tbl_mast_categorydetail query failed.\n");
+        return -2;
+    }
+    if (pcInformation.sqlite >= 17)
+        (void)copy_survey_settings(s.db, node_id, templ);
+    if (db_session_commit(&s) != 0) {
+        printf("insert into tbl_mast_categorydetail query failed.\n");
+        return -2;
+    }
+    return 0;
+}
+
+int updateCategoryDetail_survey(int32_t node_id, MeasureNode templ, const char* path)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    return copy_survey_settings(c.db, node_id, templ);
+}
+
+// ---- Maintenance and prints -------------------------------------------------------------------------
+
+int createCategoryDetailTable(const char* path)
+{
+    if (run_query_database(path,
+                           "CREATE TABLE tbl_mast_categorydetail (mn_id INTEGER PRIMARY KEY AUTOINCREMENT,node_id "
+                           "int,st_id int,node_interval int,interval_cat int, soft_id varchar(6), emissivity float, "
+                           "filter int, mixer int, recordtime int, samplerate int);") != 0) {
+        printf("table tbl_mast_categorydetail not created.\n");
+        return -1;
+    }
+    printf("table tbl_mast_categorydetail created.\n");
+    return 0;
+}
+
+int createCategoryDetailLegacy(int32_t node_id, int st_id, int node_interval, uint32_t softid, float emissivity,
+                               int filter, int mixer, int recordtime, int samplerate, const char* path)
+{
+    char sql[400];
+    char e[64];
+    if (std::isfinite(emissivity))
+        snprintf(e, sizeof e, "%f", static_cast<double>(emissivity));
+    else
+        snprintf(e, sizeof e, "null");
+    snprintf(sql, sizeof sql,
+             "insert into tbl_mast_categorydetail (node_id, st_id, node_interval, soft_id, emissivity, filter, mixer, "
+             "recordtime, samplerate) values (%d, %d, %d, '%s', %s, %d, %d, %d, %d);",
+             node_id, st_id, node_interval, convertSoftIdToString(softid), e, filter, mixer, recordtime, samplerate);
+    if (run_query_database(path, sql) != 0) {
+        printf("insert query failed.\n");
+        return -1;
+    }
+    return 0;
+}
+
+int createFakeNodeTree(int n, const char* path)
+{
+    printf("%s: entering.\n", __func__);
+    if (check_if_table_exists(path, "tbl_mast_nodes") != 0) {
+        printf("%s: table did not exist.\n", __func__);
+        if (createNodeTable(path) != 0)
+            return -1;
+        printf("table nodes created.\n");
+    } else {
+        printf("%s: table exists.\n", __func__);
+    }
+    int rc = insertRootNode(1, "root", path);
+    if (rc != 0) {
+        printf("%s(%d): insert query failed (rc=%d).\n", __func__, 1, rc);
+        return -1;
+    }
+    char name[32];
+    for (int i = 0; i < 5; ++i) {
+        snprintf(name, sizeof name, "Node%d", i);
+        if ((rc = insertTreeNode(1, name, path)) != 0) {
+            printf("%s(%d): insert query failed (rc=%d).\n", __func__, 2, rc);
+            return -1;
+        }
+    }
+    constexpr int ROOM = 100;
+    int32_t ids[ROOM];
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < n; ++i) {
+            int total = 0;
+            int got = getAllNodes(&total, ROOM, ids, path);
+            if (got <= 0) {
+                printf("%s(%d): error retrieving all nodes (rc=%d).\n", __func__, 3 + pass, got);
+                return -1;
+            }
+            printf("found nr nodes %d displaying %d: ", total, got);
+            for (int k = 0; k < got; ++k)
+                printf("%d ", ids[k]);
+            printf("\n");
+            int32_t parent = ids[random_int_1_to_n(got) - 1];
+            snprintf(name, sizeof name, "SubNode%d", i);
+            rc = pass == 0 ? insertTreeNode(parent, name, path) : createEPNodeForSensor(parent, name, 0x0309, 0, path);
+            if (rc != 0) {
+                printf("%s(%d): insert query failed (rc=%d).\n", __func__, 5 + pass, rc);
+                return -1;
+            }
+        }
+    }
+    (void)UpdateAllEPLevelsOnTree(0, path);
+    return 0;
+}
+
+int MeasNode_printMeasureNode(MeasureNode node)
+{
+    printf("ID %d node_id %d int_type %d soft_id 0x%04x\n", node.mn_id, node.node_id, node.intervel_type, node.soft_id);
+    return 0;
+}
+
+int MeasNode_DumpWaveTree(const char* path)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    int n = 0;
+    each_row(c.db, __func__, "select * from tbl_mast_categorydetail;", [&](sqlite3_stmt* s) {
+        MeasureNode node{};
+        printf("%s: found meas node %d: ", "MeasNode_DumpWaveTree", n++);
+        (void)MeasNode_LoadMeasureNodeFromRow(s, &node);
+        (void)MeasNode_printMeasureNode(node);
+        return true;
+    });
+    return n;
+}
+
+int CategoryDetail_PrintItem(CategoryDetail d)
+{
+    printf("ID %d ", d.mn_id);
+    printf("soft_id 0x%04x ", d.soft_id);
+    printf("int_type %d ", d.intervel_type);
+    printf("interval %d ", d.cat_intervel);
+    printf("node_id %d\n", d.node_id);
+    return 0;
+}

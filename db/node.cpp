@@ -1,0 +1,582 @@
+// node.cpp: the route tree table.
+#include "db/node.h"
+
+#include "db/db_seam.h"
+#include "measure/softid.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iconv.h>
+
+int node_print_depth = 0;
+
+namespace {
+
+int node_verbose = 0;              // queries and the loader
+int node_write_verbose = 0;        // inserts and prints
+
+constexpr int NODE_NAME_CUT = 29;  // bytes of UTF-8 taken from the row
+
+// UTF-8 to Windows-1252.  The conversion stops at the first character that
+// Windows-1252 lacks, or at a sequence cut by the byte limit; what was
+// converted before it stays.
+void convert_name(const char* utf8, char* out)
+{
+    char in[NODE_NAME_CUT + 1];
+    snprintf(in, sizeof in, "%s", utf8);
+    memset(out, 0, NODE_NAME_SIZE);
+    iconv_t cd = iconv_open("CP1252", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        snprintf(out, NODE_NAME_SIZE, "%s", in);
+        return;
+    }
+    char* src = in;
+    size_t src_left = strlen(in);
+    char* dst = out;
+    size_t dst_left = NODE_NAME_SIZE - 1;
+    (void)iconv(cd, &src, &src_left, &dst, &dst_left);
+    iconv_close(cd);
+}
+
+// The reader skeleton: prepare sql on the operation's connection, hand
+// every row to on_row (which returns false to stop).  Returns false when
+// the statement could not be prepared (after the prepare line).
+template <typename F>
+bool each_row(sqlite3* db, const char* who, const char* sql, F on_row)
+{
+    if (node_verbose > 1)
+        printf("%s: entering (qry=%s).\n", who, sql);
+    DbStatement st;
+    int rc = st.prepare(db, sql);
+    if (rc != SQLITE_OK) {
+        db_print_prepare_failure(who, db, rc);
+        return false;
+    }
+    while (sqlite3_step(st.stmt) == SQLITE_ROW)
+        if (!on_row(st.stmt))
+            break;
+    if (node_verbose > 1)
+        printf("%s: exiting.\n", who);
+    return true;
+}
+
+int count_query(const char* path, const char* who, const char* sql, int initial)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    int result = initial;
+    each_row(c.db, who, sql, [&](sqlite3_stmt* s) {
+        result = sqlite3_column_int(s, 0);
+        return false;
+    });
+    return result;
+}
+
+int collect_by_key(int* total, int max, int32_t* ids, const char* path, const char* who, int key, int initial)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    char sql[200];
+    snprintf(sql, sizeof sql, "select * from tbl_mast_nodes where node_key=%d order by node_order;", key);
+    int found = 0, stored = 0;
+    NodeRecord node{};
+    bool ran = each_row(c.db, who, sql, [&](sqlite3_stmt* s) {
+        (void)loadNodeFromRow(s, &node);
+        ++found;
+        if (stored < max)
+            ids[stored++] = node.node_id;
+        return true;
+    });
+    if (!ran)
+        return initial;
+    if (total)
+        *total = found;
+    return stored;
+}
+
+int measurement_point_query(int32_t* node_id, const char* sql, const char* path, const char* who)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    int rows = 0;
+    NodeRecord node{};
+    each_row(c.db, who, sql, [&](sqlite3_stmt* s) {
+        if (rows == 0) {
+            (void)loadNodeFromRow(s, &node);
+            *node_id = node.node_id;
+        }
+        ++rows;
+        return true;
+    });
+    return rows > 0 ? rows : -1;
+}
+
+void print_tabs()
+{
+    for (int i = 0; i < node_print_depth; ++i)
+        printf("\t");
+}
+
+}  // namespace
+
+// ---- Loader ----------------------------------------------------------------------------
+
+int loadNodeFromRow(sqlite3_stmt* stmt, NodeRecord* node)
+{
+    int cols = sqlite3_column_count(stmt);
+    if (cols < 4 || cols > 7) {
+        printf("%s: Number of columns in node record should be 4 to 7 and not %d! Cannot parse correctly.\n", __func__,
+               cols);
+        return -1;
+    }
+    if (sqlite3_column_type(stmt, 0) != SQLITE_INTEGER) {
+        printf("First column type isn't INTEGER! Cannot parse correctly.\n");
+        return -1;
+    }
+    node->node_id = sqlite3_column_int(stmt, 0);
+
+    switch (sqlite3_column_type(stmt, 3)) {
+    case SQLITE_INTEGER:
+        node->node_key = static_cast<uint8_t>(sqlite3_column_int(stmt, 3));
+        break;
+    case SQLITE_NULL:
+        printf("Fourth column type is NULL! Cannot parse correctly.\n");
+        break;
+    default:
+        printf("Fourth column type isn't INTEGER/NULL! Cannot parse correctly.\n");
+        return -1;
+    }
+
+    if (sqlite3_column_type(stmt, 1) != SQLITE_TEXT) {
+        printf("Second column type isn't TEXT! Cannot parse correctly.\n");
+        return -1;
+    }
+    convert_name(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)), node->node_name);
+
+    switch (sqlite3_column_type(stmt, 2)) {
+    case SQLITE_INTEGER:
+        node->node_parentid = sqlite3_column_int(stmt, 2);
+        break;
+    case SQLITE_NULL:
+        if (node->node_key != RootNode) {
+            printf("Third column type is NULL! Not allowed for non root node!\n");
+            return -2;
+        }
+        node->node_parentid = ROOT_PARENT_ID;
+        break;
+    default:
+        printf("Third column type isn't INTEGER/NULL! Cannot parse correctly.\n");
+        return -1;
+    }
+
+    if (cols >= 5) {
+        int type = sqlite3_column_type(stmt, 4);
+        if (type != SQLITE_INTEGER && type != SQLITE_NULL) {
+            printf("%s: Fifth column (node_order) type isn't INTEGER/NULL but type %d! Cannot parse correctly.\n",
+                   __func__, type);
+            return -1;
+        }
+    }
+    if (node_verbose >= 1) {
+        printf("%s: loaded id %d parent %d type %c name %s\n", __func__, node->node_id, node->node_parentid,
+               node->node_key, node->node_name);
+        printf("%s: exiting.\n", __func__);
+    }
+    return 0;
+}
+
+// ---- Queries ------------------------------------------------------------------------------
+
+int getNode(int32_t node_id, const char* path, NodeRecord* node)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    char sql[100];
+    snprintf(sql, sizeof sql, "select * from tbl_mast_nodes where node_id='%d';", node_id);
+    int rows = 0;
+    each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
+        if (++rows > 1) {
+            printf("%s: ERROR more then one row found with ID %d, not unique!\n.", __func__, node_id);
+            return false;
+        }
+        (void)loadNodeFromRow(s, node);
+        return true;
+    });
+    return rows == 1 ? 0 : -1;
+}
+
+int32_t GetParentIDFromNodeID(int32_t node_id, const char* path)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    char sql[150];
+    snprintf(sql, sizeof sql, "select node_parentid from tbl_mast_nodes tbl_mast_nodes where node_id='%d';", node_id);
+    int32_t parent = 0;
+    each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
+        parent = sqlite3_column_int(s, 0);
+        return true;
+    });
+    return parent;
+}
+
+int getNodeKey(int32_t node_id, const char* path)
+{
+    char sql[200];
+    snprintf(sql, sizeof sql, "select node_key from tbl_mast_nodes where node_id='%d';", node_id);
+    double key = 0;
+    if (run_scalar_query_database_double(path, sql, &key) != 0) {
+        printf("select query failed.\n");
+        db_log_error(sql);
+        return -2;
+    }
+    return static_cast<int>(key);
+}
+
+int scanChildNodeTree(int32_t parent_id, const char* path, int32_t* ids, int capacity)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    char sql[200];
+    snprintf(sql, sizeof sql,
+             "select node_id from tbl_mast_nodes where node_parentid='%d' and node_key!=0 order by node_order;",
+             parent_id);
+    int n = 0;
+    each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
+        ++n;
+        if (n < capacity)
+            ids[n] = sqlite3_column_int(s, 0);
+        return true;
+    });
+    return n;
+}
+
+int CountChildNodeTree(int32_t parent_id, const char* path)
+{
+    char sql[200];
+    snprintf(sql, sizeof sql,
+             "select count(*) from tbl_mast_nodes where node_parentid='%d' and node_key!=0 order by node_order;",
+             parent_id);
+    return count_query(path, __func__, sql, 1);
+}
+
+int scanForChildTreeNodes(int32_t parent_id, const char* path)
+{
+    char sql[200];
+    snprintf(sql, sizeof sql,
+             "select count(*) from tbl_mast_nodes where node_parentid='%d' and node_key in(1,5,6) order by node_order;",
+             parent_id);
+    return count_query(path, __func__, sql, 0);
+}
+
+int getChildNodeTree(int32_t parent_id, int32_t child_id, const char* path, NodeRecord* node)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    char sql[200];
+    snprintf(sql, sizeof sql,
+             "select * from tbl_mast_nodes where node_parentid='%d' and node_key!=0 and node_id='%d' LIMIT 1;",
+             parent_id, child_id);
+    int found = 0;
+    each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
+        (void)loadNodeFromRow(s, node);
+        found = 1;
+        return false;
+    });
+    return found;
+}
+
+int getRootNodes(NodeRecord* node, const char* path)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    const char* sql = "select * from tbl_mast_nodes where node_key=0 order by node_order;";
+    DbStatement st;
+    int rc = st.prepare(c.db, sql);
+    if (rc != SQLITE_OK) {
+        db_print_prepare_failure(__func__, c.db, rc);
+        return -1;
+    }
+    int roots = 0;
+    for (;;) {
+        rc = sqlite3_step(st.stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            return -1;
+        (void)loadNodeFromRow(st.stmt, node);
+        printf("%s: found root node %d ID: ", __func__, roots);
+        (void)printNode(*node);
+        printf("\n");
+        ++roots;
+    }
+    return roots == 1 ? 0 : -1;
+}
+
+int getAllEPNodes(int* total, int max, int32_t* ids, const char* path)
+{
+    return collect_by_key(total, max, ids, path, __func__, EndPointNode, 0);
+}
+
+int getAllNodes(int* total, int max, int32_t* ids, const char* path)
+{
+    return collect_by_key(total, max, ids, path, __func__, TreeNode, -1);
+}
+
+int32_t getLatestNodeId(const char* path)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    int32_t result = 0;
+    NodeRecord node{};
+    bool ran = each_row(c.db, __func__, "select * from tbl_mast_nodes order by node_id desc;", [&](sqlite3_stmt* s) {
+        (void)loadNodeFromRow(s, &node);
+        result = node.node_id;
+        return false;
+    });
+    return ran ? result : -1;
+}
+
+int getMeasurementNodeIdForNode(int32_t* node_id, int32_t parent_id, uint32_t softid, int node_key, const char* path)
+{
+    char text[8];
+    snprintf(text, sizeof text, "%.6s", convertSoftIdToString(softid));
+    char sql[500];
+    snprintf(sql, sizeof sql,
+             "select tbl_mast_nodes.node_id, tbl_mast_nodes.node_name, tbl_mast_nodes.node_parentid, "
+             "tbl_mast_nodes.node_key, tbl_mast_nodes.node_order from tbl_mast_nodes inner join "
+             "tbl_mast_categorydetail ON tbl_mast_nodes.node_id = tbl_mast_categorydetail.node_id where node_key=%d "
+             "and tbl_mast_nodes.node_parentid=%d and tbl_mast_categorydetail.soft_id='%s';",
+             node_key, parent_id, text);
+    int rows = measurement_point_query(node_id, sql, path, __func__);
+    if (node_verbose >= 1)
+        printf(" nodeid %d , softid \"%s\" \n \r", *node_id, text);
+    return rows;
+}
+
+int getMeasurementNodeIdForNodeByKey(int32_t* node_id, int32_t parent_id, uint32_t softid, int node_key,
+                                     int parent_key, const char* path)
+{
+    if (parent_key == 0)
+        return getMeasurementNodeIdForNode(node_id, parent_id, softid, node_key, path);
+    char text[8];
+    snprintf(text, sizeof text, "%.6s", convertSoftIdToString(softid));
+    char sql[500];
+    snprintf(sql, sizeof sql,
+             "select meas.node_id, meas.node_name, meas.node_parentid, meas.node_key, meas.node_order from "
+             "tbl_mast_nodes meas inner join tbl_mast_categorydetail cat ON meas.node_id = cat.node_id inner join "
+             "tbl_mast_nodes parent ON parent.node_id = meas.node_parentid where meas.node_key=%d and "
+             "parent.node_key=%d and meas.node_parentid=%d and cat.soft_id='%s';",
+             node_key, parent_key, parent_id, text);
+    int rows = measurement_point_query(node_id, sql, path, __func__);
+    if (node_verbose >= 1)
+        printf("%s:  nodeid %d , softid \"%s\" \n \r", __func__, *node_id, text);
+    return rows;
+}
+
+int getSonId(int32_t parent_id, int node_key, const char* path, int32_t* son_id)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -1;
+    char sql[500];
+    snprintf(sql, sizeof sql, "select node_id from tbl_mast_nodes where node_parentid = %d and node_key = %d",
+             parent_id, node_key);
+    int rows = 0;
+    bool ran = each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
+        printf("%s: oki %d", __func__, rows);
+        *son_id = sqlite3_column_int(s, 0);
+        printf("sonNode_id= %d\n", *son_id);
+        ++rows;
+        return true;
+    });
+    if (!ran)
+        return -1;
+    printf("row_cmt %d", rows);
+    int result = rows == 1 ? 0 : -1;
+    if (result != 0)
+        printf("%s: err\n", __func__);
+    printf("OUT: return %d %s[sonNode_id: %d]\n", result, __func__, *son_id);
+    return result;
+}
+
+// ---- Writes --------------------------------------------------------------------------------
+
+int insertNode(int32_t parent_id, const char* name, uint8_t node_key, uint8_t node_order, const char* path,
+               int64_t* new_id)
+{
+    const DbValue values[] = {db_int(parent_id), db_int(node_key), db_text(name), db_int(node_order)};
+    return run_bound_query_database(
+        path, "insert into tbl_mast_nodes (node_parentid, node_key, node_name, node_order) values (?1, ?2, ?3, ?4);",
+        values, new_id);
+}
+
+int insertNodeWithId(int32_t node_id, int32_t parent_id, const char* name, uint8_t node_key, uint8_t node_order,
+                     const char* path)
+{
+    const DbValue values[] = {db_int(node_id), db_int(parent_id), db_int(node_key), db_text(name), db_int(node_order)};
+    return run_bound_query_database(path,
+                                    "insert into tbl_mast_nodes (node_id, node_parentid, node_key, node_name, "
+                                    "node_order) values (?1, ?2, ?3, ?4, ?5);",
+                                    values);
+}
+
+int insertNodeInSession(DbSession* s, int32_t node_id, int32_t parent_id, const char* name, uint8_t node_key,
+                        uint8_t node_order, int64_t* new_id)
+{
+    const DbValue values[] = {node_id < 0 ? db_null() : db_int(node_id), db_int(parent_id), db_int(node_key),
+                              db_text(name), db_int(node_order)};
+    return db_session_run(s,
+                          "insert into tbl_mast_nodes (node_id, node_parentid, node_key, node_name, node_order) "
+                          "values (?1, ?2, ?3, ?4, ?5);",
+                          values, new_id);
+}
+
+namespace {
+int insert_simple(int32_t parent_id, const char* name, uint8_t key, const char* path)
+{
+    if (insertNode(parent_id, name, key, 0, path) != 0) {
+        printf("insert query failed.\n");
+        return -1;
+    }
+    if (node_write_verbose >= 1)
+        printf("insert ok.\n");
+    return 0;
+}
+}  // namespace
+
+int insertTreeNode(int32_t parent_id, const char* name, const char* path)
+{
+    return insert_simple(parent_id, name, TreeNode, path);
+}
+
+int insertRootNode(int32_t parent_id, const char* name, const char* path)
+{
+    return insert_simple(parent_id, name, RootNode, path);
+}
+
+int updateNodeKey(NodeRecord node, const char* path)
+{
+    char sql[100];
+    snprintf(sql, sizeof sql, "update tbl_mast_nodes set node_key=%d WHERE node_id='%d';", node.node_key, node.node_id);
+    if (run_query_database(path, sql) != 0) {
+        printf("update query failed.\n");
+        return -1;
+    }
+    if (node_write_verbose >= 1)
+        printf("update ok.\n");
+    return 0;
+}
+
+int createNodeTable(const char* path)
+{
+    // node_order is part of the table: the lists of children are sorted by it.
+    if (run_query_database(path,
+                           "CREATE TABLE tbl_mast_nodes (node_id INTEGER PRIMARY KEY AUTOINCREMENT, node_name "
+                           "varchar(50), node_parentid int, node_key int, node_order int)") != 0) {
+        printf("table nodes not created.\n");
+        return -1;
+    }
+    if (node_write_verbose >= 1)
+        printf("table nodes created.\n");
+    return 0;
+}
+
+int UpdateAllEPLevelsOnTree(int32_t parent_id, const char* path)
+{
+    if (check_if_table_exists(path, "tbl_mast_nodes") != 0) {
+        printf("table did not exist.\n");
+        return -1;
+    }
+    constexpr int ROOM = 100;
+    int32_t ids[ROOM];
+    int n = scanChildNodeTree(parent_id, path, ids, ROOM);
+    printf("%s: nr_nodes : %d \n", __func__, n);
+    if (n <= 0) {
+        NodeRecord node{};
+        if (getNode(parent_id, path, &node) == 0) {
+            node.node_key = EndPointNode;
+            if (node_write_verbose >= 1) {
+                printf("marking as endpoint: ");
+                (void)printNode(node);
+            }
+            (void)updateNodeKey(node, path);
+        }
+        return 0;
+    }
+    ++node_print_depth;
+    for (int i = 1; i <= n && i < ROOM; ++i) {
+        NodeRecord child{};
+        if (getChildNodeTree(parent_id, ids[i], path, &child) != 1)
+            continue;
+        print_tabs();
+        if (node_write_verbose >= 1) {
+            printf("%s: found in parent %d: ", __func__, parent_id);
+            (void)printNode(child);
+        }
+        (void)UpdateAllEPLevelsOnTree(child.node_id, path);
+    }
+    --node_print_depth;
+    return 0;
+}
+
+// ---- Prints ----------------------------------------------------------------------------------
+
+int printNode(NodeRecord node)
+{
+    printf("treenode ");
+    printf("ID %d, ", node.node_id);
+    printf("parentID %d, ", node.node_parentid);
+    printf("type ");
+    switch (node.node_key) {
+    case RootNode:
+        printf("RootNode ");
+        break;
+    case TreeNode:
+        printf("TreeNode ");
+        break;
+    case EndPointNode:
+        printf("EndPointNode ");
+        break;
+    default:
+        printf("Unknown type ");
+        break;
+    }
+    printf("name %s", node.node_name);
+    return 0;
+}
+
+int PrintNodeTree(int32_t parent_id, const char* path)
+{
+    if (check_if_table_exists(path, "tbl_mast_nodes") != 0) {
+        printf("table did not exist.\n");
+        return -1;
+    }
+    constexpr int ROOM = 100;
+    int32_t ids[ROOM];
+    int n = scanChildNodeTree(parent_id, path, ids, ROOM);
+    if (n > 0)
+        ++node_print_depth;
+    printf("%s: nr_nodes : %d \n", __func__, n);
+    for (int i = 1; i <= n && i < ROOM; ++i) {
+        NodeRecord child{};
+        if (getChildNodeTree(parent_id, ids[i], path, &child) != 1)
+            continue;
+        print_tabs();
+        printf("%s: found in parent %d: ", __func__, parent_id);
+        (void)printNode(child);
+        printf("\n");
+        (void)PrintNodeTree(child.node_id, path);
+    }
+    if (n > 0)
+        --node_print_depth;
+    return 0;
+}

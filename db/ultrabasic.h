@@ -1,0 +1,110 @@
+// ultrabasic.h: basic ultrasound measurements, table tbl_tran_measur_ultrabasic.
+//
+// One row per stored basic ultrasound measurement (a level and a peak with
+// the settings they were taken with), the lubrication assistant's level
+// readings among them.  The PC application creates the table and collects
+// the rows; the instrument inserts, reads by measurement point and removes.
+//
+// Columns, in the order the loader reads them, with the storage classes it
+// accepts (must match the PC application's layout; a row needs the first
+// 18, columns after 17 are not read):
+//    0 mes_id          INTEGER                 row id, given by the database
+//    1 node_id         INTEGER                 measurement point
+//    2 mes_flag        INTEGER                 rows with 3 are left out of the reads by point
+//    3 mes_softid      TEXT "0x%04X"           sensor type code
+//    4 mes_rms         FLOAT, INTEGER, NULL    level
+//    5 mes_peak        FLOAT, INTEGER, NULL    peak level
+//    6 mes_sensivity   FLOAT, INTEGER, NULL    amplification (dB)
+//    7 mes_filter      INTEGER                 filter number
+//    8 mes_resonant    INTEGER                 mixer frequency (Hz)
+//    9 mes_mixer       INTEGER                 mixer mode
+//   10 mes_datetime    TEXT (timestamp)        time of the measurement
+//   11 mes_senserial   FLOAT, INTEGER, NULL    sensor serial number
+//   12 mes_instserial  FLOAT, INTEGER, NULL    instrument serial number
+//   13 mes_senlcdate   TEXT (timestamp), NULL  sensor calibration date
+//   14 mes_inslcdate   TEXT (timestamp)        instrument calibration date
+//   15 mes_realpeak    FLOAT, INTEGER, NULL    real peak
+//   16 mes_recordtime  INTEGER                 recording time
+//   17 mes_samplerate  INTEGER                 sample rate
+//   18-21 mes_grease_id, mes_greasegun_id, mes_nb_grease_shot,
+//         mes_lube_alarm_status  INTEGER       newer files only; written in a survey
+//
+// The loader checks the columns in order and refuses the row at the first
+// one of a class it does not accept, with a line naming the column; the
+// fields before it keep their new values.  Create row stores NULL in
+// mes_senlcdate and the instrument's calibration date in mes_inslcdate; a
+// level that is not a finite number is stored as NULL.
+#pragma once
+
+#include "db/database.h"
+
+#include <cstdint>
+#include <ctime>
+
+struct UltraBasicMeasurement {
+    int32_t mes_id;
+    int32_t node_id;
+    uint8_t mes_flag;
+    uint32_t mes_softid;
+    float mes_rms;
+    float mes_peak;
+    float mes_sensivity;
+    int32_t mes_filter;
+    int32_t mes_resonant;
+    int32_t mes_mixer;
+    time_t mes_datetime;
+    int32_t mes_senserial;
+    int32_t mes_instserial;
+    time_t mes_senlcdate;
+    time_t mes_inslcdate;
+    float mes_speed;                              // accelerometer basic table only
+    int32_t mes_recordtime;
+    int32_t mes_samplerate;
+    float mes_realpeak;
+    int32_t mes_nb_grease_shot;
+    int32_t mes_lube_alarm_status;
+    int32_t mes_grease_id;
+    int32_t mes_greasegun_id;
+    int32_t alarm_flag;                           // the measurement store's; not stored here
+    int32_t spare;                                // cleared by the lubrication assistant
+};
+
+// Create table: the instrument's own definition (without the lubrication
+// columns).  0 created; -1 not.
+int createUltraBasicMeasTable(const char* path);
+// Fake rows: 19 demo rows on random end points.  0; -1 no end points or no
+// table; -2 an insert failed.
+int createFakeUltraBasicMeasTree(int unused, const char* path);
+// Dump: prints every row; the number of rows plus one; -1 no connection.
+int dumpUltraBasicMeasTree(const char* path);
+// Scan: the number of rows of the point (mes_flag not 3); -1 no connection.
+int scanUltraBasicMeasTree(int32_t node_id, const char* path);
+// Scan younger: rows of the point later than t (flag 3 counted); -1.
+int scanUltraBasicMeasTreeYoungerThenDate(int32_t node_id, time_t t, const char* path);
+// Get n-th (n from 1) of the rows Scan counts: 0 loaded; 1 no n-th row
+// (record untouched); -1 row refused; -100 no connection.
+int getUltraBasicMeasFromTree(int32_t node_id, int n, const char* path, UltraBasicMeasurement* m);
+// Get by id (mes_id): 0 exactly one row loaded; -1 otherwise; -100.
+int getUltraBasicMeasurement(int32_t mes_id, const char* path, UltraBasicMeasurement* m);
+// Get total: the rows of the table; -1 on failure.
+int MeasUltraBasic_GetTotal(const char* path);
+// Load row: 0 loaded; -1 refused.
+int loadUltraBasicMeasFromRow(sqlite3_stmt* stmt, UltraBasicMeasurement* m);
+// Print (its print switch is off): 0.
+int printUltraBasicMeasurement(UltraBasicMeasurement m);
+// Tree prints of the route tree with each point's rows; -1 no node table.
+int PrintNodeMeasTree(int32_t parent_id, const char* path);
+int PrintEPNodeTree(int32_t node_id, const char* path);
+// Create row: 0 stored; -1 the time has no text form; -2 the insert failed
+// (the statement goes to the error log).
+int createUltraBasicMeasurement(UltraBasicMeasurement m, const char* path);
+// Remove: the step result (101 when the delete ran); 1 not prepared; -100.
+int UltraBasicMeas_RemoveFromTree(int32_t mes_id, const char* path);
+// The first parabolic dish sensor (0x020B, 0x030B) always runs mixer 2 at
+// 38460 Hz; other codes are left as they are.
+void CorrectOrvask5ParametersBasic(UltraBasicMeasurement* m);
+
+// Demo data helpers of every table module: 1 to n, and 0.00 to limit/10.
+int random_int_1_to_n(int n);
+float random_decimal(float limit);
+void seed_random();

@@ -1,0 +1,221 @@
+// Connection choice, statement runners and schema helpers on real files.
+#include "db/database.h"
+
+#include "db_fixture.h"
+
+#include <cmath>
+#include <sys/stat.h>
+
+using dbtest::DbTest;
+using dbtest::exec_sql;
+using dbtest::query_int;
+using dbtest::query_text;
+
+namespace {
+
+bool host_file_exists(const char* path)
+{
+    struct stat st{};
+    return stat(board_path(path).c_str(), &st) == 0;
+}
+
+TEST_F(DbTest, WhileTheInstrumentOwnsTheStorageEveryOperationSharesOneConnection)
+{
+    sqlite3* a = OpenDb(db, 0);
+    sqlite3* b = OpenDb("/home/elsewhere.db", 0);
+    EXPECT_EQ(a, sharedDbHandle);
+    EXPECT_EQ(b, sharedDbHandle);
+    EXPECT_EQ(CloseDb(a, 1), 0);
+    EXPECT_EQ(CloseDb(b, 1), 0);
+    // Still open: a statement runs on it.
+    EXPECT_EQ(run_query_database(db, "insert into tbl_mast_grease values (7, 'x');"), 0);
+    EXPECT_FALSE(host_file_exists("/home/elsewhere.db"));
+}
+
+TEST_F(DbTest, WhileLentAMissingFileIsCreatedByOpenDbButNotByRunQuery)
+{
+    lend_storage();
+    EXPECT_EQ(run_query_database("/home/missing.db", "create table t (x);"), -100);
+    EXPECT_FALSE(host_file_exists("/home/missing.db"));
+    sqlite3* c = OpenDb("/home/created.db", 0);
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c, sharedDbHandle);
+    EXPECT_EQ(CloseDb(c, 1), SQLITE_OK);
+    EXPECT_TRUE(host_file_exists("/home/created.db"));
+}
+
+TEST_F(DbTest, WhileLentEveryOperationWorksOnTheFileOfItsPath)
+{
+    lend_storage();
+    EXPECT_EQ(run_query_database(db, "insert into tbl_mast_grease values (3, 'Lithium');"), 0);
+    EXPECT_EQ(check_if_table_exists(db, "tbl_mast_grease"), 0);
+    EXPECT_EQ(get_column_pos(db, "tbl_mast_grease", "grease_type"), 1);
+    double v = 0;
+    EXPECT_EQ(run_scalar_query_database_double(db, "select max(grease_id) from tbl_mast_grease;", &v), 0);
+    EXPECT_EQ(v, 3.0);
+    EXPECT_EQ(query_int("/home/other.db", "select count(*) from sqlite_master where name='tbl_mast_grease';"), 0);
+}
+
+TEST_F(DbTest, RunQueryRunsOnlyTheFirstStatementAndReportsAnUnfinishedOne)
+{
+    EXPECT_EQ(run_query_database(db, "insert into tbl_mast_grease values (1, 'a'); insert into tbl_mast_grease values "
+                                     "(2, 'b');"),
+              0);
+    EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_grease;"), 1);
+    EXPECT_EQ(run_query_database(db, "insert into tbl_mast_grease values (1, 'again');"), 1);  // primary key
+    EXPECT_EQ(run_query_database(db, "insert into no_such_table values (1);"), 1);
+    EXPECT_EQ(run_query_database(db, ""), 1);
+}
+
+TEST_F(DbTest, BoundTextsAreStoredAsTheyStandAndNonFiniteRealsAsNull)
+{
+    const char* name = "O'Brien'); drop table tbl_mast_grease; --";
+    int64_t id = 0;
+    const DbValue values[] = {db_text(name), db_real(NAN), db_real(INFINITY), db_real(2.5)};
+    ASSERT_EQ(run_bound_query_database(db,
+                                       "insert into tbl_mast_greasegun (greasegun_name, amount_of_grease_half_stroke) "
+                                       "values (?1, ?2), ('second', ?3), ('third', ?4);",
+                                       values, &id),
+              0);
+    EXPECT_EQ(id, 3);
+    EXPECT_EQ(query_text(db, "select greasegun_name from tbl_mast_greasegun where greasegun_id=1;"), name);
+    EXPECT_EQ(query_text(db, "select amount_of_grease_half_stroke from tbl_mast_greasegun where greasegun_id=1;"),
+              "NULL");
+    EXPECT_EQ(query_text(db, "select amount_of_grease_half_stroke from tbl_mast_greasegun where greasegun_id=2;"),
+              "NULL");
+    EXPECT_EQ(query_text(db, "select amount_of_grease_half_stroke from tbl_mast_greasegun where greasegun_id=3;"), "2.5");
+    EXPECT_EQ(check_if_table_exists(db, "tbl_mast_grease"), 0);
+}
+
+// A session's writes happen together or not at all, in both access modes,
+// and reads inside it see its own writes.
+TEST_F(DbTest, ASessionCommitsAllOrNothingInBothAccessModes)
+{
+    for (int mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        if (mode == 2)
+            lend_storage();
+        exec_sql(db, "delete from tbl_mast_grease;");
+        {
+            DbSession s;
+            ASSERT_EQ(db_session_begin(&s, db), 0);
+            ASSERT_EQ(db_session_run(&s, "insert into tbl_mast_grease values (1, 'a');", {}), 0);
+            int64_t n = 0;
+            ASSERT_EQ(db_session_read_int(&s, "select count(*) from tbl_mast_grease;", {}, &n), 0);
+            EXPECT_EQ(n, 1);
+            EXPECT_EQ(db_session_run(&s, "insert into tbl_mast_grease values (1, 'duplicate');", {}), 1);
+            // Ends without a commit.
+        }
+        EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_grease;"), 0);
+        {
+            DbSession s;
+            ASSERT_EQ(db_session_begin(&s, db), 0);
+            ASSERT_EQ(db_session_run(&s, "insert into tbl_mast_grease values (1, 'a');", {}), 0);
+            ASSERT_EQ(db_session_run(&s, "insert into tbl_mast_grease values (2, 'b');", {}), 0);
+            EXPECT_EQ(db_session_commit(&s), 0);
+        }
+        EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_grease;"), 2);
+        // The shared connection is still usable after the sessions.
+        EXPECT_EQ(run_query_database(db, "delete from tbl_mast_grease where grease_id=2;"), 0);
+    }
+}
+
+TEST_F(DbTest, WithoutAConnectionEveryHelperAnswersAtOnce)
+{
+    ASSERT_EQ(db_close_shared(), SQLITE_OK);
+    EXPECT_EQ(run_query_database(db, "select 1;"), -100);
+    EXPECT_EQ(check_if_table_exists(db, "tbl_mast_nodes"), -1);
+    EXPECT_EQ(get_column_pos(db, "tbl_mast_nodes", "node_id"), -1);
+    EXPECT_EQ(exist_columns(db, "tbl_mast_nodes", nullptr, 0), -1);
+    DbSession s;
+    EXPECT_EQ(db_session_begin(&s, db), -100);
+    ASSERT_EQ(db_open_shared("test"), 0);
+}
+
+TEST_F(DbTest, SchemaLookUps)
+{
+    exec_sql(db, "create index idx_grease on tbl_mast_grease (grease_type);");
+    EXPECT_EQ(check_if_table_exists(db, "tbl_mast_nodes"), 0);
+    EXPECT_EQ(check_if_table_exists(db, "idx_grease"), 0);
+    EXPECT_EQ(check_if_table_exists(db, "no_such_table"), 1);
+    EXPECT_EQ(get_column_pos(db, "tbl_tran_measur_ultrabasic", "MES_GREASE_ID"), 18);
+    EXPECT_EQ(get_column_pos(db, "tbl_tran_measur_ultrabasic", "no_column"), -1);
+    EXPECT_EQ(get_column_pos(db, "no_such_table", "node_id"), -1);
+    const char* some[] = {"GREASE_ID", "volume"};
+    const char* missing[] = {"grease_id", "no_column"};
+    EXPECT_EQ(exist_columns(db, "tbl_mast_categorydetail", some, 2), 1);
+    EXPECT_EQ(exist_columns(db, "tbl_mast_categorydetail", missing, 2), 0);
+    EXPECT_EQ(exist_columns(db, "tbl_mast_categorydetail", nullptr, 0), 1);
+}
+
+TEST_F(DbTest, ColumnsByNameGiveTheDefaultForNullOrAbsentColumns)
+{
+    DbStatement st;
+    ASSERT_EQ(st.prepare(sharedDbHandle, "select 7 as Seven, null as blank, 2.5 as half, 'txt' as word;"), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st.stmt), SQLITE_ROW);
+    EXPECT_EQ(column_int_by_name(st.stmt, "seven", -1), 7);
+    EXPECT_EQ(column_int_by_name(st.stmt, "blank", -1), -1);
+    EXPECT_EQ(column_int_by_name(st.stmt, "absent", -1), -1);
+    EXPECT_FLOAT_EQ(column_float_by_name(st.stmt, "HALF", 0), 2.5f);
+    EXPECT_STREQ(column_text_by_name(st.stmt, "word", "d"), "txt");
+    EXPECT_STREQ(column_text_by_name(st.stmt, "blank", "d"), "d");
+}
+
+TEST_F(DbTest, ScalarQueries)
+{
+    double v = 5;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run_scalar_query_database_double(db, "select max(node_id) from tbl_mast_nodes;", &v), -1);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(v, 0.0);
+    EXPECT_NE(out.find("1st column type isn't INTEGER or FLOAT! Cannot parse correctly."), std::string::npos);
+    EXPECT_EQ(run_scalar_query_database_double(db, "select 1.5;", &v), 0);
+    EXPECT_EQ(v, 1.5);
+    EXPECT_EQ(run_scalar_query_database_double(db, "select 1 where 0;", &v), -1);
+
+    char small[4];
+    EXPECT_EQ(run_scalar_query_database_char(db, "select 'longer text';", small, sizeof small), 0);
+    EXPECT_STREQ(small, "lon");
+    EXPECT_EQ(run_scalar_query_database_char(db, "select null;", small, sizeof small), 0);
+    EXPECT_STREQ(small, "");
+    EXPECT_EQ(run_scalar_query_database_char(db, "select 12;", small, sizeof small), -1);
+}
+
+TEST_F(DbTest, ResultCodeTexts)
+{
+    EXPECT_STREQ(get_result_code_text(0), "OK -- Successful result");
+    EXPECT_STREQ(get_result_code_text(19), "CONSTRAINT -- Abort due to contraint violation");
+    EXPECT_STRNE(get_result_code_text(23), get_result_code_text(24));
+    EXPECT_STREQ(get_result_code_text(100), "SQLITE_ROW -- sqlite3_step() has another row ready");
+    EXPECT_STREQ(get_result_code_text(101), "SQLITE_DONE -- sqlite3_step() has finished executing");
+    EXPECT_STREQ(get_result_code_text(SQLITE_CONSTRAINT_UNIQUE), get_result_code_text(SQLITE_CONSTRAINT));
+    EXPECT_STREQ(get_result_code_text(99), "UNKNOWN -- Result code not known");
+}
+
+TEST_F(DbTest, PrintRowColumnsPrintsEachColumnByItsClass)
+{
+    DbStatement st;
+    ASSERT_EQ(st.prepare(sharedDbHandle, "select 3, 1.5, 'abc', null;"), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st.stmt), SQLITE_ROW);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(print_row_columns(st.stmt), 4);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "nrcols 4 =>3 int 1.500000 floatabc textNull ");
+}
+
+TEST_F(DbTest, ElapsedTimeBorrowsASecondOnlyWhenTheMillisecondsRequireIt)
+{
+    // Two stores in a row take almost no time: seconds and milliseconds
+    // come out well formed either way.
+    char data[4] = {1, 2, 3, 4};
+    std::string file = board_path("/tmp/wave.bin");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(store_wavefile_filesystem(file.c_str(), "", data, 4), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("store_wavefile_filesystem time start = "), std::string::npos);
+    EXPECT_NE(out.find("\telapsed = 0.0"), std::string::npos);
+    char back[4] = {};
+    EXPECT_EQ(load_wavefile_filesystem(file.c_str(), "", back, 4), 0);
+    EXPECT_EQ(memcmp(data, back, 4), 0);
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// The route tree table on real database files.
+#include "db/node.h"
+
+#include "db_fixture.h"
+
+#include <string>
+
+using dbtest::DbTest;
+using dbtest::exec_sql;
+using dbtest::query_text;
+
+namespace {
+
+class NodeTest : public DbTest {
+protected:
+    // Loads the one row of a statement with the loader.
+    int load(const char* select, NodeRecord* node)
+    {
+        DbStatement st;
+        EXPECT_EQ(st.prepare(sharedDbHandle, select), SQLITE_OK);
+        EXPECT_EQ(sqlite3_step(st.stmt), SQLITE_ROW);
+        return loadNodeFromRow(st.stmt, node);
+    }
+};
+
+TEST_F(NodeTest, LoaderRulesForParentAndKey)
+{
+    struct Case {
+        const char* select;                       // node_id, node_name, node_parentid, node_key, node_order
+        int result;
+        int32_t parent;
+        int key;
+        const char* line;                         // printed, or "" for none
+    } cases[] = {
+        {"select 1, 'root', null, 0, 1", 0, 10000, 0, ""},
+        {"select 2, 'tree', null, 1, 1", -2, 77, 1, "Third column type is NULL! Not allowed for non root node!"},
+        {"select 3, 'keyless', 5, null, 1", 0, 5, 9, "Fourth column type is NULL! Cannot parse correctly."},
+        {"select 4, 'textkey', 5, 'M', 1", -1, 77, 9, "Fourth column type isn't INTEGER/NULL! Cannot parse correctly."},
+        {"select '5', 'textid', 5, 1, 1", -1, 77, 9, "First column type isn't INTEGER! Cannot parse correctly."},
+        {"select 6, 66, 5, 1, 1", -1, 77, 1, "Second column type isn't TEXT! Cannot parse correctly."},
+        {"select 7, 'name', 'p', 1, 1", -1, 77, 1, "Third column type isn't INTEGER/NULL! Cannot parse correctly."},
+        {"select 8, 'order', 5, 1, 'first'", -1, 5, 1, "node_order"},
+        {"select 9, 'four columns', 5, 2", 0, 5, 2, ""},
+        {"select 10, 'three', 5", -1, 77, 9, "not 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.select);
+        NodeRecord node{};
+        node.node_parentid = 77;
+        node.node_key = 9;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(load(c.select, &node), c.result);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(node.node_parentid, c.parent);
+        EXPECT_EQ(node.node_key, c.key);
+        if (c.line[0])
+            EXPECT_NE(out.find(c.line), std::string::npos) << out;
+        else
+            EXPECT_EQ(out, "");
+    }
+}
+
+TEST_F(NodeTest, NamesComeBackInWindows1252CutTo29Bytes)
+{
+    struct Case {
+        const char* utf8;
+        std::string cp1252;
+    } cases[] = {
+        {"Ventilateur aspir\xC3\xA9", "Ventilateur aspir\xE9"},
+        {"Pr\xC3\xBC" "fstand \xE2\x82\xAC", "Pr\xFC" "fstand \x80"},                      // u-umlaut, euro sign
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012"},
+        {"Pump \xC4\x80 side", "Pump "},                                                  // A-macron: not in CP1252
+        {"1234567890123456789012345678\xC3\xA9", "1234567890123456789012345678"},          // sequence cut at byte 29
+    };
+    for (const Case& c : cases) {
+        exec_sql(db, "delete from tbl_mast_nodes;");
+        const DbValue values[] = {db_text(c.utf8)};
+        ASSERT_EQ(run_bound_query_database(db, "insert into tbl_mast_nodes values (1, ?1, null, 0, 1);", values), 0);
+        NodeRecord node{};
+        ASSERT_EQ(getNode(1, db, &node), 0);
+        EXPECT_EQ(std::string(node.node_name), c.cp1252);
+    }
+}
+
+TEST_F(NodeTest, ChildrenAreListedInNodeOrderFromPositionOneWithinTheArray)
+{
+    exec_sql(db, "insert into tbl_mast_nodes values (1, 'root', null, 0, 1);"
+                 "insert into tbl_mast_nodes values (10, 'c', 1, 1, 3);"
+                 "insert into tbl_mast_nodes values (11, 'a', 1, 2, 1);"
+                 "insert into tbl_mast_nodes values (12, 'b', 1, 1, 2);"
+                 "insert into tbl_mast_nodes values (13, 'other root', 1, 0, 4);");
+    int32_t ids[5] = {-1, -1, -1, -1, -7};
+    EXPECT_EQ(scanChildNodeTree(1, db, ids, 4), 3);
+    EXPECT_EQ(ids[0], -1);
+    EXPECT_EQ(ids[1], 11);
+    EXPECT_EQ(ids[2], 12);
+    EXPECT_EQ(ids[3], 10);
+    // A smaller array is not filled past its size; the count stays true.
+    int32_t two[3] = {-1, -1, -1};
+    int32_t guard = -7;
+    EXPECT_EQ(scanChildNodeTree(1, db, two, 2), 3);
+    EXPECT_EQ(two[1], 11);
+    EXPECT_EQ(two[2], -1);
+    EXPECT_EQ(guard, -7);
+    EXPECT_EQ(CountChildNodeTree(1, db), 3);
+    EXPECT_EQ(scanForChildTreeNodes(1, db), 2);
+
+    NodeRecord node{};
+    EXPECT_EQ(getChildNodeTree(1, 12, db, &node), 1);
+    EXPECT_STREQ(node.node_name, "b");
+    EXPECT_EQ(getChildNodeTree(1, 13, db, &node), 0);  // a root is not a child
+    EXPECT_EQ(GetParentIDFromNodeID(12, db), 1);
+    EXPECT_EQ(GetParentIDFromNodeID(99, db), 0);
+    EXPECT_EQ(getNodeKey(11, db), 2);
+}
+
+TEST_F(NodeTest, RootsEndPointsAndTheLatestId)
+{
+    EXPECT_EQ(getLatestNodeId(db), 0);
+    NodeRecord node{};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(getRootNodes(&node, db), -1);
+    exec_sql(db, "insert into tbl_mast_nodes values (1, 'root', null, 0, 1);"
+                 "insert into tbl_mast_nodes values (5, 'p1', 1, 2, 2);"
+                 "insert into tbl_mast_nodes values (3, 'p2', 1, 2, 1);"
+                 "insert into tbl_mast_nodes values (4, 'p3', 1, 2, 3);");
+    EXPECT_EQ(getRootNodes(&node, db), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(node.node_id, 1);
+    EXPECT_EQ(getLatestNodeId(db), 5);
+    int total = 0;
+    int32_t ids[2] = {};
+    EXPECT_EQ(getAllEPNodes(&total, 2, ids, db), 2);
+    EXPECT_EQ(total, 3);
+    EXPECT_EQ(ids[0], 3);
+    EXPECT_EQ(ids[1], 5);
+}
+
+TEST_F(NodeTest, MeasurementPointOfASensorUnderAPosition)
+{
+    exec_sql(db, "insert into tbl_mast_nodes values (1, 'root', null, 0, 1);"
+                 "insert into tbl_mast_nodes values (2, 'pos', 1, 1, 1);"
+                 "insert into tbl_mast_nodes values (20, 'a', 2, 2, 1);"
+                 "insert into tbl_mast_nodes values (21, 'b', 2, 2, 2);"
+                 "insert into tbl_mast_nodes values (22, 'c', 2, 2, 3);"
+                 "insert into tbl_mast_categorydetail (node_id, soft_id) values (20, '0x020A');"
+                 "insert into tbl_mast_categorydetail (node_id, soft_id) values (21, '0x020A');"
+                 "insert into tbl_mast_categorydetail (node_id, soft_id) values (22, '0x0903');");
+    int32_t id = 0;
+    EXPECT_EQ(getMeasurementNodeIdForNode(&id, 2, 0x020A, EndPointNode, db), 2);
+    EXPECT_EQ(id, 20);
+    EXPECT_EQ(getMeasurementNodeIdForNode(&id, 2, 0x0B01, EndPointNode, db), -1);
+    EXPECT_EQ(getMeasurementNodeIdForNodeByKey(&id, 2, 0x0903, EndPointNode, TreeNode, db), 1);
+    EXPECT_EQ(id, 22);
+    EXPECT_EQ(getMeasurementNodeIdForNodeByKey(&id, 2, 0x0903, EndPointNode, RootNode + 5, db), -1);
+}
+
+TEST_F(NodeTest, SonIdNeedsExactlyOneChildOfTheKey)
+{
+    exec_sql(db, "insert into tbl_mast_nodes values (1, 'pos', 0, 1, 1);"
+                 "insert into tbl_mast_nodes values (2, 'ref', 1, 5, 1);"
+                 "insert into tbl_mast_nodes values (3, 'int1', 1, 6, 2);"
+                 "insert into tbl_mast_nodes values (4, 'int2', 1, 6, 3);");
+    int32_t son = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(getSonId(1, QvkBasicNode, db, &son), 0);
+    EXPECT_EQ(son, 2);
+    EXPECT_EQ(getSonId(1, QvkIntervalNode, db, &son), -1);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(son, 4);
+    EXPECT_NE(out.find("getSonId: err\n"), std::string::npos);
+}
+
+TEST_F(NodeTest, WritesKeepKeysNumbersAndNamesAsGiven)
+{
+    const char* name = "Pump 'A'; drop table tbl_mast_nodes";
+    int64_t id = 0;
+    ASSERT_EQ(insertNode(0, "root", RootNode, 1, db, &id), 0);
+    EXPECT_EQ(id, 1);
+    ASSERT_EQ(insertNode(1, name, TreeNode, 2, db, &id), 0);
+    EXPECT_EQ(id, 2);
+    ASSERT_EQ(insertNodeWithId(10000, 2, "leaf", TreeNode, 0, db), 0);
+    EXPECT_EQ(query_text(db, "select node_name from tbl_mast_nodes where node_id=2;"), name);
+
+    NodeRecord node{};
+    ASSERT_EQ(getNode(10000, db, &node), 0);
+    node.node_key = EndPointNode;
+    ASSERT_EQ(updateNodeKey(node, db), 0);
+    EXPECT_EQ(query_text(db, "select typeof(node_key) || node_key from tbl_mast_nodes where node_id=10000;"),
+              "integer2");
+    ASSERT_EQ(getNode(10000, db, &node), 0);
+    EXPECT_EQ(node.node_key, EndPointNode);
+}
+
+TEST_F(NodeTest, TheMaintenanceWalkMarksLeavesAsEndPoints)
+{
+    exec_sql(db, "insert into tbl_mast_nodes values (1, 'root', 0, 0, 1);"
+                 "insert into tbl_mast_nodes values (2, 'machine', 1, 1, 1);"
+                 "insert into tbl_mast_nodes values (3, 'leaf a', 2, 1, 1);"
+                 "insert into tbl_mast_nodes values (4, 'leaf b', 1, 1, 2);");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(UpdateAllEPLevelsOnTree(1, db), 0);
+    EXPECT_EQ(PrintNodeTree(1, db), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(query_text(db, "select group_concat(node_id || ':' || typeof(node_key) || node_key, ' ') from "
+                             "(select * from tbl_mast_nodes order by node_id);"),
+              "1:integer0 2:integer1 3:integer2 4:integer2");
+    EXPECT_NE(out.find("EndPointNode name leaf a"), std::string::npos);
+}
+
+TEST_F(NodeTest, TheInstrumentsOwnTableDefinitionServesTheChildQueries)
+{
+    exec_sql(db, "drop table tbl_mast_nodes;");
+    ASSERT_EQ(createNodeTable(db), 0);
+    ASSERT_EQ(insertRootNode(0, "root", db), 0);
+    ASSERT_EQ(insertTreeNode(1, "child", db), 0);
+    int32_t ids[4] = {};
+    EXPECT_EQ(scanChildNodeTree(1, db, ids, 4), 1);
+    EXPECT_EQ(ids[1], 2);
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+// The basic ultrasound measurement table on real database files.
+#include "db/ultrabasic.h"
+
+#include "db/timestamp.h"
+#include "db_fixture.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using dbtest::DbTest;
+using dbtest::exec_sql;
+using dbtest::query_int;
+using dbtest::query_text;
+
+namespace {
+
+time_t at(const char* text)
+{
+    time_t t = 0;
+    EXPECT_EQ(convertStringToTimestamp(&t, text), 0) << text;
+    return t;
+}
+
+UltraBasicMeasurement reading(int32_t node, float rms, const char* when)
+{
+    UltraBasicMeasurement m{};
+    m.node_id = node;
+    m.mes_softid = 0x020A;
+    m.mes_rms = rms;
+    m.mes_peak = rms + 5;
+    m.mes_sensivity = 40;
+    m.mes_filter = 3;
+    m.mes_resonant = 38400;
+    m.mes_mixer = 1;
+    m.mes_datetime = at(when);
+    m.mes_instserial = 4711;
+    return m;
+}
+
+class UltraBasicTest : public DbTest {
+protected:
+    // The literal values of a good row, columns 0 to 17, as a select list.
+    std::vector<std::string> row = {"1",     "5",    "0",       "'0x020A'", "21.5",
+                                    "27.5",  "40.0", "3",       "38400",    "1",
+                                    "'2019-03-04 10:11:12'",    "1234",     "5678",
+                                    "null",  "'2018-01-01 00:00:00'",       "30.0",
+                                    "0",     "0"};
+    int load(const std::vector<std::string>& values, UltraBasicMeasurement* m, std::string* out)
+    {
+        std::string sql = "select ";
+        for (size_t i = 0; i < values.size(); ++i)
+            sql += (i ? ", " : "") + values[i];
+        DbStatement st;
+        EXPECT_EQ(st.prepare(sharedDbHandle, sql.c_str()), SQLITE_OK) << sql;
+        EXPECT_EQ(sqlite3_step(st.stmt), SQLITE_ROW);
+        testing::internal::CaptureStdout();
+        int rc = loadUltraBasicMeasFromRow(st.stmt, m);
+        *out = testing::internal::GetCapturedStdout();
+        return rc;
+    }
+};
+
+TEST_F(UltraBasicTest, TheLoaderRefusesAWrongStorageClassAndNamesTheColumn)
+{
+    struct Case {
+        int column;
+        const char* value;
+        const char* line;
+    } cases[] = {
+        {0, "'x'", "1st column type isn't INTEGER!"},
+        {1, "1.5", "2nd column type isn't INTEGER!"},
+        {2, "'a'", "3rd column type isn't INTEGER!"},
+        {3, "5", "4th column type isn't TEXT!"},
+        {4, "'t'", "5th column type isn't FLOAT/NULL/INTEGER!"},
+        {5, "'t'", "6th column type isn't FLOAT/NULL/INTEGER!"},
+        {6, "x'00'", "7th column type isn't FLOAT/NULL/INTEGER!"},
+        {7, "3.0", "8th column type isn't INTEGER!"},
+        {8, "'38400'", "9th column type isn't INTEGER!"},
+        {9, "null", "10th column type isn't INTEGER!"},
+        {10, "5", "11rd column type isn't STRING but type 1!"},
+        {10, "'2019-03-04'", "11th colunm could not parse date string 2019-03-04"},
+        {11, "'s'", "12th column type isn't FLOAT/NULL/INTEGER!"},
+        {12, "'s'", "13th column type isn't FLOAT/NULL/INTEGER!"},
+        {13, "7", "14th column type isn't STRING but type 1!"},
+        {13, "'bad'", "could not parse date string bad"},
+        {14, "null", "15th column type isn't STRING but type 5!"},
+        {15, "'t'", "16th column type isn't FLOAT/NULL/INTEGER!"},
+        {16, "1.5", "17th column type isn't INTEGER!"},
+        {17, "null", "18th column type isn't INTEGER!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("column ") + std::to_string(c.column) + " = " + c.value);
+        std::vector<std::string> values = row;
+        values[static_cast<size_t>(c.column)] = c.value;
+        UltraBasicMeasurement m{};
+        m.mes_samplerate = -9;
+        std::string out;
+        EXPECT_EQ(load(values, &m, &out), -1);
+        EXPECT_NE(out.find(std::string("loadUltraBasicMeasFromRow: ") + c.line), std::string::npos) << out;
+        // The fields before the failing column are filled, the last one is not.
+        if (c.column > 1) {
+            EXPECT_EQ(m.node_id, 5);
+        }
+        EXPECT_EQ(m.mes_samplerate, -9);
+    }
+}
+
+TEST_F(UltraBasicTest, TheLoaderNeedsEighteenColumns)
+{
+    std::vector<std::string> values(row.begin(), row.end() - 1);
+    UltraBasicMeasurement m{};
+    std::string out;
+    EXPECT_EQ(load(values, &m, &out), -1);
+    EXPECT_EQ(out, "loadUltraBasicMeasFromRow: Number of columns in node record should be >= 18 and not 17! Cannot "
+                   "parse correctly.\n");
+}
+
+TEST_F(UltraBasicTest, NullLevelsReadAsZeroAndANullSensorDateKeepsTheField)
+{
+    std::vector<std::string> values = row;
+    values[4] = "null";
+    values[11] = "3.0e9";   // a FLOAT serial above the signed range
+    UltraBasicMeasurement m{};
+    m.mes_rms = 99;
+    m.mes_senlcdate = 777;
+    std::string out;
+    ASSERT_EQ(load(values, &m, &out), 0);
+    EXPECT_EQ(m.mes_rms, 0.0f);
+    EXPECT_NE(out.find("loadUltraBasicMeasFromRow: NULL value for rms.\n"), std::string::npos);
+    EXPECT_EQ(m.mes_senlcdate, 777);
+    EXPECT_EQ(static_cast<uint32_t>(m.mes_senserial), 3000000000u);
+    EXPECT_EQ(m.mes_inslcdate, at("2018-01-01 00:00:00"));
+    EXPECT_EQ(m.mes_datetime, at("2019-03-04 10:11:12"));
+
+    values[13] = "'2017-05-06 07:08:09'";
+    ASSERT_EQ(load(values, &m, &out), 0);
+    EXPECT_EQ(m.mes_senlcdate, at("2017-05-06 07:08:09"));
+    EXPECT_EQ(m.mes_inslcdate, at("2018-01-01 00:00:00"));
+}
+
+TEST_F(UltraBasicTest, ScanCountsThePointsRowsWithoutFlagThreeAndScanYoungerCountsAll)
+{
+    UltraBasicMeasurement a = reading(7, 10, "2019-03-01 10:00:00");
+    UltraBasicMeasurement b = reading(7, 20, "2019-03-02 10:00:00");
+    UltraBasicMeasurement c = reading(7, 30, "2019-03-03 10:00:00");
+    c.mes_flag = 3;
+    for (const UltraBasicMeasurement& m : {a, b, c, reading(8, 1, "2019-03-04 10:00:00")})
+        ASSERT_EQ(createUltraBasicMeasurement(m, db), 0);
+    EXPECT_EQ(scanUltraBasicMeasTree(7, db), 2);
+    EXPECT_EQ(scanUltraBasicMeasTreeYoungerThenDate(7, at("2019-02-28 00:00:00"), db), 3);
+    EXPECT_EQ(scanUltraBasicMeasTreeYoungerThenDate(7, at("2019-03-02 10:00:00"), db), 1);
+    EXPECT_EQ(MeasUltraBasic_GetTotal(db), 4);
+
+    UltraBasicMeasurement m{};
+    m.mes_rms = -1;
+    ASSERT_EQ(getUltraBasicMeasFromTree(7, 2, db, &m), 0);
+    EXPECT_FLOAT_EQ(m.mes_rms, 20);
+    UltraBasicMeasurement untouched = m;
+    EXPECT_EQ(getUltraBasicMeasFromTree(7, 3, db, &m), 1);
+    EXPECT_EQ(getUltraBasicMeasFromTree(7, 0, db, &m), 1);
+    EXPECT_EQ(memcmp(&m, &untouched, sizeof m), 0);
+}
+
+TEST_F(UltraBasicTest, GetByIdSelectsByTheRowId)
+{
+    exec_sql(db, "insert into tbl_tran_measur_ultrabasic (mes_id, node_id, mes_flag, mes_softid, mes_filter, "
+                 "mes_resonant, mes_mixer, mes_datetime, mes_inslcdate, mes_recordtime, mes_samplerate) values "
+                 "(41, 3, 0, '0x020A', 1, 1, 1, '2019-03-04 10:11:12', '2018-01-01 00:00:00', 0, 0), "
+                 "(3, 41, 0, '0x030A', 1, 1, 1, '2019-03-04 10:11:12', '2018-01-01 00:00:00', 0, 0);");
+    UltraBasicMeasurement m{};
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(getUltraBasicMeasurement(41, db, &m), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(m.mes_id, 41);
+    EXPECT_EQ(m.node_id, 3);
+    EXPECT_EQ(getUltraBasicMeasurement(99, db, &m), -1);
+}
+
+TEST_F(UltraBasicTest, CreateRowStoresTheCalibrationDateAndCorrectsTheParabolicDish)
+{
+    dbtest::calibration_value = at("2018-06-01 12:00:00");
+    UltraBasicMeasurement m = reading(9, 12.5f, "2019-03-04 10:11:12");
+    m.mes_softid = 0x020B;
+    m.mes_mixer = 1;
+    m.mes_resonant = 40000;
+    m.mes_senlcdate = at("2017-01-01 00:00:00");
+    ASSERT_EQ(createUltraBasicMeasurement(m, db), 0);
+    EXPECT_EQ(m.mes_mixer, 1);   // the caller's record is a copy
+    EXPECT_EQ(query_text(db, "select mes_mixer || ' ' || mes_resonant || ' ' || mes_softid || ' ' || "
+                             "ifnull(mes_senlcdate, 'NULL') || ' ' || mes_inslcdate || ' ' || mes_datetime from "
+                             "tbl_tran_measur_ultrabasic;"),
+              "2 38460 0x020B NULL 2018-06-01 12:00:00 2019-03-04 10:11:12");
+    UltraBasicMeasurement back{};
+    ASSERT_EQ(getUltraBasicMeasFromTree(9, 1, db, &back), 0);
+    EXPECT_FLOAT_EQ(back.mes_rms, 12.5f);
+    EXPECT_EQ(back.mes_instserial, 4711);
+}
+
+TEST_F(UltraBasicTest, LubricationColumnsAreWrittenOnlyInASurveyWithAGreaseId)
+{
+    struct Case {
+        bool column;
+        int grease_id;
+        int survey;
+        const char* stored;
+    } cases[] = {
+        {true, 4, 1, "4"}, {true, 4, 0, "NULL"}, {true, 0, 1, "NULL"}, {false, 4, 1, "absent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        rebuild_database();
+        if (!c.column) {
+            exec_sql(db, "drop table tbl_tran_measur_ultrabasic;");
+            testing::internal::CaptureStdout();
+            ASSERT_EQ(createUltraBasicMeasTable(db), 0);
+            testing::internal::GetCapturedStdout();
+        }
+        dbtest::survey_flag = c.survey;
+        UltraBasicMeasurement m = reading(9, 1, "2019-03-04 10:11:12");
+        m.mes_grease_id = c.grease_id;
+        m.mes_nb_grease_shot = 3;
+        ASSERT_EQ(createUltraBasicMeasurement(m, db), 0);
+        if (c.column)
+            EXPECT_EQ(query_text(db, "select mes_grease_id from tbl_tran_measur_ultrabasic;"), c.stored);
+        else
+            EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultrabasic;"), 1);
+    }
+}
+
+TEST_F(UltraBasicTest, ANonFiniteLevelIsStoredAsNull)
+{
+    UltraBasicMeasurement m = reading(9, NAN, "2019-03-04 10:11:12");
+    m.mes_peak = INFINITY;
+    m.mes_realpeak = -INFINITY;
+    ASSERT_EQ(createUltraBasicMeasurement(m, db), 0);
+    EXPECT_EQ(query_text(db, "select ifnull(mes_rms, 'NULL') || ifnull(mes_peak, 'NULL') || ifnull(mes_realpeak, "
+                             "'NULL') from tbl_tran_measur_ultrabasic;"),
+              "NULLNULLNULL");
+    EXPECT_TRUE(dbtest::logged_errors.empty());
+}
+
+TEST_F(UltraBasicTest, AFailedInsertIsLoggedOnceAndReported)
+{
+    exec_sql(db, "drop table tbl_tran_measur_ultrabasic;");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(createUltraBasicMeasurement(reading(9, 1, "2019-03-04 10:11:12"), db), -2);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("insert query failed.\n"), std::string::npos);
+    ASSERT_EQ(dbtest::logged_errors.size(), 1u);
+    EXPECT_EQ(dbtest::logged_errors[0].rfind("insert into tbl_tran_measur_ultrabasic (node_id, mes_flag", 0), 0u);
+}
+
+TEST_F(UltraBasicTest, RemoveReportsTheStepResult)
+{
+    ASSERT_EQ(createUltraBasicMeasurement(reading(9, 1, "2019-03-04 10:11:12"), db), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(UltraBasicMeas_RemoveFromTree(99, db), SQLITE_DONE);
+    EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultrabasic;"), 1);
+    EXPECT_EQ(UltraBasicMeas_RemoveFromTree(1, db), SQLITE_DONE);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultrabasic;"), 0);
+    EXPECT_NE(out.find("UltraBasicMeas_RemoveFromTree: entering (qry=delete from tbl_tran_measur_ultrabasic where "
+                       "mes_id='1';)."),
+              std::string::npos);
+}
+
+TEST_F(UltraBasicTest, WhileLentTheTableWorksOnConnectionsOfItsOwn)
+{
+    lend_storage();
+    ASSERT_EQ(createUltraBasicMeasurement(reading(9, 1, "2019-03-04 10:11:12"), db), 0);
+    EXPECT_EQ(scanUltraBasicMeasTree(9, db), 1);
+    UltraBasicMeasurement m{};
+    EXPECT_EQ(getUltraBasicMeasFromTree(9, 1, db, &m), 0);
+    EXPECT_EQ(UltraBasicMeas_RemoveFromTree(m.mes_id, db), SQLITE_DONE);
+    EXPECT_EQ(scanUltraBasicMeasTree(9, db), 0);
+}
+
+TEST_F(UltraBasicTest, FakeRowsGoToEndPoints)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(createFakeUltraBasicMeasTree(0, db), -1);   // no end points yet
+    exec_sql(db, "insert into tbl_mast_nodes values (1, 'root', null, 0, 1), (2, 'p', 1, 2, 1), (3, 'q', 1, 2, 2);");
+    EXPECT_EQ(createFakeUltraBasicMeasTree(0, db), 0);
+    EXPECT_EQ(dumpUltraBasicMeasTree(db), 20);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultrabasic where node_id in (2, 3) and mes_softid = "
+                            "'0x0205' and mes_datetime between '2006-01-01 00:00:00' and '2008-01-01 00:00:00';"),
+              19);
+}
+
+}  // namespace

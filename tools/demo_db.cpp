@@ -1,0 +1,216 @@
+// demo_db.cpp: builds the demo route database.
+#include "tools/demo_db.h"
+
+#include "board/board.h"
+#include "db/database.h"
+#include "tools/sql_tables.h"
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+// A tree node of the demo route: parent is an index into demo_nodes
+// (-1 for the root).
+struct DemoNode {
+    int32_t id;
+    int parent;
+    const char* name;
+    int key;
+    int order;
+};
+
+// A plant tree four levels deep below its root.  Names are UTF-8, as the
+// PC application writes them; two carry accents that the display shows
+// through Windows-1252.
+constexpr DemoNode demo_nodes[] = {
+    {1, -1, "Demo plant", 0, 1},
+    {2, 0, "Boiler house", 1, 1},
+    {3, 0, "Cooling water", 1, 2},
+    {4, 1, "Feed pump P-101", 1, 1},
+    {5, 1, "Ventilateur aspiré", 1, 2},
+    {6, 2, "Pompe de refroidissement", 1, 1},
+    {7, 3, "Motor DE bearing", 1, 1},
+    {8, 3, "Pump NDE bearing", 1, 2},
+    {9, 4, "Entrée palier", 1, 1},
+    {10, 5, "Discharge line", 1, 1},
+};
+
+// A measurement point: under a tree node (index), with its settings row.
+struct DemoPoint {
+    int32_t id;
+    int parent;
+    uint32_t softid;
+    const char* name;
+    int interval, interval_type;                  // interval 0: none
+    double emissivity;                            // < 0: NULL
+    int filter, mixer, recordtime, samplerate;
+    int grease_id, greasegun_id, max_grease_qty;  // grease_id 0: no greasing data
+};
+
+constexpr DemoPoint demo_points[] = {
+    {101, 6, 0x020A, "Sonvek50(ST-Ht)", 1, 2, -1, 3, 1, 0, 0, 0, 0, 0},
+    {102, 6, 0x030A, "Sonvek50(DY-Ht)", 1, 3, -1, 3, 1, 10, 2, 0, 0, 0},
+    {103, 6, 0x0222, "Unctor5(ST-Ht)", 1, 2, -1, 3, 1, 0, 0, 1, 1, 12},
+    {104, 6, 0x0C01, "Kolvat5[10-1k](ST-Rw)", 0, 0, -1, 1, 0, 0, 0, 0, 0, 0},
+    {105, 6, 0x0E01, "Kolvat5[10-1k](DY-Rw)", 0, 0, -1, 1, 0, 5, 1, 0, 0, 0},
+    {106, 7, 0x020A, "Sonvek50(ST-Ht)", 1, 1, -1, 3, 1, 0, 0, 0, 0, 0},
+    {107, 7, 0x0903, "Ostrel7", 1, 1, 0.95, 0, 0, 0, 0, 0, 0, 0},
+    {108, 7, 0x0802, "Tachvo6", 0, 0, -1, 0, 0, 0, 0, 0, 0, 0},
+    {109, 8, 0x0201, "Sonvek52(ST-Ht)", 2, 2, -1, 2, 1, 0, 0, 2, 2, 8},
+    {110, 8, 0x0B01, "Nivlo5", 0, 0, -1, 0, 0, 0, 0, 0, 0, 0},
+    {111, 9, 0x020A, "Sonvek50(ST-Ht)", 1, 2, -1, 3, 1, 0, 0, 0, 0, 0},
+    {112, 9, 0x0A01, "Flenvo5Qal3", 0, 0, -1, 0, 0, 0, 0, 0, 0, 0},
+};
+
+struct Builder {
+    sqlite3* db = nullptr;
+    bool ok = true;
+
+    void exec(const char* sql)
+    {
+        char* err = nullptr;
+        if (ok && sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            fprintf(stderr, "demo database: %s: %s\n", err ? err : "error", sql);
+            ok = false;
+        }
+        sqlite3_free(err);
+    }
+
+    // One statement with values bound to ?1, ?2, ...
+    void run(const char* sql, std::initializer_list<DbValue> values)
+    {
+        if (!ok)
+            return;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            fprintf(stderr, "demo database: %s: %s\n", sqlite3_errmsg(db), sql);
+            ok = false;
+            return;
+        }
+        int i = 1;
+        for (const DbValue& v : values) {
+            switch (v.kind) {
+            case DbValue::Kind::Null:
+                sqlite3_bind_null(st, i);
+                break;
+            case DbValue::Kind::Integer:
+                sqlite3_bind_int64(st, i, v.integer);
+                break;
+            case DbValue::Kind::Real:
+                sqlite3_bind_double(st, i, v.real);
+                break;
+            case DbValue::Kind::Text:
+                sqlite3_bind_text(st, i, v.text, -1, SQLITE_TRANSIENT);
+                break;
+            }
+            ++i;
+        }
+        if (sqlite3_step(st) != SQLITE_DONE) {
+            fprintf(stderr, "demo database: %s: %s\n", sqlite3_errmsg(db), sql);
+            ok = false;
+        }
+        sqlite3_finalize(st);
+    }
+};
+
+DbValue int_or_null(int v) { return v ? db_int(v) : db_null(); }
+
+}  // namespace
+
+int demo_db_create(const char* file)
+{
+    struct stat st{};
+    if (stat(file, &st) == 0) {
+        fprintf(stderr, "demo database: %s exists already\n", file);
+        return -1;
+    }
+    Builder b;
+    if (sqlite3_open_v2(file, &b.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        fprintf(stderr, "demo database: cannot create %s\n", file);
+        sqlite3_close(b.db);
+        return -1;
+    }
+    b.exec("begin;");
+    b.exec(SQL_ROUTE_TABLES);
+    b.run("insert into tbl_pc_information values (1, 3, 2, 17, 0, 0, '2026-01-15 08:00:00');", {});
+
+    for (const DemoNode& n : demo_nodes)
+        b.run("insert into tbl_mast_nodes (node_id, node_name, node_parentid, node_key, node_order) "
+              "values (?1, ?2, ?3, ?4, ?5);",
+              {db_int(n.id), db_text(n.name), n.parent < 0 ? db_null() : db_int(demo_nodes[n.parent].id),
+               db_int(n.key), db_int(n.order)});
+
+    b.run("insert into tbl_mast_grease (grease_id, grease_type) values (1, 'Lithium EP2'), (2, 'Polyurea HT');", {});
+    b.run("insert into tbl_mast_greasegun (greasegun_id, greasegun_name, amount_of_grease_half_stroke) "
+          "values (1, 'GG-01', 1.5), (2, 'GG-02', 0.8);",
+          {});
+
+    int order = 1;
+    for (const DemoPoint& p : demo_points) {
+        char softid[8];
+        snprintf(softid, sizeof softid, "0x%04X", p.softid);
+        b.run("insert into tbl_mast_nodes (node_id, node_name, node_parentid, node_key, node_order) "
+              "values (?1, ?2, ?3, 2, ?4);",
+              {db_int(p.id), db_text(p.name), db_int(demo_nodes[p.parent].id), db_int(order++)});
+        bool greasing = p.grease_id != 0;
+        b.run("insert into tbl_mast_categorydetail (node_id, cat_intervel, intervel_type, soft_id, emissivity, filter, "
+              "mixer, recordtime, samplerate, sensivity, volume, grease_id, greasegun_id, bearing_id, max_grease_qty, "
+              "max_grease_shot, bearing_rotating_speed, replenishment, nb_shot_step1, nb_shot_step2, "
+              "nb_shot_other_step, churning_time) values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 50, 30, ?10, ?11, ?12, "
+              "?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20);",
+              {db_int(p.id), int_or_null(p.interval), int_or_null(p.interval_type), db_text(softid),
+               p.emissivity < 0 ? db_null() : db_real(p.emissivity), db_int(p.filter), db_int(p.mixer),
+               db_int(p.recordtime), db_int(p.samplerate), int_or_null(p.grease_id), int_or_null(p.greasegun_id),
+               greasing ? db_int(6205) : db_null(), int_or_null(p.max_grease_qty),
+               greasing ? db_int(p.max_grease_qty * 2) : db_null(), greasing ? db_int(1480) : db_null(),
+               greasing ? db_int(30) : db_null(), greasing ? db_int(2) : db_null(), greasing ? db_int(2) : db_null(),
+               greasing ? db_int(1) : db_null(), greasing ? db_int(3) : db_null()});
+    }
+
+    b.run("insert into tbl_mast_lists (lst_id, lst_name, df_id, lst_order, lst_spare1, lst_spare2) "
+          "values (1, 'Weekly round', 0, 1, 0, 0), (2, 'Greasing round', 0, 2, 0, 0);",
+          {});
+    b.run("insert into tbl_mast_listnodes (ln_id, lst_id, node_id, ln_order) values (1, 1, 101, 1), (2, 1, 106, 2), "
+          "(3, 1, 107, 3), (4, 1, 111, 4), (5, 2, 103, 1), (6, 2, 109, 2);",
+          {});
+
+    // A few earlier measurements of the internal sensor's points.
+    struct DemoMeasurement {
+        int32_t node_id;
+        double rms, peak;
+        const char* when;
+    };
+    constexpr DemoMeasurement measurements[] = {
+        {101, 21.4, 27.9, "2026-01-05 09:12:40"},
+        {101, 23.0, 30.2, "2026-01-12 09:15:03"},
+        {106, 35.8, 41.1, "2026-01-12 09:31:55"},
+        {111, 18.2, 22.6, "2026-01-12 10:02:17"},
+    };
+    for (const DemoMeasurement& m : measurements)
+        b.run("insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, "
+              "mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, "
+              "mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) values (?1, 0, '0x020A', ?2, ?3, 40.0, 3, "
+              "38400, 1, ?4, 0, 0, null, '2025-06-01 00:00:00', ?3, 0, 0);",
+              {db_int(m.node_id), db_real(m.rms), db_real(m.peak), db_text(m.when)});
+    b.exec("commit;");
+    sqlite3_close(b.db);
+    if (!b.ok) {
+        remove(file);
+        return -1;
+    }
+    return 0;
+}
+
+int demo_db_ensure_route_database()
+{
+    std::string file = board_path(ROUTE_DB_PATH);
+    struct stat st{};
+    if (stat(file.c_str(), &st) == 0)
+        return 0;
+    if (demo_db_create(file.c_str()) != 0)
+        return -1;
+    fprintf(stderr, "demo route database created: %s\n", file.c_str());
+    return 0;
+}

@@ -1,0 +1,117 @@
+-- route_tables.sql: the tables of the route database that the PC
+-- application creates, as the instrument's loaders expect them.
+--
+-- The PC application is not part of this project; these definitions are
+-- derived from the instrument's row loaders: the column order is the order
+-- they read, and every declared type is chosen so that SQLite's type
+-- affinity stores each value in the storage class the loader accepts
+-- (INTEGER, REAL/FLOAT, TEXT, DATETIME for timestamp texts).  The column
+-- order must match the loaders.  Database version 17 (tbl_pc_information).
+
+CREATE TABLE tbl_pc_information (
+  id INTEGER PRIMARY KEY,
+  major INTEGER,
+  minor INTEGER,
+  sqlite INTEGER,
+  spare INTEGER,
+  spare2 INTEGER,
+  timestamp TEXT
+);
+
+CREATE TABLE tbl_device_information (
+  dev_firmware INTEGER,
+  dev_fpga INTEGER,
+  dev_kernel INTEGER,
+  dev_eqNr INTEGER,
+  dev_pcbNr INTEGER,
+  pcbId INTEGER,
+  spare INTEGER,
+  dev_calibDate DATETIME,
+  dev_creationDate DATETIME
+);
+
+CREATE TABLE tbl_mast_nodes (
+  node_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  node_name VARCHAR(50),
+  node_parentid INTEGER,
+  node_key INTEGER,
+  node_order INTEGER
+);
+
+CREATE TABLE tbl_mast_categorydetail (
+  mn_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  node_id INTEGER,
+  cat_intervel INTEGER,
+  intervel_type INTEGER,
+  soft_id TEXT,
+  emissivity FLOAT,
+  filter INTEGER,
+  mixer INTEGER,
+  recordtime INTEGER,
+  samplerate INTEGER,
+  sensivity REAL,
+  volume INTEGER,
+  grease_id INTEGER,
+  greasegun_id INTEGER,
+  bearing_id INTEGER,
+  max_grease_qty INTEGER,
+  max_grease_shot INTEGER,
+  bearing_rotating_speed INTEGER,
+  replenishment INTEGER,
+  nb_shot_step1 INTEGER,
+  nb_shot_step2 INTEGER,
+  nb_shot_other_step INTEGER,
+  churning_time INTEGER
+);
+
+CREATE TABLE tbl_mast_grease (
+  grease_id INTEGER PRIMARY KEY,
+  grease_type TEXT
+);
+
+CREATE TABLE tbl_mast_greasegun (
+  greasegun_id INTEGER PRIMARY KEY,
+  greasegun_name TEXT,
+  amount_of_grease_half_stroke REAL
+);
+
+CREATE TABLE tbl_tran_measur_ultrabasic (
+  mes_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  node_id INTEGER,
+  mes_flag INTEGER,
+  mes_softid TEXT,
+  mes_rms FLOAT,
+  mes_peak FLOAT,
+  mes_sensivity FLOAT,
+  mes_filter INTEGER,
+  mes_resonant INTEGER,
+  mes_mixer INTEGER,
+  mes_datetime DATETIME,
+  mes_senserial FLOAT,
+  mes_instserial FLOAT,
+  mes_senlcdate DATETIME,
+  mes_inslcdate DATETIME,
+  mes_realpeak FLOAT,
+  mes_recordtime INTEGER,
+  mes_samplerate INTEGER,
+  mes_grease_id INTEGER,
+  mes_greasegun_id INTEGER,
+  mes_nb_grease_shot INTEGER,
+  mes_lube_alarm_status INTEGER
+);
+
+CREATE TABLE tbl_mast_lists (
+  lst_id INTEGER PRIMARY KEY,
+  lst_name TEXT,
+  df_id INTEGER,
+  lst_order INTEGER,
+  lst_spare1 INTEGER,
+  lst_spare2 INTEGER
+);
+
+CREATE TABLE tbl_mast_listnodes (
+  ln_id INTEGER PRIMARY KEY,
+  lst_id INTEGER,
+  node_id INTEGER,
+  ln_order INTEGER
+);
