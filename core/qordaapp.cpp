@@ -2,8 +2,17 @@
 #include "core/qordaapp.h"
 
 #include "board/board.h"
+#include "core/battery.h"
+#include "core/calibration.h"
+#include "core/deviceblock.h"
+#include "core/ds2431.h"
+#include "core/eeprom.h"
 #include "core/event.h"
+#include "core/kbled.h"
 #include "core/keyboard.h"
+#include "core/rtc.h"
+#include "core/sensorparams.h"
+#include "core/userparams.h"
 #include "gui/gui.h"
 
 #include <cerrno>
@@ -26,6 +35,9 @@ uint64_t board_identity_code = 0;
 uint32_t board_identity_number = 0;
 int32_t pcb_issue = 0, kernel_version = 0, fpga_version = 0, uboot_version = 0;
 int32_t pcb_number = 0, equipment_number = 0;
+
+BoardVariant board_variant = {false, false, false};
+int battery_notice_shown = 0;
 
 NetworkConfig network_config = {false, {0, 0, 0, 0}, {0, 0, 0, 0}};
 int network_status = 0;
@@ -237,20 +249,135 @@ int openAllDevice()
         device_failure_count = 1;
         result = -1;
     };
+    if (kbled_fpgamap() < 0)
+        failed("kbled");
+    if (rtc_open() < 0)
+        failed("rtc");
+    if (ds2431_open() < 0)
+        failed("ds2431");
+    if (ds2438_open() < 0)
+        failed("ds2438");
     if (keyboard_open() < 0)
         failed("keyboard");
+    if (open_eeprom() != 0) {
+        printf("ERROR: %s: Could not open eeprom device!\n", "openAllDevice");
+        device_failure_count = 1;
+        result = -1;
+    }
     return result;
 }
 
+// Each client forgets its descriptor when it closes, so a second call (the
+// shutdown after a battery mismatch) closes nothing twice.
 void closeAllDevice()
 {
-    // Every device client closes here, in its order, as it arrives.
+    if (ds2438_close() != 0)
+        printf("Could not close ds2438 device!\n");
+    if (ds2431_close() == 0)
+        printf("Closing ds2431 device ok.\n");
+    else
+        printf("Could not close ds2431 device!\n");
+    if (rtc_close() != 0)
+        printf("Could not close rtc device!\n");
+    if (kbled_fpgaunmap() != 0)
+        printf("Could not close kbled device!\n");
 }
+
+void decideBoardVariant(uint64_t identity_code, uint32_t identity_number)
+{
+    printf("No specific parameters for PCB 0x%llx.\n", static_cast<unsigned long long>(identity_code));
+    board_variant = BoardVariant{false, false, false};
+    switch (identity_number / 1000000u) {
+    case 272:
+        board_variant = BoardVariant{true, true, false};
+        printf("ATEX PCB detected, using reference 4.096V.\n");
+        break;
+    case 501:
+    case 507:
+        board_variant = BoardVariant{true, identity_number / 1000000u == 501, true};
+        printf("Mirtal PCB detected.\n");
+        printf("ATEX PCB detected, using reference 4.096V.\n");
+        break;
+    case 508:
+        board_variant = BoardVariant{false, false, true};
+        printf("Halvik/Yelvo \n");
+        printf("NON ATEX PCB \n");
+        break;
+    default:
+        printf("NON ATEX PCB \n");
+        break;
+    }
+}
+
+bool battery_mismatch(uint32_t battery_id, const BoardVariant& variant)
+{
+    bool atex_battery = battery_id >= 290000000u && battery_id <= 299999999u;
+    bool other_battery = battery_id >= 200000000u && battery_id <= 289999999u;
+    return variant.atexBatteryCheck ? other_battery : atex_battery;
+}
+
+namespace {
+
+// The board identity, read once with one retry; unreadable twice ends the
+// process (its lock file removed first).
+void read_board_identity()
+{
+    int rc = ds2431_read_identity(&board_identity_code, &pcb_issue, &kernel_version, &fpga_version, &uboot_version);
+    if (rc == 0)
+        return;
+    printf("Error getting PCB ID code (rc=%d).\n", rc);
+    board_sleep_us(10000);
+    printf("retry getting pcb id\n");
+    rc = ds2431_read_identity(&board_identity_code, &pcb_issue, &kernel_version, &fpga_version, &uboot_version);
+    if (rc == 0)
+        return;
+    printf("ERROR: %s: Unable to ACCESS the information in the PCB\n", "system_init");
+    removelockfile();
+    fflush(stdout);
+    exit(-1);
+}
+
+void check_battery_against_board()
+{
+    if (ds2438_read_battery_data() != 0)
+        return;
+    uint32_t id = battery_gauge.battery_id;
+    if (!battery_mismatch(id, board_variant))
+        return;
+    // The notice goes into the message box, lines 3 and 4, when the box
+    // exists; until then its lines are printed.
+    if (board_variant.atexBatteryCheck)
+        printf("%s\n%s\n", "ATEX PCB ID OK", " NO ATEX BATTERY ID !!");
+    else
+        printf("%s\n%s\n", "NO ATEX PCB ID !!", " ATEX BATTERY ID OK ");
+    battery_notice_shown = 1;
+    closeAllDevice();
+}
+
+}  // namespace
 
 void system_init()
 {
     if (openAllDevice() != 0) {
         printf("ERROR: %s: Could not open a device!\n", __func__);
+    } else {
+        if (check_eeprom_integrity() != 0)
+            load_factory_parameters();
+        else if (load_parameters(0) != 0)
+            load_factory_parameters();
+
+        read_board_identity();
+        int32_t pcb = 0, eq = 0;
+        if (load_device_id_parameters(&pcb, &eq) < 0) {
+            printf("ERROR: %s: Device ID not load\n", __func__);
+        } else {
+            pcb_number = pcb;
+            equipment_number = eq;
+            board_identity_number = static_cast<uint32_t>(pcb);
+        }
+        decideBoardVariant(board_identity_code, board_identity_number);
+        check_battery_against_board();
+        kbled_hook();
     }
     if (open_event_device() != 0) {
         // Without its timer the instrument runs on, but with no timed work.
@@ -304,9 +431,12 @@ namespace {
 
 void shutdown_system_frame(uint32_t code)
 {
+    (void)save_gui_parameters();
+    (void)store_statistics_parameters();
     stop_all_events();
     removelockfile();
     printf("number of floating point exceptions handled %d\n", fpe_count.load());
+    (void)ds2438_write_page3();
 
     if (code >= sizeof farewells / sizeof farewells[0])
         return;
@@ -346,7 +476,15 @@ int qordaapp_main(int argc, char** argv)
 
     system_init();
 
+    load_gui_parameters(0);
+    (void)load_sensor_parameters();
+    if (check_calibration_integrity() != 0 || load_calibration_parameters(1) != 0)
+        load_factory_calibration();
+
     invalid_database = 0;
+
+    (void)increment_bootup_parameter();
+    start_event(5, 60000, 0, statistics_minute_tick);
 
     setup_networking();
     (void)createInfoFile();

@@ -10,6 +10,11 @@
 extern const SimDevice sim_dev_mem;
 extern const SimDevice sim_dev_qordaevent;
 extern const SimDevice sim_dev_keyboard;
+extern const SimDevice sim_dev_ds2438;
+extern const SimDevice sim_dev_ds2431;
+extern const SimDevice sim_dev_zelm_at25;
+extern const SimDevice sim_dev_zelm_ds1306;
+extern const SimCore sim_core_kbled;
 
 namespace {
 
@@ -22,10 +27,6 @@ const SimDevice dev_dds = PRESENT("/dev/dds");
 const SimDevice dev_lcd = PRESENT("/dev/lcd");
 const SimDevice dev_lcdmirror = PRESENT("/dev/lcdmirror");
 const SimDevice dev_playbackwav = PRESENT("/dev/playbackwav");
-const SimDevice dev_ds2438 = PRESENT("/dev/ds2438");
-const SimDevice dev_ds2431 = PRESENT("/dev/ds2431");
-const SimDevice dev_zelm_at25 = PRESENT("/dev/zelm_at25");
-const SimDevice dev_zelm_ds1306 = PRESENT("/dev/zelm_ds1306");
 
 #undef PRESENT
 
@@ -41,15 +42,16 @@ const SimDevice* const sim_device_table[] = {
     &dev_lcd,
     &dev_lcdmirror,
     &dev_playbackwav,
-    &dev_ds2438,
-    &dev_ds2431,
-    &dev_zelm_at25,
-    &dev_zelm_ds1306,
+    &sim_dev_ds2438,
+    &sim_dev_ds2431,
+    &sim_dev_zelm_at25,
+    &sim_dev_zelm_ds1306,
     nullptr,
 };
 
-// No FPGA core has a model yet: the whole window is plain memory.
+// Offsets that no core claims are plain memory.
 const SimCore* const sim_core_table[] = {
+    &sim_core_kbled,
     nullptr,
 };
 
