@@ -20,6 +20,7 @@
 //   battery_id <n>, battery_capacity <n>, battery_version <n>   page 3
 //   battery_page <page> <byte> x 8  a page's contents
 //   battery_status <code>           status of every request (0 working)
+//   battery_write_status <code>     status of the page writes alone
 #include "board/sim/sim.h"
 
 #include <cerrno>
@@ -50,6 +51,7 @@ struct GaugeState {
     uint32_t timestamps[3];
     uint8_t pages[8][8];
     int16_t status;
+    int16_t write_status;     // status of page writes alone
     uint32_t reads, writes;
     std::vector<long> requests;
 };
@@ -109,6 +111,10 @@ int ioctl_dev(SimFile*, long request, void* arg)
         memcpy(rec + 67, st.pages[page], 8);
         return 0;
     case 4:
+        if (st.write_status != 0) {
+            put<int16_t>(rec, 80, st.write_status);
+            return 0;
+        }
         memcpy(st.pages[page], rec + 67, 8);
         ++st.writes;
         sim_journal("battery page %d written", page);
@@ -192,6 +198,10 @@ bool scenario(const std::string& key, const std::string& value)
     }
     if (key == "battery_status") {
         st.status = static_cast<int16_t>(n);
+        return true;
+    }
+    if (key == "battery_write_status") {
+        st.write_status = static_cast<int16_t>(n);
         return true;
     }
     if (key == "battery_page") {
