@@ -210,3 +210,19 @@ TEST(BoardVariantTest, BatteryJudgedByTheBoardsRating)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StartupParamsTest, DeviceVariantIsFixedBeforeTheUserBlockLoads)
+{
+    // On a device without the second sensor group the menu style is forced
+    // to icon menus when the user block loads, and saved so at shutdown.
+    InstrumentRun run = run_with("variant", "device_variant sensor_group2_absent\n");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(eeprom_of(run)[136], 1);
+
+    InstrumentRun plain = run_with("novariant", "");
+    EXPECT_EQ(eeprom_of(plain)[136], 0);
+}
+
+}  // namespace
