@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 
 BatteryGaugeRecord battery_gauge{};
@@ -242,5 +243,250 @@ int ds2438_read_id()
         return battery_gauge.status;
     uint64_t code = static_cast<uint64_t>(battery_gauge.id_code[1]) << 32 | battery_gauge.id_code[0];
     printf("64bit ID Code = 0x%llX.\n", static_cast<unsigned long long>(code));
+    return 0;
+}
+
+// ---- Service and test operations -------------------------------------------
+
+namespace {
+
+int32_t continuous_voltage = 1650;
+
+// A request that only moves record fields; its failure text names it.
+int simple_request(long req, const char* what)
+{
+    int rc = request(req);
+    if (rc < 0) {
+        char text[96];
+        snprintf(text, sizeof text, "Unable to retrieve/transfer ds2438 %s.\n", what);
+        print_system_error(text);
+        return rc;
+    }
+    if (battery_gauge.status != 0) {
+        ds2438_print_error(battery_gauge.status);
+        return battery_gauge.status;
+    }
+    return 0;
+}
+
+// Read-modify-write of one page: change() edits the page data read.
+template <typename Change> int modify_page(int page, Change change)
+{
+    int rc = ds2438_read_page(page);
+    if (rc != 0)
+        return rc;
+    change(battery_gauge.page_data);
+    rc = page_request(DS2438_WRITE_PAGE, page, false);
+    if (rc < 0) {
+        print_system_error("Unable set retrieve/transfer ds2438 page information.\n");
+        return rc;
+    }
+    if (battery_gauge.status != 0) {
+        ds2438_print_error(battery_gauge.status);
+        return battery_gauge.status;
+    }
+    return 0;
+}
+
+int set_timestamp(long req, uint32_t seconds, size_t index, const char* what)
+{
+    uint32_t* field[3] = {&battery_gauge.elapsed_time, &battery_gauge.disconnect_time,
+                          &battery_gauge.endofcharge_time};
+    *field[index] = seconds;
+    return simple_request(req, what);
+}
+
+}  // namespace
+
+int ds2438_read_elapsed_time()
+{
+    int rc = simple_request(DS2438_READ_ELAPSED, "elapsed time");
+    if (rc == 0) {
+        printf("elapsed time = %s\n", ds2438_format_time(battery_gauge.elapsed_time));
+        printf("coulomb counter = %f Ah (%d)\n", battery_gauge.coulomb_counter / 204.8, battery_gauge.coulomb_counter);
+    }
+    return rc;
+}
+
+const char* ds2438_format_time(uint32_t seconds)
+{
+    static char text[40];
+    time_t t = static_cast<time_t>(seconds);
+    tm parts{};
+    localtime_r(&t, &parts);
+    if (strftime(text, sizeof text, "%d-%m-%Y %T", &parts) == 0)
+        text[0] = '\0';
+    return text;
+}
+
+int ds2438_read_timestamps()
+{
+    int rc = simple_request(DS2438_READ_TIMESTAMPS, "timestamps");
+    if (rc == 0) {
+        printf("elapsed time = %s\n", ds2438_format_time(battery_gauge.elapsed_time));
+        printf("disconnect time = %s\n", ds2438_format_time(battery_gauge.disconnect_time));
+        printf("end of charge time = %s\n", ds2438_format_time(battery_gauge.endofcharge_time));
+    }
+    return rc;
+}
+
+int ds2438_read_charge_counters()
+{
+    int rc = simple_request(DS2438_READ_CHARGE_COUNTERS, "charge counters");
+    if (rc == 0) {
+        printf("total charge = %d\n", battery_gauge.total_charge);
+        printf("total discharge = %d\n", battery_gauge.total_discharge);
+    }
+    return rc;
+}
+
+int ds2438_set_elapsed_time(uint32_t seconds) { return set_timestamp(DS2438_WRITE_ELAPSED, seconds, 0, "elapsed time"); }
+int ds2438_set_elapsed_time_now() { return ds2438_set_elapsed_time(static_cast<uint32_t>(board_time())); }
+int ds2438_set_disconnect_time(uint32_t seconds)
+{
+    return set_timestamp(DS2438_WRITE_DISCONNECT, seconds, 1, "disconnect time");
+}
+int ds2438_set_endofcharge_time(uint32_t seconds)
+{
+    return set_timestamp(DS2438_WRITE_ENDOFCHARGE, seconds, 2, "end of charge time");
+}
+
+int ds2438_read_coulomb_counter()
+{
+    int rc = simple_request(DS2438_READ_COULOMB, "coulomb counter");
+    if (rc == 0)
+        printf("coulomb counter = %f Ah (%d)\n", battery_gauge.coulomb_counter / 204.8, battery_gauge.coulomb_counter);
+    return rc;
+}
+
+int ds2438_set_coulomb_counter(int value)
+{
+    battery_gauge.coulomb_counter = static_cast<int16_t>(value & 0xFF);
+    return simple_request(DS2438_WRITE_COULOMB, "coulomb counter");
+}
+
+int ds2438_set_battery_id(uint32_t id)
+{
+    int rc = modify_page(3, [id](uint8_t* p) {
+        for (int i = 0; i < 4; ++i)
+            p[i] = static_cast<uint8_t>(id >> (8 * i));
+    });
+    if (rc == 0)
+        printf("Battery ID code set to %d (0x%x)\n", static_cast<int>(id), id);
+    return rc;
+}
+
+int ds2438_set_battery_version(uint32_t version)
+{
+    int rc = modify_page(3, [version](uint8_t* p) { p[4] = static_cast<uint8_t>(version); });
+    if (rc == 0)
+        printf("Battery version set to %d (0x%x)\n", static_cast<int>(version), version);
+    return rc;
+}
+
+int ds2438_set_battery_capacity(uint32_t capacity)
+{
+    int rc = modify_page(3, [capacity](uint8_t* p) {
+        p[5] = static_cast<uint8_t>(capacity);
+        p[6] = static_cast<uint8_t>(capacity >> 8);
+    });
+    if (rc == 0)
+        printf("Battery capacity set to %d (0x%x)\n", static_cast<int>(capacity), capacity);
+    return rc;
+}
+
+int ds2438_set_continuous_voltage(int32_t value)
+{
+    if (value < 1399) {
+        printf("Cannot set the continous voltage lower than 4.8V\n");
+        return -1;
+    }
+    if (value >= 1750) {
+        printf("Cannot set the continous voltage higher than 6V\n");
+        return -1;
+    }
+    continuous_voltage = value;
+    return 0;
+}
+
+int ds2438_set_continuous_mode(int on)
+{
+    int rc = modify_page(4, [on](uint8_t* p) {
+        if (on) {
+            p[0] = 0x55;
+            p[1] = static_cast<uint8_t>(continuous_voltage);
+            p[2] = static_cast<uint8_t>(continuous_voltage >> 8);
+        } else {
+            p[0] = 0xFF;
+            p[1] = 0xAE;
+            p[2] = 0x09;
+        }
+        p[7] = crc8_dallas(p, 7);
+    });
+    if (rc == 0)
+        printf(on ? "Contiousmode activated.\n" : "Contiousmode desactivated.\n");
+    return rc;
+}
+
+int ds2438_test_page3()
+{
+    for (int i = 0; i < 8; ++i)
+        battery_gauge.page_data[i] = static_cast<uint8_t>(i);
+    int rc = page_request(DS2438_WRITE_PAGE, 3, false);
+    if (rc < 0 || battery_gauge.status != 0)
+        return rc < 0 ? rc : battery_gauge.status;
+    rc = ds2438_read_page(3);
+    if (rc != 0)
+        return rc;
+    int bad = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (battery_gauge.page_data[i] != i) {
+            printf("check failed at address %d, data is 0x%x and should be 0x%x.\n", i, battery_gauge.page_data[i], i);
+            ++bad;
+        }
+    }
+    return bad ? -1 : 0;
+}
+
+int ds2438_dump_charger_parameters()
+{
+    for (int page : {4, 5, 6}) {
+        int rc = ds2438_read_page(page);
+        if (rc != 0)
+            return rc;
+        const uint8_t* p = battery_gauge.page_data;
+        if (page == 4) {
+            printf("Mode: 0x%x\n", p[0]);
+            printf("Charge voltage: %f (0x%x)\n", le16(p + 1) * 0.00343, le16(p + 1));
+            printf("Charge current: %f (0x%x)\n", le16(p + 3) * 0.000154, le16(p + 3));
+            printf("Nominal voltage: %f (0x%x)\n", le16(p + 5) * 0.00343, le16(p + 5));
+            printf("CRC8: 0x%x (%s)\n", p[7], crc8_dallas(p, 7) == p[7] ? "ok" : "wrong");
+        } else if (page == 5) {
+            printf("Total charge time: %d min or %d sec (0x%x)\n", p[0] * 512 / 60, p[0] * 512, p[0]);
+            printf("Rapid charge time: %d min or %d sec (0x%x)\n", p[1] * 512 / 60, p[1] * 512, p[1]);
+            printf("Termination temperature: %d degrees (0x%x)\n", p[2], p[2]);
+            printf("Charging stop voltage: %fV (0x%x)\n", le16(p + 3) / 100.0, le16(p + 3));
+            printf("Trickle charge time: %d min or %d sec (0x%x)\n", p[5] * 512 / 60, p[5] * 512, p[5]);
+            printf("Max activation time: %d min or %d sec (0x%x)\n", p[6] * 512 / 60, p[6] * 512, p[6]);
+            printf("Delta voltage: %fV (0x%x)\n", p[7] / 100.0, p[7]);
+        } else {
+            printf("Cycle counter: %d\n", p[0] | p[1]);
+        }
+    }
+    return 0;
+}
+
+int ds2438_dump_properties()
+{
+    int rc = simple_request(DS2438_READ_STATISTICS, "properties information");
+    if (rc != 0)
+        return rc;
+    const BatteryGaugeRecord& r = battery_gauge;
+    uint64_t code = static_cast<uint64_t>(r.id_code[1]) << 32 | r.id_code[0];
+    printf("nr reads = %d\n", static_cast<int>(r.reads));
+    printf("nr writes = %d\n", static_cast<int>(r.writes));
+    printf("crc errors = %d\n", static_cast<int>(r.crc_errors));
+    printf("idcode = 0x%llX\n", static_cast<unsigned long long>(code));
+    printf("driver version = %d.%02d\n", r.version / 100, r.version % 100);
     return 0;
 }

@@ -86,3 +86,25 @@ int ds2438_write_charger_parameters();
 int ds2438_write_page3();
 int ds2438_read_id();
 void ds2438_print_error(int status);
+
+// Service and test operations (no caller in the running system).
+int ds2438_read_elapsed_time();
+int ds2438_read_timestamps();
+const char* ds2438_format_time(uint32_t seconds);   // "%d-%m-%Y %T", local time
+int ds2438_read_charge_counters();
+int ds2438_set_elapsed_time(uint32_t seconds);
+int ds2438_set_elapsed_time_now();
+int ds2438_set_disconnect_time(uint32_t seconds);
+int ds2438_set_endofcharge_time(uint32_t seconds);
+int ds2438_read_coulomb_counter();
+int ds2438_set_coulomb_counter(int value);
+int ds2438_set_battery_id(uint32_t id);
+int ds2438_set_battery_version(uint32_t version);
+int ds2438_set_battery_capacity(uint32_t capacity);
+// The continuous-mode charge voltage in units of 3.43 mV: 1399..1749
+// (4.8 V up to 6 V), 1650 at start.
+int ds2438_set_continuous_voltage(int32_t value);
+int ds2438_set_continuous_mode(int on);
+int ds2438_test_page3();
+int ds2438_dump_charger_parameters();
+int ds2438_dump_properties();

@@ -112,3 +112,52 @@ TEST_F(BatteryTest, ShutdownPageOperationAndClosedDevice)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BatteryTest, ContinuousModeRewritesPageFourWithItsCrc)
+{
+    EXPECT_EQ(ds2438_set_continuous_voltage(1398), -1);
+    EXPECT_EQ(ds2438_set_continuous_voltage(1750), -1);
+    ASSERT_EQ(ds2438_set_continuous_voltage(1749), 0);
+    ASSERT_EQ(ds2438_set_continuous_mode(1), 0);
+    const uint8_t* p = sim_gauge_page(4);
+    EXPECT_EQ(p[0], 0x55);
+    EXPECT_EQ(p[1] | p[2] << 8, 1749);
+    EXPECT_EQ(p[7], crc8_dallas(p, 7));
+    EXPECT_EQ(p[3], 0x38);   // the rest of the record kept
+
+    ASSERT_EQ(ds2438_set_continuous_mode(0), 0);
+    EXPECT_EQ(p[0], 0xFF);
+    EXPECT_EQ(p[1], 0xAE);
+    EXPECT_EQ(p[2], 0x09);
+    EXPECT_EQ(p[7], 0x4E);
+}
+
+TEST_F(BatteryTest, IdentityPageSettersKeepTheOtherFields)
+{
+    ASSERT_EQ(ds2438_set_battery_id(290000123), 0);
+    ASSERT_EQ(ds2438_set_battery_capacity(2600), 0);
+    ASSERT_EQ(ds2438_set_battery_version(4), 0);
+    ASSERT_EQ(ds2438_read_battery_data(), 0);
+    EXPECT_EQ(battery_gauge.battery_id, 290000123u);
+    EXPECT_EQ(battery_gauge.battery_capacity, 2600u);
+    EXPECT_EQ(battery_gauge.battery_version, 4u);
+}
+
+TEST_F(BatteryTest, PageThreeTestAndTimestamps)
+{
+    EXPECT_EQ(ds2438_test_page3(), 0);
+    ASSERT_EQ(ds2438_set_disconnect_time(1700000000), 0);
+    battery_gauge.disconnect_time = 0;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(ds2438_read_timestamps(), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(battery_gauge.disconnect_time, 1700000000u);
+    EXPECT_NE(out.find("disconnect time = 14-11-2023 22:13:20\n"), std::string::npos) << out;
+    ASSERT_EQ(ds2438_set_coulomb_counter(0x1234), 0);
+    ASSERT_EQ(ds2438_read_coulomb_counter(), 0);
+    EXPECT_EQ(battery_gauge.coulomb_counter, 0x34);   // the low byte only
+}
+
+}  // namespace
