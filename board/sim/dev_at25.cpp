@@ -9,6 +9,8 @@
 //
 // Scenario settings:
 //   eeprom zeros|erased|provisioned       first content of a new image
+//   eeprom_image <file>                   the image replaced by a 2048-byte
+//                                         fixture file
 //   eeprom_byte <offset> <byte>...        bytes poked into the image
 //   eeprom_status <code>                  status of the -102 test
 //   eeprom_fail_write <offset> [off]      a write starting there fails
@@ -187,6 +189,20 @@ bool scenario(const std::string& key, const std::string& value)
             sim_eeprom_set_content(SimEepromContent::Provisioned);
         else
             return false;
+        return true;
+    }
+    if (key == "eeprom_image") {
+        FILE* fp = fopen(value.c_str(), "rb");
+        if (!fp)
+            return false;
+        uint8_t fixture[2048];
+        size_t n = fread(fixture, 1, sizeof fixture, fp);
+        fclose(fp);
+        if (n != sizeof fixture)
+            return false;
+        st.loaded = true;
+        memcpy(st.image, fixture, sizeof fixture);
+        sim_eeprom_store();
         return true;
     }
     if (key == "eeprom_byte") {

@@ -3,6 +3,7 @@
 // simulated board.
 #include "core/qordaapp.h"
 
+#include "board/sim/sim.h"
 #include "support/instrument_run.h"
 
 #include <algorithm>
@@ -223,6 +224,61 @@ TEST(StartupParamsTest, DeviceVariantIsFixedBeforeTheUserBlockLoads)
 
     InstrumentRun plain = run_with("novariant", "");
     EXPECT_EQ(eeprom_of(plain)[136], 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> provisioned_image()
+{
+    sim_reset();
+    sim_set_root(test_root("provisioned-reference"));
+    sim_eeprom_set_content(SimEepromContent::Provisioned);
+    const uint8_t* m = sim_eeprom_image();
+    return std::vector<uint8_t>(m, m + 2048);
+}
+
+TEST(StartupParamsTest, FormattedMemoryIsLeftAsItWasButForTheBootCount)
+{
+    std::vector<uint8_t> before = provisioned_image();
+    InstrumentRun run = run_with("formatted", "", 2);
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::vector<uint8_t> after = eeprom_of(run);
+    ASSERT_EQ(after.size(), 2048u);
+    before[33] = 1;   // the one boot counted
+    EXPECT_EQ(after, before);
+}
+
+TEST(StartupParamsTest, FlashOfAnOlderLayoutKeepsCalibrationAndStatistics)
+{
+    // A memory of an older instrument: signature 0x51, its statistics, a
+    // calibration, and data in the reserved and free ranges.
+    std::vector<uint8_t> old(2048);
+    for (size_t i = 0; i < old.size(); ++i)
+        old[i] = static_cast<uint8_t>(i * 7 + 3);
+    old[0] = 0x51;
+    old[32] = 16;
+    old[33] = 41;   // 41 boots
+    old[34] = old[35] = 0;
+    old[48] = 16;
+    std::string fixture = test_root("older-fixture") + "/at25.bin";
+    write_file(fixture, std::string(old.begin(), old.end()));
+
+    InstrumentRun run = run_with("older", "eeprom_image " + fixture + "\n", 2);
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::vector<uint8_t> m = eeprom_of(run);
+    ASSERT_EQ(m.size(), 2048u);
+    EXPECT_EQ(m[0], 0x52);
+    EXPECT_EQ(m[33], 42);
+    for (size_t i = 26; i < 2048; ++i) {
+        bool flashed = (i >= 120 && i < 143) || (i >= 372 && i < 409) || (i >= 32 && i < 36);
+        if (!flashed) {
+            ASSERT_EQ(m[i], old[i]) << "byte " << i;
+        }
+    }
+    EXPECT_TRUE(has(run.out, "check_calibration_integrity: current calibration signature 0x10.\n"));
+    EXPECT_TRUE(has(read_file(run.root + "/var/lock/qordaappInfo.xml"), "<PcbNr>271990000</PcbNr>"));
 }
 
 }  // namespace
