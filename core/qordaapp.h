@@ -29,28 +29,6 @@ extern uint32_t board_identity_number;
 extern int32_t pcb_issue, kernel_version, fpga_version, uboot_version;
 extern int32_t pcb_number, equipment_number;
 
-// Board variant, decided once at start-up from the board identity number
-// (its group: number / 1000000) by decideBoardVariant:
-//   272  reference 4.096 V, ATEX battery check
-//   501  reference 4.096 V, ATEX battery check, sibling board
-//   507  reference 4.096 V, sibling board
-//   508  sibling board
-//   any other group: none of them
-struct BoardVariant {
-    bool referenceIs4096;
-    bool atexBatteryCheck;
-    bool siblingBoard;
-};
-extern BoardVariant board_variant;
-void decideBoardVariant(uint64_t identity_code, uint32_t identity_number);
-// The battery pack against the board: with the ATEX check a battery number
-// 200000000..289999999 is a mismatch (290000000..299999999 is the
-// explosion-protected pack); without it 290000000..299999999 is; any
-// other number is not judged.  A mismatch shows its notice and closes
-// every device; the notice stays until the operator switches off.
-[[nodiscard]] bool battery_mismatch(uint32_t battery_id, const BoardVariant& variant);
-extern int battery_notice_shown;
-
 // The network settings that setup_networking applies (the user settings).
 struct NetworkConfig {
     bool lan_enabled;

@@ -1,6 +1,7 @@
 // The start-up and shutdown steps of the parameter memory, the board
 // identity and the battery check, through whole runs of the program on the
 // simulated board.
+#include "core/boardvariant.h"
 #include "core/qordaapp.h"
 
 #include "board/sim/sim.h"
