@@ -3,7 +3,7 @@
 //
 // CalibrationPart1Block, 72 bytes at offset 48 (floats IEEE-754 single,
 // little-endian, dB; must match the stored layout):
-//   0 signature: 16 (no part 2) or 17 (part 2 present)
+//   0 signature: 16 (no second block) or 17 (second block present)
 //   1..24 stage 1, channels 1..3: first and fourth gain setting
 //   25..40 stage 2, four values   41..56 stage 3, four values
 //   57..58, 59..60 potentiometer settings, 16-bit big-endian (printed only)

@@ -81,7 +81,7 @@ void provision(uint8_t* m)
     dev[20] = 6;
     dev[21] = 24;
     m[32] = 16;                      // statistics, counters 0
-    uint8_t* cal = m + 48;           // calibration part 1, part 2 present
+    uint8_t* cal = m + 48;           // first calibration block, the second present
     cal[0] = 17;
     put_le32(cal + 61, 1735689600);  // 2025-01-01
     put_le32(cal + 65, 1767225600);  // 2026-01-01
