@@ -2,7 +2,9 @@
 // "/dev/zelm_ds1306".
 //
 // The clock runs on the board clock: it keeps an offset from the board's
-// wall clock, which a write (request -101) moves.  Request -100 fills the
+// wall clock, which a write (request -101) moves.  Being battery-backed it
+// keeps its setting over a restart: the offset lives in
+// "<root>/.board/zelm_ds1306.offset".  Request -100 fills the
 // time record (nine 32-bit integers: seconds, minutes, hours, day, month
 // 1..12, four-digit year, three of the driver's own), -102 the 84-byte
 // properties record (counters, version, status, broken-down time, alarms).
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -36,6 +39,7 @@ constexpr RtcConfig config = {
 constexpr const char* field_names[6] = {"seconds", "minutes", "hours", "day", "month", "year"};
 
 struct RtcState {
+    bool loaded;            // offset read from its file
     time_t offset;          // clock time minus the board's wall clock
     int32_t driver[3];      // the record's last three integers
     bool forced[6];
@@ -47,6 +51,36 @@ struct RtcState {
 RtcState st;
 
 void reset() { st = RtcState{}; }
+
+std::string offset_path() { return sim_root().empty() ? "" : sim_root() + "/.board/zelm_ds1306.offset"; }
+
+void ensure_loaded()
+{
+    if (st.loaded)
+        return;
+    st.loaded = true;
+    std::string path = offset_path();
+    FILE* fp = path.empty() ? nullptr : fopen(path.c_str(), "r");
+    if (!fp)
+        return;
+    long long off = 0;
+    if (fscanf(fp, "%lld", &off) == 1)
+        st.offset = static_cast<time_t>(off);
+    fclose(fp);
+}
+
+void store_offset()
+{
+    std::string path = offset_path();
+    if (path.empty())
+        return;
+    mkdir((sim_root() + "/.board").c_str(), 0755);
+    FILE* fp = fopen(path.c_str(), "w");
+    if (!fp)
+        return;
+    fprintf(fp, "%lld\n", static_cast<long long>(st.offset));
+    fclose(fp);
+}
 
 int ioctl_dev(SimFile*, long request, void* arg)
 {
@@ -128,8 +162,18 @@ bool scenario(const std::string& key, const std::string& value)
 
 }  // namespace
 
-void sim_rtc_set(time_t t) { st.offset = t - board_time(); }
-time_t sim_rtc_now() { return board_time() + st.offset; }
+void sim_rtc_set(time_t t)
+{
+    st.loaded = true;
+    st.offset = t - board_time();
+    store_offset();
+}
+
+time_t sim_rtc_now()
+{
+    ensure_loaded();
+    return board_time() + st.offset;
+}
 unsigned sim_rtc_writes() { return st.writes; }
 
 extern const SimDevice sim_dev_zelm_ds1306 = {

@@ -283,3 +283,21 @@ TEST(StartupParamsTest, FlashOfAnOlderLayoutKeepsCalibrationAndStatistics)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StartupParamsTest, ClockKeepsItsSettingOverARestart)
+{
+    InstrumentRun run = run_with("clock", "rtc_time 2031-05-06 07:08:09\n", 2);
+    ASSERT_EQ(run.status, 0);
+    sim_reset();   // the board as the next start finds it
+    sim_set_root(run.root);
+    time_t now = sim_rtc_now();
+    tm t{};
+    gmtime_r(&now, &t);
+    EXPECT_EQ(t.tm_year + 1900, 2031);
+    EXPECT_EQ(t.tm_mon + 1, 5);
+    EXPECT_EQ(t.tm_mday, 6);
+}
+
+}  // namespace
