@@ -16,7 +16,7 @@ namespace {
 const std::vector<uint8_t> factory_device = {0x52, 1, 0x10, 0x36, 0x3C, 0xF0, 0x10, 0x26, 0xFA, 0xB0,
                                              0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 9, 0, 0, 0, 0};
 const std::vector<uint8_t> factory_user = {0, 0, 0, 50, 20, 10, 3, 1, 168, 192, 107, 1, 168, 192,
-                                           0, 0, 0, 25, 0, 0, 0, 0, 10};
+                                           0, 33, 0, 25, 0, 0, 0, 0, 10};
 const std::vector<uint8_t> factory_sensor = {0, 0, 0, 219, 3, 8, 0, 219, 0, 1, 218, 128, 3,
                                              0, 1, 214, 32, 3, 100, 0, 0, 214, 1, 2, 214, 64,
                                              2, 0, 0, 0, 0, 0, 5, 15, 5, 0, 0};
@@ -50,6 +50,7 @@ TEST_F(EepromTest, OlderSignatureFlashesDeviceUserAndSensorBlocksSignatureLast)
         fill_pattern(sig);
         std::vector<uint8_t> before(sim_eeprom_image(), sim_eeprom_image() + 2048);
         ASSERT_EQ(open_eeprom(), 0);
+        user_standard_amp = 33;   // the factory values keep the standard amplification
 
         EXPECT_EQ(check_eeprom_integrity(), -1);
 

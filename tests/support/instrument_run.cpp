@@ -2,7 +2,6 @@
 
 #include "board/sim/sim.h"
 #include "board/sim/sim_run.h"
-#include "core/qordaapp.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -65,26 +64,30 @@ void run_instrument(InstrumentRun& run)
         dup2(err, STDERR_FILENO);
         int devnull = open("/dev/null", O_RDONLY);
         dup2(devnull, STDIN_FILENO);
-        SimRunOptions opts;
-        opts.root = run.root;
-        opts.scenarios.push_back(scenario_path);
-        opts.virtual_time = true;
-        opts.until_s = run.until_s;
-        opts.journal = journal_path;
-        if (sim_prepare(opts) != 0)
-            _exit(2);
-        if (run.prepare_only)
-            _exit(0);
-        std::vector<std::string> args = {"qordaapp"};
+        if (run.prepare_only) {
+            SimRunOptions opts;
+            opts.root = run.root;
+            opts.scenarios.push_back(scenario_path);
+            opts.virtual_time = true;
+            opts.until_s = run.until_s;
+            opts.journal = journal_path;
+            _exit(sim_prepare(opts) != 0 ? 2 : 0);
+        }
+        // The program itself, started afresh: its modules begin in their
+        // power-on state whatever this test binary did to its own copy.
+        std::vector<std::string> args = {QORDA_APP_PATH, "--root", run.root, "--virtual", "--scenario",
+                                         scenario_path, "--journal", journal_path};
+        if (run.until_s > 0) {
+            args.push_back("--until");
+            args.push_back(std::to_string(run.until_s));
+        }
         args.insert(args.end(), run.args.begin(), run.args.end());
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        int rc = qordaapp_main(static_cast<int>(args.size()), argv.data());
-        fflush(stdout);
-        fflush(stderr);
-        _exit(rc);
+        execv(argv[0], argv.data());
+        _exit(127);
     }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);

@@ -1,6 +1,7 @@
-// instrument_run.h: runs the whole instrument on the simulated board inside
-// the test binary, in a child process of its own (so that every run starts
-// from the program's power-on state), and collects what it left.
+// instrument_run.h: runs the whole instrument on the simulated board, the
+// qordaapp program started afresh in a child process of its own (so that
+// every run starts from the program's power-on state, whatever the tests
+// of this binary did to the modules' state), and collects what it left.
 #pragma once
 
 #include <string>
