@@ -2,8 +2,18 @@
 #include "core/qordaapp.h"
 
 #include "board/board.h"
+#include "core/calibration.h"
+#include "core/battery.h"
+#include "core/boardvariant.h"
+#include "core/deviceblock.h"
+#include "core/ds2431.h"
+#include "core/eeprom.h"
 #include "core/event.h"
+#include "core/kbled.h"
 #include "core/keyboard.h"
+#include "core/rtc.h"
+#include "core/sensorparams.h"
+#include "core/userparams.h"
 #include "db/database.h"
 #include "db/deviceinfo.h"
 #include "drivers/acadc.h"
@@ -41,7 +51,6 @@ uint32_t board_identity_number = 0;
 int32_t pcb_issue = 0, kernel_version = 0, fpga_version = 0, uboot_version = 0;
 int32_t pcb_number = 0, equipment_number = 0;
 
-BoardVariant board_variant = {false, false, false};
 
 NetworkConfig network_config = {false, {0, 0, 0, 0}, {0, 0, 0, 0}};
 int network_status = 0;
@@ -162,32 +171,6 @@ void load_device_variant()
 
 // ---- Board variant ----------------------------------------------------------------
 
-void decideBoardVariant(uint64_t identity_code, uint32_t identity_number)
-{
-    printf("No specific parameters for PCB 0x%llx.\n", static_cast<unsigned long long>(identity_code));
-    switch (identity_number / 1000000u) {
-    case 272:
-        board_variant = {true, true, false};
-        printf("ATEX PCB detected, using reference 4.096V.\n");
-        break;
-    case 501:
-    case 507:
-        board_variant = {true, identity_number / 1000000u == 501, true};
-        printf("Mirtal PCB detected.\n");
-        printf("ATEX PCB detected, using reference 4.096V.\n");
-        break;
-    case 508:
-        board_variant = {false, false, true};
-        printf("Halvik/Yelvo ");
-        printf("NON ATEX PCB \n");
-        break;
-    default:
-        board_variant = {false, false, false};
-        printf("NON ATEX PCB \n");
-        break;
-    }
-    rms_set_reference_voltage(board_variant.referenceIs4096 ? 4.096f : 5.0f);
-}
 
 // ---- Files of the start-up ----------------------------------------------------------
 
@@ -306,15 +289,30 @@ int openAllDevice()
         failed("i2c");
     if (dcadc_fpgamap() != 0)
         failed("dcadc");
+    if (kbled_fpgamap() < 0)
+        failed("kbled");
+    if (rtc_open() < 0)
+        failed("rtc");
+    if (ds2431_open() < 0)
+        failed("ds2431");
+    if (ds2438_open() < 0)
+        failed("ds2438");
     if (keyboard_open() < 0)
         failed("keyboard");
     if (dds_fpgamap() != 0)
         failed("dds");
     if (playback_open() != 0)
         failed("playback");
+    if (open_eeprom() != 0) {
+        printf("ERROR: %s: Could not open eeprom device!\n", "openAllDevice");
+        device_failure_count = 1;
+        result = -1;
+    }
     return result;
 }
 
+// Each client forgets its descriptor when it closes, so a second call (the
+// shutdown after a battery mismatch) closes nothing twice.
 void closeAllDevice()
 {
     // The database first, unless the PC holds the storage.
@@ -347,8 +345,18 @@ void closeAllDevice()
         printf("Closing dcadc device ok.\n");
     else
         printf("Could not close dcadc device!\n");
+    if (ds2438_close() != 0)
+        printf("Could not close ds2438 device!\n");
+    if (ds2431_close() == 0)
+        printf("Closing ds2431 device ok.\n");
+    else
+        printf("Could not close ds2431 device!\n");
     if (playback_close() != 0)
         printf("Could not close playback device!\n");
+    if (rtc_close() != 0)
+        printf("Could not close rtc device!\n");
+    if (kbled_fpgaunmap() != 0)
+        printf("Could not close kbled device!\n");
     if (dds_close() != 0)
         printf("Could not close dds device!\n");
 }
@@ -397,9 +405,28 @@ void system_init()
         printf("ERROR: %s: Could not open a device!\n", __func__);
     } else {
         analogcontrol_write_reg60_bit12(0);
+
+        if (check_eeprom_integrity() != 0)
+            load_factory_parameters();
+        else if (load_parameters(0) != 0)
+            load_factory_parameters();
+
         lcd_activate(1);
         lcd_clear_buffers();
         init_signal_chain();
+
+        read_board_identity();
+        int32_t pcb = 0, eq = 0;
+        if (load_device_id_parameters(&pcb, &eq) < 0) {
+            printf("ERROR: %s: Device ID not load\n", __func__);
+        } else {
+            pcb_number = pcb;
+            equipment_number = eq;
+            board_identity_number = static_cast<uint32_t>(pcb);
+        }
+        decideBoardVariant(board_identity_code, board_identity_number);
+        check_battery_against_board();
+        kbled_hook();
         (void)dds_set_control(0);
     }
     if (open_event_device() != 0) {
@@ -460,9 +487,12 @@ namespace {
 void shutdown_system_frame(uint32_t code)
 {
     analogcontrol_write_reg60_bit12(0);
+    (void)save_gui_parameters();
+    (void)store_statistics_parameters();
     stop_all_events();
     removelockfile();
     printf("number of floating point exceptions handled %d\n", fpe_count.load());
+    (void)ds2438_write_page3();
     lcd_set_backlight_state(0);
 
     if (code >= sizeof farewells / sizeof farewells[0])
@@ -505,8 +535,16 @@ int qordaapp_main(int argc, char** argv)
 
     system_init();
 
+    load_gui_parameters(0);
+    (void)load_sensor_parameters();
+    if (check_calibration_integrity() != 0 || load_calibration_parameters(1) != 0)
+        load_factory_calibration();
+
     invalid_database = 0;
     openDatabase();
+
+    (void)increment_bootup_parameter();
+    start_event(5, 60000, 0, statistics_minute_tick);
 
     setup_networking();
     (void)createInfoFile();

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/boardvariant.h"
+
 int qordaapp_main(int argc, char** argv);
 
 // ---- Process-wide values owned by the start-up ------------------------------
@@ -29,15 +31,7 @@ extern uint32_t board_identity_number;
 extern int32_t pcb_issue, kernel_version, fpga_version, uboot_version;
 extern int32_t pcb_number, equipment_number;
 
-// Board variant: decided once at start-up from the board identity number
-// (number / 1000000 names the board's group).
-struct BoardVariant {
-    bool referenceIs4096;     // converter reference 4.096 V instead of 5.0 V
-    bool atexBatteryCheck;    // the battery must be the explosion-protected one
-    bool siblingBoard;        // RMS values are read with the DC part removed
-};
-extern BoardVariant board_variant;
-void decideBoardVariant(uint64_t identity_code, uint32_t identity_number);
+// Board variant (core/boardvariant.h): decided once at start-up.
 
 // The network settings that setup_networking applies (the user settings).
 struct NetworkConfig {

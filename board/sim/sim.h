@@ -246,3 +246,36 @@ uint32_t sim_rpm_cfg();
 bool sim_playback_playing();
 const std::vector<int16_t>& sim_playback_samples();
 unsigned sim_playback_starts();
+
+// ---- Parameter memory (scenario side of "/dev/zelm_at25") -------------------
+// The 2048-byte image lives in "<root>/.board/zelm_at25.bin", so that its
+// settings survive a restart of the program as on the instrument.  When
+// that file does not exist yet, the first content is the scenario's choice.
+enum class SimEepromContent {
+    Zeros,        // unformatted: the first start flashes the factory values
+    Erased,       // all 0xFF: a newer layout to the program, never flashed
+    Provisioned,  // formatted, with a real PCB and equipment number (default)
+};
+void sim_eeprom_set_content(SimEepromContent content);
+uint8_t* sim_eeprom_image();                       // 2048 bytes, loaded on first use
+void sim_eeprom_store();                           // writes the image back to its file
+struct SimEepromWrite {
+    long offset;
+    size_t length;
+};
+const std::vector<SimEepromWrite>& sim_eeprom_writes();
+void sim_eeprom_fail_write(long offset, bool fail);   // a write starting there fails (EIO)
+
+// ---- Real-time clock (scenario side of "/dev/zelm_ds1306") ------------------
+// The clock runs on the board clock; it starts at the board's wall clock.
+void sim_rtc_set(time_t t);                        // the clock's time now (UTC fields)
+time_t sim_rtc_now();
+unsigned sim_rtc_writes();                         // requests -101 taken
+
+// ---- Battery gauge (scenario side of "/dev/ds2438") -------------------------
+uint8_t* sim_gauge_page(int page);                 // the eight bytes of a page 0..7
+const std::vector<long>& sim_gauge_requests();
+
+// ---- Key LED (the register at 0x0EC of the FPGA window) --------------------
+uint32_t sim_kbled_register();
+const char* sim_kbled_colour();                    // "off", "red", "green", "blue", "orange", ...

@@ -1,8 +1,7 @@
-// sim_devices.cpp: every simulated character device, by path.
-//
-// A device whose model has no behaviour yet is listed with the present
-// device of sim_dev_present: it opens as the real board's driver would and
-// does nothing else.  A device's issue replaces that entry with its model.
+// sim_devices.cpp: every simulated character device, by path, and every
+// FPGA core of the register window, by offset range.  A model's entry
+// points at its device side; a null entry there gives the behaviour of a
+// present device with nothing behind it (see sim.h).
 #include "board/sim/sim.h"
 
 #include <cstring>
@@ -27,20 +26,12 @@ extern const SimDevice sim_dev_playbackwav;
 extern const SimCore sim_core_rpm_cfg;
 extern const SimCore sim_core_rpm_value;
 extern const SimCore sim_core_mixer;
+extern const SimDevice sim_dev_ds2438;
+extern const SimDevice sim_dev_ds2431;
+extern const SimDevice sim_dev_zelm_at25;
+extern const SimDevice sim_dev_zelm_ds1306;
+extern const SimCore sim_core_kbled;
 
-namespace {
-
-#define PRESENT(p) SimDevice{p, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}
-
-// Present on the board, no model behind them yet.
-const SimDevice dev_ds2438 = PRESENT("/dev/ds2438");
-const SimDevice dev_ds2431 = PRESENT("/dev/ds2431");
-const SimDevice dev_zelm_at25 = PRESENT("/dev/zelm_at25");
-const SimDevice dev_zelm_ds1306 = PRESENT("/dev/zelm_ds1306");
-
-#undef PRESENT
-
-}  // namespace
 
 const SimDevice* const sim_device_table[] = {
     &sim_dev_mem,
@@ -52,10 +43,10 @@ const SimDevice* const sim_device_table[] = {
     &sim_dev_lcd,
     &sim_dev_lcdmirror,
     &sim_dev_playbackwav,
-    &dev_ds2438,
-    &dev_ds2431,
-    &dev_zelm_at25,
-    &dev_zelm_ds1306,
+    &sim_dev_ds2438,
+    &sim_dev_ds2431,
+    &sim_dev_zelm_at25,
+    &sim_dev_zelm_ds1306,
     nullptr,
 };
 
@@ -72,6 +63,7 @@ const SimCore* const sim_core_table[] = {
     &sim_core_rpm_cfg,
     &sim_core_rpm_value,
     &sim_core_mixer,
+    &sim_core_kbled,
     nullptr,
 };
 

@@ -174,6 +174,21 @@ bool sim_setting(const std::string& key, const std::string& value)
         sim_command_status(prefix, static_cast<int>(st));
         return true;
     }
+    if (key == "device_variant") {
+        // The device configuration as production leaves it on the board:
+        // "/uboot/qordavariant", one flag name per line.
+        if (sim_root().empty())
+            return false;
+        FILE* fp = fopen((sim_root() + "/uboot/qordavariant").c_str(), "w");
+        if (!fp)
+            return false;
+        std::istringstream words(value);
+        std::string w;
+        while (words >> w)
+            fprintf(fp, "%s\n", w.c_str());
+        fclose(fp);
+        return true;
+    }
     if (key == "time_limit") {
         double s;
         if (!parse_seconds(a, &s))

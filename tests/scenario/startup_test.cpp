@@ -64,7 +64,8 @@ TEST(Startup, DeviceInformationFileHoldsTheSecondWrite)
     run.scenario = "1.0 signal INT\n";
     run_instrument(run);
     std::string path = run.root + "/var/lock/qordaappInfo.xml";
-    EXPECT_EQ(read_file(path), info_file(0, 0, 0, 0, 0, 0, 0, run.pid));
+    // The board's own values: its identity memory and its device block.
+    EXPECT_EQ(read_file(path), info_file(2636, 42, 201, 3, 272100042, 270100042, 27440068, run.pid));
     struct stat st{};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);

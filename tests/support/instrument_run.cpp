@@ -57,8 +57,14 @@ void run_instrument(InstrumentRun& run)
         sim_set_root(run.root);   // only makes the standard folders
         return;
     }
+    // The program itself, started afresh: its modules begin in their
+    // power-on state whatever this test binary did to its own copy.
     std::vector<std::string> args = {QORDA_APP_PATH, "--root", run.root, "--virtual", "--scenario", scenario_path,
-                                     "--journal", journal_path, "--until", std::to_string(run.until_s)};
+                                     "--journal", journal_path};
+    if (run.until_s > 0) {
+        args.push_back("--until");
+        args.push_back(std::to_string(run.until_s));
+    }
     if (!run.demo)
         args.push_back("--no-demo");
     args.insert(args.end(), run.args.begin(), run.args.end());

@@ -1,0 +1,55 @@
+// sensorparams.h: the acquisition settings of every measurement mode and
+// their 37-byte block at EEPROM offset 372.
+//
+// One byte per setting (the low byte of the value in memory) but the two
+// 16-bit FFT values, stored low byte first.  Unlike the user block this one
+// is written piece by piece: each settings page saves only its own
+// sub-block; the whole block is written by the factory flash, the factory
+// restore and the load fallback (a stored dynamic record time of 0).
+//
+// Bytes (must match the stored layout):
+//   0 reserved  1..3 static: record time, mixer, filter  4..7 dynamic:
+//   record time, sample rate kHz, mixer, filter  8..9 ultrasound FFT value
+//   10..12 its filter, sample rate, time  13..14 accelerometer FFT value
+//   15..17 its filter, sample rate, time  18 emissivity %  19 temperature
+//   unit  20 scale family  21..23 accelerometer read-out: filter, record
+//   time, sensitivity  24..26 timed accelerometer: filter, sample rate
+//   (low byte), record time  27 velocity unit  28..31 reserved
+//   32..34 tank test: static, pseudo-dynamic, dynamic time  35..36 reserved
+//
+// The GUI copies (emissivity, unit selectors) belong to the display engine;
+// the values are kept here.
+#pragma once
+
+#include <cstdint>
+
+struct SensorSettings {
+    int32_t static_record_time, static_mixer, static_filter;
+    int32_t dynamic_record_time, dynamic_sample_rate, dynamic_mixer, dynamic_filter;
+    int32_t us_fft_value, us_fft_filter, us_fft_sample_rate, us_fft_record_time;
+    int32_t acc_fft_value, acc_fft_filter, acc_fft_sample_rate, acc_fft_record_time;
+    int32_t emissivity, temperature_unit, temperature_family;
+    int32_t accel_filter, accel_record_time, accel_sensitivity;
+    int32_t accel_dynamic_filter, accel_dynamic_sample_rate, accel_dynamic_record_time;
+    int32_t tank_static_time, tank_pseudo_dynamic_time, tank_dynamic_time;
+};
+extern SensorSettings sensor_settings;
+extern int32_t AcceleroVelocityUnit;     // 0 inch/s, 1 mm/s
+extern int32_t us_options_unit_sel;      // free-running recording selector, 0 after a load
+
+[[nodiscard]] int load_sensor_parameters();
+void load_factory_sensor_parameters();
+int save_sensor_parameters();
+int save_sensorStatique_parameters();
+int save_sensorDynamique_parameters();
+int save_USsensorFFT_parameters();
+int save_ACCsensorFFT_parameters();
+int save_sensorIntTemp_parameters();
+int save_sensorHumidity_parameters();     // the humidity page's entry, same bytes
+int save_sensorAcceleroSTATIC_parameters();
+int save_sensorAcceleroDYNAMIQUE_parameters();
+int save_sensorAcceleroGENERAL_parameters();
+int save_sensorQVKStatic_parameters();
+int save_sensorQVKPseudoDyn_parameters();
+int save_sensorQVKDyn_parameters();
+int save_sensorQVK_parameters();

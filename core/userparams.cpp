@@ -1,0 +1,199 @@
+// userparams.cpp: the user settings block.
+#include "core/userparams.h"
+
+#include "core/deviceblock.h"
+#include "core/eeprom.h"
+#include "core/qordaapp.h"
+#include "core/sensorparams.h"
+
+#include <cstdio>
+#include <cstring>
+
+int32_t Language = 0;
+int32_t TimeFormat = 0;
+int32_t Contrast = 0;
+int32_t Backlight = 0;
+int32_t AutoPowerDown = 0;
+int32_t LanEnabled = 0;
+uint8_t lan_address[4] = {0, 0, 0, 0};
+uint8_t lan_gateway[4] = {0, 0, 0, 0};
+int32_t user_standard_amp = 0;
+uint8_t user_menu_style = 0;
+int16_t user_trigger_level = 0;
+int32_t user_byte22 = 0;
+
+namespace {
+
+int verbosity = 0;
+bool may_save = false;
+
+constexpr uint8_t FACTORY_GATEWAY[4] = {192, 168, 1, 3};
+constexpr uint8_t FACTORY_ADDRESS[4] = {192, 168, 1, 107};
+
+bool group2_absent() { return hasDeviceVariant(DeviceVariant::SensorGroup2Absent); }
+
+}  // namespace
+
+void user_parameters_allow_save() { may_save = true; }
+bool user_parameters_may_save() { return may_save; }
+
+int load_user_parameters()
+{
+    if (verbosity >= 1)
+        printf("%s() entering.\n", __func__);
+    uint8_t b[EEPROM_USER_LENGTH];
+    long res;
+    switch (eeprom_transfer(EEPROM_USER_OFFSET, b, sizeof b, false, &res)) {
+    case EepromIo::NotOpen:
+        printf("qordaapp(user parameters): %s fd_eeprom not open\n", __func__);
+        return -1;
+    case EepromIo::SeekError:
+        printf("qordaapp(user parameters): %s lseek error on parameters %ld (going to %d)\n", __func__, res,
+               static_cast<int>(EEPROM_USER_OFFSET));
+        return -1;
+    case EepromIo::TransferError:
+        printf("qordaapp(user parameters): %s read error %ld on parameters (trying to read %d bytes)\n", __func__,
+               res, static_cast<int>(EEPROM_USER_LENGTH));
+        return -1;
+    case EepromIo::Ok:
+        break;
+    }
+    Language = b[1];
+    TimeFormat = b[2];
+    Contrast = b[3];
+    Backlight = b[4];
+    AutoPowerDown = b[5];
+    // An empty gateway takes the factory gateway; a stored one is kept
+    // whole, even where one of its octets is 0 (10.0.0.1).
+    if (b[6] == 0 && b[7] == 0 && b[8] == 0 && b[9] == 0) {
+        memcpy(lan_gateway, FACTORY_GATEWAY, 4);
+    } else {
+        for (int i = 0; i < 4; ++i)
+            lan_gateway[i] = b[9 - i];
+    }
+    for (int i = 0; i < 4; ++i)
+        lan_address[i] = b[13 - i];
+    LanEnabled = b[14];
+    user_standard_amp = b[15];
+    user_menu_style = group2_absent() ? 1 : b[16];
+    user_trigger_level = b[17];
+    user_byte22 = b[22] == 0 ? 10 : b[22];
+    may_save = true;
+    return 0;
+}
+
+int save_user_parameters()
+{
+    printf("%s() entering.\n", __func__);
+    uint8_t b[EEPROM_USER_LENGTH] = {};
+    b[1] = static_cast<uint8_t>(Language);
+    b[2] = static_cast<uint8_t>(TimeFormat);
+    b[3] = static_cast<uint8_t>(Contrast);
+    b[4] = static_cast<uint8_t>(Backlight);
+    b[5] = static_cast<uint8_t>(AutoPowerDown);
+    for (int i = 0; i < 4; ++i) {
+        b[9 - i] = lan_gateway[i];
+        b[13 - i] = lan_address[i];
+    }
+    b[14] = static_cast<uint8_t>(LanEnabled);
+    b[15] = static_cast<uint8_t>(user_standard_amp);
+    b[16] = user_menu_style;
+    b[17] = static_cast<uint8_t>(user_trigger_level);
+    b[22] = static_cast<uint8_t>(user_byte22);
+    long res;
+    switch (eeprom_transfer(EEPROM_USER_OFFSET, b, sizeof b, true, &res)) {
+    case EepromIo::NotOpen:
+        printf("qordaapp(user parameters): %s fd_eeprom device not open\n", __func__);
+        return -1;
+    case EepromIo::SeekError:
+        printf("qordaapp(user parameters): %s lseek error %ld\n", __func__, res);
+        return -1;
+    case EepromIo::TransferError:
+        printf("qordaapp(user parameters): %s write error %ld (trying to write %d bytes)\n", __func__, res,
+               static_cast<int>(EEPROM_USER_LENGTH));
+        return -1;
+    case EepromIo::Ok:
+        break;
+    }
+    may_save = true;
+    printf("%s: done.\n", __func__);
+    return 0;
+}
+
+void load_gui_parameters(int flag)
+{
+    // The network set-up applies these copies.
+    network_config.lan_enabled = LanEnabled != 0;
+    memcpy(network_config.address, lan_address, 4);
+    memcpy(network_config.gateway, lan_gateway, 4);
+    if (flag)
+        dump_gui_parameters();
+}
+
+int save_gui_parameters()
+{
+    if (!may_save) {
+        printf("qordaapp(user parameters): %s: user settings were never loaded, memory left as it is.\n", __func__);
+        return -1;
+    }
+    return save_user_parameters();
+}
+
+void load_factory_user_parameters()
+{
+    printf("%s() entering.\n", __func__);
+    Language = 0;
+    TimeFormat = 0;
+    Contrast = 50;
+    Backlight = 20;
+    AutoPowerDown = 10;
+    memcpy(lan_gateway, FACTORY_GATEWAY, 4);
+    memcpy(lan_address, FACTORY_ADDRESS, 4);
+    LanEnabled = 0;
+    // The standard amplification keeps its value.
+    user_menu_style = group2_absent() ? 1 : 0;
+    user_trigger_level = 25;
+    user_byte22 = 10;
+    load_factory_sensor_parameters();
+}
+
+void dump_gui_parameters()
+{
+    printf("qordaapp(user parameters): GuiVar_PcbNr = %d\n", PcbNr);
+    printf("qordaapp(user parameters): GuiVar_EqNr = %d\n", EqNr);
+    printf("qordaapp(user parameters): GuiVar_PcbIssue = %d\n", PcbIssue);
+    printf("qordaapp(user parameters): GuiVar_TimeFormat = %d\n", TimeFormat);
+    printf("qordaapp(user parameters): GuiVar_Contrast = %d\n", Contrast);
+    printf("qordaapp(user parameters): GuiVar_BacklightTime = %d\n", Backlight);
+    printf("qordaapp(user parameters): GuiVar_AutoPowerDown = %d\n", AutoPowerDown);
+    printf("qordaapp(user parameters): GuiVar_LanIp = %d.%d.%d.%d\n", lan_address[0], lan_address[1],
+           lan_address[2], lan_address[3]);
+    printf("qordaapp(user parameters): GuiVar_LanGateway = %d.%d.%d.%d\n", lan_gateway[0], lan_gateway[1],
+           lan_gateway[2], lan_gateway[3]);
+    printf("qordaapp(user parameters): GuiVar_StringOnOff = %d\n", LanEnabled);
+}
+
+void dump_parameters()
+{
+    printf("qordaapp(user parameters): MemStructNr = %d\n", MemStructNr);
+    printf("qordaapp(user parameters): PcbNr = %d\n", PcbNr);
+    printf("qordaapp(user parameters): EqNr = %d\n", EqNr);
+    printf("qordaapp(user parameters): ID = %u\n", serialNr);
+    printf("qordaapp(user parameters): PcbIssue = %d\n", PcbIssue);
+    printf("qordaapp(user parameters): BatchNr = %d\n", BatchNr);
+    printf("qordaapp(user parameters): BatchMonth = %d\n", BatchMonth);
+    printf("qordaapp(user parameters): BatchYear = %d\n", BatchYear);
+    printf("qordaapp(user parameters): Language = %d\n", Language);
+    printf("qordaapp(user parameters): TimeFormat = %d\n", TimeFormat);
+    printf("qordaapp(user parameters): Contrast = %d\n", Contrast);
+    printf("qordaapp(user parameters): Backlight = %d\n", Backlight);
+    printf("qordaapp(user parameters): AutoPowerDown = %d\n", AutoPowerDown);
+    printf("qordaapp(user parameters): LAN IP = %d.%d.%d.%d\n", lan_address[0], lan_address[1], lan_address[2],
+           lan_address[3]);
+    printf("qordaapp(user parameters): LAN Gateway = %d.%d.%d.%d\n", lan_gateway[0], lan_gateway[1],
+           lan_gateway[2], lan_gateway[3]);
+    printf("qordaapp(user parameters): LanEnabled = %d\n", LanEnabled);
+    printf("qordaapp(user parameters): StandardAmp = %d\n", user_standard_amp);
+    printf("qordaapp(user parameters): StaticFilter = %d\n", sensor_settings.static_filter);
+    printf("qordaapp(user parameters): DynamicRecordTime = %d\n", sensor_settings.dynamic_record_time);
+}
