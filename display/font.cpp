@@ -220,8 +220,9 @@ void GuiLib_PutText(int16_t x, int16_t y, uint16_t font, int8_t char_range, cons
   it.flags = static_cast<uint8_t>((transparent ? GuiItemFlag_TRANSPARENT : 0) |
                                   (underline ? GuiItemFlag_UNDERLINE : 0));
   it.box_width = static_cast<int16_t>(box_width > 32767 ? 32767 : box_width);
-  it.box_above = static_cast<uint8_t>(box_above);
-  it.box_below = static_cast<uint8_t>(box_below);
+  // The record holds the back box height and depth in a byte each.
+  it.box_above = static_cast<uint8_t>(box_above < 0 ? 0 : (box_above > 255 ? 255 : box_above));
+  it.box_below = static_cast<uint8_t>(box_below < 0 ? 0 : (box_below > 255 ? 255 : box_below));
   it.style = style;
   it.fg = foreground;
   it.bg = background;

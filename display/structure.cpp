@@ -94,6 +94,7 @@ static uint16_t skip_text() {
 
 void GuiLib_DecodeItem(int16_t language) {
   GuiItem& it = GuiLib_CurItem;
+  if (language < 0 || language >= GuiConst_LANGUAGE_COUNT) language = 0;
   for (uint8_t& h : raw.header) h = rd8();
   const uint8_t h0 = raw.header[0], h2 = raw.header[2], h3 = raw.header[3], h4 = raw.header[4];
   const uint8_t type = h0 & 0x0F;

@@ -30,10 +30,14 @@ TEST_F(StructureTest, ItemsWithoutCoordinatesStepFromThePreviousStartPoint) {
   // "A" at baseline 10, "B" 10 lower at the same x, "C" 2 pixels right of B's box.
   EXPECT_GT(dark_pixels(10, 4, 15, 11), 0);
   EXPECT_GT(dark_pixels(10, 14, 15, 21), 0);
-  EXPECT_EQ(GuiLib_CurItem.start_x, 16 + 2);
-  EXPECT_EQ(GuiLib_CurItem.start_y, 20);
+  EXPECT_EQ(GuiLib_CurItem.start_x, 18);  // the block's start: C's box left
+  EXPECT_EQ(GuiLib_CurItem.start_y, 25);
   EXPECT_GT(dark_pixels(18, 14, 23, 21), 0);
   EXPECT_EQ(dark_pixels(16, 0, 17, 63), 0);
+  // The block starts at C's box left (code 2) and 4 rows below its bottom
+  // (code 3): C's box is (18, 14)-(23, 21).
+  EXPECT_EQ(dark_pixels(18, 25, 21, 26), 8);
+  EXPECT_EQ(dark_pixels(0, 22, 127, 63), 8);
 }
 
 TEST_F(StructureTest, CentreAlignedBlockIsShiftedByHalfItsWidth) {
