@@ -256,6 +256,14 @@ struct FontDef {
   uint16_t glyph0 = 0, glyph1 = 0xFFFF, fallback = 0;
 };
 static FontDef fonts[FONTS];
+
+// A text font of the LCD driver: 256 widths, 256 offsets, one byte per
+// column for cells up to 8 high, two up to 16 (top rows in the first).
+struct LcdFontDef {
+  std::string name, source;
+  int cell_w = 0, cell_h = 0, baseline = 0;
+};
+static std::vector<LcdFontDef> lcd_fonts;
 static std::vector<std::vector<uint8_t>> glyph_records;
 
 static bool parse_range(const std::string& s, int& first, int& last) {
@@ -280,6 +288,19 @@ static void read_fonts(const fs::path& dir) {
     auto t = tokens(lines[n]);
     if (t.empty()) continue;
     const std::string where = p.string() + ":" + std::to_string(n + 1);
+    if (t[0] == "lcdfont") {
+      LcdFontDef d;
+      if (t.size() != 8 || t[2] != "cell" || t[4] != "baseline" || t[6] != "source" ||
+          std::sscanf(t[3].c_str(), "%dx%d", &d.cell_w, &d.cell_h) != 2 || d.cell_h > 16) {
+        error(where, "expected: lcdfont NAME cell WxH baseline B source FILE.bdf (H at most 16)");
+        continue;
+      }
+      d.name = t[1];
+      d.baseline = std::atoi(t[5].c_str());
+      d.source = t[7];
+      lcd_fonts.push_back(d);
+      continue;
+    }
     long no = -1;
     if (t[0] != "font" || t.size() < 2 || !parse_int(t[1], no) || no < 0 || no >= FONTS) {
       error(where, "expected: font N ...");
@@ -1210,6 +1231,42 @@ static void emit_fonts(std::ostream& c, std::ostream& ids) {
   c << "};\n";
 }
 
+static void emit_lcd_fonts(std::ostream& c, const fs::path& dir) {
+  for (const LcdFontDef& d : lcd_fonts) {
+    const BdfFont* src = read_bdf(dir / d.source);
+    if (src == nullptr) continue;
+    const int bpc = (d.cell_h + 7) / 8;
+    std::vector<uint8_t> widths(256, 0), bytes;
+    std::vector<uint16_t> offsets(256, 0);
+    for (int code = 0; code < 256; ++code) {
+      offsets[static_cast<size_t>(code)] = static_cast<uint16_t>(bytes.size());
+      const uint32_t u = cp1252_to_unicode(static_cast<uint8_t>(code));
+      if (code < 32 || !src->glyphs.count(u)) continue;
+      const BdfGlyph& g = src->glyphs.at(u);
+      widths[static_cast<size_t>(code)] = static_cast<uint8_t>(d.cell_w);
+      const int top = d.baseline - (g.yoff + g.h);
+      for (int x = 0; x < d.cell_w; ++x) {
+        uint16_t column = 0;
+        for (int r = 0; r < g.h; ++r) {
+          const int y = top + r, gx = x - g.xoff;
+          if (y < 0 || y >= d.cell_h || gx < 0 || gx >= g.w) continue;
+          if (g.rows[static_cast<size_t>(r)][static_cast<size_t>(gx)]) column |= static_cast<uint16_t>(1u << y);
+        }
+        for (int b = 0; b < bpc; ++b) bytes.push_back(static_cast<uint8_t>(column >> (8 * b)));
+      }
+    }
+    const std::string n = ident(d.name);
+    c << "\nstatic const uint8_t lcd_font_" << n << "_bytes[] = {\n";
+    hex_bytes(c, bytes);
+    c << "};\nstatic const uint16_t lcd_font_" << n << "_offsets[256] = {\n   ";
+    for (int i = 0; i < 256; ++i) c << " " << offsets[static_cast<size_t>(i)] << "," << (i % 16 == 15 ? "\n   " : "");
+    c << "\n};\nstatic const uint8_t lcd_font_" << n << "_widths[256] = {\n   ";
+    for (int i = 0; i < 256; ++i) c << " " << int(widths[static_cast<size_t>(i)]) << "," << (i % 16 == 15 ? "\n   " : "");
+    c << "\n};\nconst LcdTextFont LcdFont" << n << " = {" << d.cell_w << ", " << d.cell_h << ", lcd_font_" << n
+      << "_widths, lcd_font_" << n << "_offsets, lcd_font_" << n << "_bytes};\n";
+  }
+}
+
 static void emit_bitmaps(std::ostream& c, std::ostream& ids) {
   for (int i = 0; i < BITMAPS; ++i) {
     if (!bitmaps[i]) continue;
@@ -1285,7 +1342,8 @@ int main(int argc, char** argv) {
   fs::create_directories(out);
   const std::string banner = "// generated from design/ by design/compiler/design_compile; do not edit\n";
   std::ostringstream c, ids, vars;
-  c << banner << "#include \"display/design_tables.h\"\n#include \"display/font.h\"\n";
+  c << banner << "#include \"display/design_tables.h\"\n#include \"display/font.h\"\n"
+    << "#include \"display/lcd_font.h\"\n";
   ids << banner << "#pragma once\n\n#include <cstdint>\n\n#include \"display/language.h\"\n\n";
   if (prefix.empty()) {
     vars << banner << "#pragma once\n\n#include <cstdint>\n\n";
@@ -1295,6 +1353,7 @@ int main(int argc, char** argv) {
     emit_structures(c, ids, "Gui", "Gui");
     emit_fonts(c, ids);
     emit_bitmaps(c, ids);
+    emit_lcd_fonts(c, design / "fonts");
     bool ok = write_file(out / "design_data.cpp", c.str()) && write_file(out / "design_ids.h", ids.str()) &&
               write_file(out / "gui_vars.h", vars.str());
     if (!ok) return 1;
