@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "design/compiler/fit_check.h"
 #include "display/design_tables.h"
 #include "display/font.h"
 #include "display/guilib.h"
@@ -118,35 +119,10 @@ int render_sheet(const char* out, int last_language) {
   return write_png(out, img) ? 0 : 1;
 }
 
-int check_structure = 0, check_language = 0, check_warnings = 0;
-
-void check_item(const GuiItem& it) {
-  if (it.type != GuiItem_TEXT && it.type != GuiItem_VAR) return;
-  const int left = it.prev_left, right = it.prev_right - 1;
-  if (right < left) return;
-  if (left < 0 || right > W - 1) {
-    std::fprintf(stderr, "structure %d language %d: warning: text at (%d, %d) spans %d..%d, off the screen\n",
-                 check_structure, check_language, it.x1, it.y1, left, right);
-    ++check_warnings;
-  } else if (it.box_width > 0 && right - left + 1 > it.box_width) {
-    std::fprintf(stderr, "structure %d language %d: warning: text at (%d, %d) is %d wide, its back box %d\n",
-                 check_structure, check_language, it.x1, it.y1, right - left + 1, it.box_width);
-    ++check_warnings;
-  }
-}
-
 int check_all() {
-  GuiLib_SetItemObserver(check_item);
-  for (int s = 0; s < GuiConst_STRUCTURE_COUNT; ++s) {
-    if (GuiLib_GetStructure(s) == nullptr) continue;
-    for (int l = 0; l < GuiConst_LANGUAGE_COUNT; ++l) {
-      check_structure = s;
-      check_language = l;
-      present(s, l);
-    }
-  }
-  GuiLib_SetItemObserver(nullptr);
-  std::printf("design_render: %d text(s) do not fit\n", check_warnings);
+  GuiLib_Startup();
+  const int n = design_fit_check(stderr);
+  std::printf("design_render: %d text(s) do not fit\n", n);
   return 0;
 }
 
