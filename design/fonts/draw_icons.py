@@ -57,32 +57,141 @@ def bdf(name, w, h, ascent, glyphs):
     out.append("ENDFONT")
     open(name + ".bdf", "w").write("\n".join(out) + "\n")
 
-# Function-key icons, 32 x 15 cells (baseline 12): a rounded key outline
-# with the sign inside.
-def key(sign):
+def read_bdf(path):
+    """The glyphs of a BDF file: code -> (bbx w, h, xoff, yoff, rows of bits)."""
+    glyphs, cur, rows, bitmap = {}, None, [], False
+    for line in open(path, encoding="latin-1"):
+        w = line.split()
+        if not w:
+            continue
+        if w[0] == "ENCODING":
+            cur = int(w[1])
+        elif w[0] == "BBX":
+            bbx = tuple(int(v) for v in w[1:5])
+        elif w[0] == "BITMAP":
+            bitmap, rows = True, []
+        elif w[0] == "ENDCHAR":
+            bitmap = False
+            glyphs[cur] = (bbx, rows)
+        elif bitmap:
+            rows.append(int(w[0], 16) << (32 - 4 * len(w[0])))
+    return glyphs
+
+SMALL = read_bdf("4x6.bdf")
+
+def label(text, cx, baseline, px, font=SMALL):
+    """Writes text centred on column cx with its baseline on row baseline."""
+    width = 4 * len(text) - 1
+    x = cx - width // 2
+    for ch in text:
+        (w, h, xo, yo), rows = font[ord(ch)]
+        for r, bits in enumerate(rows):
+            for c in range(w):
+                if bits & (1 << (31 - c)):
+                    px.add((x + xo + c, baseline - (yo + h) + r))
+        x += 4
+
+# Function-key icons, 32 x 15 cells (baseline 12), drawn above F1, F2 and
+# F3: a key outline with the action's sign or a short word inside.
+def key(sign=None, word=None):
     px = set()
     frame(32, 15, 1, 0, 30, 14, px)
     for c in [(1, 0), (30, 0), (1, 14), (30, 14)]:
         px.discard(c)
-    sign(px)
+    if sign:
+        sign(px)
+    if word:
+        label(word, 16, 10, px)
     return px
 
+def back(p):
+    triangle_left(11, 3, 9, p); fill(12, 6, 20, 8, p)
+
 keys = {
-    0x2E: ("back", key(lambda p: (triangle_left(11, 3, 9, p), fill(12, 6, 20, 8, p)))),
-    0x32: ("delete", key(lambda p: (line(11, 3, 20, 11, p), line(20, 3, 11, 11, p), line(12, 3, 21, 11, p), line(21, 3, 12, 11, p)))),
-    0x34: ("stop", key(lambda p: fill(12, 3, 19, 11, p))),
-    0x35: ("play", key(lambda p: triangle_right(13, 2, 11, p))),
+    33: ("channel", key(word="CH")),
+    37: ("settings", key(word="SET")),
+    40: ("mixer-up", key(word="F+")),
+    41: ("mixer-down", key(word="F-")),
+    42: ("blank", set()),
+    43: ("time-up", key(word="T+")),
+    45: ("supply-on", key(word="ON")),
+    46: ("back", key(back)),
+    47: ("time-down", key(word="T-")),
+    48: ("signal-mode", key(word="MODE")),
+    50: ("none", key()),
+    51: ("back-to-survey", key(back)),
+    52: ("logger-stop", key(lambda p: fill(12, 3, 19, 11, p))),
+    53: ("logger-start", key(lambda p: triangle_right(13, 2, 11, p))),
+    54: ("supply-off", key(word="OFF")),
+    55: ("enter", key(word="OK")),
+    57: ("narratives", key(word="NOTE")),
+    58: ("alarms", key(word="ALRM")),
+    61: ("record", key(word="REC")),
+    91: ("cancel", key(lambda p: (line(11, 3, 20, 11, p), line(20, 3, 11, 11, p), line(12, 3, 21, 11, p), line(21, 3, 12, 11, p)))),
+    147: ("reload", key(word="LOAD")),
+    155: ("cursor-mode", key(word="CUR")),
+    247: ("escape", key(word="ESC")),
 }
 bdf("icons32", 32, 15, 12, keys)
 
-# Icon-menu pictures, 32 x 32 cells (baseline 29).
-def info():
-    px = set(); frame(32, 32, 2, 2, 29, 29, px); fill(14, 7, 17, 10, px); fill(14, 13, 17, 24, px); fill(12, 24, 19, 25, px); return px
-def battery():
-    px = set(); frame(32, 32, 3, 9, 26, 22, px); fill(27, 13, 29, 18, px); fill(5, 11, 16, 20, px); return px
-def ret():
-    px = set(); triangle_left(9, 8, 15, px); fill(10, 13, 24, 17, px); fill(22, 13, 26, 26, px); return px
-icons = {33: ("info", info()), 34: ("battery", battery()), 47: ("return", ret())}
+# Icon-menu pictures, 32 x 32 cells (baseline 29), under the entry codes of
+# the icon menus: a frame, a sign above and a short word below.
+def picture(word, sign=None):
+    px = set()
+    frame(32, 32, 0, 0, 31, 31, px)
+    for c in [(0, 0), (31, 0), (0, 31), (31, 31)]:
+        px.discard(c)
+    if sign:
+        sign(px)
+    label(word, 16, 28, px)
+    return px
+
+def battery(p):
+    frame(32, 32, 5, 5, 24, 16, p); fill(25, 8, 27, 13, p); fill(7, 7, 15, 14, p)
+def ret(p):
+    triangle_left(10, 3, 15, p); fill(11, 9, 24, 11, p); fill(22, 9, 24, 18, p)
+def info(p):
+    fill(14, 4, 17, 6, p); fill(14, 9, 17, 18, p); fill(12, 18, 19, 19, p)
+def clock(p):
+    frame(32, 32, 8, 3, 23, 18, p); line(15, 10, 15, 5, p); line(15, 10, 20, 13, p)
+def power(p):
+    fill(15, 3, 16, 10, p); frame(32, 32, 9, 6, 22, 19, p); fill(13, 6, 18, 8, p)
+def wave(p):
+    for x in range(4, 28):
+        import math
+        p.add((x, 11 + round(6 * math.sin((x - 4) / 3.0))))
+def bars(p):
+    for i, h in enumerate([4, 9, 13, 7, 11, 5]):
+        fill(5 + 4 * i, 18 - h, 7 + 4 * i, 18, p)
+def gear(p):
+    frame(32, 32, 10, 5, 21, 16, p); fill(14, 2, 17, 19, p); fill(7, 9, 24, 12, p); fill(13, 8, 18, 13, p)
+    for q in [(15, 10), (16, 10), (15, 11), (16, 11)]:
+        p.discard(q)
+def envelope(p):
+    frame(32, 32, 5, 5, 26, 18, p); line(5, 5, 15, 12, p); line(26, 5, 16, 12, p)
+
+icons = {
+    33: ("info", picture("INFO", info)),
+    34: ("battery", picture("BATT", battery)),
+    36: ("message", picture("MSG", envelope)),
+    43: ("setting2", picture("SET", gear)),
+    46: ("setting", picture("SET", gear)),
+    47: ("return", picture("BACK", ret)),
+    48: ("network", picture("LAN")),
+    50: ("return1", picture("BACK", ret)),
+    53: ("dynamic", picture("DYN", wave)),
+    54: ("fft", picture("FFT", bars)),
+    59: ("system", picture("SYS", info)),
+    83: ("shutdown", picture("OFF", power)),
+    84: ("measurement-mode", picture("MODE", wave)),
+    85: ("power-down", picture("AUTO", power)),
+    87: ("time", picture("TIME", clock)),
+    88: ("factory", picture("FACT", gear)),
+    89: ("lcd", picture("LCD")),
+    91: ("static", picture("STAT", bars)),
+    92: ("variable-mixer", picture("MIX", wave)),
+    95: ("language", picture("LANG")),
+}
 bdf("icons18", 32, 32, 29, icons)
 
 # Notice pictures, 48 x 48 cells: 0x41 a warning sign.

@@ -184,3 +184,22 @@ TEST_F(FontTest, GlyphsSplitOverTwoPagesAndClip) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FontTest, IconFontsDrawTheShellPictures) {
+  const uint8_t menu[4] = {33, 34, 87, 83};  // info, battery, time, shutdown
+  for (int i = 0; i < 4; ++i) GuiLib_PutGlyph(static_cast<int16_t>(32 * i), 0, 18, menu[i], 1);
+  // The function-key bar of a measurement screen: back, logger start, enter.
+  GuiLib_PutGlyph(8, 49, 32, '.', 1);
+  GuiLib_PutGlyph(47, 49, 32, '5', 1);
+  GuiLib_PutGlyph(86, 49, 32, '7', 1);
+  EXPECT_GT(dark_pixels(8, 49, 39, 63), 0);
+  EXPECT_EQ(compare_golden("icons"), "");
+  // '*' is a blank key.
+  GuiLib_ClearDisplay();
+  GuiLib_PutGlyph(8, 49, 32, '*', 1);
+  EXPECT_EQ(dark_pixels(0, 0, 127, 63), 0);
+}
+
+}  // namespace
