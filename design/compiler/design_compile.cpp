@@ -1354,6 +1354,23 @@ int main(int argc, char** argv) {
     emit_fonts(c, ids);
     emit_bitmaps(c, ids);
     emit_lcd_fonts(c, design / "fonts");
+    // For the review tool only: the name and type of every variable entry.
+    std::ostringstream review;
+    review << banner << "#include <cstdint>\n\n#include \"display/design_tables.h\"\n\n"
+           << "extern const char* const GuiReviewVarName[GuiConst_VARIABLE_COUNT];\n"
+           << "extern const uint8_t GuiReviewVarType[GuiConst_VARIABLE_COUNT];\n\n"
+           << "const char* const GuiReviewVarName[GuiConst_VARIABLE_COUNT] = {\n";
+    for (int i = 0; i < VARIABLES; ++i) {
+      const std::string& n = var_table[static_cast<size_t>(i)];
+      review << "    " << (n.empty() ? std::string("nullptr") : "\"" + n + "\"") << ",\n";
+    }
+    review << "};\n\nconst uint8_t GuiReviewVarType[GuiConst_VARIABLE_COUNT] = {\n";
+    for (int i = 0; i < VARIABLES; ++i) {
+      const std::string& n = var_table[static_cast<size_t>(i)];
+      review << "    " << (n.empty() ? 0 : catalogue[static_cast<size_t>(catalogue_index[n])].type) << ",\n";
+    }
+    review << "};\n";
+    if (!write_file(out / "design_review.cpp", review.str())) return 1;
     bool ok = write_file(out / "design_data.cpp", c.str()) && write_file(out / "design_ids.h", ids.str()) &&
               write_file(out / "gui_vars.h", vars.str());
     if (!ok) return 1;

@@ -9,8 +9,8 @@
 //   design_render --check                      warns of texts that leave the
 //                                              screen or their back box
 //
-// GUI variables keep their start values (numbers 0, texts empty).  A host
-// tool: it allocates freely.
+// Text variables show their own names, numbers 0, so that a reviewer sees
+// where each variable stands.  A host tool: it allocates freely.
 #include <png.h>
 
 #include <cstdio>
@@ -25,6 +25,9 @@
 #include "display/guilib.h"
 #include "display/language.h"
 #include "display/structure.h"
+
+extern const char* const GuiReviewVarName[GuiConst_VARIABLE_COUNT];
+extern const uint8_t GuiReviewVarType[GuiConst_VARIABLE_COUNT];
 
 namespace {
 
@@ -76,8 +79,18 @@ bool write_png(const char* path, const Image& img) {
   return true;
 }
 
+// Every text variable of the table holds its own name (bounded by its size).
+void fill_sample_values() {
+  for (int i = 0; i < GuiConst_VARIABLE_COUNT; ++i) {
+    if (GuiReviewVarType[i] != 9 || GuiVarTable[i] == nullptr || GuiVarSizeTable[i] < 2) continue;
+    char* text = static_cast<char*>(const_cast<void*>(GuiVarTable[i]));
+    std::snprintf(text, GuiVarSizeTable[i], "%s", GuiReviewVarName[i]);
+  }
+}
+
 void present(int structure, int language) {
   GuiLib_Startup();
+  fill_sample_values();
   GuiLib_SelectLanguage(static_cast<int16_t>(language));
   GuiLib_PresentStructure(static_cast<uint16_t>(structure), -1, 1);
 }
@@ -121,6 +134,7 @@ int render_sheet(const char* out, int last_language) {
 
 int check_all() {
   GuiLib_Startup();
+  fill_sample_values();
   const int n = design_fit_check(stderr);
   std::printf("design_render: %d text(s) do not fit\n", n);
   return 0;
