@@ -2,6 +2,7 @@
 // real fonts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -200,6 +201,24 @@ TEST_F(FontTest, IconFontsDrawTheShellPictures) {
   GuiLib_ClearDisplay();
   GuiLib_PutGlyph(8, 49, 32, '*', 1);
   EXPECT_EQ(dark_pixels(0, 0, 127, 63), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FontTest, ProportionalAdvanceFollowsTheInkProfiles) {
+  const GuiFontRecord* f = GuiLib_FontRecord(4);
+  const uint8_t* a = glyph(4, 'A');
+  const uint8_t* v = glyph(4, 'V');
+  int best = -255;
+  for (int k = 0; k < GuiGlyph_BANDS; ++k) best = std::max(best, a[GuiGlyph_RIGHT + k] - v[GuiGlyph_LEFT + k]);
+  const int pos1 = -a[GuiGlyph_XOFFSET] + best + f->Gap + 1;
+  EXPECT_EQ(GuiLib_TextWidthPixels("AV", f, GuiLib_PS_ON), pos1 + v[GuiGlyph_XOFFSET] + v[GuiGlyph_WIDTH]);
+  // The text starts with its ink: position 0 is minus the first x offset.
+  put(20, 20, 4, "AV", 1, GuiLib_PS_ON);
+  EXPECT_GT(dark_pixels(20, 12, 20, 22), 0);
+  EXPECT_EQ(dark_pixels(0, 0, 19, 63), 0);
 }
 
 }  // namespace
