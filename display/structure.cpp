@@ -432,13 +432,17 @@ static void run_structure(const uint8_t* structure, uint8_t draw_mode) {
       GuiLib_Scroll.line_template = it;
       is_template = true;
     }
+    // The template is decoded and recorded, never drawn: its sub-structure's
+    // items run with drawing disabled, and each item gives back the state it
+    // found, so an item inside the template cannot enable drawing again.
+    const bool was_enabled = drawing_enabled, was_template = in_template;
     if (is_template) {
       drawing_enabled = false;
       in_template = true;
     }
     GuiLib_DrawItem(draw_mode);
-    drawing_enabled = true;
-    in_template = false;
+    drawing_enabled = was_enabled;
+    in_template = was_template;
     switch (type) {
       case GuiItem_LINE:
       case GuiItem_FRAME:
@@ -538,6 +542,7 @@ void GuiLib_PresentStructure(uint16_t structure, int16_t cursor_field, uint8_t r
   it.cursor_nesting = 0;
   GuiLib_Scroll.box_found = GuiLib_Scroll.bar_found = GuiLib_Scroll.line_found = false;
   in_template = false;
+  drawing_enabled = true;
   presenting = true;
   inverted = false;
   nesting = 0;

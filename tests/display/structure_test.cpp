@@ -176,6 +176,21 @@ TEST_F(StructureTest, DotLineAndBitmapItems) {
   EXPECT_EQ(pixel(33, 19), 1);
 }
 
+TEST_F(StructureTest, ScrollElementsAreRecordedAndTheTemplateNotDrawn) {
+  GuiLib_PresentStructure(FixtureStruct_ScrollList, -1, 1);
+  ASSERT_TRUE(GuiLib_Scroll.box_found && GuiLib_Scroll.bar_found && GuiLib_Scroll.line_found);
+  // The box lies inside the frame's line: (1, 11)-(98, 50), 40 rows.
+  EXPECT_EQ(GuiLib_Scroll.box_x1, 1);
+  EXPECT_EQ(GuiLib_Scroll.box_y1, 11);
+  EXPECT_EQ(GuiLib_Scroll.box_y2, 50);
+  EXPECT_EQ(GuiLib_Scroll.line_pitch, 10);
+  EXPECT_EQ(GuiLib_Scroll.visible_lines, 4);
+  EXPECT_EQ(GuiLib_Scroll.bar_x1, 110);
+  EXPECT_EQ(GuiLib_Scroll.line_template.type, GuiItem_STRUCTURE);
+  EXPECT_EQ(dark_pixels(1, 11, 98, 50), 0);  // neither the block nor the text
+  EXPECT_GT(dark_pixels(0, 10, 0, 51), 0);    // the frames are drawn
+}
+
 TEST_F(StructureTest, MissingStructurePresentsNothing) {
   GuiLib_PresentStructure(200, 3, 1);  // not designed
   EXPECT_EQ(GuiLib_CurrentStructure, 200);
