@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Fixture_ids.h"
 #include "design_ids.h"
@@ -189,6 +190,26 @@ TEST_F(StructureTest, ScrollElementsAreRecordedAndTheTemplateNotDrawn) {
   EXPECT_EQ(GuiLib_Scroll.line_template.type, GuiItem_STRUCTURE);
   EXPECT_EQ(dark_pixels(1, 11, 98, 50), 0);  // neither the block nor the text
   EXPECT_GT(dark_pixels(0, 10, 0, 51), 0);    // the frames are drawn
+}
+
+std::string shown[8];
+int shown_count = 0;
+void note_number(const GuiItem& it) {
+  if (it.type == GuiItem_VAR && shown_count < 8) shown[shown_count++] = GuiLib_NumberText;
+}
+
+TEST_F(StructureTest, NumberFormatItemsFormatTheVariablesAfterThem) {
+  GuiVar_FixFloat = -2.56f;
+  GuiVar_FixU32 = 65;
+  GuiVar_FixU8 = 255;
+  shown_count = 0;
+  GuiLib_SetItemObserver(note_number);
+  GuiLib_PresentStructure(FixtureStruct_NumberFormats, -1, 1);
+  GuiLib_SetItemObserver(nullptr);
+  ASSERT_EQ(shown_count, 3);
+  EXPECT_EQ(shown[0], "-002.5");  // negative values are cut toward zero
+  EXPECT_EQ(shown[1], "01:05");
+  EXPECT_EQ(shown[2], "FFh  ");
 }
 
 TEST_F(StructureTest, MissingStructurePresentsNothing) {
