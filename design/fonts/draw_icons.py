@@ -1,0 +1,205 @@
+#!/usr/bin/env python3
+"""Draws the icon fonts of the instrument as BDF (run once; the BDF files are
+the design source from then on and may be edited by hand or in a BDF editor).
+
+    python3 draw_icons.py
+
+icons18.bdf: 32 x 32 pictures of the icon menus under their entry codes;
+icons27.bdf: 48 x 48 notice pictures; icons32.bdf: the 32 x 15 function-key
+icons above F1 to F3.  Codes are the engine's character codes (ENCODING).
+"""
+
+def frame(w, h, x1, y1, x2, y2, px):
+    for x in range(x1, x2 + 1):
+        px.add((x, y1)); px.add((x, y2))
+    for y in range(y1, y2 + 1):
+        px.add((x1, y)); px.add((x2, y))
+
+def fill(x1, y1, x2, y2, px):
+    for y in range(y1, y2 + 1):
+        for x in range(x1, x2 + 1):
+            px.add((x, y))
+
+def line(x1, y1, x2, y2, px):
+    n = max(abs(x2 - x1), abs(y2 - y1), 1)
+    for i in range(n + 1):
+        px.add((round(x1 + (x2 - x1) * i / n), round(y1 + (y2 - y1) * i / n)))
+
+def triangle_right(x1, y1, h, px):
+    for i in range(h):
+        d = min(i, h - 1 - i)
+        for x in range(x1, x1 + d + 1):
+            px.add((x, y1 + i))
+
+def triangle_left(x2, y1, h, px):
+    for i in range(h):
+        d = min(i, h - 1 - i)
+        for x in range(x2 - d, x2 + 1):
+            px.add((x, y1 + i))
+
+def bdf(name, w, h, ascent, glyphs):
+    out = ["STARTFONT 2.1", "FONT -qorda-%s-medium-r-normal--%d-%d-75-75-c-%d-misc-fontspecific" % (name, h, h * 10, w * 10),
+           "SIZE %d 75 75" % h, "FONTBOUNDINGBOX %d %d 0 %d" % (w, h, ascent - h),
+           "COMMENT drawn for the instrument; public domain like the misc-fixed fonts",
+           "STARTPROPERTIES 2", "FONT_ASCENT %d" % ascent, "FONT_DESCENT %d" % (h - ascent), "ENDPROPERTIES",
+           "CHARS %d" % len(glyphs)]
+    for code, (label, px) in sorted(glyphs.items()):
+        out += ["STARTCHAR %s" % label, "ENCODING %d" % code, "SWIDTH 1000 0", "DWIDTH %d 0" % w,
+                "BBX %d %d 0 %d" % (w, h, ascent - h), "BITMAP"]
+        nbytes = (w + 7) // 8
+        for y in range(h):
+            v = 0
+            for x in range(w):
+                if (x, y) in px:
+                    v |= 1 << (nbytes * 8 - 1 - x)
+            out.append("%0*X" % (nbytes * 2, v))
+        out.append("ENDCHAR")
+    out.append("ENDFONT")
+    open(name + ".bdf", "w").write("\n".join(out) + "\n")
+
+def read_bdf(path):
+    """The glyphs of a BDF file: code -> (bbx w, h, xoff, yoff, rows of bits)."""
+    glyphs, cur, rows, bitmap = {}, None, [], False
+    for line in open(path, encoding="latin-1"):
+        w = line.split()
+        if not w:
+            continue
+        if w[0] == "ENCODING":
+            cur = int(w[1])
+        elif w[0] == "BBX":
+            bbx = tuple(int(v) for v in w[1:5])
+        elif w[0] == "BITMAP":
+            bitmap, rows = True, []
+        elif w[0] == "ENDCHAR":
+            bitmap = False
+            glyphs[cur] = (bbx, rows)
+        elif bitmap:
+            rows.append(int(w[0], 16) << (32 - 4 * len(w[0])))
+    return glyphs
+
+SMALL = read_bdf("4x6.bdf")
+
+def label(text, cx, baseline, px, font=SMALL):
+    """Writes text centred on column cx with its baseline on row baseline."""
+    width = 4 * len(text) - 1
+    x = cx - width // 2
+    for ch in text:
+        (w, h, xo, yo), rows = font[ord(ch)]
+        for r, bits in enumerate(rows):
+            for c in range(w):
+                if bits & (1 << (31 - c)):
+                    px.add((x + xo + c, baseline - (yo + h) + r))
+        x += 4
+
+# Function-key icons, 32 x 15 cells (baseline 12), drawn above F1, F2 and
+# F3: a key outline with the action's sign or a short word inside.
+def key(sign=None, word=None):
+    px = set()
+    frame(32, 15, 1, 0, 30, 14, px)
+    for c in [(1, 0), (30, 0), (1, 14), (30, 14)]:
+        px.discard(c)
+    if sign:
+        sign(px)
+    if word:
+        label(word, 16, 10, px)
+    return px
+
+def back(p):
+    triangle_left(11, 3, 9, p); fill(12, 6, 20, 8, p)
+
+keys = {
+    33: ("channel", key(word="CH")),
+    37: ("settings", key(word="SET")),
+    40: ("mixer-up", key(word="F+")),
+    41: ("mixer-down", key(word="F-")),
+    42: ("blank", set()),
+    43: ("time-up", key(word="T+")),
+    45: ("supply-on", key(word="ON")),
+    46: ("back", key(back)),
+    47: ("time-down", key(word="T-")),
+    48: ("signal-mode", key(word="MODE")),
+    50: ("none", key()),
+    51: ("back-to-survey", key(back)),
+    52: ("logger-stop", key(lambda p: fill(12, 3, 19, 11, p))),
+    53: ("logger-start", key(lambda p: triangle_right(13, 2, 11, p))),
+    54: ("supply-off", key(word="OFF")),
+    55: ("enter", key(word="OK")),
+    57: ("narratives", key(word="NOTE")),
+    58: ("alarms", key(word="ALRM")),
+    61: ("record", key(word="REC")),
+    91: ("cancel", key(lambda p: (line(11, 3, 20, 11, p), line(20, 3, 11, 11, p), line(12, 3, 21, 11, p), line(21, 3, 12, 11, p)))),
+    147: ("reload", key(word="LOAD")),
+    155: ("cursor-mode", key(word="CUR")),
+    247: ("escape", key(word="ESC")),
+}
+bdf("icons32", 32, 15, 12, keys)
+
+# Icon-menu pictures, 32 x 32 cells (baseline 29), under the entry codes of
+# the icon menus: a frame, a sign above and a short word below.
+def picture(word, sign=None):
+    px = set()
+    frame(32, 32, 0, 0, 31, 31, px)
+    for c in [(0, 0), (31, 0), (0, 31), (31, 31)]:
+        px.discard(c)
+    if sign:
+        sign(px)
+    label(word, 16, 28, px)
+    return px
+
+def battery(p):
+    frame(32, 32, 5, 5, 24, 16, p); fill(25, 8, 27, 13, p); fill(7, 7, 15, 14, p)
+def ret(p):
+    triangle_left(10, 3, 15, p); fill(11, 9, 24, 11, p); fill(22, 9, 24, 18, p)
+def info(p):
+    fill(14, 4, 17, 6, p); fill(14, 9, 17, 18, p); fill(12, 18, 19, 19, p)
+def clock(p):
+    frame(32, 32, 8, 3, 23, 18, p); line(15, 10, 15, 5, p); line(15, 10, 20, 13, p)
+def power(p):
+    fill(15, 3, 16, 10, p); frame(32, 32, 9, 6, 22, 19, p); fill(13, 6, 18, 8, p)
+def wave(p):
+    for x in range(4, 28):
+        import math
+        p.add((x, 11 + round(6 * math.sin((x - 4) / 3.0))))
+def bars(p):
+    for i, h in enumerate([4, 9, 13, 7, 11, 5]):
+        fill(5 + 4 * i, 18 - h, 7 + 4 * i, 18, p)
+def gear(p):
+    frame(32, 32, 10, 5, 21, 16, p); fill(14, 2, 17, 19, p); fill(7, 9, 24, 12, p); fill(13, 8, 18, 13, p)
+    for q in [(15, 10), (16, 10), (15, 11), (16, 11)]:
+        p.discard(q)
+def envelope(p):
+    frame(32, 32, 5, 5, 26, 18, p); line(5, 5, 15, 12, p); line(26, 5, 16, 12, p)
+
+icons = {
+    33: ("info", picture("INFO", info)),
+    34: ("battery", picture("BATT", battery)),
+    36: ("message", picture("MSG", envelope)),
+    43: ("setting2", picture("SET", gear)),
+    46: ("setting", picture("SET", gear)),
+    47: ("return", picture("BACK", ret)),
+    48: ("network", picture("LAN")),
+    50: ("return1", picture("BACK", ret)),
+    53: ("dynamic", picture("DYN", wave)),
+    54: ("fft", picture("FFT", bars)),
+    59: ("system", picture("SYS", info)),
+    83: ("shutdown", picture("OFF", power)),
+    84: ("measurement-mode", picture("MODE", wave)),
+    85: ("power-down", picture("AUTO", power)),
+    87: ("time", picture("TIME", clock)),
+    88: ("factory", picture("FACT", gear)),
+    89: ("lcd", picture("LCD")),
+    91: ("static", picture("STAT", bars)),
+    92: ("variable-mixer", picture("MIX", wave)),
+    95: ("language", picture("LANG")),
+}
+bdf("icons18", 32, 32, 29, icons)
+
+# Notice pictures, 48 x 48 cells: 0x41 a warning sign.
+def warning():
+    px = set()
+    for y in range(4, 44):
+        half = (y - 4) * 22 // 40
+        px.add((24 - half, y)); px.add((24 + half, y))
+    fill(2, 43, 46, 44, px); fill(22, 16, 26, 32, px); fill(22, 36, 26, 39, px)
+    return px
+bdf("icons27", 48, 48, 47, {0x41: ("warning", warning())})

@@ -1,0 +1,60 @@
+#include "display/display_test_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "Fixture_ids.h"
+#include "display/guilib.h"
+#include "display/language.h"
+#include "display/structure.h"
+
+int pixel(int x, int y) { return (GuiDisplayBuffer[(y / 8) * 128 + x] >> (y % 8)) & 1; }
+
+int dark_pixels(int x1, int y1, int x2, int y2) {
+  int n = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) n += pixel(x, y);
+  return n;
+}
+
+std::string image_pbm() {
+  std::ostringstream o;
+  o << "P1\n128 64\n";
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 128; ++x) o << (pixel(x, y) ? '1' : '0');
+    o << "\n";
+  }
+  return o.str();
+}
+
+std::string compare_golden(const std::string& name) {
+  const std::string path = std::string(QORDA_SOURCE_DIR) + "/tests/display/golden/" + name + ".pbm";
+  const std::string now = image_pbm();
+  const char* update = std::getenv("QORDA_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    std::ofstream(path) << now;
+    return "";
+  }
+  std::ifstream in(path);
+  if (!in) return "golden image " + path + " missing (QORDA_UPDATE_GOLDEN=1 writes it)";
+  std::stringstream want;
+  want << in.rdbuf();
+  if (want.str() == now) return "";
+  return "display image differs from " + path + "; it is now:\n" + now;
+}
+
+void engine_start() {
+  GuiLib_UseDesignTables({}, {}, {});
+  GuiLib_SetLcdSink(nullptr);
+  GuiLib_Startup();
+}
+
+void engine_start_fixture() {
+  GuiLib_UseDesignTables(FixtureStructureTable, FixtureVarTable, FixtureVarSizeTable);
+  GuiLib_SetLcdSink(nullptr);
+  GuiLib_Startup();
+}
+
+void engine_stop_fixture() { GuiLib_UseDesignTables({}, {}, {}); }
