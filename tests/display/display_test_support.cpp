@@ -9,6 +9,11 @@
 #include "display/guilib.h"
 #include "display/language.h"
 #include "display/structure.h"
+#include "support/golden.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
 
 int pixel(int x, int y) { return (GuiDisplayBuffer[(y / 8) * 128 + x] >> (y % 8)) & 1; }
 
@@ -30,19 +35,9 @@ std::string image_pbm() {
 }
 
 std::string compare_golden(const std::string& name) {
-  const std::string path = std::string(QORDA_SOURCE_DIR) + "/tests/display/golden/" + name + ".pbm";
-  const std::string now = image_pbm();
-  const char* update = std::getenv("QORDA_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    std::ofstream(path) << now;
-    return "";
-  }
-  std::ifstream in(path);
-  if (!in) return "golden image " + path + " missing (QORDA_UPDATE_GOLDEN=1 writes it)";
-  std::stringstream want;
-  want << in.rdbuf();
-  if (want.str() == now) return "";
-  return "display image differs from " + path + "; it is now:\n" + now;
+  std::array<uint8_t, 1024> image{};
+  std::copy(std::begin(GuiDisplayBuffer), std::end(GuiDisplayBuffer), image.begin());
+  return golden_compare(name, image);
 }
 
 void engine_start() {

@@ -11,9 +11,8 @@ int pixel(int x, int y);
 int dark_pixels(int x1, int y1, int x2, int y2);
 // The display image as a plain PBM (P1) text.
 std::string image_pbm();
-// Compares the image with tests/display/golden/NAME.pbm; with the
-// environment variable QORDA_UPDATE_GOLDEN=1 the golden is written instead.
-// Returns an empty string on a match, else a description of the difference.
+// Compares the display image with tests/display/golden/NAME.pbm (see
+// support/golden.h): empty on a match, else a description of the difference.
 std::string compare_golden(const std::string& name);
 
 // Starts the engine afresh on the design data's tables.

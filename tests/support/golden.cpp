@@ -7,7 +7,7 @@
 
 std::string golden_compare(const std::string& name, const std::array<uint8_t, 1024>& image)
 {
-    std::string path = std::string(QORDA_SOURCE_DIR) + "/tests/golden/" + name + ".pbm";
+    std::string path = std::string(QORDA_SOURCE_DIR) + "/tests/display/golden/" + name + ".pbm";
     std::string actual = sim_image_pbm(image);
     const char* update = getenv("QORDA_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {

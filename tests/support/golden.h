@@ -1,5 +1,5 @@
 // golden.h: compares a 1024-byte panel or display image with a committed
-// PBM under tests/golden.  On a difference the actual image is written
+// PBM under tests/display/golden.  On a difference the actual image is written
 // beside it as NAME.actual.pbm for review; with QORDA_UPDATE_GOLDEN=1 in
 // the environment the golden file itself is (re)written.
 #pragma once
