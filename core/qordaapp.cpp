@@ -26,7 +26,9 @@
 #include "drivers/playback.h"
 #include "drivers/rms.h"
 #include "drivers/rpm.h"
+#include "display/guilib.h"
 #include "display/lcd.h"
+#include "display/structure.h"
 #include "display/lcd_properties.h"
 #include "gui/gui.h"
 
@@ -413,6 +415,8 @@ void system_init()
 
         lcd_activate(1);
         lcd_clear_buffers();
+        GuiLib_Startup();
+        GuiLib_ClearDisplay();
         init_signal_chain();
 
         read_board_identity();
@@ -476,7 +480,8 @@ void setup_networking()
 void powerOffDisplay()
 {
     board_sleep_us(1000000);
-    lcd_clear_screen();
+    GuiLib_ClearDisplay();
+    GuiLib_FlushDisplay();
     lcd_refresh();
     lcd_set_backlight_state(0);
     lcd_activate(0);
@@ -493,11 +498,14 @@ void shutdown_system_frame(uint32_t code)
     removelockfile();
     printf("number of floating point exceptions handled %d\n", fpe_count.load());
     (void)ds2438_write_page3();
+    GuiLib_ClearDisplay();
     lcd_set_backlight_state(0);
 
     if (code >= sizeof farewells / sizeof farewells[0])
         return;
     const Farewell& f = farewells[code];
+    GuiLib_PresentStructure(static_cast<uint16_t>(f.structure), -1, 1);
+    GuiLib_UpdateScreen();
     lcd_refresh();
     if (!f.message) {
         (void)rms_set_digital_gain(RMS_DIGITAL_GAIN_UNITY);

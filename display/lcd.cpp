@@ -2,6 +2,8 @@
 #include "display/lcd.h"
 
 #include "board/board.h"
+#include "display/guilib.h"
+#include "display/lcd_font.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -47,6 +49,17 @@ void send(uint8_t b, bool command)
         mirror_ring[mirror_count++] = static_cast<uint16_t>(b | (command ? LCD_MIRROR_COMMAND : 0));
 }
 
+// The engine's flush and the driver's text output reach the controller
+// through the emulation.
+void engine_sink(uint8_t data_flag, uint8_t byte)
+{
+    if (data_flag)
+        lcd_write_data(byte);
+    else
+        lcd_write_command(byte);
+}
+constexpr LcdControllerPort controller_port = {lcd_write_command, lcd_write_data, lcd_read_data};
+
 void close_fd(int* fd)
 {
     if (*fd >= 0)
@@ -83,11 +96,16 @@ int lcd_open()
         close_fd(&mirror_fd);
         return -1;
     }
+    GuiLib_SetLcdSink(engine_sink);
+    lcd_text_attach(&controller_port);
+    lcd_select_font_6x8();
     return 0;
 }
 
 int lcd_close()
 {
+    GuiLib_SetLcdSink(nullptr);
+    lcd_text_attach(nullptr);
     board_unmap_window(window);
     window = nullptr;
     close_fd(&mirror_fd);
@@ -196,6 +214,7 @@ void lcd_clear_screen()
 {
     LcdShadowBuffer.fill(0);
     sent.fill(SentByte{0xFF, 1});
+    lcd_text_home();
 }
 
 void lcd_clear_buffers()

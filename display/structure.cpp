@@ -524,7 +524,7 @@ void GuiLib_PresentStructure(uint16_t structure, int16_t cursor_field, uint8_t r
   set_initial_item_state();
   if (reset == 0) {
     for (GuiAutoRedrawRecord& r : GuiLib_AutoRedraw)
-      if (r.valid) r.item.cursor_field = -1;
+      if (r.valid) r.item.cursor_field = r.item.cursor_enclosing = -1;
     ++overlay_level;
     overlay_structure = structure;
   } else {
@@ -556,6 +556,59 @@ void GuiLib_PresentStructure(uint16_t structure, int16_t cursor_field, uint8_t r
     draw_active_field();
   }
   GuiLib_EndAccess();
+}
+
+// True when the variable no longer holds the value drawn last; an item
+// without a variable always counts as changed.  Texts compare as strings,
+// other types byte by byte; both within the record's value.
+static bool record_changed(const GuiAutoRedrawRecord& r) {
+  if (r.value_size == 0 || r.item.var == nullptr) return true;
+  if (r.item.var_type == GuiVarType_STRING)
+    return strncmp(static_cast<const char*>(r.item.var), reinterpret_cast<const char*>(r.value), r.value_size) != 0;
+  return memcmp(r.item.var, r.value, r.value_size) != 0;
+}
+
+void GuiLib_UpdateScreen() {
+  GuiLib_BeginAccess();
+  bool base_changed = false;
+  for (GuiAutoRedrawRecord& r : GuiLib_AutoRedraw) {
+    if (!r.valid || !record_changed(r)) continue;
+    if (r.value_size > 0 && r.item.var != nullptr) {
+      if (r.item.var_type == GuiVarType_STRING) {
+        strncpy(reinterpret_cast<char*>(r.value), static_cast<const char*>(r.item.var), r.value_size);
+        r.value[r.value_size - 1] = 0;
+      } else {
+        memcpy(r.value, r.item.var, r.value_size);
+      }
+    }
+    GuiLib_CurItem = r.item;
+    GuiItem& it = GuiLib_CurItem;
+    GuiLib_SetClipBox(it.clip_x1, it.clip_y1, it.clip_x2, it.clip_y2);
+    inverted = false;
+    bool highlighted = (it.flags & GuiItemFlag_SCROLLLINE) ||
+                       (GuiLib_CursorFieldsEnabled && it.cursor_enclosing >= 0 &&
+                        it.cursor_enclosing == GuiLib_ActiveCursorFieldNo);
+    GuiLib_DrawItem(highlighted ? 1 : 0);
+    inverted = false;
+    if (r.overlay_level == 0) base_changed = true;
+    GuiLib_ClearClipBox();
+  }
+  // An overlay stays on top of the items redrawn beneath it.
+  if (overlay_level > 0 && base_changed && overlay_structure != 0xFFFF) {
+    const uint8_t* s = GuiLib_GetStructure(overlay_structure);
+    if (s != nullptr) {
+      inverted = false;
+      set_initial_item_state();
+      GuiLib_CurItem.clip_x1 = 0;
+      GuiLib_CurItem.clip_y1 = 0;
+      GuiLib_CurItem.clip_x2 = GuiConst_DISPLAY_WIDTH - 1;
+      GuiLib_CurItem.clip_y2 = GuiConst_DISPLAY_HEIGHT - 1;
+      GuiLib_RunStructure(s, 2);
+      GuiLib_ClearClipBox();
+    }
+  }
+  GuiLib_EndAccess();
+  GuiLib_FlushDisplay();
 }
 
 void GuiLib_ResetScreenState() {

@@ -122,6 +122,10 @@ extern GuiScrollElements GuiLib_Scroll;
 // Shows structure no with cursor field (0..11, -1 none).  reset 1 starts a
 // new screen; 0 lays the structure over the screen on show.
 void GuiLib_PresentStructure(uint16_t structure, int16_t cursor_field, uint8_t reset);
+// Redraws the auto-redraw items whose variable changed (and those without
+// a variable), the overlay over them when the screen below changed, and
+// flushes the changed spans to the LCD controller.
+void GuiLib_UpdateScreen();
 // Interprets one structure: draw mode 0 normal, 1 inverted, 2 inverts only
 // the active cursor field.
 void GuiLib_RunStructure(const uint8_t* structure, uint8_t draw_mode);

@@ -6,6 +6,8 @@
 #include "core/event.h"
 #include "core/qordaapp.h"
 #include "display/lcd.h"
+#include "display/lcd_font.h"
+#include "display/structure.h"
 #include "drivers/dds.h"
 #include "drivers/rpm.h"
 #include "gui/navigation.h"
@@ -132,6 +134,7 @@ uint32_t open_gui()
         exit(1);
     }
 
+    lcd_select_font_6x8();
     rpm_stop();
     rpm_set_cfg_field(RPM_FIELD_IDLE);
 
@@ -163,6 +166,7 @@ uint32_t open_gui()
                 Gui_PowerOnDownRequest(1);
                 key_lock = 1;
             }
+            GuiLib_UpdateScreen();
             lcd_refresh();
         }
 
