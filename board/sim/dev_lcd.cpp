@@ -96,8 +96,12 @@ int lcd_ioctl(SimFile*, long request, void* arg)
         uint16_t before[14];
         memcpy(before, st.props, sizeof before);
         memcpy(st.props, arg, config.properties_size);
-        if (st.props[P_ACTIVATE] != before[P_ACTIVATE])
+        if (st.props[P_ACTIVATE] != before[P_ACTIVATE]) {
             sim_journal("lcd activate %d", st.props[P_ACTIVATE]);
+            // The driver brings the panel up (or down) with its own
+            // initialisation; the controller's display-on follows.
+            st.panel.display_on = st.props[P_ACTIVATE] != 0;
+        }
         if (st.props[P_BL_STATE] != before[P_BL_STATE])
             sim_journal("lcd backlight %d", st.props[P_BL_STATE]);
         st.props[P_STATUS] = static_cast<uint16_t>(status);   // the driver's own
