@@ -1,6 +1,8 @@
 // localtime.cpp: timestamps, date and time texts, time zone conversion.
 #include "core/localtime.h"
 
+#include "db/timestamp.h"
+
 #include "core/rtc.h"
 #include "core/userparams.h"
 
@@ -198,6 +200,13 @@ int GetDateString(char* buffer, size_t size)
     case 2: return snprintf(buffer, size, "%02d/%02d/%02d", yy, mo, d);
     default: return snprintf(buffer, size, "%02d/%02d/%02d", d, mo, yy);
     }
+}
+
+int GetTimeStamp(time_t* seconds)
+{
+    char text[40];
+    GetTimeStampString(text, sizeof text);
+    return convertStringToTimestamp(seconds, text);
 }
 
 int GetTimeStampStringFormatted(char* buffer, size_t size)

@@ -49,6 +49,8 @@ constexpr int8_t TIME_ZONE_MAX = 14;
 [[nodiscard]] int DaysInMonth(int year, int month);
 
 int GetTimeStampString(char* buffer, size_t size);     // "YYYY-MM-DD HH:MM:SS"
+// The clock's time stamp in seconds; the result of its conversion, 0 or -1.
+int GetTimeStamp(time_t* seconds);
 int GetTimeString(char* buffer, size_t size);
 int GetDateString(char* buffer, size_t size);
 int GetTimeStampStringFormatted(char* buffer, size_t size);

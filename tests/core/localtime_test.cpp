@@ -75,6 +75,19 @@ TEST_F(LocalTimeTest, TimestampTextAndItsSubstitutes)
     EXPECT_STREQ(buf, "09/01/01");
 }
 
+TEST_F(LocalTimeTest, TimeStampInSecondsIsTheClockInLocalTime)
+{
+    setenv("TZ", "Europe/Amsterdam", 1);
+    tzset();
+    sim_rtc_set(utc(2024, 7, 1, 12, 0, 30));
+    time_t t = 0;
+    ASSERT_EQ(GetTimeStamp(&t), 0);
+    // The clock's fields are read as local time: 12:00:30 in summer is 10:00:30 UTC.
+    EXPECT_EQ(t, utc(2024, 7, 1, 10, 0, 30));
+    unsetenv("TZ");
+    tzset();
+}
+
 TEST_F(LocalTimeTest, SixFormats)
 {
     struct Case {
