@@ -1,5 +1,8 @@
 // The whole program on the simulated board: start-up, exit codes, shutdown.
 #include "support/instrument_run.h"
+#include "tools/demo_db.h"
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -199,6 +202,66 @@ TEST(Startup, NetworkCommandsAreRecordedNeverRun)
     EXPECT_TRUE(has(run.out, "setup_networking: USB network setup error 512\n"));
     EXPECT_TRUE(journal_has(run, "command recorded: ifconfig usb0 192.168.200.1 up -> 512"));
     EXPECT_TRUE(journal_has(run, "command recorded: ifconfig eth0 down -> 0"));
+}
+
+}  // namespace
+
+namespace {
+
+// A write cut short by a power loss leaves its hot journal beside the
+// route database; the start-up leaves it, and SQLite rolls the database
+// back when the program opens it.
+TEST(Startup, HotJournalIsRolledBackWhenTheDatabaseOpens)
+{
+    InstrumentRun run;
+    run.root = test_root("hotjournal");
+    run.prepare_only = true;
+    run_instrument(run);
+    std::string db = run.root + "/home/dodezazo_qorda_mk2.db";
+    ASSERT_EQ(demo_db_create(db.c_str()), 0);
+    auto count = [&](sqlite3* h) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "select count(*) from tbl_mast_nodes;", -1, &st, nullptr);
+        sqlite3_step(st);
+        long n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return n;
+    };
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    long before = count(h);
+    // A large write in a small cache spills into the file before its commit.
+    sqlite3_exec(h, "pragma cache_size=2; begin;", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 3000; ++i) {
+        std::string sql = "insert into tbl_mast_nodes (node_parentid, node_key, node_name) values (1, 1, 'half written " +
+                          std::to_string(i) + "');";
+        ASSERT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    // The power goes: copy the file and its journal as they are now.
+    std::string saved = run.root + ".saved";
+    ASSERT_EQ(system(("cp '" + db + "' '" + saved + "' && cp '" + db + "-journal' '" + saved + "-journal'").c_str()), 0);
+    sqlite3_exec(h, "rollback;", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+    // The spilled pages are in the saved file: without its journal it would
+    // not be the database it was before the write.
+    ASSERT_NE(read_file(saved), read_file(db));
+    ASSERT_GT(read_file(saved + "-journal").size(), 0u);
+    ASSERT_EQ(system(("cp '" + saved + "' '" + db + "' && cp '" + saved + "-journal' '" + db + "-journal'").c_str()), 0);
+
+    run.prepare_only = false;
+    run.scenario = "1.0 signal INT\n";
+    run_instrument(run);
+    EXPECT_TRUE(has(run.out, "deleteJournalFiles: Journal files left for recovery: /home/dodezazo_qorda_mk2.db-journal\n"));
+    EXPECT_TRUE(has(run.out, "Database name: /home/dodezazo_qorda_mk2.db\n"));
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    EXPECT_EQ(count(h), before);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "pragma integrity_check;", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    EXPECT_FALSE(file_exists(db + "-journal"));
 }
 
 }  // namespace
