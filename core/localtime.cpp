@@ -5,6 +5,8 @@
 
 #include "core/rtc.h"
 #include "core/userparams.h"
+#include "display/structure.h"
+#include "gui/timedate.h"
 
 #include <cstdio>
 #include <cstring>
@@ -93,6 +95,9 @@ void lower_day_to_month()
 void step(int delta)
 {
     TimeEditor& e = time_editor;
+    // On an editor screen the field is the screen's active cursor field.
+    if (GuiLib_CursorFieldsEnabled && (GuiLib_CurrentStructure == 241 || GuiLib_CurrentStructure == 201))
+        e.cursor_field = GuiLib_ActiveCursorFieldNo;
     switch (e.cursor_field) {
     case 0:
         e.hour = (e.hour + delta + 24) % 24;
@@ -129,7 +134,7 @@ void step(int delta)
         else if (e.format > 0)
             e.format = e.format - 1;
         TimeFormat = e.format;
-        TimeDate_UpdateHourFormat();
+        TimeDate_SetHourFormat(e.format);
         break;
     case 6: {
         int z = e.zone + delta;
@@ -141,6 +146,7 @@ void step(int delta)
     default:
         break;
     }
+    timedate_show();
     if (time_debug >= 1)
         printf("%s() exiting, sel %d\n", delta > 0 ? "IncrementTimeDate" : "DecrementTimeDate", e.format);
 }

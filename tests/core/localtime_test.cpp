@@ -4,6 +4,7 @@
 
 #include "core/rtc.h"
 #include "core/userparams.h"
+#include "display/structure.h"
 #include "support/board_fixture.h"
 
 #include <string>
@@ -257,7 +258,10 @@ TEST_F(LocalTimeTest, FormatAndZoneFields)
     IncrementTimeDate();
     EXPECT_EQ(e.format, 0);
 
+    // The format step laid the editor screen out again; the cursor keys
+    // move its active field to the zone.
     e.cursor_field = 6;
+    GuiLib_ActiveCursorFieldNo = 6;
     IncrementTimeDate();
     IncrementTimeDate();
     EXPECT_STREQ(e.zone_text, "GMT+2");
@@ -274,6 +278,7 @@ TEST_F(LocalTimeTest, FormatAndZoneFields)
     // In format 2 the date fields run year, month, day.
     e.format = 2;
     e.cursor_field = 2;
+    GuiLib_ActiveCursorFieldNo = 2;
     uint16_t year = e.year;
     IncrementTimeDate();
     EXPECT_EQ(e.year, year + 1);

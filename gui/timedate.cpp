@@ -1,0 +1,85 @@
+// timedate.cpp: the date and time editor screens.
+#include "gui/timedate.h"
+
+#include "core/localtime.h"
+#include "display/structure.h"
+#include "gui/gui.h"
+#include "gui/navigation.h"
+#include "gui_vars.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr uint16_t STRUCTURE_TIMEDATE = 241;
+constexpr uint16_t STRUCTURE_BRISEL_TIMEDATE = 201;
+constexpr int16_t FIELD_FORMAT = 5, FIELD_ZONE = 6;
+
+// Names of the six date and time formats, as the editor shows them.
+constexpr const char* format_names[6] = {
+    "dd/mm/yy 24h", "mm/dd/yy 24h", "yy/mm/dd 24h", "dd/mm/yy 12h", "mm/dd/yy 12h", "yy/mm/dd 12h",
+};
+
+// A text into a text variable, cut to the variable's size.
+template <size_t N> void set_text(char (&variable)[N], const char* text)
+{
+    strncpy(variable, text, N - 1);
+    variable[N - 1] = 0;
+}
+
+void prepare_and_present(uint16_t structure, int16_t cursor_field)
+{
+    timedate_prepare_editor();
+    timedate_show();
+    key_lock = 1;
+    GuiLib_PresentStructure(structure, cursor_field, 1);
+    time_editor.cursor_field = GuiLib_ActiveCursorFieldNo;
+}
+
+}  // namespace
+
+void timedate_show()
+{
+    const TimeEditor& e = time_editor;
+    GuiVar_TimeHour = e.shown_hour;
+    GuiVar_TimeMinute = e.minute;
+    set_text(GuiVar_TimeAmPm, e.am_pm);
+    GuiVar_DateDay = e.day;
+    GuiVar_DateMonth = e.month;
+    GuiVar_DateYear = e.year;
+    int format = e.format >= 0 && e.format <= 5 ? e.format : 0;
+    GuiVar_TimeFormat = static_cast<uint8_t>(format);
+    // Formats 0 and 3 day/month/year, 1 and 4 month/day/year, 2 and 5 year/month/day.
+    char day[5], month[5], year[5];
+    snprintf(day, sizeof day, "%02d", e.day % 100);
+    snprintf(month, sizeof month, "%02d", e.month % 100);
+    snprintf(year, sizeof year, "%04d", e.year % 10000);
+    const char* order[3][3] = {{day, month, year}, {month, day, year}, {year, month, day}};
+    set_text(GuiVar_DateField1, order[format % 3][0]);
+    set_text(GuiVar_DateField2, order[format % 3][1]);
+    set_text(GuiVar_DateField3, order[format % 3][2]);
+    set_text(GuiVar_TimeFormatText, format_names[format]);
+    set_text(GuiVar_TimeZoneStr, e.zone_text);
+}
+
+void TimeDate_CreateMenu()
+{
+    prepare_and_present(STRUCTURE_TIMEDATE, 0);
+    nav.menu = MENU_TIMEDATE;
+}
+
+void BriselTimeDateView_CreateMenu() { prepare_and_present(STRUCTURE_BRISEL_TIMEDATE, FIELD_ZONE); }
+
+void BriselTimeDateEdit_CreateMenu() { prepare_and_present(STRUCTURE_BRISEL_TIMEDATE, 0); }
+
+void TimeDate_SetHourFormat(int32_t format)
+{
+    time_editor.format = format;
+    GuiVar_TimeFormat = static_cast<uint8_t>(format);
+    TimeDate_UpdateHourFormat();
+    timedate_show();
+    key_lock = 1;
+    GuiLib_PresentStructure(STRUCTURE_TIMEDATE, FIELD_FORMAT, 1);
+    time_editor.cursor_field = GuiLib_ActiveCursorFieldNo;
+}

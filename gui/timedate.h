@@ -1,0 +1,22 @@
+// timedate.h: the date and time editor screens.
+//
+// The settings editor (structure 241, menu TimeDate 3) and its two
+// hatch-test variants (structure 201) show the editor's fields of
+// core/localtime (time_editor) through their GUI variables; Up and Down
+// (IncrementTimeDate, DecrementTimeDate) step the field of the active
+// cursor field, and a change of the format lays the screen out again with
+// its date parts in the new order.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t MENU_TIMEDATE = 3;
+
+void TimeDate_CreateMenu();
+void BriselTimeDateView_CreateMenu();
+void BriselTimeDateEdit_CreateMenu();
+// GUI variable of the format := format, the hour shown by it, and the
+// editor laid out again with the format field active.
+void TimeDate_SetHourFormat(int32_t format);
+// The editor's fields into the screen's GUI variables.
+void timedate_show();
