@@ -1,6 +1,9 @@
 // userparams.cpp: the user settings block.
 #include "core/userparams.h"
 
+#include "display/language.h"
+#include "gui_vars.h"
+
 #include "core/deviceblock.h"
 #include "core/eeprom.h"
 #include "core/qordaapp.h"
@@ -122,7 +125,29 @@ int save_user_parameters()
 
 void load_gui_parameters(int flag)
 {
-    // The network set-up applies these copies.
+    GuiVar_PcbNr = static_cast<uint32_t>(PcbNr);
+    GuiVar_PcbIssue = static_cast<uint8_t>(PcbIssue);
+    GuiVar_EqNr = static_cast<uint32_t>(EqNr);
+    GuiLib_SelectLanguage(static_cast<int16_t>(Language));
+    GuiVar_TimeFormat = static_cast<uint8_t>(TimeFormat);
+    GuiVar_Contrast = static_cast<uint8_t>(Contrast);
+    GuiVar_BacklightTime = static_cast<int8_t>(Backlight);
+    GuiVar_AutoPowerDown = static_cast<uint8_t>(AutoPowerDown);
+    uint8_t* ip[4] = {&GuiVar_LanIp1, &GuiVar_LanIp2, &GuiVar_LanIp3, &GuiVar_LanIp4};
+    uint8_t* gw[4] = {&GuiVar_LanGateway1, &GuiVar_LanGateway2, &GuiVar_LanGateway3, &GuiVar_LanGateway4};
+    for (int i = 0; i < 4; ++i) {
+        *ip[i] = lan_address[i];
+        *gw[i] = lan_gateway[i];
+    }
+    GuiVar_StringOnOff = static_cast<uint8_t>(LanEnabled);
+    GuiVar_GraphicModeSelect = user_menu_style;
+    GuiVar_TriggerLevel = user_trigger_level;
+    GuiVar_NetworkPage = 1;
+    GuiVar_BatteryNr = GuiVar_BatteryCycles = GuiVar_BatteryLoad = GuiVar_BatteryCapacity = 0;
+    strncpy(GuiVar_BatteryStatus, GuiLib_StructureText(44, 6), sizeof GuiVar_BatteryStatus - 1);
+    GuiVar_BatteryStatus[sizeof GuiVar_BatteryStatus - 1] = 0;
+    GuiVar_SoftwareVersion = 0;
+    // The network set-up applies these settings.
     network_config.lan_enabled = LanEnabled != 0;
     memcpy(network_config.address, lan_address, 4);
     memcpy(network_config.gateway, lan_gateway, 4);
@@ -136,6 +161,20 @@ int save_gui_parameters()
         printf("qordaapp(user parameters): %s: user settings were never loaded, memory left as it is.\n", __func__);
         return -1;
     }
+    PcbNr = static_cast<int32_t>(GuiVar_PcbNr);
+    EqNr = static_cast<int32_t>(GuiVar_EqNr);
+    Language = GuiLib_LanguageIndex;
+    TimeFormat = GuiVar_TimeFormat;
+    Contrast = static_cast<int8_t>(GuiVar_Contrast);
+    Backlight = GuiVar_BacklightTime;
+    AutoPowerDown = static_cast<int8_t>(GuiVar_AutoPowerDown);
+    const uint8_t ip[4] = {GuiVar_LanIp1, GuiVar_LanIp2, GuiVar_LanIp3, GuiVar_LanIp4};
+    const uint8_t gw[4] = {GuiVar_LanGateway1, GuiVar_LanGateway2, GuiVar_LanGateway3, GuiVar_LanGateway4};
+    memcpy(lan_address, ip, 4);
+    memcpy(lan_gateway, gw, 4);
+    LanEnabled = GuiVar_StringOnOff;
+    user_menu_style = GuiVar_GraphicModeSelect;
+    user_trigger_level = GuiVar_TriggerLevel;
     return save_user_parameters();
 }
 

@@ -19,9 +19,10 @@
 // a newer layout.  A run whose devices failed or whose load failed keeps
 // the stored settings, rather than writing values it never read.
 //
-// The copy to the GUI variables belongs to the display engine; today
-// load_gui_parameters hands the network settings to the network set-up
-// (network_config) and save_gui_parameters saves the settings in memory.
+// load_gui_parameters copies the settings into the GUI variables that the
+// settings screens edit (and selects the language), and hands the network
+// settings to the network set-up (network_config); save_gui_parameters
+// takes the GUI variables back before it writes the block.
 #pragma once
 
 #include <cstdint>

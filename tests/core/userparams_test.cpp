@@ -1,6 +1,9 @@
 // User settings block: load rules, byte order of the addresses, saves.
 #include "core/userparams.h"
 
+#include "display/language.h"
+#include "gui_vars.h"
+
 #include "core/qordaapp.h"
 #include "support/board_fixture.h"
 
@@ -86,15 +89,19 @@ TEST_F(UserParamsTest, SaveWritesTheSettingsAndZeroesTheReservedBytes)
     put(120, {0xEE});
     put(138, {0xEE, 0xEE, 0xEE, 0xEE});
     ASSERT_EQ(load_user_parameters(), 0);
-    Contrast = 65;
-    TimeFormat = 4;
-    lan_gateway[0] = 10;
-    lan_gateway[1] = 0;
-    lan_gateway[2] = 0;
-    lan_gateway[3] = 1;
-    user_trigger_level = 0x1FF;   // its low byte is stored
+    load_gui_parameters(0);
+    // The settings screens edit the GUI copies.
+    GuiVar_Contrast = 65;
+    GuiVar_TimeFormat = 4;
+    GuiVar_LanGateway1 = 10;
+    GuiVar_LanGateway2 = 0;
+    GuiVar_LanGateway3 = 0;
+    GuiVar_LanGateway4 = 1;
+    GuiVar_TriggerLevel = 0x1FF;   // its low byte is stored
 
     ASSERT_EQ(save_gui_parameters(), 0);
+    EXPECT_EQ(Contrast, 65);
+    EXPECT_EQ(TimeFormat, 4);
 
     const uint8_t* m = sim_eeprom_image();
     EXPECT_EQ(m[120], 0);
@@ -108,6 +115,28 @@ TEST_F(UserParamsTest, SaveWritesTheSettingsAndZeroesTheReservedBytes)
     ASSERT_EQ(sim_eeprom_writes().size(), 1u);
     EXPECT_EQ(sim_eeprom_writes()[0].offset, 120);
     EXPECT_EQ(sim_eeprom_writes()[0].length, 23u);
+}
+
+TEST_F(UserParamsTest, GuiCopiesCarryTheSettingsAndTheLanguage)
+{
+    put(121, {3, 2, 40, 25, 15});   // German, format 2, contrast 40, backlight 25, 15 minutes
+    ASSERT_EQ(load_user_parameters(), 0);
+    load_gui_parameters(0);
+    EXPECT_EQ(GuiLib_LanguageIndex, 3);
+    EXPECT_EQ(GuiVar_TimeFormat, 2);
+    EXPECT_EQ(GuiVar_Contrast, 40);
+    EXPECT_EQ(GuiVar_BacklightTime, 25);
+    EXPECT_EQ(GuiVar_AutoPowerDown, 15);
+    EXPECT_EQ(GuiVar_NetworkPage, 1);
+    EXPECT_EQ(GuiVar_LanIp1, lan_address[0]);
+    EXPECT_EQ(GuiVar_LanGateway4, lan_gateway[3]);
+    // The language chosen on screen goes back with the rest.
+    GuiLib_SelectLanguage(5);
+    GuiVar_AutoPowerDown = 30;
+    ASSERT_EQ(save_gui_parameters(), 0);
+    EXPECT_EQ(sim_eeprom_image()[121], 5);
+    EXPECT_EQ(sim_eeprom_image()[125], 30);
+    GuiLib_SelectLanguage(0);
 }
 
 TEST_F(UserParamsTest, FailedLoadLeavesTheSettingsAsTheyWere)
