@@ -12,9 +12,6 @@
 
 uint32_t calibration_time = 0;
 uint32_t calibration_due_time = 0;
-char calibration_date_text[51] = "";
-char calibration_due_date_text[51] = "";
-uint16_t calibration_days_to_go = 0;
 
 namespace {
 
@@ -113,10 +110,10 @@ int load_calibration_part1_parameters(int verbose)
     }
     calibration_time = le32(b + 61);
     calibration_due_time = le32(b + 65);
-    format_date(calibration_time, calibration_date_text);
-    format_date(calibration_due_time, calibration_due_date_text);
+    format_date(calibration_time, GuiVar_CalibrationDate);
+    format_date(calibration_due_time, GuiVar_CalibrationDueDate);
     if (verbose)
-        printf("Calibration date %s, due %s.\n", calibration_date_text, calibration_due_date_text);
+        printf("Calibration date %s, due %s.\n", GuiVar_CalibrationDate, GuiVar_CalibrationDueDate);
     return 0;
 }
 
@@ -158,8 +155,8 @@ void load_factory_calibration()
     calibration_due_time = CALIBRATION_UNSET;
     // A first block read before a failing second one has set its dates;
     // they no longer hold.
-    calibration_date_text[0] = '\0';
-    calibration_due_date_text[0] = '\0';
+    GuiVar_CalibrationDate[0] = '\0';
+    GuiVar_CalibrationDueDate[0] = '\0';
 }
 
 int save_calibration_timestamps(uint32_t date, uint32_t due)
@@ -190,10 +187,10 @@ void update_calibration_days_to_go()
 {
     time_t now = board_time();
     if (calibration_due_time != CALIBRATION_UNSET && now < static_cast<time_t>(calibration_due_time))
-        calibration_days_to_go = static_cast<uint16_t>((static_cast<time_t>(calibration_due_time) - now) / 86400);
+        GuiVar_CalibrationDaysToGo = static_cast<uint16_t>((static_cast<time_t>(calibration_due_time) - now) / 86400);
     else
-        calibration_days_to_go = 0;
-    printf("qordaapp(calibparameters): GuiVar_CalibrationDaysToGo = %d\n", calibration_days_to_go);
+        GuiVar_CalibrationDaysToGo = 0;
+    printf("qordaapp(calibparameters): GuiVar_CalibrationDaysToGo = %d\n", GuiVar_CalibrationDaysToGo);
     if (calibration_debug) {
         printf("now = %ld\n", static_cast<long>(now));
         printf("ctime = %ld\n", static_cast<long>(calibration_due_time));

@@ -24,13 +24,15 @@
 
 #include <cstdint>
 
+#include "gui_vars.h"
+
 constexpr uint32_t CALIBRATION_UNSET = 1230789600u;
 
 extern uint32_t calibration_time;
 extern uint32_t calibration_due_time;
-extern char calibration_date_text[51];       // "%d-%m-%Y", UTC
-extern char calibration_due_date_text[51];
-extern uint16_t calibration_days_to_go;
+// The dates as texts ("%d-%m-%Y", UTC) and the days left are the GUI
+// variables GuiVar_CalibrationDate, GuiVar_CalibrationDueDate and
+// GuiVar_CalibrationDaysToGo.
 
 [[nodiscard]] int check_calibration_integrity();
 [[nodiscard]] int load_calibration_parameters(int verbose);

@@ -1,6 +1,8 @@
 // sensorparams.cpp: the sensor settings block.
 #include "core/sensorparams.h"
 
+#include "gui_vars.h"
+
 #include "core/eeprom.h"
 #include "core/userparams.h"
 
@@ -8,7 +10,6 @@
 
 SensorSettings sensor_settings{};
 int32_t AcceleroVelocityUnit = 0;
-int32_t us_options_unit_sel = 0;
 
 namespace {
 
@@ -95,7 +96,9 @@ void load_factory_sensor_parameters()
         /* tank_static_time = */ 5, /* tank_pseudo_dynamic_time = */ 15, /* tank_dynamic_time = */ 5,
     };
     AcceleroVelocityUnit = 0;
-    us_options_unit_sel = 0;
+    GuiVar_SensorUSOptionsUnitSel = 0;
+    GuiVar_EmissivityFactor = static_cast<uint8_t>(sensor_settings.emissivity);
+    GuiVar_SensorAcc_VelocityUnitSel = static_cast<uint8_t>(AcceleroVelocityUnit);
 }
 
 int load_sensor_parameters()
@@ -141,6 +144,7 @@ int load_sensor_parameters()
     s.acc_fft_sample_rate = b[16];
     s.acc_fft_record_time = b[17];
     s.emissivity = b[18];
+    GuiVar_EmissivityFactor = static_cast<uint8_t>(s.emissivity);
     s.temperature_unit = b[19];
     s.temperature_family = b[20];
     s.accel_filter = b[21];
@@ -150,10 +154,11 @@ int load_sensor_parameters()
     s.accel_dynamic_sample_rate = b[25];
     s.accel_dynamic_record_time = b[26];
     AcceleroVelocityUnit = b[27];
+    GuiVar_SensorAcc_VelocityUnitSel = static_cast<uint8_t>(AcceleroVelocityUnit);
     s.tank_static_time = b[32];
     s.tank_pseudo_dynamic_time = b[33];
     s.tank_dynamic_time = b[34];
-    us_options_unit_sel = 0;
+    GuiVar_SensorUSOptionsUnitSel = 0;
     return 0;
 }
 

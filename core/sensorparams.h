@@ -17,8 +17,9 @@
 //   (low byte), record time  27 velocity unit  28..31 reserved
 //   32..34 tank test: static, pseudo-dynamic, dynamic time  35..36 reserved
 //
-// The GUI copies (emissivity, unit selectors) belong to the display engine;
-// the values are kept here.
+// A load also sets the GUI copies: the emissivity (GuiVar_EmissivityFactor),
+// the velocity unit (GuiVar_SensorAcc_VelocityUnitSel) and the free-running
+// recording selector (GuiVar_SensorUSOptionsUnitSel, 0 after every load).
 #pragma once
 
 #include <cstdint>
@@ -35,7 +36,6 @@ struct SensorSettings {
 };
 extern SensorSettings sensor_settings;
 extern int32_t AcceleroVelocityUnit;     // 0 inch/s, 1 mm/s
-extern int32_t us_options_unit_sel;      // free-running recording selector, 0 after a load
 
 [[nodiscard]] int load_sensor_parameters();
 void load_factory_sensor_parameters();

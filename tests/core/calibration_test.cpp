@@ -65,8 +65,8 @@ TEST_F(CalibrationTest, SignatureSixteenLoadsPartOneOnly)
     EXPECT_EQ(t.base_stage2[0], 0.0f);
     EXPECT_EQ(calibration_time, 1700000000u);
     EXPECT_EQ(calibration_due_time, 1731536000u);
-    EXPECT_STREQ(calibration_date_text, "14-11-2023");
-    EXPECT_STREQ(calibration_due_date_text, "13-11-2024");
+    EXPECT_STREQ(GuiVar_CalibrationDate, "14-11-2023");
+    EXPECT_STREQ(GuiVar_CalibrationDueDate, "13-11-2024");
 }
 
 TEST_F(CalibrationTest, SignatureSeventeenLoadsTheSecondBlockToo)
@@ -84,26 +84,26 @@ TEST_F(CalibrationTest, SignatureSeventeenLoadsTheSecondBlockToo)
 TEST_F(CalibrationTest, OtherSignatureFallsBackToTheFactoryCalibration)
 {
     fill_blocks(18);
-    calibration_date_text[0] = '\0';
+    GuiVar_CalibrationDate[0] = '\0';
     EXPECT_EQ(check_calibration_integrity(), -1);
     load_factory_calibration();
     EXPECT_EQ(calibration_time, CALIBRATION_UNSET);
     EXPECT_EQ(calibration_due_time, CALIBRATION_UNSET);
-    EXPECT_STREQ(calibration_date_text, "");
+    EXPECT_STREQ(GuiVar_CalibrationDate, "");
 }
 
 TEST_F(CalibrationTest, FallbackAfterAGoodFirstBlockClearsItsDates)
 {
     fill_blocks(17);
     ASSERT_EQ(load_calibration_part1_parameters(0), 0);
-    ASSERT_STREQ(calibration_date_text, "14-11-2023");
+    ASSERT_STREQ(GuiVar_CalibrationDate, "14-11-2023");
 
     load_factory_calibration();   // as after a failing second block
 
     EXPECT_EQ(amplifier_compensation.us_stage1[0][0], 0.0f);
     EXPECT_EQ(calibration_time, CALIBRATION_UNSET);
-    EXPECT_STREQ(calibration_date_text, "");
-    EXPECT_STREQ(calibration_due_date_text, "");
+    EXPECT_STREQ(GuiVar_CalibrationDate, "");
+    EXPECT_STREQ(GuiVar_CalibrationDueDate, "");
 }
 
 TEST_F(CalibrationTest, ZeroDateShowsTheFirstDayOf1970)
@@ -111,7 +111,7 @@ TEST_F(CalibrationTest, ZeroDateShowsTheFirstDayOf1970)
     fill_blocks(16);
     put_u32(109, 0);
     ASSERT_EQ(load_calibration_part1_parameters(0), 0);
-    EXPECT_STREQ(calibration_date_text, "01-01-1970");
+    EXPECT_STREQ(GuiVar_CalibrationDate, "01-01-1970");
 }
 
 TEST_F(CalibrationTest, NoMemoryFailsEveryLoadAndLeavesTheTables)
@@ -140,7 +140,7 @@ TEST_F(CalibrationTest, DaysToGo)
     for (const Case& c : cases) {
         calibration_due_time = c.due;
         update_calibration_days_to_go();
-        EXPECT_EQ(calibration_days_to_go, c.days) << c.due;
+        EXPECT_EQ(GuiVar_CalibrationDaysToGo, c.days) << c.due;
     }
 }
 

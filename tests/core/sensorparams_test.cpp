@@ -3,6 +3,7 @@
 #include "core/sensorparams.h"
 
 #include "core/userparams.h"
+#include "gui_vars.h"
 #include "support/board_fixture.h"
 
 #include <cstring>
@@ -56,6 +57,10 @@ TEST_F(SensorParamsTest, IgnoredBytesLoadAsTheirFixedValues)
     EXPECT_EQ(sensor_settings.us_fft_value, 0x234);
     EXPECT_EQ(AcceleroVelocityUnit, 1);
     EXPECT_TRUE(sim_eeprom_writes().empty());
+    // The screens' copies.
+    EXPECT_EQ(GuiVar_SensorAcc_VelocityUnitSel, 1);
+    EXPECT_EQ(GuiVar_EmissivityFactor, sensor_settings.emissivity);
+    EXPECT_EQ(GuiVar_SensorUSOptionsUnitSel, 0);
 }
 
 TEST_F(SensorParamsTest, EachWriterWritesItsOwnBytes)
