@@ -115,3 +115,52 @@ CREATE TABLE tbl_mast_listnodes (
   node_id INTEGER,
   ln_order INTEGER
 );
+
+CREATE TABLE tbl_tran_measur_ultraextended (
+  mes_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  node_id INTEGER,
+  mes_flag INTEGER,
+  mes_softid TEXT,
+  mes_rms FLOAT,
+  mes_peak FLOAT,
+  mes_sensivity FLOAT,
+  mes_filter INTEGER,
+  mes_resonant INTEGER,
+  mes_mixer INTEGER,
+  mes_datetime DATETIME,
+  mes_senserial INTEGER,
+  mes_instserial INTEGER,
+  mes_senlcdate DATETIME,
+  mes_inslcdate DATETIME,
+  mes_avgrpm INTEGER,
+  mes_realpeak FLOAT,
+  mes_recordtime INTEGER
+);
+
+CREATE TABLE tbl_trans_wavefiles (
+  wave_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  mes_id INTEGER,
+  node_id INTEGER,
+  wave_name TEXT,
+  sample_rate INTEGER,
+  noof_samples INTEGER,
+  bits_persample INTEGER
+);
+
+CREATE TABLE tbl_mast_operators (
+  op_id INTEGER PRIMARY KEY,
+  op_name TEXT
+);
+
+CREATE TABLE tbl_mast_logbook (
+  session DATETIME,
+  op_id INTEGER
+);
+
+CREATE TABLE tbl_mast_unit (
+  unit_type INTEGER PRIMARY KEY,
+  unit_text TEXT,
+  unit_factor_a FLOAT,
+  unit_factor_b FLOAT,
+  unit_value INTEGER
+);
