@@ -2,6 +2,9 @@
 #include "db/table_rows.h"
 
 #include "board/board.h"
+#include "db/db_seam.h"
+#include "db/node.h"
+#include "db/ultrabasic.h"
 #include "db/timestamp.h"
 #include "measure/softid.h"
 
@@ -216,4 +219,164 @@ bool db_col_time(sqlite3_stmt* s, int col, time_t* out, const char* who, const c
         return false;
     }
     return true;
+}
+
+// ---- Reads of the measurement tables by point --------------------------------------
+
+MeasConnection::MeasConnection(const MeasTable& t, const char* path, const char* who) : own(t.own_connection)
+{
+    if (!own) {
+        db = OpenDb(path, 0);
+        return;
+    }
+    std::string file = board_path(path);
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
+        printf("%s: Can't open database: %s\n", who, path);
+        sqlite3_close(db);
+        db = nullptr;
+    }
+}
+
+MeasConnection::~MeasConnection()
+{
+    if (own)
+        sqlite3_close(db);
+    else
+        CloseDb(db, 1);
+}
+
+namespace {
+
+int count_on(const MeasTable& t, const char* who, const char* sql, const char* path)
+{
+    MeasConnection c(t, path, who);
+    if (!c.db)
+        return -1;
+    int n = 0;
+    db_each_row(c.db, who, sql, *t.verbose, [&](sqlite3_stmt*) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+}  // namespace
+
+int meas_scan(const MeasTable& t, const char* who, int32_t node_id, const char* path)
+{
+    char sql[100];
+    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%d';", t.table, node_id))
+        return 0;
+    return count_on(t, who, sql, path);
+}
+
+int meas_scan_younger(const MeasTable& t, const char* who, int32_t node_id, time_t when, const char* path)
+{
+    char text[TIMESTAMP_TEXT_SIZE];
+    (void)convertTimestampToString(when, text);
+    char sql[300];
+    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%d' and mes_datetime>'%s';", t.table, node_id,
+                   text))
+        return 0;
+    return count_on(t, who, sql, path);
+}
+
+int meas_total(const MeasTable& t, const char* who, const char* path)
+{
+    MeasConnection c(t, path, who);
+    char sql[100];
+    if (!c.db || !db_format(sql, sizeof sql, "select COUNT(*) from %s;", t.table))
+        return -1;
+    return db_count_value(c.db, who, sql, *t.verbose);
+}
+
+int meas_remove(const MeasTable& t, const char* who, int32_t mes_id, const char* path)
+{
+    char sql[100];
+    if (!db_format(sql, sizeof sql, "delete from %s where mes_id='%d';", t.table, mes_id))
+        return 1;
+    printf("%s: entering (qry=%s).\n", who, sql);
+    if (*t.verbose > 1)
+        printf("%s: entering (qry=%s).\n", who, sql);
+    MeasConnection c(t, path, who);
+    if (!c.db)
+        return -100;
+    return db_step_once(c.db, who, sql);
+}
+
+int meas_dump(const MeasTable& t, const char* who, const char* path)
+{
+    MeasConnection c(t, path, who);
+    char sql[100];
+    if (!c.db || !db_format(sql, sizeof sql, "select * from %s;", t.table))
+        return -1;
+    return db_dump_rows(c.db, who, sql, *t.verbose);
+}
+
+int meas_fake_nodes(const char* who, const char* path, int32_t* ids, int room)
+{
+    int total = 0;
+    int fetched = getAllEPNodes(&total, room, ids, path);
+    if (fetched < 0) {
+        printf("%s: error getting all EP nodes (rc = %d)!\n", who, fetched);
+        return -1;
+    }
+    if (total > fetched)
+        printf("%s: found %d EP nodeIDs but retrieved %d: ", who, total, fetched);
+    if (fetched == 0) {
+        printf("Cannot generate measurements because there are no endpoint nodes.\n");
+        return -1;
+    }
+    return fetched;
+}
+
+time_t meas_fake_time()
+{
+    char when[40];
+    int year = 5 + random_int_1_to_n(2);
+    int month = random_int_1_to_n(12), day = random_int_1_to_n(30), hour = random_int_1_to_n(23);
+    int minute = random_int_1_to_n(59), second = random_int_1_to_n(59);
+    snprintf(when, sizeof when, "200%d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+    time_t t = 0;
+    (void)convertStringToTimestamp(&t, when);
+    return t;
+}
+
+int meas_fake_table(const char* table, const char* path, int (*create)(const char*))
+{
+    if (check_if_table_exists(path, table) == 0) {
+        printf("table %s exists.\n", table);
+        return 0;
+    }
+    printf("table did not exist.\n");
+    return create(path) == 0 ? 0 : -1;
+}
+
+int meas_create_table(const char* table, const char* path, const char* sql)
+{
+    if (run_query_database(path, sql) != 0) {
+        printf("table %s not created.\n", table);
+        return -1;
+    }
+    printf("table %s created.\n", table);
+    return 0;
+}
+
+const char* db_real_text(char* out, size_t size, double v)
+{
+    if (!std::isfinite(v))
+        snprintf(out, size, "null");
+    else
+        snprintf(out, size, "%f", v);
+    return out;
+}
+
+int meas_run_insert(const char* path, const char* sql, bool fits)
+{
+    if (!fits || run_query_database(path, sql) != 0) {
+        printf("insert query failed.\n");
+        db_log_error(sql);
+        return -2;
+    }
+    return 0;
 }

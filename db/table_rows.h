@@ -116,3 +116,110 @@ bool db_col_time(sqlite3_stmt* s, int col, time_t* out, const char* who, const c
 
 // A double of a row converted without undefined behaviour.
 int64_t db_to_int64(double d);
+
+// ---- Reads of the measurement tables by point --------------------------------------
+// The measurement tables of one family differ in their table, in their
+// loader and in the connection they take: the operation's (OpenDb) or one
+// of the call's own in every access mode.
+struct MeasTable {
+    const char* table;
+    bool own_connection;
+    const int* verbose;
+};
+
+// The connection a MeasTable operation works on, given back at the end of
+// the scope.
+struct MeasConnection {
+    sqlite3* db = nullptr;
+    bool own = false;
+    MeasConnection(const MeasTable& t, const char* path, const char* who);
+    ~MeasConnection();
+    MeasConnection(const MeasConnection&) = delete;
+    MeasConnection& operator=(const MeasConnection&) = delete;
+};
+
+// Rows of the point: the count; 0 not prepared; -1 no connection.
+int meas_scan(const MeasTable& t, const char* who, int32_t node_id, const char* path);
+// Rows of the point later than when (compared as timestamp texts).
+int meas_scan_younger(const MeasTable& t, const char* who, int32_t node_id, time_t when, const char* path);
+// The rows of the table; -1 otherwise.
+int meas_total(const MeasTable& t, const char* who, const char* path);
+// "delete ... where mes_id='%d';": the step result; 1 not prepared; -100.
+int meas_remove(const MeasTable& t, const char* who, int32_t mes_id, const char* path);
+// Every row: the rows plus one; -1.
+int meas_dump(const MeasTable& t, const char* who, const char* path);
+
+// The order-th row of the point (from 1): 0 loaded; 1 none; -1 refused
+// (after "%s: Could not load measurement from this row (rc=%d).\n"); -100.
+template <typename R>
+int meas_get_nth(const MeasTable& t, const char* who, int32_t node_id, int order, const char* path, R* rec,
+                 int (*load)(sqlite3_stmt*, R*))
+{
+    MeasConnection c(t, path, who);
+    if (!c.db)
+        return -100;
+    char sql[100];
+    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%d';", t.table, node_id))
+        return 1;
+    int result = 1, count = 0;
+    db_each_row(c.db, who, sql, *t.verbose, [&](sqlite3_stmt* s) {
+        if (*t.verbose > 0)
+            printf("%s: found node %d: \n", who, count + 1);
+        if (++count != order)
+            return true;
+        if (*t.verbose > 0)
+            printf("%s: Found right measurement!\n", who);
+        int rc = load(s, rec);
+        if (rc != 0)
+            printf("%s: Could not load measurement from this row (rc=%d).\n", who, rc);
+        result = rc == 0 ? 0 : -1;
+        return false;
+    });
+    return result;
+}
+
+// The one row selected by key_column = id: 0; -1 none, more than one
+// ("%s: ERROR more then one row found with ID %d, not unique!\n.") or
+// refused; -100.
+template <typename R>
+int meas_get_single(const MeasTable& t, const char* who, const char* key_column, int32_t id, const char* path, R* rec,
+                    int (*load)(sqlite3_stmt*, R*))
+{
+    MeasConnection c(t, path, who);
+    if (!c.db)
+        return -100;
+    char sql[100];
+    if (!db_format(sql, sizeof sql, "select * from %s where %s='%d';", t.table, key_column, id))
+        return -1;
+    int rows = 0;
+    bool refused = false;
+    db_each_row(c.db, who, sql, *t.verbose, [&](sqlite3_stmt* s) {
+        if (++rows > 1) {
+            printf("%s: ERROR more then one row found with ID %d, not unique!\n.", who, id);
+            return false;
+        }
+        refused = load(s, rec) != 0;
+        return !refused;
+    });
+    return rows == 1 && !refused ? 0 : -1;
+}
+
+// Up to 50 end-point ids for demo rows: their number, or -1 after the
+// family's lines (node query failed, no end points).
+int meas_fake_nodes(const char* who, const char* path, int32_t* ids, int room);
+// A random demo time: "200%d-%02d-%02d %02d:%02d:%02d" of 2006 or 2007.
+time_t meas_fake_time();
+// Fake rows' table check: "table <t> exists." or "table did not exist." and
+// the module's create.  0; -1 the table could not be created.
+int meas_fake_table(const char* table, const char* path, int (*create)(const char*));
+// The module's CREATE text with its "created."/"not created." lines.
+int meas_create_table(const char* table, const char* path, const char* sql);
+
+// A real value of a statement: "%f", or null for a value that is not a
+// finite number (which "%f" would turn into a column name).  For tables
+// whose loaders read NULL as 0.
+const char* db_real_text(char* out, size_t size, double v);
+// Runs a measurement insert built by the caller: 0; -2 after "insert query
+// failed." with the statement handed to the error log (also when the text
+// did not fit its buffer).
+int meas_run_insert(const char* path, const char* sql, bool fits);

@@ -190,20 +190,8 @@ int MeasUltraExtended_createMeasurement(UltraExtendedMeasurement m, WaveFileReco
         db_log_error(sql);
         return -2;
     }
-    DbSession session;
-    int64_t new_id = 0;
-    if (!fits || db_session_begin(&session, path) != 0 || db_session_run(&session, sql, {}, &new_id) != 0) {
-        printf("insert query %s failed.\n", sql);
-        db_log_error(sql);
+    if (MeasWave_storeWithMeasurement(path, sql, fits, w) != 0)
         return -2;
-    }
-    w.mes_id = static_cast<int32_t>(new_id);
-    if (MeasWave_insertInSession(&session, w) != 0 || db_session_commit(&session) != 0) {
-        // The session rolls the measurement row back with it.
-        printf("insert query %s failed.\n", sql);
-        db_log_error(sql);
-        return -2;
-    }
     if (ultraextended_verbose > 0)
         printf("inserted measurement with qry %s\n", sql);
     return 0;

@@ -1,6 +1,7 @@
 // wavefile.cpp: the recording index of the timed measurements.
 #include "db/wavefile.h"
 
+#include "db/db_seam.h"
 #include "db/table_rows.h"
 
 #include <cstdio>
@@ -178,5 +179,24 @@ int MeasWave_DropTable(const char* path)
         return -1;
     }
     printf("table tbl_trans_wavefiles deleted.\n");
+    return 0;
+}
+
+int MeasWave_storeWithMeasurement(const char* path, const char* sql, bool fits, WaveFileRecord w)
+{
+    DbSession session;
+    int64_t new_id = 0;
+    if (!fits || db_session_begin(&session, path) != 0 || db_session_run(&session, sql, {}, &new_id) != 0) {
+        printf("insert query %s failed.\n", sql);
+        db_log_error(sql);
+        return -2;
+    }
+    w.mes_id = static_cast<int32_t>(new_id);
+    if (MeasWave_insertInSession(&session, w) != 0 || db_session_commit(&session) != 0) {
+        // Ending the session without a commit rolls the measurement row back.
+        printf("insert query %s failed.\n", sql);
+        db_log_error(sql);
+        return -2;
+    }
     return 0;
 }

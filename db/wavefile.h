@@ -65,3 +65,9 @@ int MeasWave_DropTable(const char* path);
 // The wave row of an extended insert, inside that insert's transaction:
 // 0 written; 1 failed (after "insert query %s failed.\n").
 [[nodiscard]] int MeasWave_insertInSession(DbSession* s, const WaveFileRecord& w);
+// The insert of an extended table and its recording row, as one
+// transaction: the recording row gets the id SQLite gave the measurement
+// row.  0 both written; -2 neither (after "insert query %s failed.\n", the
+// statement handed to the error log), also when sql did not fit its
+// buffer.
+[[nodiscard]] int MeasWave_storeWithMeasurement(const char* path, const char* sql, bool fits, WaveFileRecord w);
