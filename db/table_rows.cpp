@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <iconv.h>
 #include <cstring>
 #include <string>
 
@@ -379,4 +380,26 @@ int meas_run_insert(const char* path, const char* sql, bool fits)
         return -2;
     }
     return 0;
+}
+
+void db_utf8_to_cp1252(const char* utf8, size_t in_limit, char* out, size_t out_size)
+{
+    char in[256];
+    size_t n = strnlen(utf8, in_limit < sizeof in - 1 ? in_limit : sizeof in - 1);
+    memcpy(in, utf8, n);
+    in[n] = '\0';
+    memset(out, 0, out_size);
+    if (out_size == 0)
+        return;
+    iconv_t cd = iconv_open("CP1252", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        snprintf(out, out_size, "%s", in);
+        return;
+    }
+    char* src = in;
+    size_t src_left = n;
+    char* dst = out;
+    size_t dst_left = out_size - 1;
+    (void)iconv(cd, &src, &src_left, &dst, &dst_left);
+    iconv_close(cd);
 }

@@ -223,3 +223,11 @@ const char* db_real_text(char* out, size_t size, double v);
 // failed." with the statement handed to the error log (also when the text
 // did not fit its buffer).
 int meas_run_insert(const char* path, const char* sql, bool fits);
+
+// ---- Texts for the display -------------------------------------------------------------
+// The first in_limit bytes of utf8 converted to Windows-1252 into out
+// (out_size bytes, cleared first; at most out_size - 1 written).  The
+// conversion stops at a character Windows-1252 lacks or one cut by the
+// byte limit; what was converted stays.  Without a converter the bytes are
+// copied unconverted.
+void db_utf8_to_cp1252(const char* utf8, size_t in_limit, char* out, size_t out_size);
