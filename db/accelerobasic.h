@@ -48,5 +48,5 @@ int loadAcceleroBasicMeasFromRow(sqlite3_stmt* stmt, AcceleroBasicMeasurement* m
 int MeasAcceleroBasic_GetTotal(const char* path);
 int AcceleroBasicMeas_RemoveFromTree(int32_t mes_id, const char* path);
 int printAcceleroBasicMeasurement(AcceleroBasicMeasurement m);
-int createAcceleroBasicMeasurement(AcceleroBasicMeasurement m, const char* path);
+[[nodiscard]] int createAcceleroBasicMeasurement(AcceleroBasicMeasurement m, const char* path);
 int createAcceleroBasicMeasTable(const char* path);

@@ -55,7 +55,7 @@ int MeasAcceleroExtended_getLastUltraExtendedID(const char* path);
 int MeasAcceleroExtended_RemoveFromTree(int32_t mes_id, int32_t node_id, const char* path);
 int MeasAcceleroExtended_PrintMeasurement(AcceleroExtendedMeasurement m);
 // 0 stored with its recording; -1 a date has no text form; -2 neither stored.
-int MeasAcceleroExtended_createMeasurement(AcceleroExtendedMeasurement m, WaveFileRecord w, const char* path);
+[[nodiscard]] int MeasAcceleroExtended_createMeasurement(AcceleroExtendedMeasurement m, WaveFileRecord w, const char* path);
 int MeasAcceleroExtended_DumpTree(const char* path);
 int MeasAcceleroExtended_CreateFakeTree(int unused, const char* path);
 int MeasAcceleroExtended_CreateTable(const char* path);

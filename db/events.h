@@ -44,7 +44,7 @@ struct NarrativeRecord {
 
 // 0 inserted; -1 the time has no text form; 1 the insert failed (reported
 // and handed to the error log); -100 the database does not open.
-int createEventLog(EventLogRecord event, const char* path, int status);
+[[nodiscard]] int createEventLog(EventLogRecord event, const char* path, int status);
 int printEventLog(EventLogRecord event);
 // The narrative ids in list order, at most capacity: their number; -100.
 int scanForNarratives(const char* path, int32_t* ids, int capacity);

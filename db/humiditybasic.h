@@ -43,5 +43,5 @@ int loadHumidityMeasFromRow(sqlite3_stmt* stmt, HumidityMeasurement* m);
 int MeasHumidity_GetTotal(const char* path);
 int MeasHumidity_RemoveFromTree(int32_t mes_id, const char* path);
 int printHumidityMeasurement(HumidityMeasurement m);
-int createHumidityMeasurement(HumidityMeasurement m, const char* path);
+[[nodiscard]] int createHumidityMeasurement(HumidityMeasurement m, const char* path);
 int createHumidityMeasTable(const char* path);

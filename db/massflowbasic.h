@@ -58,7 +58,7 @@ int MeasmassflowBasic_GetTotal(const char* path);
 int MeasmassflowBasic_RemoveFromTree(int32_t mes_id, const char* path);
 int printmassflowMeasurement(MassflowMeasurement m);
 // 0 stored; -1 the time has no text form; -2 the insert failed (logged).
-int createmassflowMeasurement(MassflowMeasurement m, const char* path);
+[[nodiscard]] int createmassflowMeasurement(MassflowMeasurement m, const char* path);
 int dumpmassflowMeasTree(const char* path);
 int createFakemassflowMeasTree(int unused, const char* path);
 int createmassflowMeasTable(const char* path);

@@ -173,11 +173,18 @@ int check_database_table_integrity(const char* path)
         {"tbl_mast_logbook", createLogBookTable},
     };
     for (const Check& c : checks) {
+        bool ultrabasic = c.create == createUltraBasicMeasTable;
         if (check_if_table_exists(path, c.table) == 0) {
-            printf("%s: table exists.\n", c.table);
+            if (ultrabasic)
+                printf("table %s exists.\n", c.table);
+            else
+                printf("%s: table exists.\n", who);
             continue;
         }
-        printf("%s: table did not exist.\n", c.table);
+        if (ultrabasic)
+            printf("table did not exist.\n");
+        else
+            printf("%s: table did not exist.\n", who);
         if (c.create(path) != 0)
             return -1;
     }

@@ -44,7 +44,7 @@ int UserList_LoadOperatorFromRow(sqlite3_stmt* stmt, OperatorRecord* op);
 int UserList_getLatestLogBookOperatorID(int32_t* op_id, const char* path);
 int UserList_LoadLogBookItemFromRow(sqlite3_stmt* stmt, LogBookItem* item);
 // 0 inserted; -1 the time has no text form; -2 the insert failed.
-int UserList_CreateLogBookItem(int32_t op_id, time_t when, const char* path);
+[[nodiscard]] int UserList_CreateLogBookItem(int32_t op_id, time_t when, const char* path);
 int UserList_PrintOperator(OperatorRecord op);
 // Every row printed: the number of rows; -1 no connection.
 int UserList_DumpTree(const char* path);

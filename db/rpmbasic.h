@@ -58,7 +58,7 @@ int MeasRpmBasic_GetTotal(const char* path);
 int MeasRpmBasic_RemoveFromTree(int32_t mes_id, const char* path);
 int printRpmMeasurement(RpmMeasurement m);
 // 0 stored; -1 the time has no text form; -2 the insert failed (logged).
-int createRpmMeasurement(RpmMeasurement m, const char* path);
+[[nodiscard]] int createRpmMeasurement(RpmMeasurement m, const char* path);
 int dumpRpmMeasTree(const char* path);
 int createFakeRpmMeasTree(int unused, const char* path);
 int createRpmMeasTable(const char* path);

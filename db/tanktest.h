@@ -34,22 +34,22 @@ int getQvkRefBasicMeasFromTree(int32_t node_id, int n, const char* path, UltraBa
 int scanQvkTestSummaryMeasTree(int32_t node_id, const char* path);
 int getQvkTestSummaryMeasFromTree(int32_t node_id, int n, const char* path, UltraBasicMeasurement* m);
 // A reference measurement: 0; -1 the time has no text form; -2 not stored.
-int createQvkBasicMeasurement(UltraBasicMeasurement m, const char* path);
+[[nodiscard]] int createQvkBasicMeasurement(UltraBasicMeasurement m, const char* path);
 // One reading of a test (node_id -1000 for a pending one): 0; -1; -2.
-int createQvkIntervalDetailMeasurements(UltraBasicMeasurement m, const char* path);
+[[nodiscard]] int createQvkIntervalDetailMeasurements(UltraBasicMeasurement m, const char* path);
 // Saves the pending test under m.node_id: 0 saved, or nothing pending
 // (nothing written); -2 nothing saved.
-int createQvkTestMeasurement(UltraBasicMeasurement m, const char* path);
+[[nodiscard]] int createQvkTestMeasurement(UltraBasicMeasurement m, const char* path);
 // The summary insert alone: 0; -2.
-int createQvkIntervalSummaryMeasurement(UltraBasicMeasurement m, const char* path);
+[[nodiscard]] int createQvkIntervalSummaryMeasurement(UltraBasicMeasurement m, const char* path);
 // The last id given to a summary row (sqlite_sequence); -2 on failure.
 int getLastQvkIntervalSummaryId(const char* path);
 // Attaches the pending readings to node m.node_id and summary m.mes_id: 0; -2.
-int saveQvkIntervalDetailMeasurements(UltraBasicMeasurement m, const char* path);
+[[nodiscard]] int saveQvkIntervalDetailMeasurements(UltraBasicMeasurement m, const char* path);
 // Statistics of a node's readings; -2.0 on failure (no readings included
 // for the first two).
 double MeasQvkInterval_MaxRMSMaximum(int32_t node_id, const char* path);
 double MeasQvkInterval_Timespan(int32_t node_id, const char* path);
 double MeasQvkInterval_Records(int32_t node_id, const char* path);
 // Removes a node's readings and summaries: 0; -2.
-int MeasQvkInterval_CleanMeasurements(int32_t node_id, const char* path);
+[[nodiscard]] int MeasQvkInterval_CleanMeasurements(int32_t node_id, const char* path);

@@ -60,7 +60,7 @@ int MeasTempBasic_GetTotal(const char* path);
 int MeasTempBasic_RemoveFromTree(int32_t mes_id, const char* path);
 int printTempMeasurement(TempMeasurement m);
 // 0 stored; -1 the time has no text form; -2 the insert failed (logged).
-int createTempMeasurement(TempMeasurement m, const char* path);
+[[nodiscard]] int createTempMeasurement(TempMeasurement m, const char* path);
 int dumpTempMeasTree(const char* path);
 int createFakeTempMeasTree(int unused, const char* path);
 int createTempMeasTable(const char* path);

@@ -83,7 +83,7 @@ int MeasUltraExtended_getLastUltraExtendedID(const char* path);
 int MeasUltraExtended_LoadMeasFromRow(sqlite3_stmt* stmt, UltraExtendedMeasurement* m);
 // Create row with its recording row: 0 stored; -1 a date has no text
 // form; -2 not stored (the statement goes to the error log).
-int MeasUltraExtended_createMeasurement(UltraExtendedMeasurement m, WaveFileRecord w, const char* path);
+[[nodiscard]] int MeasUltraExtended_createMeasurement(UltraExtendedMeasurement m, WaveFileRecord w, const char* path);
 // Remove the row and its recording row: the step result of the measurement
 // delete (101 ran); 1 not prepared; -100.
 int MeasUltraExtended_RemoveFromTree(int32_t mes_id, int32_t node_id, const char* path);

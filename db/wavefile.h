@@ -54,7 +54,7 @@ int MeasWave_DumpTree(const char* path);
 // 0 loaded; -1 refused.
 int MeasWave_LoadMeasFromRow(sqlite3_stmt* stmt, WaveFileRecord* w);
 // 0 inserted; -2 the insert failed (not written to the error log).
-int MeasWave_createMeasurement(WaveFileRecord w, const char* path);
+[[nodiscard]] int MeasWave_createMeasurement(WaveFileRecord w, const char* path);
 // The step result of the delete (101 when it ran); 1 not prepared; -100.
 // The recording file stays.
 int MeasWave_RemoveFromTreeOnExtID(int32_t mes_id, int32_t node_id, const char* path);
