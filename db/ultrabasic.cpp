@@ -17,17 +17,6 @@ namespace {
 int ultrabasic_verbose = 0;
 constexpr const char* TABLE = "tbl_tran_measur_ultrabasic";
 
-// A real value of a statement: "%f", or null for a value that is not a
-// finite number (which "%f" would turn into a column name).
-const char* real_text(char (&out)[64], double v)
-{
-    if (!std::isfinite(v))
-        snprintf(out, sizeof out, "null");
-    else
-        snprintf(out, sizeof out, "%f", v);
-    return out;
-}
-
 }  // namespace
 
 // ---- Load row ---------------------------------------------------------------------------
@@ -293,9 +282,10 @@ int createUltraBasicMeasurement(UltraBasicMeasurement m, const char* path)
                      "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
                      "mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) values ( %d, %d, "
                      "'%s', %s, %s, %s, %d, %d, %d, '%s', %d, %d, null, '%s', %s, %d, %d);",
-                     m.node_id, m.mes_flag, softid, real_text(rms, m.mes_rms), real_text(peak, m.mes_peak),
-                     real_text(amp, m.mes_sensivity), m.mes_filter, m.mes_resonant, m.mes_mixer, when, m.mes_senserial,
-                     m.mes_instserial, calibration, real_text(realpeak, m.mes_realpeak), m.mes_recordtime,
+                     m.node_id, m.mes_flag, softid, db_real_text(rms, sizeof rms, m.mes_rms),
+                     db_real_text(peak, sizeof peak, m.mes_peak), db_real_text(amp, sizeof amp, m.mes_sensivity),
+                     m.mes_filter, m.mes_resonant, m.mes_mixer, when, m.mes_senserial, m.mes_instserial, calibration,
+                     db_real_text(realpeak, sizeof realpeak, m.mes_realpeak), m.mes_recordtime,
                      m.mes_samplerate);
     } else {
         n = snprintf(sql, sizeof sql,
@@ -304,9 +294,10 @@ int createUltraBasicMeasurement(UltraBasicMeasurement m, const char* path)
                      "mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate, mes_grease_id, "
                      "mes_greasegun_id, mes_nb_grease_shot, mes_lube_alarm_status) values ( %d, %d, '%s', %s, %s, %s, "
                      "%d, %d, %d, '%s', %d, %d, null, '%s', %s, %d, %d, %d, %d, %d, %d);",
-                     m.node_id, m.mes_flag, softid, real_text(rms, m.mes_rms), real_text(peak, m.mes_peak),
-                     real_text(amp, m.mes_sensivity), m.mes_filter, m.mes_resonant, m.mes_mixer, when, m.mes_senserial,
-                     m.mes_instserial, calibration, real_text(realpeak, m.mes_realpeak), m.mes_recordtime,
+                     m.node_id, m.mes_flag, softid, db_real_text(rms, sizeof rms, m.mes_rms),
+                     db_real_text(peak, sizeof peak, m.mes_peak), db_real_text(amp, sizeof amp, m.mes_sensivity),
+                     m.mes_filter, m.mes_resonant, m.mes_mixer, when, m.mes_senserial, m.mes_instserial, calibration,
+                     db_real_text(realpeak, sizeof realpeak, m.mes_realpeak), m.mes_recordtime,
                      m.mes_samplerate, m.mes_grease_id, m.mes_greasegun_id, m.mes_nb_grease_shot,
                      m.mes_lube_alarm_status);
     }
