@@ -2,11 +2,11 @@
 #include "db/node.h"
 
 #include "db/db_seam.h"
+#include "db/table_rows.h"
 #include "measure/softid.h"
 
 #include <cstdio>
 #include <cstring>
-#include <iconv.h>
 
 int node_print_depth = 0;
 
@@ -17,26 +17,9 @@ int node_write_verbose = 0;        // inserts and prints
 
 constexpr int NODE_NAME_CUT = 29;  // bytes of UTF-8 taken from the row
 
-// UTF-8 to Windows-1252.  The conversion stops at the first character that
-// Windows-1252 lacks, or at a sequence cut by the byte limit; what was
-// converted before it stays.
-void convert_name(const char* utf8, char* out)
-{
-    char in[NODE_NAME_CUT + 1];
-    snprintf(in, sizeof in, "%s", utf8);
-    memset(out, 0, NODE_NAME_SIZE);
-    iconv_t cd = iconv_open("CP1252", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        snprintf(out, NODE_NAME_SIZE, "%s", in);
-        return;
-    }
-    char* src = in;
-    size_t src_left = strlen(in);
-    char* dst = out;
-    size_t dst_left = NODE_NAME_SIZE - 1;
-    (void)iconv(cd, &src, &src_left, &dst, &dst_left);
-    iconv_close(cd);
-}
+// UTF-8 to Windows-1252: the first 29 bytes, up to the first character
+// that Windows-1252 lacks or that the byte limit cuts.
+void convert_name(const char* utf8, char* out) { db_utf8_to_cp1252(utf8, NODE_NAME_CUT, out, NODE_NAME_SIZE); }
 
 // The reader skeleton: prepare sql on the operation's connection, hand
 // every row to on_row (which returns false to stop).  Returns false when

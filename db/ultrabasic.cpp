@@ -3,6 +3,7 @@
 
 #include "db/db_seam.h"
 #include "db/node.h"
+#include "db/table_rows.h"
 #include "db/timestamp.h"
 #include "measure/softid.h"
 
@@ -15,134 +16,6 @@ namespace {
 
 int ultrabasic_verbose = 0;
 constexpr const char* TABLE = "tbl_tran_measur_ultrabasic";
-
-// The reader skeleton of the table: prepare on the operation's connection,
-// hand each row to on_row until it returns false.  False when the
-// statement could not be prepared.
-template <typename F>
-bool each_row(sqlite3* db, const char* who, const char* sql, F on_row)
-{
-    if (ultrabasic_verbose > 1)
-        printf("%s: entering (qry=%s).\n", who, sql);
-    DbStatement st;
-    int rc = st.prepare(db, sql);
-    if (ultrabasic_verbose > 2 || rc != SQLITE_OK)
-        db_print_prepare_failure(who, db, rc);
-    if (rc != SQLITE_OK)
-        return false;
-    int row = 0;
-    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
-        if (ultrabasic_verbose > 2) {
-            printf("%s: found measurement %d: ", who, row);
-            print_row_columns(st.stmt);
-            printf("\n");
-        }
-        ++row;
-        if (!on_row(st.stmt))
-            break;
-    }
-    if (ultrabasic_verbose > 1)
-        printf("%s: exiting.\n", who);
-    return true;
-}
-
-int count_rows(const char* path, const char* who, const char* sql)
-{
-    DbConnection c(path);
-    if (!c.db)
-        return -1;
-    int n = 0;
-    each_row(c.db, who, sql, [&](sqlite3_stmt*) {
-        ++n;
-        return true;
-    });
-    return n;
-}
-
-// A real value of a statement: "%f", or null for a value that is not a
-// finite number (which "%f" would turn into a column name).
-const char* real_text(char (&out)[64], double v)
-{
-    if (!std::isfinite(v))
-        snprintf(out, sizeof out, "null");
-    else
-        snprintf(out, sizeof out, "%f", v);
-    return out;
-}
-
-// A double of a row converted without undefined behaviour.
-int64_t to_int64(double d)
-{
-    if (!std::isfinite(d))
-        return 0;
-    if (d >= 9.2e18)
-        return INT64_MAX;
-    if (d <= -9.2e18)
-        return INT64_MIN;
-    return static_cast<int64_t>(d);
-}
-
-bool float_column(sqlite3_stmt* s, int col, float* out, const char* who, const char* ordinal, const char* what)
-{
-    switch (sqlite3_column_type(s, col)) {
-    case SQLITE_FLOAT:
-        *out = static_cast<float>(sqlite3_column_double(s, col));
-        return true;
-    case SQLITE_INTEGER:
-        *out = static_cast<float>(sqlite3_column_int64(s, col));
-        return true;
-    case SQLITE_NULL:
-        printf("%s: NULL value for %s.\n", who, what);
-        *out = 0.0f;
-        return true;
-    default:
-        printf("%s: %s column type isn't FLOAT/NULL/INTEGER! Cannot parse correctly.\n", who, ordinal);
-        return false;
-    }
-}
-
-bool serial_column(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal, const char* what)
-{
-    switch (sqlite3_column_type(s, col)) {
-    case SQLITE_FLOAT: {
-        // Serial numbers are unsigned on the PC side; a negative value reads as 0.
-        int64_t v = to_int64(sqlite3_column_double(s, col));
-        *out = static_cast<int32_t>(static_cast<uint32_t>(v < 0 ? 0 : v));
-        return true;
-    }
-    case SQLITE_INTEGER:
-        *out = sqlite3_column_int(s, col);
-        return true;
-    case SQLITE_NULL:
-        printf("%s: NULL value for %s.\n", who, what);
-        *out = 0;
-        return true;
-    default:
-        printf("%s: %s column type isn't FLOAT/NULL/INTEGER! Cannot parse correctly.\n", who, ordinal);
-        return false;
-    }
-}
-
-bool unsigned_int_column(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal)
-{
-    if (sqlite3_column_type(s, col) != SQLITE_INTEGER) {
-        printf("%s: %s column type isn't INTEGER! Cannot parse correctly.\n", who, ordinal);
-        return false;
-    }
-    int64_t v = to_int64(sqlite3_column_double(s, col));
-    *out = static_cast<int32_t>(static_cast<uint32_t>(v < 0 ? 0 : v));
-    return true;
-}
-
-bool signed_int_column(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal)
-{
-    if (sqlite3_column_type(s, col) != SQLITE_INTEGER) {
-        printf("%s: %s column type isn't INTEGER! Cannot parse correctly.\n", who, ordinal);
-        return false;
-    }
-    *out = static_cast<int32_t>(to_int64(sqlite3_column_double(s, col)));
-    return true;
-}
 
 }  // namespace
 
@@ -178,12 +51,12 @@ int loadUltraBasicMeasFromRow(sqlite3_stmt* s, UltraBasicMeasurement* m)
         return -1;
     }
     m->mes_softid = convertStringToSoftId(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
-    if (!float_column(s, 4, &m->mes_rms, who, "5th", "rms") || !float_column(s, 5, &m->mes_peak, who, "6th", "peak") ||
-        !float_column(s, 6, &m->mes_sensivity, who, "7th", "sensivity"))
+    if (!db_col_float_lenient(s, 4, &m->mes_rms, who, "5th", "rms") || !db_col_float_lenient(s, 5, &m->mes_peak, who, "6th", "peak") ||
+        !db_col_float_lenient(s, 6, &m->mes_sensivity, who, "7th", "sensivity"))
         return -1;
-    if (!unsigned_int_column(s, 7, &m->mes_filter, who, "8th") ||
-        !unsigned_int_column(s, 8, &m->mes_resonant, who, "9th") ||
-        !unsigned_int_column(s, 9, &m->mes_mixer, who, "10th"))
+    if (!db_col_int_not_negative(s, 7, &m->mes_filter, who, "8th") ||
+        !db_col_int_not_negative(s, 8, &m->mes_resonant, who, "9th") ||
+        !db_col_int_not_negative(s, 9, &m->mes_mixer, who, "10th"))
         return -1;
 
     int type = sqlite3_column_type(s, 10);
@@ -196,8 +69,8 @@ int loadUltraBasicMeasFromRow(sqlite3_stmt* s, UltraBasicMeasurement* m)
         printf("%s: 11th colunm could not parse date string %s\n", who, text);
         return -1;
     }
-    if (!serial_column(s, 11, &m->mes_senserial, who, "12th", "sensor serial") ||
-        !serial_column(s, 12, &m->mes_instserial, who, "13th", "instrument serial"))
+    if (!db_col_serial(s, 11, &m->mes_senserial, who, "12th", "sensor serial") ||
+        !db_col_serial(s, 12, &m->mes_instserial, who, "13th", "instrument serial"))
         return -1;
 
     type = sqlite3_column_type(s, 13);
@@ -221,10 +94,10 @@ int loadUltraBasicMeasFromRow(sqlite3_stmt* s, UltraBasicMeasurement* m)
         printf("%s: could not parse date string %s\n", who, text);
         return -1;
     }
-    if (!float_column(s, 15, &m->mes_realpeak, who, "16th", "real peak"))
+    if (!db_col_float_lenient(s, 15, &m->mes_realpeak, who, "16th", "real peak"))
         return -1;
-    if (!signed_int_column(s, 16, &m->mes_recordtime, who, "17th") ||
-        !signed_int_column(s, 17, &m->mes_samplerate, who, "18th"))
+    if (!db_col_int(s, 16, &m->mes_recordtime, who, "17th") ||
+        !db_col_int(s, 17, &m->mes_samplerate, who, "18th"))
         return -1;
     if (ultrabasic_verbose >= 2)
         printf("%s: exiting.\n", who);
@@ -237,7 +110,7 @@ int scanUltraBasicMeasTree(int32_t node_id, const char* path)
 {
     char sql[100];
     snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where node_id='%d' and mes_flag<>3;", node_id);
-    return count_rows(path, __func__, sql);
+    return db_count_rows(path, __func__, sql, ultrabasic_verbose);
 }
 
 int scanUltraBasicMeasTreeYoungerThenDate(int32_t node_id, time_t t, const char* path)
@@ -247,7 +120,7 @@ int scanUltraBasicMeasTreeYoungerThenDate(int32_t node_id, time_t t, const char*
     char sql[300];
     snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where node_id='%d' and mes_datetime>'%s';",
              node_id, when);
-    return count_rows(path, __func__, sql);
+    return db_count_rows(path, __func__, sql, ultrabasic_verbose);
 }
 
 int getUltraBasicMeasFromTree(int32_t node_id, int n, const char* path, UltraBasicMeasurement* m)
@@ -258,7 +131,7 @@ int getUltraBasicMeasFromTree(int32_t node_id, int n, const char* path, UltraBas
     char sql[100];
     snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where node_id='%d' and mes_flag<>3;", node_id);
     int result = 1, count = 0;
-    each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
+    db_each_row(c.db, __func__, sql, ultrabasic_verbose, [&](sqlite3_stmt* s) {
         if (++count != n)
             return true;
         int rc = loadUltraBasicMeasFromRow(s, m);
@@ -282,7 +155,7 @@ int getUltraBasicMeasurement(int32_t mes_id, const char* path, UltraBasicMeasure
     snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where mes_id='%d';", mes_id);
     int rows = 0;
     bool refused = false;
-    each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
+    db_each_row(c.db, __func__, sql, ultrabasic_verbose, [&](sqlite3_stmt* s) {
         if (++rows > 1) {
             printf("%s: ERROR more then one row found with ID %d, not unique!\n.", "getUltraBasicMeasurement", mes_id);
             return false;
@@ -299,32 +172,13 @@ int getUltraBasicMeasurement(int32_t mes_id, const char* path, UltraBasicMeasure
 int MeasUltraBasic_GetTotal(const char* path)
 {
     DbConnection c(path);
-    if (!c.db)
-        return -1;
-    int result = -1;
-    each_row(c.db, __func__, "select COUNT(*) from tbl_tran_measur_ultrabasic;", [&](sqlite3_stmt* s) {
-        if (sqlite3_column_type(s, 0) != SQLITE_INTEGER)
-            printf("%s: 1st column type isn't INTEGER! Cannot parse correctly.\n", "MeasUltraBasic_GetTotal");
-        else
-            result = sqlite3_column_int(s, 0);
-        return false;
-    });
-    return result;
+    return db_count_value(c.db, __func__, "select COUNT(*) from tbl_tran_measur_ultrabasic;", ultrabasic_verbose);
 }
 
 int dumpUltraBasicMeasTree(const char* path)
 {
     DbConnection c(path);
-    if (!c.db)
-        return -1;
-    int n = 1;
-    each_row(c.db, __func__, "select * from tbl_tran_measur_ultrabasic;", [&](sqlite3_stmt* s) {
-        printf("%s: found meas %d: ", "dumpUltraBasicMeasTree", n++);
-        print_row_columns(s);
-        printf("\n");
-        return true;
-    });
-    return n;
+    return db_dump_rows(c.db, __func__, "select * from tbl_tran_measur_ultrabasic;", ultrabasic_verbose);
 }
 
 int printUltraBasicMeasurement(UltraBasicMeasurement)
@@ -428,9 +282,10 @@ int createUltraBasicMeasurement(UltraBasicMeasurement m, const char* path)
                      "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
                      "mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) values ( %d, %d, "
                      "'%s', %s, %s, %s, %d, %d, %d, '%s', %d, %d, null, '%s', %s, %d, %d);",
-                     m.node_id, m.mes_flag, softid, real_text(rms, m.mes_rms), real_text(peak, m.mes_peak),
-                     real_text(amp, m.mes_sensivity), m.mes_filter, m.mes_resonant, m.mes_mixer, when, m.mes_senserial,
-                     m.mes_instserial, calibration, real_text(realpeak, m.mes_realpeak), m.mes_recordtime,
+                     m.node_id, m.mes_flag, softid, db_real_text(rms, sizeof rms, m.mes_rms),
+                     db_real_text(peak, sizeof peak, m.mes_peak), db_real_text(amp, sizeof amp, m.mes_sensivity),
+                     m.mes_filter, m.mes_resonant, m.mes_mixer, when, m.mes_senserial, m.mes_instserial, calibration,
+                     db_real_text(realpeak, sizeof realpeak, m.mes_realpeak), m.mes_recordtime,
                      m.mes_samplerate);
     } else {
         n = snprintf(sql, sizeof sql,
@@ -439,9 +294,10 @@ int createUltraBasicMeasurement(UltraBasicMeasurement m, const char* path)
                      "mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate, mes_grease_id, "
                      "mes_greasegun_id, mes_nb_grease_shot, mes_lube_alarm_status) values ( %d, %d, '%s', %s, %s, %s, "
                      "%d, %d, %d, '%s', %d, %d, null, '%s', %s, %d, %d, %d, %d, %d, %d);",
-                     m.node_id, m.mes_flag, softid, real_text(rms, m.mes_rms), real_text(peak, m.mes_peak),
-                     real_text(amp, m.mes_sensivity), m.mes_filter, m.mes_resonant, m.mes_mixer, when, m.mes_senserial,
-                     m.mes_instserial, calibration, real_text(realpeak, m.mes_realpeak), m.mes_recordtime,
+                     m.node_id, m.mes_flag, softid, db_real_text(rms, sizeof rms, m.mes_rms),
+                     db_real_text(peak, sizeof peak, m.mes_peak), db_real_text(amp, sizeof amp, m.mes_sensivity),
+                     m.mes_filter, m.mes_resonant, m.mes_mixer, when, m.mes_senserial, m.mes_instserial, calibration,
+                     db_real_text(realpeak, sizeof realpeak, m.mes_realpeak), m.mes_recordtime,
                      m.mes_samplerate, m.mes_grease_id, m.mes_greasegun_id, m.mes_nb_grease_shot,
                      m.mes_lube_alarm_status);
     }

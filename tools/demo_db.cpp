@@ -6,6 +6,7 @@
 #include "tools/sql_tables.h"
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <sys/stat.h>
 
@@ -185,8 +186,8 @@ int demo_db_create(const char* file)
     constexpr DemoMeasurement measurements[] = {
         {101, 21.4, 27.9, "2026-01-05 09:12:40"},
         {101, 23.0, 30.2, "2026-01-12 09:15:03"},
-        {106, 35.8, 41.1, "2026-01-12 09:31:55"},
-        {111, 18.2, 22.6, "2026-01-12 10:02:17"},
+        {106, 35.8, 41.1, "2025-12-15 09:31:55"},
+        {111, 18.2, 22.6, "2025-12-15 10:02:17"},
     };
     for (const DemoMeasurement& m : measurements)
         b.run("insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, "
@@ -194,6 +195,84 @@ int demo_db_create(const char* file)
               "mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) values (?1, 0, '0x020A', ?2, ?3, 40.0, 3, "
               "38400, 1, ?4, 0, 0, null, '2025-06-01 00:00:00', ?3, 0, 0);",
               {db_int(m.node_id), db_real(m.rms), db_real(m.peak), db_text(m.when)});
+    // Timed ultrasound measurements with their recordings.
+    b.run("insert into tbl_tran_measur_ultraextended (mes_id, node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
+          "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
+          "mes_senlcdate, mes_inslcdate, mes_avgrpm, mes_realpeak, mes_recordtime) values "
+          "(1, 102, 0, '0x030A', 24.5, 31.0, 40.0, 3, 38400, 1, '2026-01-12 09:20:00', 0, 0, null, "
+          "'2025-06-01 00:00:00', 0, 31.5, 10), "
+          "(2, 102, 0, '0x030A', 26.1, 33.4, 40.0, 3, 38400, 1, '2026-01-19 09:22:10', 0, 0, null, "
+          "'2025-06-01 00:00:00', 0, 33.9, 10);",
+          {});
+    b.run("insert into tbl_trans_wavefiles (wave_id, mes_id, node_id, wave_name, sample_rate, noof_samples, "
+          "bits_persample) values (1, 1, 102, '/home/recording1.wav', 8000, 80000, 16), "
+          "(2, 2, 102, '/home/recording2.wav', 8000, 80000, 16);",
+          {});
+    // The other measurement tables, one or two rows each.
+    b.run("insert into tbl_tran_measur_tempbasic (node_id, mes_flag, mes_softid, mes_rms, mes_datetime, mes_senserial, "
+          "mes_instserial, mes_senlcdate, mes_inslcdate, mes_emissivity) values "
+          "(107, 0, '0x0903', 48.2, '2026-01-12 09:35:00', 0, 0, null, '2025-06-01 00:00:00', 0.95);",
+          {});
+    b.run("insert into tbl_tran_measur_rpmbasic (node_id, mes_flag, mes_softid, mes_rms, mes_datetime, mes_senserial, "
+          "mes_instserial, mes_senlcdate, mes_inslcdate) values "
+          "(108, 0, '0x0802', 1482.0, '2026-01-12 09:37:00', 0, 0, null, '2025-06-01 00:00:00');",
+          {});
+    b.run("insert into tbl_tran_measur_humiditybasic (node_id, mes_flag, mes_softid, mes_dry, mes_relativehumidity, "
+          "mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, mes_inslcdate) values "
+          "(110, 0, '0x0B01', 21.5, 58.0, '2026-01-12 09:45:00', 0, 0, null, '2025-06-01 00:00:00');",
+          {});
+    b.run("insert into tbl_tran_measur_massflowbasic (node_id, mes_flag, mes_softid, mes_rms, mes_datetime, "
+          "mes_senserial, mes_instserial, mes_senlcdate, mes_inslcdate) values "
+          "(112, 0, '0x0A01', 12.7, '2026-01-12 10:05:00', 0, 0, null, '2025-06-01 00:00:00');",
+          {});
+    b.run("insert into tbl_tran_measur_accelerobasic (node_id, mes_flag, mes_softid, mes_rms, mes_realpeak, "
+          "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
+          "mes_senlcdate, mes_inslcdate, mes_speed, mes_recordtime, mes_samplerate) values "
+          "(104, 0, '0x0C01', 1.8, 5.2, 10.0, 1, 0, 0, '2026-01-12 09:25:00', 0, 0, null, '2025-06-01 00:00:00', "
+          "2.1, 0, 25600);",
+          {});
+    b.run("insert into tbl_tran_measur_acceleroextended (mes_id, node_id, mes_flag, mes_softid, mes_rms, mes_realpeak, "
+          "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
+          "mes_senlcdate, mes_inslcdate, mes_avgrpm, mes_recordtime, mes_speed) values "
+          "(1, 105, 0, '0x0E01', 2.2, 6.4, 10.0, 1, 0, 0, '2026-01-12 09:27:00', 0, 0, null, '2025-06-01 00:00:00', "
+          "1480, 5, 2.6);",
+          {});
+    b.run("insert into tbl_trans_wavefiles (wave_id, mes_id, node_id, wave_name, sample_rate, noof_samples, "
+          "bits_persample) values (3, 1, 105, '/home/recording3.wav', 25600, 128000, 16);",
+          {});
+    // Measurements of two points of the weekly round taken at the board's
+    // time of making, so that a conditional survey started then finds them
+    // not due and the other two (last measured in December) due.
+    char now[32];
+    time_t t = board_time();
+    struct tm local{};
+    localtime_r(&t, &local);
+    strftime(now, sizeof now, "%Y-%m-%d %H:%M:%S", &local);
+    b.run("insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, "
+          "mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, "
+          "mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) values (101, 0, '0x020A', 22.1, 28.4, 40.0, 3, "
+          "38400, 1, ?1, 0, 0, null, '2025-06-01 00:00:00', 28.4, 0, 0);",
+          {db_text(now)});
+    b.run("insert into tbl_tran_measur_tempbasic (node_id, mes_flag, mes_softid, mes_rms, mes_datetime, mes_senserial, "
+          "mes_instserial, mes_senlcdate, mes_inslcdate, mes_emissivity) values "
+          "(107, 0, '0x0903', 47.9, ?1, 0, 0, null, '2025-06-01 00:00:00', 0.95);",
+          {db_text(now)});
+
+    b.run("insert into tbl_mast_operators (op_id, op_name) values (1, 'Anna de Vries'), (2, 'Jean Dupré'), "
+          "(3, 'Service');",
+          {});
+    b.run("insert into tbl_mast_logbook (session, op_id) values ('2026-01-05 08:55:00', 1), "
+          "('2026-01-12 08:58:00', 2);",
+          {});
+    b.run("insert into tbl_mast_event_narratives (nar_id, text, nar_order) values (1, 'Fuite d''huile', 2), "
+          "(2, 'Bearing noisy', 1), (3, 'Guard missing', 3), (4, 'Température élevée', 4);",
+          {});
+    b.run("insert into tbl_mast_events (node_id, event_desc, event_date, status, nar_id) values "
+          "(106, 'Bearing noisy', '2026-01-12 09:32:10', 0, 2);",
+          {});
+    b.run("insert into tbl_mast_unit (unit_type, unit_text, unit_factor_a, unit_factor_b, unit_value) values "
+          "(3, 'g', 1.0, 0.0, 0);",
+          {});
     b.exec("commit;");
     sqlite3_close(b.db);
     if (!b.ok) {
@@ -212,5 +291,70 @@ int demo_db_ensure_route_database()
     if (demo_db_create(file.c_str()) != 0)
         return -1;
     fprintf(stderr, "demo route database created: %s\n", file.c_str());
+    return 0;
+}
+
+int demo_db_create_tank_test(const char* file)
+{
+    struct stat st{};
+    if (stat(file, &st) == 0) {
+        fprintf(stderr, "demo database: %s exists already\n", file);
+        return -1;
+    }
+    Builder b;
+    if (sqlite3_open_v2(file, &b.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        fprintf(stderr, "demo database: cannot create %s\n", file);
+        sqlite3_close(b.db);
+        return -1;
+    }
+    b.exec("begin;");
+    b.exec(SQL_ROUTE_TABLES);
+    b.exec(SQL_TANKTEST_TABLES);
+    b.run("insert into tbl_pc_information values (1, 3, 2, 17, 0, 0, '2026-01-15 08:00:00');", {});
+    // One tank with two test positions, each with its reference and interval node.
+    b.run("insert into tbl_mast_nodes (node_id, node_name, node_parentid, node_key, node_order) values "
+          "(1, 'Tank farm', NULL, 0, 1), (2, 'Tank T-1', 1, 1, 1), (3, 'Hatch A', 2, 1, 1), "
+          "(4, 'Hatch B', 2, 1, 2), (31, 'Reference', 3, 5, 1), (32, 'Interval test', 3, 6, 2), "
+          "(41, 'Reference', 4, 5, 1), (42, 'Interval test', 4, 6, 2);",
+          {});
+    b.run("insert into tbl_tran_measur_qvkrefbasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, "
+          "mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, "
+          "mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) values (31, 0, '0x0612', 71.5, 78.0, 30.0, 2, "
+          "40000, 1, '2026-01-14 10:00:00', 0, 0, null, '2025-06-01 00:00:00', 78.5, 0, 0);",
+          {});
+    b.run("insert into tbl_tran_measur_qvktestsummary (mes_id, node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
+          "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
+          "mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) values (1, 32, 0, '0x0612', "
+          "21.0, 26.5, 30.0, 2, 40000, 1, '2026-01-14 10:05:00', 0, 0, '2008-01-01 00:00:00', "
+          "'2025-06-01 00:00:00', 27.0, 3, 0);",
+          {});
+    b.run("insert into tbl_tran_measur_qvktestbasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, "
+          "mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, "
+          "mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate, sum_mes_id) values "
+          "(32, 0, '0x0612', 20.0, 24.0, 30.0, 2, 40000, 1, '2026-01-14 10:05:00', 0, 0, null, '2025-06-01 00:00:00', "
+          "24.5, 1, 0, 1), "
+          "(32, 0, '0x0612', 21.0, 26.5, 30.0, 2, 40000, 1, '2026-01-14 10:05:04', 0, 0, null, '2025-06-01 00:00:00', "
+          "27.0, 1, 0, 1), "
+          "(32, 0, '0x0612', 19.5, 23.0, 30.0, 2, 40000, 1, '2026-01-14 10:05:09', 0, 0, null, '2025-06-01 00:00:00', "
+          "23.5, 1, 0, 1);",
+          {});
+    b.exec("commit;");
+    sqlite3_close(b.db);
+    if (!b.ok) {
+        remove(file);
+        return -1;
+    }
+    return 0;
+}
+
+int demo_db_ensure_tank_test_database()
+{
+    std::string file = board_path(TANKTEST_DB_PATH);
+    struct stat st{};
+    if (stat(file.c_str(), &st) == 0)
+        return 0;
+    if (demo_db_create_tank_test(file.c_str()) != 0)
+        return -1;
+    fprintf(stderr, "demo tank test database created: %s\n", file.c_str());
     return 0;
 }

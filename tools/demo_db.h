@@ -4,9 +4,13 @@
 // project; to run the instrument on a host, this generator builds one
 // from the table definitions of tools/sql/route_tables.sql: a plant tree
 // several levels deep, measurement points of every sensor kind with their
-// settings rows, greasing catalogues, a survey list, the PC information
-// (database version 17), the device information table and a few
-// measurements.
+// settings rows, greasing catalogues, survey lists, the PC information
+// (database version 17), the device information table, measurements of
+// every kind (two of them taken when the file is made, so that a
+// conditional survey finds some lines due and some not), recordings,
+// operators and a logbook, narratives, an event and the grease unit.  The
+// tank test database holds a tank with its test positions, a reference
+// measurement and a saved interval test.
 #pragma once
 
 // Writes the demo database to the host file `file` (which must not exist).
@@ -15,3 +19,7 @@ int demo_db_create(const char* file);
 // Creates the route database under the board's root when it is missing:
 // 0 present or created; -1 not created.
 int demo_db_ensure_route_database();
+// The demo tank test database, written to `file` (which must not exist).
+int demo_db_create_tank_test(const char* file);
+// Creates the tank test database under the board's root when missing.
+int demo_db_ensure_tank_test_database();

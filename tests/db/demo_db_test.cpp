@@ -5,12 +5,26 @@
 #include "db/deviceinfo.h"
 #include "db/measnode.h"
 #include "db/node.h"
+#include "db/acceleroextended.h"
+#include "db/accelerobasic.h"
+#include "db/events.h"
+#include "db/humiditybasic.h"
+#include "db/massflowbasic.h"
+#include "db/operators.h"
+#include "db/rpmbasic.h"
+#include "db/survey.h"
+#include "db/tanktest.h"
+#include "db/tempbasic.h"
 #include "db/ultrabasic.h"
+#include "db/ultraextended.h"
+#include "db/units.h"
+#include "db/wavefile.h"
 #include "db_fixture.h"
 
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 
 using dbtest::exec_sql;
 using dbtest::query_int;
@@ -114,8 +128,103 @@ TEST_F(DemoDbTest, EveryRowLoadsWithoutARefusal)
     EXPECT_GE(end_points, 2);
     EXPECT_EQ(kinds, (std::set<uint32_t>{0x200, 0x300, 0x800, 0x900, 0xA00, 0xB00, 0xC00, 0xE00}));
     EXPECT_STREQ(lub.greasegun_name, "GG-01");
-    EXPECT_EQ(MeasUltraBasic_GetTotal(db), 4);
+    EXPECT_EQ(MeasUltraBasic_GetTotal(db), 5);
     EXPECT_EQ(db_close_shared(), SQLITE_OK);
+}
+
+TEST_F(DemoDbTest, EveryTableModuleReadsItInEitherAccessMode)
+{
+    ASSERT_EQ(demo_db_ensure_route_database(), 0);
+    const char* db = ROUTE_DB_PATH;
+    for (int mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        dbAccessMode = mode;
+        db_set_active_path(ROUTE_DB_PATH);
+        if (mode == 0) {
+            ASSERT_EQ(db_open_shared("test"), 0);
+        }
+        // Results are checked after the capture, which also takes gtest's own lines.
+        std::vector<std::pair<std::string, std::pair<long, long>>> results;
+        testing::internal::CaptureStdout();
+        results.push_back({"getPcInforation(db, &pcInformation)", {getPcInforation(db, &pcInformation), 0}});
+        UltraExtendedMeasurement ue{};
+        results.push_back({"MeasUltraExtended_GetChildFromParent(102, 2, db, &ue)", {MeasUltraExtended_GetChildFromParent(102, 2, db, &ue), 0}});
+        WaveFileRecord w{};
+        results.push_back({"MeasWave_getItemOnMeasID(ue.mes_id, 102, db, &w)", {MeasWave_getItemOnMeasID(ue.mes_id, 102, db, &w), 0}});
+        results.push_back({"MeasWave_getNextID(db)", {MeasWave_getNextID(db), 4}});
+        TempMeasurement tm{};
+        results.push_back({"getTempMeasFromTree(107, 2, db, &tm)", {getTempMeasFromTree(107, 2, db, &tm), 0}});
+        RpmMeasurement rm{};
+        results.push_back({"getRpmMeasurement(108, db, &rm)", {getRpmMeasurement(108, db, &rm), 0}});
+        HumidityMeasurement hm{};
+        results.push_back({"getHumidityMeasurement(110, db, &hm)", {getHumidityMeasurement(110, db, &hm), 0}});
+        MassflowMeasurement mm{};
+        results.push_back({"getmassflowMeasurement(112, db, &mm)", {getmassflowMeasurement(112, db, &mm), 0}});
+        AcceleroBasicMeasurement ab{};
+        results.push_back({"getAcceleroBasicMeasurement(104, db, &ab)", {getAcceleroBasicMeasurement(104, db, &ab), 0}});
+        AcceleroExtendedMeasurement ae{};
+        results.push_back({"MeasAcceleroExtended_GetChildFromParent(105, 1, db, &ae)", {MeasAcceleroExtended_GetChildFromParent(105, 1, db, &ae), 0}});
+        results.push_back({"UserList_GetCount(db)", {UserList_GetCount(db), 3}});
+        OperatorRecord op{};
+        results.push_back({"UserList_getItem(2, db, &op)", {UserList_getItem(2, db, &op), 0}});
+        int32_t last = 0;
+        results.push_back({"UserList_getLatestLogBookOperatorID(&last, db)", {UserList_getLatestLogBookOperatorID(&last, db), 0}});
+        int32_t nar[100];
+        results.push_back({"scanForNarratives(db, nar, 100)", {scanForNarratives(db, nar, 100), 4}});
+        NarrativeRecord n{};
+        results.push_back({"getNarrativeFromTable(4, db, &n)", {getNarrativeFromTable(4, db, &n), 1}});
+        UnitSetting unit{};
+        results.push_back({"getUnitSetting(3, db, &unit)", {getUnitSetting(3, db, &unit), 1}});
+        SurveyList list{};
+        results.push_back({"MeasSurveyList_getItem(1, &list, db)", {MeasSurveyList_getItem(1, &list, db), 0}});
+        int due = 0;
+        int32_t ids[10];
+        results.push_back({"MeasSurvey_ScanConditionalTree(1, &due, 10, ids, db)", {MeasSurvey_ScanConditionalTree(1, &due, 10, ids, db), 2}});
+        char texts[7][30];
+        results.push_back({"MeasSurvey_GetPhysicalPointDescriptionStrings(1, 0, texts, db)", {MeasSurvey_GetPhysicalPointDescriptionStrings(1, 0, texts, db), 5}});
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(refused(out)) << out;
+        for (const auto& [what, r] : results)
+            EXPECT_EQ(r.first, r.second) << what;
+        EXPECT_EQ(last, 2);
+        EXPECT_STREQ(n.text, "Temp\xE9" "rature \xE9" "lev\xE9" "e");
+        EXPECT_STREQ(unit.unit_text, "g");
+        EXPECT_EQ(ids[0], 2);
+        EXPECT_EQ(ids[1], 4);
+        if (mode == 0) {
+            EXPECT_EQ(db_close_shared(), SQLITE_OK);
+        }
+    }
+    dbAccessMode = 0;
+}
+
+TEST_F(DemoDbTest, TheTankTestDatabaseLoads)
+{
+    ASSERT_EQ(demo_db_ensure_tank_test_database(), 0);
+    const char* tank = TANKTEST_DB_PATH;
+    dbAccessMode = 0;
+    db_set_active_path(tank);
+    ASSERT_EQ(db_open_shared("test"), 0);
+    testing::internal::CaptureStdout();
+    UltraBasicMeasurement m{};
+    EXPECT_EQ(getQvkRefBasicMeasFromTree(31, 1, tank, &m), 0);
+    EXPECT_EQ(getQvkTestSummaryMeasFromTree(32, 1, tank, &m), 0);
+    EXPECT_DOUBLE_EQ(MeasQvkInterval_Records(32, tank), 3.0);
+    EXPECT_DOUBLE_EQ(MeasQvkInterval_Timespan(32, tank), 10.0);
+    EXPECT_EQ(getLastQvkIntervalSummaryId(tank), 1);
+    EXPECT_EQ(getNodeKey(32, tank), QvkIntervalNode);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(refused(out)) << out;
+    EXPECT_EQ(db_close_shared(), SQLITE_OK);
+
+    InstrumentRun run;
+    run.root = root;
+    write_file(root + "/uboot/qordavariant", "tank_test\n");
+    run.until_s = 2;
+    run_instrument(run);
+    EXPECT_NE(run.out.find("Database name: /home/tanktest.db\n"), std::string::npos) << run.out;
+    EXPECT_FALSE(refused(run.out)) << run.out;
+    EXPECT_EQ(run.out.find("Can't open database"), std::string::npos);
 }
 
 TEST_F(DemoDbTest, StartUpReadsItAndRewritesTheDeviceRow)

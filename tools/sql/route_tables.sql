@@ -115,3 +115,182 @@ CREATE TABLE tbl_mast_listnodes (
   node_id INTEGER,
   ln_order INTEGER
 );
+
+CREATE TABLE tbl_tran_measur_ultraextended (
+  mes_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  node_id INTEGER,
+  mes_flag INTEGER,
+  mes_softid TEXT,
+  mes_rms FLOAT,
+  mes_peak FLOAT,
+  mes_sensivity FLOAT,
+  mes_filter INTEGER,
+  mes_resonant INTEGER,
+  mes_mixer INTEGER,
+  mes_datetime DATETIME,
+  mes_senserial INTEGER,
+  mes_instserial INTEGER,
+  mes_senlcdate DATETIME,
+  mes_inslcdate DATETIME,
+  mes_avgrpm INTEGER,
+  mes_realpeak FLOAT,
+  mes_recordtime INTEGER
+);
+
+CREATE TABLE tbl_trans_wavefiles (
+  wave_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  mes_id INTEGER,
+  node_id INTEGER,
+  wave_name TEXT,
+  sample_rate INTEGER,
+  noof_samples INTEGER,
+  bits_persample INTEGER
+);
+
+CREATE TABLE tbl_mast_operators (
+  op_id INTEGER PRIMARY KEY,
+  op_name TEXT
+);
+
+CREATE TABLE tbl_mast_logbook (
+  session DATETIME,
+  op_id INTEGER
+);
+
+CREATE TABLE tbl_mast_unit (
+  unit_type INTEGER PRIMARY KEY,
+  unit_text TEXT,
+  unit_factor_a FLOAT,
+  unit_factor_b FLOAT,
+  unit_value INTEGER
+);
+
+CREATE TABLE tbl_tran_measur_tempbasic (
+  mes_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  node_id INTEGER,
+  mes_flag INTEGER,
+  mes_softid TEXT,
+  mes_rms FLOAT,
+  mes_datetime DATETIME,
+  mes_senserial INTEGER,
+  mes_instserial INTEGER,
+  mes_senlcdate DATETIME,
+  mes_inslcdate DATETIME,
+  mes_emissivity FLOAT
+);
+
+CREATE TABLE tbl_tran_measur_rpmbasic (
+  mes_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  node_id INTEGER,
+  mes_flag INTEGER,
+  mes_softid TEXT,
+  mes_rms FLOAT,
+  mes_datetime DATETIME,
+  mes_senserial INTEGER,
+  mes_instserial INTEGER,
+  mes_senlcdate DATETIME,
+  mes_inslcdate DATETIME
+);
+
+CREATE TABLE tbl_tran_measur_massflowbasic (
+  mes_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  node_id INTEGER,
+  mes_flag INTEGER,
+  mes_softid TEXT,
+  mes_rms FLOAT,
+  mes_datetime DATETIME,
+  mes_senserial INTEGER,
+  mes_instserial INTEGER,
+  mes_senlcdate DATETIME,
+  mes_inslcdate DATETIME
+);
+
+CREATE TABLE tbl_tran_measur_humiditybasic (
+  mes_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  node_id INTEGER,
+  mes_flag INTEGER,
+  mes_softid TEXT,
+  mes_dry FLOAT,
+  mes_relativehumidity FLOAT,
+  mes_datetime DATETIME,
+  mes_senserial FLOAT,
+  mes_instserial FLOAT,
+  mes_senlcdate DATETIME,
+  mes_inslcdate DATETIME
+);
+
+CREATE TABLE tbl_tran_measur_accelerobasic (
+  mes_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  node_id INTEGER,
+  mes_flag INTEGER,
+  mes_softid TEXT,
+  mes_rms FLOAT,
+  mes_realpeak FLOAT,
+  mes_sensivity FLOAT,
+  mes_filter INTEGER,
+  mes_resonant INTEGER,
+  mes_mixer INTEGER,
+  mes_datetime DATETIME,
+  mes_senserial FLOAT,
+  mes_instserial FLOAT,
+  mes_senlcdate DATETIME,
+  mes_inslcdate DATETIME,
+  mes_speed FLOAT,
+  mes_recordtime INTEGER,
+  mes_samplerate INTEGER
+);
+
+CREATE TABLE tbl_tran_measur_acceleroextended (
+  mes_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  node_id INTEGER,
+  mes_flag INTEGER,
+  mes_softid TEXT,
+  mes_rms FLOAT,
+  mes_realpeak FLOAT,
+  mes_sensivity FLOAT,
+  mes_filter INTEGER,
+  mes_resonant INTEGER,
+  mes_mixer INTEGER,
+  mes_datetime DATETIME,
+  mes_senserial INTEGER,
+  mes_instserial INTEGER,
+  mes_senlcdate DATETIME,
+  mes_inslcdate DATETIME,
+  mes_avgrpm INTEGER,
+  mes_recordtime INTEGER,
+  mes_speed FLOAT
+);
+
+CREATE TABLE tbl_tran_measur_acousticextended (
+  mes_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  node_id INTEGER,
+  mes_flag INTEGER,
+  mes_softid TEXT,
+  mes_rms FLOAT,
+  mes_peak FLOAT,
+  mes_sensivity FLOAT,
+  mes_filter INTEGER,
+  mes_resonant INTEGER,
+  mes_mixer INTEGER,
+  mes_datetime DATETIME,
+  mes_senserial INTEGER,
+  mes_instserial INTEGER,
+  mes_senlcdate DATETIME,
+  mes_inslcdate DATETIME,
+  mes_avgrpm INTEGER
+);
+
+CREATE TABLE tbl_mast_events (
+  event_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  node_id INTEGER,
+  event_desc TEXT,
+  event_date DATETIME,
+  status INTEGER,
+  nar_id INTEGER
+);
+
+CREATE TABLE tbl_mast_event_narratives (
+  nar_id INTEGER PRIMARY KEY,
+  text TEXT,
+  nar_order INTEGER
+);

@@ -1,0 +1,52 @@
+// accelerobasic.h: accelerometer readings, table tbl_tran_measur_accelerobasic.
+//
+// One row per free-running vibration read-out the operator saved.  The PC
+// application creates the table; the measurement store inserts, the
+// measurement list counts, reads, prints and deletes, survey mode counts a
+// point's rows.  The module works on the operation's connection.
+//
+// Columns, in the order the loader reads them (at least 18; the first 18 read):
+//    0 mes_id          INTEGER
+//    1 node_id         INTEGER
+//    2 mes_flag        INTEGER                 low 8 bits kept
+//    3 mes_softid      TEXT "0x%04X"
+//    4 mes_rms         FLOAT, INTEGER, NULL    (NULL reads 0)
+//    5 mes_realpeak    FLOAT, INTEGER, NULL    written from mes_peak, read into mes_realpeak
+//    6 mes_sensivity   FLOAT, INTEGER, NULL
+//    7 mes_filter      INTEGER                 negative reads 0
+//    8 mes_resonant    INTEGER                 negative reads 0
+//    9 mes_mixer       INTEGER                 negative reads 0
+//   10 mes_datetime    TEXT (timestamp)
+//   11 mes_senserial   FLOAT (cut, negative 0), INTEGER, NULL (0)
+//   12 mes_instserial  as mes_senserial
+//   13 mes_senlcdate   TEXT (timestamp), NULL  NULL leaves the record's field; written NULL
+//   14 mes_inslcdate   TEXT (timestamp)        written: the instrument's calibration date
+//   15 mes_speed       FLOAT, INTEGER, NULL
+//   16 mes_recordtime  INTEGER
+//   17 mes_samplerate  INTEGER
+//
+// A row of fewer columns, or with a column of another class, is refused
+// with a line naming the column.  A value that is not a finite number is
+// stored as NULL, which the loader reads as 0.
+#pragma once
+
+#include "db/database.h"
+#include "db/ultrabasic.h"
+
+#include <cstdint>
+#include <ctime>
+
+// The basic ultrasound layout; the lubrication and alarm fields are not
+// touched here.
+using AcceleroBasicMeasurement = UltraBasicMeasurement;
+
+int scanAcceleroBasicMeasTree(int32_t node_id, const char* path);
+int scanAcceleroBasicMeasTreeYoungerThenDate(int32_t node_id, time_t t, const char* path);
+int getAcceleroBasicMeasFromTree(int32_t node_id, int order, const char* path, AcceleroBasicMeasurement* m);
+int getAcceleroBasicMeasurement(int32_t node_id, const char* path, AcceleroBasicMeasurement* m);
+int loadAcceleroBasicMeasFromRow(sqlite3_stmt* stmt, AcceleroBasicMeasurement* m);
+int MeasAcceleroBasic_GetTotal(const char* path);
+int AcceleroBasicMeas_RemoveFromTree(int32_t mes_id, const char* path);
+int printAcceleroBasicMeasurement(AcceleroBasicMeasurement m);
+[[nodiscard]] int createAcceleroBasicMeasurement(AcceleroBasicMeasurement m, const char* path);
+int createAcceleroBasicMeasTable(const char* path);

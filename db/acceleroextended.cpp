@@ -1,0 +1,211 @@
+// acceleroextended.cpp: the timed accelerometer measurement table.
+#include "db/acceleroextended.h"
+
+#include "db/table_rows.h"
+#include "db/timestamp.h"
+#include "db/ultrabasic.h"
+#include "measure/softid.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+int acceleroextended_verbose = 0;
+constexpr const char* TABLE = "tbl_tran_measur_acceleroextended";
+const MeasTable ACCELERO{TABLE, false, &acceleroextended_verbose};
+
+}  // namespace
+
+int MeasAcceleroExtended_LoadMeasFromRow(sqlite3_stmt* s, AcceleroExtendedMeasurement* m)
+{
+    const char* who = __func__;
+    int cols = sqlite3_column_count(s);
+    if (cols < 18) {
+        printf("%s: Number of columns in node record should be >= 18 and not %d! Cannot parse correctly.\n", who, cols);
+        return -1;
+    }
+    int32_t flag = 0;
+    if (!db_col_int(s, 0, &m->mes_id, who, "1st") || !db_col_int(s, 1, &m->node_id, who, "2nd") ||
+        !db_col_int(s, 2, &flag, who, "3rd"))
+        return -1;
+    m->mes_flag = static_cast<uint8_t>(flag);
+    if (!db_col_softid(s, 3, &m->mes_softid, who, "SQLITE_TEXT") ||
+        !db_col_float_strict(s, 4, &m->mes_rms, who, "5th") ||
+        !db_col_float_strict(s, 5, &m->mes_realpeak, who, "6th") ||
+        !db_col_float_strict(s, 6, &m->mes_sensivity, who, "7th") || !db_col_int(s, 7, &m->mes_filter, who, "8th") ||
+        !db_col_int(s, 8, &m->mes_resonant, who, "9th") || !db_col_int(s, 9, &m->mes_mixer, who, "10th") ||
+        !db_col_time(s, 10, &m->mes_datetime, who, "11rd", false) ||
+        !db_col_int(s, 11, &m->mes_senserial, who, "12th") || !db_col_int(s, 12, &m->mes_instserial, who, "13th") ||
+        !db_col_time(s, 13, &m->mes_senlcdate, who, "14th", true) ||
+        !db_col_time(s, 14, &m->mes_inslcdate, who, "15th", false) ||
+        !db_col_int(s, 15, &m->mes_avgrpm, who, "16th") || !db_col_int(s, 16, &m->mes_recordtime, who, "17th") ||
+        !db_col_float_strict(s, 17, &m->mes_speed, who, "18th"))
+        return -1;
+    return 0;
+}
+
+int MeasAcceleroExtended_ScanTree(int32_t node_id, const char* path)
+{
+    return meas_scan(ACCELERO, __func__, node_id, path);
+}
+
+int MeasAcceleroExtended_ScanTreeYoungerThenDate(int32_t node_id, time_t t, const char* path)
+{
+    return meas_scan_younger(ACCELERO, __func__, node_id, t, path);
+}
+
+int MeasAcceleroExtended_GetChildFromParent(int32_t node_id, int order, const char* path,
+                                            AcceleroExtendedMeasurement* m)
+{
+    return meas_get_nth(ACCELERO, __func__, node_id, order, path, m, MeasAcceleroExtended_LoadMeasFromRow);
+}
+
+int MeasAcceleroExtended_getItem(int32_t mes_id, const char* path, AcceleroExtendedMeasurement* m)
+{
+    return meas_get_single(ACCELERO, __func__, "mes_id", mes_id, path, m, MeasAcceleroExtended_LoadMeasFromRow);
+}
+
+int MeasAcceleroExtended_GetTotal(const char* path) { return meas_total(ACCELERO, __func__, path); }
+
+int MeasAcceleroExtended_getLastUltraExtendedID(const char* path)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    DbStatement st;
+    int rc = st.prepare(c.db, "select * from tbl_tran_measur_acceleroextended ORDER BY mes_id DESC;");
+    if (rc != SQLITE_OK) {
+        db_print_prepare_failure(__func__, c.db, rc);
+        return -1;
+    }
+    rc = sqlite3_step(st.stmt);
+    AcceleroExtendedMeasurement m{};
+    if (rc == SQLITE_ROW && MeasAcceleroExtended_LoadMeasFromRow(st.stmt, &m) == 0) {
+        printf("Latest ultrasound extended record id was %d.\n", m.mes_id);
+        return m.mes_id;
+    }
+    printf("No ultrasound extended records found.\n");
+    return rc == SQLITE_DONE ? 1 : -1;
+}
+
+int MeasAcceleroExtended_RemoveFromTree(int32_t mes_id, int32_t node_id, const char* path)
+{
+    int result = meas_remove(ACCELERO, __func__, mes_id, path);
+    if (result == -100)
+        return -100;
+    (void)MeasWave_RemoveFromTreeOnExtID(mes_id, node_id, path);
+    return result;
+}
+
+int MeasAcceleroExtended_PrintMeasurement(AcceleroExtendedMeasurement)
+{
+    // The field lines stand behind a detail switch that is off.
+    if (acceleroextended_verbose >= 2) {
+        printf("%s: entering.\n", __func__);
+        printf("%s: exiting.\n", __func__);
+    }
+    return 0;
+}
+
+int MeasAcceleroExtended_createMeasurement(AcceleroExtendedMeasurement m, WaveFileRecord w, const char* path)
+{
+    const char* who = __func__;
+    char when[TIMESTAMP_TEXT_SIZE], senlc[TIMESTAMP_TEXT_SIZE], inslc[TIMESTAMP_TEXT_SIZE];
+    int rc = convertTimestampToString(m.mes_datetime, when);
+    if (rc != 0) {
+        printf("%s: could insert measurement due str_datetime time string %s parse error (rc=%d)\n", who, when, rc);
+        return -1;
+    }
+    rc = convertTimestampToString(m.mes_senlcdate, senlc);
+    if (rc != 0) {
+        printf("%s: could insert measurement due str_senlcdate time string %s parse error (rc=%d)\n", who, senlc, rc);
+        return -1;
+    }
+    rc = convertTimestampToString(m.mes_inslcdate, inslc);
+    if (rc != 0) {
+        printf("%s: could insert measurement due str_inslcdate time string %s parse error (rc=%d)\n", who, inslc, rc);
+        return -1;
+    }
+    char sql[500];
+    bool fits = db_format(sql, sizeof sql,
+                          "insert into tbl_tran_measur_acceleroextended (node_id, mes_flag, mes_softid, mes_rms, "
+                          "mes_realpeak, mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, "
+                          "mes_senserial, mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm, mes_recordtime, "
+                          "mes_speed) values ( %d, %d, '%s', %.3f, %.3f, %.3f, %d, %d, %d, '%s', %d, %d, null, '%s', "
+                          "%d, %d, %.3f);",
+                          m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid), static_cast<double>(m.mes_rms),
+                          static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity), m.mes_filter,
+                          m.mes_resonant, m.mes_mixer, when, m.mes_senserial, m.mes_instserial, inslc, m.mes_avgrpm,
+                          m.mes_recordtime, static_cast<double>(m.mes_speed));
+    if (!std::isfinite(m.mes_rms) || !std::isfinite(m.mes_peak) || !std::isfinite(m.mes_sensivity) ||
+        !std::isfinite(m.mes_speed)) {
+        printf("%s: a value is not a number, measurement not stored.\n", who);
+        fits = false;
+    }
+    if (MeasWave_storeWithMeasurement(path, sql, fits, w) != 0)
+        return -2;
+    if (acceleroextended_verbose > 0)
+        printf("inserted measurement with qry %s\n", sql);
+    return 0;
+}
+
+int MeasAcceleroExtended_DumpTree(const char* path) { return meas_dump(ACCELERO, __func__, path); }
+
+int MeasAcceleroExtended_CreateFakeTree(int, const char* path)
+{
+    int32_t ids[50];
+    int n = meas_fake_nodes(__func__, path, ids, 50);
+    if (n < 0)
+        return -1;
+    for (int i = 0; i < 19; ++i) {
+        AcceleroExtendedMeasurement m{};
+        m.node_id = ids[random_int_1_to_n(n) - 1];
+        m.mes_datetime = meas_fake_time();
+        m.mes_flag = 1;
+        m.mes_softid = 0x0305;
+        m.mes_rms = random_decimal(1000.0f);
+        m.mes_peak = random_decimal(1000.0f);
+        m.mes_sensivity = random_decimal(1000.0f);
+        m.mes_speed = random_decimal(1000.0f);
+        m.mes_filter = 2000;
+        m.mes_resonant = 40000;
+        m.mes_mixer = 38400;
+        (void)convertStringToTimestamp(&m.mes_senlcdate, "2008-01-01 0:0:2");
+        (void)convertStringToTimestamp(&m.mes_inslcdate, "2008-01-01 0:0:3");
+        WaveFileRecord w{};
+        w.wave_length = 100;
+        snprintf(w.wave_name, sizeof w.wave_name, "%s", "/home/testwave.wav");
+        w.node_id = m.node_id;
+        w.sample_rate = 256000;
+        w.noof_samples = 50;
+        w.bits_persample = 16;
+        if (MeasAcceleroExtended_createMeasurement(m, w, path) != 0) {
+            printf("insert ultraextented query failed.\n");
+            return -2;
+        }
+        if (acceleroextended_verbose > 0)
+            printf("%s: insert ultraextented measurement connected to NodeID %d ok.\n", __func__, m.node_id);
+    }
+    return 0;
+}
+
+int MeasAcceleroExtended_CreateTable(const char* path)
+{
+    return meas_create_table(
+        TABLE, path,
+        "CREATE TABLE tbl_tran_measur_acceleroextended ( mes_id INTEGER PRIMARY KEY, node_id int, mes_flag integer, "
+        "mes_softid integer, mes_rms float,mes_realpeak float,mes_sensivity float,mes_filter int,mes_resonant "
+        "int,mes_mixer int,mes_datetime datetime, mes_senserial integer, mes_instserial integer, mes_senlcdate "
+        "datetime, mes_inslcdate datetime, mes_avgrpm int, mes_recordtime int);");
+}
+
+int MeasAcceleroExtended_DropTable(const char* path)
+{
+    if (run_query_database(path, "DROP TABLE tbl_tran_measur_acceleroextended;") != 0) {
+        printf("table tbl_tran_measur_acceleroextended not deleted.\n");
+        return -1;
+    }
+    printf("table tbl_tran_measur_acceleroextended deleted.\n");
+    return 0;
+}

@@ -1,0 +1,62 @@
+// acceleroextended.h: timed accelerometer measurements, table
+// tbl_tran_measur_acceleroextended.
+//
+// A timed vibration measurement whose signal was recorded into a WAV file.
+// The measurement store writes the row and, in the same transaction, the
+// recording's row of tbl_trans_wavefiles (wavefile.h); the measurement list
+// counts, reads, prints and deletes; survey mode counts a point's rows.  The
+// PC application creates the table; the module works on the operation's
+// connection.
+//
+// Columns, in the order the loader reads them, with the only storage class
+// it accepts (at least 18; the first 18 read):
+//    0 mes_id          INTEGER
+//    1 node_id         INTEGER
+//    2 mes_flag        INTEGER                 low 8 bits kept
+//    3 mes_softid      TEXT "0x%04X"
+//    4 mes_rms         FLOAT
+//    5 mes_realpeak    FLOAT                   written from mes_peak, read into mes_realpeak
+//    6 mes_sensivity   FLOAT
+//    7-9 mes_filter, mes_resonant, mes_mixer   INTEGER
+//   10 mes_datetime    TEXT (timestamp)
+//   11 mes_senserial   INTEGER
+//   12 mes_instserial  INTEGER
+//   13 mes_senlcdate   TEXT (timestamp), NULL  NULL leaves the record's field; written NULL
+//   14 mes_inslcdate   TEXT (timestamp)        the record's mes_inslcdate
+//   15 mes_avgrpm      INTEGER
+//   16 mes_recordtime  INTEGER
+//   17 mes_speed       FLOAT
+//
+// A row refused at its first column of another class (a NULL or INTEGER in
+// a real column included); a level that is not a finite number is refused
+// before anything is written.  The measurement row and its recording row are
+// written together or not at all.
+#pragma once
+
+#include "db/database.h"
+#include "db/ultraextended.h"
+#include "db/wavefile.h"
+
+#include <cstdint>
+#include <ctime>
+
+using AcceleroExtendedMeasurement = UltraExtendedMeasurement;
+
+int MeasAcceleroExtended_ScanTree(int32_t node_id, const char* path);
+int MeasAcceleroExtended_ScanTreeYoungerThenDate(int32_t node_id, time_t t, const char* path);
+int MeasAcceleroExtended_GetChildFromParent(int32_t node_id, int order, const char* path,
+                                            AcceleroExtendedMeasurement* m);
+int MeasAcceleroExtended_getItem(int32_t mes_id, const char* path, AcceleroExtendedMeasurement* m);
+int MeasAcceleroExtended_LoadMeasFromRow(sqlite3_stmt* stmt, AcceleroExtendedMeasurement* m);
+int MeasAcceleroExtended_GetTotal(const char* path);
+// The mes_id of the newest row; 1 empty; -1 refused or failed; -100.
+int MeasAcceleroExtended_getLastUltraExtendedID(const char* path);
+// The measurement delete's step result; the recording row is removed too.
+int MeasAcceleroExtended_RemoveFromTree(int32_t mes_id, int32_t node_id, const char* path);
+int MeasAcceleroExtended_PrintMeasurement(AcceleroExtendedMeasurement m);
+// 0 stored with its recording; -1 a date has no text form; -2 neither stored.
+[[nodiscard]] int MeasAcceleroExtended_createMeasurement(AcceleroExtendedMeasurement m, WaveFileRecord w, const char* path);
+int MeasAcceleroExtended_DumpTree(const char* path);
+int MeasAcceleroExtended_CreateFakeTree(int unused, const char* path);
+int MeasAcceleroExtended_CreateTable(const char* path);
+int MeasAcceleroExtended_DropTable(const char* path);

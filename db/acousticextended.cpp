@@ -1,0 +1,189 @@
+// acousticextended.cpp: the acoustic measurement table.
+#include "db/acousticextended.h"
+
+#include "db/table_rows.h"
+#include "db/timestamp.h"
+#include "db/ultrabasic.h"
+#include "measure/softid.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+int acousticextended_verbose = 0;
+constexpr const char* TABLE = "tbl_tran_measur_acousticextended";
+const MeasTable ACOUSTIC{TABLE, false, &acousticextended_verbose};
+
+}  // namespace
+
+int MeasAcousticExtended_LoadMeasFromRow(sqlite3_stmt* s, AcousticExtendedMeasurement* m)
+{
+    const char* who = __func__;
+    int cols = sqlite3_column_count(s);
+    if (cols != 16) {
+        printf("%s: Number of columns in node record should be 16 and not %d! Cannot parse correctly.\n", who, cols);
+        return -1;
+    }
+    int32_t flag = 0;
+    if (!db_col_int(s, 0, &m->mes_id, who, "1st") || !db_col_int(s, 1, &m->node_id, who, "2nd") ||
+        !db_col_int(s, 2, &flag, who, "3rd"))
+        return -1;
+    m->mes_flag = static_cast<uint8_t>(flag);
+    if (!db_col_softid(s, 3, &m->mes_softid, who, "SQLITE_TEXT") ||
+        !db_col_float_strict(s, 4, &m->mes_rms, who, "5th") || !db_col_float_strict(s, 5, &m->mes_peak, who, "6th") ||
+        !db_col_float_strict(s, 6, &m->mes_sensivity, who, "7th") || !db_col_int(s, 7, &m->mes_filter, who, "8th") ||
+        !db_col_int(s, 8, &m->mes_resonant, who, "9th") || !db_col_int(s, 9, &m->mes_mixer, who, "10th") ||
+        !db_col_time(s, 10, &m->mes_datetime, who, "11rd", false) ||
+        !db_col_int(s, 11, &m->mes_senserial, who, "12th") || !db_col_int(s, 12, &m->mes_instserial, who, "13th") ||
+        !db_col_time(s, 13, &m->mes_senlcdate, who, "14th", true) ||
+        !db_col_time(s, 14, &m->mes_inslcdate, who, "15th", false) ||
+        !db_col_int(s, 15, &m->mes_avgrpm, who, "16th"))
+        return -1;
+    return 0;
+}
+
+int MeasAcousticExtended_ScanTree(int32_t node_id, const char* path)
+{
+    return meas_scan(ACOUSTIC, __func__, node_id, path);
+}
+
+int MeasAcousticExtended_GetChildFromParent(int32_t node_id, int order, const char* path,
+                                            AcousticExtendedMeasurement* m)
+{
+    return meas_get_nth(ACOUSTIC, __func__, node_id, order, path, m, MeasAcousticExtended_LoadMeasFromRow);
+}
+
+int MeasAcousticExtended_getItem(int32_t mes_id, const char* path, AcousticExtendedMeasurement* m)
+{
+    return meas_get_single(ACOUSTIC, __func__, "mes_id", mes_id, path, m, MeasAcousticExtended_LoadMeasFromRow);
+}
+
+int MeasAcousticExtended_getLastAcousticExtendedID(const char* path)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    DbStatement st;
+    int rc = st.prepare(c.db, "select * from tbl_tran_measur_acousticextended ORDER BY mes_id DESC;");
+    if (rc != SQLITE_OK) {
+        db_print_prepare_failure(__func__, c.db, rc);
+        return -1;
+    }
+    rc = sqlite3_step(st.stmt);
+    AcousticExtendedMeasurement m{};
+    if (rc == SQLITE_ROW && MeasAcousticExtended_LoadMeasFromRow(st.stmt, &m) == 0) {
+        printf("Latest acoustic extended record id was %d.\n", m.mes_id);
+        return m.mes_id;
+    }
+    printf("No acoustic extended records found.\n");
+    return rc == SQLITE_DONE ? 1 : -1;
+}
+
+int MeasAcousticExtended_createMeasurement(AcousticExtendedMeasurement m, WaveFileRecord w, const char* path)
+{
+    const char* who = __func__;
+    char when[TIMESTAMP_TEXT_SIZE], senlc[TIMESTAMP_TEXT_SIZE], inslc[TIMESTAMP_TEXT_SIZE];
+    int rc = convertTimestampToString(m.mes_datetime, when);
+    if (rc != 0) {
+        printf("%s: could insert measurement due str_datetime time string %s parse error (rc=%d)\n", who, when, rc);
+        return -1;
+    }
+    rc = convertTimestampToString(m.mes_senlcdate, senlc);
+    if (rc != 0) {
+        printf("%s: could insert measurement due str_senlcdate time string %s parse error (rc=%d)\n", who, senlc, rc);
+        return -1;
+    }
+    rc = convertTimestampToString(m.mes_inslcdate, inslc);
+    if (rc != 0) {
+        printf("%s: could insert measurement due str_inslcdate time string %s parse error (rc=%d)\n", who, inslc, rc);
+        return -1;
+    }
+    char sql[500];
+    bool fits = db_format(sql, sizeof sql,
+                          "insert into tbl_tran_measur_acousticextended (node_id, mes_flag, mes_softid, mes_rms, "
+                          "mes_peak, mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
+                          "mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm) values ( %d, %d, '%s', %f, %f, "
+                          "%f, %d, %d, %d, '%s', %d, %d, null, '%s', %d);",
+                          m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid), static_cast<double>(m.mes_rms),
+                          static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity), m.mes_filter,
+                          m.mes_resonant, m.mes_mixer, when, m.mes_senserial, m.mes_instserial, inslc, m.mes_avgrpm);
+    if (!std::isfinite(m.mes_rms) || !std::isfinite(m.mes_peak) || !std::isfinite(m.mes_sensivity)) {
+        printf("%s: a value is not a number, measurement not stored.\n", who);
+        fits = false;
+    }
+    if (MeasWave_storeWithMeasurement(path, sql, fits, w) != 0)
+        return -2;
+    if (acousticextended_verbose > 0)
+        printf("inserted measurement with qry %s\n", sql);
+    return 0;
+}
+
+int MeasAcousticExtended_PrintMeasurement(AcousticExtendedMeasurement)
+{
+    // The field lines stand behind a detail switch that is off.
+    if (acousticextended_verbose >= 2) {
+        printf("%s: entering.\n", __func__);
+        printf("%s: exiting.\n", __func__);
+    }
+    return 0;
+}
+
+int MeasAcousticExtended_DumpTree(const char* path) { return meas_dump(ACOUSTIC, __func__, path); }
+
+int MeasAcousticExtended_CreateFakeTree(const char* path)
+{
+    int32_t ids[50];
+    int n = meas_fake_nodes(__func__, path, ids, 50);
+    if (n < 0)
+        return -1;
+    for (int i = 0; i < 19; ++i) {
+        AcousticExtendedMeasurement m{};
+        m.node_id = ids[random_int_1_to_n(n) - 1];
+        m.mes_datetime = meas_fake_time();
+        m.mes_flag = 1;
+        m.mes_softid = 0x0305;
+        m.mes_rms = random_decimal(1000.0f);
+        m.mes_peak = random_decimal(1000.0f);
+        m.mes_sensivity = random_decimal(1000.0f);
+        m.mes_filter = 2000;
+        m.mes_resonant = 40000;
+        m.mes_mixer = 38400;
+        (void)convertStringToTimestamp(&m.mes_senlcdate, "2008-01-01 0:0:2");
+        (void)convertStringToTimestamp(&m.mes_inslcdate, "2008-01-01 0:0:3");
+        WaveFileRecord w{};
+        w.wave_length = 100;
+        snprintf(w.wave_name, sizeof w.wave_name, "%s", "/home/testwave.wav");
+        w.node_id = m.node_id;
+        w.sample_rate = 256000;
+        w.noof_samples = 50;
+        w.bits_persample = 16;
+        if (MeasAcousticExtended_createMeasurement(m, w, path) != 0) {
+            printf("insert acoustic extented query failed.\n");
+            return -2;
+        }
+        if (acousticextended_verbose > 0)
+            printf("%s: insert acoustic extented measurement connected to NodeID %d ok.\n", __func__, m.node_id);
+    }
+    return 0;
+}
+
+int MeasAcousticExtended_CreateTable(const char* path)
+{
+    return meas_create_table(
+        TABLE, path,
+        "CREATE TABLE tbl_tran_measur_acousticextended ( mes_id INTEGER PRIMARY KEY, node_id int, mes_flag integer, "
+        "mes_softid integer, mes_rms float,mes_peak float,mes_sensivity float,mes_filter int,mes_resonant "
+        "int,mes_mixer int,mes_datetime datetime, mes_senserial integer, mes_instserial integer, mes_senlcdate "
+        "datetime, mes_inslcdate datetime, mes_avgrpm int);");
+}
+
+int MeasAcousticExtended_DropTable(const char* path)
+{
+    if (run_query_database(path, "DROP TABLE tbl_tran_measur_acousticextended;") != 0) {
+        printf("table tbl_tran_measur_acousticextended not deleted.\n");
+        return -1;
+    }
+    printf("table tbl_tran_measur_acousticextended deleted.\n");
+    return 0;
+}

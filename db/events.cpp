@@ -1,0 +1,116 @@
+// events.cpp: the event insert and the narratives.
+#include "db/events.h"
+
+#include "db/db_seam.h"
+#include "db/table_rows.h"
+#include "db/timestamp.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int events_verbose = 0;
+
+constexpr const char* EVENT_INSERT =
+    "insert into tbl_mast_events (node_id, event_desc, event_date, status, nar_id) values (?1, ?2, ?3, ?4, ?5);";
+
+}  // namespace
+
+int createEventLog(EventLogRecord event, const char* path, int status)
+{
+    char when[TIMESTAMP_TEXT_SIZE];
+    int rc = convertTimestampToString(event.event_date, when);
+    if (rc != 0) {
+        printf("%s: could insert event_log due time string %s parse error (rc=%d)\n", __func__, when, rc);
+        return -1;
+    }
+    char text[EVENT_TEXT_SIZE];
+    snprintf(text, sizeof text, "%.*s", EVENT_TEXT_SIZE - 1, event.event_desc);
+    const DbValue values[] = {db_int(event.node_id), db_text(text), db_text(when), db_int(status),
+                              db_int(event.nar_id)};
+    rc = run_bound_query_database(path, EVENT_INSERT, values);
+    if (rc != 0) {
+        printf("insert query failed.\n");
+        db_log_error(EVENT_INSERT);
+    }
+    return rc;
+}
+
+int printEventLog(EventLogRecord event)
+{
+    char when[TIMESTAMP_TEXT_SIZE];
+    (void)convertTimestampToString(event.event_date, when);
+    printf("ID %d ", event.mes_id);
+    printf("nodeID %d ", event.node_id);
+    printf("message %.*s ", EVENT_TEXT_SIZE - 1, event.event_desc);
+    printf("datetime %s ", when);
+    printf("\n");
+    return 0;
+}
+
+int scanForNarratives(const char* path, int32_t* ids, int capacity)
+{
+    DbOwnConnection c(path, __func__);
+    if (!c.db)
+        return -100;
+    int n = 0;
+    db_each_row(c.db, __func__, "select nar_id from tbl_mast_event_narratives order by nar_order;", events_verbose,
+                [&](sqlite3_stmt* s) {
+                    if (n < capacity)
+                        ids[n++] = sqlite3_column_int(s, 0);
+                    return true;
+                });
+    return n;
+}
+
+int loadNarrativeFromRow(sqlite3_stmt* s, NarrativeRecord* nar)
+{
+    int cols = sqlite3_column_count(s);
+    if (cols != 3) {
+        printf("Number of columns in node record should be 3 and not %d! Cannot parse correctly.\n", cols);
+        return -1;
+    }
+    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) {
+        printf("First column type isn't INTEGER! Cannot parse correctly.\n");
+        return -1;
+    }
+    nar->nar_id = sqlite3_column_int(s, 0);
+    if (sqlite3_column_type(s, 2) != SQLITE_INTEGER) {
+        printf("Third column type isn't INTEGER! Cannot parse correctly.\n");
+        return -1;
+    }
+    nar->nar_order = sqlite3_column_int(s, 2);
+    if (sqlite3_column_type(s, 1) != SQLITE_TEXT) {
+        printf("Second column type isn't TEXT! Cannot parse correctly.\n");
+        return -1;
+    }
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+    snprintf(nar->text_utf8, sizeof nar->text_utf8, "%s", text);
+    db_utf8_to_cp1252(text, NARRATIVE_DISPLAY_SIZE - 1, nar->text, sizeof nar->text);
+    return 0;
+}
+
+int getNarrativeFromTable(int32_t nar_id, const char* path, NarrativeRecord* nar)
+{
+    DbOwnConnection c(path, __func__);
+    if (!c.db)
+        return -100;
+    char sql[100];
+    snprintf(sql, sizeof sql, "select * from tbl_mast_event_narratives where nar_id='%d' LIMIT 1;", nar_id);
+    int found = 0;
+    db_each_row(c.db, __func__, sql, events_verbose, [&](sqlite3_stmt* s) {
+        (void)loadNarrativeFromRow(s, nar);
+        ++found;
+        return false;
+    });
+    return found;
+}
+
+int printNarrative(NarrativeRecord nar)
+{
+    printf("ID %d ", nar.nar_id);
+    printf("message %s ", nar.text);
+    printf("\n");
+    return 0;
+}

@@ -1,0 +1,405 @@
+// table_rows.cpp: the reader skeleton and the column checks of the table modules.
+#include "db/table_rows.h"
+
+#include "board/board.h"
+#include "db/db_seam.h"
+#include "db/node.h"
+#include "db/ultrabasic.h"
+#include "db/timestamp.h"
+#include "measure/softid.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <iconv.h>
+#include <cstring>
+#include <string>
+
+bool db_format(char* buffer, size_t size, const char* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    int n = vsnprintf(buffer, size, format, ap);
+    va_end(ap);
+    return n >= 0 && static_cast<size_t>(n) < size;
+}
+
+DbOwnConnection::DbOwnConnection(const char* path, const char* who)
+{
+    std::string file = board_path(path);
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
+        printf("%s: Can't open database: %s\n", who, path);
+        sqlite3_close(db);
+        db = nullptr;
+    }
+}
+
+DbOwnConnection::~DbOwnConnection() { sqlite3_close(db); }
+
+int db_count_rows(const char* path, const char* who, const char* sql, int verbose)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -1;
+    int n = 0;
+    db_each_row(c.db, who, sql, verbose, [&](sqlite3_stmt*) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+int db_count_rows_own(const char* path, const char* who, const char* sql, int verbose)
+{
+    DbOwnConnection c(path, who);
+    if (!c.db)
+        return -1;
+    int n = 0;
+    db_each_row(c.db, who, sql, verbose, [&](sqlite3_stmt*) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+int db_count_value(sqlite3* db, const char* who, const char* sql, int verbose)
+{
+    if (!db)
+        return -1;
+    int result = -1;
+    db_each_row(db, who, sql, verbose, [&](sqlite3_stmt* s) {
+        if (sqlite3_column_type(s, 0) != SQLITE_INTEGER)
+            printf("%s: 1st column type isn't INTEGER! Cannot parse correctly.\n", who);
+        else
+            result = sqlite3_column_int(s, 0);
+        return false;
+    });
+    return result;
+}
+
+int db_dump_rows(sqlite3* db, const char* who, const char* sql, int verbose)
+{
+    if (!db)
+        return -1;
+    int n = 1;
+    db_each_row(db, who, sql, verbose, [&](sqlite3_stmt* s) {
+        printf("%s: found meas %d: ", who, n++);
+        print_row_columns(s);
+        printf("\n");
+        return true;
+    });
+    return n;
+}
+
+int db_step_once(sqlite3* db, const char* who, const char* sql)
+{
+    DbStatement st;
+    int rc = st.prepare(db, sql);
+    if (rc != SQLITE_OK) {
+        db_print_prepare_failure(who, db, rc);
+        return 1;
+    }
+    return sqlite3_step(st.stmt);
+}
+
+int64_t db_to_int64(double d)
+{
+    if (!std::isfinite(d))
+        return 0;
+    if (d >= 9.2e18)
+        return INT64_MAX;
+    if (d <= -9.2e18)
+        return INT64_MIN;
+    return static_cast<int64_t>(d);
+}
+
+bool db_col_int(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal)
+{
+    if (sqlite3_column_type(s, col) != SQLITE_INTEGER) {
+        printf("%s: %s column type isn't INTEGER! Cannot parse correctly.\n", who, ordinal);
+        return false;
+    }
+    *out = static_cast<int32_t>(sqlite3_column_int64(s, col));
+    return true;
+}
+
+bool db_col_int_not_negative(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal)
+{
+    if (sqlite3_column_type(s, col) != SQLITE_INTEGER) {
+        printf("%s: %s column type isn't INTEGER! Cannot parse correctly.\n", who, ordinal);
+        return false;
+    }
+    int64_t v = sqlite3_column_int64(s, col);
+    *out = static_cast<int32_t>(static_cast<uint32_t>(v < 0 ? 0 : v));
+    return true;
+}
+
+bool db_col_float_strict(sqlite3_stmt* s, int col, float* out, const char* who, const char* ordinal)
+{
+    if (sqlite3_column_type(s, col) != SQLITE_FLOAT) {
+        printf("%s: %s column type isn't FLOAT! Cannot parse correctly.\n", who, ordinal);
+        return false;
+    }
+    *out = static_cast<float>(sqlite3_column_double(s, col));
+    return true;
+}
+
+bool db_col_float_lenient(sqlite3_stmt* s, int col, float* out, const char* who, const char* ordinal, const char* what)
+{
+    switch (sqlite3_column_type(s, col)) {
+    case SQLITE_FLOAT:
+        *out = static_cast<float>(sqlite3_column_double(s, col));
+        return true;
+    case SQLITE_INTEGER:
+        *out = static_cast<float>(sqlite3_column_int64(s, col));
+        return true;
+    case SQLITE_NULL:
+        printf("%s: NULL value for %s.\n", who, what);
+        *out = 0.0f;
+        return true;
+    default:
+        printf("%s: %s column type isn't FLOAT/NULL/INTEGER! Cannot parse correctly.\n", who, ordinal);
+        return false;
+    }
+}
+
+bool db_col_serial(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal, const char* what)
+{
+    switch (sqlite3_column_type(s, col)) {
+    case SQLITE_FLOAT: {
+        // Serial numbers are unsigned on the PC side; a negative value reads as 0.
+        int64_t v = db_to_int64(sqlite3_column_double(s, col));
+        *out = static_cast<int32_t>(static_cast<uint32_t>(v < 0 ? 0 : v));
+        return true;
+    }
+    case SQLITE_INTEGER:
+        *out = sqlite3_column_int(s, col);
+        return true;
+    case SQLITE_NULL:
+        printf("%s: NULL value for %s.\n", who, what);
+        *out = 0;
+        return true;
+    default:
+        printf("%s: %s column type isn't FLOAT/NULL/INTEGER! Cannot parse correctly.\n", who, ordinal);
+        return false;
+    }
+}
+
+bool db_col_text(sqlite3_stmt* s, int col, char* buffer, size_t size, const char* who, const char* refuse_line)
+{
+    if (sqlite3_column_type(s, col) != SQLITE_TEXT) {
+        printf(refuse_line, who);
+        return false;
+    }
+    snprintf(buffer, size, "%s", reinterpret_cast<const char*>(sqlite3_column_text(s, col)));
+    return true;
+}
+
+bool db_col_softid(sqlite3_stmt* s, int col, uint32_t* out, const char* who, const char* kind)
+{
+    if (sqlite3_column_type(s, col) != SQLITE_TEXT) {
+        printf("%s: 4th column type isn't %s! Cannot parse correctly.\n", who, kind);
+        return false;
+    }
+    *out = convertStringToSoftId(reinterpret_cast<const char*>(sqlite3_column_text(s, col)));
+    return true;
+}
+
+bool db_col_time(sqlite3_stmt* s, int col, time_t* out, const char* who, const char* ordinal, bool nullable,
+                 const char* parse_line)
+{
+    int type = sqlite3_column_type(s, col);
+    if (nullable && type == SQLITE_NULL)
+        return true;
+    if (type != SQLITE_TEXT) {
+        printf("%s: %s column type isn't STRING but type %d! Cannot parse correctly.\n", who, ordinal, type);
+        return false;
+    }
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+    if (convertStringToTimestamp(out, text) != 0) {
+        printf(parse_line ? parse_line : "%s: could not parse date string %s\n", who, text);
+        return false;
+    }
+    return true;
+}
+
+// ---- Reads of the measurement tables by point --------------------------------------
+
+MeasConnection::MeasConnection(const MeasTable& t, const char* path, const char* who) : own(t.own_connection)
+{
+    if (!own) {
+        db = OpenDb(path, 0);
+        return;
+    }
+    std::string file = board_path(path);
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
+        printf("%s: Can't open database: %s\n", who, path);
+        sqlite3_close(db);
+        db = nullptr;
+    }
+}
+
+MeasConnection::~MeasConnection()
+{
+    if (own)
+        sqlite3_close(db);
+    else
+        CloseDb(db, 1);
+}
+
+namespace {
+
+int count_on(const MeasTable& t, const char* who, const char* sql, const char* path)
+{
+    MeasConnection c(t, path, who);
+    if (!c.db)
+        return -1;
+    int n = 0;
+    db_each_row(c.db, who, sql, *t.verbose, [&](sqlite3_stmt*) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+}  // namespace
+
+int meas_scan(const MeasTable& t, const char* who, int32_t node_id, const char* path)
+{
+    char sql[100];
+    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%d';", t.table, node_id))
+        return 0;
+    return count_on(t, who, sql, path);
+}
+
+int meas_scan_younger(const MeasTable& t, const char* who, int32_t node_id, time_t when, const char* path)
+{
+    char text[TIMESTAMP_TEXT_SIZE];
+    (void)convertTimestampToString(when, text);
+    char sql[300];
+    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%d' and mes_datetime>'%s';", t.table, node_id,
+                   text))
+        return 0;
+    return count_on(t, who, sql, path);
+}
+
+int meas_total(const MeasTable& t, const char* who, const char* path)
+{
+    MeasConnection c(t, path, who);
+    char sql[100];
+    if (!c.db || !db_format(sql, sizeof sql, "select COUNT(*) from %s;", t.table))
+        return -1;
+    return db_count_value(c.db, who, sql, *t.verbose);
+}
+
+int meas_remove(const MeasTable& t, const char* who, int32_t mes_id, const char* path)
+{
+    char sql[100];
+    if (!db_format(sql, sizeof sql, "delete from %s where mes_id='%d';", t.table, mes_id))
+        return 1;
+    printf("%s: entering (qry=%s).\n", who, sql);
+    if (*t.verbose > 1)
+        printf("%s: entering (qry=%s).\n", who, sql);
+    MeasConnection c(t, path, who);
+    if (!c.db)
+        return -100;
+    return db_step_once(c.db, who, sql);
+}
+
+int meas_dump(const MeasTable& t, const char* who, const char* path)
+{
+    MeasConnection c(t, path, who);
+    char sql[100];
+    if (!c.db || !db_format(sql, sizeof sql, "select * from %s;", t.table))
+        return -1;
+    return db_dump_rows(c.db, who, sql, *t.verbose);
+}
+
+int meas_fake_nodes(const char* who, const char* path, int32_t* ids, int room)
+{
+    int total = 0;
+    int fetched = getAllEPNodes(&total, room, ids, path);
+    if (fetched < 0) {
+        printf("%s: error getting all EP nodes (rc = %d)!\n", who, fetched);
+        return -1;
+    }
+    if (total > fetched)
+        printf("%s: found %d EP nodeIDs but retrieved %d: ", who, total, fetched);
+    if (fetched == 0) {
+        printf("Cannot generate measurements because there are no endpoint nodes.\n");
+        return -1;
+    }
+    return fetched;
+}
+
+time_t meas_fake_time()
+{
+    char when[40];
+    int year = 5 + random_int_1_to_n(2);
+    int month = random_int_1_to_n(12), day = random_int_1_to_n(30), hour = random_int_1_to_n(23);
+    int minute = random_int_1_to_n(59), second = random_int_1_to_n(59);
+    snprintf(when, sizeof when, "200%d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+    time_t t = 0;
+    (void)convertStringToTimestamp(&t, when);
+    return t;
+}
+
+int meas_fake_table(const char* table, const char* path, int (*create)(const char*))
+{
+    if (check_if_table_exists(path, table) == 0) {
+        printf("table %s exists.\n", table);
+        return 0;
+    }
+    printf("table did not exist.\n");
+    return create(path) == 0 ? 0 : -1;
+}
+
+int meas_create_table(const char* table, const char* path, const char* sql)
+{
+    if (run_query_database(path, sql) != 0) {
+        printf("table %s not created.\n", table);
+        return -1;
+    }
+    printf("table %s created.\n", table);
+    return 0;
+}
+
+const char* db_real_text(char* out, size_t size, double v)
+{
+    if (!std::isfinite(v))
+        snprintf(out, size, "null");
+    else
+        snprintf(out, size, "%f", v);
+    return out;
+}
+
+int meas_run_insert(const char* path, const char* sql, bool fits)
+{
+    if (!fits || run_query_database(path, sql) != 0) {
+        printf("insert query failed.\n");
+        db_log_error(sql);
+        return -2;
+    }
+    return 0;
+}
+
+void db_utf8_to_cp1252(const char* utf8, size_t in_limit, char* out, size_t out_size)
+{
+    char in[256];
+    size_t n = strnlen(utf8, in_limit < sizeof in - 1 ? in_limit : sizeof in - 1);
+    memcpy(in, utf8, n);
+    in[n] = '\0';
+    memset(out, 0, out_size);
+    if (out_size == 0)
+        return;
+    iconv_t cd = iconv_open("CP1252", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        snprintf(out, out_size, "%s", in);
+        return;
+    }
+    char* src = in;
+    size_t src_left = n;
+    char* dst = out;
+    size_t dst_left = out_size - 1;
+    (void)iconv(cd, &src, &src_left, &dst, &dst_left);
+    iconv_close(cd);
+}

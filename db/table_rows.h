@@ -1,0 +1,233 @@
+// table_rows.h: the reader skeleton and the column checks every table module
+// shares.
+//
+// A table module builds its statement text in a fixed buffer, takes its
+// connection (DbConnection), and hands each result row to its own loader.
+// The loaders check the column count and then each column's storage class
+// in order; the first column of a class the table does not accept refuses
+// the row with one line that names the loader and the column.  The lines
+// are the modules' own: the checks here take the loader's name and the
+// column's ordinal text ("5th", "11rd", ...) and print them in the family's
+// fixed forms.
+#pragma once
+
+#include "db/database.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+// ---- Statement texts -------------------------------------------------------------
+// snprintf into a fixed buffer: true when the whole text fits (a text that
+// would be cut is never run).
+[[gnu::format(printf, 3, 4)]] bool db_format(char* buffer, size_t size, const char* format, ...);
+
+// ---- Reader skeleton -------------------------------------------------------------
+// Prepares sql on db and hands each row to on_row until it returns false or
+// the step gives anything but a row.  False when the statement could not be
+// prepared (after the prepare line).  verbose above 1 prints entry and exit
+// lines, above 2 every row after "<row_label> %d: ".
+template <typename F>
+bool db_each_row(sqlite3* db, const char* who, const char* sql, int verbose, F on_row,
+                 const char* row_label = "found measurement")
+{
+    if (verbose > 1)
+        printf("%s: entering (qry=%s).\n", who, sql);
+    DbStatement st;
+    int rc = st.prepare(db, sql);
+    if (rc != SQLITE_OK) {
+        db_print_prepare_failure(who, db, rc);
+        return false;
+    }
+    int row = 0;
+    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
+        if (verbose > 2) {
+            printf("%s: %s %d: ", who, row_label, row);
+            print_row_columns(st.stmt);
+            printf("\n");
+        }
+        ++row;
+        if (!on_row(st.stmt))
+            break;
+    }
+    if (verbose > 1)
+        printf("%s: exiting.\n", who);
+    return true;
+}
+
+// The rows sql returns on the operation's connection: the count (0 when it
+// did not prepare); -1 no connection.
+int db_count_rows(const char* path, const char* who, const char* sql, int verbose);
+// The same on a connection of the call's own, whatever the access mode:
+// -1 after "%s: Can't open database: %s\n" when the file does not open.
+int db_count_rows_own(const char* path, const char* who, const char* sql, int verbose);
+// "select COUNT(*) ...": the integer of the first column; -1 when it is not
+// INTEGER (after "%s: 1st column type isn't INTEGER! Cannot parse
+// correctly.\n"), when there is no row, no statement or no connection.
+int db_count_value(sqlite3* db, const char* who, const char* sql, int verbose);
+// Every row printed after "%s: found meas %d: " (from 1): the rows plus one.
+int db_dump_rows(sqlite3* db, const char* who, const char* sql, int verbose);
+// A delete by id: prints "%s: entering (qry=%s).\n", steps once.  The step
+// result (101 when it ran); 1 not prepared.
+int db_step_once(sqlite3* db, const char* who, const char* sql);
+
+// A connection of the call's own to path, whatever the access mode; closed
+// at the end of the scope.  db is nullptr after "%s: Can't open database:
+// %s\n" when the file did not open.
+struct DbOwnConnection {
+    sqlite3* db = nullptr;
+    DbOwnConnection(const char* path, const char* who);
+    ~DbOwnConnection();
+    DbOwnConnection(const DbOwnConnection&) = delete;
+    DbOwnConnection& operator=(const DbOwnConnection&) = delete;
+};
+
+// ---- Column checks ------------------------------------------------------------------
+// Each returns true and fills *out, or prints the refusal line and returns
+// false.  who is the loader's name, ordinal the column's ordinal text.
+
+// INTEGER only: "%s: %s column type isn't INTEGER! Cannot parse correctly.\n".
+bool db_col_int(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal);
+// INTEGER only, a negative value read as 0.
+bool db_col_int_not_negative(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal);
+// FLOAT only: "%s: %s column type isn't FLOAT! Cannot parse correctly.\n".
+bool db_col_float_strict(sqlite3_stmt* s, int col, float* out, const char* who, const char* ordinal);
+// FLOAT, INTEGER converted, NULL read as 0 after "%s: NULL value for %s.\n"
+// (what names the column); else "%s: %s column type isn't
+// FLOAT/NULL/INTEGER! Cannot parse correctly.\n".
+bool db_col_float_lenient(sqlite3_stmt* s, int col, float* out, const char* who, const char* ordinal, const char* what);
+// A serial number: FLOAT cut toward zero (negative read as 0), INTEGER
+// unchanged, NULL read as 0 (with the NULL line); else the FLOAT/NULL/INTEGER
+// line.
+bool db_col_serial(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal, const char* what);
+// TEXT copied into buffer (cut to its size); else the line refuse_line
+// (a printf form taking who).
+bool db_col_text(sqlite3_stmt* s, int col, char* buffer, size_t size, const char* who, const char* refuse_line);
+// The softid text of a TEXT column; else "%s: 4th column type isn't <kind>!
+// Cannot parse correctly.\n" where kind is "TEXT" or "SQLITE_TEXT".
+bool db_col_softid(sqlite3_stmt* s, int col, uint32_t* out, const char* who, const char* kind);
+// A timestamp column.  Not TEXT: "%s: %s column type isn't STRING but type
+// %d! Cannot parse correctly.\n" (unless nullable and NULL: *out keeps its
+// value).  A text that does not parse: parse_line (a printf form taking who
+// and the text; by default "%s: could not parse date string %s\n").
+bool db_col_time(sqlite3_stmt* s, int col, time_t* out, const char* who, const char* ordinal, bool nullable,
+                 const char* parse_line = nullptr);
+
+// A double of a row converted without undefined behaviour.
+int64_t db_to_int64(double d);
+
+// ---- Reads of the measurement tables by point --------------------------------------
+// The measurement tables of one family differ in their table, in their
+// loader and in the connection they take: the operation's (OpenDb) or one
+// of the call's own in every access mode.
+struct MeasTable {
+    const char* table;
+    bool own_connection;
+    const int* verbose;
+};
+
+// The connection a MeasTable operation works on, given back at the end of
+// the scope.
+struct MeasConnection {
+    sqlite3* db = nullptr;
+    bool own = false;
+    MeasConnection(const MeasTable& t, const char* path, const char* who);
+    ~MeasConnection();
+    MeasConnection(const MeasConnection&) = delete;
+    MeasConnection& operator=(const MeasConnection&) = delete;
+};
+
+// Rows of the point: the count; 0 not prepared; -1 no connection.
+int meas_scan(const MeasTable& t, const char* who, int32_t node_id, const char* path);
+// Rows of the point later than when (compared as timestamp texts).
+int meas_scan_younger(const MeasTable& t, const char* who, int32_t node_id, time_t when, const char* path);
+// The rows of the table; -1 otherwise.
+int meas_total(const MeasTable& t, const char* who, const char* path);
+// "delete ... where mes_id='%d';": the step result; 1 not prepared; -100.
+int meas_remove(const MeasTable& t, const char* who, int32_t mes_id, const char* path);
+// Every row: the rows plus one; -1.
+int meas_dump(const MeasTable& t, const char* who, const char* path);
+
+// The order-th row of the point (from 1): 0 loaded; 1 none; -1 refused
+// (after "%s: Could not load measurement from this row (rc=%d).\n"); -100.
+template <typename R>
+int meas_get_nth(const MeasTable& t, const char* who, int32_t node_id, int order, const char* path, R* rec,
+                 int (*load)(sqlite3_stmt*, R*))
+{
+    MeasConnection c(t, path, who);
+    if (!c.db)
+        return -100;
+    char sql[100];
+    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%d';", t.table, node_id))
+        return 1;
+    int result = 1, count = 0;
+    db_each_row(c.db, who, sql, *t.verbose, [&](sqlite3_stmt* s) {
+        if (*t.verbose > 0)
+            printf("%s: found node %d: \n", who, count + 1);
+        if (++count != order)
+            return true;
+        if (*t.verbose > 0)
+            printf("%s: Found right measurement!\n", who);
+        int rc = load(s, rec);
+        if (rc != 0)
+            printf("%s: Could not load measurement from this row (rc=%d).\n", who, rc);
+        result = rc == 0 ? 0 : -1;
+        return false;
+    });
+    return result;
+}
+
+// The one row selected by key_column = id: 0; -1 none, more than one
+// ("%s: ERROR more then one row found with ID %d, not unique!\n.") or
+// refused; -100.
+template <typename R>
+int meas_get_single(const MeasTable& t, const char* who, const char* key_column, int32_t id, const char* path, R* rec,
+                    int (*load)(sqlite3_stmt*, R*))
+{
+    MeasConnection c(t, path, who);
+    if (!c.db)
+        return -100;
+    char sql[100];
+    if (!db_format(sql, sizeof sql, "select * from %s where %s='%d';", t.table, key_column, id))
+        return -1;
+    int rows = 0;
+    bool refused = false;
+    db_each_row(c.db, who, sql, *t.verbose, [&](sqlite3_stmt* s) {
+        if (++rows > 1) {
+            printf("%s: ERROR more then one row found with ID %d, not unique!\n.", who, id);
+            return false;
+        }
+        refused = load(s, rec) != 0;
+        return !refused;
+    });
+    return rows == 1 && !refused ? 0 : -1;
+}
+
+// Up to 50 end-point ids for demo rows: their number, or -1 after the
+// family's lines (node query failed, no end points).
+int meas_fake_nodes(const char* who, const char* path, int32_t* ids, int room);
+// A random demo time: "200%d-%02d-%02d %02d:%02d:%02d" of 2006 or 2007.
+time_t meas_fake_time();
+// Fake rows' table check: "table <t> exists." or "table did not exist." and
+// the module's create.  0; -1 the table could not be created.
+int meas_fake_table(const char* table, const char* path, int (*create)(const char*));
+// The module's CREATE text with its "created."/"not created." lines.
+int meas_create_table(const char* table, const char* path, const char* sql);
+
+// A real value of a statement: "%f", or null for a value that is not a
+// finite number (which "%f" would turn into a column name).  For tables
+// whose loaders read NULL as 0.
+const char* db_real_text(char* out, size_t size, double v);
+// Runs a measurement insert built by the caller: 0; -2 after "insert query
+// failed." with the statement handed to the error log (also when the text
+// did not fit its buffer).
+int meas_run_insert(const char* path, const char* sql, bool fits);
+
+// ---- Texts for the display -------------------------------------------------------------
+// The first in_limit bytes of utf8 converted to Windows-1252 into out
+// (out_size bytes, cleared first; at most out_size - 1 written).  The
+// conversion stops at a character Windows-1252 lacks or one cut by the
+// byte limit; what was converted stays.  Without a converter the bytes are
+// copied unconverted.
+void db_utf8_to_cp1252(const char* utf8, size_t in_limit, char* out, size_t out_size);

@@ -1,0 +1,66 @@
+// tempbasic.h: temperature measurements, table tbl_tran_measur_tempbasic.
+//
+// One row per stored temperature reading (internal infrared or external
+// thermocouple).  The PC application creates the table; the measurement
+// store inserts, the measurement list counts, reads, prints and deletes,
+// survey mode counts a point's rows.  The module works on the operation's
+// connection (OpenDb/CloseDb).
+//
+// Columns, in the order the loader reads them (exactly 11):
+//    0 mes_id          INTEGER                 row id, given by the database
+//    1 node_id         INTEGER                 measurement point
+//    2 mes_flag        INTEGER                 low 8 bits kept
+//    3 mes_softid      TEXT "0x%04X"           sensor type code
+//    4 mes_rms         FLOAT, INTEGER, NULL    the temperature (NULL reads 0)
+//    5 mes_datetime    TEXT (timestamp)        time of the measurement
+//    6 mes_senserial   not read                written "%d"
+//    7 mes_instserial  not read                written "%d"
+//    8 mes_senlcdate   not read                written NULL
+//    9 mes_inslcdate   not read                the instrument's calibration date
+//   10 mes_emissivity  FLOAT, INTEGER, NULL    (NULL reads 0)
+//
+// A row of another column count, or with a column of another class, is
+// refused with a line naming the column; the fields before it keep their
+// new values.  A value that is not a finite number is stored as NULL, which
+// the loader reads as 0.
+#pragma once
+
+#include "db/database.h"
+
+#include <cstdint>
+#include <ctime>
+
+struct TempMeasurement {
+    int32_t mes_id;
+    int32_t node_id;
+    uint8_t mes_flag;
+    uint32_t mes_softid;
+    float mes_rms;                                // the temperature
+    float mes_peak;                               // no column
+    float mes_sensivity;                          // no column
+    int32_t mes_filter;                           // no column
+    int32_t mes_resonant;                         // no column
+    int32_t mes_mixer;                            // no column
+    time_t mes_datetime;
+    int32_t mes_senserial;
+    int32_t mes_instserial;
+    time_t mes_senlcdate;
+    time_t mes_inslcdate;
+    float mes_emissivity;
+};
+
+int scanTempMeasTree(int32_t node_id, const char* path);
+int scanTempMeasTreeYoungerThenDate(int32_t node_id, time_t t, const char* path);
+// 0 loaded; 1 no such row; -1 refused; -100 no connection.
+int getTempMeasFromTree(int32_t node_id, int order, const char* path, TempMeasurement* m);
+// The one row of a point: 0; -1 none, several or refused; -100.
+int getTempMeasurement(int32_t node_id, const char* path, TempMeasurement* m);
+int loadTempMeasFromRow(sqlite3_stmt* stmt, TempMeasurement* m);
+int MeasTempBasic_GetTotal(const char* path);
+int MeasTempBasic_RemoveFromTree(int32_t mes_id, const char* path);
+int printTempMeasurement(TempMeasurement m);
+// 0 stored; -1 the time has no text form; -2 the insert failed (logged).
+[[nodiscard]] int createTempMeasurement(TempMeasurement m, const char* path);
+int dumpTempMeasTree(const char* path);
+int createFakeTempMeasTree(int unused, const char* path);
+int createTempMeasTable(const char* path);

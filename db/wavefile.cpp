@@ -1,0 +1,202 @@
+// wavefile.cpp: the recording index of the timed measurements.
+#include "db/wavefile.h"
+
+#include "db/db_seam.h"
+#include "db/table_rows.h"
+
+#include <cstdio>
+
+namespace {
+
+int wave_verbose = 0;
+
+constexpr const char* INSERT_SQL =
+    "insert into tbl_trans_wavefiles (mes_id, wave_name, node_id, sample_rate, noof_samples, bits_persample) "
+    "values (?1, ?2, ?3, ?4, ?5, ?6);";
+
+// One record read by a select that should find one row.
+int read_one(const char* path, const char* who, const char* sql, int32_t id, WaveFileRecord* w)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    int rows = 0;
+    bool refused = false;
+    db_each_row(c.db, who, sql, wave_verbose, [&](sqlite3_stmt* s) {
+        if (++rows > 1) {
+            printf("%s: ERROR more then one row found with ID %d, not unique!\n.", who, id);
+            return false;
+        }
+        refused = MeasWave_LoadMeasFromRow(s, w) != 0;
+        return !refused;
+    });
+    return rows == 1 && !refused ? 0 : -1;
+}
+
+}  // namespace
+
+int MeasWave_LoadMeasFromRow(sqlite3_stmt* s, WaveFileRecord* w)
+{
+    const char* who = __func__;
+    int cols = sqlite3_column_count(s);
+    if (cols != 7) {
+        printf("%s: Number of columns in node record should be 7 and not %d! Cannot parse correctly.\n", who, cols);
+        return -1;
+    }
+    if (!db_col_int(s, 0, &w->wave_id, who, "1st") || !db_col_int(s, 1, &w->mes_id, who, "2nd") ||
+        !db_col_int(s, 2, &w->node_id, who, "3th"))
+        return -1;
+    int type = sqlite3_column_type(s, 3);
+    if (type != SQLITE_TEXT) {
+        printf("%s: 4th column type isn't STRING but type %d! Cannot parse correctly.\n", who, type);
+        return -1;
+    }
+    snprintf(w->wave_name, 50, "%s", reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
+    if (!db_col_int(s, 4, &w->sample_rate, who, "5th") || !db_col_int(s, 5, &w->noof_samples, who, "6th") ||
+        !db_col_int(s, 6, &w->bits_persample, who, "7th"))
+        return -1;
+    return 0;
+}
+
+int MeasWave_getNextID(const char* path)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    DbStatement st;
+    int rc = st.prepare(c.db, "select * from tbl_trans_wavefiles ORDER BY wave_id DESC;");
+    if (rc != SQLITE_OK) {
+        db_print_prepare_failure(__func__, c.db, rc);
+        return -1;
+    }
+    rc = sqlite3_step(st.stmt);
+    if (rc == SQLITE_DONE) {
+        printf("No wavefile records found.\n");
+        return 1;
+    }
+    WaveFileRecord w{};
+    if (rc != SQLITE_ROW || MeasWave_LoadMeasFromRow(st.stmt, &w) != 0)
+        return -1;
+    return w.wave_id + 1;
+}
+
+int MeasWave_getItemOnMeasID(int32_t mes_id, int32_t node_id, const char* path, WaveFileRecord* w)
+{
+    char sql[100];
+    snprintf(sql, sizeof sql, "select * from tbl_trans_wavefiles where mes_id='%d' and node_id='%d';", mes_id, node_id);
+    return read_one(path, __func__, sql, mes_id, w);
+}
+
+int MeasWave_getItem(int32_t wave_id, const char* path, WaveFileRecord* w)
+{
+    char sql[100];
+    snprintf(sql, sizeof sql, "select * from tbl_trans_wavefiles where wave_id='%d';", wave_id);
+    return read_one(path, __func__, sql, wave_id, w);
+}
+
+int MeasWave_ScanTree(int32_t node_id, const char* path)
+{
+    char sql[100];
+    snprintf(sql, sizeof sql, "select * from tbl_trans_wavefiles where node_id='%d';", node_id);
+    int n = db_count_rows(path, __func__, sql, wave_verbose);
+    return n < 0 ? -100 : n;
+}
+
+int MeasWave_DumpTree(const char* path)
+{
+    DbConnection c(path);
+    return db_dump_rows(c.db, __func__, "select * from tbl_trans_wavefiles;", wave_verbose);
+}
+
+int MeasWave_createMeasurement(WaveFileRecord w, const char* path)
+{
+    const DbValue values[] = {db_int(w.mes_id),      db_text(w.wave_name),    db_int(w.node_id),
+                              db_int(w.sample_rate), db_int(w.noof_samples), db_int(w.bits_persample)};
+    if (run_bound_query_database(path, INSERT_SQL, values) != 0) {
+        printf("insert query %s failed.\n", INSERT_SQL);
+        return -2;
+    }
+    if (wave_verbose > 0)
+        printf("inserted measurement with qry %s\n", INSERT_SQL);
+    return 0;
+}
+
+int MeasWave_insertInSession(DbSession* s, const WaveFileRecord& w)
+{
+    const DbValue values[] = {db_int(w.mes_id),      db_text(w.wave_name),    db_int(w.node_id),
+                              db_int(w.sample_rate), db_int(w.noof_samples), db_int(w.bits_persample)};
+    if (db_session_run(s, INSERT_SQL, values) != 0) {
+        printf("insert query %s failed.\n", INSERT_SQL);
+        return 1;
+    }
+    if (wave_verbose > 0)
+        printf("inserted measurement with qry %s\n", INSERT_SQL);
+    return 0;
+}
+
+int MeasWave_RemoveFromTreeOnExtID(int32_t mes_id, int32_t node_id, const char* path)
+{
+    char sql[100];
+    snprintf(sql, sizeof sql, "delete from tbl_trans_wavefiles where mes_id='%d' and node_id='%d';", mes_id, node_id);
+    printf("%s: entering (qry=%s).\n", __func__, sql);
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    return db_step_once(c.db, __func__, sql);
+}
+
+int MeasWave_PrintMeasurement(WaveFileRecord w)
+{
+    printf("ID %d ", w.wave_id);
+    printf("measID %d ", w.mes_id);
+    printf("nodeID %d ", w.node_id);
+    printf("wave_name %s ", w.wave_name);
+    printf("wave_length %d ", w.wave_length);
+    printf("samplerate %d ", w.sample_rate);
+    printf("nrsamples %d ", w.noof_samples);
+    printf("bitpersample %d ", w.bits_persample);
+    printf("wave_length %d ", w.wave_length);
+    printf("\n");
+    return 0;
+}
+
+int MeasWave_CreateTable(const char* path)
+{
+    if (run_query_database(path, "CREATE TABLE tbl_trans_wavefiles (wave_id INTEGER PRIMARY KEY AUTOINCREMENT,mes_id "
+                                 "int,wave_length int,wave_name varchar(50),node_id int,sample_rate int,noof_samples "
+                                 "int,bits_persample int);") != 0) {
+        printf("table tbl_trans_wavefiles not created.\n");
+        return -1;
+    }
+    printf("table tbl_trans_wavefiles created.\n");
+    return 0;
+}
+
+int MeasWave_DropTable(const char* path)
+{
+    if (run_query_database(path, "DROP TABLE tbl_trans_wavefiles;") != 0) {
+        printf("table tbl_trans_wavefiles not deleted.\n");
+        return -1;
+    }
+    printf("table tbl_trans_wavefiles deleted.\n");
+    return 0;
+}
+
+int MeasWave_storeWithMeasurement(const char* path, const char* sql, bool fits, WaveFileRecord w)
+{
+    DbSession session;
+    int64_t new_id = 0;
+    if (!fits || db_session_begin(&session, path) != 0 || db_session_run(&session, sql, {}, &new_id) != 0) {
+        printf("insert query %s failed.\n", sql);
+        db_log_error(sql);
+        return -2;
+    }
+    w.mes_id = static_cast<int32_t>(new_id);
+    if (MeasWave_insertInSession(&session, w) != 0 || db_session_commit(&session) != 0) {
+        // Ending the session without a commit rolls the measurement row back.
+        printf("insert query %s failed.\n", sql);
+        db_log_error(sql);
+        return -2;
+    }
+    return 0;
+}

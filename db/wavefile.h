@@ -1,0 +1,73 @@
+// wavefile.h: the recordings of the timed measurements, table tbl_trans_wavefiles.
+//
+// One row per WAV recording: the file, the measurement row it belongs to
+// (in the ultrasound, accelerometer or acoustic extended table) and the
+// recording's format.  The extended tables' inserts write the row together
+// with their measurement row and their deletes remove it; the measurement
+// list reads it; the recording screens name the next file
+// "/home/recording%d.wav" after MeasWave_getNextID.
+//
+// Columns, in the order the loader reads them (a row has exactly these 7):
+//    0 wave_id         INTEGER   row id; the next recording is one above the highest
+//    1 mes_id          INTEGER   the measurement row in its extended table
+//    2 node_id         INTEGER   the measurement point
+//    3 wave_name       TEXT      path of the WAV file (49 characters are kept)
+//    4 sample_rate     INTEGER
+//    5 noof_samples    INTEGER
+//    6 bits_persample  INTEGER
+//
+// A row of another column count, or with a column of another class, is
+// refused with a line naming the column; the read then gives -1.  The
+// module's own older definition (MeasWave_CreateTable) has an eighth
+// column, wave_length, so its rows are refused.  The wave name is bound as a
+// statement parameter, never formatted into the statement.
+#pragma once
+
+#include "db/database.h"
+
+#include <cstdint>
+
+constexpr int WAVE_NAME_SIZE = 52;
+
+struct WaveFileRecord {
+    int32_t wave_id;
+    int32_t mes_id;
+    int32_t wave_length;                          // filled by the recording screens; printed only
+    char wave_name[WAVE_NAME_SIZE];
+    int32_t node_id;
+    int32_t sample_rate;
+    int32_t noof_samples;
+    int32_t bits_persample;
+};
+
+// The highest wave_id plus 1; 1 on an empty table ("No wavefile records
+// found."); -1 row refused or the statement failed; -100 no connection.
+int MeasWave_getNextID(const char* path);
+// The one row of the measurement: 0; -1 none, more than one or refused; -100.
+int MeasWave_getItemOnMeasID(int32_t mes_id, int32_t node_id, const char* path, WaveFileRecord* w);
+// The row of a wave_id: as above.
+int MeasWave_getItem(int32_t wave_id, const char* path, WaveFileRecord* w);
+// The rows of a node; -100 no connection.
+int MeasWave_ScanTree(int32_t node_id, const char* path);
+// Every row printed: the rows plus one; -1 no connection.
+int MeasWave_DumpTree(const char* path);
+// 0 loaded; -1 refused.
+int MeasWave_LoadMeasFromRow(sqlite3_stmt* stmt, WaveFileRecord* w);
+// 0 inserted; -2 the insert failed (not written to the error log).
+[[nodiscard]] int MeasWave_createMeasurement(WaveFileRecord w, const char* path);
+// The step result of the delete (101 when it ran); 1 not prepared; -100.
+// The recording file stays.
+int MeasWave_RemoveFromTreeOnExtID(int32_t mes_id, int32_t node_id, const char* path);
+int MeasWave_PrintMeasurement(WaveFileRecord w);
+int MeasWave_CreateTable(const char* path);
+int MeasWave_DropTable(const char* path);
+
+// The wave row of an extended insert, inside that insert's transaction:
+// 0 written; 1 failed (after "insert query %s failed.\n").
+[[nodiscard]] int MeasWave_insertInSession(DbSession* s, const WaveFileRecord& w);
+// The insert of an extended table and its recording row, as one
+// transaction: the recording row gets the id SQLite gave the measurement
+// row.  0 both written; -2 neither (after "insert query %s failed.\n", the
+// statement handed to the error log), also when sql did not fit its
+// buffer.
+[[nodiscard]] int MeasWave_storeWithMeasurement(const char* path, const char* sql, bool fits, WaveFileRecord w);
