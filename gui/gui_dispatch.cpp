@@ -1,17 +1,225 @@
 // gui_dispatch.cpp: the key dispatchers, each switching on the screen on
-// show.  A screen's cases arrive with the screen.
+// show.  A screen's cases arrive with the screen; a menu without a case
+// prints the dispatcher's unhandled line.
 #include "gui/gui.h"
+#include "gui/infoscreen.h"
 #include "gui/navigation.h"
+#include "gui/notices.h"
+#include "gui/popup.h"
 
 #include <cstdio>
 
+uint32_t questionYes = 0;
+uint32_t questionNo = 0;
+
+namespace {
+
+int menu_number() { return static_cast<int>(nav.menu); }
+
+// The keys but Enter, Save and ON first close an armed shutdown request.
+void close_shutdown_request()
+{
+    if (exit_confirm >= 1)
+        Popup_Close();
+}
+
+}  // namespace
+
+void Gui_HandleBtnEnterDown()
+{
+    GUI_MENU_TRACE();
+    questionNo = 1;
+    switch (nav.menu) {
+    case InfoMenu:
+        InfoScreen_Close();
+        break;
+    case InvalidPCB:
+        InvalidPcb_HandleBtnEnter();
+        break;
+    case InvalidDatabaseMenu:
+        InvalidDatabase_HandleBtnEnter();
+        break;
+    default:
+        printf("ERROR: %s: Unknown menu %d\n", __func__, menu_number());
+        break;
+    }
+}
+
+void Gui_HandleBtnSaveDown()
+{
+    GUI_MENU_TRACE();
+    switch (nav.menu) {
+    case InfoMenu:
+        InfoScreen_Close();
+        break;
+    default:
+        printf("%s: unhandled menu Save D case %d for KBDOWN_MEMSAVE\n", __func__, menu_number());
+        break;
+    }
+}
+
+void Gui_HandleBtnSaveUp()
+{
+    GUI_MENU_TRACE();
+    printf("%s: unhandled menu Save case %d for KBUP_MEMSAVE\n", __func__, menu_number());
+}
+
+void Gui_HandleBtnMeasureDown()
+{
+    GUI_MENU_TRACE();
+    close_shutdown_request();
+    switch (nav.menu) {
+    case InfoMenu:
+        InfoScreen_Close();
+        break;
+    default:
+        printf("%s: unhandled menu Hold case %d for KBDOWN_MEMPLUS", __func__, menu_number());
+        break;
+    }
+}
+
+void Gui_HandleBtnMeasureUp()
+{
+    GUI_MENU_TRACE();
+    close_shutdown_request();
+    printf("%s: unhandled menu case %d for KBUP_MEMPLUS\n", __func__, menu_number());
+}
+
+// Menus without a case of their own scroll the scroll box one line, once
+// the scroll lists are part of the program.
+void Gui_HandleBtnArrowUpDown()
+{
+    GUI_MENU_TRACE();
+    close_shutdown_request();
+    switch (nav.menu) {
+    case InfoMenu:
+        InfoScreen_Close();
+        break;
+    default:
+        break;
+    }
+}
+
+void Gui_HandleBtnArrowDownDown()
+{
+    GUI_MENU_TRACE();
+    close_shutdown_request();
+    switch (nav.menu) {
+    case InfoMenu:
+        InfoScreen_Close();
+        break;
+    default:
+        break;
+    }
+}
+
+void Gui_HandleBtnArrowLeftDown()
+{
+    GUI_MENU_TRACE();
+    close_shutdown_request();
+    switch (nav.menu) {
+    case InfoMenu:
+        InfoScreen_Close();
+        break;
+    default:
+        printf("%s: unhandled menu LF case %d for KBDOWN_LEFT\n", __func__, menu_number());
+        break;
+    }
+}
+
+void Gui_HandleBtnArrowRightDown()
+{
+    GUI_MENU_TRACE();
+    close_shutdown_request();
+    switch (nav.menu) {
+    case InfoMenu:
+        InfoScreen_HandleBtnRight();
+        break;
+    default:
+        printf("%s: unhandled menu AR case %d for KBDOWN_RIGHT\n", __func__, menu_number());
+        break;
+    }
+}
+
+void Gui_HandleBtnFuction1Down()
+{
+    GUI_MENU_TRACE();
+    close_shutdown_request();
+    switch (nav.menu) {
+    case MainMenu:
+        BackToOldMenu();
+        printf("%s: unhandled menu F1 case %d for KBDOWN_FUNCTION1\n", __func__, menu_number());
+        break;
+    case LowBatteryMenu:
+        BackToOldMenu();
+        break;
+    case InfoMenu:
+        InfoScreen_Close();
+        break;
+    default:
+        printf("%s: unhandled menu F1 case %d for KBDOWN_FUNCTION1\n", __func__, menu_number());
+        break;
+    }
+}
+
+void Gui_HandleBtnFuction2Down()
+{
+    GUI_MENU_TRACE();
+    questionYes = 1;
+    close_shutdown_request();
+    switch (nav.menu) {
+    case MainMenu: case LowBatteryMenu:
+        BackToOldMenu();
+        break;
+    case InfoMenu:
+        InfoScreen_Close();
+        break;
+    default:
+        printf("%s: unhandled menu F2 case %d for KBDOWN_FUNCTION2\n", __func__, menu_number());
+        break;
+    }
+}
+
+void Gui_HandleBtnFuction3Down()
+{
+    GUI_MENU_TRACE();
+    close_shutdown_request();
+    switch (nav.menu) {
+    case MainMenu:
+        BackToOldMenu();
+        printf("%s: unhandled menu F3 case %d for KBDOWN_FUNCTION3\n", __func__, menu_number());
+        break;
+    case LowBatteryMenu:
+        BackToOldMenu();
+        break;
+    case InfoMenu:
+        InfoScreen_Close();
+        break;
+    default:
+        printf("%s: unhandled menu F3 case %d for KBDOWN_FUNCTION3\n", __func__, menu_number());
+        break;
+    }
+}
+
+void Gui_HandleBtnFuction3Up()
+{
+    GUI_MENU_TRACE();
+}
+
 void Gui_HandleBtnPowerOnDown()
 {
+    GUI_MENU_TRACE();
     switch (nav.menu) {
+    case InfoMenu:
+        if (exit_confirm < 1)
+            InfoScreen_Close();
+        break;
+    case InvalidDatabaseMenu:
+        Gui_PowerOnDownRequest(1);
+        break;
     default:
         Gui_PowerOnDownRequest(1);
-        printf("%s: unhandled menu case %d for KBDOWN_ON => user wants to exit.\n", __func__,
-               static_cast<int>(nav.menu));
+        printf("%s: unhandled menu case %d for KBDOWN_ON => user wants to exit.\n", __func__, menu_number());
         break;
     }
 }
