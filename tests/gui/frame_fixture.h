@@ -3,6 +3,7 @@
 // data.  Each run of the main loop ends with a SIGINT from the scenario.
 #pragma once
 
+#include "board/board.h"
 #include "board/sim/sim.h"
 #include "core/event.h"
 #include "core/deviceblock.h"
