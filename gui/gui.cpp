@@ -11,6 +11,8 @@
 #include "drivers/dds.h"
 #include "drivers/rpm.h"
 #include "core/deviceblock.h"
+#include "core/userparams.h"
+#include "gui/IconMenu.h"
 #include "gui/navigation.h"
 #include "gui/notices.h"
 #include "gui/popup.h"
@@ -57,15 +59,20 @@ bool read_key(KeyEvent* ev)
     return n == static_cast<ssize_t>(sizeof *ev);
 }
 
-// Instruments with the hatch test mode open the ON-key icon menu instead
-// (the main loop leaves the screen on show first); that menu arrives with
-// the icon menus.
-void handle_on_key()
+// Instruments with the hatch test mode open the ON-key menu instead; the
+// main loop leaves the screen on show first.  (Cursor 60 in the hatch test
+// mode comes with that mode.)
+void handle_on_key(bool leave_screen)
 {
     printf("KB ON!!!!! ");
     fflush(stdout);
-    if (!hasDeviceVariant(DeviceVariant::HatchTestMode))
+    if (!hasDeviceVariant(DeviceVariant::HatchTestMode)) {
         Gui_HandleBtnPowerOnDown();
+        return;
+    }
+    if (leave_screen)
+        ExitCurrentMenu();
+    IconMenu_CreateMenu(8, Icon_Menu_MeasMode, user_menu_style);
 }
 
 // Codes 1 to 10 to the dispatcher of their key; false for another code.
@@ -98,7 +105,7 @@ bool dispatch_main(uint32_t code)
     case KEY_BACKLIGHT:
         return true;
     case KEY_ON:
-        handle_on_key();
+        handle_on_key(true);
         return true;
     case KEY_F3_UP:
         Gui_HandleBtnFuction3Up();
@@ -264,7 +271,7 @@ int key_press_check()
         Gui_HandleBtnMeasureUp();
         return 0;
     case KEY_ON:
-        handle_on_key();
+        handle_on_key(false);
         return 0;
     default:
         break;

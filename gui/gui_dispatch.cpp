@@ -2,6 +2,7 @@
 // show.  A screen's cases arrive with the screen; a menu without a case
 // prints the dispatcher's unhandled line.
 #include "gui/gui.h"
+#include "gui/IconMenu.h"
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
 #include "gui/notices.h"
@@ -16,6 +17,34 @@ namespace {
 
 int menu_number() { return static_cast<int>(nav.menu); }
 
+// An icon or text menu is shown over the screen.
+bool icon_shown() { return nav.smenu == IconSMenu || nav.smenu == IconModeSMenu; }
+
+// The measurement screens and the simple screens that carry a menu.
+bool carries_menu(MenuId m)
+{
+    switch (m) {
+    case TempMenu: case RpmMenu: case SensorUSMenu: case HumidityMenu: case NoSensorMenu:
+    case SensorAccelMenu: case MassFlowMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+bool is_meas(MenuId m) { return m == SensorUSMenu || m == SensorAccelMenu; }
+
+// The menu over a screen takes the key: true when it did.
+bool menu_key(void (*handler)(), bool meas_icon_only)
+{
+    if (!carries_menu(nav.menu))
+        return false;
+    bool shown = meas_icon_only && is_meas(nav.menu) ? nav.smenu == IconSMenu : icon_shown();
+    if (!shown)
+        return false;
+    handler();
+    return true;
+}
+
 // The keys but Enter, Save and ON first close an armed shutdown request.
 void close_shutdown_request()
 {
@@ -29,6 +58,8 @@ void Gui_HandleBtnEnterDown()
 {
     GUI_MENU_TRACE();
     questionNo = 1;
+    if (menu_key(IconMenu_HandleBtnEnter, false))
+        return;
     switch (nav.menu) {
     case InfoMenu:
         InfoScreen_Close();
@@ -91,6 +122,8 @@ void Gui_HandleBtnArrowUpDown()
 {
     GUI_MENU_TRACE();
     close_shutdown_request();
+    if (nav.menu != RpmMenu && nav.menu != NoSensorMenu && menu_key(IconMenu_HandleBtnUp, true))
+        return;
     switch (nav.menu) {
     case InfoMenu:
         InfoScreen_Close();
@@ -104,6 +137,8 @@ void Gui_HandleBtnArrowDownDown()
 {
     GUI_MENU_TRACE();
     close_shutdown_request();
+    if (nav.menu != RpmMenu && nav.menu != NoSensorMenu && menu_key(IconMenu_HandleBtnDown, true))
+        return;
     switch (nav.menu) {
     case InfoMenu:
         InfoScreen_Close();
@@ -117,6 +152,8 @@ void Gui_HandleBtnArrowLeftDown()
 {
     GUI_MENU_TRACE();
     close_shutdown_request();
+    if (nav.menu != NoSensorMenu && menu_key(IconMenu_HandleBtnLeft, true))
+        return;
     switch (nav.menu) {
     case InfoMenu:
         InfoScreen_Close();
@@ -131,6 +168,8 @@ void Gui_HandleBtnArrowRightDown()
 {
     GUI_MENU_TRACE();
     close_shutdown_request();
+    if (nav.menu != NoSensorMenu && menu_key(IconMenu_HandleBtnRight, true))
+        return;
     switch (nav.menu) {
     case InfoMenu:
         InfoScreen_HandleBtnRight();
@@ -145,7 +184,23 @@ void Gui_HandleBtnFuction1Down()
 {
     GUI_MENU_TRACE();
     close_shutdown_request();
+    if (nav.menu != NoSensorMenu && nav.menu != MassFlowMenu && carries_menu(nav.menu)) {
+        if (is_meas(nav.menu))
+            printf("%s: ExternalTriggerMenu, submenu=%d\n", __func__, nav.smenu);
+        if (nav.smenu == IconSMenu) {
+            Exit_icon_menu();
+            return;
+        }
+        if (nav.smenu == IconModeSMenu && (nav.menu == TempMenu || is_meas(nav.menu))) {
+            if (nav.menu == TempMenu)
+                Exit_icon_menu();
+            return;
+        }
+    }
     switch (nav.menu) {
+    case SettingsMenu:
+        SettingsMenu_HandleBtnFunction1();
+        break;
     case MainMenu:
         BackToOldMenu();
         printf("%s: unhandled menu F1 case %d for KBDOWN_FUNCTION1\n", __func__, menu_number());
@@ -167,6 +222,11 @@ void Gui_HandleBtnFuction2Down()
     GUI_MENU_TRACE();
     questionYes = 1;
     close_shutdown_request();
+    if ((nav.menu == TempMenu || nav.menu == RpmMenu || nav.menu == HumidityMenu || is_meas(nav.menu)) &&
+        nav.smenu == IconSMenu) {
+        IconMenuBtnFuction2Down();
+        return;
+    }
     switch (nav.menu) {
     case MainMenu: case LowBatteryMenu:
         BackToOldMenu();
@@ -213,6 +273,17 @@ void Gui_HandleBtnPowerOnDown()
     case InfoMenu:
         if (exit_confirm < 1)
             InfoScreen_Close();
+        break;
+    case SensorUSMenu: case SensorAccelMenu:
+        switch (nav.smenu) {
+        case DynamiqueSMenu: case StatiqueSMenu: case VarMixerSMenu: case IconSMenu: case IconModeSMenu:
+        case QvkStatiqueSMenu: case QvkDynamiqueSMenu: case QvkPseudoDynamiqueSMenu:
+            Gui_PowerOnDownRequest(1);
+            break;
+        default:
+            // The live spectrum's stop comes with the spectrum screen.
+            break;
+        }
         break;
     case InvalidDatabaseMenu:
         Gui_PowerOnDownRequest(1);

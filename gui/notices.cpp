@@ -3,7 +3,9 @@
 
 #include "display/lcd.h"
 #include "display/structure.h"
+#include "core/userparams.h"
 #include "drivers/dds.h"
+#include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
@@ -24,12 +26,12 @@ void InvalidPcb_CreateMenu()
     nav.menu = InvalidPCB;
 }
 
-// Enter leaves the notice; the main icon menu it opens next comes with
-// the icon menus.
+// Enter leaves the notice for the main menu.
 void InvalidPcb_HandleBtnEnter()
 {
     printf("%s: Entering.\n", __func__);
     InvalidPcb_ExitMenu();
+    IconMenu_CreateMenu(1, Icon_Menu_Return1, user_menu_style);
 }
 
 void InvalidPcb_ExitMenu() { printf("Exiting InvalidPCB."); }
