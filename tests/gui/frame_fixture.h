@@ -46,6 +46,7 @@ protected:
         device_failure_count = 0;
         invalid_database = 0;
         PcbNr = 272100042;
+        load_device_variant();
         infoscreen_right_count = 0;
         questionYes = 0;
         questionNo = 0;
