@@ -12,6 +12,7 @@
 #include "drivers/rpm.h"
 #include "core/deviceblock.h"
 #include "core/userparams.h"
+#include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
 #include "gui/navigation.h"
 #include "gui/notices.h"
@@ -190,6 +191,7 @@ uint32_t open_gui()
     rpm_set_cfg_field(RPM_FIELD_IDLE);
 
     key_lock = 0;
+    escape_request = 0;
     srand(static_cast<unsigned>(board_time()));
     Gui_EnableAllKeys();
     show_first_screen();

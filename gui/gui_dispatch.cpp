@@ -2,6 +2,7 @@
 // show.  A screen's cases arrive with the screen; a menu without a case
 // prints the dispatcher's unhandled line.
 #include "gui/gui.h"
+#include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
@@ -33,6 +34,12 @@ bool carries_menu(MenuId m)
 }
 bool is_meas(MenuId m) { return m == SensorUSMenu || m == SensorAccelMenu; }
 
+// The screens whose F2 and F3 act on the function-key bar ("as menu 7").
+bool fkey_screen(MenuId m)
+{
+    return m == TempMenu || m == RpmMenu || m == HumidityMenu || is_meas(m);
+}
+
 // The menu over a screen takes the key: true when it did.
 bool menu_key(void (*handler)(), bool meas_icon_only)
 {
@@ -60,6 +67,10 @@ void Gui_HandleBtnEnterDown()
     questionNo = 1;
     if (menu_key(IconMenu_HandleBtnEnter, false))
         return;
+    if (carries_menu(nav.menu) && nav.menu != NoSensorMenu && nav.smenu == SensorSettingsSMenu) {
+        FunctionMenu_HandleBtnFunction3();
+        return;
+    }
     switch (nav.menu) {
     case InfoMenu:
         InfoScreen_Close();
@@ -196,10 +207,30 @@ void Gui_HandleBtnFuction1Down()
                 Exit_icon_menu();
             return;
         }
+        if (nav.smenu == SensorSettingsSMenu && nav.menu != RpmMenu) {
+            FunctionMenu_HandleBtnFunction1();
+            return;
+        }
+        if (is_meas(nav.menu)) {
+            switch (nav.smenu) {
+            case FFTSMenu:
+                printf("FFT F1 ");
+                [[fallthrough]];
+            case DynamiqueSMenu: case StatiqueSMenu: case VarMixerSMenu:
+            case QvkStatiqueSMenu: case QvkDynamiqueSMenu: case QvkPseudoDynamiqueSMenu:
+                FunctionMenu_HandleBtnFunction1();
+                return;
+            default:
+                break;
+            }
+        }
     }
     switch (nav.menu) {
     case SettingsMenu:
         SettingsMenu_HandleBtnFunction1();
+        break;
+    case SurveyMenu: case BatteryLearningMenu:
+        FunctionMenu_HandleBtnFunction1();
         break;
     case MainMenu:
         BackToOldMenu();
@@ -227,7 +258,20 @@ void Gui_HandleBtnFuction2Down()
         IconMenuBtnFuction2Down();
         return;
     }
+    if (fkey_screen(nav.menu)) {
+        switch (nav.smenu) {
+        case DynamiqueSMenu: case StatiqueSMenu: case FFTSMenu: case VarMixerSMenu: case SensorSettingsSMenu:
+        case QvkStatiqueSMenu: case QvkDynamiqueSMenu: case QvkPseudoDynamiqueSMenu:
+            FunctionMenu_HandleBtnFunction2();
+            return;
+        default:
+            break;
+        }
+    }
     switch (nav.menu) {
+    case SurveyMenu: case BatteryLearningMenu:
+        FunctionMenu_HandleBtnFunction2();
+        break;
     case MainMenu: case LowBatteryMenu:
         BackToOldMenu();
         break;
@@ -244,6 +288,10 @@ void Gui_HandleBtnFuction3Down()
 {
     GUI_MENU_TRACE();
     close_shutdown_request();
+    if ((fkey_screen(nav.menu) && !icon_shown()) || nav.menu == TriggerMenu) {
+        FunctionMenu_HandleBtnFunction3();
+        return;
+    }
     switch (nav.menu) {
     case MainMenu:
         BackToOldMenu();
