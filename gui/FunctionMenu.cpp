@@ -139,16 +139,16 @@ void draw()
 // F1 on the back glyph.  The other screens it returns to (the survey, the
 // battery screen, the free-running read-out) add their cases as they
 // arrive.
-void back()
+void back(const char* caller)
 {
-    printf("%s: SensorBackFunction !!!!!!!! Menu=%d \n", __func__, static_cast<int>(nav.menu));
-    printf("%s: menu = default (%d)\n", __func__, static_cast<int>(nav.menu));
+    printf("%s: SensorBackFunction !!!!!!!! Menu=%d \n", caller, static_cast<int>(nav.menu));
+    printf("%s: menu = default (%d)\n", caller, static_cast<int>(nav.menu));
     if (lubrication())
         IconMenu_CreateMenu(1, static_cast<int>(nav.menu), user_menu_style);
 }
 
 // F2 on the signal-mode glyph: the signal-mode menu of the screen on show.
-void signal_mode_menu()
+void signal_mode_menu(const char* caller)
 {
     printf("On quitte le variable mixer");
     dds_reg31c_clear();
@@ -174,7 +174,7 @@ void signal_mode_menu()
     // of the program.
     if (type == 0) {
         if (!((nav.menu == SensorUSMenu || nav.menu == SensorAccelMenu) && nav.smenu == FFTSMenu))
-            printf("%s: error menu redirect menu/smenu : %d, %d/n", __func__, static_cast<int>(nav.menu), nav.smenu);
+            printf("%s: error menu redirect menu/smenu : %d, %d/n", caller, static_cast<int>(nav.menu), nav.smenu);
         return;
     }
     IconMenu_CreateMenu(type, cursor, user_menu_style);
@@ -211,7 +211,7 @@ void FunctionMenu_HandleBtnFunction1()
 {
     switch (IconFunctionDisplay[0]) {
     case FKEY_BACK:
-        back();
+        back(__func__);
         break;
     case FKEY_ESCAPE:
         escape_request = 1;
@@ -226,7 +226,7 @@ void FunctionMenu_HandleBtnFunction2()
 {
     switch (IconFunctionDisplay[1]) {
     case FKEY_SIGNAL_MODE:
-        signal_mode_menu();
+        signal_mode_menu(__func__);
         break;
     case FKEY_SUPPLY_ON:
         switch_supply(true);

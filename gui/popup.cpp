@@ -5,6 +5,7 @@
 #include "core/event.h"
 #include "display/lcd.h"
 #include "display/structure.h"
+#include "gui/FunctionMenu.h"
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
@@ -90,6 +91,7 @@ void Popup_Question(const char* text1, const char* text2, int node)
     GuiLib_PresentStructure(90, 0, 1);
     GuiLib_UpdateScreen();
     lcd_refresh();
+    FunctionMenu_ShowIcons(26);
     wait_for_answer();
     if (questionYes)
         restore_events();
