@@ -2,6 +2,8 @@
 // the leave routines and the way back to a recorded screen.
 #include "gui/navigation.h"
 
+#include "core/userparams.h"
+#include "gui/IconMenu.h"
 #include "gui/notices.h"
 
 #include <cstdio>
@@ -122,10 +124,43 @@ void ExitCurrentMenu()
     printf("%s: exiting\n", __func__);
 }
 
+namespace {
+
+// The menus over a measurement screen.  The signal-mode menu is that of
+// the screen: type 3 for ultrasound, 4 for the accelerometer.  The
+// measurement modes themselves, and the line naming the measuring
+// channel, come with the measurement screens.
+void back_to_measurement_screen(int signal_menu_type)
+{
+    switch (nav.smenu) {
+    case IconSMenu:
+        CreateMainMenu(nav.menu == NodeTreeMenu ? Icon_Menu_nodetree : Icon_Menu_setting2);
+        nav.menu = static_cast<MenuId>(nav.old_menu);
+        break;
+    case IconModeSMenu:
+        nav.menu = static_cast<MenuId>(nav.old_menu);
+        IconMenu_CreateMenu(signal_menu_type, Icon_Menu_Static, user_menu_style);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
 void BackToOldMenu()
 {
     printf("Back to menu/smenu : %d,%d. fcalling_menu: %d\n", nav.old_menu, nav.old_smenu, nav.fcalling_menu);
     switch (nav.old_menu) {
+    case SensorUSMenu:
+        nav.smenu = nav.old_smenu;
+        back_to_measurement_screen(3);
+        break;
+    case SensorAccelMenu:
+        nav.menu = static_cast<MenuId>(nav.old_menu);
+        nav.smenu = nav.old_smenu;
+        back_to_measurement_screen(4);
+        break;
     case InvalidPCB:
         printf("%s: back to invalid PCB menu.\n", __func__);
         InvalidPcb_CreateMenu();

@@ -1,5 +1,7 @@
 // The return logic: leave routines, the way back to a recorded screen and
 // the menu tracer.
+#include "core/userparams.h"
+#include "gui/IconMenu.h"
 #include "gui/notices.h"
 #include "gui/frame_fixture.h"
 
@@ -66,6 +68,47 @@ TEST_F(Navigation, AnUnknownReturnScreenFallsBackToTheUltrasoundScreen)
         EXPECT_TRUE(has(out, "BackToOldMenu: unknown return menu, going back to internal sensor US menu\n")) << old;
         EXPECT_EQ(nav.menu, InfoMenu);   // that screen is not part of the program yet
     }
+}
+
+TEST_F(Navigation, BackToTheSignalModeMenuOfAMeasurementScreen)
+{
+    // Sub-screen 9 is the signal-mode menu of the screen it was shown
+    // over: type 3 over ultrasound, type 4 over the accelerometer.
+    uint8_t style = user_menu_style;
+    user_menu_style = 1;
+    struct Case {
+        int32_t menu;
+        int type;
+    } cases[] = {{SensorUSMenu, 3}, {SensorAccelMenu, 4}};
+    for (const Case& c : cases) {
+        nav.menu = InfoMenu;
+        nav.preview_menu = static_cast<MenuId>(c.menu);
+        set_return_menu(c.menu, IconModeSMenu);
+        printed(BackToOldMenu);
+        EXPECT_EQ(iconmenu_type, c.type) << c.menu;
+        EXPECT_EQ(IconMenu_SelectedEntry(), Icon_Menu_Static);
+        EXPECT_EQ(nav.menu, static_cast<MenuId>(c.menu));
+        EXPECT_EQ(nav.smenu, IconSMenu);
+        EXPECT_EQ(nav.preview_smenu, IconModeSMenu);
+    }
+    user_menu_style = style;
+}
+
+TEST_F(Navigation, BackToTheMainMenuOverAMeasurementScreen)
+{
+    uint8_t style = user_menu_style;
+    user_menu_style = 1;
+    for (int32_t m : {SensorUSMenu, SensorAccelMenu}) {
+        nav.menu = InfoMenu;
+        nav.preview_menu = InfoMenu;
+        set_return_menu(m, IconSMenu);
+        printed(BackToOldMenu);
+        EXPECT_EQ(iconmenu_type, 1);
+        EXPECT_EQ(IconMenu_SelectedEntry(), Icon_Menu_setting2) << m;
+        EXPECT_EQ(nav.menu, static_cast<MenuId>(m));
+        EXPECT_EQ(nav.smenu, IconSMenu);
+    }
+    user_menu_style = style;
 }
 
 TEST_F(Navigation, PrintReturnMenu)
