@@ -237,6 +237,28 @@ TEST_F(IconMenu, InvalidBoardNoticeEnterOpensTheMainMenu)
     EXPECT_EQ(iconmenu_type, 1);
 }
 
+TEST_F(IconMenu, OnKeyOfAHatchTestInstrumentOpensItsMenu)
+{
+    write_file(board_path("/uboot/qordavariant"), "hatch_test\n");
+    load_device_variant();
+    std::string out = run("1.0 ON\n2.0 signal INT\n");
+    EXPECT_TRUE(has(out, "KB ON!!!!! ExitCurrentMenu: unhandled menu case 31\nExitCurrentMenu: exiting\n"));
+    EXPECT_TRUE(has(out, "IN: IconMenu_CreateMenu(Menu_type: 8, Menu_cursor: 84, Menu_style: 1)"));
+    EXPECT_EQ(IconMenu_SelectedEntry(), Icon_Menu_MeasMode);
+    EXPECT_EQ(exit_confirm, 0);      // no shutdown request
+}
+
+TEST_F(IconMenu, F1OnALubricationInstrumentGoesToTheMainMenu)
+{
+    write_file(board_path("/uboot/qordavariant"), "lubrication\n");
+    load_device_variant();
+    open(3, Icon_Menu_Static);
+    printed(Exit_icon_menu);
+    EXPECT_EQ(iconmenu_type, 1);
+    EXPECT_EQ(IconMenu_SelectedEntry(), Icon_Menu_survey);
+    EXPECT_EQ(key_lock, 1u);
+}
+
 TEST_F(IconMenu, DrawFrameCutsItsCorners)
 {
     GuiLib_ClearDisplay();
