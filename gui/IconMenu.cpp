@@ -89,6 +89,40 @@ void select(int index)
 
 bool icon_style() { return menu_style != 0; }
 
+struct EntryName {
+    int32_t entry;
+    const char* name;
+};
+
+constexpr EntryName entry_names[] = {
+    {33, "Icon_Menu_Info"}, {34, "Icon_Menu_battery"}, {36, "Icon_Menu_message"},
+    {41, "Icon_Menu_SensorOption"}, {43, "Icon_Menu_setting2"}, {46, "Icon_Menu_setting"},
+    {47, "Icon_Menu_Return"}, {48, "Icon_Menu_Network"}, {50, "Icon_Menu_Return1"},
+    {53, "Icon_Menu_Dynamic"}, {54, "Icon_Menu_FFT"}, {55, "Icon_Menu_Peak"}, {59, "Icon_Menu_QORDA"},
+    {60, "Icon_Menu_Brisel"}, {61, "Icon_Menu_Brisel_survey"}, {62, "Icon_Menu_QVK"},
+    {69, "Icon_Menu_Brisel_SpotLeak"}, {70, "Icon_Menu_Brisel_LinearLeak"},
+    {71, "Icon_Menu_Brisel_OpenHatch_in"}, {72, "Icon_Menu_Brisel_OpenHatch_out"},
+    {73, "Icon_Menu_Brisel_Drain"}, {74, "Icon_Menu_Brisel_Back"}, {75, "Icon_Menu_Brisel_SurveyEnd"},
+    {77, "Icon_Menu_Brisel_HoldHatch"}, {78, "Icon_Menu_Survey_Back"},
+    {80, "Icon_Menu_View_Brisel_survey"}, {81, "Icon_Menu_Start_Brisel_survey"},
+    {82, "Icon_Menu_Brisel_ViewSurvey"}, {83, "Icon_Menu_Shutdown"}, {84, "Icon_Menu_MeasMode"},
+    {85, "Icon_Menu_PowerDown"}, {86, "Icon_Menu_conditional_survey"}, {87, "Icon_Menu_Time"},
+    {88, "Icon_Menu_Factory"}, {89, "Icon_Menu_Lcd"}, {90, "Icon_Menu_survey"}, {91, "Icon_Menu_Static"},
+    {92, "Icon_Menu_Var_Mixer"}, {93, "Icon_Menu_nodetree"}, {95, "Icon_Menu_Language"},
+    {96, "Icon_Menu_Brisel_Ventilo"}, {97, "Icon_Menu_Brisel_LoadingPort"},
+    {100, "Icon_Menu_Qvk_Pseudo_Dynamic"}, {101, "Icon_Menu_Qvk_Static"}, {103, "Icon_Menu_Qvk_Dynamic"},
+};
+
+const char* entry_name(int32_t entry)
+{
+    for (const EntryName& e : entry_names)
+        if (e.entry == entry)
+            return e.name;
+    return "";
+}
+
+constexpr int ICONMENU_TRACE_LEVEL = 1000;
+
 // Back to the screen underneath the menu.
 void back_to_screen_underneath()
 {
@@ -98,6 +132,10 @@ void back_to_screen_underneath()
 
 void IconMenu_HandleBtnEnter_Icon()
 {
+    // An icon menu has no scroll box: the active line is none.
+    if (iconmenu_debug_level == ICONMENU_TRACE_LEVEL)
+        printf("%s.%s.%d.%s: ScrollLine: %d\n", "gui/IconMenu", __func__, __LINE__,
+               entry_name(IconMenu_SelectedEntry()), -1);
     switch (IconMenu_SelectedEntry()) {
     case Icon_Menu_setting2:
         CreateSettingsMenu(Icon_Menu_Return);

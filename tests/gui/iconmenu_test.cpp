@@ -197,6 +197,16 @@ TEST_F(IconMenu, EnterOnSettingsAndReturnOpensTheOtherMenu)
     EXPECT_EQ(nav.preview_smenu, StatiqueSMenu);
 }
 
+TEST_F(IconMenu, TraceLevelNamesTheEntryOnEnter)
+{
+    open(3, Icon_Menu_Var_Mixer);
+    iconmenu_debug_level = 1000;
+    std::string out = printed(IconMenu_HandleBtnEnter);
+    iconmenu_debug_level = 0;
+    EXPECT_TRUE(out.rfind("gui/IconMenu.IconMenu_HandleBtnEnter_Icon.", 0) == 0) << out;
+    EXPECT_TRUE(has(out, ".Icon_Menu_Var_Mixer: ScrollLine: -1\n"));
+}
+
 TEST_F(IconMenu, ReturnGoesBackToTheScreenUnderneath)
 {
     open(1, Icon_Menu_Return1);
