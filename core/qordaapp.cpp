@@ -31,6 +31,8 @@
 #include "display/structure.h"
 #include "display/lcd_properties.h"
 #include "gui/gui.h"
+#include "gui/powerdown.h"
+#include "gui/statusbar.h"
 
 #include <cerrno>
 #include <csignal>
@@ -553,9 +555,11 @@ int qordaapp_main(int argc, char** argv)
 
     (void)increment_bootup_parameter();
     start_event(5, 60000, 0, statistics_minute_tick);
+    trigger_auto_power_down();
 
     setup_networking();
     (void)createInfoFile();
+    start_event(STATUSBAR_SLOT, STATUSBAR_PERIOD_MS, 0, StatusBar_UpdateEvent);
 
     uint32_t code = open_gui();
     shutdown_system_frame(code);

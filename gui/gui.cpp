@@ -10,8 +10,14 @@
 #include "display/structure.h"
 #include "drivers/dds.h"
 #include "drivers/rpm.h"
+#include "core/deviceblock.h"
+#include "core/userparams.h"
+#include "gui/FunctionMenu.h"
+#include "gui/IconMenu.h"
 #include "gui/navigation.h"
+#include "gui/notices.h"
 #include "gui/popup.h"
+#include "gui/powerdown.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,15 +60,38 @@ bool read_key(KeyEvent* ev)
     return n == static_cast<ssize_t>(sizeof *ev);
 }
 
-// Instruments with the hatch test mode open the ON-key icon menu instead
-// (the main loop leaves the screen on show first); that menu arrives with
-// the icon menus.
-void handle_on_key()
+// Instruments with the hatch test mode open the ON-key menu instead; the
+// main loop leaves the screen on show first.  (Cursor 60 in the hatch test
+// mode comes with that mode.)
+void handle_on_key(bool leave_screen)
 {
     printf("KB ON!!!!! ");
     fflush(stdout);
-    if (!hasDeviceVariant(DeviceVariant::HatchTestMode))
+    if (!hasDeviceVariant(DeviceVariant::HatchTestMode)) {
         Gui_HandleBtnPowerOnDown();
+        return;
+    }
+    if (leave_screen)
+        ExitCurrentMenu();
+    IconMenu_CreateMenu(8, Icon_Menu_MeasMode, user_menu_style);
+}
+
+// Codes 1 to 10 to the dispatcher of their key; false for another code.
+bool dispatch_key(uint32_t code)
+{
+    switch (code) {
+    case KEY_F1: Gui_HandleBtnFuction1Down(); return true;
+    case KEY_F2: Gui_HandleBtnFuction2Down(); return true;
+    case KEY_F3: Gui_HandleBtnFuction3Down(); return true;
+    case KEY_SAVE: Gui_HandleBtnSaveDown(); return true;
+    case KEY_MEASURE: Gui_HandleBtnMeasureDown(); return true;
+    case KEY_UP: Gui_HandleBtnArrowUpDown(); return true;
+    case KEY_DOWN: Gui_HandleBtnArrowDownDown(); return true;
+    case KEY_LEFT: Gui_HandleBtnArrowLeftDown(); return true;
+    case KEY_RIGHT: Gui_HandleBtnArrowRightDown(); return true;
+    case KEY_ENTER: Gui_HandleBtnEnterDown(); return true;
+    default: return false;
+    }
 }
 
 // Dispatch of one key in the main loop; false for an unhandled code.
@@ -71,17 +100,22 @@ bool dispatch_main(uint32_t code)
     uint32_t bit = mask_bit(code);
     if (bit && !Gui_IsKeyEnabled(bit))
         return true;  // masked: dropped, but the pass goes on
-    switch (code) {
-    case KEY_F1: case KEY_F2: case KEY_F3: case KEY_SAVE: case KEY_MEASURE:
-    case KEY_UP: case KEY_DOWN: case KEY_LEFT: case KEY_RIGHT: case KEY_ENTER:
-        // The screen dispatchers of these keys arrive with their screens.
+    if (dispatch_key(code))
         return true;
+    switch (code) {
     case KEY_BACKLIGHT:
         return true;
     case KEY_ON:
-        handle_on_key();
+        handle_on_key(true);
         return true;
-    case KEY_F3_UP: case KEY_SAVE_UP: case KEY_MEASURE_UP:
+    case KEY_F3_UP:
+        Gui_HandleBtnFuction3Up();
+        return true;
+    case KEY_SAVE_UP:
+        Gui_HandleBtnSaveUp();
+        return true;
+    case KEY_MEASURE_UP:
+        Gui_HandleBtnMeasureUp();
         return true;
     default:
         break;
@@ -95,6 +129,24 @@ bool dispatch_main(uint32_t code)
         return true;
     }
     return false;
+}
+
+// The invalid-database notice, else the invalid-board notice, else the
+// operator logon (which comes with the route work: until then the screen
+// stays clear).
+void show_first_screen()
+{
+    if (invalid_database) {
+        InvalidDatabase_CreateMenu();
+    } else if (PcbNr == INVALID_PCB_NUMBER) {
+        InvalidPcb_CreateMenu();
+    } else {
+        lcd_clear_screen();
+        GuiLib_UpdateScreen();
+        lcd_refresh();
+    }
+    GuiLib_UpdateScreen();
+    lcd_refresh();
 }
 
 }  // namespace
@@ -139,8 +191,10 @@ uint32_t open_gui()
     rpm_set_cfg_field(RPM_FIELD_IDLE);
 
     key_lock = 0;
+    escape_request = 0;
     srand(static_cast<unsigned>(board_time()));
     Gui_EnableAllKeys();
+    show_first_screen();
 
     while (exit_flag == 0) {
         report_signals();
@@ -152,9 +206,14 @@ uint32_t open_gui()
                 if (key_lock) {
                     if (is_release(ev.code))
                         key_lock = 0;
-                } else if (!dispatch_main(ev.code)) {
-                    printf("%s: UNHANDLED keyboard code 0x%x\n", __func__, ev.code);
-                    continue;
+                } else {
+                    // A key during the power-down warning brings the
+                    // interrupted screen back first; the key acts on it.
+                    AutoPowerDown_CancelWarning();
+                    if (!dispatch_main(ev.code)) {
+                        printf("%s: UNHANDLED keyboard code 0x%x\n", __func__, ev.code);
+                        continue;
+                    }
                 }
             } else if (ev.code == KEY_F1) {
                 Popup_Close();
@@ -168,6 +227,7 @@ uint32_t open_gui()
             }
             GuiLib_UpdateScreen();
             lcd_refresh();
+            trigger_auto_power_down();
         }
 
         board_sleep_us(PASS_SLEEP_US);
@@ -201,14 +261,19 @@ int key_press_check()
             key_lock = 0;
         return 0;
     }
+    if (dispatch_key(ev.code))
+        return 0;
     switch (ev.code) {
-    case KEY_F1: case KEY_F2: case KEY_F3: case KEY_SAVE: case KEY_MEASURE:
-    case KEY_UP: case KEY_DOWN: case KEY_LEFT: case KEY_RIGHT: case KEY_ENTER:
     case KEY_BACKLIGHT:
-    case KEY_SAVE_UP: case KEY_MEASURE_UP:
+        return 0;
+    case KEY_SAVE_UP:
+        Gui_HandleBtnSaveUp();
+        return 0;
+    case KEY_MEASURE_UP:
+        Gui_HandleBtnMeasureUp();
         return 0;
     case KEY_ON:
-        handle_on_key();
+        handle_on_key(false);
         return 0;
     default:
         break;

@@ -66,5 +66,23 @@ int Gui_IsKeyEnabled(uint32_t mask);
 void Gui_ConnectionPlugged(uint32_t bit);
 void Gui_ConnectionUnplugged(uint32_t bit);
 
+// Set to 1 by every F2 (yes) and every Enter (no) before the dispatch;
+// the question boxes clear them and wait for one.
+extern uint32_t questionYes;
+extern uint32_t questionNo;
+
 // Key dispatchers by screen.
+void Gui_HandleBtnEnterDown();
+void Gui_HandleBtnSaveDown();
+void Gui_HandleBtnSaveUp();
+void Gui_HandleBtnMeasureDown();
+void Gui_HandleBtnMeasureUp();
+void Gui_HandleBtnArrowUpDown();
+void Gui_HandleBtnArrowDownDown();
+void Gui_HandleBtnArrowLeftDown();
+void Gui_HandleBtnArrowRightDown();
+void Gui_HandleBtnFuction1Down();
+void Gui_HandleBtnFuction2Down();
+void Gui_HandleBtnFuction3Down();
+void Gui_HandleBtnFuction3Up();
 void Gui_HandleBtnPowerOnDown();

@@ -1,27 +1,112 @@
-// popup.cpp: timed pop-ups.
+// popup.cpp: timed pop-ups and the question boxes.
 #include "gui/popup.h"
 
+#include "board/board.h"
 #include "core/event.h"
+#include "display/lcd.h"
+#include "display/structure.h"
+#include "gui/FunctionMenu.h"
 #include "gui/gui.h"
+#include "gui/infoscreen.h"
+#include "gui/navigation.h"
 
 namespace {
 
 constexpr int POPUP_SLOT = 10;
-constexpr uint32_t CONFIRM_SHUTDOWN_MS = 3000;
+constexpr uint64_t ANSWER_POLL_US = 10000;
+
+enum class Timers { Kept, Saved };
+enum class Draw { Now, AtNextRedraw };
+
+void show_popup(uint16_t structure, uint32_t ms, Timers timers, Draw draw, EventCallback close)
+{
+    if (timers == Timers::Saved) {
+        save_events();
+        stop_all_events();
+    }
+    GuiLib_PresentStructure(structure, 0, 1);
+    if (draw == Draw::Now) {
+        GuiLib_UpdateScreen();
+        lcd_refresh();
+    }
+    start_event(POPUP_SLOT, ms, 0, close);
+}
+
+void hatch_popup(uint16_t structure, Draw draw)
+{
+    show_popup(structure, 2000, Timers::Saved, draw, Popup_Close);
+}
+
+// Waits in a key loop of its own until F2 or Enter has been pressed.
+void wait_for_answer()
+{
+    questionYes = 0;
+    questionNo = 0;
+    while (questionYes == 0 && questionNo == 0 && exit_flag == 0) {
+        key_press_check();
+        board_sleep_us(ANSWER_POLL_US);
+    }
+}
 
 }  // namespace
 
-void Popup_ConfirmShutdown()
-{
-    save_events();
-    stop_all_events();
-    // The picture itself (structure 102) is drawn by the display engine.
-    start_event(POPUP_SLOT, CONFIRM_SHUTDOWN_MS, 0, Popup_Close);
-}
+void Popup_Stored() { show_popup(88, 1000, Timers::Saved, Draw::Now, Popup_Close); }
+void Popup_AnswerNo() { show_popup(89, 1000, Timers::Kept, Draw::Now, Popup_Close); }
+void Popup_NoRoute() { show_popup(86, 1000, Timers::Saved, Draw::Now, Popup_Close); }
+void Popup_BatteryLow() { show_popup(81, 2000, Timers::Saved, Draw::Now, Popup_Close); }
+void Popup_ConfirmShutdown() { show_popup(102, 3000, Timers::Saved, Draw::Now, Popup_Close); }
+
+void BriselPopup_TakeOhvFirst() { hatch_popup(95, Draw::Now); }
+void BriselPopup_StoredOpenHatchOut() { hatch_popup(100, Draw::Now); }
+void BriselPopup_StoredVentilo() { hatch_popup(111, Draw::AtNextRedraw); }
+void BriselPopup_StoredLoadingPort() { hatch_popup(93, Draw::AtNextRedraw); }
+void BriselPopup_StoredType8() { hatch_popup(83, Draw::Now); }
+void BriselPopup_PanelExists() { hatch_popup(98, Draw::AtNextRedraw); }
+void BriselPopup_OperatorExists() { hatch_popup(82, Draw::AtNextRedraw); }
+void BriselPopup_StoredLinearLeak() { hatch_popup(92, Draw::Now); }
+void BriselPopup_StoredSpotLeak() { hatch_popup(108, Draw::Now); }
+void BriselPopup_StoredOpenHatchIn() { hatch_popup(99, Draw::Now); }
+void BriselPopup_StoredDrain() { hatch_popup(87, Draw::Now); }
+void BriselPopup_SamePanel() { hatch_popup(106, Draw::Now); }
 
 void Popup_Close()
 {
     stop_event(POPUP_SLOT);
     restore_events();
     Gui_PowerOnDownRequest(0);
+    BackToOldMenu();
+}
+
+// Yes opens the narrative list of the node once the route work is part of
+// the program; until then it only gives the timers back.
+void Popup_Question(const char* text1, const char* text2, int node)
+{
+    (void)node;
+    nav.menu = QuestionMenu;
+    stop_event(POPUP_SLOT);
+    save_events();
+    stop_all_events();
+    InfoScreen_SetLine(3, text1);
+    InfoScreen_SetLine(4, text2);
+    GuiLib_PresentStructure(90, 0, 1);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+    FunctionMenu_ShowIcons(26);
+    wait_for_answer();
+    if (questionYes)
+        restore_events();
+    else if (questionNo)
+        Popup_AnswerNo();
+}
+
+void Popup_WaitAnswer()
+{
+    nav.menu = QuestionMenu;
+    save_events();
+    stop_all_events();
+    GuiLib_PresentStructure(101, 0, 1);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+    wait_for_answer();
+    restore_events();
 }

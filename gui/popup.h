@@ -1,13 +1,45 @@
-// popup.h: timed pop-ups.
+// popup.h: timed pop-ups and the question boxes.
 //
 // A pop-up shows one full-screen picture for one to three seconds on timer
-// slot 10 and then goes back to the screen it covered.  Pop-ups that save
-// the timers run save_events and stop_all_events before the picture; their
-// close restores them.
+// slot 10 and then runs its close callback.  Pop-ups that save the timers
+// run save_events and stop_all_events before the picture; their close
+// restores them.  The caller records the screen to come back to with
+// set_return_menu before the pop-up, where it wants to come back.  Slot 10
+// is shared: a pop-up started while one is on show replaces its time and
+// close.
+//
+// The question boxes wait in a key loop of their own (key_press_check)
+// until F2 (yes) or Enter (no); meanwhile no timer callback runs.
 #pragma once
 
-// Picture 102 for 3 s: the operator confirms the shutdown with Enter.
-void Popup_ConfirmShutdown();
+#include <cstdint>
+
+void Popup_Stored();              // 88, 1 s
+void Popup_AnswerNo();            // 89, 1 s, timers not saved
+void Popup_NoRoute();             // 86, 1 s
+void Popup_BatteryLow();          // 81, 2 s
+void Popup_ConfirmShutdown();     // 102, 3 s
+void BriselPopup_TakeOhvFirst();          // 95
+void BriselPopup_StoredOpenHatchOut();    // 100
+void BriselPopup_StoredVentilo();         // 111, drawn at the next redraw
+void BriselPopup_StoredLoadingPort();     // 93, drawn at the next redraw
+void BriselPopup_StoredType8();           // 83
+void BriselPopup_PanelExists();           // 98, drawn at the next redraw
+void BriselPopup_OperatorExists();        // 82, drawn at the next redraw
+void BriselPopup_StoredLinearLeak();      // 92
+void BriselPopup_StoredSpotLeak();        // 108
+void BriselPopup_StoredOpenHatchIn();     // 99
+void BriselPopup_StoredDrain();           // 87
+void BriselPopup_SamePanel();             // 106
+
 // Slot-10 close: stops slot 10, restores the timers, disarms the shutdown
 // request and goes back to the recorded screen.
 void Popup_Close();
+
+// Question after a stored measurement that triggered an alarm: text1 and
+// text2 on structure 90 (each cut to 99 characters).  Yes restores the
+// timers; No shows the "no" picture, whose close restores them and goes
+// back to the recorded screen.
+void Popup_Question(const char* text1, const char* text2, int node);
+// Structure 101 until yes or no; the caller reads questionYes/questionNo.
+void Popup_WaitAnswer();

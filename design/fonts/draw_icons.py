@@ -169,6 +169,20 @@ def gear(p):
         p.discard(q)
 def envelope(p):
     frame(32, 32, 5, 5, 26, 18, p); line(5, 5, 15, 12, p); line(26, 5, 16, 12, p)
+def tree(p):
+    fill(14, 3, 17, 6, p); fill(15, 7, 16, 10, p); fill(7, 10, 24, 11, p)
+    fill(7, 12, 8, 14, p); fill(23, 12, 24, 14, p); fill(5, 15, 10, 18, p); fill(21, 15, 26, 18, p)
+def checklist(p):
+    for i in range(3):
+        frame(32, 32, 6, 4 + 5 * i, 9, 7 + 5 * i, p); fill(12, 5 + 5 * i, 25, 6 + 5 * i, p)
+def hatch(p):
+    frame(32, 32, 5, 6, 26, 17, p); line(5, 6, 15, 2, p); line(26, 6, 16, 2, p)
+def leak(p):
+    frame(32, 32, 5, 4, 26, 17, p); fill(15, 9, 16, 12, p)
+def drop(p):
+    for y in range(4, 18):
+        half = min((y - 4) // 2, 5)
+        fill(16 - half, y, 15 + half, y, p)
 
 icons = {
     33: ("info", picture("INFO", info)),
@@ -191,6 +205,29 @@ icons = {
     91: ("static", picture("STAT", bars)),
     92: ("variable-mixer", picture("MIX", wave)),
     95: ("language", picture("LANG")),
+    60: ("hatch-test", picture("HTCH", hatch)),
+    61: ("hatch-survey", picture("SURV", checklist)),
+    62: ("tank-test", picture("QVK", wave)),
+    69: ("spot-leak", picture("SPOT", leak)),
+    70: ("linear-leak", picture("LINE", leak)),
+    71: ("open-hatch-in", picture("IN", hatch)),
+    72: ("open-hatch-out", picture("OUT", hatch)),
+    73: ("drain", picture("DRN", drop)),
+    74: ("hatch-back", picture("BACK", ret)),
+    75: ("survey-end", picture("END", checklist)),
+    77: ("hold-hatch", picture("HOLD", hatch)),
+    78: ("survey-back", picture("BACK", ret)),
+    80: ("view-hatch-surveys", picture("LIST", checklist)),
+    81: ("start-hatch-survey", picture("NEW", checklist)),
+    82: ("hatch-survey-data", picture("DATA", checklist)),
+    86: ("conditional-survey", picture("COND", checklist)),
+    90: ("survey", picture("PLAN", checklist)),
+    93: ("node-tree", picture("TREE", tree)),
+    96: ("ventilator", picture("VENT", gear)),
+    97: ("loading-port", picture("PORT", hatch)),
+    100: ("tank-pseudo-dynamic", picture("PSD", wave)),
+    101: ("tank-static", picture("REF", bars)),
+    103: ("tank-dynamic", picture("WAVE", wave)),
 }
 bdf("icons18", 32, 32, 29, icons)
 

@@ -1,0 +1,105 @@
+// infoscreen.cpp: the message box.
+#include "gui/infoscreen.h"
+
+#include "core/event.h"
+#include "core/kbled.h"
+#include "display/lcd.h"
+#include "display/structure.h"
+#include "gui/gui.h"
+#include "gui/navigation.h"
+#include "gui_vars.h"
+
+#include <cstdio>
+#include <cstring>
+
+int infoscreen_debug_level = 0;
+uint32_t infoscreen_right_count = 0;
+
+namespace {
+
+constexpr int MESSAGE_BOX_SLOT = 10;
+constexpr uint16_t MESSAGE_BOX_STRUCTURE = 30;
+constexpr uint32_t RIGHT_PRESSES_BEFORE_CLOSE = 5;
+
+char* line_buffer(int line)
+{
+    switch (line) {
+    case 1: return GuiVar_InfoScreenLine1;
+    case 2: return GuiVar_InfoScreenLine2;
+    case 3: return GuiVar_InfoScreenLine3;
+    case 4: return GuiVar_InfoScreenLine4;
+    case 5: return GuiVar_InfoScreenLine5;
+    case 6: return GuiVar_InfoScreenLine6;
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void InfoScreen_SetLine(int line, const char* text)
+{
+    char* buf = line_buffer(line);
+    if (!buf)
+        return;
+    constexpr size_t size = sizeof GuiVar_InfoScreenLine1;
+    strncpy(buf, text, size - 1);
+    buf[size - 1] = '\0';
+}
+
+void InfoScreen_CreateMessageMenu(const char* line1, const char* line2, const char* line3,
+                                  const char* line4, const char* line5, const char* line6, int stay)
+{
+    const char* lines[6] = {line1, line2, line3, line4, line5, line6};
+    for (int i = 0; i < 6; ++i) {
+        InfoScreen_SetLine(i + 1, lines[i]);
+        if (infoscreen_debug_level >= 2)
+            printf("%s: line%d: %s.\n", __func__, i + 1, line_buffer(i + 1));
+    }
+    if (stay == 0)
+        start_event(MESSAGE_BOX_SLOT, INFOSCREEN_AUTOCLOSE_MS, 0, InfoScreen_AutoClose);
+    InfoScreen_CreateMenu();
+}
+
+void InfoScreen_CreateMenu()
+{
+    key_lock = 0;
+    lcd_clear_screen();
+    GuiLib_PresentStructure(MESSAGE_BOX_STRUCTURE, -1, 1);
+    nav.menu = InfoMenu;
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+void InfoScreen_AutoClose()
+{
+    stop_event(MESSAGE_BOX_SLOT);
+    kbled_off();
+    InfoScreen_ExitMenu();
+    BackToOldMenu();
+}
+
+void InfoScreen_Close()
+{
+    // A box closed by a key before its automatic close must not come back
+    // over the screen it returned to: stop slot 10 when it still carries
+    // this box's close (the slot is shared, so only then).
+    if (event_callback(MESSAGE_BOX_SLOT) == InfoScreen_AutoClose)
+        stop_event(MESSAGE_BOX_SLOT);
+    kbled_off();
+    InfoScreen_ExitMenu();
+    BackToOldMenu();
+}
+
+void InfoScreen_HandleBtnRight()
+{
+    if (infoscreen_right_count++ >= RIGHT_PRESSES_BEFORE_CLOSE) {
+        infoscreen_right_count = 0;
+        InfoScreen_Close();
+    }
+}
+
+void InfoScreen_ExitMenu()
+{
+    if (infoscreen_debug_level >= 1)
+        printf("%s: exiting.\n", __func__);
+}

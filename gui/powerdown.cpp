@@ -1,0 +1,74 @@
+// powerdown.cpp: the automatic power-down.
+#include "gui/powerdown.h"
+
+#include "board/board.h"
+#include "core/event.h"
+#include "core/userparams.h"
+#include "display/lcd.h"
+#include "display/structure.h"
+#include "gui/gui.h"
+#include "gui/navigation.h"
+
+#include <cstdio>
+
+int powerdown_debug_level = 0;
+
+namespace {
+
+constexpr int POWERDOWN_SLOT = 4;
+constexpr uint32_t MINUTE_MS = 60000;
+constexpr uint16_t POWERDOWN_STRUCTURE = 79;
+
+bool warning_shown = false;
+
+}  // namespace
+
+bool AutoPowerDown_WarningShown() { return warning_shown; }
+
+void AutoPowerDown_CancelWarning()
+{
+    if (!warning_shown)
+        return;
+    warning_shown = false;
+    restore_events();
+    BackToOldMenu();
+}
+
+void trigger_auto_power_down()
+{
+    AutoPowerDown_CancelWarning();
+    stop_event(POWERDOWN_SLOT);
+    if (powerdown_debug_level > 0)
+        printf("%s() entering.\n", __func__);
+    if (AutoPowerDown == 0) {
+        if (powerdown_debug_level > 1)
+            printf("Auto down disabled.");
+        return;
+    }
+    uint32_t minutes = AutoPowerDown < 1 ? 1u : static_cast<uint32_t>(AutoPowerDown);
+    start_event(POWERDOWN_SLOT, MINUTE_MS * minutes, 0, WarningAutoPowerDownEvent);
+}
+
+void WarningAutoPowerDownEvent()
+{
+    if (powerdown_debug_level > 0)
+        printf("%s() entering at %ld.\n", __func__, static_cast<long>(board_time()));
+    printf(" AutoPowerDown Menu/smenu : %d,%d \n", static_cast<int>(nav.menu), nav.smenu);
+    set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
+    save_events();
+    stop_all_events();
+    warning_shown = true;
+    GuiLib_PresentStructure(POWERDOWN_STRUCTURE, 0, 1);
+    // Timer callbacks run between keys, and the main loop redraws only
+    // after a key: the warning shows itself.
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+    start_event(POWERDOWN_SLOT, POWERDOWN_WARNING_MS, 0, AutoPowerDownEvent);
+}
+
+void AutoPowerDownEvent()
+{
+    printf("%s!!!!\n", __func__);
+    exit_reason = EXIT_AUTO_POWERDOWN;
+    exit_flag = 1;
+}

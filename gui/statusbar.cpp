@@ -1,0 +1,64 @@
+// statusbar.cpp: the status line of the measurement screens.
+#include "gui/statusbar.h"
+
+#include "core/localtime.h"
+#include "display/font.h"
+#include "gui/navigation.h"
+
+int statusbar_phase = 0;
+
+namespace {
+
+constexpr int16_t HEADER_RIGHT = 127;
+constexpr int16_t HEADER_BASELINE = 6;
+constexpr uint16_t HEADER_FONT = 3;
+constexpr uint16_t HEADER_BOX_WIDTH = 42;
+
+bool shows_status_line()
+{
+    switch (nav.menu) {
+    case SensorUSMenu: case TempMenu: case RpmMenu: case SonarMenu: case ExtTempMenu:
+    case MassFlowMenu: case HumidityMenu:
+        break;
+    default:
+        return false;
+    }
+    return nav.smenu != IconSMenu && nav.smenu != SensorSettingsSMenu && nav.smenu != IconModeSMenu;
+}
+
+// Right-aligned at the header's right end over the cleared back box.
+void put_header_text(const char* text)
+{
+    GuiLib_PutText(HEADER_RIGHT, HEADER_BASELINE, HEADER_FONT, -1, text, GuiLib_ALIGN_RIGHT, GuiLib_PS_ON,
+                   0, 0, HEADER_BOX_WIDTH, 0, 0, 0, 1, 0);
+}
+
+}  // namespace
+
+// The battery guard (reading the gauge, acting on a too high temperature
+// or a too low voltage, giving the level) runs first on every tick once
+// the battery guard is part of the program; until then the gauge stays at
+// the last level.  So do the level gauge and the hatch test's half of the
+// line, which come with the bar graphs and the hatch test mode.
+void StatusBar_UpdateEvent()
+{
+    if (!shows_status_line())
+        return;
+    char text[20];
+    switch (statusbar_phase) {
+    case 1:
+        put_header_text(" ");
+        statusbar_phase = 2;
+        break;
+    case 2:
+        (void)GetTimeString(text, sizeof text);
+        put_header_text(text);
+        statusbar_phase = 0;
+        break;
+    default:
+        (void)GetDateString(text, sizeof text);
+        put_header_text(text);
+        statusbar_phase = 1;
+        break;
+    }
+}

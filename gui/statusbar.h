@@ -1,0 +1,20 @@
+// statusbar.h: the status line of the measurement screens.
+//
+// The top line of the display (the 7-pixel header, baseline 6) shows the
+// date, then the battery gauge, then the time, changing every three
+// seconds: StatusBar_UpdateEvent on timer slot 0 every 3000 ms, armed at
+// start-up.  The measurement screens call it once when they open, so that
+// the line is filled at once.  The same tick runs the battery guard on
+// every screen.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t STATUSBAR_PERIOD_MS = 3000;
+constexpr int STATUSBAR_SLOT = 0;
+
+// 0 the date is drawn next, 1 the battery gauge, 2 the time; any other
+// value starts again at 0.
+extern int statusbar_phase;
+
+void StatusBar_UpdateEvent();

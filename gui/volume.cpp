@@ -1,0 +1,103 @@
+// volume.cpp: the headphone volume.
+#include "gui/volume.h"
+
+#include "display/guilib.h"
+#include "display/structure.h"
+#include "drivers/headphone.h"
+
+#include <algorithm>
+#include <cstdio>
+
+int volume_debug_level = 0;
+
+namespace {
+
+constexpr int32_t VOLUME_STEP = 10;
+constexpr uint16_t VOLUME_BAR_STRUCTURE = 261;
+
+int32_t volume = VOLUME_DEFAULT;
+int32_t brisel_volume[2] = {43, 10};
+
+void apply()
+{
+    (void)update_mode(HEADPHONE_VOLUME_BASE - static_cast<uint32_t>(volume));
+}
+
+void trace(const char* function)
+{
+    if (volume_debug_level >= 1)
+        printf("%s: volume=%d\n\r", function, volume);
+}
+
+}  // namespace
+
+void SetDefaultVolume()
+{
+    volume = VOLUME_DEFAULT;
+    trace(__func__);
+    apply();
+}
+
+void SetVolumeoff()
+{
+    volume = VOLUME_OFF;
+    trace(__func__);
+    apply();
+}
+
+void EnableVolume()
+{
+    trace(__func__);
+    apply();
+}
+
+void DisableVolume()
+{
+    trace(__func__);
+    (void)update_mode(HEADPHONE_MUTE);
+}
+
+void setVolume(int32_t v)
+{
+    volume = v;
+    trace(__func__);
+    apply();
+}
+
+int32_t GetVolume()
+{
+    trace(__func__);
+    return volume;
+}
+
+void SetBriselVolume(int which, int32_t v)
+{
+    brisel_volume[which != 0 ? 1 : 0] = v;
+    volume = v;
+    trace(__func__);
+}
+
+int32_t GetBriselVolume(int which) { return brisel_volume[which != 0 ? 1 : 0]; }
+
+// The hatch test's cap during its leak measurement comes with the hatch
+// test mode, which owns the measurement step.
+void ChangeVolume(int quieter)
+{
+    int32_t wanted = quieter ? volume + VOLUME_STEP : volume - VOLUME_STEP;
+    if (volume_debug_level >= 1)
+        printf("%s:     Wanted volume=%d\n\r", __func__, wanted);
+    volume = std::clamp(wanted, 0, VOLUME_OFF);
+    if (volume_debug_level >= 1)
+        printf("%s:        Set volume=%d\n\r", __func__, volume);
+    apply();
+    GuiLib_PresentStructure(VOLUME_BAR_STRUCTURE, 0, 1);
+    VolumeBar_Draw(7 - volume / VOLUME_STEP);
+    GuiLib_UpdateScreen();
+}
+
+void VolumeBar_Draw(int bars)
+{
+    for (int i = 0; i < bars; ++i)
+        GuiLib_FillArea(static_cast<int16_t>(26 + 11 * i), static_cast<int16_t>(39 - 4 * i),
+                        static_cast<int16_t>(31 + 11 * i), 45, 1);
+}

@@ -1,0 +1,76 @@
+// frame_fixture.h: the navigation frame in this process, on the simulated
+// board's keypad and timer on virtual time, with the engine on the design
+// data.  Each run of the main loop ends with a SIGINT from the scenario.
+#pragma once
+
+#include "board/board.h"
+#include "board/sim/sim.h"
+#include "core/event.h"
+#include "core/deviceblock.h"
+#include "core/qordaapp.h"
+#include "display/display_test_support.h"
+#include "gui/gui.h"
+#include "gui/infoscreen.h"
+#include "gui/navigation.h"
+#include "gui_vars.h"
+#include "support/instrument_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+inline bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+inline size_t count_of(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim_reset();
+        sim_set_virtual_time(true);
+        sim_set_root(test_root("frame"));
+        install_signal_handlers();
+        ASSERT_EQ(open_event_device(), 0);
+        engine_start();
+        exit_flag = 0;
+        exit_reason = 0;
+        exit_confirm = 0;
+        key_lock = 0;
+        device_failure_count = 0;
+        invalid_database = 0;
+        PcbNr = 272100042;
+        load_device_variant();
+        infoscreen_right_count = 0;
+        questionYes = 0;
+        questionNo = 0;
+        nav = NavigationState{};
+        nav.menu = 99;   // no screen of its own yet
+    }
+
+    // Runs open_gui on the scenario; returns what it printed.
+    std::string run(const std::string& scenario, uint32_t* code = nullptr)
+    {
+        EXPECT_EQ(sim_scenario_text(scenario), 0);
+        testing::internal::CaptureStdout();
+        uint32_t c = open_gui();
+        if (code)
+            *code = c;
+        return testing::internal::GetCapturedStdout();
+    }
+
+    // Captures stdout around f.
+    template <typename F>
+    static std::string printed(F f)
+    {
+        testing::internal::CaptureStdout();
+        f();
+        return testing::internal::GetCapturedStdout();
+    }
+};

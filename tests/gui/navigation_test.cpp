@@ -1,0 +1,158 @@
+// The return logic: leave routines, the way back to a recorded screen and
+// the menu tracer.
+#include "core/userparams.h"
+#include "gui/IconMenu.h"
+#include "gui/notices.h"
+#include "gui/frame_fixture.h"
+
+namespace {
+
+using Navigation = FrameTest;
+
+TEST_F(Navigation, LeavingTheLowBatteryScreenKeepsTheRecordedReturnScreen)
+{
+    set_return_menu(InvalidPCB, 4);
+    nav.menu = LowBatteryMenu;
+    std::string out = printed(ExitCurrentMenu);
+    EXPECT_EQ(out, "ExitCurrentMenu: can't set return menu to low battery menu itself.");
+    EXPECT_EQ(nav.old_menu, InvalidPCB);
+    EXPECT_EQ(nav.old_smenu, 4);
+}
+
+TEST_F(Navigation, LeavingAScreenRecordsItsMenuAlone)
+{
+    struct Case {
+        MenuId menu;
+        const char* printed;
+    } cases[] = {
+        {InfoMenu, "ExitCurrentMenu: exiting\n"},
+        {SurveyListMenu, "ExitCurrentMenu: exiting\n"},
+        {InvalidPCB, "Exiting InvalidPCB.ExitCurrentMenu: exiting\n"},
+        {InvalidDatabaseMenu, "ExitCurrentMenu: unhandled menu case 71\nExitCurrentMenu: exiting\n"},
+        {99, "ExitCurrentMenu: unhandled menu case 99\nExitCurrentMenu: exiting\n"},
+    };
+    for (const Case& c : cases) {
+        set_return_menu(12, 7);
+        nav.menu = c.menu;
+        EXPECT_EQ(printed(ExitCurrentMenu), c.printed) << c.menu;
+        EXPECT_EQ(nav.old_menu, static_cast<int32_t>(c.menu));
+        EXPECT_EQ(nav.old_smenu, 7);   // the submenu is not recorded
+    }
+}
+
+TEST_F(Navigation, BackToTheInvalidBoardNoticeRecreatesItEveryTime)
+{
+    set_return_menu(InvalidPCB, 0);
+    nav.fcalling_menu = 41;
+    nav.menu = InfoMenu;
+    std::string out = printed(BackToOldMenu);
+    EXPECT_TRUE(has(out, "Back to menu/smenu : 33,0. fcalling_menu: 41\n"));
+    EXPECT_TRUE(has(out, "BackToOldMenu: back to invalid PCB menu.\n"));
+    EXPECT_EQ(nav.menu, InvalidPCB);
+    EXPECT_STREQ(GuiVar_InfoScreenLine1, "Invalid pcb number");
+    EXPECT_STREQ(GuiVar_InfoScreenLine2, "Please contact ZELM Int.");
+    EXPECT_STREQ(GuiVar_InfoScreenLine3, "");
+    // The return screen stays recorded: a second call goes there again.
+    nav.menu = InfoMenu;
+    out = printed(BackToOldMenu);
+    EXPECT_TRUE(has(out, "BackToOldMenu: back to invalid PCB menu.\n"));
+    EXPECT_EQ(nav.menu, InvalidPCB);
+}
+
+TEST_F(Navigation, AnUnknownReturnScreenFallsBackToTheUltrasoundScreen)
+{
+    for (int32_t old : {0, 27, 16, 99}) {
+        set_return_menu(old, 2);
+        nav.menu = InfoMenu;
+        std::string out = printed(BackToOldMenu);
+        EXPECT_TRUE(has(out, "BackToOldMenu: unknown return menu, going back to internal sensor US menu\n")) << old;
+        EXPECT_EQ(nav.menu, InfoMenu);   // that screen is not part of the program yet
+    }
+}
+
+TEST_F(Navigation, BackToTheSignalModeMenuOfAMeasurementScreen)
+{
+    // Sub-screen 9 is the signal-mode menu of the screen it was shown
+    // over: type 3 over ultrasound, type 4 over the accelerometer.
+    uint8_t style = user_menu_style;
+    user_menu_style = 1;
+    struct Case {
+        int32_t menu;
+        int type;
+    } cases[] = {{SensorUSMenu, 3}, {SensorAccelMenu, 4}};
+    for (const Case& c : cases) {
+        nav.menu = InfoMenu;
+        nav.preview_menu = static_cast<MenuId>(c.menu);
+        set_return_menu(c.menu, IconModeSMenu);
+        printed(BackToOldMenu);
+        EXPECT_EQ(iconmenu_type, c.type) << c.menu;
+        EXPECT_EQ(IconMenu_SelectedEntry(), Icon_Menu_Static);
+        EXPECT_EQ(nav.menu, static_cast<MenuId>(c.menu));
+        EXPECT_EQ(nav.smenu, IconSMenu);
+        EXPECT_EQ(nav.preview_smenu, IconModeSMenu);
+    }
+    user_menu_style = style;
+}
+
+TEST_F(Navigation, BackToTheMainMenuOverAMeasurementScreen)
+{
+    uint8_t style = user_menu_style;
+    user_menu_style = 1;
+    for (int32_t m : {SensorUSMenu, SensorAccelMenu}) {
+        nav.menu = InfoMenu;
+        nav.preview_menu = InfoMenu;
+        set_return_menu(m, IconSMenu);
+        printed(BackToOldMenu);
+        EXPECT_EQ(iconmenu_type, 1);
+        EXPECT_EQ(IconMenu_SelectedEntry(), Icon_Menu_setting2) << m;
+        EXPECT_EQ(nav.menu, static_cast<MenuId>(m));
+        EXPECT_EQ(nav.smenu, IconSMenu);
+    }
+    user_menu_style = style;
+}
+
+TEST_F(Navigation, PrintReturnMenu)
+{
+    set_return_menu(31, 3);
+    EXPECT_EQ(printed(print_return_menu), "print_return_menu: old_menu  : 31\nprint_return_menu: old_smenu : 3\n");
+}
+
+TEST_F(Navigation, SetReturnMenuTracesAboveLevelZero)
+{
+    navigation_trace_level = 1;
+    std::string out = printed([] { set_return_menu(38, 2); });
+    navigation_trace_level = 0;
+    EXPECT_EQ(out, "IN: set_return_menu(return_menu: 38, return_smenu: 2\n"
+                   "OUT: set_return_menu return void [old_menu: 38, old_smenu: 2]\n");
+}
+
+TEST_F(Navigation, MenuTracerNamesTheMenuAndSubmenuAtLevelThousand)
+{
+    struct Case {
+        int32_t menu, smenu;
+        const char* printed;
+    } cases[] = {
+        {31, 3, "gui/gui.f.7.SensorUSMenu -> FFTSMenu: ScrollLine: -1\n"},
+        {27, 0, "gui/gui.f.7.InfoMenu: ScrollLine: -1\n"},
+        {58, 6, "gui/gui.f.7.SensorAccelMenu: ScrollLine: -1\n"},     // 6 names no submenu
+        {10, 20, "gui/gui.f.7. -> QvkPseudoDynamiqueSMenu: ScrollLine: -1\n"},
+        {71, 21, "gui/gui.f.7.InvalidDatabaseMenu: ScrollLine: -1\n"},
+    };
+    nav.gui_debug_level = 1000;
+    for (const Case& c : cases)
+        EXPECT_EQ(printed([&] { menu_tracer("gui/gui", "f", 7, c.menu, c.smenu); }), c.printed);
+    nav.gui_debug_level = 999;
+    EXPECT_EQ(printed([] { menu_tracer("gui/gui", "f", 7, 31, 3); }), "");
+}
+
+TEST_F(Navigation, DispatchersCallTheTracerWithTheirOwnName)
+{
+    nav.gui_debug_level = 1000;
+    nav.menu = InfoMenu;
+    nav.smenu = 2;
+    std::string out = printed(Gui_HandleBtnArrowRightDown);
+    EXPECT_TRUE(out.rfind("gui/gui.Gui_HandleBtnArrowRightDown.", 0) == 0) << out;
+    EXPECT_TRUE(has(out, ".InfoMenu -> StatiqueSMenu: ScrollLine: -1\n"));
+}
+
+}  // namespace

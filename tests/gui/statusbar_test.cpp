@@ -1,0 +1,122 @@
+// The status line: date, battery, time, every three seconds, on the
+// measurement screens only.
+#include "core/localtime.h"
+#include "core/rtc.h"
+#include "display/font.h"
+#include "display/guilib.h"
+#include "gui/statusbar.h"
+#include "gui/frame_fixture.h"
+
+#include <array>
+#include <vector>
+
+namespace {
+
+// The header's right part as drawn: 42 columns of page 0.
+using Header = std::array<uint8_t, 42>;
+
+Header header()
+{
+    Header h{};
+    for (int i = 0; i < 42; ++i)
+        h[static_cast<size_t>(i)] = GuiDisplayBuffer[86 + i];
+    return h;
+}
+
+std::vector<Header> samples;
+
+class StatusLine : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        statusbar_phase = 0;
+        samples.clear();
+        ASSERT_EQ(rtc_open(), 0);
+    }
+    void TearDown() override { rtc_close(); }
+    // Slot 0 as start-up arms it, and a sample of the header half-way
+    // between its ticks.
+    void run_ticks(double seconds)
+    {
+        start_event(STATUSBAR_SLOT, STATUSBAR_PERIOD_MS, 0, StatusBar_UpdateEvent);
+        start_event(3, 1500, 1, [] { start_event(3, 3000, 0, [] { samples.push_back(header()); }); });
+        char scenario[40];
+        snprintf(scenario, sizeof scenario, "%.1f signal INT\n", seconds);
+        run(scenario);
+    }
+};
+
+bool blank(const Header& h)
+{
+    for (uint8_t b : h)
+        if (b)
+            return false;
+    return true;
+}
+
+TEST_F(StatusLine, DateBatteryTimeAndAgainEveryThreeSeconds)
+{
+    nav.menu = SensorUSMenu;
+    nav.smenu = StatiqueSMenu;
+    run_ticks(14.0);
+    // Samples at 4.5, 7.5, 10.5, 13.5: after the ticks of 3, 6, 9, 12 s.
+    ASSERT_EQ(samples.size(), 4u);
+    EXPECT_FALSE(blank(samples[0]));        // the date
+    EXPECT_TRUE(blank(samples[1]));         // the battery: the date cleared
+    EXPECT_FALSE(blank(samples[2]));        // the time
+    EXPECT_NE(samples[2], samples[0]);
+    EXPECT_EQ(samples[3], samples[0]);      // the date again
+    EXPECT_EQ(statusbar_phase, 1);
+}
+
+TEST_F(StatusLine, DateAndTimeTextsAreTheClocks)
+{
+    nav.menu = HumidityMenu;
+    nav.smenu = 2;
+    StatusBar_UpdateEvent();
+    Header date = header();
+    StatusBar_UpdateEvent();
+    StatusBar_UpdateEvent();
+    Header time = header();
+    char text[20];
+    GuiLib_ClearDisplay();
+    GetDateString(text, sizeof text);
+    GuiLib_PutText(127, 6, 3, -1, text, GuiLib_ALIGN_RIGHT, GuiLib_PS_ON, 0, 0, 42, 0, 0, 0, 1, 0);
+    EXPECT_EQ(header(), date);
+    GuiLib_ClearDisplay();
+    GetTimeString(text, sizeof text);
+    GuiLib_PutText(127, 6, 3, -1, text, GuiLib_ALIGN_RIGHT, GuiLib_PS_ON, 0, 0, 42, 0, 0, 0, 1, 0);
+    EXPECT_EQ(header(), time);
+}
+
+TEST_F(StatusLine, OtherScreensAndMenusOverAMeasurementScreenLeaveTheHeader)
+{
+    struct Case {
+        MenuId menu;
+        SMenuId smenu;
+    } cases[] = {
+        {InfoMenu, 0}, {SensorUSMenu, IconSMenu}, {SensorUSMenu, SensorSettingsSMenu},
+        {TempMenu, IconModeSMenu}, {SensorAccelMenu, StatiqueSMenu},
+    };
+    for (const Case& c : cases) {
+        GuiLib_ClearDisplay();
+        statusbar_phase = 0;
+        nav.menu = c.menu;
+        nav.smenu = c.smenu;
+        StatusBar_UpdateEvent();
+        EXPECT_TRUE(blank(header())) << c.menu << "/" << c.smenu;
+        EXPECT_EQ(statusbar_phase, 0);
+    }
+    for (MenuId m : {TempMenu, RpmMenu, SonarMenu, ExtTempMenu, MassFlowMenu}) {
+        GuiLib_ClearDisplay();
+        statusbar_phase = 7;   // out of range: starts again with the date
+        nav.menu = m;
+        nav.smenu = 2;
+        StatusBar_UpdateEvent();
+        EXPECT_FALSE(blank(header())) << m;
+        EXPECT_EQ(statusbar_phase, 1);
+    }
+}
+
+}  // namespace

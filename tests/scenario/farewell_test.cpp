@@ -1,0 +1,80 @@
+// The farewell screens of the exit codes, as the panel's mirror stream
+// carries them out of the whole program.
+#include "board/sim/sim_lcd.h"
+#include "display/display_test_support.h"
+#include "display/structure.h"
+#include "support/golden.h"
+#include "support/instrument_run.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The last picture with a dark pixel that the mirror stream left.
+std::array<uint8_t, 1024> last_picture(const std::string& mirror_path)
+{
+    std::string bytes = read_file(mirror_path);
+    std::vector<uint16_t> words;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+    std::array<uint8_t, 1024> last{};
+    sim_mirror_replay(words, [&](const std::array<uint8_t, 1024>& frame) {
+        for (uint8_t b : frame)
+            if (b) {
+                last = frame;
+                return;
+            }
+    });
+    return last;
+}
+
+struct Farewell {
+    const char* name;
+    const char* scenario;
+    double until_s;
+    const char* line;
+};
+
+class FarewellScreen : public ::testing::TestWithParam<Farewell> {};
+
+TEST_P(FarewellScreen, IsTheLastPictureOfTheRun)
+{
+    const Farewell& f = GetParam();
+    InstrumentRun run;
+    run.root = test_root(f.name);
+    std::string mirror = run.root + "/mirror.bin";
+    run.scenario = "lcd_mirror_file " + mirror + "\n" + f.scenario;
+    run.until_s = f.until_s;
+    run_instrument(run);
+    EXPECT_TRUE(has(run.out, f.line)) << run.out;
+    EXPECT_EQ(golden_compare(f.name, last_picture(mirror)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExitCodes, FarewellScreen,
+    ::testing::Values(
+        Farewell{"farewell_0", "", 2.0, "qordaapp: exiting\n"},
+        Farewell{"farewell_1", "1.0 ON\n2.0 ENTER\n", 30, "qordaapp: close pgm 1 command (rc=0) before exiting.\n"},
+        // The factory power-down time: ten minutes, then the five seconds
+        // of the warning.
+        Farewell{"farewell_2", "", 700, "qordaapp: poweroff 2 command (rc=0) before exiting.\n"}),
+    [](const ::testing::TestParamInfo<Farewell>& p) { return std::string(p.param.name); });
+
+TEST(FarewellPicture, BatteryEmptyAndDeviceFailure)
+{
+    // No run reaches code 3 yet (the battery guard) and a failed device
+    // leaves the panel dark: their pictures as the engine draws them.
+    engine_start();
+    GuiLib_PresentStructure(103, -1, 1);
+    EXPECT_EQ(compare_golden("farewell_3"), "");
+    engine_start();
+    GuiLib_PresentStructure(104, -1, 1);
+    EXPECT_EQ(compare_golden("farewell_4"), "");
+}
+
+}  // namespace
