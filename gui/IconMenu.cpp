@@ -1,6 +1,8 @@
 // IconMenu.cpp: the icon menus.
 #include "gui/IconMenu.h"
 
+#include "gui/timedate.h"
+
 #include "core/event.h"
 #include "core/qordaapp.h"
 #include "core/userparams.h"
@@ -155,6 +157,9 @@ void IconMenu_HandleBtnEnter_Icon()
     case Icon_Menu_Shutdown:
         exit_confirm = 1;
         Gui_HandleBtnPowerOnDown();
+        break;
+    case Icon_Menu_Time:
+        TimeDate_CreateMenu();
         break;
     default:
         // The screen of this entry is not part of the program yet.

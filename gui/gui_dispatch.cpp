@@ -2,6 +2,7 @@
 // show.  A screen's cases arrive with the screen; a menu without a case
 // prints the dispatcher's unhandled line.
 #include "gui/gui.h"
+#include "core/localtime.h"
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
 #include "gui/infoscreen.h"
@@ -136,6 +137,9 @@ void Gui_HandleBtnArrowUpDown()
     if (nav.menu != RpmMenu && nav.menu != NoSensorMenu && menu_key(IconMenu_HandleBtnUp, true))
         return;
     switch (nav.menu) {
+    case TimeDateMenu:
+        IncrementTimeDate();
+        break;
     case InfoMenu:
         InfoScreen_Close();
         break;
@@ -151,6 +155,9 @@ void Gui_HandleBtnArrowDownDown()
     if (nav.menu != RpmMenu && nav.menu != NoSensorMenu && menu_key(IconMenu_HandleBtnDown, true))
         return;
     switch (nav.menu) {
+    case TimeDateMenu:
+        DecrementTimeDate();
+        break;
     case InfoMenu:
         InfoScreen_Close();
         break;
@@ -226,6 +233,9 @@ void Gui_HandleBtnFuction1Down()
         }
     }
     switch (nav.menu) {
+    case TimeDateMenu:
+        CreateSettingsMenu(87);
+        break;
     case SettingsMenu:
         SettingsMenu_HandleBtnFunction1();
         break;

@@ -6,6 +6,7 @@
 #include "core/userparams.h"
 #include "display/guilib.h"
 #include "display/structure.h"
+#include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
 #include "gui_vars.h"
@@ -123,6 +124,30 @@ TEST_F(TimeDateScreen, SavingWritesTheLocalTimeBackToTheClock)
     IncrementTimeDate();                  // 10:08 local
     ASSERT_EQ(LocalTimeToRtcAndSave(), 0);
     EXPECT_EQ(sim_rtc_now() / 60 % (24 * 60), 8 * 60 + 8);
+}
+
+}  // namespace
+
+namespace {
+
+// The editor reached and left through the keys of its screen.
+TEST_F(TimeDateScreen, KeysOfTheEditorAndTheSettingsMenu)
+{
+    user_menu_style = 1;   // icon menus
+    nav.preview_menu = 31; // shown over the ultrasound screen
+    CreateSettingsMenu(87);
+    EXPECT_EQ(IconMenu_SelectedEntry(), 87);
+    Gui_HandleBtnEnterDown();
+    EXPECT_EQ(nav.menu, MENU_TIMEDATE);
+    Gui_HandleBtnArrowUpDown();
+    EXPECT_EQ(GuiVar_TimeHour, 8);
+    Gui_HandleBtnArrowDownDown();
+    Gui_HandleBtnArrowDownDown();
+    EXPECT_EQ(GuiVar_TimeHour, 6);
+    Gui_HandleBtnFuction1Down();
+    EXPECT_NE(nav.menu, MENU_TIMEDATE);
+    EXPECT_EQ(IconMenu_SelectedEntry(), 87);
+    user_menu_style = 0;
 }
 
 }  // namespace
