@@ -5,6 +5,7 @@
 #include "core/eeprom.h"
 #include "core/qordaapp.h"
 #include "core/sensorparams.h"
+#include "gui_vars.h"
 
 #include <cstdio>
 #include <cstring>
@@ -122,6 +123,7 @@ int save_user_parameters()
 
 void load_gui_parameters(int flag)
 {
+    GuiVar_BacklightTime = static_cast<int8_t>(Backlight);
     // The network set-up applies these copies.
     network_config.lan_enabled = LanEnabled != 0;
     memcpy(network_config.address, lan_address, 4);
@@ -136,6 +138,7 @@ int save_gui_parameters()
         printf("qordaapp(user parameters): %s: user settings were never loaded, memory left as it is.\n", __func__);
         return -1;
     }
+    Backlight = GuiVar_BacklightTime;
     return save_user_parameters();
 }
 

@@ -19,9 +19,11 @@
 // a newer layout.  A run whose devices failed or whose load failed keeps
 // the stored settings, rather than writing values it never read.
 //
-// The copy to the GUI variables belongs to the display engine; today
-// load_gui_parameters hands the network settings to the network set-up
-// (network_config) and save_gui_parameters saves the settings in memory.
+// load_gui_parameters copies the backlight time to GuiVar_BacklightTime
+// (which the LCD layer applies on every key press) and hands the network
+// settings to the network set-up (network_config); save_gui_parameters
+// takes the backlight time back and saves the settings in memory.  The
+// other GUI copies arrive with the settings screens.
 #pragma once
 
 #include <cstdint>

@@ -5,8 +5,11 @@
 #include "board/board.h"
 #include "core/event.h"
 #include "core/qordaapp.h"
+#include "core/userparams.h"
 #include "display/lcd.h"
+#include "display/lcd_bar.h"
 #include "display/lcd_font.h"
+#include "display/lcd_properties.h"
 #include "display/structure.h"
 #include "drivers/dds.h"
 #include "drivers/rpm.h"
@@ -77,6 +80,7 @@ bool dispatch_main(uint32_t code)
         // The screen dispatchers of these keys arrive with their screens.
         return true;
     case KEY_BACKLIGHT:
+        lcd_cycle_backlight();
         return true;
     case KEY_ON:
         handle_on_key();
@@ -139,6 +143,7 @@ uint32_t open_gui()
     rpm_set_cfg_field(RPM_FIELD_IDLE);
 
     key_lock = 0;
+    (void)lcd_set_contrast(Contrast);
     srand(static_cast<unsigned>(board_time()));
     Gui_EnableAllKeys();
 
@@ -152,9 +157,12 @@ uint32_t open_gui()
                 if (key_lock) {
                     if (is_release(ev.code))
                         key_lock = 0;
-                } else if (!dispatch_main(ev.code)) {
-                    printf("%s: UNHANDLED keyboard code 0x%x\n", __func__, ev.code);
-                    continue;
+                } else {
+                    lcd_restore_backlight();
+                    if (!dispatch_main(ev.code)) {
+                        printf("%s: UNHANDLED keyboard code 0x%x\n", __func__, ev.code);
+                        continue;
+                    }
                 }
             } else if (ev.code == KEY_F1) {
                 Popup_Close();
@@ -201,11 +209,14 @@ int key_press_check()
             key_lock = 0;
         return 0;
     }
+    lcd_restore_backlight();
     switch (ev.code) {
     case KEY_F1: case KEY_F2: case KEY_F3: case KEY_SAVE: case KEY_MEASURE:
     case KEY_UP: case KEY_DOWN: case KEY_LEFT: case KEY_RIGHT: case KEY_ENTER:
-    case KEY_BACKLIGHT:
     case KEY_SAVE_UP: case KEY_MEASURE_UP:
+        return 0;
+    case KEY_BACKLIGHT:
+        lcd_cycle_backlight();
         return 0;
     case KEY_ON:
         handle_on_key();
@@ -228,5 +239,7 @@ int key_press_check_key(uint32_t code)
     KeyEvent ev{};
     bool got = read_key(&ev);
     key_lock = 0;
+    if (got)
+        lcd_restore_backlight();
     return got && ev.code == code ? 1 : 0;
 }
