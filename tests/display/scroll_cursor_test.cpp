@@ -5,6 +5,7 @@
 // lies inside (111, 1)-(117, 40): width 6, arrows of 5 rows, thumb travel 23.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -194,6 +195,25 @@ TEST_F(ScrollTest, AutoRedrawItemOfTheTemplateIsRedrawnOnTheActiveRow) {
   GuiLib_UpdateScreen();
   EXPECT_TRUE(row_highlighted(2));
   EXPECT_EQ(highlighted_rows(), 1);
+}
+
+// A cursor field in the line template: on the active line only that field
+// is inverted, and without an active line the callback is never asked for
+// line -1.
+TEST_F(ScrollTest, CursorFieldInTheTemplateHighlightsOnlyTheActiveLinesField) {
+  GuiLib_ScrollSetup(list_line, 20, 2);
+  GuiLib_PresentStructure(FixtureStruct_FieldList, 0, 1);
+  EXPECT_EQ(pixel(70, 18), 1);   // row 2's field, inverted
+  EXPECT_EQ(pixel(70, 10), 0);   // row 1's field
+  EXPECT_EQ(dark_pixels(1, 17, 1, 24), 0);  // the rest of the line is not inverted
+  lines_asked.clear();
+  GuiLib_ClearDisplay();
+  GuiLib_ScrollSetup(list_line, 20, -1);
+  GuiLib_PresentStructure(FixtureStruct_FieldList, 0, 1);
+  EXPECT_EQ(std::count(lines_asked.begin(), lines_asked.end(), -1), 0);
+  EXPECT_EQ(lines_asked.size(), 5u);
+  GuiLib_CursorSelectField(0);
+  EXPECT_EQ(std::count(lines_asked.begin(), lines_asked.end(), -1), 0);
 }
 
 // Cursor fields 0 to 3 of structure Cursors: texts at baselines 10, 20, 30
