@@ -8,6 +8,7 @@
 #include "core/eeprom.h"
 #include "core/qordaapp.h"
 #include "core/sensorparams.h"
+#include "gui_vars.h"
 
 #include <cstdio>
 #include <cstring>

@@ -7,6 +7,7 @@
 #include "display/guivar.h"
 #include "display/language.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -20,6 +21,23 @@ int16_t GuiLib_ActiveCursorFieldNo = 0;
 int16_t GuiLib_MemoryX[3];
 int16_t GuiLib_MemoryY[3];
 GuiScrollElements GuiLib_Scroll;
+int16_t GuiLib_ScrollVisibleLines = 0;
+int16_t GuiLib_ScrollLineCount = 0;
+int16_t GuiLib_ScrollActiveLine = -1;
+int16_t GuiLib_ScrollTopLine = 0;
+static GuiScrollLineCallback scroll_callback = nullptr;
+
+// The blinking box and the marker: boxes inverted in place.
+struct InvertedBox {
+  int16_t x1, y1, x2, y2;
+  uint8_t period;     // updates per inversion, 0 off (blinking box)
+  uint8_t countdown;
+  bool inverted;      // phase (blinking box) or shown (marker)
+};
+static InvertedBox blink_box{};
+static InvertedBox marker{};
+static void invert_box(InvertedBox& box);
+static bool scroll_ready();
 
 static std::span<const uint8_t* const> structures_in_use{GuiStructureTable};
 static std::span<const void* const> variables_in_use{GuiVarTable};
@@ -228,6 +246,36 @@ static int16_t resolve(int k, VarCursor& vc, uint8_t mem, int16_t* memories, int
 
 static void run_structure(const uint8_t* structure, uint8_t draw_mode);
 
+// The compared size of a record's variable: 0 without one, the type's size,
+// and for a text its declared size limited to the record's 101 bytes.
+static uint16_t record_value_size(const GuiItem& it) {
+  if (it.var == nullptr) return 0;
+  if (it.var_type == GuiVarType_STRING) {
+    if (it.var_size == 0) return 0;
+    return it.var_size < GuiConst_TEXTVAR_MAX + 1 ? it.var_size : GuiConst_TEXTVAR_MAX + 1;
+  }
+  const uint16_t n = GuiLib_VariableValueSize(it.var, it.var_type, it.var_size);
+  return n < sizeof GuiAutoRedrawRecord::value ? n : 0;
+}
+
+// Characters of a record's text variable, read within the record's size.
+static size_t record_text_length(const GuiAutoRedrawRecord& r) {
+  return strnlen(static_cast<const char*>(r.item.var), static_cast<size_t>(r.value_size - 1));
+}
+
+// Copies the variable's value into the record: a text within the record's
+// size with its NUL, any other value over its size.
+static void store_value(GuiAutoRedrawRecord& r) {
+  if (r.item.var == nullptr || r.value_size == 0) return;
+  if (r.item.var_type == GuiVarType_STRING) {
+    const size_t n = record_text_length(r);
+    memcpy(r.value, r.item.var, n);
+    r.value[n] = 0;
+  } else {
+    memcpy(r.value, r.item.var, r.value_size);
+  }
+}
+
 static void run_numbered(uint16_t number, uint8_t draw_mode) {
   if (number == 0xFFFF) return;
   const uint8_t* s = GuiLib_GetStructure(number);
@@ -255,6 +303,7 @@ void GuiLib_DrawItem(uint8_t draw_mode) {
       ++it.cursor_nesting;
       it.cursor_enclosing = it.cursor_field;
       it.flags = static_cast<uint8_t>((it.flags & ~GuiItemFlag_SCROLLLINE) | (in_template ? GuiItemFlag_SCROLLLINE : 0));
+      if (in_template) GuiLib_Scroll.cursor_in_line = true;
       GuiLib_CursorFields[it.cursor_field].valid = true;
       GuiLib_CursorFields[it.cursor_field].item = it;
     }
@@ -263,6 +312,7 @@ void GuiLib_DrawItem(uint8_t draw_mode) {
       GuiAutoRedrawRecord& r = GuiLib_AutoRedraw[record];
       r.valid = true;
       r.item = it;
+      r.item.flags = static_cast<uint8_t>((it.flags & ~GuiItemFlag_SCROLLLINE) | (in_template ? GuiItemFlag_SCROLLLINE : 0));
       r.overlay_level = overlay_level;
       r.value_size = 0;
     }
@@ -365,12 +415,26 @@ void GuiLib_DrawItem(uint8_t draw_mode) {
   if (presenting) {
     if (record >= 0) {
       GuiAutoRedrawRecord& r = GuiLib_AutoRedraw[record];
-      r.value_size = static_cast<uint8_t>(GuiLib_VariableValueSize(r.item.var, r.item.var_type, r.item.var_size));
-      if (r.item.var != nullptr && r.value_size > 0) memcpy(r.value, r.item.var, r.value_size);
+      r.value_size = record_value_size(r.item);
+      store_value(r);
     }
     if (is_field && after.cursor_nesting > 0 && --after.cursor_nesting == 0) after.cursor_enclosing = -1;
   }
   if (draw_mode == 2 && active) inverted = false;
+}
+
+// The arrows and separator lines of the scroll bar, in the bar's colour.
+static void draw_scroll_arrows() {
+  const GuiScrollElements& b = GuiLib_Scroll;
+  const int16_t w = static_cast<int16_t>(b.bar_x2 - b.bar_x1), h = static_cast<int16_t>(w / 2);
+  for (int16_t i = 0; i < h; ++i) {
+    GuiLib_DrawHorizontalLine(static_cast<int16_t>(b.bar_x1 + i + 1), static_cast<int16_t>(b.bar_x1 + w - i - 1),
+                              static_cast<int16_t>(b.bar_y1 + h - i), b.bar_fg);
+    GuiLib_DrawHorizontalLine(static_cast<int16_t>(b.bar_x1 + i + 1), static_cast<int16_t>(b.bar_x1 + w - i - 1),
+                              static_cast<int16_t>(b.bar_y2 - h + i), b.bar_fg);
+  }
+  GuiLib_DrawHorizontalLine(b.bar_x1, b.bar_x2, static_cast<int16_t>(b.bar_y1 + h + 2), b.bar_fg);
+  GuiLib_DrawHorizontalLine(b.bar_x1, b.bar_x2, static_cast<int16_t>(b.bar_y2 - h - 2), b.bar_fg);
 }
 
 static void run_structure(const uint8_t* structure, uint8_t draw_mode) {
@@ -410,7 +474,7 @@ static void run_structure(const uint8_t* structure, uint8_t draw_mode) {
       it.clip_x2 = it.x2;
       it.clip_y2 = it.y2;
     }
-    bool is_template = false;
+    bool is_template = false, is_bar = false;
     if (raw.scroll_role == 1 && !GuiLib_Scroll.box_found && type_in(type, {3, 4, 5, 6, 7, 10})) {
       const int16_t inset = type == GuiItem_FRAME ? it.line_width : 0;
       GuiLib_Scroll.box_found = true;
@@ -419,16 +483,21 @@ static void run_structure(const uint8_t* structure, uint8_t draw_mode) {
       GuiLib_Scroll.box_x2 = static_cast<int16_t>(it.x2 - inset);
       GuiLib_Scroll.box_y2 = static_cast<int16_t>(it.y2 - inset);
     } else if (raw.scroll_role == 2 && !GuiLib_Scroll.bar_found) {
+      const int16_t inset = type == GuiItem_FRAME ? it.line_width : 0;
       GuiLib_Scroll.bar_found = true;
-      GuiLib_Scroll.bar_x1 = it.x1;
-      GuiLib_Scroll.bar_y1 = it.y1;
-      GuiLib_Scroll.bar_x2 = it.x2;
-      GuiLib_Scroll.bar_y2 = it.y2;
+      GuiLib_Scroll.bar_x1 = static_cast<int16_t>(it.x1 + inset);
+      GuiLib_Scroll.bar_y1 = static_cast<int16_t>(it.y1 + inset);
+      GuiLib_Scroll.bar_x2 = static_cast<int16_t>(it.x2 - inset);
+      GuiLib_Scroll.bar_y2 = static_cast<int16_t>(it.y2 - inset);
+      GuiLib_Scroll.bar_fg = it.fg;
+      GuiLib_Scroll.bar_bg = it.bg;
+      is_bar = true;
     } else if (raw.scroll_role == 3 && !GuiLib_Scroll.line_found) {
       GuiLib_Scroll.line_found = true;
       const int16_t height = static_cast<int16_t>(GuiLib_Scroll.box_y2 - GuiLib_Scroll.box_y1 + 1);
       GuiLib_Scroll.visible_lines =
           GuiLib_Scroll.line_pitch > 0 ? static_cast<int16_t>(height / GuiLib_Scroll.line_pitch) : 0;
+      GuiLib_ScrollVisibleLines = GuiLib_Scroll.visible_lines;
       GuiLib_Scroll.line_template = it;
       is_template = true;
     }
@@ -443,6 +512,7 @@ static void run_structure(const uint8_t* structure, uint8_t draw_mode) {
     GuiLib_DrawItem(draw_mode);
     drawing_enabled = was_enabled;
     in_template = was_template;
+    if (is_bar && drawing_enabled) draw_scroll_arrows();
     switch (type) {
       case GuiItem_LINE:
       case GuiItem_FRAME:
@@ -496,18 +566,6 @@ static void set_initial_item_state() {
   for (GuiCursorField& f : GuiLib_CursorFields) f.valid = false;
 }
 
-// Draws the active cursor field highlighted from its recorded item state.
-static void draw_active_field() {
-  const int f = GuiLib_ActiveCursorFieldNo;
-  if (f < 0 || f >= GuiConst_CURSOR_FIELDS || !GuiLib_CursorFields[f].valid) return;
-  GuiLib_CurItem = GuiLib_CursorFields[f].item;
-  const GuiItem& it = GuiLib_CurItem;
-  GuiLib_SetClipBox(it.clip_x1, it.clip_y1, it.clip_x2, it.clip_y2);
-  GuiLib_DrawItem(1);
-  inverted = false;
-  GuiLib_ClearClipBox();
-}
-
 void GuiLib_PresentStructure(uint16_t structure, int16_t cursor_field, uint8_t reset) {
   GuiLib_BeginAccess();
   const uint8_t* s = GuiLib_GetStructure(structure);
@@ -541,6 +599,7 @@ void GuiLib_PresentStructure(uint16_t structure, int16_t cursor_field, uint8_t r
   GuiLib_ClearClipBox();
   it.cursor_nesting = 0;
   GuiLib_Scroll.box_found = GuiLib_Scroll.bar_found = GuiLib_Scroll.line_found = false;
+  GuiLib_Scroll.cursor_in_line = false;
   in_template = false;
   drawing_enabled = true;
   presenting = true;
@@ -549,23 +608,40 @@ void GuiLib_PresentStructure(uint16_t structure, int16_t cursor_field, uint8_t r
   GuiLib_RunStructure(s, 2);
   presenting = false;
   GuiLib_ClearClipBox();
+  if (scroll_ready()) {
+    const int16_t n = GuiLib_ScrollLineCount, v = GuiLib_ScrollVisibleLines;
+    GuiLib_ScrollTopLine = n > v ? static_cast<int16_t>(std::clamp(GuiLib_ScrollActiveLine - v / 2, 0, n - v)) : 0;
+    GuiLib_DrawScrollLines();
+    GuiLib_DrawScrollBar();
+    GuiLib_ClearClipBox();
+  }
   if (first_cursor_field < 0) {
     GuiLib_CursorFieldsEnabled = false;
   } else if (GuiLib_CursorFieldsEnabled && !active_field_drawn) {
     GuiLib_ActiveCursorFieldNo = static_cast<int16_t>(first_cursor_field);
-    draw_active_field();
+    GuiLib_DrawCursorField(1);
   }
   GuiLib_EndAccess();
 }
 
 // True when the variable no longer holds the value drawn last; an item
-// without a variable always counts as changed.  Texts compare as strings,
-// other types byte by byte; both within the record's value.
+// without a variable always counts as changed.  Texts compare as strings
+// read within the record's size, other types byte by byte.
 static bool record_changed(const GuiAutoRedrawRecord& r) {
   if (r.value_size == 0 || r.item.var == nullptr) return true;
-  if (r.item.var_type == GuiVarType_STRING)
-    return strncmp(static_cast<const char*>(r.item.var), reinterpret_cast<const char*>(r.value), r.value_size) != 0;
+  if (r.item.var_type == GuiVarType_STRING) {
+    const size_t n = record_text_length(r);
+    return r.value[n] != 0 || memcmp(r.item.var, r.value, n) != 0;
+  }
   return memcmp(r.item.var, r.value, r.value_size) != 0;
+}
+
+// Moves an item of the scroll line template to the row of the active line.
+static void move_to_active_row(GuiItem& it) {
+  const int16_t dy = static_cast<int16_t>((GuiLib_ScrollActiveLine - GuiLib_ScrollTopLine) * GuiLib_Scroll.line_pitch);
+  it.y1 = static_cast<int16_t>(it.y1 + dy);
+  it.y2 = static_cast<int16_t>(it.y2 + dy);
+  it.start_y = static_cast<int16_t>(it.start_y + dy);
 }
 
 void GuiLib_UpdateScreen() {
@@ -573,21 +649,17 @@ void GuiLib_UpdateScreen() {
   bool base_changed = false;
   for (GuiAutoRedrawRecord& r : GuiLib_AutoRedraw) {
     if (!r.valid || !record_changed(r)) continue;
-    if (r.value_size > 0 && r.item.var != nullptr) {
-      if (r.item.var_type == GuiVarType_STRING) {
-        strncpy(reinterpret_cast<char*>(r.value), static_cast<const char*>(r.item.var), r.value_size);
-        r.value[r.value_size - 1] = 0;
-      } else {
-        memcpy(r.value, r.item.var, r.value_size);
-      }
-    }
+    const bool in_line = (r.item.flags & GuiItemFlag_SCROLLLINE) != 0;
+    // A template item stands for the active line; without one it has no row.
+    if (in_line && GuiLib_ScrollActiveLine < 0) continue;
+    store_value(r);
     GuiLib_CurItem = r.item;
     GuiItem& it = GuiLib_CurItem;
+    if (in_line) move_to_active_row(it);
     GuiLib_SetClipBox(it.clip_x1, it.clip_y1, it.clip_x2, it.clip_y2);
     inverted = false;
-    bool highlighted = (it.flags & GuiItemFlag_SCROLLLINE) ||
-                       (GuiLib_CursorFieldsEnabled && it.cursor_enclosing >= 0 &&
-                        it.cursor_enclosing == GuiLib_ActiveCursorFieldNo);
+    const bool highlighted = in_line || (GuiLib_CursorFieldsEnabled && it.cursor_enclosing >= 0 &&
+                                         it.cursor_enclosing == GuiLib_ActiveCursorFieldNo);
     GuiLib_DrawItem(highlighted ? 1 : 0);
     inverted = false;
     if (r.overlay_level == 0) base_changed = true;
@@ -607,6 +679,10 @@ void GuiLib_UpdateScreen() {
       GuiLib_ClearClipBox();
     }
   }
+  if (blink_box.period > 0 && --blink_box.countdown == 0) {
+    blink_box.countdown = blink_box.period;
+    invert_box(blink_box);
+  }
   GuiLib_EndAccess();
   GuiLib_FlushDisplay();
 }
@@ -618,13 +694,283 @@ void GuiLib_ResetScreenState() {
   GuiLib_ActiveCursorFieldNo = 0;
   for (GuiCursorField& f : GuiLib_CursorFields) f.valid = false;
   GuiLib_Scroll.box_found = GuiLib_Scroll.bar_found = GuiLib_Scroll.line_found = false;
+  GuiLib_Scroll.cursor_in_line = false;
+  // A list screen sets its lines up again before it presents its structure.
+  GuiLib_ScrollLineCount = 0;
+  scroll_callback = nullptr;
 }
 
 void GuiLib_ResetEngineState() {
+  scroll_callback = nullptr;
+  blink_box = InvertedBox{};
+  marker = InvertedBox{};
   drawing_enabled = true;
   presenting = false;
   overlay_structure = 0xFFFF;
   inverted = false;
   overlay_level = 0;
   GuiLib_CurrentStructure = 0xFFFF;
+}
+
+// ---- Scroll lists ---------------------------------------------------------------
+
+// A list to move: a scroll box, a line template and lines.
+static bool scroll_ready() {
+  return GuiLib_Scroll.box_found && GuiLib_Scroll.line_found && GuiLib_ScrollLineCount > 0;
+}
+
+void GuiLib_ScrollSetup(GuiScrollLineCallback callback, int16_t line_count, int16_t active_line) {
+  scroll_callback = callback;
+  GuiLib_ScrollLineCount = line_count > 0 ? line_count : 0;
+  GuiLib_ScrollActiveLine =
+      static_cast<int16_t>(std::clamp<int>(active_line, -1, GuiLib_ScrollLineCount - 1));
+}
+
+void GuiLib_DrawScrollLine(int16_t row) {
+  const GuiScrollElements& sc = GuiLib_Scroll;
+  if (!sc.box_found || !sc.line_found) return;
+  const int16_t line = static_cast<int16_t>(GuiLib_ScrollTopLine + row);
+  if (line >= 0 && scroll_callback != nullptr) scroll_callback(line);
+  GuiLib_CurItem = sc.line_template;
+  GuiItem& it = GuiLib_CurItem;
+  const int16_t dy = static_cast<int16_t>(row * sc.line_pitch);
+  it.y1 = static_cast<int16_t>(it.y1 + dy);
+  it.y2 = static_cast<int16_t>(it.y2 + dy);
+  it.start_y = static_cast<int16_t>(it.start_y + dy);
+  GuiLib_SetClipBox(sc.box_x1, sc.box_y1, sc.box_x2, sc.box_y2);
+  inverted = false;
+  uint8_t mode = 0;
+  if (line == GuiLib_ScrollActiveLine) mode = sc.cursor_in_line ? 2 : 1;
+  GuiLib_DrawItem(mode);
+  inverted = false;
+  GuiLib_ClearClipBox();
+}
+
+void GuiLib_DrawScrollLines() {
+  const int16_t rows = std::min(GuiLib_ScrollLineCount, GuiLib_ScrollVisibleLines);
+  for (int16_t r = 0; r < rows; ++r) GuiLib_DrawScrollLine(r);
+}
+
+void GuiLib_DrawScrollBar() {
+  const GuiScrollElements& b = GuiLib_Scroll;
+  const int16_t n = GuiLib_ScrollLineCount, v = GuiLib_ScrollVisibleLines;
+  if (!b.box_found || !b.bar_found || n <= v || !drawing_enabled) return;
+  const int16_t w = static_cast<int16_t>(b.bar_x2 - b.bar_x1);
+  const int16_t a = static_cast<int16_t>(w / 2 + 2);
+  const int16_t travel = static_cast<int16_t>((b.bar_y2 - b.bar_y1) - 2 * (w / 2) - w - 4);
+  GuiLib_FillArea(b.bar_x1, static_cast<int16_t>(b.bar_y1 + a + 1), b.bar_x2, static_cast<int16_t>(b.bar_y2 - a - 1),
+                  b.bar_bg);
+  const int16_t t = static_cast<int16_t>(b.bar_y1 + a + GuiLib_ScrollTopLine * travel / (n - v));
+  GuiLib_DrawFrame(b.bar_x1, t, b.bar_x2, static_cast<int16_t>(t + w), b.bar_fg);
+  for (int16_t i = 1; i < w; ++i)
+    for (int16_t j = 1; j < w; ++j)
+      if ((i + j) % 2 == 1)
+        GuiLib_SetPixel(static_cast<int16_t>(b.bar_x1 + i), static_cast<int16_t>(t + j), b.bar_fg);
+}
+
+// Redraws the rows of two lines (the old and the new active line) or, when
+// the window moved, every row; then the bar.
+static int scroll_redraw(bool all, int16_t old_line, int16_t new_line) {
+  GuiLib_BeginAccess();
+  if (all) {
+    GuiLib_DrawScrollLines();
+  } else {
+    GuiLib_DrawScrollLine(static_cast<int16_t>(old_line - GuiLib_ScrollTopLine));
+    GuiLib_DrawScrollLine(static_cast<int16_t>(new_line - GuiLib_ScrollTopLine));
+  }
+  GuiLib_DrawScrollBar();
+  GuiLib_ClearClipBox();
+  GuiLib_EndAccess();
+  return 1;
+}
+
+int GuiLib_ScrollLineDown() {
+  if (!scroll_ready()) return 0;
+  const int16_t n = GuiLib_ScrollLineCount, v = GuiLib_ScrollVisibleLines;
+  int16_t& a = GuiLib_ScrollActiveLine;
+  int16_t& t = GuiLib_ScrollTopLine;
+  if (a >= 0) {
+    if (a >= n - 1) return 0;
+    ++a;
+    // The window keeps one line below the active line in view, except at
+    // the end of the list.
+    if (n > v && !(a == n - 1 && v > 2) && a - t >= v - 1 && a > t + 1) {
+      ++t;
+      return scroll_redraw(true, 0, 0);
+    }
+    return scroll_redraw(false, static_cast<int16_t>(a - 1), a);
+  }
+  if (n <= v || t >= n - v) return 0;
+  ++t;
+  return scroll_redraw(true, 0, 0);
+}
+
+int GuiLib_ScrollLineUp() {
+  if (!scroll_ready()) return 0;
+  const int16_t n = GuiLib_ScrollLineCount, v = GuiLib_ScrollVisibleLines;
+  int16_t& a = GuiLib_ScrollActiveLine;
+  int16_t& t = GuiLib_ScrollTopLine;
+  if (a >= 0) {
+    if (a == 0) return 0;
+    --a;
+    if (n > v && !(a == 0 && v > 2) && a - t < 1 && a < t + v - 2) {
+      --t;
+      return scroll_redraw(true, 0, 0);
+    }
+    return scroll_redraw(false, static_cast<int16_t>(a + 1), a);
+  }
+  if (n <= v || t < 1) return 0;
+  --t;
+  return scroll_redraw(true, 0, 0);
+}
+
+int GuiLib_ScrollToFirst() {
+  if (!scroll_ready()) return 0;
+  const int16_t n = GuiLib_ScrollLineCount, v = GuiLib_ScrollVisibleLines;
+  int16_t& a = GuiLib_ScrollActiveLine;
+  int16_t& t = GuiLib_ScrollTopLine;
+  if (a >= 0) {
+    if (a == 0) return 0;
+    const int16_t old = a;
+    a = 0;
+    if (n > v && t != 0) {
+      t = 0;
+      return scroll_redraw(true, 0, 0);
+    }
+    return scroll_redraw(false, old, a);
+  }
+  if (n <= v || t < 1) return 0;
+  t = 0;
+  return scroll_redraw(true, 0, 0);
+}
+
+int GuiLib_ScrollToLast() {
+  if (!scroll_ready()) return 0;
+  const int16_t n = GuiLib_ScrollLineCount, v = GuiLib_ScrollVisibleLines;
+  int16_t& a = GuiLib_ScrollActiveLine;
+  int16_t& t = GuiLib_ScrollTopLine;
+  if (a >= 0) {
+    if (a >= n - 1) return 0;
+    const int16_t old = a;
+    a = static_cast<int16_t>(n - 1);
+    if (n > v && t != n - v) {
+      t = static_cast<int16_t>(n - v);
+      return scroll_redraw(true, 0, 0);
+    }
+    return scroll_redraw(false, old, a);
+  }
+  if (n <= v || t >= n - v) return 0;
+  t = static_cast<int16_t>(n - v);
+  return scroll_redraw(true, 0, 0);
+}
+
+int GuiLib_ScrollToLine(int16_t line) {
+  if (!scroll_ready()) return 0;
+  const int16_t n = GuiLib_ScrollLineCount, v = GuiLib_ScrollVisibleLines;
+  int16_t& a = GuiLib_ScrollActiveLine;
+  int16_t& t = GuiLib_ScrollTopLine;
+  line = static_cast<int16_t>(std::clamp<int>(line, 0, n - 1));
+  if (a >= 0) {
+    if (line == a) return 0;
+    const int16_t old = a;
+    a = line;
+    const int m = v > 2 ? 1 : 0;
+    if (t + m <= a && a <= t + v - m - 1) return scroll_redraw(false, old, a);
+    if (a < t + m)
+      t = static_cast<int16_t>(std::max(a - m, 0));
+    else
+      t = static_cast<int16_t>(std::min(a - v + m + 1, n - v));
+    return scroll_redraw(true, 0, 0);
+  }
+  if (n <= v) return 0;
+  line = std::min<int16_t>(line, static_cast<int16_t>(n - v));
+  if (line == t) return 0;
+  t = line;
+  return scroll_redraw(true, 0, 0);
+}
+
+// ---- Cursor fields ----------------------------------------------------------------
+
+void GuiLib_DrawCursorField(uint8_t mode) {
+  const int16_t f = GuiLib_ActiveCursorFieldNo;
+  if (!GuiLib_CursorFieldsEnabled || f < 0 || f >= GuiConst_CURSOR_FIELDS || !GuiLib_CursorFields[f].valid) return;
+  const bool in_line = (GuiLib_CursorFields[f].item.flags & GuiItemFlag_SCROLLLINE) != 0;
+  if (in_line && GuiLib_ScrollActiveLine >= 0 && scroll_callback != nullptr) scroll_callback(GuiLib_ScrollActiveLine);
+  GuiLib_CurItem = GuiLib_CursorFields[f].item;
+  GuiItem& it = GuiLib_CurItem;
+  if (in_line && GuiLib_ScrollActiveLine >= 0) move_to_active_row(it);
+  GuiLib_SetClipBox(it.clip_x1, it.clip_y1, it.clip_x2, it.clip_y2);
+  if (mode == 0) GuiLib_ActiveCursorFieldNo = -1;
+  inverted = false;
+  GuiLib_DrawItem(2);
+  inverted = false;
+  GuiLib_ActiveCursorFieldNo = f;
+  GuiLib_ClearClipBox();
+}
+
+void GuiLib_CursorSelectField(int16_t field) {
+  GuiLib_BeginAccess();
+  GuiLib_DrawCursorField(0);
+  GuiLib_ActiveCursorFieldNo = static_cast<int16_t>(std::clamp<int>(field, -1, GuiConst_CURSOR_FIELDS - 1));
+  GuiLib_DrawCursorField(1);
+  GuiLib_EndAccess();
+}
+
+int GuiLib_CursorNextField() {
+  for (int f = GuiLib_ActiveCursorFieldNo + 1; f < GuiConst_CURSOR_FIELDS; ++f) {
+    if (f >= 0 && GuiLib_CursorFields[f].valid) {
+      GuiLib_CursorSelectField(static_cast<int16_t>(f));
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int GuiLib_CursorPreviousField() {
+  for (int f = std::min(GuiLib_ActiveCursorFieldNo - 1, GuiConst_CURSOR_FIELDS - 1); f >= 0; --f) {
+    if (GuiLib_CursorFields[f].valid) {
+      GuiLib_CursorSelectField(static_cast<int16_t>(f));
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// ---- Blinking box and marker -------------------------------------------------------
+
+// Inverts a box and turns its phase; the pixels stay while drawing is
+// disabled.
+static void invert_box(InvertedBox& box) {
+  if (drawing_enabled) GuiLib_InvertArea(box.x1, box.y1, box.x2, box.y2);
+  box.inverted = !box.inverted;
+}
+
+void GuiLib_StartBlinkingBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t period) {
+  GuiLib_StopBlinkingBox();
+  blink_box.x1 = x1;
+  blink_box.y1 = y1;
+  blink_box.x2 = x2;
+  blink_box.y2 = y2;
+  blink_box.period = static_cast<uint8_t>(std::clamp<int>(period, 1, 255));
+  blink_box.countdown = blink_box.period;
+  blink_box.inverted = false;
+  invert_box(blink_box);
+}
+
+void GuiLib_StopBlinkingBox() {
+  if (blink_box.inverted) invert_box(blink_box);
+  blink_box.period = 0;
+}
+
+void GuiLib_ShowMarker(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  GuiLib_HideMarker();
+  marker.x1 = x1;
+  marker.y1 = y1;
+  marker.x2 = x2;
+  marker.y2 = y2;
+  invert_box(marker);
+}
+
+void GuiLib_HideMarker() {
+  if (marker.inverted) invert_box(marker);
 }

@@ -89,7 +89,7 @@ struct GuiAutoRedrawRecord {
   bool valid;
   GuiItem item;
   uint8_t overlay_level;
-  uint8_t value_size;
+  uint16_t value_size;     // GuiConst_TEXTVAR_MAX + 1 at most
   uint8_t value[GuiConst_TEXTVAR_MAX + 1];
 };
 extern GuiAutoRedrawRecord GuiLib_AutoRedraw[GuiConst_AUTOREDRAW_MAX];
@@ -116,8 +116,50 @@ struct GuiScrollElements {
   uint8_t line_pitch;
   int16_t visible_lines;
   GuiItem line_template;
+  uint8_t bar_fg, bar_bg;
+  bool cursor_in_line;       // a cursor field lies in the line template
 };
 extern GuiScrollElements GuiLib_Scroll;
+
+// ---- Scroll lists ------------------------------------------------------------
+// A list screen calls GuiLib_ScrollSetup before presenting its structure;
+// the presentation places the window (top line) around the active line and
+// draws the visible lines from the line template and the scroll bar.  The
+// line callback writes the GUI variables of one line before it is drawn; it
+// is never called for a line below 0.  GuiLib_ClearDisplay forgets the line
+// count and the callback, so a list presented without its set-up is empty.
+// Every movement returns 1 when it moved, 0 (and changes nothing) when it
+// could not or when the screen has no scroll box, line template or lines.
+using GuiScrollLineCallback = void (*)(int16_t line);
+extern int16_t GuiLib_ScrollVisibleLines;  // V
+extern int16_t GuiLib_ScrollLineCount;     // N
+extern int16_t GuiLib_ScrollActiveLine;    // A, -1 none (the window scrolls alone)
+extern int16_t GuiLib_ScrollTopLine;       // T, the line in the first row
+
+void GuiLib_ScrollSetup(GuiScrollLineCallback callback, int16_t line_count, int16_t active_line);
+int GuiLib_ScrollLineDown();
+int GuiLib_ScrollLineUp();
+int GuiLib_ScrollToFirst();
+int GuiLib_ScrollToLast();
+int GuiLib_ScrollToLine(int16_t line);
+void GuiLib_DrawScrollLine(int16_t row);   // row 0 the first visible row
+void GuiLib_DrawScrollLines();
+void GuiLib_DrawScrollBar();
+
+// ---- Cursor fields -------------------------------------------------------------
+// The active field is drawn highlighted.  A field number outside -1..11 is
+// limited to that range; a number without a valid slot draws nothing.
+void GuiLib_CursorSelectField(int16_t field);
+int GuiLib_CursorNextField();       // 1 found and selected, 0 none
+int GuiLib_CursorPreviousField();
+void GuiLib_DrawCursorField(uint8_t mode);  // 0 normal, 1 highlighted
+
+// ---- Blinking box and marker (inverted boxes) ------------------------------------
+// The blinking box inverts again every period-th GuiLib_UpdateScreen.
+void GuiLib_StartBlinkingBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t period);
+void GuiLib_StopBlinkingBox();
+void GuiLib_ShowMarker(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void GuiLib_HideMarker();
 
 // Shows structure no with cursor field (0..11, -1 none).  reset 1 starts a
 // new screen; 0 lays the structure over the screen on show.

@@ -5,8 +5,11 @@
 #include "board/board.h"
 #include "core/event.h"
 #include "core/qordaapp.h"
+#include "core/userparams.h"
 #include "display/lcd.h"
+#include "display/lcd_bar.h"
 #include "display/lcd_font.h"
+#include "display/lcd_properties.h"
 #include "display/structure.h"
 #include "drivers/dds.h"
 #include "drivers/rpm.h"
@@ -15,6 +18,7 @@
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
 #include "gui/navigation.h"
+#include "gui_vars.h"
 #include "gui/notices.h"
 #include "gui/popup.h"
 #include "gui/powerdown.h"
@@ -104,6 +108,7 @@ bool dispatch_main(uint32_t code)
         return true;
     switch (code) {
     case KEY_BACKLIGHT:
+        lcd_cycle_backlight();
         return true;
     case KEY_ON:
         handle_on_key(true);
@@ -191,6 +196,7 @@ uint32_t open_gui()
     rpm_set_cfg_field(RPM_FIELD_IDLE);
 
     key_lock = 0;
+    (void)lcd_set_contrast(GuiVar_Contrast);
     escape_request = 0;
     srand(static_cast<unsigned>(board_time()));
     Gui_EnableAllKeys();
@@ -207,6 +213,7 @@ uint32_t open_gui()
                     if (is_release(ev.code))
                         key_lock = 0;
                 } else {
+                    lcd_restore_backlight();
                     // A key during the power-down warning brings the
                     // interrupted screen back first; the key acts on it.
                     AutoPowerDown_CancelWarning();
@@ -261,16 +268,18 @@ int key_press_check()
             key_lock = 0;
         return 0;
     }
+    lcd_restore_backlight();
     if (dispatch_key(ev.code))
         return 0;
     switch (ev.code) {
-    case KEY_BACKLIGHT:
-        return 0;
     case KEY_SAVE_UP:
         Gui_HandleBtnSaveUp();
         return 0;
     case KEY_MEASURE_UP:
         Gui_HandleBtnMeasureUp();
+        return 0;
+    case KEY_BACKLIGHT:
+        lcd_cycle_backlight();
         return 0;
     case KEY_ON:
         handle_on_key(false);
@@ -293,5 +302,7 @@ int key_press_check_key(uint32_t code)
     KeyEvent ev{};
     bool got = read_key(&ev);
     key_lock = 0;
+    if (got)
+        lcd_restore_backlight();
     return got && ev.code == code ? 1 : 0;
 }

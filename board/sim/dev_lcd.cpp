@@ -104,6 +104,12 @@ int lcd_ioctl(SimFile*, long request, void* arg)
         }
         if (st.props[P_BL_STATE] != before[P_BL_STATE])
             sim_journal("lcd backlight %d", st.props[P_BL_STATE]);
+        if (st.props[P_BL_INTENSITY] != before[P_BL_INTENSITY])
+            sim_journal("lcd backlight intensity %d", st.props[P_BL_INTENSITY]);
+        if (st.props[P_BL_TIMEOUT] != before[P_BL_TIMEOUT] || st.props[P_BL_MODE] != before[P_BL_MODE])
+            sim_journal("lcd backlight timeout %d mode %d", st.props[P_BL_TIMEOUT], st.props[P_BL_MODE]);
+        if (st.props[P_CONTRAST] != before[P_CONTRAST])
+            sim_journal("lcd contrast %d", st.props[P_CONTRAST]);
         st.props[P_STATUS] = static_cast<uint16_t>(status);   // the driver's own
         sync_panel();
         return 0;

@@ -157,7 +157,8 @@ TEST_F(StructureTest, AutoRedrawRecordsStopAtTen) {
   // The eleventh and twelfth are still drawn (baselines 56 and 61).
   EXPECT_GT(dark_pixels(0, 51, 10, 56), 0);
   EXPECT_GT(dark_pixels(0, 57, 10, 62), 0);
-  EXPECT_EQ(GuiLib_AutoRedraw[0].value_size, 2);
+  // A text record compares over the variable's declared size (100 bytes).
+  EXPECT_EQ(GuiLib_AutoRedraw[0].value_size, 100);
   EXPECT_EQ(std::memcmp(GuiLib_AutoRedraw[0].value, "x", 2), 0);
 }
 
@@ -186,7 +187,7 @@ TEST_F(StructureTest, ScrollElementsAreRecordedAndTheTemplateNotDrawn) {
   EXPECT_EQ(GuiLib_Scroll.box_y2, 50);
   EXPECT_EQ(GuiLib_Scroll.line_pitch, 10);
   EXPECT_EQ(GuiLib_Scroll.visible_lines, 4);
-  EXPECT_EQ(GuiLib_Scroll.bar_x1, 110);
+  EXPECT_EQ(GuiLib_Scroll.bar_x1, 111);  // inside the bar frame's line too
   EXPECT_EQ(GuiLib_Scroll.line_template.type, GuiItem_STRUCTURE);
   EXPECT_EQ(dark_pixels(1, 11, 98, 50), 0);  // neither the block nor the text
   EXPECT_GT(dark_pixels(0, 10, 0, 51), 0);    // the frames are drawn
