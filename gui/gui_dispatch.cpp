@@ -2,6 +2,7 @@
 // show.  A screen's cases arrive with the screen; a menu without a case
 // prints the dispatcher's unhandled line.
 #include "gui/gui.h"
+#include "display/structure.h"
 #include "core/localtime.h"
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
@@ -173,6 +174,9 @@ void Gui_HandleBtnArrowLeftDown()
     if (nav.menu != NoSensorMenu && menu_key(IconMenu_HandleBtnLeft, true))
         return;
     switch (nav.menu) {
+    case TimeDateMenu:
+        (void)GuiLib_CursorPreviousField();
+        break;
     case InfoMenu:
         InfoScreen_Close();
         break;
@@ -189,6 +193,9 @@ void Gui_HandleBtnArrowRightDown()
     if (nav.menu != NoSensorMenu && menu_key(IconMenu_HandleBtnRight, true))
         return;
     switch (nav.menu) {
+    case TimeDateMenu:
+        (void)GuiLib_CursorNextField();
+        break;
     case InfoMenu:
         InfoScreen_HandleBtnRight();
         break;

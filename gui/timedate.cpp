@@ -80,6 +80,7 @@ void TimeDate_SetHourFormat(int32_t format)
     TimeDate_UpdateHourFormat();
     timedate_show();
     key_lock = 1;
-    GuiLib_PresentStructure(STRUCTURE_TIMEDATE, FIELD_FORMAT, 1);
+    GuiLib_PresentStructure(STRUCTURE_TIMEDATE, 0, 1);
+    GuiLib_CursorSelectField(FIELD_FORMAT);
     time_editor.cursor_field = GuiLib_ActiveCursorFieldNo;
 }

@@ -144,6 +144,13 @@ TEST_F(TimeDateScreen, KeysOfTheEditorAndTheSettingsMenu)
     Gui_HandleBtnArrowDownDown();
     Gui_HandleBtnArrowDownDown();
     EXPECT_EQ(GuiVar_TimeHour, 6);
+    // Right moves to the minute, Left back to the hour.
+    Gui_HandleBtnArrowRightDown();
+    EXPECT_EQ(GuiLib_ActiveCursorFieldNo, 1);
+    Gui_HandleBtnArrowUpDown();
+    EXPECT_EQ(GuiVar_TimeMinute, 9);
+    Gui_HandleBtnArrowLeftDown();
+    EXPECT_EQ(GuiLib_ActiveCursorFieldNo, 0);
     Gui_HandleBtnFuction1Down();
     EXPECT_NE(nav.menu, MENU_TIMEDATE);
     EXPECT_EQ(IconMenu_SelectedEntry(), 87);
