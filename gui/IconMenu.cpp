@@ -9,18 +9,23 @@
 #include "display/font.h"
 #include "display/guilib.h"
 #include "display/lcd.h"
+#include "display/language.h"
 #include "display/structure.h"
 #include "core/kbled.h"
+#include "design_ids.h"
+#include "gui_vars.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
 #include "gui/volume.h"
 
 #include <cstdio>
+#include <cstring>
 
 IconMenuLayout iconmenu_layout{};
 int32_t iconmenu_type = 1;
 int32_t iconmenu_selected = 0;
 int iconmenu_debug_level = 0;
+int32_t iconmenu_content = 0;
 
 namespace {
 
@@ -89,7 +94,133 @@ void select(int index)
     lcd_refresh();
 }
 
+
+// ---- Text style ---------------------------------------------------------------
+// A text menu is the scroll list of its structure: each line is a text of
+// the menu's text table, picked by the line's index into the table.
+struct TextMenu {
+    uint16_t structure;         // title, frame, bar and list
+    uint16_t texts;             // text table of the lines
+    int16_t count;
+    int16_t text_of_line[8];
+    const char* outside;        // the text of a line outside the list; nullptr the first line's
+};
+
+TextMenu text_menu{};
+
+constexpr TextMenu main_text_menu{GuiStruct_MainTextMenu, GuiStruct_MainMenuTexts, 7, {0, 1, 2, 3, 4, 5, 6},
+                                  "Unknown"};
+constexpr TextMenu no_sensor_main_text_menu{GuiStruct_MainTextMenu, GuiStruct_MainMenuTexts, 3, {0, 1, 2},
+                                            "Unknown"};
+constexpr TextMenu lube_main_text_menu{GuiStruct_MainTextMenu, GuiStruct_MainMenuTexts, 5, {7, 8, 9, 10, 11},
+                                       "Unknown"};
+constexpr TextMenu settings_text_menu{GuiStruct_SettingsTextMenu, GuiStruct_SettingsMenuTexts, 7,
+                                      {0, 1, 2, 3, 4, 5, 6}, "*******"};
+constexpr TextMenu settings_no_network_text_menu{GuiStruct_SettingsTextMenu, GuiStruct_SettingsMenuTexts, 6,
+                                                 {0, 1, 2, 3, 4, 6}, "*******"};
+constexpr TextMenu signal_text_menu{GuiStruct_SignalTextMenu, GuiStruct_SignalMenuTexts, 3, {0, 1, 2}, nullptr};
+constexpr TextMenu accel_signal_text_menu{GuiStruct_AccelSignalTextMenu, GuiStruct_SignalMenuTexts, 2, {0, 2},
+                                          nullptr};
+constexpr TextMenu leak_text_menu{GuiStruct_LeakTextMenu, GuiStruct_LeakMenuTexts, 8, {0, 1, 2, 3, 4, 5, 6, 7},
+                                  nullptr};
+constexpr TextMenu hatch_survey_text_menu{GuiStruct_HatchSurveyTextMenu, GuiStruct_HatchSurveyMenuTexts, 4,
+                                          {0, 1, 2, 3}, nullptr};
+constexpr TextMenu on_key_text_menu{GuiStruct_OnKeyTextMenu, GuiStruct_OnKeyMenuTexts, 3, {0, 1, 2}, nullptr};
+constexpr TextMenu tank_mode_text_menu{GuiStruct_TankModeTextMenu, GuiStruct_TankModeMenuTexts, 3, {0, 1, 2},
+                                       nullptr};
+
+// IconMenuContent: the content of the text menu on show.
+enum IconMenuContent : int32_t {
+    settingsSMenu = 10, MainSMenu = 11, ModeSMenu = 12, ModeSMenu1 = 13, Brisel_survey_SMenu = 14,
+    Brisel_Mode_SMenu = 15, Brisel_Leak_SMenu = 16, QvkModeSMenu = 17,
+};
+
+const char* content_name(int32_t content)
+{
+    switch (content) {
+    case settingsSMenu: return "settingsSMenu";
+    case MainSMenu: return "MainSMenu";
+    case ModeSMenu: return "ModeSMenu";
+    case ModeSMenu1: return "ModeSMenu1";
+    case Brisel_survey_SMenu: return "Brisel_survey_SMenu";
+    case Brisel_Mode_SMenu: return "Brisel_Mode_SMenu";
+    case Brisel_Leak_SMenu: return "Brisel_Leak_SMenu";
+    case QvkModeSMenu: return "QvkModeSMenu";
+    default: return "";
+    }
+}
+
+// The text of a line in the current language, in a buffer of its own.
+const char* text_menu_line(int16_t line)
+{
+    static char text[sizeof GuiVar_MenuLine];
+    const TextMenu& m = text_menu;
+    if (m.count == 0)
+        return "";
+    if ((line < 0 || line >= m.count) && m.outside != nullptr)
+        return m.outside;
+    const int16_t index = m.text_of_line[line >= 0 && line < m.count ? line : 0];
+    snprintf(text, sizeof text, "%s", GuiLib_StructureText(m.texts, static_cast<uint16_t>(index)));
+    return text;
+}
+
+void text_menu_draw_line(int16_t line)
+{
+    snprintf(GuiVar_MenuLine, sizeof GuiVar_MenuLine, "%s", text_menu_line(line));
+}
+
+struct CursorLine {
+    int32_t entry;
+    int16_t line;
+};
+
+template <size_t N>
+int16_t line_in(const CursorLine (&table)[N], int32_t entry)
+{
+    for (const CursorLine& c : table)
+        if (c.entry == entry)
+            return c.line;
+    return 0;
+}
+
+// The line that holds the entry the menu opens on; line 0 for an entry the
+// menu does not hold.
+int16_t first_active_line(int Menu_type, int32_t cursor)
+{
+    static constexpr CursorLine main_lines[] = {{43, 1}, {59, 2}, {93, 3}, {90, 4}, {86, 5}, {36, 6}};
+    static constexpr CursorLine settings_lines[] = {{95, 1}, {87, 2}, {89, 3}, {85, 4}, {48, 5}, {88, 6}};
+    static constexpr CursorLine signal_lines[] = {{92, 1}, {53, 2}};
+    static constexpr CursorLine accel_signal_lines[] = {{53, 1}};
+    static constexpr CursorLine leak_lines[] = {{71, 1}, {72, 2}, {69, 3}, {70, 4}, {73, 5}, {96, 6}, {97, 7}};
+    static constexpr CursorLine survey_lines[] = {{77, 1}, {82, 2}, {75, 3}};
+    static constexpr CursorLine on_key_lines[] = {{60, 1}, {83, 2}};
+    static constexpr CursorLine tank_lines[] = {{100, 1}, {103, 2}};
+    switch (Menu_type) {
+    case 1: return line_in(main_lines, cursor);
+    case 2:
+        if (cursor == Icon_Menu_Factory && sensor_group_absent())
+            return 5;
+        return line_in(settings_lines, cursor);
+    case 3: return line_in(signal_lines, cursor);
+    case 4: return line_in(accel_signal_lines, cursor);
+    case 6: return line_in(leak_lines, cursor);
+    case 7: return line_in(survey_lines, cursor);
+    case 8: return line_in(on_key_lines, cursor);
+    case 9: return line_in(tank_lines, cursor);
+    default: return 0;
+    }
+}
+
 bool icon_style() { return menu_style != 0; }
+
+// A text menu that moved its active line shows it at once.
+void scrolled(int moved)
+{
+    if (moved == 0)
+        return;
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
 
 struct EntryName {
     int32_t entry;
@@ -167,6 +298,129 @@ void IconMenu_HandleBtnEnter_Icon()
     }
 }
 
+
+void trace_text_enter(const char* function, int line)
+{
+    if (iconmenu_debug_level == ICONMENU_TRACE_LEVEL)
+        printf("%s.%s.%d.%s: ScrollLine: %d\n", "gui/IconMenu", function, line, content_name(iconmenu_content),
+               GuiLib_ScrollActiveLine);
+}
+
+void unhandled_line(const char* function, int32_t content, int16_t line)
+{
+    if (content == MainSMenu)
+        printf("%s: unhandled scroll line %d for Main.\n", function, line);
+    else
+        printf("%s: unhandled scroll line %d for Navigating Settings.\n", function, line);
+}
+
+// The settings menu's lines; the network line is missing without sensor
+// group 1 or 2, so the factory menu moves up to line 5.  Returns false for
+// a line the menu does not hold.
+bool settings_line(int16_t line)
+{
+    if (sensor_group_absent() && line == 5)
+        line = 6;
+    switch (line) {
+    case 0:
+        CreateMainMenu(Icon_Menu_setting2);
+        return true;
+    case 2:
+        TimeDate_CreateMenu();
+        return true;
+    case 1: case 3: case 4: case 5: case 6:
+        // Language, LCD, power-down, network and factory screens come with
+        // the settings screens.
+        return true;
+    default:
+        return false;
+    }
+}
+
+void IconMenu_HandleBtnEnter_Text()
+{
+    trace_text_enter(__func__, __LINE__);
+    const int16_t line = GuiLib_ScrollActiveLine;
+    bool handled = true;
+    switch (iconmenu_content) {
+    case settingsSMenu:
+        handled = settings_line(line);
+        break;
+    case MainSMenu:
+        switch (line) {
+        case 0:
+            set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
+            SetDefaultVolume();
+            printf(" smenu return %d \n", nav.smenu);
+            BackToOldMenu();
+            break;
+        case 1:
+            CreateSettingsMenu(Icon_Menu_Return);
+            break;
+        case 2: case 3: case 4: case 5: case 6:
+            // System information, the route tree, the survey lists and the
+            // messages come with their screens.
+            break;
+        default:
+            handled = false;
+            break;
+        }
+        break;
+    case ModeSMenu:
+        handled = line >= 0 && line <= 3;   // the measurement modes come with the measurement screens
+        break;
+    case ModeSMenu1: case QvkModeSMenu:
+        handled = line >= 0 && line <= 2;
+        break;
+    case Brisel_Mode_SMenu:
+        if (line == 2) {
+            exit_confirm = 1;
+            Gui_HandleBtnPowerOnDown();
+        }
+        break;
+    case Brisel_Leak_SMenu:
+        if (line == 0)
+            back_to_screen_underneath();
+        break;
+    default:
+        // The hatch test's survey menu comes with the hatch test mode.
+        break;
+    }
+    if (!handled)
+        unhandled_line(__func__, iconmenu_content, line);
+}
+
+void IconMenu_HandleBtnEnter_LUBE_Text()
+{
+    trace_text_enter(__func__, __LINE__);
+    const int16_t line = GuiLib_ScrollActiveLine;
+    bool handled = true;
+    switch (iconmenu_content) {
+    case settingsSMenu:
+        handled = settings_line(line);
+        break;
+    case MainSMenu:
+        switch (line) {
+        case 3:
+            CreateSettingsMenu(Icon_Menu_Return);
+            break;
+        case 0: case 1: case 2: case 4:
+            // The work orders, the functional test and system information
+            // come with their screens.
+            break;
+        default:
+            handled = false;
+            break;
+        }
+        break;
+    default:
+        handled = false;
+        break;
+    }
+    if (!handled)
+        unhandled_line(__func__, iconmenu_content, line);
+}
+
 }  // namespace
 
 int32_t IconMenu_SelectedEntry()
@@ -221,6 +475,58 @@ void create_Icon_menu_content(int Menu_type)
         printf("OUT: %s: %d icons\n", __func__, iconmenu_layout.count);
 }
 
+void create_Text_menu_content(int Menu_type)
+{
+    if (iconmenu_debug_level >= 1 && iconmenu_debug_level <= 999)
+        printf("IN: %s(Menu_type: %d)\n", __func__, Menu_type);
+    switch (Menu_type) {
+    case 1:
+        iconmenu_content = MainSMenu;
+        if (hasDeviceVariant(DeviceVariant::LubricationInstrument))
+            text_menu = lube_main_text_menu;
+        else if (nav.menu == NoSensorMenu || nav.preview_menu == NoSensorMenu)
+            text_menu = no_sensor_main_text_menu;
+        else
+            text_menu = main_text_menu;
+        break;
+    case 2:
+        iconmenu_content = settingsSMenu;
+        text_menu = sensor_group_absent() ? settings_no_network_text_menu : settings_text_menu;
+        break;
+    case 3:
+        iconmenu_content = ModeSMenu;
+        text_menu = signal_text_menu;
+        break;
+    case 4:
+        iconmenu_content = ModeSMenu1;
+        text_menu = accel_signal_text_menu;
+        break;
+    case 6:
+        iconmenu_content = Brisel_Leak_SMenu;
+        text_menu = leak_text_menu;
+        break;
+    case 7:
+        kbled_off();
+        iconmenu_content = Brisel_survey_SMenu;
+        text_menu = hatch_survey_text_menu;
+        break;
+    case 8:
+        iconmenu_content = Brisel_Mode_SMenu;
+        text_menu = on_key_text_menu;
+        break;
+    case 9:
+        iconmenu_content = QvkModeSMenu;
+        text_menu = tank_mode_text_menu;
+        break;
+    default:
+        iconmenu_content = 0;
+        text_menu = TextMenu{};
+        break;
+    }
+    if (iconmenu_debug_level >= 1 && iconmenu_debug_level <= 999)
+        printf("OUT: %s: content %d, %d lines\n", __func__, iconmenu_content, text_menu.count);
+}
+
 void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style)
 {
     printf("IN: %s(Menu_type: %d, Menu_cursor: %d, Menu_style: %d)  menu:%d  smenu:%d preview_menu:%d\n", __func__,
@@ -247,6 +553,12 @@ void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style)
         }
         highlight_drawn = false;
         IconMenu_DrawCursor();
+    } else {
+        create_Text_menu_content(Menu_type);
+        if (text_menu.count > 0) {
+            GuiLib_ScrollSetup(text_menu_draw_line, text_menu.count, first_active_line(Menu_type, Menu_cursor));
+            GuiLib_PresentStructure(text_menu.structure, -1, Menu_type == 1 ? 1 : 0);
+        }
     }
 
     nav.menu = nav.preview_menu;
@@ -275,6 +587,10 @@ void IconMenu_HandleBtnEnter()
     nav.smenu = nav.preview_smenu;
     if (icon_style())
         IconMenu_HandleBtnEnter_Icon();
+    else if (hasDeviceVariant(DeviceVariant::LubricationInstrument))
+        IconMenu_HandleBtnEnter_LUBE_Text();
+    else
+        IconMenu_HandleBtnEnter_Text();
 }
 
 void Exit_icon_menu()
@@ -304,7 +620,11 @@ void IconMenu_HandleBtnRight()
 void IconMenu_HandleBtnDown()
 {
     const IconMenuLayout& l = iconmenu_layout;
-    if (!icon_style() || l.count == 0)
+    if (!icon_style()) {
+        scrolled(GuiLib_ScrollLineDown());
+        return;
+    }
+    if (l.count == 0)
         return;
     if (row_of(iconmenu_selected) == 0 && l.row_count[1] > 0) {
         int column = column_of(iconmenu_selected);
@@ -317,7 +637,11 @@ void IconMenu_HandleBtnDown()
 void IconMenu_HandleBtnUp()
 {
     const IconMenuLayout& l = iconmenu_layout;
-    if (!icon_style() || l.count == 0)
+    if (!icon_style()) {
+        scrolled(GuiLib_ScrollLineUp());
+        return;
+    }
+    if (l.count == 0)
         return;
     if (row_of(iconmenu_selected) == 1) {
         int column = column_of(iconmenu_selected);

@@ -8,9 +8,11 @@
 // underneath.
 //
 // Icon style: a grid of 32 x 32 glyphs of icon font 18 in up to two rows,
-// the selected one inverted.  Text style is a scroll list of the menu's
-// texts; it arrives with the scroll lists, and until then a menu opened in
-// text style shows nothing of its own.
+// the selected one inverted.  Text style: the menu's structure (title,
+// frame, scroll bar) with a scroll list of the menu's texts in the current
+// language, the active line inverted; Up and Down move the active line,
+// Left and Right do nothing, Enter acts on the active line by the menu's
+// content (IconMenuContent, 10 to 17).
 //
 // Enter acts on the selected entry; entries whose screens are not part of
 // the program yet do nothing.
@@ -53,11 +55,13 @@ extern IconMenuLayout iconmenu_layout;
 extern int32_t iconmenu_type;            // the type on show; 1 at start
 extern int32_t iconmenu_selected;        // index into the icon list
 extern int iconmenu_debug_level;
+extern int32_t iconmenu_content;         // the text menu's content, 10..17; 0 none
 
 void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style);
 void CreateMainMenu(int cursor);
 void CreateSettingsMenu(int cursor);
 void create_Icon_menu_content(int Menu_type);
+void create_Text_menu_content(int Menu_type);
 
 void IconMenu_HandleBtnEnter();
 void Exit_icon_menu();

@@ -129,8 +129,32 @@ void Gui_HandleBtnMeasureUp()
     printf("%s: unhandled menu case %d for KBUP_MEMPLUS\n", __func__, menu_number());
 }
 
-// Menus without a case of their own scroll the scroll box one line, once
-// the scroll lists are part of the program.
+// Up and Down on a menu without a case of their own scroll the scroll box
+// one line.  The listed menus whose screens are not part of the program yet
+// do nothing.
+namespace {
+
+bool up_listed(MenuId m)
+{
+    switch (m) {
+    case NetworkMenu: case LcdMenu: case PowerDownMenu: case TempMenu: case RpmMenu:
+    case SystemInfo1Screen: case SystemInfo2Screen: case SystemInfo3Screen: case SystemInfoScreen:
+    case SystemInfo3BisScreen: case IntTempOptionsMenu: case NodeTreeMenu: case NodeExceptionMenu:
+    case SurveyMenu: case SensorUSMenu: case SensorAccelMenu: case SystemInfo4Screen:
+    case ProductionInfoScreen: case HumidityMenu: case TallowinMenu: case BriselUserEntryMenu:
+    case BriselHatchNavigationMenu: case BriselHatchVisualisationMenu: case BriselHatchNavigationCUSTMenu:
+    case BriselHatchNavigationOctavonMenu: case TriggerMenu: case MassFlowMenu: case NodeTreeMenuList:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Down scrolls on the two screens whose Up has a handler of its own.
+bool down_listed(MenuId m) { return up_listed(m) && m != IntTempOptionsMenu && m != ProductionInfoScreen; }
+
+}  // namespace
+
 void Gui_HandleBtnArrowUpDown()
 {
     GUI_MENU_TRACE();
@@ -145,6 +169,8 @@ void Gui_HandleBtnArrowUpDown()
         InfoScreen_Close();
         break;
     default:
+        if (!up_listed(nav.menu))
+            (void)GuiLib_ScrollLineUp();
         break;
     }
 }
@@ -163,6 +189,8 @@ void Gui_HandleBtnArrowDownDown()
         InfoScreen_Close();
         break;
     default:
+        if (!down_listed(nav.menu))
+            (void)GuiLib_ScrollLineDown();
         break;
     }
 }

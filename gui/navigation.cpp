@@ -3,6 +3,7 @@
 #include "gui/navigation.h"
 
 #include "core/userparams.h"
+#include "display/structure.h"
 #include "gui/IconMenu.h"
 #include "gui/notices.h"
 
@@ -82,8 +83,7 @@ void menu_tracer(const char* file, const char* function, int line, int32_t menu,
     if (smenu >= 1 && smenu <= 20)
         if (const char* name = smenu_name(smenu))
             printf(" -> %s", name);
-    // No screen keeps a scroll box yet: the active line is none.
-    printf(": ScrollLine: %d\n", -1);
+    printf(": ScrollLine: %d\n", GuiLib_ScrollActiveLine);
 }
 
 void set_return_menu(int32_t return_menu, int32_t return_smenu)

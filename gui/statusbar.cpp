@@ -3,9 +3,11 @@
 
 #include "core/localtime.h"
 #include "display/font.h"
+#include "display/lcd_bar.h"
 #include "gui/navigation.h"
 
 int statusbar_phase = 0;
+int statusbar_battery_level = 0;
 
 namespace {
 
@@ -37,9 +39,9 @@ void put_header_text(const char* text)
 
 // The battery guard (reading the gauge, acting on a too high temperature
 // or a too low voltage, giving the level) runs first on every tick once
-// the battery guard is part of the program; until then the gauge stays at
-// the last level.  So do the level gauge and the hatch test's half of the
-// line, which come with the bar graphs and the hatch test mode.
+// the battery guard is part of the program; a level it reads becomes the
+// last battery level, and until then the gauge shows the last level.  The
+// hatch test's half of the line comes with the hatch test mode.
 void StatusBar_UpdateEvent()
 {
     if (!shows_status_line())
@@ -48,6 +50,7 @@ void StatusBar_UpdateEvent()
     switch (statusbar_phase) {
     case 1:
         put_header_text(" ");
+        lcd_draw_level_gauge(statusbar_battery_level, HEADER_RIGHT, HEADER_BASELINE);
         statusbar_phase = 2;
         break;
     case 2:

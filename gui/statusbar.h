@@ -16,5 +16,8 @@ constexpr int STATUSBAR_SLOT = 0;
 // 0 the date is drawn next, 1 the battery gauge, 2 the time; any other
 // value starts again at 0.
 extern int statusbar_phase;
+// The battery level in percent drawn last by the gauge; kept for the ticks
+// on which the battery cannot be read.
+extern int statusbar_battery_level;
 
 void StatusBar_UpdateEvent();

@@ -94,7 +94,7 @@ TEST_F(Dispatch, InvalidBoardNoticeIsTheFirstScreenAndEnterLeavesIt)
     std::string out = run("1.0 ENTER\n2.0 signal INT\n");
     EXPECT_EQ(nav.old_menu, InvalidPCB);
     EXPECT_TRUE(has(out, "InvalidPcb_HandleBtnEnter: Entering.\nExiting InvalidPCB."));
-    EXPECT_EQ(compare_golden("frame_invalid_pcb_notice"), "");
+    EXPECT_EQ(compare_golden("frame_invalid_pcb_main_menu"), "");
 }
 
 TEST_F(Dispatch, InvalidDatabaseNoticeSwitchesOffWithEnter)

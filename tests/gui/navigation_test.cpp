@@ -1,5 +1,6 @@
 // The return logic: leave routines, the way back to a recorded screen and
 // the menu tracer.
+#include "display/structure.h"
 #include "core/userparams.h"
 #include "gui/IconMenu.h"
 #include "gui/notices.h"
@@ -139,6 +140,7 @@ TEST_F(Navigation, MenuTracerNamesTheMenuAndSubmenuAtLevelThousand)
         {71, 21, "gui/gui.f.7.InvalidDatabaseMenu: ScrollLine: -1\n"},
     };
     nav.gui_debug_level = 1000;
+    GuiLib_ScrollActiveLine = -1;   // no scroll list on show
     for (const Case& c : cases)
         EXPECT_EQ(printed([&] { menu_tracer("gui/gui", "f", 7, c.menu, c.smenu); }), c.printed);
     nav.gui_debug_level = 999;
@@ -148,6 +150,7 @@ TEST_F(Navigation, MenuTracerNamesTheMenuAndSubmenuAtLevelThousand)
 TEST_F(Navigation, DispatchersCallTheTracerWithTheirOwnName)
 {
     nav.gui_debug_level = 1000;
+    GuiLib_ScrollActiveLine = -1;
     nav.menu = InfoMenu;
     nav.smenu = 2;
     std::string out = printed(Gui_HandleBtnArrowRightDown);

@@ -4,9 +4,11 @@
 #include "core/rtc.h"
 #include "display/font.h"
 #include "display/guilib.h"
+#include "display/lcd_bar.h"
 #include "gui/statusbar.h"
 #include "gui/frame_fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -31,6 +33,7 @@ protected:
     {
         FrameTest::SetUp();
         statusbar_phase = 0;
+        statusbar_battery_level = 0;
         samples.clear();
         ASSERT_EQ(rtc_open(), 0);
     }
@@ -47,6 +50,17 @@ protected:
     }
 };
 
+// The header as the gauge phase draws it: the date cleared, the gauge of
+// the level at the right end.
+Header gauge_header(int level)
+{
+    GuiLib_ClearDisplay();
+    lcd_draw_level_gauge(level, 127, 6);
+    Header h = header();
+    GuiLib_ClearDisplay();
+    return h;
+}
+
 bool blank(const Header& h)
 {
     for (uint8_t b : h)
@@ -59,11 +73,13 @@ TEST_F(StatusLine, DateBatteryTimeAndAgainEveryThreeSeconds)
 {
     nav.menu = SensorUSMenu;
     nav.smenu = StatiqueSMenu;
+    statusbar_battery_level = 60;
+    const Header gauge = gauge_header(60);
     run_ticks(14.0);
     // Samples at 4.5, 7.5, 10.5, 13.5: after the ticks of 3, 6, 9, 12 s.
     ASSERT_EQ(samples.size(), 4u);
     EXPECT_FALSE(blank(samples[0]));        // the date
-    EXPECT_TRUE(blank(samples[1]));         // the battery: the date cleared
+    EXPECT_EQ(samples[1], gauge);           // the battery: the date cleared, the gauge
     EXPECT_FALSE(blank(samples[2]));        // the time
     EXPECT_NE(samples[2], samples[0]);
     EXPECT_EQ(samples[3], samples[0]);      // the date again
@@ -117,6 +133,27 @@ TEST_F(StatusLine, OtherScreensAndMenusOverAMeasurementScreenLeaveTheHeader)
         EXPECT_FALSE(blank(header())) << m;
         EXPECT_EQ(statusbar_phase, 1);
     }
+}
+
+// The gauge shows the last battery level at the header's right end, and
+// nothing of the date drawn before it is left.
+TEST_F(StatusLine, GaugeShowsTheLastBatteryLevel)
+{
+    nav.menu = TempMenu;
+    nav.smenu = 2;
+    for (int level : {0, 35, 100}) {
+        const Header expected = gauge_header(level);
+        statusbar_phase = 0;
+        statusbar_battery_level = level;
+        GuiLib_ClearDisplay();
+        StatusBar_UpdateEvent();                // the date
+        StatusBar_UpdateEvent();                // the gauge over it
+        EXPECT_EQ(header(), expected) << level;
+        EXPECT_EQ(statusbar_phase, 2);
+    }
+    // A fuller battery fills more of the body, from the right.
+    const Header full = gauge_header(100), third = gauge_header(35);
+    EXPECT_GT(std::count(full.begin(), full.end(), 0x7F), std::count(third.begin(), third.end(), 0x7F));
 }
 
 }  // namespace
