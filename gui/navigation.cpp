@@ -6,6 +6,8 @@
 #include "display/structure.h"
 #include "gui/IconMenu.h"
 #include "gui/notices.h"
+#include "gui/timedate.h"
+#include "display/language.h"
 
 #include <cstdio>
 
@@ -169,6 +171,61 @@ void BackToOldMenu()
         // The internal ultrasound screen, the fallback of every unknown
         // return screen, takes over here once it is part of the program.
         printf("%s: unknown return menu, going back to internal sensor US menu\n", __func__);
+        break;
+    }
+}
+
+// Enter on the list-style screens, by the screen on show and its active
+// scroll line.  Lines and screens whose screen is not part of the program
+// yet do nothing.
+void NavigateMenu()
+{
+    GUI_MENU_TRACE();
+    const int16_t line = GuiLib_ScrollActiveLine;
+    const bool trace = nav.gui_debug_level >= 2 && nav.gui_debug_level <= 999;
+    switch (nav.menu) {
+    case MainMenu:
+        if (trace)
+            printf("Navigating Main\n");
+        switch (line) {
+        case 0: CreateSettingsMenu(2); break;
+        case 6: IconMenu_CreateMenu(1, 46, 0); break;
+        case 1: case 2: case 3: case 4: case 5: break;
+        default: printf("%s: unhandled scroll line %d for Main.\n", __func__, line); break;
+        }
+        break;
+    case SettingsMenu:
+        if (trace)
+            printf("Navigating Settings\n");
+        switch (line) {
+        case 2: TimeDate_CreateMenu(); break;
+        case 0: case 1: case 3: case 4: case 5: case 6: break;
+        default: printf("%s: unhandled scroll line %d for Navigating Settings.\n", __func__, line); break;
+        }
+        break;
+    case LanguageMenu: {
+        if (trace)
+            printf("Navigating LanguageMenu\n");
+        // Lines 0 to 5 are languages 0 to 5; 6 and 8 language 6; 7, 9, 10, 11 language 7.
+        static constexpr int16_t language_of_line[12] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 7, 7, 7};
+        if (line >= 0 && line < 12)
+            GuiLib_SelectLanguage(language_of_line[line]);
+        else
+            printf("%s: unhandled scroll line %d for LanguageMenu.\n", __func__, line);
+        CreateSettingsMenu(95);
+        break;
+    }
+    case NetworkMenu:
+        CreateSettingsMenu(48);
+        break;
+    case PowerDownMenu:
+        CreateSettingsMenu(85);
+        break;
+    case 7: case 8: case 11: case 12: case 13: case 14: case 29: case 31: case 33: case 34: case 38: case 55: case 68:
+        CreateMainMenu(46);
+        break;
+    default:
+        printf("%s: unhandled menu case %d\n", __func__, static_cast<int>(nav.menu));
         break;
     }
 }

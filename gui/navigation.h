@@ -61,6 +61,9 @@ enum SubMenuNumber : SMenuId {
 // IN and OUT lines.
 extern int navigation_trace_level;
 
+// Enter on the list-style screens, by menu and active scroll line.
+void NavigateMenu();
+
 void set_return_menu(int32_t return_menu, int32_t return_smenu);
 void BackToOldMenu();
 void ExitCurrentMenu();

@@ -1,5 +1,6 @@
 // The return logic: leave routines, the way back to a recorded screen and
 // the menu tracer.
+#include "display/language.h"
 #include "display/structure.h"
 #include "core/userparams.h"
 #include "gui/IconMenu.h"
@@ -156,6 +157,47 @@ TEST_F(Navigation, DispatchersCallTheTracerWithTheirOwnName)
     std::string out = printed(Gui_HandleBtnArrowRightDown);
     EXPECT_TRUE(out.rfind("gui/gui.Gui_HandleBtnArrowRightDown.", 0) == 0) << out;
     EXPECT_TRUE(has(out, ".InfoMenu -> StatiqueSMenu: ScrollLine: -1\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// Enter on the list-style screens goes by the screen and its active line.
+TEST(NavigateMenuTest, ByScreenAndActiveLine)
+{
+    struct Case {
+        MenuId menu;
+        int16_t line;
+        MenuId then;          // the screen on show afterwards
+        const char* printed;  // a line it prints, or ""
+    } cases[] = {
+        {SettingsMenu, 2, TimeDateMenu, ""},
+        {SettingsMenu, 9, SettingsMenu, "NavigateMenu: unhandled scroll line 9 for Navigating Settings.\n"},
+        {MainMenu, 7, MainMenu, "NavigateMenu: unhandled scroll line 7 for Main.\n"},
+        {27, 0, 27, "NavigateMenu: unhandled menu case 27\n"},
+    };
+    for (const Case& c : cases) {
+        nav = NavigationState{};
+        nav.menu = c.menu;
+        GuiLib_ScrollActiveLine = c.line;
+        testing::internal::CaptureStdout();
+        NavigateMenu();
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(nav.menu, c.then) << c.menu << " line " << c.line;
+        EXPECT_NE(out.find(c.printed), std::string::npos) << out;
+    }
+    // The language screen: line 8 is language 6, then the settings menu.
+    nav = NavigationState{};
+    nav.menu = LanguageMenu;
+    nav.preview_menu = SettingsMenu;
+    GuiLib_ScrollActiveLine = 8;
+    testing::internal::CaptureStdout();
+    NavigateMenu();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(GuiLib_LanguageIndex, 6);
+    GuiLib_SelectLanguage(0);
+    GuiLib_ScrollActiveLine = -1;
 }
 
 }  // namespace
