@@ -1,6 +1,7 @@
 // userparams.cpp: the user settings block.
 #include "core/userparams.h"
 
+#include "display/guivar.h"
 #include "display/language.h"
 #include "gui_vars.h"
 
@@ -145,8 +146,7 @@ void load_gui_parameters(int flag)
     GuiVar_TriggerLevel = user_trigger_level;
     GuiVar_NetworkPage = 1;
     GuiVar_BatteryNr = GuiVar_BatteryCycles = GuiVar_BatteryLoad = GuiVar_BatteryCapacity = 0;
-    strncpy(GuiVar_BatteryStatus, GuiLib_StructureText(44, 6), sizeof GuiVar_BatteryStatus - 1);
-    GuiVar_BatteryStatus[sizeof GuiVar_BatteryStatus - 1] = 0;
+    guivar_set_text(GuiVar_BatteryStatus, GuiLib_StructureText(44, 6));
     GuiVar_SoftwareVersion = 0;
     // The network set-up applies these settings.
     network_config.lan_enabled = LanEnabled != 0;

@@ -22,7 +22,9 @@
 // the i32 range saturates, NaN reads 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 enum GuiVarType : uint8_t {
   GuiVarType_BOOL = 0,
@@ -62,3 +64,10 @@ uint8_t GuiLib_FormatNumber(int32_t value, uint8_t type);
 // Bytes compared for redraw of a variable of a type (texts: their length
 // plus the NUL, at most size bytes).
 [[nodiscard]] uint16_t GuiLib_VariableValueSize(const void* variable, uint8_t type, uint16_t size);
+
+// Copies a text into a text variable, cut to the variable's size.
+template <size_t N> void guivar_set_text(char (&variable)[N], const char* text)
+{
+    strncpy(variable, text, N - 1);
+    variable[N - 1] = '\0';
+}

@@ -2,6 +2,7 @@
 #include "gui/timedate.h"
 
 #include "core/localtime.h"
+#include "display/guivar.h"
 #include "display/structure.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
@@ -21,13 +22,6 @@ constexpr const char* format_names[6] = {
     "dd/mm/yy 24h", "mm/dd/yy 24h", "yy/mm/dd 24h", "dd/mm/yy 12h", "mm/dd/yy 12h", "yy/mm/dd 12h",
 };
 
-// A text into a text variable, cut to the variable's size.
-template <size_t N> void set_text(char (&variable)[N], const char* text)
-{
-    strncpy(variable, text, N - 1);
-    variable[N - 1] = 0;
-}
-
 void prepare_and_present(uint16_t structure, int16_t cursor_field)
 {
     timedate_prepare_editor();
@@ -44,7 +38,7 @@ void timedate_show()
     const TimeEditor& e = time_editor;
     GuiVar_TimeHour = e.shown_hour;
     GuiVar_TimeMinute = e.minute;
-    set_text(GuiVar_TimeAmPm, e.am_pm);
+    guivar_set_text(GuiVar_TimeAmPm, e.am_pm);
     GuiVar_DateDay = e.day;
     GuiVar_DateMonth = e.month;
     GuiVar_DateYear = e.year;
@@ -56,11 +50,11 @@ void timedate_show()
     snprintf(month, sizeof month, "%02d", e.month % 100);
     snprintf(year, sizeof year, "%04d", e.year % 10000);
     const char* order[3][3] = {{day, month, year}, {month, day, year}, {year, month, day}};
-    set_text(GuiVar_DateField1, order[format % 3][0]);
-    set_text(GuiVar_DateField2, order[format % 3][1]);
-    set_text(GuiVar_DateField3, order[format % 3][2]);
-    set_text(GuiVar_TimeFormatText, format_names[format]);
-    set_text(GuiVar_TimeZoneStr, e.zone_text);
+    guivar_set_text(GuiVar_DateField1, order[format % 3][0]);
+    guivar_set_text(GuiVar_DateField2, order[format % 3][1]);
+    guivar_set_text(GuiVar_DateField3, order[format % 3][2]);
+    guivar_set_text(GuiVar_TimeFormatText, format_names[format]);
+    guivar_set_text(GuiVar_TimeZoneStr, e.zone_text);
 }
 
 void TimeDate_CreateMenu()
