@@ -1,0 +1,45 @@
+// measurement.h: the measurement on hand.
+//
+// Every measurement the operator keeps passes through one of these records
+// before the route database gets it: the save of the screen it was taken on
+// fills the record of its kind and sets CurrentMeasurementType, and the
+// measurement store writes the record that type names.  The records are
+// zero at start and overwritten field by field by each save, never cleared
+// as a whole: a field a save path does not write keeps the value of an
+// earlier save.
+#pragma once
+
+#include "db/massflowbasic.h"
+#include "db/rpmbasic.h"
+#include "db/tempbasic.h"
+#include "db/ultrabasic.h"
+#include "db/ultraextended.h"
+#include "db/wavefile.h"
+
+#include <cstdint>
+
+enum MeasurementType : int32_t {
+    USBasic = 0,           // current_meas
+    USExtended = 1,        // current_ext_meas and current_wave
+    InternalTemp = 2,      // current_temp_meas
+    InternalRpm = 3,       // current_rpm_meas
+    Externalmassflow = 4,  // current_massflow_meas
+    Event = 5,             // current_event of the measurement store
+    ExtHumidity = 6,       // current_meas (dry temperature in mes_rms, humidity in mes_peak)
+    Accelero = 7,          // current_meas
+    AcceleroExtended = 8,  // current_ext_meas and current_wave
+    QvkBasic = 9,          // current_meas
+    QvkTest = 10,          // current_meas (tank-test interval rows)
+};
+
+extern MeasurementType CurrentMeasurementType;
+extern UltraBasicMeasurement current_meas;
+extern UltraExtendedMeasurement current_ext_meas;
+extern WaveFileRecord current_wave;
+extern TempMeasurement current_temp_meas;
+extern RpmMeasurement current_rpm_meas;
+extern MassflowMeasurement current_massflow_meas;
+
+// 1 once a timed measurement has finished and its wave file is written;
+// the timed set-ups clear it.
+extern int timed_measurement_done;

@@ -1,0 +1,18 @@
+// store.h: the measurement store, the one road from a saved measurement
+// or a chosen event to a row of the route database.
+#pragma once
+
+#include "db/events.h"
+#include "db/measnode.h"
+
+#include <cstdint>
+
+extern EventLogRecord current_event;   // the event to store
+
+// Stores the measurement that CurrentMeasurementType names under the
+// point; checks its sensor type, writes the row, checks the alarms, sets
+// the key LED and shows the outcome.  0 written; negative on failure.
+int32_t NodeTree_StoreMeasurementToNode(MeasureNode point);
+int32_t NodeTree_StoreQVKMeasurementToNode(MeasureNode point);
+int32_t NodeTree_StoreEventToNode(int32_t node_id);
+int32_t NodeTree_StoreMessage(int32_t node_id, int32_t message_id);
