@@ -22,6 +22,7 @@
 #include "gui/notices.h"
 #include "gui/popup.h"
 #include "gui/powerdown.h"
+#include "route/userlist.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -137,8 +138,7 @@ bool dispatch_main(uint32_t code)
 }
 
 // The invalid-database notice, else the invalid-board notice, else the
-// operator logon (which comes with the route work: until then the screen
-// stays clear).
+// operator logon, which opens the start screen.
 void show_first_screen()
 {
     if (invalid_database) {
@@ -146,9 +146,7 @@ void show_first_screen()
     } else if (PcbNr == INVALID_PCB_NUMBER) {
         InvalidPcb_CreateMenu();
     } else {
-        lcd_clear_screen();
-        GuiLib_UpdateScreen();
-        lcd_refresh();
+        UserList_Logon();
     }
     GuiLib_UpdateScreen();
     lcd_refresh();

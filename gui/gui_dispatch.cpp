@@ -10,6 +10,8 @@
 #include "gui/navigation.h"
 #include "gui/notices.h"
 #include "gui/popup.h"
+#include "route/narrative.h"
+#include "route/userlist.h"
 
 #include <cstdio>
 
@@ -82,6 +84,12 @@ void Gui_HandleBtnEnterDown()
         break;
     case InvalidDatabaseMenu:
         InvalidDatabase_HandleBtnEnter();
+        break;
+    case UserListMenu:
+        UserList_HandleBtnEnter();
+        break;
+    case NarrativeListMenu:
+        NarrativeList_HandleBtnEnter();
         break;
     default:
         printf("ERROR: %s: Unknown menu %d\n", __func__, menu_number());
@@ -284,6 +292,9 @@ void Gui_HandleBtnFuction1Down()
     case LowBatteryMenu:
         BackToOldMenu();
         break;
+    case NarrativeListMenu:
+        NarrativeList_HandleBtnFunction1();
+        break;
     case InfoMenu:
         InfoScreen_Close();
         break;
@@ -320,6 +331,9 @@ void Gui_HandleBtnFuction2Down()
     case MainMenu: case LowBatteryMenu:
         BackToOldMenu();
         break;
+    case NarrativeListMenu:
+        NarrativeList_HandleBtnFunction2();
+        break;
     case InfoMenu:
         InfoScreen_Close();
         break;
@@ -344,6 +358,9 @@ void Gui_HandleBtnFuction3Down()
         break;
     case LowBatteryMenu:
         BackToOldMenu();
+        break;
+    case NarrativeListMenu:
+        NarrativeList_HandleBtnFunction3();
         break;
     case InfoMenu:
         InfoScreen_Close();
