@@ -51,6 +51,14 @@ protected:
 
     static constexpr time_t clock_at_start = 1765800000;   // 2025-12-15 12:00:00 UTC
 
+    // A fresh route database in place of the test's one.
+    void rebuild()
+    {
+        ASSERT_EQ(db_close_shared(), SQLITE_OK);
+        ASSERT_EQ(remove(board_path(db).c_str()), 0);
+        dbtest::make_db(db, SQL_ROUTE_TABLES);
+        ASSERT_EQ(db_open_shared("test"), 0);
+    }
     void sql(const std::string& text) { dbtest::exec_sql(db, text); }
     std::string text_of(const std::string& query) { return dbtest::query_text(db, query); }
     long int_of(const std::string& query) { return dbtest::query_int(db, query); }
