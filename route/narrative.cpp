@@ -44,15 +44,16 @@ void show_no_messages()
     InfoScreen_CreateMessageMenu("", GuiLib_StructureText(31, 6), "", "", "", "", 1);
 }
 
-// Loads one narrative: true when its row was found and loaded whole.  The
+// Loads one narrative: true when its row was found and loaded whole; rc
+// is the number of rows found, or -100.  The
 // loader writes the UTF-8 text last, so a record that has no terminated
 // text after the read was refused part way.
-bool load_narrative(int32_t nar_id, const char* path, NarrativeRecord* out)
+bool load_narrative(int32_t nar_id, const char* path, NarrativeRecord* out, int* rc)
 {
     NarrativeRecord n{};
     memset(n.text_utf8, 0xFF, sizeof n.text_utf8);
-    const int rc = getNarrativeFromTable(nar_id, path, &n);
-    if (rc != 1 || n.nar_id != nar_id || !memchr(n.text_utf8, '\0', sizeof n.text_utf8))
+    *rc = getNarrativeFromTable(nar_id, path, &n);
+    if (*rc != 1 || n.nar_id != nar_id || !memchr(n.text_utf8, '\0', sizeof n.text_utf8))
         return false;
     *out = n;
     return true;
@@ -100,8 +101,9 @@ int CreateListBoxFromNarrativeLists(const char* path)
     // what an earlier list had in its place.
     int loaded = 0;
     for (int i = 0; i < found && i < NARRATIVE_MAX_ROWS; ++i) {
-        if (!load_narrative(ids[i], path, &narratives[loaded])) {
-            printf("%s: error loading narrative list item %d (rc = %d)\n", __func__, i, -1);
+        int rc = 0;
+        if (!load_narrative(ids[i], path, &narratives[loaded], &rc)) {
+            printf("%s: error loading narrative list item %d (rc = %d)\n", __func__, i, rc);
             continue;
         }
         if (narrative_verbose >= 2)
