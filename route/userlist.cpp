@@ -137,6 +137,8 @@ void UserList_CreateMenu()
     trace_in(__func__);
     (void)CreateListBoxFromUserLists(activeDbPath);
     nav.menu = UserListMenu;
+    // The list has no title; the title of another list must not stay on.
+    GuiVar_ListTitle[0] = '\0';
     GuiLib_ScrollSetup(ScrollUserListTreeLineStrings, static_cast<int16_t>(operator_count), 0);
     key_lock = 1;
     GuiLib_PresentStructure(GuiStruct_ListScreen, -1, 1);
