@@ -222,6 +222,7 @@ void present_list(bool new_setup)
     }
     GuiLib_PresentStructure(LIST_STRUCTURE, -1, 1);
     nav.menu = NodeTreeMenuList;
+    detail_shown = 0;
     if (list_empty()) {
         centred_text(GuiLib_StructureText(65, 4));
         icon(ICON_F1_X, ICON_BACK, 1);
@@ -316,7 +317,7 @@ void filter_text(int32_t filter)
     guivar_set_text(GuiVar_DetailFilter, band);
 }
 
-void show_detail(const MeasListEntry& e)
+bool show_detail(const MeasListEntry& e)
 {
     uint32_t softid = static_cast<uint32_t>(e.softid);
     switch (kind_of(softid)) {
@@ -375,9 +376,10 @@ void show_detail(const MeasListEntry& e)
         GuiLib_PresentStructure(169, -1, 1);
         break;
     default:
-        return;
+        return false;
     }
     FunctionMenu_ShowIcons(17);
+    return true;
 }
 
 // The rows of the point's kind, by the statement of its table module.
@@ -595,12 +597,11 @@ void NodeTreeMenuList_HandleBtnEnter()
 {
     NodeTreeMenuList_ClearDeleteConfirmation();
     const MeasListEntry* e = cursor_entry();
-    if (e == nullptr || volume_shown)
+    if (e == nullptr)
         return;
     printf("%s: softid = 0x%x \n", __func__, static_cast<unsigned>(e->softid));
     if (detail_shown == 0) {
-        detail_shown = 1;
-        show_detail(*e);
+        detail_shown = show_detail(*e) ? 1 : 0;
     } else {
         detail_shown = 0;
         present_list(false);
@@ -612,7 +613,7 @@ void NodeTreeMenuList_HandleBtnEnter()
 void NodeTreeMenuList_HandleBtnUp()
 {
     NodeTreeMenuList_ClearDeleteConfirmation();
-    if (playactive || list_empty() || detail_shown || volume_shown)
+    if (playactive || list_empty())
         return;
     (void)GuiLib_ScrollLineUp();
     draw_play_icon_of_cursor();
@@ -623,7 +624,7 @@ void NodeTreeMenuList_HandleBtnUp()
 void NodeTreeMenuList_HandleBtnDown()
 {
     NodeTreeMenuList_ClearDeleteConfirmation();
-    if (playactive || list_empty() || detail_shown || volume_shown)
+    if (playactive || list_empty())
         return;
     (void)GuiLib_ScrollLineDown();
     draw_play_icon_of_cursor();
@@ -634,16 +635,12 @@ void NodeTreeMenuList_HandleBtnDown()
 void NodeTreeMenuList_HandleBtnRight()
 {
     NodeTreeMenuList_ClearDeleteConfirmation();
-    if (detail_shown)
-        return;
     volume_key(0);
 }
 
 void NodeTreeMenuList_HandleBtnLeft()
 {
     NodeTreeMenuList_ClearDeleteConfirmation();
-    if (detail_shown)
-        return;
     volume_key(1);
 }
 
@@ -665,7 +662,7 @@ void NodeTreeMenuList_HandleBtnFunction1Down()
 
 void NodeTreeMenuList_HandleBtnFunction2Down()
 {
-    if (playactive || list_empty() || detail_shown || volume_shown)
+    if (playactive || list_empty())
         return;
     if (!delete_armed) {
         delete_armed = 1;
@@ -695,8 +692,6 @@ void NodeTreeMenuList_HandleBtnFunction2Down()
 void NodeTreeMenuList_HandleBtnFunction3Down()
 {
     NodeTreeMenuList_ClearDeleteConfirmation();
-    if (detail_shown || volume_shown)
-        return;
     const MeasListEntry* e = cursor_entry();
     if (!playactive) {
         if (!playable(e))
