@@ -10,6 +10,8 @@
 #include "gui/navigation.h"
 #include "gui/notices.h"
 #include "gui/popup.h"
+#include "route/measlist.h"
+#include "route/nodetree.h"
 
 #include <cstdio>
 
@@ -74,6 +76,15 @@ void Gui_HandleBtnEnterDown()
         return;
     }
     switch (nav.menu) {
+    case NodeTreeMenu:
+        NodeTree_HandleBtnEnter();
+        break;
+    case NodeExceptionMenu:
+        NodeException_BackToMainMenu();
+        break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnEnter();
+        break;
     case InfoMenu:
         InfoScreen_Close();
         break;
@@ -165,6 +176,15 @@ void Gui_HandleBtnArrowUpDown()
     case TimeDateMenu:
         IncrementTimeDate();
         break;
+    case NodeTreeMenu:
+        NodeTree_HandleBtnUp();
+        break;
+    case NodeExceptionMenu:
+        NodeException_BackToMainMenu();
+        break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnUp();
+        break;
     case InfoMenu:
         InfoScreen_Close();
         break;
@@ -184,6 +204,15 @@ void Gui_HandleBtnArrowDownDown()
     switch (nav.menu) {
     case TimeDateMenu:
         DecrementTimeDate();
+        break;
+    case NodeTreeMenu:
+        NodeTree_HandleBtnDown();
+        break;
+    case NodeExceptionMenu:
+        NodeException_BackToMainMenu();
+        break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnDown();
         break;
     case InfoMenu:
         InfoScreen_Close();
@@ -205,6 +234,15 @@ void Gui_HandleBtnArrowLeftDown()
     case TimeDateMenu:
         (void)GuiLib_CursorPreviousField();
         break;
+    case NodeTreeMenu:
+        NodeTree_HandleBtnLeft();
+        break;
+    case NodeExceptionMenu:
+        NodeException_BackToMainMenu();
+        break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnLeft();
+        break;
     case InfoMenu:
         InfoScreen_Close();
         break;
@@ -223,6 +261,15 @@ void Gui_HandleBtnArrowRightDown()
     switch (nav.menu) {
     case TimeDateMenu:
         (void)GuiLib_CursorNextField();
+        break;
+    case NodeTreeMenu:
+        NodeTree_HandleBtnRight();
+        break;
+    case NodeExceptionMenu:
+        NodeException_BackToMainMenu();
+        break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnRight();
         break;
     case InfoMenu:
         InfoScreen_HandleBtnRight();
@@ -284,6 +331,12 @@ void Gui_HandleBtnFuction1Down()
     case LowBatteryMenu:
         BackToOldMenu();
         break;
+    case NodeTreeMenu:
+        NodeTree_HandleBtnFunction1Down();
+        break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnFunction1Down();
+        break;
     case InfoMenu:
         InfoScreen_Close();
         break;
@@ -320,6 +373,9 @@ void Gui_HandleBtnFuction2Down()
     case MainMenu: case LowBatteryMenu:
         BackToOldMenu();
         break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnFunction2Down();
+        break;
     case InfoMenu:
         InfoScreen_Close();
         break;
@@ -344,6 +400,9 @@ void Gui_HandleBtnFuction3Down()
         break;
     case LowBatteryMenu:
         BackToOldMenu();
+        break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnFunction3Down();
         break;
     case InfoMenu:
         InfoScreen_Close();

@@ -9,6 +9,7 @@
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
+#include "route/nodetree.h"
 
 namespace {
 
@@ -68,6 +69,15 @@ void BriselPopup_StoredSpotLeak() { hatch_popup(108, Draw::Now); }
 void BriselPopup_StoredOpenHatchIn() { hatch_popup(99, Draw::Now); }
 void BriselPopup_StoredDrain() { hatch_popup(87, Draw::Now); }
 void BriselPopup_SamePanel() { hatch_popup(106, Draw::Now); }
+
+void Popup_WrongEndpointType() { show_popup(112, 2000, Timers::Kept, Draw::Now, PopupNodeTree_Close); }
+void Popup_MultiChildNode() { show_popup(94, 2000, Timers::Kept, Draw::Now, PopupNodeTree_Close); }
+
+void PopupNodeTree_Close()
+{
+    stop_event(POPUP_SLOT);
+    NodeTree_CreateMenu(0);
+}
 
 void Popup_Close()
 {
