@@ -18,6 +18,7 @@
 #include "gui/gui.h"
 #include "gui/navigation.h"
 #include "gui/volume.h"
+#include "route/nodetree.h"
 
 #include <cstdio>
 #include <cstring>
@@ -296,6 +297,11 @@ void IconMenu_HandleBtnEnter_Icon()
     case Icon_Menu_message:
         (void)NarrativeList_CreateMenu(0);
         break;
+    case Icon_Menu_nodetree:
+        set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
+        nav.smenu = IconSMenu;
+        NodeTree_CreateMenu(1);
+        break;
     default:
         // The screen of this entry is not part of the program yet.
         break;
@@ -361,11 +367,14 @@ void IconMenu_HandleBtnEnter_Text()
         case 1:
             CreateSettingsMenu(Icon_Menu_Return);
             break;
+        case 3:
+            NodeTree_CreateMenu(1);
+            break;
         case 6:
             (void)NarrativeList_CreateMenu(0);
             break;
-        case 2: case 3: case 4: case 5:
-            // System information, the route tree and the survey lists come
+        case 2: case 4: case 5:
+            // System information and the survey lists come
             // with their screens.
             break;
         default:

@@ -12,6 +12,8 @@
 #include "gui/popup.h"
 #include "route/narrative.h"
 #include "route/userlist.h"
+#include "route/measlist.h"
+#include "route/nodetree.h"
 
 #include <cstdio>
 
@@ -76,6 +78,15 @@ void Gui_HandleBtnEnterDown()
         return;
     }
     switch (nav.menu) {
+    case NodeTreeMenu:
+        NodeTree_HandleBtnEnter();
+        break;
+    case NodeExceptionMenu:
+        NodeException_BackToMainMenu();
+        break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnEnter();
+        break;
     case InfoMenu:
         InfoScreen_Close();
         break;
@@ -173,6 +184,15 @@ void Gui_HandleBtnArrowUpDown()
     case TimeDateMenu:
         IncrementTimeDate();
         break;
+    case NodeTreeMenu:
+        NodeTree_HandleBtnUp();
+        break;
+    case NodeExceptionMenu:
+        NodeException_BackToMainMenu();
+        break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnUp();
+        break;
     case InfoMenu:
         InfoScreen_Close();
         break;
@@ -192,6 +212,15 @@ void Gui_HandleBtnArrowDownDown()
     switch (nav.menu) {
     case TimeDateMenu:
         DecrementTimeDate();
+        break;
+    case NodeTreeMenu:
+        NodeTree_HandleBtnDown();
+        break;
+    case NodeExceptionMenu:
+        NodeException_BackToMainMenu();
+        break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnDown();
         break;
     case InfoMenu:
         InfoScreen_Close();
@@ -213,6 +242,15 @@ void Gui_HandleBtnArrowLeftDown()
     case TimeDateMenu:
         (void)GuiLib_CursorPreviousField();
         break;
+    case NodeTreeMenu:
+        NodeTree_HandleBtnLeft();
+        break;
+    case NodeExceptionMenu:
+        NodeException_BackToMainMenu();
+        break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnLeft();
+        break;
     case InfoMenu:
         InfoScreen_Close();
         break;
@@ -231,6 +269,15 @@ void Gui_HandleBtnArrowRightDown()
     switch (nav.menu) {
     case TimeDateMenu:
         (void)GuiLib_CursorNextField();
+        break;
+    case NodeTreeMenu:
+        NodeTree_HandleBtnRight();
+        break;
+    case NodeExceptionMenu:
+        NodeException_BackToMainMenu();
+        break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnRight();
         break;
     case InfoMenu:
         InfoScreen_HandleBtnRight();
@@ -295,6 +342,12 @@ void Gui_HandleBtnFuction1Down()
     case NarrativeListMenu:
         NarrativeList_HandleBtnFunction1();
         break;
+    case NodeTreeMenu:
+        NodeTree_HandleBtnFunction1Down();
+        break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnFunction1Down();
+        break;
     case InfoMenu:
         InfoScreen_Close();
         break;
@@ -334,6 +387,9 @@ void Gui_HandleBtnFuction2Down()
     case NarrativeListMenu:
         NarrativeList_HandleBtnFunction2();
         break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnFunction2Down();
+        break;
     case InfoMenu:
         InfoScreen_Close();
         break;
@@ -361,6 +417,9 @@ void Gui_HandleBtnFuction3Down()
         break;
     case NarrativeListMenu:
         NarrativeList_HandleBtnFunction3();
+        break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnFunction3Down();
         break;
     case InfoMenu:
         InfoScreen_Close();

@@ -10,6 +10,7 @@
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
 #include "route/narrative.h"
+#include "route/nodetree.h"
 
 namespace {
 
@@ -69,6 +70,15 @@ void BriselPopup_StoredSpotLeak() { hatch_popup(108, Draw::Now); }
 void BriselPopup_StoredOpenHatchIn() { hatch_popup(99, Draw::Now); }
 void BriselPopup_StoredDrain() { hatch_popup(87, Draw::Now); }
 void BriselPopup_SamePanel() { hatch_popup(106, Draw::Now); }
+
+void Popup_WrongEndpointType() { show_popup(112, 2000, Timers::Kept, Draw::Now, PopupNodeTree_Close); }
+void Popup_MultiChildNode() { show_popup(94, 2000, Timers::Kept, Draw::Now, PopupNodeTree_Close); }
+
+void PopupNodeTree_Close()
+{
+    stop_event(POPUP_SLOT);
+    NodeTree_CreateMenu(0);
+}
 
 void Popup_Close()
 {

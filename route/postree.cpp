@@ -20,6 +20,7 @@
 PositionTreeNode treeArray[POSITION_TREE_SIZE];
 int32_t treeArrayCount = 0;
 int nodetree_verbose = 0;
+int32_t treeCursorLine = 0;
 
 namespace {
 
@@ -293,4 +294,23 @@ void NodeTree_PrintRow(int32_t index, const PositionTreeNode& row)
 {
     printf("treeArray[%d] id:%d - child:%d - expanded:%d - level: %d - name: %s - parentId: %d - type: %c", index,
            row.id, row.child, row.expanded, row.level, row.name, row.parentId, static_cast<char>(row.type));
+}
+
+void NodeTree_SetPathLineOfRow(int32_t line)
+{
+    char path[TREE_PATH_SIZE] = "";
+    if (line >= 0 && line < treeArrayCount)
+        NodeTree_GetFullParentPath(treeArray[line], path);
+    guivar_set_text(GuiVar_NodeTreePath, path);
+}
+
+void NodeTree_ShowAtSavedLine()
+{
+    GuiLib_ScrollActiveLine = 0;
+    NodeTree_RedrawTreeList();
+    for (int32_t i = 0; i < treeCursorLine; ++i)
+        (void)GuiLib_ScrollLineDown();
+    NodeTree_SetPathLineOfRow(GuiLib_ScrollActiveLine);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
 }

@@ -66,5 +66,12 @@ void NodeTree_ScrollNodeTreeLineStrings(int16_t line);
 // Shows the list (structure 17) keeping the active line; menu 22.
 void NodeTree_RedrawTreeList();
 void NodeTree_DumpTreeArray();
+// The route tree's cursor line after the last Up or Down, restored when
+// the tree is shown again.
+extern int32_t treeCursorLine;
+// The path line (GuiVar_NodeTreePath) of a list line's row: its ancestors.
+void NodeTree_SetPathLineOfRow(int32_t line);
+// Shows the list with the cursor on the saved line and its path line.
+void NodeTree_ShowAtSavedLine();
 // Prints the row trace of the route tree's Enter key.
 void NodeTree_PrintRow(int32_t index, const PositionTreeNode& row);
