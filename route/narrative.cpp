@@ -10,6 +10,8 @@
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
+#include "measure/measurement.h"
+#include "route/nodetree.h"
 #include "route/surveystate.h"
 #include "design_ids.h"
 #include "gui_vars.h"
@@ -133,8 +135,19 @@ void ScrollNarrativeListTreeLineStrings(int16_t line)
 void NarrativeList_HandleBtnEnter()
 {
     trace_in(__func__);
-    // The narrative on the active line becomes the event on hand and is
-    // stored once the measurement store is part of the program.
+    const int16_t line = GuiLib_ScrollActiveLine;
+    if (line < 0 || line >= narrative_count) {
+        trace_out(__func__);
+        return;
+    }
+    CurrentMeasurementType = Event;
+    if (narrative_verbose >= 3)
+        printf("%s: current narrative Id %d\n", __func__, narratives[line].nar_id);
+    // The narrative becomes the event on hand (current_event) and is stored
+    // in a survey and for the list's node once the measurement store is
+    // part of the program.
+    if (survey_active != 1 && narrative_node == 0)
+        (void)NodeTree_CreateMenu(0);
     trace_out(__func__);
 }
 

@@ -9,6 +9,8 @@
 #include "gui/IconMenu.h"
 #include "gui/popup.h"
 #include "route/narrative.h"
+#include "route/route_fixture.h"
+#include "measure/measurement.h"
 
 #include <string>
 
@@ -236,6 +238,21 @@ TEST_F(Narratives, YesToTheAlarmQuestionOpensTheListForThePoint)
     // With a node F1 goes back to the recorded screen.
     keys("0.1 F1\n1.0 signal INT\n");
     EXPECT_EQ(nav.menu, InvalidPCB);
+}
+
+// Outside a survey and without a node, Enter makes the narrative the event
+// on hand and opens the route tree, where the operator picks its point.
+TEST_F(Narratives, EnterWithoutANodeOpensTheRouteTree)
+{
+    sql(routetest::TREE_SQL);
+    narrative(1, "Bearing noise", 1);
+    narrative(2, "Guard missing", 2);
+    CurrentMeasurementType = USBasic;
+    EXPECT_EQ(open(0), 0);
+    keys("0.1 DOWN\n0.2 ENTER\n1.0 signal INT\n");
+    EXPECT_EQ(CurrentMeasurementType, Event);
+    EXPECT_EQ(nav.menu, NodeTreeMenu);
+    EXPECT_EQ(int_of("select count(*) from tbl_mast_events;"), 0);
 }
 
 }  // namespace
