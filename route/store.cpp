@@ -39,7 +39,6 @@ EventLogRecord current_event{};
 namespace {
 
 constexpr float NOT_MEASURED = -500.0f;   // an alarm quantity the kind does not have
-constexpr int ALARM_TEXT_SIZE = 30;
 
 const char* text_of(uint16_t structure, uint16_t text) { return GuiLib_StructureText(structure, text); }
 

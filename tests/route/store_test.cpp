@@ -4,6 +4,7 @@
 // keys and timers from the board.
 #include "core/kbled.h"
 #include "db/node.h"
+#include "display/structure.h"
 #include "gui/popup.h"
 #include "measure/measurement.h"
 #include "route/store.h"
@@ -28,7 +29,7 @@ constexpr int32_t TEMP_POINT = 10003; // its temperature point (0x0901)
 // What the store left when its call returned.
 struct Outcome {
     int32_t result;
-    MenuId menu;
+    uint16_t structure;   // the screen structure on show
     int32_t old_menu;
     int increment;
     std::string led;
@@ -79,12 +80,21 @@ protected:
         survey_active = 0;
     }
 
+    // Runs the store now, outside the main loop.
+    void store_now()
+    {
+        outcome.result = NodeTree_StoreMeasurementToNode(point_of_call);
+        outcome.structure = GuiLib_CurrentStructure;
+        outcome.old_menu = nav.old_menu;
+        outcome.increment = survey_item_increment_request;
+        outcome.led = sim_kbled_colour();
+    }
     // Runs the store 0.5 s into a main loop that ends at end_s.
     std::string store_in_loop(const std::string& keys, double end_s = 4.0)
     {
         start_event(3, 500, 1, [] {
             outcome.result = NodeTree_StoreMeasurementToNode(point_of_call);
-            outcome.menu = nav.menu;
+            outcome.structure = GuiLib_CurrentStructure;
             outcome.old_menu = nav.old_menu;
             outcome.increment = survey_item_increment_request;
             outcome.led = sim_kbled_colour();
@@ -102,7 +112,7 @@ TEST_F(StoreTest, AnUltrasoundMeasurementIsWrittenUnderThePointAndStoredIsShown)
 {
     std::string out = store_in_loop("");
     EXPECT_EQ(outcome.result, 0);
-    EXPECT_EQ(outcome.menu, 88u);   // the "Stored" picture is on show
+    EXPECT_EQ(outcome.structure, 88);   // the "Stored" picture is on show
     EXPECT_EQ(outcome.old_menu, static_cast<int32_t>(SensorUSMenu));
     EXPECT_EQ(rows("tbl_tran_measur_ultrabasic", POINT), 1);
     EXPECT_EQ(query_text(ROUTE_DB_PATH, "select mes_softid from tbl_tran_measur_ultrabasic"), "0x020A");
@@ -125,14 +135,14 @@ TEST_F(StoreTest, APointOfAnotherSensorTypeRefusesTheMeasurement)
         current_rpm_meas.mes_softid = 0x0802;
         survey_item_increment_request = 0;
         outcome = {};
-        std::string out = store_in_loop("", 1.0);
+        std::string out = printed([this] { store_now(); });
         EXPECT_EQ(outcome.result, 0);   // the point's node was read
         EXPECT_EQ(outcome.old_menu, static_cast<int32_t>(NodeTreeMenu));
         EXPECT_EQ(outcome.increment, 0);
         if (c.popup) {
-            EXPECT_EQ(outcome.menu, 112u);
+            EXPECT_EQ(outcome.structure, 112);
         } else {
-            EXPECT_EQ(outcome.menu, InfoMenu);
+            EXPECT_EQ(outcome.structure, 30);   // the message box
             EXPECT_STREQ(GuiVar_InfoScreenLine3, "Wrong measurement node");
             EXPECT_STREQ(GuiVar_InfoScreenLine4, "Measurement store failed!");
         }
@@ -171,7 +181,7 @@ TEST_F(StoreTest, ReturnScreensFollowTheKindTheSurveyAndTheCaller)
         current_temp_meas.mes_rms = 45.0f;
         current_temp_meas.mes_datetime = 1766150000;
         outcome = {};
-        store_in_loop("", 1.0);
+        store_now();
         EXPECT_EQ(outcome.result, 0);
         EXPECT_EQ(outcome.old_menu, static_cast<int32_t>(c.back));
         EXPECT_EQ(outcome.increment, c.increment);
@@ -184,7 +194,7 @@ TEST_F(StoreTest, AFailedInsertShowsTheQueryErrorAndReturnsToTheTree)
     exec_sql(ROUTE_DB_PATH, "drop table tbl_tran_measur_ultrabasic;");
     std::string out = store_in_loop("", 1.0);
     EXPECT_EQ(outcome.result, -1);
-    EXPECT_EQ(outcome.menu, InfoMenu);
+    EXPECT_EQ(outcome.structure, 30);   // the message box
     EXPECT_EQ(outcome.old_menu, static_cast<int32_t>(NodeTreeMenu));
     EXPECT_STREQ(GuiVar_InfoScreenLine3, "Query error");
     EXPECT_STREQ(GuiVar_InfoScreenLine4, "Measurement store failed!");
@@ -195,11 +205,11 @@ TEST_F(StoreTest, AFailureInASurveyLeavesTheKeysThatCloseTheBox)
 {
     survey_active = 1;
     exec_sql(ROUTE_DB_PATH, "drop table tbl_tran_measur_ultrabasic;");
-    // The box stays until a key; Right closes it only when keys are enabled.
-    std::string out = store_in_loop("1.5 RIGHT\n", 3.0);
+    // The box stays until a key; Enter closes it only when keys are enabled.
+    std::string out = store_in_loop("1.5 ENTER\n", 3.0);
     EXPECT_EQ(outcome.result, -1);
-    EXPECT_EQ(outcome.menu, InfoMenu);
-    EXPECT_NE(nav.menu, InfoMenu);   // closed by the key
+    EXPECT_EQ(outcome.structure, 30);   // the message box
+    EXPECT_TRUE(has(out, "Back to menu/smenu : 22,"));
 }
 
 TEST_F(StoreTest, EventsAreWrittenForTheParentOfThePoint)
@@ -211,7 +221,7 @@ TEST_F(StoreTest, EventsAreWrittenForTheParentOfThePoint)
     current_event.event_date = 1766150000;
     std::string out = store_in_loop("", 1.0);
     EXPECT_EQ(outcome.result, 0);
-    EXPECT_EQ(outcome.menu, 88u);
+    EXPECT_EQ(outcome.structure, 88);
     EXPECT_EQ(query_text(ROUTE_DB_PATH, "select node_id from tbl_mast_events"), "10001");
     EXPECT_EQ(query_text(ROUTE_DB_PATH, "select event_desc from tbl_mast_events"), "Bearing noise");
     EXPECT_EQ(current_event.ep_node_id, POINT);
@@ -223,7 +233,7 @@ TEST_F(StoreTest, AnEventForAMissingNodeShowsTheParentBox)
     point_of_call.node_id = 424242;
     std::string out = store_in_loop("", 1.0);
     EXPECT_EQ(outcome.result, -1);
-    EXPECT_EQ(outcome.menu, InfoMenu);
+    EXPECT_EQ(outcome.structure, 30);   // the message box
     EXPECT_STREQ(GuiVar_InfoScreenLine3, "Could not find parent");
     EXPECT_STREQ(GuiVar_InfoScreenLine4, "of measure node");
     EXPECT_STREQ(GuiVar_InfoScreenLine5, "Event store failed.");
