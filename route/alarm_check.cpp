@@ -77,7 +77,11 @@ int32_t scaled(const Context& c, float x)
 {
     if (c.temp) {
         int32_t t = cut(x * 10.0f);
-        return c.celsius ? t : InternalTemp_ConvertCelciusToFahrenheit(t);
+        if (c.celsius)
+            return t;
+        // Far beyond any temperature, but keeps t * 9 inside 32 bits.
+        constexpr int32_t LIMIT = INT32_MAX / 9 - 320;
+        return InternalTemp_ConvertCelciusToFahrenheit(t > LIMIT ? LIMIT : t < -LIMIT ? -LIMIT : t);
     }
     float s = x * 10.0f * static_cast<float>(c.coeff);
     if (c.accel && !c.mms)

@@ -7,6 +7,7 @@
 #include "measure/measurement.h"
 #include "route/alarm_fixture.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -195,6 +196,18 @@ TEST_F(AlarmCheckTest, TemperatureInTheUnitShown)
             EXPECT_EQ(o.title, "Out of safe zone range");
         }
     }
+}
+
+TEST_F(AlarmCheckTest, OutlandishNumbersStayInRange)
+{
+    add_point(db, 45, "0x0903");
+    add_header(db, 1, "Huge", AlarmQuantityTemperature, "0x0903", 45);
+    add_absolute(db, 1, AlarmLevelIdAlert, "1e30");
+    add_absolute(db, 1, AlarmLevelIdWarning, "-1e30");
+    InternalTemp_SetUnitFlag(2);
+    Outcome o = check(45, 3e38f);
+    EXPECT_EQ(o.level, AlarmWarning);
+    EXPECT_EQ(check(45, std::nanf("")).level, AlarmWarning);   // counts as 0
 }
 
 TEST_F(AlarmCheckTest, SafeZoneHonoursItsLimitFlags)
