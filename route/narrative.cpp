@@ -1,8 +1,10 @@
 // narrative.cpp: the narrative list.
 #include "route/narrative.h"
 
+#include "core/localtime.h"
 #include "db/database.h"
 #include "db/events.h"
+#include "db/timestamp.h"
 #include "display/guivar.h"
 #include "display/language.h"
 #include "display/lcd.h"
@@ -12,12 +14,14 @@
 #include "gui/infoscreen.h"
 #include "measure/measurement.h"
 #include "route/nodetree.h"
+#include "route/store.h"
 #include "route/surveystate.h"
 #include "design_ids.h"
 #include "gui_vars.h"
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 int narrative_verbose = 0;
 
@@ -140,14 +144,30 @@ void NarrativeList_HandleBtnEnter()
         trace_out(__func__);
         return;
     }
+    const NarrativeRecord& chosen = narratives[line];
+    current_event.nar_id = chosen.nar_id;
+    snprintf(current_event.event_desc, sizeof current_event.event_desc, "%.*s", NARRATIVE_TEXT_SIZE - 1,
+             chosen.text_utf8);
+    char now[40];
+    GetTimeStampString(now, sizeof now);
+    time_t when = 0;
+    (void)convertStringToTimestamp(&when, now);
+    current_event.event_date = when;
     CurrentMeasurementType = Event;
-    if (narrative_verbose >= 3)
-        printf("%s: current narrative Id %d\n", __func__, narratives[line].nar_id);
-    // The narrative becomes the event on hand (current_event) and is stored
-    // in a survey and for the list's node once the measurement store is
-    // part of the program.
-    if (survey_active != 1 && narrative_node == 0)
+    if (narrative_verbose >= 3) {
+        printf("%s: current narrative Id %d\n", __func__, current_event.nar_id);
+        printf("Current time %s\n", now);
+    }
+    if (survey_active == 1) {
+        // The store chooses the screen that follows.
+        (void)NodeTree_StoreMeasurementToNode(current_measure_node);
+    } else if (narrative_node == 0) {
+        // The event waits in current_event for the point picked there.
         (void)NodeTree_CreateMenu(0);
+    } else {
+        (void)NodeTree_StoreEventToNode(narrative_node);
+        BackToOldMenu();
+    }
     trace_out(__func__);
 }
 

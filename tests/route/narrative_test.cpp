@@ -9,6 +9,8 @@
 #include "gui/IconMenu.h"
 #include "gui/popup.h"
 #include "route/narrative.h"
+#include "route/store.h"
+#include "route/surveystate.h"
 #include "route/route_fixture.h"
 #include "measure/measurement.h"
 
@@ -240,19 +242,76 @@ TEST_F(Narratives, YesToTheAlarmQuestionOpensTheListForThePoint)
     EXPECT_EQ(nav.menu, InvalidPCB);
 }
 
-// Outside a survey and without a node, Enter makes the narrative the event
-// on hand and opens the route tree, where the operator picks its point.
-TEST_F(Narratives, EnterWithoutANodeOpensTheRouteTree)
+// Enter makes the narrative on the active line the event on hand: its id,
+// its text as stored (at most 49 bytes) and the clock's time.
+class NarrativeEnter : public Narratives {
+protected:
+    void SetUp() override
+    {
+        Narratives::SetUp();
+        sql(routetest::TREE_SQL);
+        narrative(1, "Bearing noise", 1);
+        narrative(5, "Température élevée près du palier côté accouplement", 2);   // 57 bytes
+        current_event = EventLogRecord{};
+        CurrentMeasurementType = USBasic;
+    }
+    void TearDown() override
+    {
+        survey_active = 0;
+        current_measure_node = MeasureNode{};
+        Narratives::TearDown();
+    }
+    std::string event_row()
+    {
+        return text_of("select node_id || '|' || event_desc || '|' || substr(event_date, 1, 16) || '|' || status || '|' || "
+                       "nar_id from tbl_mast_events;");
+    }
+    static constexpr const char* SECOND_TEXT_49 = "Température élevée près du palier côté acco";
+};
+
+TEST_F(NarrativeEnter, WithoutANodeTheRouteTreeOpensWithTheEventOnHand)
 {
-    sql(routetest::TREE_SQL);
-    narrative(1, "Bearing noise", 1);
-    narrative(2, "Guard missing", 2);
-    CurrentMeasurementType = USBasic;
     EXPECT_EQ(open(0), 0);
     keys("0.1 DOWN\n0.2 ENTER\n1.0 signal INT\n");
     EXPECT_EQ(CurrentMeasurementType, Event);
     EXPECT_EQ(nav.menu, NodeTreeMenu);
+    EXPECT_EQ(current_event.nar_id, 5);
+    EXPECT_EQ(strlen(current_event.event_desc), 49u);
+    EXPECT_STREQ(current_event.event_desc, SECOND_TEXT_49);
+    EXPECT_NEAR(static_cast<double>(current_event.event_date), static_cast<double>(clock_at_start), 5.0);
+    EXPECT_EQ(int_of("select count(*) from tbl_mast_events;"), 0);   // until a point is picked
+}
+
+TEST_F(NarrativeEnter, AfterTheAlarmQuestionTheEventIsStoredForTheAlarmedPoint)
+{
+    set_return_menu(InvalidPCB, 0);
+    start_event(3, 100, 1, [] { Popup_Question("Alarm on point 12", "Add a narrative?", 12); });
+    keys("0.5 F2\n0.8 ENTER\n1.0 signal INT\n");
+    // The event row is written for the point's parent, with status 0.
+    EXPECT_EQ(event_row(), "11|Bearing noise|2025-12-15 12:00|0|1");
+    EXPECT_EQ(CurrentMeasurementType, Event);
+}
+
+TEST_F(NarrativeEnter, InASurveyTheEventIsStoredForTheSurveyPoint)
+{
+    survey_active = 1;
+    current_measure_node.node_id = 13;
+    current_measure_node.soft_id = 0x0802;
+    nav.menu = SurveyMenu;
+    EXPECT_EQ(open(0), 0);
+    EXPECT_EQ(key_enable_mask, KEYMASK_ALL);
+    keys("0.1 DOWN\n0.2 ENTER\n1.0 signal INT\n");
+    EXPECT_EQ(event_row(), std::string("11|") + SECOND_TEXT_49 + "|2025-12-15 12:00|0|5");
+    EXPECT_EQ(nav.old_menu, static_cast<int32_t>(SurveyMenu));
+}
+
+TEST_F(NarrativeEnter, KeysOtherThanEnterStoreNothing)
+{
+    set_return_menu(InvalidPCB, 0);
+    EXPECT_EQ(open(12), 0);
+    keys("0.1 DOWN\n0.2 UP\n0.3 LEFT\n0.4 RIGHT\n0.5 F3\n1.0 signal INT\n");
     EXPECT_EQ(int_of("select count(*) from tbl_mast_events;"), 0);
+    EXPECT_EQ(nav.menu, InvalidPCB);
 }
 
 }  // namespace
