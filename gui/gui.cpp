@@ -21,6 +21,7 @@
 #include "gui_vars.h"
 #include "gui/notices.h"
 #include "gui/popup.h"
+#include "measure/sensorus.h"
 #include "gui/powerdown.h"
 
 #include <cstdio>
@@ -137,8 +138,8 @@ bool dispatch_main(uint32_t code)
 }
 
 // The invalid-database notice, else the invalid-board notice, else the
-// operator logon (which comes with the route work: until then the screen
-// stays clear).
+// measurement screen of the internal sensor (the operator logon takes this
+// place once the route work brings it).
 void show_first_screen()
 {
     if (invalid_database) {
@@ -146,9 +147,7 @@ void show_first_screen()
     } else if (PcbNr == INVALID_PCB_NUMBER) {
         InvalidPcb_CreateMenu();
     } else {
-        lcd_clear_screen();
-        GuiLib_UpdateScreen();
-        lcd_refresh();
+        SensorUS_CreateMenu(1, 0);
     }
     GuiLib_UpdateScreen();
     lcd_refresh();
