@@ -138,22 +138,29 @@ bool dispatch_main(uint32_t code)
 }
 
 // The invalid-database notice, else the invalid-board notice, else the
-// measurement screen of the internal sensor (the operator logon takes this
-// place once the route work brings it).
+// first screen (the operator logon takes its place once the route work
+// brings it).
 void show_first_screen()
 {
     if (invalid_database) {
         InvalidDatabase_CreateMenu();
     } else if (PcbNr == INVALID_PCB_NUMBER) {
         InvalidPcb_CreateMenu();
+    } else if (gui_first_screen != nullptr) {
+        gui_first_screen();
     } else {
-        SensorUS_CreateMenu(1, 0);
+        lcd_clear_screen();
+        GuiLib_UpdateScreen();
+        lcd_refresh();
     }
     GuiLib_UpdateScreen();
     lcd_refresh();
 }
 
 }  // namespace
+
+void Gui_ShowMeasurementFirst() { SensorUS_CreateMenu(1, 0); }
+void (*gui_first_screen)() = Gui_ShowMeasurementFirst;
 
 void init_gui() { key_enable_mask = 0; }
 void Gui_DisableAllKeys() { key_enable_mask = 0; }
