@@ -29,7 +29,9 @@
 
 int32_t sensorus_current_channel = 1;
 int32_t sensorus_current_type = 0;
-int32_t sensorus_standard_amp = 0;
+// The user parameters' standard amplification is the screen's: the keys
+// change it and the shutdown stores it.
+int32_t& sensorus_standard_amp = user_standard_amp;
 int32_t sensorus_maximum_amp = 90;
 int32_t sensorus_minimum_amp = 0;
 int32_t sensorus_hold = 0;
@@ -55,10 +57,6 @@ constexpr int TYPE_ORVASK5 = 37;
 constexpr int TYPE_PREVNA7 = 65;
 constexpr int TYPE_BLACK_PROBE = 145;
 constexpr int TYPE_RED_PROBE = 146;
-
-// The standard amplification is the user parameters' until the first
-// opening of the screen, which takes it over.
-bool amplification_taken = false;
 
 // The sensor of the last opening was one of the plus-30 group: its
 // amplifier setting already carries the 30 dB taken off.
@@ -164,10 +162,6 @@ void SensorUS_CreateMenuWithCaller(int32_t channel, int32_t mode, int32_t callin
 
 void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
 {
-    if (!amplification_taken) {
-        sensorus_standard_amp = user_standard_amp;
-        amplification_taken = true;
-    }
     nav.fcalling_menu = calling_menu;
     sensorus_hold = 0;
     sensorus_info_toggle = 0;
