@@ -21,6 +21,7 @@
 #include "gui_vars.h"
 #include "gui/notices.h"
 #include "gui/popup.h"
+#include "measure/sensorus.h"
 #include "gui/powerdown.h"
 
 #include <cstdio>
@@ -137,14 +138,16 @@ bool dispatch_main(uint32_t code)
 }
 
 // The invalid-database notice, else the invalid-board notice, else the
-// operator logon (which comes with the route work: until then the screen
-// stays clear).
+// first screen (the operator logon takes its place once the route work
+// brings it).
 void show_first_screen()
 {
     if (invalid_database) {
         InvalidDatabase_CreateMenu();
     } else if (PcbNr == INVALID_PCB_NUMBER) {
         InvalidPcb_CreateMenu();
+    } else if (gui_first_screen != nullptr) {
+        gui_first_screen();
     } else {
         lcd_clear_screen();
         GuiLib_UpdateScreen();
@@ -155,6 +158,9 @@ void show_first_screen()
 }
 
 }  // namespace
+
+void Gui_ShowMeasurementFirst() { SensorUS_CreateMenu(1, 0); }
+void (*gui_first_screen)() = Gui_ShowMeasurementFirst;
 
 void init_gui() { key_enable_mask = 0; }
 void Gui_DisableAllKeys() { key_enable_mask = 0; }
