@@ -12,6 +12,7 @@
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
+#include "measure/sensorus.h"
 
 #include <cstdio>
 
@@ -210,6 +211,12 @@ void FunctionMenu_ShowIcons(int context)
 void FunctionMenu_HandleBtnFunction1()
 {
     switch (IconFunctionDisplay[0]) {
+    case FKEY_SWITCH_SENSOR:
+        SwitchSensor();
+        break;
+    case FKEY_MIXER_DOWN:
+        MixerFreqDown();
+        break;
     case FKEY_BACK:
         back(__func__);
         break;
@@ -225,6 +232,9 @@ void FunctionMenu_HandleBtnFunction1()
 void FunctionMenu_HandleBtnFunction2()
 {
     switch (IconFunctionDisplay[1]) {
+    case FKEY_SWITCH_SENSOR:
+        SwitchSensor();
+        break;
     case FKEY_SIGNAL_MODE:
         signal_mode_menu(__func__);
         break;
@@ -246,6 +256,9 @@ void FunctionMenu_HandleBtnFunction2()
 void FunctionMenu_HandleBtnFunction3()
 {
     switch (IconFunctionDisplay[2]) {
+    case FKEY_MIXER_UP:
+        MixerFreqUp();
+        break;
     case FKEY_CANCEL:
         acadc_cancel_recording();
         break;

@@ -21,6 +21,7 @@
 #include "gui_vars.h"
 #include "gui/notices.h"
 #include "gui/popup.h"
+#include "measure/sensorus.h"
 #include "gui/powerdown.h"
 #include "route/userlist.h"
 
@@ -145,14 +146,21 @@ void show_first_screen()
         InvalidDatabase_CreateMenu();
     } else if (PcbNr == INVALID_PCB_NUMBER) {
         InvalidPcb_CreateMenu();
+    } else if (gui_first_screen != nullptr) {
+        gui_first_screen();
     } else {
-        UserList_Logon();
+        lcd_clear_screen();
+        GuiLib_UpdateScreen();
+        lcd_refresh();
     }
     GuiLib_UpdateScreen();
     lcd_refresh();
 }
 
 }  // namespace
+
+void Gui_ShowMeasurementFirst() { SensorUS_CreateMenu(1, 0); }
+void (*gui_first_screen)() = UserList_Logon;
 
 void init_gui() { key_enable_mask = 0; }
 void Gui_DisableAllKeys() { key_enable_mask = 0; }

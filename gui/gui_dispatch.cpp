@@ -10,6 +10,7 @@
 #include "gui/navigation.h"
 #include "gui/notices.h"
 #include "gui/popup.h"
+#include "measure/sensorus.h"
 #include "route/narrative.h"
 #include "route/userlist.h"
 #include "route/measlist.h"
@@ -39,6 +40,20 @@ bool carries_menu(MenuId m)
     }
 }
 bool is_meas(MenuId m) { return m == SensorUSMenu || m == SensorAccelMenu; }
+
+// The ultrasound screen's reading modes: free-running, timed and the tank
+// test's three; the variable mixer apart.
+bool us_reading_mode(SMenuId s)
+{
+    switch (s) {
+    case DynamiqueSMenu: case StatiqueSMenu: case QvkStatiqueSMenu: case QvkDynamiqueSMenu:
+    case QvkPseudoDynamiqueSMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+bool us_arrow_mode(SMenuId s) { return us_reading_mode(s) || s == VarMixerSMenu; }
 
 // The screens whose F2 and F3 act on the function-key bar ("as menu 7").
 bool fkey_screen(MenuId m)
@@ -87,6 +102,10 @@ void Gui_HandleBtnEnterDown()
     case NodeTreeMenuList:
         NodeTreeMenuList_HandleBtnEnter();
         break;
+    case SensorUSMenu:
+        if ((us_reading_mode(nav.smenu) && !SensorUS_IsHatchTestMode()) || nav.smenu == VarMixerSMenu)
+            SensorUS_HandleBtnEnter();
+        break;
     case InfoMenu:
         InfoScreen_Close();
         break;
@@ -112,6 +131,10 @@ void Gui_HandleBtnSaveDown()
 {
     GUI_MENU_TRACE();
     switch (nav.menu) {
+    case SensorUSMenu:
+        if (nav.smenu == DynamiqueSMenu || nav.smenu == StatiqueSMenu)
+            SensorUS_HandleBtnMemSave();
+        break;
     case InfoMenu:
         InfoScreen_Close();
         break;
@@ -132,6 +155,14 @@ void Gui_HandleBtnMeasureDown()
     GUI_MENU_TRACE();
     close_shutdown_request();
     switch (nav.menu) {
+    case SensorUSMenu:
+        // The tank test's Measure handlers (submenus 18 and 20) come with
+        // the tank test.
+        if (nav.smenu == DynamiqueSMenu || nav.smenu == QvkDynamiqueSMenu)
+            DynamicUS_HandleBtnMeasureDown();
+        else if (nav.smenu == StatiqueSMenu)
+            SensorUS_HandleBtnMeasureDown();
+        break;
     case InfoMenu:
         InfoScreen_Close();
         break;
@@ -145,6 +176,11 @@ void Gui_HandleBtnMeasureUp()
 {
     GUI_MENU_TRACE();
     close_shutdown_request();
+    if (nav.menu == SensorUSMenu) {
+        if (nav.smenu == StatiqueSMenu || nav.smenu == QvkStatiqueSMenu)
+            SensorUS_HandleBtnMeasureUp();
+        return;
+    }
     printf("%s: unhandled menu case %d for KBUP_MEMPLUS\n", __func__, menu_number());
 }
 
@@ -181,6 +217,10 @@ void Gui_HandleBtnArrowUpDown()
     if (nav.menu != RpmMenu && nav.menu != NoSensorMenu && menu_key(IconMenu_HandleBtnUp, true))
         return;
     switch (nav.menu) {
+    case SensorUSMenu:
+        if (us_arrow_mode(nav.smenu))
+            SensorUS_HandleBtnUp();
+        break;
     case TimeDateMenu:
         IncrementTimeDate();
         break;
@@ -210,6 +250,10 @@ void Gui_HandleBtnArrowDownDown()
     if (nav.menu != RpmMenu && nav.menu != NoSensorMenu && menu_key(IconMenu_HandleBtnDown, true))
         return;
     switch (nav.menu) {
+    case SensorUSMenu:
+        if (us_arrow_mode(nav.smenu))
+            SensorUS_HandleBtnDown();
+        break;
     case TimeDateMenu:
         DecrementTimeDate();
         break;
@@ -239,6 +283,10 @@ void Gui_HandleBtnArrowLeftDown()
     if (nav.menu != NoSensorMenu && menu_key(IconMenu_HandleBtnLeft, true))
         return;
     switch (nav.menu) {
+    case SensorUSMenu:
+        if (us_arrow_mode(nav.smenu))
+            SensorUS_HandleBtnLeft();
+        break;
     case TimeDateMenu:
         (void)GuiLib_CursorPreviousField();
         break;
@@ -267,6 +315,10 @@ void Gui_HandleBtnArrowRightDown()
     if (nav.menu != NoSensorMenu && menu_key(IconMenu_HandleBtnRight, true))
         return;
     switch (nav.menu) {
+    case SensorUSMenu:
+        if (us_arrow_mode(nav.smenu))
+            SensorUS_HandleBtnRight();
+        break;
     case TimeDateMenu:
         (void)GuiLib_CursorNextField();
         break;

@@ -9,6 +9,7 @@
 #include "gui/timedate.h"
 #include "route/nodetree.h"
 #include "display/language.h"
+#include "measure/sensorus.h"
 
 #include <cstdio>
 
@@ -120,6 +121,18 @@ void ExitCurrentMenu()
     case InvalidPCB:
         InvalidPcb_ExitMenu();
         break;
+    case SensorUSMenu:
+        // The spectrum (submenu 3) stops its live view here once it is
+        // part of the program.
+        switch (nav.smenu) {
+        case DynamiqueSMenu: case StatiqueSMenu: case VarMixerSMenu:
+        case QvkStatiqueSMenu: case QvkDynamiqueSMenu: case QvkPseudoDynamiqueSMenu:
+            SensorUS_ExitMenu();
+            break;
+        default:
+            break;
+        }
+        break;
     default:
         printf("%s: unhandled menu case %d\n", __func__, static_cast<int>(nav.menu));
         break;
@@ -130,9 +143,9 @@ void ExitCurrentMenu()
 namespace {
 
 // The menus over a measurement screen.  The signal-mode menu is that of
-// the screen: type 3 for ultrasound, 4 for the accelerometer.  The
-// measurement modes themselves, and the line naming the measuring
-// channel, come with the measurement screens.
+// the screen: type 3 for ultrasound, 4 for the accelerometer.  The timed
+// modes, the spectrum and the accelerometer screen's own modes come with
+// those screens.
 void back_to_measurement_screen(int signal_menu_type)
 {
     switch (nav.smenu) {
@@ -156,8 +169,22 @@ void BackToOldMenu()
     printf("Back to menu/smenu : %d,%d. fcalling_menu: %d\n", nav.old_menu, nav.old_smenu, nav.fcalling_menu);
     switch (nav.old_menu) {
     case SensorUSMenu:
+        printf("%s: back to sensor US menu on channel %d, smenu %d\n", __func__, sensorus_current_channel,
+               nav.smenu);
         nav.smenu = nav.old_smenu;
-        back_to_measurement_screen(3);
+        switch (nav.smenu) {
+        case StatiqueSMenu: case QvkStatiqueSMenu:
+            nav.menu = static_cast<MenuId>(nav.old_menu);
+            SensorUS_SetupFreeRMS(9);
+            break;
+        case VarMixerSMenu:
+            nav.menu = static_cast<MenuId>(nav.old_menu);
+            SensorUS_SetupVarMixer(9);
+            break;
+        default:
+            back_to_measurement_screen(3);
+            break;
+        }
         break;
     case SensorAccelMenu:
         nav.menu = static_cast<MenuId>(nav.old_menu);
@@ -169,9 +196,8 @@ void BackToOldMenu()
         InvalidPcb_CreateMenu();
         break;
     default:
-        // The internal ultrasound screen, the fallback of every unknown
-        // return screen, takes over here once it is part of the program.
         printf("%s: unknown return menu, going back to internal sensor US menu\n", __func__);
+        SensorUS_CreateMenu(1, 0);
         break;
     }
 }

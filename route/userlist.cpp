@@ -15,6 +15,7 @@
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
+#include "measure/sensorus.h"
 #include "design_ids.h"
 #include "gui_vars.h"
 
@@ -67,8 +68,7 @@ void open_start_screen()
 {
     const bool internal_sensor = !hasDeviceVariant(DeviceVariant::NoInternalSensor);
     if (internal_sensor && !hasDeviceVariant(DeviceVariant::HatchTestMode)) {
-        // The ultrasound screen on channel 1 opens here once it is part of
-        // the program.
+        SensorUS_CreateMenu(1, 0);
         return;
     }
     if (internal_sensor) {
@@ -79,7 +79,11 @@ void open_start_screen()
         IconMenu_CreateMenu(8, Icon_Menu_Brisel, user_menu_style);
         return;
     }
+    // The external sensor detection starts here once it is part of the
+    // program.
     (void)analogcontrol_set_first_stage_amplifiers(0, 1, 1);
+    sensorus_current_type = 0;
+    SensorUS_SetAmplification(0);
     (void)analogcontrol_bypass_caps_off();
     (void)dds_set_clip_level(START_CLIP_LEVEL);
     if (hasDeviceVariant(DeviceVariant::LubricationInstrument)) {
@@ -88,6 +92,8 @@ void open_start_screen()
         nav.smenu = IconSMenu;
         IconMenu_CreateMenu(1, Icon_Menu_survey, user_menu_style);
     }
+    // Any other instrument opens the internal temperature screen here once
+    // it is part of the program.
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ the design source from then on and may be edited by hand or in a BDF editor).
 
 icons18.bdf: 32 x 32 pictures of the icon menus under their entry codes;
 icons27.bdf: 48 x 48 notice pictures; icons32.bdf: the 32 x 15 function-key
-icons above F1 to F3.  Codes are the engine's character codes (ENCODING).
+icons above F1 to F3; icons22.bdf: the 10 x 20 signal indicator.  Codes are the engine's character codes (ENCODING).
 """
 
 def frame(w, h, x1, y1, x2, y2, px):
@@ -240,3 +240,28 @@ def warning():
     fill(2, 43, 46, 44, px); fill(22, 16, 26, 32, px); fill(22, 36, 26, 39, px)
     return px
 bdf("icons27", 48, 48, 47, {0x41: ("warning", warning())})
+
+# icons22.bdf: the 10 x 20 signal indicator of the measurement screens: the
+# signal too low (a downward arrow on a floor line) and too high (an upward
+# arrow under a ceiling line); 0x55 and 0x44 for the free-running screens,
+# 0x3C and 0x35 for the timed screens, which draw them higher up.
+def signal_low():
+    p = set()
+    fill(4, 2, 5, 9, p)
+    for i in range(5):
+        for x in range(i, 10 - i):
+            p.add((x, 10 + i))
+    fill(0, 17, 9, 18, p)
+    return p
+
+def signal_high():
+    p = set()
+    fill(0, 1, 9, 2, p)
+    for i in range(5):
+        for x in range(4 - i, 6 + i):
+            p.add((x, 4 + i))
+    fill(4, 9, 5, 16, p)
+    return p
+
+bdf("icons22", 10, 20, 17, {0x35: ("high_timed", signal_high()), 0x3C: ("low_timed", signal_low()),
+                            0x44: ("high", signal_high()), 0x55: ("low", signal_low())})

@@ -112,11 +112,19 @@ TEST_F(Dispatch, InvalidDatabaseNoticeSwitchesOffWithEnter)
 
 TEST_F(Dispatch, InvalidDatabaseOwnEnterEndsWithCodeTwo)
 {
-    // F1 disarms the request; Enter then reaches the notice's own handler.
+    // F1 disarms the request; the notice has no return case, so the
+    // measurement screen of the internal sensor follows.
     invalid_database = 1;
-    uint32_t code = 99;
-    std::string out = run("1.0 F1\n1.5 ENTER\n3.0 signal INT\n", &code);
-    EXPECT_EQ(code, 2u);
+    run("1.0 F1\n2.0 signal INT\n");
+    EXPECT_EQ(nav.menu, SensorUSMenu);
+    EXPECT_EQ(nav.smenu, StatiqueSMenu);
+    // On the notice itself Enter reaches its own handler.
+    nav.menu = InvalidDatabaseMenu;
+    exit_confirm = 0;
+    exit_flag = 0;
+    std::string out = printed(Gui_HandleBtnEnterDown);
+    EXPECT_EQ(exit_reason, 2u);
+    EXPECT_EQ(exit_flag, 1u);
     EXPECT_TRUE(has(out, "ExitCurrentMenu: unhandled menu case 71\n"));
 }
 

@@ -51,6 +51,7 @@ protected:
         questionYes = 0;
         questionNo = 0;
         nav = NavigationState{};
+        gui_first_screen = nullptr;   // the frame starts from a clear screen
         nav.menu = 99;   // no screen of its own yet
     }
 

@@ -32,6 +32,7 @@ protected:
         connection_bits = 0;
         device_failure_count = 0;
         nav = NavigationState{};
+        gui_first_screen = nullptr;   // the frame starts from a clear screen
     }
 
     // Runs open_gui on the scenario; returns what it printed.

@@ -252,7 +252,7 @@ TEST_F(IconMenu, OnKeyOfAHatchTestInstrumentOpensItsMenu)
     write_file(board_path("/uboot/qordavariant"), "hatch_test\n");
     load_device_variant();
     std::string out = run("1.0 ON\n2.0 signal INT\n");
-    EXPECT_TRUE(has(out, "KB ON!!!!! ExitCurrentMenu: unhandled menu case 31\nExitCurrentMenu: exiting\n"));
+    EXPECT_TRUE(has(out, "KB ON!!!!! ExitCurrentMenu: exiting\n"));   // the read-out ends
     EXPECT_TRUE(has(out, "IN: IconMenu_CreateMenu(Menu_type: 8, Menu_cursor: 84, Menu_style: 1)"));
     EXPECT_EQ(IconMenu_SelectedEntry(), Icon_Menu_MeasMode);
     EXPECT_EQ(exit_confirm, 0);      // no shutdown request

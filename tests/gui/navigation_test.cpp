@@ -6,6 +6,7 @@
 #include "gui/IconMenu.h"
 #include "gui/notices.h"
 #include "gui/frame_fixture.h"
+#include "measure/sensorus.h"
 
 namespace {
 
@@ -68,7 +69,9 @@ TEST_F(Navigation, AnUnknownReturnScreenFallsBackToTheUltrasoundScreen)
         nav.menu = InfoMenu;
         std::string out = printed(BackToOldMenu);
         EXPECT_TRUE(has(out, "BackToOldMenu: unknown return menu, going back to internal sensor US menu\n")) << old;
-        EXPECT_EQ(nav.menu, InfoMenu);   // that screen is not part of the program yet
+        EXPECT_EQ(nav.menu, SensorUSMenu);
+        EXPECT_EQ(nav.smenu, StatiqueSMenu);
+        EXPECT_EQ(sensorus_current_channel, 1);
     }
 }
 

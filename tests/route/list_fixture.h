@@ -10,6 +10,7 @@
 #include "drivers/analogcontrol.h"
 #include "drivers/dds.h"
 #include "gui/frame_fixture.h"
+#include "route/userlist.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -23,6 +24,7 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
+        gui_first_screen = UserList_Logon;   // the main loop starts with the logon
         setenv("TZ", "UTC", 1);
         tzset();
         dbtest::logged_errors.clear();
@@ -41,6 +43,7 @@ protected:
     }
     void TearDown() override
     {
+        gui_first_screen = nullptr;
         analogcontrol_fpgaunmap();
         dds_close();
         acadc_close();

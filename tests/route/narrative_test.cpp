@@ -23,6 +23,7 @@ protected:
     void SetUp() override
     {
         ListScreenTest::SetUp();
+        gui_first_screen = nullptr;   // the runs go on from the screen a test opened
         nav.menu = SensorUSMenu;
         nav.smenu = StatiqueSMenu;
     }

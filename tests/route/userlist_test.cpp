@@ -7,6 +7,7 @@
 #include "display/language.h"
 #include "display/structure.h"
 #include "gui/IconMenu.h"
+#include "measure/sensorus.h"
 #include "route/userlist.h"
 
 #include <string>
@@ -169,6 +170,8 @@ TEST_F(Logon, StartScreenByDeviceVariant)
         SMenuId smenu;
         int32_t icon_type, icon;        // 0: no menu on show
     } cases[] = {
+        {"", 1, SensorUSMenu, StatiqueSMenu, 0, 0},
+        {"tank_test\n", 2, SensorUSMenu, StatiqueSMenu, 0, 0},
         {"hatch_test\n", 1, SensorUSMenu, IconSMenu, 8, Icon_Menu_Brisel},
         {"hatch_test\n", 2, SensorUSMenu, IconSMenu, 8, Icon_Menu_Brisel},
         {"no_internal_sensor\nlubrication\n", 2, SensorUSMenu, IconSMenu, 1, Icon_Menu_survey},
@@ -179,6 +182,8 @@ TEST_F(Logon, StartScreenByDeviceVariant)
         sql("delete from tbl_mast_operators;");
         operators(c.operators);
         variant(c.flags);
+        sensorus_current_type = 7;
+        SensorUS_SetAmplification(40);
         nav = NavigationState{};
         nav.menu = 99;
         iconmenu_type = 0;
@@ -191,7 +196,10 @@ TEST_F(Logon, StartScreenByDeviceVariant)
             EXPECT_EQ(iconmenu_type, c.icon_type);
             EXPECT_EQ(IconMenu_SelectedEntry(), c.icon);
         }
-        if (std::string(c.flags) == "hatch_test\n") {
+        if (c.menu == SensorUSMenu && c.icon_type == 0) {
+            // The ultrasound screen of the internal sensor.
+            EXPECT_EQ(sim_acadc_selected_channel(), 1);
+        } else if (std::string(c.flags) == "hatch_test\n") {
             EXPECT_EQ(sim_acadc_selected_channel(), 1);
             EXPECT_EQ(nav.preview_menu, SensorUSMenu);
             EXPECT_EQ(nav.preview_smenu, StatiqueSMenu);
@@ -205,6 +213,8 @@ TEST_F(Logon, StartScreenByDeviceVariant)
             EXPECT_EQ(bits >> ANALOG_BIT_SENSOR3_STAGE1 & 1u, 1u);
             EXPECT_EQ(bits >> ANALOG_BIT_BYPASS_CAPS & 1u, 0u);
             EXPECT_EQ(sim_dds_clip_level(), 65000u);
+            EXPECT_EQ(sensorus_current_type, 0);
+            EXPECT_EQ(SensorUS_GetAmplification(), 0);
         }
     }
 }

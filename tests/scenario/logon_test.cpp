@@ -11,8 +11,6 @@
 
 namespace {
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 // The first column of the first row, as text ("" for none).
 std::string query(const std::string& path, const std::string& sql)
 {
@@ -40,7 +38,10 @@ TEST(LogonScenario, TheOperatorChosenFromTheListIsInTheLogbook)
                    "2.6 ENTER\n2.7 ENTER_UP\n";
     run_instrument(run);
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(has(run.out, "found 3 users.\n")) << run.out;
+    // The list first; after Enter the ultrasound screen of the internal sensor.
+    const size_t list = run.out.find("found 3 users.\n");
+    ASSERT_NE(list, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("SensorUS_SetMux: muxer set to 1.\n", list), std::string::npos);
     const std::string db = run.root + "/home/dodezazo_qorda_mk2.db";
     EXPECT_EQ(query(db, "select count(*) from tbl_mast_logbook;"), "3");
     EXPECT_EQ(query(db, "select op_id from tbl_mast_logbook order by rowid desc limit 1;"), "3");

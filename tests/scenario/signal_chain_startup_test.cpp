@@ -114,7 +114,8 @@ TEST(SignalChainStartup, DeviceThatFailsToOpenPowersOffWithCodeFour)
         EXPECT_EQ(run.status, 0) << c.scenario;
         EXPECT_TRUE(has(run.out, c.message)) << run.out;
         EXPECT_TRUE(has(run.out, "ERROR: system_init: Could not open a device!\n"));
-        EXPECT_FALSE(has(run.out, "load iir Filter"));
+        // No filter is loaded before the first screen sets up its own.
+        EXPECT_FALSE(has(run.out.substr(0, run.out.find("SensorUS_SetMux: muxer set to 1.\n")), "load iir Filter"));
         EXPECT_TRUE(has(run.out, "qordaapp: poweroff 4 command (rc=0) before exiting.\n"));
         EXPECT_TRUE(journal_has(run, "command recorded: /sbin/poweroff -> 0"));
         double off = time_of(run, "command recorded: /sbin/poweroff -> 0");

@@ -1,0 +1,284 @@
+// readout.cpp: the free-running read-out of the ultrasound screen (timer
+// slot 1 every 200 ms), the emitter test read-out and the signal indicator.
+//
+// Levels: v = (current / A) / 1e-6 in single precision, L = 20 log10(v) + K
+// in single precision, then the tenths t = trunc(L x 100), + 10 when the
+// remainder mod 10 is above 4, / 10 truncated.  Comparisons with the
+// indicator thresholds are made in double precision on the float value.
+#include "measure/sensorus.h"
+
+#include "core/boardvariant.h"
+#include "display/font.h"
+#include "display/guilib.h"
+#include "display/language.h"
+#include "display/lcd.h"
+#include "display/structure.h"
+#include "design_ids.h"
+#include "drivers/rms.h"
+#include "gui/navigation.h"
+#include "gui_vars.h"
+#include "measure/channels.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+double sensorus_level_history[8] = {};
+double sensorus_level_history2[16] = {};
+int32_t sensorus_history_index = 0;
+int32_t sensorus_recent_toggle = 0;
+int32_t sensorus_underrange = 0;
+float sensorus_level_db = 0.0f;
+float sensorus_max_db = 0.0f;
+int32_t sensorus_indicator_state = 2;
+
+namespace {
+
+constexpr float FLOOR_VOLTS = 7.6e-5f;
+constexpr double UNDER_RANGE_V = 0.003;
+constexpr double LOW_V = 0.006;
+constexpr double HIGH_V = 0.13;
+constexpr int32_t LUBE_MENU = 41;
+constexpr int32_t TYPE_SOUND_LEVEL = 20;
+
+constexpr int16_t INDICATOR_X = 115;
+constexpr uint16_t INDICATOR_FONT = 22;
+constexpr uint16_t RANGE_WARNING_FONT = 4;
+constexpr uint8_t RANGE_WARNING_GLYPH = 0x23;
+
+bool readout_runs()
+{
+    if (nav.menu == LUBE_MENU)
+        return true;
+    if (nav.smenu == VarMixerSMenu)
+        return true;
+    if (nav.menu != SensorUSMenu || sensorus_hold != 0)
+        return false;
+    switch (nav.smenu) {
+    case DynamiqueSMenu: case StatiqueSMenu: case QvkStatiqueSMenu: case QvkDynamiqueSMenu:
+    case QvkPseudoDynamiqueSMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool compensated_read()
+{
+    return board_variant.siblingBoard || (sensorus_current_channel == 3 && sensorus_current_type == 146) ||
+           (sensorus_current_channel == 2 && sensorus_current_type == 145);
+}
+
+void read_core(float* peak, float* current)
+{
+    if (compensated_read()) {
+        float dc = 0;
+        (void)rms_read_measurement_hardware_compensated(peak, current, &dc);
+    } else {
+        (void)rms_read_measurement_hardware(peak, current);
+    }
+}
+
+// The level in dBuV of a voltage with the amplification factor.
+float level_of(float volts, double factor, float compensation)
+{
+    const float v = static_cast<float>((volts / factor) / 1e-6);
+    return static_cast<float>(20.0f * std::log10(v) + compensation);
+}
+
+void put_centred(int16_t x, int16_t y, const char* text)
+{
+    GuiLib_PutText(x, y, 3, -1, text, GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+}
+
+}  // namespace
+
+int16_t SensorUS_LevelTenths(float level_db)
+{
+    int32_t t = static_cast<int32_t>(level_db * 100.0f);
+    if (t % 10 > 4)
+        t += 10;
+    return static_cast<int16_t>(t / 10);
+}
+
+void SensorUS_ReadOut()
+{
+    sensorus_underrange = 0;
+    if (!readout_runs())
+        return;
+    float peak = 0.0f, current = 0.0f;
+    read_core(&peak, &current);
+    if (std::isnan(current) || current == 0.0f)
+        current = FLOOR_VOLTS;
+    if (nav.menu != LUBE_MENU) {
+        const double c = current;
+        if (c < UNDER_RANGE_V) {
+            SensorUS_SetLevelIndicator(0);
+            sensorus_underrange = 1;
+        } else if (c < LOW_V) {
+            SensorUS_SetLevelIndicator(0);
+        } else if (c < HIGH_V) {
+            SensorUS_SetLevelIndicator(2);
+        } else {
+            SensorUS_SetLevelIndicator(1);
+        }
+    }
+    if (!(peak >= FLOOR_VOLTS))
+        peak = FLOOR_VOLTS;
+
+    const int32_t gain_db = sensorus_standard_amp + (SensorUS_IsPlus30Sensor() ? 30 : 0);
+    const double factor = std::pow(10.0, gain_db / 20.0);
+    const float v = static_cast<float>((current / factor) / 1e-6);
+    float level;
+    if (sensorus_current_type == TYPE_SOUND_LEVEL) {
+        level = level_of(current, factor, 0.0f);
+        printf("%.2f dBA\tamp=%d\n", static_cast<double>(level), sensorus_standard_amp);
+    } else {
+        level = level_of(current, factor, sensorus_amp_compensation);
+    }
+    sensorus_level_db = level;
+    GuiVar_SensorUS_Level = sensorus_underrange ? 0 : SensorUS_LevelTenths(level);
+
+    // The hatch test's key LED and open hatch value belong to the hatch
+    // test, which is not part of this program.
+
+    if (sensorus_peak_reset_count > 0) {
+        --sensorus_peak_reset_count;
+        GuiVar_SensorUS_MaxLevel = GuiVar_SensorUS_Level;
+        SensorUS_FillHistory(8);
+    } else if (GuiVar_SensorUS_Level > GuiVar_SensorUS_MaxLevel) {
+        GuiVar_SensorUS_MaxLevel = GuiVar_SensorUS_Level;
+    }
+
+    const int32_t i = sensorus_history_index;
+    sensorus_level_history[i] = GuiVar_SensorUS_Level;
+    sensorus_level_history2[i] = GuiVar_SensorUS_Level;
+    sensorus_level_history2[i + 8] = GuiVar_SensorUS_Level;
+    sensorus_history_index = i + 1 > 7 ? 0 : i + 1;
+
+    if (sensorus_recent_toggle == 0)
+        GuiVar_SensorUS_RecentMax = static_cast<int16_t>(SensorUS_RecentMax(sensorus_level_history2));
+    sensorus_recent_toggle = sensorus_recent_toggle == 0 ? 1 : 0;
+
+    sensorus_max_db = sensorus_underrange ? 0.0f : static_cast<float>(GuiVar_SensorUS_MaxLevel / 10.0);
+
+    const float peak_level = level_of(peak, factor, sensorus_amp_compensation);
+    GuiVar_SensorUS_RealPeak = sensorus_underrange ? 0 : SensorUS_LevelTenths(peak_level);
+
+    if (v != 0.0f) {
+        // A level of -20.0 dBuV would divide by zero: the ratio reads 0.
+        const double divisor = GuiVar_SensorUS_Level + 200.0;
+        GuiVar_SensorUS_Crest =
+            divisor == 0.0 ? 0
+                           : static_cast<int16_t>(std::fabs((GuiVar_SensorUS_MaxLevel + 200.0) / divisor * 10.0));
+    } else {
+        printf("EXCEPTION: current_value is zero!");
+    }
+
+    if ((nav.smenu == DynamiqueSMenu || nav.smenu == QvkPseudoDynamiqueSMenu) &&
+        !(sensorus_current_channel == 2 && resistor_sensor2.type == 63)) {
+        GuiLib_FillArea(0, 38, 127, 48, 0);
+        const char* hint = GuiLib_StructureText(sensorus_underrange ? GuiText_SensorUsIncreaseAmplification
+                                                                    : GuiText_SensorUsPressToRecord);
+        char text[41];
+        snprintf(text, sizeof text, "%s", hint);
+        put_centred(63, 46, text);
+    }
+
+    GuiLib_MarkAreaDirty(80, 20, 127, 60);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+// The emitter functional test of the hatch test form: the form and its
+// per-channel results are the hatch test's, which is not part of this
+// program, so the read-out has no menu of its own to serve yet.
+void SensorUS_ReadOutEmitterTest()
+{
+    if (nav.menu != BriselUserEntryMenu)
+        return;
+    sensorus_underrange = 0;
+    float peak = 0.0f, current = 0.0f;
+    if (board_variant.siblingBoard || (sensorus_current_channel == 3 && sensorus_current_type == 146)) {
+        float dc = 0;
+        (void)rms_read_measurement_hardware_compensated(&peak, &current, &dc);
+    } else {
+        (void)rms_read_measurement_hardware(&peak, &current);
+    }
+    if (std::isnan(current) || current == 0.0f)
+        current = FLOOR_VOLTS;
+    if (static_cast<double>(current) < UNDER_RANGE_V)
+        sensorus_underrange = 1;
+    const double factor = std::pow(10.0, sensorus_standard_amp / 20.0);
+    sensorus_level_db = level_of(current, factor, sensorus_amp_compensation);
+    if (sensorus_underrange)
+        GuiVar_SensorUS_Level = 0;
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+void SensorUS_SetLevelIndicator(int32_t state)
+{
+    sensorus_indicator_state = state;
+    GuiLib_PutGlyph(110, 15, RANGE_WARNING_FONT, RANGE_WARNING_GLYPH, 0);
+    const bool upper = nav.smenu == DynamiqueSMenu || nav.menu == SensorAccelMenu;
+    const uint8_t low = upper ? 0x3C : 0x55;
+    const uint8_t high = upper ? 0x35 : 0x44;
+    const int16_t y = upper ? 10 : 20;
+    switch (state) {
+    case 1:
+        GuiLib_PutGlyph(INDICATOR_X, y, INDICATOR_FONT, low, 0);
+        GuiLib_PutGlyph(INDICATOR_X, y, INDICATOR_FONT, high, 1);
+        break;
+    case 0:
+        GuiLib_PutGlyph(INDICATOR_X, y, INDICATOR_FONT, high, 0);
+        GuiLib_PutGlyph(INDICATOR_X, y, INDICATOR_FONT, low, 1);
+        // The lubrication assistant's range warning (glyph 0x23 of font
+        // 4) comes with the assistant.
+        break;
+    default:   // 2 and any other state: both erased
+        GuiLib_PutGlyph(INDICATOR_X, y, INDICATOR_FONT, low, 0);
+        GuiLib_PutGlyph(INDICATOR_X, y, INDICATOR_FONT, high, 0);
+        break;
+    }
+}
+
+void SensorUS_FillHistory(int32_t n)
+{
+    for (int32_t i = 0; i < n && i < 8; ++i)
+        sensorus_level_history[i] = GuiVar_SensorUS_Level;
+}
+
+double SensorUS_HistoryMax(const double* array, int32_t n)
+{
+    double m = -100.0;
+    for (int32_t i = 0; i < n; ++i)
+        if (array[i] > m)
+            m = array[i];
+    return m;
+}
+
+double SensorUS_RecentMax(const double* array)
+{
+    double m = -100.0;
+    for (int32_t k = 5; k <= 7; ++k)
+        if (array[sensorus_history_index + k] > m)
+            m = array[sensorus_history_index + k];
+    return m;
+}
+
+double SensorUS_HistoryMean(const double* array, int32_t n)
+{
+    if (n <= 0)
+        return 0.0;
+    double s = 0.0;
+    for (int32_t i = 0; i < n; ++i)
+        s += array[i];
+    return s / n;
+}
+
+void SensorUS_ClearHistory2(int32_t n)
+{
+    for (int32_t i = 0; i < n && i < 16; ++i)
+        sensorus_level_history2[i] = 0.0;
+}

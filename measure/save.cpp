@@ -1,0 +1,304 @@
+// save.cpp: SaveMeasurement, the save of the ultrasound and accelerometer
+// measurement screen.  It turns the values on the screen, the signal
+// chain's settings and the channel's sensor into current_meas (and
+// current_ext_meas for a timed measurement), leaves the screen and hands
+// the record to the route work: the survey's point while a survey runs,
+// else the route tree, where the operator picks the point.
+#include "measure/sensorus.h"
+
+#include "core/calibration.h"
+#include "core/deviceblock.h"
+#include "core/localtime.h"
+#include "core/sensorparams.h"
+#include "db/database.h"
+#include "db/node.h"
+#include "db/timestamp.h"
+#include "drivers/acadc.h"
+#include "drivers/iir.h"
+#include "gui/navigation.h"
+#include "gui/volume.h"
+#include "gui_vars.h"
+#include "measure/channels.h"
+#include "measure/measurement.h"
+#include "route/surveystate.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr int32_t LUBE_MENU = 41;
+constexpr int32_t TYPE_CONTACT_PROBE = 22;
+constexpr int32_t TYPE_PREVNA7 = 65;
+constexpr int32_t TYPE_UNCTOR5 = 63;
+constexpr int32_t TYPE_ACCELEROMETER = 128;
+constexpr uint32_t SOFTID_ACCEL_1K = 0x0C01;
+constexpr uint32_t SOFTID_ACCEL_10K = 0x0C02;
+constexpr uint32_t SOFTID_INTERNAL_STATIC = 0x020A;
+constexpr uint32_t SOFTID_INTERNAL_TIMED = 0x030A;
+constexpr uint32_t SOFTID_INTERNAL_TIMED_RAW = 0x040A;
+constexpr const char* SENSOR_CALIBRATION_DATE = "2008-01-01 0:0:2";
+
+bool accelerometer() { return SensorUS_IsAccelerometerType(sensorus_current_type); }
+
+// The lubrication assistant has written the levels of this record itself.
+bool lubrication_case()
+{
+    return survey_active == 1 && resistor_sensor2.type == TYPE_UNCTOR5 && sensorus_current_channel == 2;
+}
+
+time_t now()
+{
+    char text[32] = "";
+    (void)GetTimeStampString(text, sizeof text);
+    time_t t = 0;
+    (void)convertStringToTimestamp(&t, text);
+    return t;
+}
+
+time_t sensor_calibration_date()
+{
+    time_t t = 0;
+    (void)convertStringToTimestamp(&t, SENSOR_CALIBRATION_DATE);
+    return t;
+}
+
+float amplification_db()
+{
+    return static_cast<float>(SensorUS_GetAmplification()) + (SensorUS_IsPlus30Sensor() ? 30.0f : 0.0f);
+}
+
+// The socket-3 channel record of an accelerometer names the band of the
+// filter in use.
+void rewrite_accelerometer_record(int32_t filter_setting)
+{
+    resistor_sensor3.type = TYPE_ACCELEROMETER;
+    resistor_sensor3.softid = iir_get_default_accelero_filter() == filter_setting ? SOFTID_ACCEL_1K : SOFTID_ACCEL_10K;
+}
+
+// Sensor type code and serial of the static record, by channel.
+void static_code(uint32_t* softid, int32_t* serial)
+{
+    switch (sensorus_current_channel) {
+    case 1:
+        *softid = SOFTID_INTERNAL_STATIC;
+        *serial = 0;
+        break;
+    case 2:
+        *softid = resistor_sensor2.softid;
+        *serial = static_cast<int32_t>(resistor_sensor2.serial);
+        break;
+    case 3:
+        *softid = resistor_sensor3.softid;
+        *serial = static_cast<int32_t>(resistor_sensor3.serial);
+        break;
+    default:
+        printf("%s: Sensor US on unknown channel %d!\n", "SaveMeasurement", sensorus_current_channel);
+        *serial = -1;
+        break;
+    }
+}
+
+// The same for the timed record: the dynamic codes.
+void timed_code(uint32_t* softid, int32_t* serial)
+{
+    const bool raw = SensorUS_GetMux() == 2;
+    switch (sensorus_current_channel) {
+    case 1:
+        *softid = raw ? SOFTID_INTERNAL_TIMED_RAW : SOFTID_INTERNAL_TIMED;
+        *serial = 0;
+        break;
+    case 2:
+        *softid = resistor_sensor2.softid + (raw ? 0x200 : 0x100);
+        *serial = static_cast<int32_t>(resistor_sensor2.serial);
+        break;
+    case 3:
+        *softid = resistor_sensor3.softid + 0x200;
+        *serial = static_cast<int32_t>(resistor_sensor3.serial);
+        break;
+    default:
+        printf("%s: Sensor US on unknown channel %d!\n", "SaveMeasurement", sensorus_current_channel);
+        *serial = -1;
+        break;
+    }
+}
+
+// A save that is not the lubrication assistant's carries no greasing: the
+// fields of an earlier lubrication save must not reach a plain row.
+void clear_lubrication_fields()
+{
+    current_meas.mes_grease_id = 0;
+    current_meas.mes_greasegun_id = 0;
+    current_meas.mes_nb_grease_shot = 0;
+    current_meas.mes_lube_alarm_status = 0;
+}
+
+void leave_screen()
+{
+    if (nav.fcalling_menu != LUBE_MENU)
+        ExitCurrentMenu();
+}
+
+void static_save()
+{
+    UltraBasicMeasurement& m = current_meas;
+    if (accelerometer()) {
+        CurrentMeasurementType = Accelero;
+        m.mes_rms = static_cast<float>(GuiVar_SensorUS_Level) / 1000.0f;
+        m.mes_peak = static_cast<float>(GuiVar_SensorUS_RealPeak) / 1000.0f;
+        m.mes_sensivity = 0.0f;
+        m.mes_filter = iir_get_accelero_filter();
+        m.mes_mixer = 2;
+        m.mes_resonant = 0;
+        m.mes_samplerate = acadc_get_samplerate();
+        m.mes_recordtime = sensor_settings.accel_record_time;
+        // The vibration velocity of the accelerometer post-calculation
+        // comes with the accelerometer screen; mes_speed keeps its value.
+        rewrite_accelerometer_record(sensor_settings.accel_filter);
+    } else {
+        CurrentMeasurementType = nav.smenu == QvkStatiqueSMenu ? QvkBasic : USBasic;
+        if (!lubrication_case()) {
+            m.mes_rms = static_cast<float>(GuiVar_SensorUS_Level) / 10.0f;
+            m.mes_peak = static_cast<float>(GuiVar_SensorUS_MaxLevel) / 10.0f;
+            m.mes_realpeak = static_cast<float>(GuiVar_SensorUS_RealPeak) / 10.0f;
+            m.mes_grease_id = 0;
+        }
+        m.mes_sensivity = amplification_db();
+        m.mes_filter = iir_get_current_filter();
+        m.mes_mixer = SensorUS_GetMixer();
+        m.mes_resonant = SensorUS_GetMixer() == 1 ? SensorUS_GetMixerFrequency() : 0;
+        m.mes_samplerate = acadc_get_samplerate();
+        m.mes_recordtime = SensorUS_GetStaticMeasureTime();
+    }
+    if (!lubrication_case())
+        clear_lubrication_fields();
+    m.mes_flag = 0;
+
+    leave_screen();
+    static_code(&m.mes_softid, &m.mes_senserial);
+    m.mes_instserial = EqNr;
+    m.mes_datetime = now();
+    m.mes_inslcdate = static_cast<time_t>(calibration_time);
+    m.mes_senlcdate = sensor_calibration_date();
+
+    // The hatch test's measurement step is not part of this program.
+    if (survey_active == 1) {
+        // hand-over to the route tree: NodeTree_StoreMeasurementToNode(current_measure_node)
+        // hand-over to the route tree: MeasNode_UpdateVolumeSensivity(current_measure_node.node_id,
+        //     GetVolume(), current_meas.mes_sensivity, activeDbPath)
+        printf("%s: survey point %d: measurement ready for the store.\n", "SaveMeasurement",
+               current_measure_node.node_id);
+    } else {
+        // hand-over to the route tree: NodeTree_CreateMenu(0)
+        printf("%s: the route tree is not part of this program yet; measurement kept in memory.\n",
+               "SaveMeasurement");
+    }
+}
+
+void timed_save(int32_t keep)
+{
+    if (timed_measurement_done == 0) {
+        printf("No wave file recorded yet.\n");
+        return;
+    }
+    UltraBasicMeasurement& m = current_meas;
+    UltraExtendedMeasurement& e = current_ext_meas;
+    MeasurementType basic;
+    if (accelerometer()) {
+        CurrentMeasurementType = AcceleroExtended;
+        basic = Accelero;
+        m.mes_rms = e.mes_rms = static_cast<float>(GuiVar_SensorUS_Level) / 1000.0f;
+        m.mes_peak = e.mes_peak = static_cast<float>(GuiVar_SensorUS_RealPeak) / 1000.0f;
+        m.mes_realpeak = static_cast<float>(GuiVar_SensorUS_RealPeak) / 1000.0f;
+        m.mes_sensivity = e.mes_sensivity = static_cast<float>(SensorUS_GetAmplification());
+        m.mes_filter = e.mes_filter = iir_get_accelero_filter();
+        m.mes_mixer = e.mes_mixer = 2;
+        m.mes_resonant = e.mes_resonant = 0;
+        m.mes_samplerate = e.mes_samplerate = sensor_settings.accel_dynamic_sample_rate;
+        m.mes_recordtime = e.mes_recordtime = sensor_settings.accel_dynamic_record_time;
+        rewrite_accelerometer_record(sensor_settings.accel_dynamic_filter);
+    } else {
+        CurrentMeasurementType = USExtended;
+        basic = USBasic;
+        if (!lubrication_case()) {
+            m.mes_rms = e.mes_rms = static_cast<float>(GuiVar_SensorUS_Level) / 10.0f;
+            m.mes_peak = e.mes_peak = static_cast<float>(GuiVar_SensorUS_MaxLevel) / 10.0f;
+            m.mes_realpeak = e.mes_realpeak = static_cast<float>(GuiVar_SensorUS_RealPeak) / 10.0f;
+            m.mes_grease_id = 0;
+        }
+        m.mes_sensivity = e.mes_sensivity = amplification_db();
+        m.mes_filter = e.mes_filter = iir_get_current_filter();
+        m.mes_mixer = e.mes_mixer = SensorUS_GetMixer();
+        m.mes_resonant = e.mes_resonant = SensorUS_GetMixer() == 1 ? SensorUS_GetMixerFrequency() : 0;
+        m.mes_samplerate = e.mes_samplerate = sensor_settings.dynamic_sample_rate * 1000;
+        m.mes_recordtime = e.mes_recordtime = SensorUS_GetTimedMeasureTime();
+    }
+    if (!lubrication_case())
+        clear_lubrication_fields();
+    m.mes_flag = 0;
+    m.mes_instserial = EqNr;
+    m.mes_inslcdate = static_cast<time_t>(calibration_time);
+    m.mes_datetime = now();
+
+    leave_screen();
+    e.mes_flag = 1;
+    timed_code(&e.mes_softid, &e.mes_senserial);
+    static_code(&m.mes_softid, &m.mes_senserial);
+    e.mes_datetime = now();
+    e.mes_instserial = EqNr;
+    e.mes_senlcdate = sensor_calibration_date();
+    e.mes_inslcdate = static_cast<time_t>(calibration_time);
+    e.mes_avgrpm = 0;
+
+    if (survey_active == 1) {
+        const int32_t node = current_measure_node.node_id;
+        if (keep == 0)
+            printf("Survey node %d: DONT SAVE DYNAMIC BECAUSE PROCESS ABORTED !!!!!!!!\n", node);
+        // else hand-over to the route tree: NodeTree_StoreMeasurementToNode(current_measure_node)
+        // hand-over to the route tree: MeasNode_UpdateVolumeSensivity(node, GetVolume(),
+        //     current_ext_meas.mes_sensivity, activeDbPath)
+        CurrentMeasurementType = basic;
+        const int32_t parent = GetParentIDFromNodeID(node, activeDbPath);
+        if (parent <= 0) {
+            // A parent that was not found is no node to store under.
+            printf("%s: survey node %d has no parent node (%d): basic measurement not stored.\n",
+                   "SaveMeasurement", node, parent);
+            return;
+        }
+        // hand-over to the route tree: InsertEP2nodetree(basic, parent, current_measure_node)
+    } else {
+        // hand-over to the route tree: NodeTree_CreateMenu(0)
+        printf("%s: the route tree is not part of this program yet; measurement kept in memory.\n",
+               "SaveMeasurement");
+    }
+}
+
+}  // namespace
+
+int SaveMeasurement(int32_t calling_menu, int32_t keep)
+{
+    nav.fcalling_menu = calling_menu;
+    if (sensorus_current_type == TYPE_CONTACT_PROBE || sensorus_current_type == TYPE_PREVNA7) {
+        ExitCurrentMenu();
+        return 0;
+    }
+    ++statistics_measurements;
+    switch (nav.smenu) {
+    case DynamiqueSMenu: case QvkDynamiqueSMenu:
+        timed_save(keep);
+        break;
+    case StatiqueSMenu: case QvkStatiqueSMenu:
+        static_save();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int SensorUS_SaveMeasurementFromKey() { return SaveMeasurement(-1, 1); }
+
+int SensorUS_SaveMeasurementForMenu(int32_t calling_menu, int32_t keep)
+{
+    return SaveMeasurement(calling_menu, keep);
+}

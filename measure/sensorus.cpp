@@ -1,0 +1,492 @@
+// sensorus.cpp: opening the ultrasound measurement screen for a channel,
+// its modes and its state.
+#include "measure/sensorus.h"
+
+#include "core/event.h"
+#include "core/qordaapp.h"
+#include "core/sensorparams.h"
+#include "core/userparams.h"
+#include "design_ids.h"
+#include "display/font.h"
+#include "display/guilib.h"
+#include "display/guivar.h"
+#include "display/language.h"
+#include "display/lcd.h"
+#include "display/structure.h"
+#include "drivers/acadc.h"
+#include "drivers/analogcontrol.h"
+#include "drivers/dds.h"
+#include "drivers/rms.h"
+#include "gui/FunctionMenu.h"
+#include "gui/gui.h"
+#include "gui/navigation.h"
+#include "gui/volume.h"
+#include "gui_vars.h"
+#include "measure/channels.h"
+#include "route/surveystate.h"
+
+#include <cstdio>
+
+int32_t sensorus_current_channel = 1;
+int32_t sensorus_current_type = 0;
+// The user parameters' standard amplification is the screen's: the keys
+// change it and the shutdown stores it.
+int32_t& sensorus_standard_amp = user_standard_amp;
+int32_t sensorus_maximum_amp = 90;
+int32_t sensorus_minimum_amp = 0;
+int32_t sensorus_hold = 0;
+int32_t MeasurementMode = 0;
+int32_t sensorus_peak_reset_count = 5;
+int32_t sensorus_info_toggle = 0;
+int32_t sensorus_channel_bar = 0;
+
+namespace {
+
+constexpr int READOUT_SLOT = 1;
+constexpr uint32_t READOUT_PERIOD_MS = 200;
+constexpr uint32_t CLIP_LEVEL = 20000;
+constexpr uint32_t CLIP_LEVEL_ACCEL = 50000;
+constexpr int SAMPLE_RATE = 8000;
+constexpr uint32_t FREE_SUBSAMPLES = 65535;
+constexpr uint32_t LUBE_SUBSAMPLES = 32767;
+constexpr int32_t LUBE_MENU = 41;
+
+constexpr int TYPE_SONVEK52 = 10;
+constexpr int TYPE_CONTACT_PROBE = 22;
+constexpr int TYPE_ORVASK5 = 37;
+constexpr int TYPE_PREVNA7 = 65;
+constexpr int TYPE_BLACK_PROBE = 145;
+constexpr int TYPE_RED_PROBE = 146;
+
+// The sensor of the last opening was one of the plus-30 group: its
+// amplifier setting already carries the 30 dB taken off.
+bool previous_plus30 = false;
+
+bool in(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+
+// The converter channel and the screen's channel together (channel 4 of
+// the converter is socket 2's second input).
+void select_channel(int32_t channel)
+{
+    (void)acadc_select_channel(static_cast<uint32_t>(channel));
+    sensorus_current_channel = channel == 4 ? 2 : channel;
+}
+
+void stop_readout() { (void)stop_event(READOUT_SLOT); }
+
+// A sensor that may not be measured on the socket: its picture, no
+// read-out.  The external detection would be started here.
+void show_not_allowed(uint16_t structure)
+{
+    stop_readout();
+    GuiLib_PresentStructure(structure, -1, 1);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+// Plus-30 sensors on a socket (the class decides for the tank probes).
+bool plus30_on_socket2(const ResistorSensor& s)
+{
+    return s.type == 38 || s.type == 39 || in(s.type, 58, 63) ||
+           (s.type == TYPE_BLACK_PROBE && s.sensor_class == 'f');
+}
+bool plus30_on_socket3(const ResistorSensor& s) { return s.type == TYPE_RED_PROBE && s.sensor_class == 'f'; }
+
+void digital_mixer_and_filter(int32_t type)
+{
+    SensorUS_SetMixer(0);
+    SensorUS_SetMixerFrequency(SENSORUS_MIXER_HZ);
+    (void)SensorUS_SetFilter(SensorUS_IsFilter218Type(type) ? 218 : 219);
+}
+
+int function_key_context()
+{
+    if (hasDeviceVariant(DeviceVariant::LubricationInstrument))
+        return 31;
+    if (hasDeviceVariant(DeviceVariant::SensorGroup2Absent))
+        return 23;
+    if (hasDeviceVariant(DeviceVariant::SensorGroup1Absent))
+        return 25;
+    if (sensorus_current_type == TYPE_CONTACT_PROBE || sensorus_current_type == TYPE_PREVNA7)
+        return 30;
+    return 1;
+}
+
+// The hold text in the background colour.
+void erase_hold_text()
+{
+    GuiLib_PutText(64, 46, 17, -1, GuiLib_StructureText(GuiText_SensorUsHoldText), GuiLib_ALIGN_CENTER,
+                   GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 0, 1);
+}
+
+}  // namespace
+
+bool SensorUS_IsFilter218Type(int32_t type)
+{
+    return in(type, 6, 10) || in(type, 26, 30) || in(type, 58, 63) || type == TYPE_PREVNA7;
+}
+
+bool SensorUS_IsAccelerometerType(int32_t type) { return type == 49 || type == 50 || type == 128; }
+
+bool SensorUS_IsPlus30Sensor()
+{
+    if (sensorus_current_channel == 2)
+        return plus30_on_socket2(resistor_sensor2);
+    if (sensorus_current_channel == 3)
+        return plus30_on_socket3(resistor_sensor3);
+    return false;
+}
+
+// The hatch test's mode flag is not part of this program: the hatch test
+// mode is off on every instrument until the hatch test brings it.
+bool SensorUS_IsHatchTestMode() { return false; }
+
+int32_t SensorUS_GetStaticMeasureTime()
+{
+    return MeasurementMode == 1 ? sensor_settings.tank_static_time : sensor_settings.static_record_time;
+}
+
+int32_t SensorUS_GetTimedMeasureTime()
+{
+    return MeasurementMode == 2 ? sensor_settings.tank_dynamic_time : sensor_settings.dynamic_record_time;
+}
+
+void SensorUS_CreateMenu(int32_t channel, int32_t mode) { CreateMenu(channel, mode, -1); }
+
+void SensorUS_CreateMenuWithCaller(int32_t channel, int32_t mode, int32_t calling_menu)
+{
+    CreateMenu(channel, mode, calling_menu);
+    if (calling_menu == LUBE_MENU)
+        (void)rms_start_measurement_hardware(LUBE_SUBSAMPLES);
+}
+
+void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
+{
+    nav.fcalling_menu = calling_menu;
+    sensorus_hold = 0;
+    sensorus_info_toggle = 0;
+    sensorus_minimum_amp = 0;
+    MeasurementMode = 0;
+    sensorus_current_channel = channel;
+    lcd_clear_screen();
+    if (channel < 0 || channel > 3) {
+        printf("ERROR: %s: trying to select unknown sensor %d, going for internal sensor.\n", __func__, channel);
+        CreateMenu(1, mode, calling_menu);
+        return;
+    }
+    select_channel(channel);
+    SensorUS_SetMux(1);
+    guivar_set_text(GuiVar_SensorUS_Unit, "dBuV");
+    sensorus_maximum_amp = 90;
+    int32_t offset = 0;
+    bool plus30 = false;   // this opening's sensor is of the plus-30 group
+
+    switch (channel) {
+    case 1:
+        (void)analogcontrol_select_sensor1_amplifier();
+        select_channel(1);
+        sensorus_current_type = 0;
+        (void)analogcontrol_bypass_caps_off();
+        (void)dds_set_clip_level(CLIP_LEVEL);
+        acadc_set_samplerate(SAMPLE_RATE);
+        SensorUS_SetupFreeRMS(1);
+        break;
+    case 2: {
+        (void)acadc_set_termination(2, 1);
+        (void)analogcontrol_select_sensor2_amplifier();
+        select_channel(2);
+        sensorus_current_type = resistor_sensor2.type;
+        (void)analogcontrol_bypass_caps_off();
+        const int32_t t = sensorus_current_type;
+        if (t == TYPE_SONVEK52) {
+            SensorUS_SetMixer(0);
+            SensorUS_SetMixerFrequency(SENSORUS_MIXER_HZ);
+            (void)SensorUS_SetFilter(218);
+            acadc_set_samplerate(SAMPLE_RATE);
+            (void)dds_set_clip_level(CLIP_LEVEL);
+        } else if (t == TYPE_CONTACT_PROBE) {
+            show_not_allowed(GuiStruct_SensorNotOnSocket2);
+        } else if (in(t, 26, 30) || t == TYPE_PREVNA7) {
+            (void)dds_set_clip_level(CLIP_LEVEL);
+            acadc_set_samplerate(SAMPLE_RATE);
+        } else if (t == TYPE_ORVASK5) {
+            sensorus_maximum_amp = 60;
+            SensorUS_SetupFreeRMS(4);
+        } else if (t == 38 || t == 39 || in(t, 58, 63)) {
+            sensorus_maximum_amp = 60;
+            plus30 = true;
+            (void)dds_set_clip_level(CLIP_LEVEL);
+            acadc_set_samplerate(SAMPLE_RATE);
+        } else if (SensorUS_IsAccelerometerType(t)) {
+            SensorUS_SetMux(2);
+            show_not_allowed(GuiStruct_SensorNotOnSocket2);
+            return;
+        } else if (t == TYPE_RED_PROBE) {
+            show_not_allowed(GuiStruct_SensorNotOnSocket2);
+            return;
+        } else if (t == TYPE_BLACK_PROBE) {
+            // The tank test probes' set-ups are not part of this program;
+            // the screen keeps the free-running set-up of the channel.
+            MeasurementMode = 1;
+            nav.menu = SensorUSMenu;
+            nav.smenu = QvkStatiqueSMenu;
+            set_return_menu(SensorUSMenu, QvkStatiqueSMenu);
+            sensorus_maximum_amp = 60;
+            plus30 = true;
+            (void)analogcontrol_bypass_caps_off();
+            (void)dds_set_clip_level(CLIP_LEVEL);
+        } else if (hasDeviceVariant(DeviceVariant::LubricationInstrument)) {
+            // The redirect to the screen that fits the socket belongs to
+            // the external detection, which is not part of this program.
+            printf("%s: no unctra5 connected! \n", __func__);
+            return;
+        } else {
+            (void)analogcontrol_bypass_caps_off();
+            SensorUS_SetMixer(0);
+            SensorUS_SetMixerFrequency(SENSORUS_MIXER_HZ);
+            (void)SensorUS_SetFilter(219);
+            acadc_set_samplerate(SAMPLE_RATE);
+            (void)dds_set_clip_level(CLIP_LEVEL);
+        }
+        break;
+    }
+    case 3: {
+        (void)acadc_set_termination(3, 1);
+        (void)analogcontrol_select_sensor3_amplifier();
+        select_channel(3);
+        sensorus_current_type = resistor_sensor3.type;
+        const int32_t t = sensorus_current_type;
+        if (in(t, 6, 10) || t == 20 || in(t, 26, 30) || t == 32 || t == 34 || in(t, 37, 39) ||
+            in(t, 58, 63) || t == TYPE_PREVNA7 || t == TYPE_BLACK_PROBE) {
+            show_not_allowed(GuiStruct_SensorNotOnSocket3);
+            return;
+        }
+        if (t == TYPE_CONTACT_PROBE) {
+            SensorUS_SetupFreeRMS(3);
+        } else if (SensorUS_IsAccelerometerType(t)) {
+            // The accelerometer screen is not part of this program: the
+            // socket's chain is set for it and the screen ends here.
+            (void)dds_set_clip_level(CLIP_LEVEL_ACCEL);
+            SensorUS_SetMixer(2);
+            (void)analogcontrol_bypass_caps_on();
+            (void)analogcontrol_accelerometer_hv_supply_off();
+            (void)analogcontrol_accelerometer3_supply_on();
+            sensorus_maximum_amp = 0;
+            show_not_allowed(GuiStruct_SensorNotOnSocket3);
+            return;
+        } else if (t == TYPE_RED_PROBE) {
+            MeasurementMode = 1;
+            nav.menu = SensorUSMenu;
+            nav.smenu = QvkStatiqueSMenu;
+            set_return_menu(SensorUSMenu, QvkStatiqueSMenu);
+            sensorus_maximum_amp = 60;
+            plus30 = true;
+            (void)analogcontrol_bypass_caps_off();
+            (void)dds_set_clip_level(CLIP_LEVEL);
+        } else {
+            SensorUS_SetMixer(1);
+            SensorUS_SetMixerFrequency(SENSORUS_MIXER_HZ);
+            (void)SensorUS_SetFilter(218);
+            (void)analogcontrol_bypass_caps_off();
+            (void)dds_set_clip_level(CLIP_LEVEL);
+        }
+        break;
+    }
+    default:   // 0: no channel
+        (void)analogcontrol_bypass_caps_off();
+        // The internal temperature screen of an instrument without an
+        // internal sensor is not part of this program.
+        if (!hasDeviceVariant(DeviceVariant::NoInternalSensor))
+            SensorUS_CreateMenu(1, 0);
+        return;
+    }
+
+    // The 30 dB come off once, when the sensor before was outside the group;
+    // opening the same kind of sensor again keeps the amplification shown.
+    if (plus30 && !previous_plus30)
+        offset = -30;
+    previous_plus30 = plus30;
+    SensorUS_SetAmplification(sensorus_standard_amp + offset);
+    if (mode == 0) {
+        SensorUS_SetupFreeRMS(9);
+    } else if (mode == 1) {
+        // The lubrication assistant's timed set-up is not part of this
+        // program.
+        if (calling_menu != LUBE_MENU && survey_active)
+            SensorUS_SetupFreeRMS(9);
+    }
+}
+
+void SensorUS_SetupFreeRMS(int32_t channel_code)
+{
+    EnableVolume();
+    sensorus_minimum_amp = 0;
+    sensorus_maximum_amp = 90;
+    sensorus_hold = 0;
+    if (sensor2_active == 0)
+        resistor_sensor2.type = 0;
+    if (sensor3_active == 0)
+        resistor_sensor3.type = 0;
+
+    switch (channel_code) {
+    case 1:
+        select_channel(1);
+        (void)analogcontrol_select_sensor1_amplifier();
+        sensorus_current_type = 0;
+        break;
+    case 2:
+        select_channel(2);
+        sensorus_current_type = resistor_sensor2.type;
+        (void)analogcontrol_select_sensor2_amplifier();
+        break;
+    case 3:
+        select_channel(3);
+        sensorus_current_type = resistor_sensor3.type;
+        (void)analogcontrol_select_sensor3_amplifier();
+        break;
+    case 4:
+        select_channel(4);
+        sensorus_current_type = resistor_sensor2.type;
+        break;
+    case 9:
+        if (sensorus_current_channel == 2)
+            sensorus_current_type = resistor_sensor2.type;
+        else if (sensorus_current_channel == 3)
+            sensorus_current_type = resistor_sensor3.type;
+        break;
+    default:
+        select_channel(channel_code);
+        break;
+    }
+
+    const bool socket_empty = (sensorus_current_channel == 2 && sensor2_active == 0) ||
+                              (sensorus_current_channel == 3 && sensor3_active == 0);
+    if (socket_empty && hasDeviceVariant(DeviceVariant::NoInternalSensor)) {
+        // The redirect to the other channel's screen belongs to the
+        // external detection, which is not part of this program.
+        printf("%s: no unctra5 connected! \n", __func__);
+        return;
+    }
+
+    GuiVar_SensorUS_RecordTime = static_cast<uint16_t>(SensorUS_GetStaticMeasureTime());
+    (void)dds_set_clip_level(CLIP_LEVEL);
+    (void)analogcontrol_bypass_caps_off();
+    if (SensorUS_IsPlus30Sensor()) {
+        sensorus_maximum_amp = 60;
+        sensorus_minimum_amp = 0;
+    }
+
+    const int32_t t = sensorus_current_type;
+    if (t == TYPE_ORVASK5) {
+        SensorUS_SetMixer(2);
+        (void)analogcontrol_first_stage_amplifiers_off();
+        (void)SensorUS_SetFilter(222);
+        sensorus_minimum_amp = 30;
+    } else if (t == TYPE_RED_PROBE || t == TYPE_BLACK_PROBE) {
+        // The tank test probes' set-ups are not part of this program.
+    } else if (hasDeviceVariant(DeviceVariant::SensorGroup1Absent) ||
+               hasDeviceVariant(DeviceVariant::SensorGroup2Absent)) {
+        digital_mixer_and_filter(t);
+    } else if (t == TYPE_CONTACT_PROBE) {
+        select_channel(3);
+        if (GuiVar_SensorUS_ContactProbe == 0) {
+            SensorUS_SetMixer(2);
+            (void)SensorUS_SetFilter(222);
+        } else {
+            (void)SensorUS_SetFilter(219);
+            SensorUS_SetMixer(0);
+            SensorUS_SetMixerFrequency(SENSORUS_MIXER_HZ);
+        }
+    } else if (SensorUS_IsAccelerometerType(t)) {
+        SensorUS_SetMixer(2);
+    } else {
+        digital_mixer_and_filter(t);
+    }
+
+    if (hasDeviceVariant(DeviceVariant::TankTest) && (t == TYPE_BLACK_PROBE || t == TYPE_RED_PROBE)) {
+        MeasurementMode = 1;
+        nav.menu = nav.preview_menu = SensorUSMenu;
+        nav.smenu = QvkStatiqueSMenu;
+    } else {
+        MeasurementMode = 0;
+        nav.menu = nav.preview_menu = SensorUSMenu;
+        nav.smenu = StatiqueSMenu;
+    }
+    GuiVar_SensorUS_RecordTime = static_cast<uint16_t>(SensorUS_GetStaticMeasureTime());
+
+    const bool hatch = SensorUS_IsHatchTestMode();
+    GuiLib_PresentStructure(hatch ? GuiStruct_SensorUsHatchScreen : GuiStruct_SensorUsScreen, -1, 1);
+    FunctionMenu_ShowIcons(function_key_context());
+    // The channel bar of the external detection is not part of this
+    // program; sensorus_channel_bar keeps its last value.
+    if (MeasurementMode == 1)
+        GuiLib_PutText(63, 6, 3, -1, "Ref", GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+
+    SensorUS_SetLevelIndicator(1);
+    (void)rms_setup_free_measurement_hardware(FREE_SUBSAMPLES);
+    (void)start_event(READOUT_SLOT, READOUT_PERIOD_MS, 0, SensorUS_ReadOut);
+
+    erase_hold_text();
+    GuiLib_PresentStructure(hatch ? GuiStruct_SensorUsHatchValues : GuiStruct_SensorUsValues, -1, 0);
+    // The hatch-test information line is drawn only while a hatch-test
+    // step is under way, which the hatch test brings.
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+void SensorUS_SetupVarMixer(int32_t channel_code)
+{
+    if (channel_code != 9)
+        select_channel(channel_code);
+    (void)SensorUS_SetFilter(218);
+    SensorUS_SetMixer(0);
+    SensorUS_SetMixerFrequency(sensorus_mixKhz_freq);
+    SensorUS_SetMux(1);
+    GuiVar_SensorUS_MixerKhz = sensorus_mixKhz_freq / 1000.0;
+    GuiLib_PresentStructure(GuiStruct_SensorUsVarMixer, -1, 1);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+    nav.menu = nav.preview_menu = SensorUSMenu;
+    nav.smenu = VarMixerSMenu;
+    FunctionMenu_ShowIcons(9);
+    SensorUS_SetLevelIndicator(1);
+    sensorus_peak_reset_count = 2;
+    (void)rms_setup_free_measurement_hardware(FREE_SUBSAMPLES);
+    (void)start_event(READOUT_SLOT, READOUT_PERIOD_MS, 0, SensorUS_ReadOut);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+void SensorUS_CreateFunctionalTestMenu()
+{
+    sensorus_hold = 0;
+    sensorus_info_toggle = 0;
+    sensorus_current_channel = 2;
+    sensorus_minimum_amp = 0;
+    MeasurementMode = 0;
+    (void)acadc_set_termination(2, 1);
+    (void)analogcontrol_select_sensor2_amplifier();
+    select_channel(2);
+    sensorus_current_type = resistor_sensor2.type;
+    (void)analogcontrol_bypass_caps_off();
+    sensorus_maximum_amp = 60;
+    (void)dds_set_clip_level(CLIP_LEVEL);
+    acadc_set_samplerate(SAMPLE_RATE);
+    SensorUS_SetAmplification(sensorus_standard_amp - 30);
+    SensorUS_SetupFreeRMS(2);
+}
+
+int32_t SensorUS_ResetHold()
+{
+    sensorus_hold = 0;
+    return 1;
+}
+
+void SensorUS_ExitMenu()
+{
+    if (sensorus_current_type == 20)
+        (void)analogcontrol_dc_amplifier_off();
+    float max = 0, current = 0;
+    (void)rms_end_free_measurement_hardware(&max, &current);
+    stop_readout();
+}
