@@ -8,6 +8,7 @@
 #include "core/userparams.h"
 #include "display/font.h"
 #include "display/guilib.h"
+#include "route/narrative.h"
 #include "display/lcd.h"
 #include "display/language.h"
 #include "display/structure.h"
@@ -293,6 +294,9 @@ void IconMenu_HandleBtnEnter_Icon()
     case Icon_Menu_Time:
         TimeDate_CreateMenu();
         break;
+    case Icon_Menu_message:
+        (void)NarrativeList_CreateMenu(0);
+        break;
     case Icon_Menu_nodetree:
         set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
         nav.smenu = IconSMenu;
@@ -366,8 +370,11 @@ void IconMenu_HandleBtnEnter_Text()
         case 3:
             NodeTree_CreateMenu(1);
             break;
-        case 2: case 4: case 5: case 6:
-            // System information, the survey lists and the messages come
+        case 6:
+            (void)NarrativeList_CreateMenu(0);
+            break;
+        case 2: case 4: case 5:
+            // System information and the survey lists come
             // with their screens.
             break;
         default:

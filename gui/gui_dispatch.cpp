@@ -11,6 +11,8 @@
 #include "gui/notices.h"
 #include "gui/popup.h"
 #include "measure/sensorus.h"
+#include "route/narrative.h"
+#include "route/userlist.h"
 #include "route/measlist.h"
 #include "route/nodetree.h"
 
@@ -112,6 +114,12 @@ void Gui_HandleBtnEnterDown()
         break;
     case InvalidDatabaseMenu:
         InvalidDatabase_HandleBtnEnter();
+        break;
+    case UserListMenu:
+        UserList_HandleBtnEnter();
+        break;
+    case NarrativeListMenu:
+        NarrativeList_HandleBtnEnter();
         break;
     default:
         printf("ERROR: %s: Unknown menu %d\n", __func__, menu_number());
@@ -383,6 +391,9 @@ void Gui_HandleBtnFuction1Down()
     case LowBatteryMenu:
         BackToOldMenu();
         break;
+    case NarrativeListMenu:
+        NarrativeList_HandleBtnFunction1();
+        break;
     case NodeTreeMenu:
         NodeTree_HandleBtnFunction1Down();
         break;
@@ -425,6 +436,9 @@ void Gui_HandleBtnFuction2Down()
     case MainMenu: case LowBatteryMenu:
         BackToOldMenu();
         break;
+    case NarrativeListMenu:
+        NarrativeList_HandleBtnFunction2();
+        break;
     case NodeTreeMenuList:
         NodeTreeMenuList_HandleBtnFunction2Down();
         break;
@@ -452,6 +466,9 @@ void Gui_HandleBtnFuction3Down()
         break;
     case LowBatteryMenu:
         BackToOldMenu();
+        break;
+    case NarrativeListMenu:
+        NarrativeList_HandleBtnFunction3();
         break;
     case NodeTreeMenuList:
         NodeTreeMenuList_HandleBtnFunction3Down();

@@ -9,6 +9,7 @@
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
+#include "route/narrative.h"
 #include "route/nodetree.h"
 
 namespace {
@@ -87,11 +88,9 @@ void Popup_Close()
     BackToOldMenu();
 }
 
-// Yes opens the narrative list of the node once the route work is part of
-// the program; until then it only gives the timers back.
+// Yes gives the timers back and opens the narrative list of the node.
 void Popup_Question(const char* text1, const char* text2, int node)
 {
-    (void)node;
     nav.menu = QuestionMenu;
     stop_event(POPUP_SLOT);
     save_events();
@@ -103,9 +102,10 @@ void Popup_Question(const char* text1, const char* text2, int node)
     lcd_refresh();
     FunctionMenu_ShowIcons(26);
     wait_for_answer();
-    if (questionYes)
+    if (questionYes) {
         restore_events();
-    else if (questionNo)
+        (void)NarrativeList_CreateMenu(node);
+    } else if (questionNo)
         Popup_AnswerNo();
 }
 
