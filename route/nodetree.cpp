@@ -87,12 +87,10 @@ void multi_child()
     Popup_MultiChildNode();
 }
 
-// The measurement store takes the measurement from here
-// (NodeTree_StoreMeasurementToNode, route/store.h) once it is part of the
-// program.
 void store_at(const MeasureNode& point)
 {
     current_measure_node = point;
+    (void)NodeTree_StoreMeasurementToNode(point);
 }
 
 void lookup_failed(int32_t node_id)
@@ -189,8 +187,12 @@ void enter_on_node(const PositionTreeNode& row)
         break;
     case Event:
         if (scanForChildTreeNodes(row.id, activeDbPath) == 0) {
-            // The event of the measurement store (current_event) is written
-            // here for this node once the store is part of the program.
+            // Written for this node itself.  The screen to come back to is
+            // the one that opened the narrative list, which records it.
+            current_event.node_id = row.id;
+            if (createEventLog(current_event, activeDbPath, 0) != 0)
+                printf("%s: event for node %d not stored.\n", __func__, row.id);
+            Popup_Stored();
         } else {
             multi_child();
         }
@@ -426,7 +428,7 @@ int32_t InsertEP2nodetree(int32_t type, int32_t node_id, MeasureNode templ)
         return 0;
     }
     printf("Save static created measurement on survey. set current_meas.node_id = %d\n", point.node_id);
-    store_at(point);
+    (void)NodeTree_StoreMeasurementToNode(point);
     current_meas.node_id = point.node_id;
     current_ext_meas.basic_node_id = point.node_id;
     return 1;
