@@ -19,6 +19,7 @@
 #include "gui_vars.h"
 #include "measure/measurement.h"
 #include "route/measlist.h"
+#include "route/narrative.h"
 #include "route/store.h"
 #include "route/surveystate.h"
 
@@ -187,11 +188,13 @@ void enter_on_node(const PositionTreeNode& row)
         break;
     case Event:
         if (scanForChildTreeNodes(row.id, activeDbPath) == 0) {
-            // Written for this node itself.  The screen to come back to is
-            // the one that opened the narrative list, which records it.
+            // Written for this node itself; the screen to come back to is
+            // the one that opened the narrative list.
             current_event.node_id = row.id;
             if (createEventLog(current_event, activeDbPath, 0) != 0)
                 printf("%s: event for node %d not stored.\n", __func__, row.id);
+            nav.menu = return_preview_menu();
+            set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
             Popup_Stored();
         } else {
             multi_child();

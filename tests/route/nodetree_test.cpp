@@ -274,9 +274,11 @@ TEST_F(NodeTreeScreen, AnEventOnANodeWithoutTreeChildrenIsWrittenForIt)
     open_choosing();
     key(NodeTree_HandleBtnRight);
     cursor_to(14);   // Fan
+    nav.preview_menu = SensorUSMenu;   // the screen the narrative list was opened over
     key(NodeTree_HandleBtnEnter);
     EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_events where node_id = 14"), 1);
     EXPECT_EQ(GuiLib_CurrentStructure, 88);
+    EXPECT_EQ(nav.old_menu, static_cast<int32_t>(SensorUSMenu));   // "Stored" goes back there
     // Hall has tree children: choose further down.
     GuiLib_ScrollActiveLine = 0;
     key(NodeTree_HandleBtnEnter);
