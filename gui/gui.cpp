@@ -21,7 +21,6 @@
 #include "gui_vars.h"
 #include "gui/notices.h"
 #include "gui/popup.h"
-#include "measure/sensorus.h"
 #include "gui/powerdown.h"
 #include "route/userlist.h"
 
@@ -139,7 +138,7 @@ bool dispatch_main(uint32_t code)
 }
 
 // The invalid-database notice, else the invalid-board notice, else the
-// operator logon, which opens the start screen.
+// first screen: the operator logon, which opens the start screen.
 void show_first_screen()
 {
     if (invalid_database) {
@@ -150,8 +149,6 @@ void show_first_screen()
         gui_first_screen();
     } else {
         lcd_clear_screen();
-        GuiLib_UpdateScreen();
-        lcd_refresh();
     }
     GuiLib_UpdateScreen();
     lcd_refresh();
@@ -159,7 +156,6 @@ void show_first_screen()
 
 }  // namespace
 
-void Gui_ShowMeasurementFirst() { SensorUS_CreateMenu(1, 0); }
 void (*gui_first_screen)() = UserList_Logon;
 
 void init_gui() { key_enable_mask = 0; }

@@ -54,12 +54,9 @@ extern uint32_t key_enable_mask;
 extern uint32_t connection_bits;
 
 // The screen the main loop shows first when no start-up notice is due:
-// the operator logon, which opens the start screen of the device variant.
-// Null leaves the screen clear (the frame's own tests start from a clear
-// screen); Gui_ShowMeasurementFirst opens the internal sensor's
-// measurement screen directly.
+// the operator logon, which opens the start screen.  Null leaves the
+// screen clear (the frame's own tests start from a clear screen).
 extern void (*gui_first_screen)();
-void Gui_ShowMeasurementFirst();
 
 uint32_t open_gui();
 int key_press_check();

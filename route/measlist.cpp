@@ -578,7 +578,7 @@ void NodeTree_ScrollMeasTreeLineStrings(int16_t line)
         return;
     }
     MeasListEntry& e = measList[line];
-    char when[40] = "";
+    char when[32] = "";
     TimeDate_convertTimestampToFormattedStringNoSec(e.time, when, sizeof when);
     char text[sizeof(GuiVar_NodeTreeLine)];
     if (file_opens(e.wave_name)) {

@@ -19,6 +19,7 @@
 #include "gui_vars.h"
 #include "measure/measurement.h"
 #include "route/measlist.h"
+#include "route/narrative.h"
 #include "route/store.h"
 #include "route/surveystate.h"
 
@@ -87,12 +88,10 @@ void multi_child()
     Popup_MultiChildNode();
 }
 
-// The measurement store takes the measurement from here
-// (NodeTree_StoreMeasurementToNode, route/store.h) once it is part of the
-// program.
 void store_at(const MeasureNode& point)
 {
     current_measure_node = point;
+    (void)NodeTree_StoreMeasurementToNode(point);
 }
 
 void lookup_failed(int32_t node_id)
@@ -189,8 +188,14 @@ void enter_on_node(const PositionTreeNode& row)
         break;
     case Event:
         if (scanForChildTreeNodes(row.id, activeDbPath) == 0) {
-            // The event of the measurement store (current_event) is written
-            // here for this node once the store is part of the program.
+            // Written for this node itself; the screen to come back to is
+            // the one that opened the narrative list.
+            current_event.node_id = row.id;
+            if (createEventLog(current_event, activeDbPath, 0) != 0)
+                printf("%s: event for node %d not stored.\n", __func__, row.id);
+            nav.menu = return_preview_menu();
+            set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
+            Popup_Stored();
         } else {
             multi_child();
         }
@@ -426,7 +431,7 @@ int32_t InsertEP2nodetree(int32_t type, int32_t node_id, MeasureNode templ)
         return 0;
     }
     printf("Save static created measurement on survey. set current_meas.node_id = %d\n", point.node_id);
-    store_at(point);
+    (void)NodeTree_StoreMeasurementToNode(point);
     current_meas.node_id = point.node_id;
     current_ext_meas.basic_node_id = point.node_id;
     return 1;

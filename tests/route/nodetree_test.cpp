@@ -3,6 +3,7 @@
 // creating the point of the measurement on hand.
 #include "route/nodetree.h"
 
+#include "core/kbled.h"
 #include "core/userparams.h"
 #include "db/database.h"
 #include "db/db_seam.h"
@@ -13,6 +14,7 @@
 #include "measure/measurement.h"
 #include "route/measlist.h"
 #include "route/route_fixture.h"
+#include "route/store.h"
 #include "route/surveystate.h"
 #include "tools/sql_tables.h"
 
@@ -34,6 +36,11 @@ protected:
     {
         FrameTest::SetUp();
         ASSERT_EQ(headphone_fpgamap(), 0);
+        ASSERT_EQ(kbled_fpgamap(), 0);
+        setenv("TZ", "Europe/Amsterdam", 1);
+        tzset();
+        survey_active = 0;
+        nav.fcalling_menu = -1;
         dbAccessMode = 0;
         db_set_active_path(ROUTE_DB_PATH);
         remove(board_path(db).c_str());
@@ -48,6 +55,8 @@ protected:
         CurrentMeasurementType = USBasic;
         current_meas = UltraBasicMeasurement{};
         current_meas.mes_softid = 0x0210;
+        current_meas.mes_rms = 30.0f;
+        current_meas.mes_datetime = 1766150000;
         current_measure_node = MeasureNode{};
         // Opened over the free-running ultrasound screen.
         nav.menu = SensorUSMenu;
@@ -58,6 +67,7 @@ protected:
     {
         user_menu_style = saved_style;
         EXPECT_EQ(db_close_shared(), SQLITE_OK);
+        (void)kbled_fpgaunmap();
         headphone_fpgaunmap();
     }
     uint8_t saved_style = 0;
@@ -194,8 +204,12 @@ TEST_F(NodeTreeScreen, EnterOnANodeWithOnlyOtherPointsCreatesAPointForTheSensor)
     EXPECT_EQ(query_text(db, "select soft_id from tbl_mast_categorydetail where node_id ="
                              " (select max(node_id) from tbl_mast_nodes)"),
               "0x0211");
-    EXPECT_EQ(current_measure_node.node_id, query_int(db, "select max(node_id) from tbl_mast_nodes"));
+    long created = query_int(db, "select max(node_id) from tbl_mast_nodes");
+    EXPECT_EQ(current_measure_node.node_id, created);
     EXPECT_EQ(current_measure_node.soft_id, 0x0211u);
+    EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultrabasic where node_id = " + std::to_string(created)),
+              1);
+    EXPECT_EQ(GuiLib_CurrentStructure, 88);   // "Stored"
 }
 
 TEST_F(NodeTreeScreen, EnterOnANodeWithTreeChildrenRefusesToCreateAPoint)
@@ -220,6 +234,56 @@ TEST_F(NodeTreeScreen, AnExistingPointIsChosenForItsSensor)
     key(NodeTree_HandleBtnEnter);   // 0x0210 is Bearing's
     EXPECT_EQ(current_measure_node.node_id, 12);
     EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_nodes"), 10);
+    EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultrabasic where node_id = 12"), 1);
+}
+
+TEST_F(NodeTreeScreen, EnterOnAPointStoresThere)
+{
+    open_choosing();
+    key(NodeTree_HandleBtnRight);
+    cursor_to(11);
+    key(NodeTree_HandleBtnRight);
+    cursor_to(12);
+    key(NodeTree_HandleBtnEnter);
+    EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultrabasic where node_id = 12"), 1);
+    EXPECT_EQ(GuiLib_CurrentStructure, 88);
+    // The store collapsed the point's parent: Pump's branch is read again
+    // when it is next expanded.
+    EXPECT_EQ(treeArray[line_of(11)].expanded, 0);
+    EXPECT_EQ(line_of(12), -1);
+    // A point of another sensor type refuses it.
+    current_meas.mes_softid = 0x0211;
+    NodeTree_ClearBuiltTree();
+    nav.menu = SensorUSMenu;
+    open_choosing();
+    key(NodeTree_HandleBtnRight);
+    cursor_to(11);
+    key(NodeTree_HandleBtnRight);
+    cursor_to(12);
+    key(NodeTree_HandleBtnEnter);
+    EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultrabasic where node_id = 12"), 1);
+}
+
+TEST_F(NodeTreeScreen, AnEventOnANodeWithoutTreeChildrenIsWrittenForIt)
+{
+    CurrentMeasurementType = Event;
+    current_event = EventLogRecord{};
+    current_event.nar_id = 3;
+    snprintf(current_event.event_desc, sizeof current_event.event_desc, "%s", "Leaking seal");
+    current_event.event_date = 1766150000;
+    open_choosing();
+    key(NodeTree_HandleBtnRight);
+    cursor_to(14);   // Fan
+    nav.preview_menu = SensorUSMenu;   // the screen the narrative list was opened over
+    key(NodeTree_HandleBtnEnter);
+    EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_events where node_id = 14"), 1);
+    EXPECT_EQ(GuiLib_CurrentStructure, 88);
+    EXPECT_EQ(nav.old_menu, static_cast<int32_t>(SensorUSMenu));   // "Stored" goes back there
+    // Hall has tree children: choose further down.
+    GuiLib_ScrollActiveLine = 0;
+    key(NodeTree_HandleBtnEnter);
+    EXPECT_EQ(GuiLib_CurrentStructure, 94);
+    EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_events"), 1);
 }
 
 TEST_F(NodeTreeScreen, ASmartTankProbeOnAChosenPointTakesThePointsCode)
@@ -233,6 +297,7 @@ TEST_F(NodeTreeScreen, ASmartTankProbeOnAChosenPointTakesThePointsCode)
     key(NodeTree_HandleBtnEnter);
     EXPECT_EQ(current_meas.mes_softid, 0x0276u);
     EXPECT_EQ(current_measure_node.node_id, 15);
+    EXPECT_EQ(query_text(db, "select mes_softid from tbl_tran_measur_ultrabasic where node_id = 15"), "0x0276");
 }
 
 TEST_F(NodeTreeScreen, TankReferenceMeasurementsGoUnderTheReferenceNode)
@@ -289,6 +354,8 @@ TEST_F(NodeTreeScreen, InsertCreatesThePointFromTheTemplate)
     EXPECT_EQ(current_ext_meas.basic_node_id, id);
     EXPECT_EQ(query_text(db, "select soft_id from tbl_mast_categorydetail where node_id = " + std::to_string(id)),
               "0x0211");
+    EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultrabasic where node_id = " + std::to_string(id)),
+              1);
 }
 
 TEST_F(NodeTreeScreen, TankIntervalWrappersWorkOnTheDatabaseInUse)
