@@ -68,6 +68,7 @@ uint8_t GuiLib_FormatNumber(int32_t value, uint8_t type);
 // Copies a text into a text variable, cut to the variable's size.
 template <size_t N> void guivar_set_text(char (&variable)[N], const char* text)
 {
-    strncpy(variable, text, N - 1);
-    variable[N - 1] = '\0';
+    const size_t n = strnlen(text, N - 1);
+    memcpy(variable, text, n);
+    memset(variable + n, 0, N - n);
 }
