@@ -176,7 +176,7 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
     }
     select_channel(channel);
     SensorUS_SetMux(1);
-    guivar_set_text(GuiVar_SensorUS_Unit, "dBuV");
+    snprintf(GuiVar_SensorUS_Unit, sizeof GuiVar_SensorUS_Unit, "%s", "dBuV");
     sensorus_maximum_amp = 90;
     int32_t offset = 0;
     bool plus30 = false;   // this opening's sensor is of the plus-30 group
