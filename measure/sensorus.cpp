@@ -116,7 +116,7 @@ int function_key_context()
 void erase_hold_text()
 {
     GuiLib_PutText(64, 46, 17, -1, GuiLib_StructureText(GuiText_SensorUsHoldText), GuiLib_ALIGN_CENTER,
-                   GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 0, 1);
+                   GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 0, 0);
 }
 
 }  // namespace
