@@ -5,6 +5,7 @@
 // in single precision, then the tenths t = trunc(L x 100), + 10 when the
 // remainder mod 10 is above 4, / 10 truncated.  Comparisons with the
 // indicator thresholds are made in double precision on the float value.
+#include "measure/readout.h"
 #include "measure/sensorus.h"
 
 #include "core/boardvariant.h"

@@ -4,6 +4,7 @@
 // Measure freezes and releases the free-running read-out when the static
 // time in force is 0 (a static time asks for a static recording, which is
 // not part of this program); Save and Enter store what is frozen.
+#include "measure/sensorus_keys.h"
 #include "measure/sensorus.h"
 
 #include "core/event.h"
