@@ -14,7 +14,9 @@
 #include "core/rtc.h"
 #include "core/sensorparams.h"
 #include "core/userparams.h"
+#include "core/localtime.h"
 #include "db/database.h"
+#include "db/db_seam.h"
 #include "db/deviceinfo.h"
 #include "drivers/acadc.h"
 #include "drivers/analogcontrol.h"
@@ -33,6 +35,7 @@
 #include "gui/gui.h"
 #include "gui/powerdown.h"
 #include "gui/statusbar.h"
+#include "route/surveystate.h"
 
 #include <cerrno>
 #include <csignal>
@@ -390,8 +393,21 @@ static void init_signal_chain()
         printf("Error self calibrating the DC ADC (rc=%d).\n", rc);
 }
 
+namespace {
+
+int survey_runs() { return survey_active; }
+time_t instrument_calibration_date() { return static_cast<time_t>(calibration_time); }
+time_t instrument_calibration_due_date() { return static_cast<time_t>(calibration_due_time); }
+void clock_time_stamp(char* buffer, size_t size) { (void)GetTimeStampString(buffer, size); }
+
+}  // namespace
+
 void openDatabase()
 {
+    db_neighbours.survey_active = survey_runs;
+    db_neighbours.calibration_date = instrument_calibration_date;
+    db_neighbours.calibration_due_date = instrument_calibration_due_date;
+    db_neighbours.time_stamp_text = clock_time_stamp;
     const bool tank_test = hasDeviceVariant(DeviceVariant::TankTest);
     db_set_active_path(tank_test ? TANKTEST_DB_PATH : ROUTE_DB_PATH);
     if (dbAccessMode == 0)

@@ -8,6 +8,7 @@
 #include "core/userparams.h"
 #include "display/font.h"
 #include "display/guilib.h"
+#include "route/narrative.h"
 #include "display/lcd.h"
 #include "display/language.h"
 #include "display/structure.h"
@@ -17,6 +18,7 @@
 #include "gui/gui.h"
 #include "gui/navigation.h"
 #include "gui/volume.h"
+#include "route/nodetree.h"
 
 #include <cstdio>
 #include <cstring>
@@ -292,6 +294,14 @@ void IconMenu_HandleBtnEnter_Icon()
     case Icon_Menu_Time:
         TimeDate_CreateMenu();
         break;
+    case Icon_Menu_message:
+        (void)NarrativeList_CreateMenu(0);
+        break;
+    case Icon_Menu_nodetree:
+        set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
+        nav.smenu = IconSMenu;
+        NodeTree_CreateMenu(1);
+        break;
     default:
         // The screen of this entry is not part of the program yet.
         break;
@@ -357,9 +367,15 @@ void IconMenu_HandleBtnEnter_Text()
         case 1:
             CreateSettingsMenu(Icon_Menu_Return);
             break;
-        case 2: case 3: case 4: case 5: case 6:
-            // System information, the route tree, the survey lists and the
-            // messages come with their screens.
+        case 3:
+            NodeTree_CreateMenu(1);
+            break;
+        case 6:
+            (void)NarrativeList_CreateMenu(0);
+            break;
+        case 2: case 4: case 5:
+            // System information and the survey lists come
+            // with their screens.
             break;
         default:
             handled = false;

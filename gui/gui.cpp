@@ -21,8 +21,8 @@
 #include "gui_vars.h"
 #include "gui/notices.h"
 #include "gui/popup.h"
-#include "measure/sensorus.h"
 #include "gui/powerdown.h"
+#include "route/userlist.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -138,8 +138,7 @@ bool dispatch_main(uint32_t code)
 }
 
 // The invalid-database notice, else the invalid-board notice, else the
-// first screen (the operator logon takes its place once the route work
-// brings it).
+// first screen: the operator logon, which opens the start screen.
 void show_first_screen()
 {
     if (invalid_database) {
@@ -150,8 +149,6 @@ void show_first_screen()
         gui_first_screen();
     } else {
         lcd_clear_screen();
-        GuiLib_UpdateScreen();
-        lcd_refresh();
     }
     GuiLib_UpdateScreen();
     lcd_refresh();
@@ -159,8 +156,7 @@ void show_first_screen()
 
 }  // namespace
 
-void Gui_ShowMeasurementFirst() { SensorUS_CreateMenu(1, 0); }
-void (*gui_first_screen)() = Gui_ShowMeasurementFirst;
+void (*gui_first_screen)() = UserList_Logon;
 
 void init_gui() { key_enable_mask = 0; }
 void Gui_DisableAllKeys() { key_enable_mask = 0; }

@@ -54,10 +54,9 @@ extern uint32_t key_enable_mask;
 extern uint32_t connection_bits;
 
 // The screen the main loop shows first when no start-up notice is due:
-// the internal sensor's measurement screen.  Null leaves the screen clear
-// (the frame's own tests start from a clear screen).
+// the operator logon, which opens the start screen.  Null leaves the
+// screen clear (the frame's own tests start from a clear screen).
 extern void (*gui_first_screen)();
-void Gui_ShowMeasurementFirst();
 
 uint32_t open_gui();
 int key_press_check();

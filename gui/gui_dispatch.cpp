@@ -11,6 +11,10 @@
 #include "gui/notices.h"
 #include "gui/popup.h"
 #include "measure/sensorus.h"
+#include "route/narrative.h"
+#include "route/userlist.h"
+#include "route/measlist.h"
+#include "route/nodetree.h"
 
 #include <cstdio>
 
@@ -89,6 +93,15 @@ void Gui_HandleBtnEnterDown()
         return;
     }
     switch (nav.menu) {
+    case NodeTreeMenu:
+        NodeTree_HandleBtnEnter();
+        break;
+    case NodeExceptionMenu:
+        NodeException_BackToMainMenu();
+        break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnEnter();
+        break;
     case SensorUSMenu:
         if ((us_reading_mode(nav.smenu) && !SensorUS_IsHatchTestMode()) || nav.smenu == VarMixerSMenu)
             SensorUS_HandleBtnEnter();
@@ -101,6 +114,12 @@ void Gui_HandleBtnEnterDown()
         break;
     case InvalidDatabaseMenu:
         InvalidDatabase_HandleBtnEnter();
+        break;
+    case UserListMenu:
+        UserList_HandleBtnEnter();
+        break;
+    case NarrativeListMenu:
+        NarrativeList_HandleBtnEnter();
         break;
     default:
         printf("ERROR: %s: Unknown menu %d\n", __func__, menu_number());
@@ -205,6 +224,15 @@ void Gui_HandleBtnArrowUpDown()
     case TimeDateMenu:
         IncrementTimeDate();
         break;
+    case NodeTreeMenu:
+        NodeTree_HandleBtnUp();
+        break;
+    case NodeExceptionMenu:
+        NodeException_BackToMainMenu();
+        break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnUp();
+        break;
     case InfoMenu:
         InfoScreen_Close();
         break;
@@ -228,6 +256,15 @@ void Gui_HandleBtnArrowDownDown()
         break;
     case TimeDateMenu:
         DecrementTimeDate();
+        break;
+    case NodeTreeMenu:
+        NodeTree_HandleBtnDown();
+        break;
+    case NodeExceptionMenu:
+        NodeException_BackToMainMenu();
+        break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnDown();
         break;
     case InfoMenu:
         InfoScreen_Close();
@@ -253,6 +290,15 @@ void Gui_HandleBtnArrowLeftDown()
     case TimeDateMenu:
         (void)GuiLib_CursorPreviousField();
         break;
+    case NodeTreeMenu:
+        NodeTree_HandleBtnLeft();
+        break;
+    case NodeExceptionMenu:
+        NodeException_BackToMainMenu();
+        break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnLeft();
+        break;
     case InfoMenu:
         InfoScreen_Close();
         break;
@@ -275,6 +321,15 @@ void Gui_HandleBtnArrowRightDown()
         break;
     case TimeDateMenu:
         (void)GuiLib_CursorNextField();
+        break;
+    case NodeTreeMenu:
+        NodeTree_HandleBtnRight();
+        break;
+    case NodeExceptionMenu:
+        NodeException_BackToMainMenu();
+        break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnRight();
         break;
     case InfoMenu:
         InfoScreen_HandleBtnRight();
@@ -336,6 +391,15 @@ void Gui_HandleBtnFuction1Down()
     case LowBatteryMenu:
         BackToOldMenu();
         break;
+    case NarrativeListMenu:
+        NarrativeList_HandleBtnFunction1();
+        break;
+    case NodeTreeMenu:
+        NodeTree_HandleBtnFunction1Down();
+        break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnFunction1Down();
+        break;
     case InfoMenu:
         InfoScreen_Close();
         break;
@@ -372,6 +436,12 @@ void Gui_HandleBtnFuction2Down()
     case MainMenu: case LowBatteryMenu:
         BackToOldMenu();
         break;
+    case NarrativeListMenu:
+        NarrativeList_HandleBtnFunction2();
+        break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnFunction2Down();
+        break;
     case InfoMenu:
         InfoScreen_Close();
         break;
@@ -396,6 +466,12 @@ void Gui_HandleBtnFuction3Down()
         break;
     case LowBatteryMenu:
         BackToOldMenu();
+        break;
+    case NarrativeListMenu:
+        NarrativeList_HandleBtnFunction3();
+        break;
+    case NodeTreeMenuList:
+        NodeTreeMenuList_HandleBtnFunction3Down();
         break;
     case InfoMenu:
         InfoScreen_Close();

@@ -7,6 +7,7 @@
 #include "gui/IconMenu.h"
 #include "gui/notices.h"
 #include "gui/timedate.h"
+#include "route/nodetree.h"
 #include "display/language.h"
 #include "measure/sensorus.h"
 
@@ -215,8 +216,9 @@ void NavigateMenu()
             printf("Navigating Main\n");
         switch (line) {
         case 0: CreateSettingsMenu(2); break;
+        case 2: NodeTree_CreateMenu(1); break;
         case 6: IconMenu_CreateMenu(1, 46, 0); break;
-        case 1: case 2: case 3: case 4: case 5: break;
+        case 1: case 3: case 4: case 5: break;
         default: printf("%s: unhandled scroll line %d for Main.\n", __func__, line); break;
         }
         break;
@@ -249,6 +251,12 @@ void NavigateMenu()
         break;
     case 7: case 8: case 11: case 12: case 13: case 14: case 29: case 31: case 33: case 34: case 38: case 55: case 68:
         CreateMainMenu(46);
+        break;
+    case NodeTreeMenu:
+        NodeTree_HandleBtnEnter();
+        break;
+    case NodeExceptionMenu:
+        NodeException_BackToMainMenu();
         break;
     default:
         printf("%s: unhandled menu case %d\n", __func__, static_cast<int>(nav.menu));

@@ -9,6 +9,8 @@
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
+#include "route/narrative.h"
+#include "route/nodetree.h"
 
 namespace {
 
@@ -69,6 +71,15 @@ void BriselPopup_StoredOpenHatchIn() { hatch_popup(99, Draw::Now); }
 void BriselPopup_StoredDrain() { hatch_popup(87, Draw::Now); }
 void BriselPopup_SamePanel() { hatch_popup(106, Draw::Now); }
 
+void Popup_WrongEndpointType() { show_popup(112, 2000, Timers::Kept, Draw::Now, PopupNodeTree_Close); }
+void Popup_MultiChildNode() { show_popup(94, 2000, Timers::Kept, Draw::Now, PopupNodeTree_Close); }
+
+void PopupNodeTree_Close()
+{
+    stop_event(POPUP_SLOT);
+    NodeTree_CreateMenu(0);
+}
+
 void Popup_Close()
 {
     stop_event(POPUP_SLOT);
@@ -77,11 +88,9 @@ void Popup_Close()
     BackToOldMenu();
 }
 
-// Yes opens the narrative list of the node once the route work is part of
-// the program; until then it only gives the timers back.
+// Yes gives the timers back and opens the narrative list of the node.
 void Popup_Question(const char* text1, const char* text2, int node)
 {
-    (void)node;
     nav.menu = QuestionMenu;
     stop_event(POPUP_SLOT);
     save_events();
@@ -93,9 +102,10 @@ void Popup_Question(const char* text1, const char* text2, int node)
     lcd_refresh();
     FunctionMenu_ShowIcons(26);
     wait_for_answer();
-    if (questionYes)
+    if (questionYes) {
         restore_events();
-    else if (questionNo)
+        (void)NarrativeList_CreateMenu(node);
+    } else if (questionNo)
         Popup_AnswerNo();
 }
 

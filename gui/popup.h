@@ -19,6 +19,10 @@ void Popup_AnswerNo();            // 89, 1 s, timers not saved
 void Popup_NoRoute();             // 86, 1 s
 void Popup_BatteryLow();          // 81, 2 s
 void Popup_ConfirmShutdown();     // 102, 3 s
+// The point cannot take the measurement, or no single point can be chosen
+// under the node: 2 s, timers kept, then the route tree (choosing a point).
+void Popup_WrongEndpointType();   // 112
+void Popup_MultiChildNode();      // 94
 void BriselPopup_TakeOhvFirst();          // 95
 void BriselPopup_StoredOpenHatchOut();    // 100
 void BriselPopup_StoredVentilo();         // 111, drawn at the next redraw
@@ -35,6 +39,9 @@ void BriselPopup_SamePanel();             // 106
 // Slot-10 close: stops slot 10, restores the timers, disarms the shutdown
 // request and goes back to the recorded screen.
 void Popup_Close();
+// Slot-10 close of the route tree's pop-ups: stops slot 10 and opens the
+// route tree with mode 0; the timers are not restored.
+void PopupNodeTree_Close();
 
 // Question after a stored measurement that triggered an alarm: text1 and
 // text2 on structure 90 (each cut to 99 characters).  Yes restores the

@@ -21,6 +21,9 @@
 #include "gui_vars.h"
 #include "measure/channels.h"
 #include "measure/measurement.h"
+#include "db/measnode.h"
+#include "route/nodetree.h"
+#include "route/store.h"
 #include "route/surveystate.h"
 
 #include <cstdio>
@@ -184,15 +187,11 @@ void static_save()
 
     // The hatch test's measurement step is not part of this program.
     if (survey_active == 1) {
-        // hand-over to the route tree: NodeTree_StoreMeasurementToNode(current_measure_node)
-        // hand-over to the route tree: MeasNode_UpdateVolumeSensivity(current_measure_node.node_id,
-        //     GetVolume(), current_meas.mes_sensivity, activeDbPath)
-        printf("%s: survey point %d: measurement ready for the store.\n", "SaveMeasurement",
-               current_measure_node.node_id);
+        (void)NodeTree_StoreMeasurementToNode(current_measure_node);
+        (void)MeasNode_UpdateVolumeSensivity(current_measure_node.node_id, GetVolume(), current_meas.mes_sensivity,
+                                             activeDbPath);
     } else {
-        // hand-over to the route tree: NodeTree_CreateMenu(0)
-        printf("%s: the route tree is not part of this program yet; measurement kept in memory.\n",
-               "SaveMeasurement");
+        (void)NodeTree_CreateMenu(0);
     }
 }
 
@@ -255,9 +254,9 @@ void timed_save(int32_t keep)
         const int32_t node = current_measure_node.node_id;
         if (keep == 0)
             printf("Survey node %d: DONT SAVE DYNAMIC BECAUSE PROCESS ABORTED !!!!!!!!\n", node);
-        // else hand-over to the route tree: NodeTree_StoreMeasurementToNode(current_measure_node)
-        // hand-over to the route tree: MeasNode_UpdateVolumeSensivity(node, GetVolume(),
-        //     current_ext_meas.mes_sensivity, activeDbPath)
+        else
+            (void)NodeTree_StoreMeasurementToNode(current_measure_node);
+        (void)MeasNode_UpdateVolumeSensivity(node, GetVolume(), current_ext_meas.mes_sensivity, activeDbPath);
         CurrentMeasurementType = basic;
         const int32_t parent = GetParentIDFromNodeID(node, activeDbPath);
         if (parent <= 0) {
@@ -266,11 +265,9 @@ void timed_save(int32_t keep)
                    "SaveMeasurement", node, parent);
             return;
         }
-        // hand-over to the route tree: InsertEP2nodetree(basic, parent, current_measure_node)
+        (void)InsertEP2nodetree(basic, parent, current_measure_node);
     } else {
-        // hand-over to the route tree: NodeTree_CreateMenu(0)
-        printf("%s: the route tree is not part of this program yet; measurement kept in memory.\n",
-               "SaveMeasurement");
+        (void)NodeTree_CreateMenu(0);
     }
 }
 

@@ -1,5 +1,38 @@
 // alarm_check.h: the alarm evaluation of a stored measurement.
+//
+// Every measurement the store writes under a measurement point is checked
+// at once against the point's alarms (alarm_tables.h): the check walks the
+// point's alarm headers (safe-zone headers first, then absolute, then
+// relative), runs the safe-zone, absolute and relative checks of each, and
+// answers with an AlarmResultLevel and, for an alarm, a title and a detail
+// text for the alarm question box.
+//
+// Comparisons are made on integers: every threshold, limit or reference
+// sum and every measured value is scaled to tenths of its unit (to
+// thousandths on accelerometer points), converted into the unit the
+// operator chose where that differs (inch per second instead of millimetre
+// per second, Fahrenheit instead of Celsius), and cut toward zero; the
+// comparisons are strict (equal is no alarm).  Values and thresholds go
+// through the same conversion, so the outcome never depends on the unit
+// shown.  The texts show the scaled numbers divided back, "%.1f".
+//
+// Quantities that the measurement kind does not have are passed as
+// ALARM_NOT_MEASURED; an alarm watching such a quantity is not evaluated
+// and its relative latest value is left as it was.
+//
+// A danger (safe zone left, absolute "Danger", relative danger step) ends
+// the walk at the header where it is found.  Otherwise the recorded
+// results decide, first match wins: an absolute "Warning" (level 3), a
+// relative warning step (level 3), an absolute "Alert" (level 4); among
+// headers that set the same result the last one gives the texts.
+//
+// Module state, overwritten by every check (the evaluation is not
+// re-entrant): the result slots with their texts and the definitions of
+// the header under evaluation; alarmAbsoluteItems is shared with the
+// alarm list and the lubrication assistant.
 #pragma once
+
+#include "route/alarm_tables.h"
 
 #include <cstdint>
 
@@ -11,9 +44,65 @@ enum AlarmResultLevel : int32_t {
     AlarmDanger = 5,    // the safe zone left, an absolute "Danger" threshold or a relative danger step
 };
 
+constexpr float ALARM_NOT_MEASURED = -500.0f;   // a quantity the measurement kind does not have
+constexpr int ALARM_TEXT_SIZE = 30;             // the texts are cut to 29 characters
+constexpr int ALARM_HEADERS_MAX = 20;           // headers evaluated per point
+constexpr int ALARM_ABSOLUTE_ITEMS = 3;         // absolute thresholds read per header
+constexpr int ALARM_RELATIVE_ITEMS = 2;         // relative limits read per header
+
+// The absolute thresholds last read (by a check, the alarm list or
+// AlarmAbsolute_GetRmsItemsForNodeID).
+extern AlarmAbsoluteItem alarmAbsoluteItems[ALARM_ABSOLUTE_ITEMS];
+
 // Checks the measurement just stored under node_id against the point's
 // alarms.  1 when an alarm was found (level 3, 4 or 5; detail and title
 // set, each at most size - 1 characters), 0 when none (level 2).
+//   rms, peak (the maximum RMS), crest, realpeak, speed: the measured
+//     quantities in the units the screens store.  On a humidity point rms
+//     holds the relative humidity and peak the dry temperature; on an
+//     accelerometer point peak holds the real peak.
+//   time: the measurement's, seconds since 1970 (the relative references
+//     are the point's measurements before it).
+// Clears the alarm flag of current_meas and the safe-zone flag after it;
+// sets the safe-zone flag when a safe zone was left.
 int CheckTriggeredAlarmForNodeID(int32_t node_id, float rms, float peak, float crest, float realpeak, float speed,
                                  int32_t time, AlarmResultLevel* level, int32_t size, char* detail, char* title,
                                  const char* path);
+
+// The checks of one header, with the point's evaluation context:
+// coefficient 100 on accelerometer points, else 1; mms_flag 1 when
+// velocities are shown in mm/s; temp_flag 1 on a temperature point;
+// accelero_flag 1 on an accelerometer point; celsius_flag 1 when
+// temperatures are shown in Celsius.
+// 1 when the header's safe zone was left (level 5; detail and title set),
+// else 0.  A limit whose has-flag is 0 is not tested.
+int CheckSafeAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag, int32_t temp_flag,
+                   int32_t accelero_flag, int32_t celsius_flag, float rms, float peak, float crest, float realpeak,
+                   float speed, int32_t size, AlarmResultLevel* level, char* detail, char* title);
+// 1 when a "Danger" threshold was exceeded (level 5; texts set), else 0;
+// records "Warning" and "Alert" thresholds exceeded in the result slots.
+int CheckAbsAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag, int32_t temp_flag,
+                  int32_t accelero_flag, int32_t celsius_flag, float rms, float peak, float crest, float realpeak,
+                  float speed, int32_t size, AlarmResultLevel* level, char* detail, char* title);
+// 1 when a danger step was exceeded (level 5; texts set), else 0; records
+// warning steps in the relative warning slot.  Afterwards, unless the
+// header's last relative limit keeps a fixed reference (ReferenceValue),
+// the measured value becomes the latest value of the point and header.
+int CheckRelativeAlarm(const char* path, int32_t node_id, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag,
+                       int32_t temp_flag, int32_t accelero_flag, int32_t celsius_flag, float rms, float peak,
+                       float crest, float realpeak, float speed, int32_t time, int32_t size, AlarmResultLevel* level,
+                       char* detail, char* title);
+
+// The name of an AlarmQuantityCode: "RMS", "Max RMS", "Crest", "Value",
+// "peak", "Dry", "Relative Humidity", "RMS Acceleration", "Peak
+// Acceleration", "Crest Acceleration", "Speed Acceleration",
+// "Temperature", "RPM", "MFL"; "Unknown" for other codes.
+const char* AlarmCheck_GetQuantityName(int32_t code);
+// The value a quantity code watches: 1 peak; 2 and 9 crest; 4 and 8
+// realpeak; 10 speed; every other code rms.
+float AlarmCheck_GetQuantityValue(int32_t code, float rms, float peak, float crest, float realpeak, float speed);
+
+// Loads into alarmAbsoluteItems the absolute thresholds of the node's RMS
+// headers (of several, the last one's): the number of entries, 0 to 3 (0
+// when no header watches RMS).
+int AlarmAbsolute_GetRmsItemsForNodeID(int32_t node_id, const char* path);

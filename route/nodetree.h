@@ -1,13 +1,52 @@
 // nodetree.h: the route tree screen (menu 22) and its exception screen (23).
+//
+// The screen walks the route database's node tree (the position tree) and
+// picks the measurement point for the measurement on hand, or, opened for
+// browsing, opens the stored measurements of a point.  Enter on a node
+// finds the point under it for the sensor of the measurement on hand,
+// creates it when the node has none, and hands the measurement to the
+// measurement store.  The built list is kept between visits.
 #pragma once
 
 #include "db/measnode.h"
+#include "route/postree.h"
 
 #include <cstdint>
+
+extern int32_t tree_view_mode;   // 1 browsing, 0 choosing the point of the measurement on hand
 
 // Shows the route tree; mode 1 browses, 0 picks the point for the
 // measurement on hand.
 int32_t NodeTree_CreateMenu(int32_t mode);
+// Forgets the built list: the next opening reads the tree from the
+// database again (for a change of the database behind it).
+void NodeTree_ClearBuiltTree();
+// Shows the built tree again at the saved cursor line.
+void NodeTree_ReturnToMenu();
 // Stores current_meas under the measurement node of its sensor type below
 // parent (created when missing).  1 stored; 0 no node; -1 type refused.
 int32_t InsertEP2nodetree(int32_t type, int32_t node_id, MeasureNode templ);
+
+// Keys of menu 22 and of the exception screen (menu 23).
+void NodeTree_HandleBtnEnter();
+void NodeTree_HandleBtnRight();
+void NodeTree_HandleBtnLeft();
+void NodeTree_HandleBtnUp();
+void NodeTree_HandleBtnDown();
+void NodeTree_HandleBtnFunction1Down();
+void NodeException_BackToMainMenu();
+
+// One level of the tree in structure 75: the children of a measurement
+// point row's node, or the stored measurements of any other row.
+void NodeTree_CreateSubNodeTreeMenu(PositionTreeNode row);
+
+// Tank test interval rows of a node in the database in use.
+double NodeTree_GetQvkIntervalMaxRMS(int32_t node_id);
+double NodeTree_GetQvkIntervalTimespan(int32_t node_id);
+double NodeTree_GetQvkIntervalRecords(int32_t node_id);
+// Deletes the pending interval rows (node -1000): 0; -2.
+int32_t NodeTree_CleanQvkIntervalMeasurements();
+
+// The value of a hexadecimal text ("0x" allowed); stops at the first
+// character that is not a hexadecimal digit.
+int32_t xtoi(const char* text);

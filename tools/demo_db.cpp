@@ -273,6 +273,36 @@ int demo_db_create(const char* file)
     b.run("insert into tbl_mast_unit (unit_type, unit_text, unit_factor_a, unit_factor_b, unit_value) values "
           "(3, 'g', 1.0, 0.0, 0);",
           {});
+
+    // Alarms.  Every point of the internal sensor (0x020A) watches its RMS
+    // with absolute thresholds: above 40.0 dBuV Alert, above 50.0 Warning,
+    // above 60.0 Danger.  The infrared temperature point has a safe zone
+    // open below (at most 80.0 degrees C); the Sonvek52 point watches its
+    // RMS relative to its previous measurement (6 dB up a warning, 12 dB up
+    // a danger; without an earlier measurement the kept value 25.0 serves).
+    b.run("insert into tbl_mast_alarmlevels (al_id, al_name, al_color, al_order, al_spare) values "
+          "(1, 'None', 16777215, 1, 0), (2, 'Normal', 65280, 2, 0), (3, 'Alert', 255, 3, 0), "
+          "(4, 'Warning', 16753920, 4, 0), (5, 'Danger', 16711680, 5, 0);",
+          {});
+    b.run("insert into tbl_mast_alarmheader (ah_id, ah_name, triggerOn, soft_id, ah_description, ah_spare1, "
+          "ah_spare2) values (1, 'Bearing RMS', 0, '0x020A', 'Absolute RMS levels', 0, 0), "
+          "(2, 'Bearing temperature', 11, '0x0903', 'Upper temperature limit', 0, 0), "
+          "(3, 'RMS trend', 0, '0x0201', 'Rise against the previous RMS', 0, 0);",
+          {});
+    b.run("insert into tbl_mast_absolutealarm (det_id, ah_id, al_id, threshold, valid_on) values "
+          "(1, 1, 3, 40.0, 1), (2, 1, 4, 50.0, 1), (3, 1, 5, 60.0, 1);",
+          {});
+    b.run("insert into tbl_mast_safealarm (ID, ah_id, lowerLimit, upperLimit, has_lowerLimit, has_upperLimit) "
+          "values (1, 2, NULL, 80.0, 0, 1);",
+          {});
+    b.run("insert into tbl_mast_relativealarm (det_id, ah_id, is_refvalue, refval_id) values (1, 3, 0, NULL);", {});
+    b.run("insert into tbl_mast_relativelevels (det_id, rl_type, warning_value, danger_value) values "
+          "(1, 0, 6.0, 12.0);",
+          {});
+    b.run("insert into tbl_mast_relative_values (rv_id, node_id, ah_id, latest_value) values (1, 109, 3, 25.0);", {});
+    b.run("insert into tbl_mast_alarminnode (ID, ah_id, node_id) values (1, 1, 101), (2, 1, 106), (3, 1, 111), "
+          "(4, 2, 107), (5, 3, 109);",
+          {});
     b.exec("commit;");
     sqlite3_close(b.db);
     if (!b.ok) {

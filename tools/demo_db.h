@@ -8,8 +8,12 @@
 // (database version 17), the device information table, measurements of
 // every kind (two of them taken when the file is made, so that a
 // conditional survey finds some lines due and some not), recordings,
-// operators and a logbook, narratives, an event and the grease unit.  The
-// tank test database holds a tank with its test positions, a reference
+// operators and a logbook, narratives, an event, the grease unit and the
+// alarms of a few points: every point of the internal sensor (0x020A)
+// watches its RMS with the absolute thresholds Alert above 40.0, Warning
+// above 50.0 and Danger above 60.0 dBuV; the infrared temperature point
+// has a safe zone open below (upper limit 80.0 degrees C) and the
+// Sonvek52 point a relative RMS alarm.  The tank test database holds a tank with its test positions, a reference
 // measurement and a saved interval test.
 #pragma once
 

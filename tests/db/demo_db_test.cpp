@@ -20,6 +20,7 @@
 #include "db/units.h"
 #include "db/wavefile.h"
 #include "db_fixture.h"
+#include "route/alarm_check.h"
 
 #include <cstdio>
 #include <set>
@@ -196,6 +197,50 @@ TEST_F(DemoDbTest, EveryTableModuleReadsItInEitherAccessMode)
         }
     }
     dbAccessMode = 0;
+}
+
+TEST_F(DemoDbTest, TheInternalSensorsPointsCarryRmsThresholds)
+{
+    ASSERT_EQ(demo_db_ensure_route_database(), 0);
+    dbAccessMode = 0;
+    db_set_active_path(ROUTE_DB_PATH);
+    ASSERT_EQ(db_open_shared("test"), 0);
+    const char* db = ROUTE_DB_PATH;
+    struct Case {
+        int32_t node;
+        float rms;
+        AlarmResultLevel level;
+        const char* detail;
+    } cases[] = {
+        {101, 40.0f, AlarmNone, ""},
+        {101, 45.0f, AlarmAlert, "Abs RMS Alert > 40.0"},
+        {106, 55.0f, AlarmWarning, "Abs RMS Warning > 50.0"},
+        {111, 61.0f, AlarmDanger, "Abs RMS Danger > 60.0"},
+        {111, 22.0f, AlarmNone, ""},
+        {107, 81.0f, AlarmDanger, "Temperature 81.0 > 80.0"},   // the safe zone of the infrared point
+        {107, -20.0f, AlarmNone, ""},                           // open below
+        {109, 31.5f, AlarmWarning, "Rel RMS Increasing > 31.5"},  // kept value 25.0, 6 dB up
+    };
+    testing::internal::CaptureStdout();
+    std::vector<std::pair<AlarmResultLevel, std::string>> got;
+    std::string title;
+    for (const Case& c : cases) {
+        char detail[30] = "", t[30] = "";
+        AlarmResultLevel level = AlarmNone;
+        (void)CheckTriggeredAlarmForNodeID(c.node, c.rms, c.rms + 5, 1.2f, c.rms + 6, -500.0f,
+                                           static_cast<int32_t>(board_time()), &level, 30, detail, t, db);
+        got.push_back({level, level == AlarmNone ? "" : detail});
+        if (c.node == 101 && level != AlarmNone)
+            title = t;
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(refused(out)) << out;
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].first, cases[i].level) << cases[i].node << " " << cases[i].rms;
+        EXPECT_EQ(got[i].second, cases[i].detail) << cases[i].node << " " << cases[i].rms;
+    }
+    EXPECT_EQ(title, "Bearing RMS");
+    EXPECT_EQ(db_close_shared(), SQLITE_OK);
 }
 
 TEST_F(DemoDbTest, TheTankTestDatabaseLoads)

@@ -176,9 +176,10 @@ TEST_F(Question, F2AnswersYesAfterOtherKeysLeaveItWaiting)
     EXPECT_EQ(answer.yes, 1u);
     EXPECT_EQ(answer.no, 0u);
     EXPECT_TRUE(answer.slot0_running);
-    EXPECT_EQ(answer.menu, QuestionMenu);
-    EXPECT_STREQ(GuiVar_InfoScreenLine3, "Alarm on point 12");
-    EXPECT_STREQ(GuiVar_InfoScreenLine4, "Add a narrative?");
+    // Yes opens the narrative list; without a route database its box.
+    EXPECT_EQ(answer.menu, InfoMenu);
+    EXPECT_STREQ(GuiVar_InfoScreenLine2, "No messages found");
+    EXPECT_EQ(nav.old_menu, static_cast<int32_t>(QuestionMenu));
     EXPECT_TRUE(has(out, "Gui_HandleBtnSaveDown: unhandled menu Save D case 63 for KBDOWN_MEMSAVE\n"));
 }
 

@@ -126,7 +126,7 @@ TEST_F(TextMenu, OnlyUnlistedMenusScrollTheScrollBox)
         const char* key;
         int16_t line;
     } cases[] = {
-        {99, "DOWN", 2}, {99, "UP", 0}, {NodeTreeMenu, "DOWN", 1}, {SurveyMenu, "UP", 1},
+        {99, "DOWN", 2}, {99, "UP", 0}, {BriselHatchNavigationMenu, "DOWN", 1}, {SurveyMenu, "UP", 1},
         {IntTempOptionsMenu, "DOWN", 2}, {IntTempOptionsMenu, "UP", 1}, {ProductionInfoScreen, "DOWN", 2},
         {SystemInfoScreen, "DOWN", 1},
     };

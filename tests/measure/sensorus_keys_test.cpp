@@ -21,7 +21,7 @@ protected:
         invalid_database = 0;
         PcbNr = 272100042;
         load_device_variant();
-        gui_first_screen = Gui_ShowMeasurementFirst;
+        gui_first_screen = [] { SensorUS_CreateMenu(1, 0); };
         SetDefaultVolume();
         internal_signal(0.05 / 100.0);
     }

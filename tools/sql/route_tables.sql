@@ -294,3 +294,67 @@ CREATE TABLE tbl_mast_event_narratives (
   text TEXT,
   nar_order INTEGER
 );
+
+-- Alarm definitions.  The loaders read the level, header, absolute and
+-- safe tables with "select *": their column counts (5, 7, 5, 6) must match.
+CREATE TABLE tbl_mast_alarmlevels (
+  al_id INTEGER PRIMARY KEY,
+  al_name TEXT,
+  al_color INTEGER,
+  al_order INTEGER,
+  al_spare INTEGER
+);
+
+CREATE TABLE tbl_mast_alarmheader (
+  ah_id INTEGER PRIMARY KEY,
+  ah_name TEXT,
+  triggerOn INTEGER,
+  soft_id TEXT,
+  ah_description TEXT,
+  ah_spare1 INTEGER,
+  ah_spare2 INTEGER
+);
+
+CREATE TABLE tbl_mast_alarminnode (
+  ID INTEGER PRIMARY KEY,
+  ah_id INTEGER,
+  node_id INTEGER
+);
+
+CREATE TABLE tbl_mast_absolutealarm (
+  det_id INTEGER PRIMARY KEY,
+  ah_id INTEGER,
+  al_id INTEGER,
+  threshold FLOAT,
+  valid_on INTEGER
+);
+
+CREATE TABLE tbl_mast_safealarm (
+  ID INTEGER PRIMARY KEY,
+  ah_id INTEGER,
+  lowerLimit FLOAT,
+  upperLimit FLOAT,
+  has_lowerLimit INTEGER,
+  has_upperLimit INTEGER
+);
+
+CREATE TABLE tbl_mast_relativealarm (
+  det_id INTEGER PRIMARY KEY,
+  ah_id INTEGER,
+  is_refvalue INTEGER,
+  refval_id INTEGER
+);
+
+CREATE TABLE tbl_mast_relativelevels (
+  det_id INTEGER PRIMARY KEY,
+  rl_type INTEGER,
+  warning_value FLOAT,
+  danger_value FLOAT
+);
+
+CREATE TABLE tbl_mast_relative_values (
+  rv_id INTEGER PRIMARY KEY,
+  node_id INTEGER,
+  ah_id INTEGER,
+  latest_value FLOAT
+);

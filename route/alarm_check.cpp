@@ -1,0 +1,408 @@
+// alarm_check.cpp: the alarm evaluation of a stored measurement.
+#include "route/alarm_check.h"
+
+#include "core/sensorparams.h"
+#include "db/measnode.h"
+#include "measure/internaltemp.h"
+#include "measure/measurement.h"
+#include "measure/sensoraccel.h"
+#include "measure/softid.h"
+#include "route/alarm_relative.h"
+
+#include <cmath>
+#include <cstdio>
+
+AlarmAbsoluteItem alarmAbsoluteItems[ALARM_ABSOLUTE_ITEMS];
+
+namespace {
+
+int alarmcheck_verbose = 0;
+
+constexpr float NOT_SET = -999.0f;
+
+struct TextPair {
+    char detail[ALARM_TEXT_SIZE];
+    char title[ALARM_TEXT_SIZE];
+};
+
+// Result slots (NOT_SET until a check records one) and their texts.
+float abs_alert_slot = NOT_SET;
+float abs_warning_slot = NOT_SET;
+float abs_danger_slot = NOT_SET;
+float rel_warning_slot = NOT_SET;
+TextPair abs_alert_texts, abs_warning_texts, danger_texts, rel_warning_texts;
+
+AlarmSafeItem alarmSafeItem;
+AlarmRelativeItem alarmRelativeItems[ALARM_RELATIVE_ITEMS];
+
+// The evaluation context of a point.
+struct Context {
+    int32_t coeff = 1;
+    int32_t mms = 1;
+    int32_t temp = 0;
+    int32_t accel = 0;
+    int32_t celsius = 1;
+};
+
+void copy_text(char* out, int32_t size, const char* text)
+{
+    if (out && size > 0)
+        snprintf(out, static_cast<size_t>(size), "%s", text);
+}
+
+void copy_pair(const TextPair& pair, int32_t size, char* detail, char* title)
+{
+    copy_text(detail, size, pair.detail);
+    copy_text(title, size, pair.title);
+}
+
+// Conversion to an integer toward zero; saturates, and a value that is
+// not a number counts as 0.
+int32_t cut(float v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0f)
+        return INT32_MAX;
+    if (v <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+// A threshold, limit, reference sum or measured value in the integer
+// units the comparisons use.  Measured values take the same conversion
+// as the thresholds, so that a comparison in Fahrenheit or inches per
+// second has the outcome it has in Celsius or millimetres per second.
+int32_t scaled(const Context& c, float x)
+{
+    if (c.temp) {
+        int32_t t = cut(x * 10.0f);
+        if (c.celsius)
+            return t;
+        // Far beyond any temperature, but keeps t * 9 inside 32 bits.
+        constexpr int32_t LIMIT = INT32_MAX / 9 - 320;
+        return InternalTemp_ConvertCelciusToFahrenheit(t > LIMIT ? LIMIT : t < -LIMIT ? -LIMIT : t);
+    }
+    float s = x * 10.0f * static_cast<float>(c.coeff);
+    if (c.accel && !c.mms)
+        s = SensorAccel_ConvertToCorrectFormat(s);
+    return cut(s);
+}
+
+double shown(const Context& c, int32_t n) { return n / 10.0 / c.coeff; }
+
+Context make_context(int32_t coeff, int32_t mms_flag, int32_t temp_flag, int32_t accelero_flag, int32_t celsius_flag)
+{
+    Context c;
+    c.coeff = coeff != 0 ? coeff : 1;
+    c.mms = mms_flag;
+    c.temp = temp_flag;
+    c.accel = accelero_flag;
+    c.celsius = celsius_flag;
+    return c;
+}
+
+Context point_context(int32_t node_id, const char* path, uint32_t* cls)
+{
+    Context c;
+    *cls = 0;
+    CategoryDetail detail{};
+    if (CategoryDetail_GetDetailOnNodeID(node_id, &detail, path) != 1)
+        return c;
+    *cls = getSoftIdClass(detail.soft_id);
+    if (*cls == 0xC00 || *cls == 0xE00) {
+        c.coeff = 100;
+        c.accel = 1;
+        c.mms = AcceleroVelocityUnit == 1 ? 1 : 0;
+    } else if (*cls == 0x900) {
+        c.temp = 1;
+        c.celsius = internaltemp_unit_flag() ? 0 : 1;
+    }
+    return c;
+}
+
+}  // namespace
+
+const char* AlarmCheck_GetQuantityName(int32_t code)
+{
+    static constexpr const char* names[] = {"RMS",
+                                            "Max RMS",
+                                            "Crest",
+                                            "Value",
+                                            "peak",
+                                            "Dry",
+                                            "Relative Humidity",
+                                            "RMS Acceleration",
+                                            "Peak Acceleration",
+                                            "Crest Acceleration",
+                                            "Speed Acceleration",
+                                            "Temperature",
+                                            "RPM",
+                                            "MFL"};
+    if (code < 0 || code >= static_cast<int32_t>(sizeof names / sizeof names[0]))
+        return "Unknown";
+    return names[code];
+}
+
+float AlarmCheck_GetQuantityValue(int32_t code, float rms, float peak, float crest, float realpeak, float speed)
+{
+    switch (code) {
+    case AlarmQuantityMaxRms:
+        return peak;
+    case AlarmQuantityCrest:
+    case AlarmQuantityCrestAcceleration:
+        return crest;
+    case AlarmQuantityPeak:
+    case AlarmQuantityPeakAcceleration:
+        return realpeak;
+    case AlarmQuantitySpeedAcceleration:
+        return speed;
+    default:
+        return rms;
+    }
+}
+
+int CheckSafeAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag, int32_t temp_flag,
+                   int32_t accelero_flag, int32_t celsius_flag, float rms, float peak, float crest, float realpeak,
+                   float speed, int32_t size, AlarmResultLevel* level, char* detail, char* title)
+{
+    if (AlarmSafe_getItem(header.ah_id, &alarmSafeItem, path) != 0)
+        return 0;
+    (void)AlarmSafe_PrintItem(alarmSafeItem);
+    copy_text(title, size, "Out of safe zone range");
+    const Context c = make_context(coeff, mms_flag, temp_flag, accelero_flag, celsius_flag);
+    const char* name = AlarmCheck_GetQuantityName(header.triggerOn);
+    float value = AlarmCheck_GetQuantityValue(header.triggerOn, rms, peak, crest, realpeak, speed);
+    if (value == ALARM_NOT_MEASURED)
+        return 0;
+    int32_t v = scaled(c, value);
+    int32_t lower = scaled(c, alarmSafeItem.lowerLimit);
+    int32_t upper = scaled(c, alarmSafeItem.upperLimit);
+    char text[ALARM_TEXT_SIZE];
+    if (alarmSafeItem.has_lowerLimit && v < lower)
+        snprintf(text, sizeof text, "%s %.1f < %.1f", name, shown(c, v), shown(c, lower));
+    else if (alarmSafeItem.has_upperLimit && v > upper)
+        snprintf(text, sizeof text, "%s %.1f > %.1f", name, shown(c, v), shown(c, upper));
+    else
+        return 0;
+    copy_text(detail, size, text);
+    *level = AlarmDanger;
+    if (alarmcheck_verbose >= 1)
+        printf("Found triggered alarm: %s.\n", text);
+    return 1;
+}
+
+int CheckAbsAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag, int32_t temp_flag,
+                  int32_t accelero_flag, int32_t celsius_flag, float rms, float peak, float crest, float realpeak,
+                  float speed, int32_t size, AlarmResultLevel* level, char* detail, char* title)
+{
+    int32_t count = 0;
+    if (AlarmAbsolute_getItems(header.ah_id, ALARM_ABSOLUTE_ITEMS, &count, alarmAbsoluteItems, path) < 0)
+        return 0;
+    const Context c = make_context(coeff, mms_flag, temp_flag, accelero_flag, celsius_flag);
+    const char* name = AlarmCheck_GetQuantityName(header.triggerOn);
+    float value = AlarmCheck_GetQuantityValue(header.triggerOn, rms, peak, crest, realpeak, speed);
+    if (value == ALARM_NOT_MEASURED)
+        return 0;
+    int32_t v = scaled(c, value);
+    for (int32_t i = 0; i < count; ++i) {
+        const AlarmAbsoluteItem& item = alarmAbsoluteItems[i];
+        (void)AlarmAbsolute_PrintItem(item);
+        int32_t t = scaled(c, item.threshold);
+        if (!(v > t))
+            continue;
+        float* slot = nullptr;
+        TextPair* pair = nullptr;
+        switch (item.al_id) {
+        case AlarmLevelIdAlert:
+            slot = &abs_alert_slot;
+            pair = &abs_alert_texts;
+            break;
+        case AlarmLevelIdWarning:
+            slot = &abs_warning_slot;
+            pair = &abs_warning_texts;
+            break;
+        case AlarmLevelIdDanger:
+            slot = &abs_danger_slot;
+            pair = &danger_texts;
+            break;
+        default:
+            continue;
+        }
+        *slot = static_cast<float>(shown(c, t));
+        snprintf(pair->detail, sizeof pair->detail, "Abs %s %s > %.1f", name, alarm_level_name(item.al_id),
+                 shown(c, t));
+        snprintf(pair->title, sizeof pair->title, "%s", header.name);
+        if (alarmcheck_verbose >= 1)
+            printf("Found triggered alarm: %s.\n", pair->detail);
+        if (item.al_id == AlarmLevelIdDanger) {
+            copy_pair(*pair, size, detail, title);
+            *level = AlarmDanger;
+            if (alarmcheck_verbose >= 1)
+                printf("Found DANGER alarm, stopping checks. level: %d\n", *level);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CheckRelativeAlarm(const char* path, int32_t node_id, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag,
+                       int32_t temp_flag, int32_t accelero_flag, int32_t celsius_flag, float rms, float peak,
+                       float crest, float realpeak, float speed, int32_t time, int32_t size, AlarmResultLevel* level,
+                       char* detail, char* title)
+{
+    const Context c = make_context(coeff, mms_flag, temp_flag, accelero_flag, celsius_flag);
+    float value = AlarmCheck_GetQuantityValue(header.triggerOn, rms, peak, crest, realpeak, speed);
+    int32_t count = 0;
+    if (AlarmRelative_getItems(header.ah_id, ALARM_RELATIVE_ITEMS, &count, alarmRelativeItems, path) < 0)
+        count = 0;
+    if (value == ALARM_NOT_MEASURED)
+        return 0;
+    const char* name = AlarmCheck_GetQuantityName(header.triggerOn);
+    int32_t v = scaled(c, value);
+    int result = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const AlarmRelativeItem& item = alarmRelativeItems[i];
+        (void)AlarmRelative_PrintItem(item);
+        const char* type = alarm_relative_type_name(item.rl_type);
+        AlarmRelativeValueItem ref{};
+        ref.ah_id = header.ah_id;
+        ref.node_id = node_id;
+        ref.reftype = item.is_refvalue;
+        ref.refval_id = item.refval_id;
+        ref.quantity = header.triggerOn;
+        ref.softid = static_cast<int32_t>(header.softid);
+        if (AlarmRelativeValue_getItemForNodeID(&ref, time, path) != 1) {
+            if (alarmcheck_verbose >= 1)
+                printf("no relative value found.");
+            continue;
+        }
+        bool warning, danger;
+        const char* op;
+        if (item.rl_type == RelativeIncreasing) {
+            warning = v > scaled(c, ref.value + item.warning_value);
+            danger = v > scaled(c, ref.value + item.danger_value);
+            op = ">";
+        } else if (item.rl_type == RelativeDecreasing) {
+            warning = v < scaled(c, ref.value - item.warning_value);
+            danger = v < scaled(c, ref.value - item.danger_value);
+            op = "<";
+        } else {
+            continue;
+        }
+        if (warning) {
+            rel_warning_slot = static_cast<float>(shown(c, v));
+            snprintf(rel_warning_texts.detail, sizeof rel_warning_texts.detail, "Rel %s %s %s %.1f", name, type, op,
+                     shown(c, v));
+            snprintf(rel_warning_texts.title, sizeof rel_warning_texts.title, "%s - Warning", header.name);
+        }
+        if (danger) {
+            snprintf(danger_texts.detail, sizeof danger_texts.detail, "Rel %s %s %s %.1f", name, type, op,
+                     shown(c, v));
+            snprintf(danger_texts.title, sizeof danger_texts.title, "%s - Danger", header.name);
+            copy_pair(danger_texts, size, detail, title);
+            *level = AlarmDanger;
+            result = 1;
+        }
+    }
+    if (count > 0 && alarmRelativeItems[count - 1].is_refvalue != ReferenceValue)
+        (void)AlarmRelativeValue_SetItemForNodeID(node_id, header.ah_id, value, path);
+    return result;
+}
+
+int CheckTriggeredAlarmForNodeID(int32_t node_id, float rms, float peak, float crest, float realpeak, float speed,
+                                 int32_t time, AlarmResultLevel* level, int32_t size, char* detail, char* title,
+                                 const char* path)
+{
+    abs_alert_slot = abs_warning_slot = abs_danger_slot = rel_warning_slot = NOT_SET;
+    current_meas.alarm_flag = 0;
+    current_meas.spare = 0;
+    *level = AlarmNone;
+
+    uint32_t cls = 0;
+    const Context c = point_context(node_id, path, &cls);
+    // An accelerometer record holds its real peak where others hold the
+    // maximum RMS.
+    if (c.accel)
+        realpeak = peak;
+    if (alarmcheck_verbose >= 1) {
+        printf("%s: rms (%.1f), peak (%.1f), crest (%.1f), realpeak (%.1f),RMSspeed (%.1f).\n", __func__,
+               static_cast<double>(rms), static_cast<double>(peak), static_cast<double>(crest),
+               static_cast<double>(realpeak), static_cast<double>(speed));
+        printf("%s: temp_flag(%d), accelero_flag(%d), coeff(%d), mms_flag(%d).\n", __func__, c.temp, c.accel, c.coeff,
+               c.mms);
+    }
+
+    int32_t links = 0;
+    if (AlarmLinkNode_GetCountForNodeID(node_id, &links, path) < 1 || links < 1)
+        return 0;
+    int32_t ids[ALARM_HEADERS_MAX];
+    int32_t n = 0;
+    if (AlarmLinkNode_GetHeaderIDsForNodeID(node_id, &n, ALARM_HEADERS_MAX, ids, path) < 1)
+        n = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        AlarmHeaderItem header{};
+        if (AlarmHeader_getItem(ids[i], &header, path) != 0)
+            continue;
+        (void)AlarmHeader_PrintItem(header);
+        // A humidity record carries the relative humidity as rms and the
+        // dry temperature as peak: a "Dry" alarm watches the latter.
+        float q_rms = cls == 0xB00 && header.triggerOn == AlarmQuantityDry ? peak : rms;
+        if (CheckSafeAlarm(path, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest, realpeak,
+                           speed, size, level, detail, title) == 1) {
+            current_meas.spare = 1;
+            return 1;
+        }
+        if (CheckAbsAlarm(path, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest, realpeak,
+                          speed, size, level, detail, title) == 1)
+            return 1;
+        if (CheckRelativeAlarm(path, node_id, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest,
+                               realpeak, speed, time, size, level, detail, title) == 1)
+            return 1;
+    }
+
+    if (abs_warning_slot != NOT_SET) {
+        *level = AlarmWarning;
+        copy_pair(abs_warning_texts, size, detail, title);
+        if (alarmcheck_verbose >= 1)
+            printf("Returning Absolute warning level: %s : %s.\n", abs_warning_texts.title, abs_warning_texts.detail);
+        return 1;
+    }
+    if (rel_warning_slot != NOT_SET) {
+        *level = AlarmWarning;
+        copy_pair(rel_warning_texts, size, detail, title);
+        if (alarmcheck_verbose >= 1)
+            printf("Returning Relative warning level: %s : %s.\n", rel_warning_texts.title, rel_warning_texts.detail);
+        return 1;
+    }
+    if (abs_alert_slot != NOT_SET) {
+        *level = AlarmAlert;
+        copy_pair(abs_alert_texts, size, detail, title);
+        if (alarmcheck_verbose >= 1)
+            printf("Returning Absolute alert level: %s : %s.\n", abs_alert_texts.title, abs_alert_texts.detail);
+        return 1;
+    }
+    *level = AlarmNone;
+    return 0;
+}
+
+int AlarmAbsolute_GetRmsItemsForNodeID(int32_t node_id, const char* path)
+{
+    int32_t links = 0;
+    if (AlarmLinkNode_GetCountForNodeID(node_id, &links, path) < 1 || links < 1)
+        return 0;
+    int32_t ids[ALARM_HEADERS_MAX];
+    int32_t n = 0;
+    if (AlarmLinkNode_GetHeaderIDsForNodeID(node_id, &n, ALARM_HEADERS_MAX, ids, path) < 1)
+        return 0;
+    int32_t last = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        AlarmHeaderItem header{};
+        if (AlarmHeader_getItem(ids[i], &header, path) != 0 || header.triggerOn != AlarmQuantityRms)
+            continue;
+        int32_t count = 0;
+        (void)AlarmAbsolute_getItems(header.ah_id, ALARM_ABSOLUTE_ITEMS, &count, alarmAbsoluteItems, path);
+        last = count;
+    }
+    return last;
+}

@@ -1,0 +1,178 @@
+// alarm_relative.cpp: reference values of relative alarms.
+#include "route/alarm_relative.h"
+
+#include "db/database.h"
+#include "db/table_rows.h"
+#include "measure/softid.h"
+
+#include <cstdio>
+
+namespace {
+
+int relvalue_verbose = 0;
+
+constexpr int QUERY_SIZE = 1024;
+char previous_query[QUERY_SIZE];
+char first_query[QUERY_SIZE];
+char latest_query[QUERY_SIZE];
+
+// The previous (DESC) or first (ASC) value of the point before time.  The
+// times of the rows are local-time texts; the measurement time is rendered
+// the same way.
+const char* build_ordered(char (&buffer)[QUERY_SIZE], const char* alias, const char* order, int32_t node_id,
+                          int32_t time, uint32_t softid_class, int32_t quantity)
+{
+    const char* table = AlarmRelativeValue_GetTableName(softid_class);
+    if (table[0] == '\0') {
+        buffer[0] = '\0';
+        return buffer;
+    }
+    snprintf(buffer, sizeof buffer,
+             "SELECT %s as %s FROM %s WHERE node_id=%d AND mes_datetime < DateTime(%d,'unixepoch','localtime') "
+             "\t\t\t ORDER BY mes_datetime %s LIMIT 1",
+             AlarmRelativeValue_GetColumnName(quantity), alias, table, node_id, time, order);
+    return buffer;
+}
+
+}  // namespace
+
+const char* AlarmRelativeValue_GetColumnName(int32_t quantity)
+{
+    switch (quantity) {
+    case 1:
+        return "mes_peak";
+    case 2:
+    case 9:
+        return "case when mes_rms <> 0 then mes_realpeak / mes_rms else null end";
+    case 4:
+    case 8:
+        return "mes_realpeak";
+    case 5:
+        return "mes_dry";
+    case 6:
+        return "mes_relativehumidity";
+    case 10:
+        return "mes_speed";
+    default:
+        return "mes_rms";
+    }
+}
+
+const char* AlarmRelativeValue_GetTableName(uint32_t softid_class)
+{
+    switch (softid_class) {
+    case 0x200:
+        return "tbl_tran_measur_ultrabasic";
+    case 0x300:
+        return "tbl_tran_measur_ultraextended";
+    case 0x800:
+        return "tbl_tran_measur_rpmbasic";
+    case 0x900:
+        return "tbl_tran_measur_tempbasic";
+    case 0xA00:
+        return "tbl_tran_measur_massflowbasic";
+    case 0xB00:
+        return "tbl_tran_measur_humiditybasic";
+    case 0xC00:
+        return "tbl_tran_measur_accelerobasic";
+    case 0xE00:
+        return "tbl_tran_measur_acceleroextended";
+    default:
+        return "";
+    }
+}
+
+const char* AlarmRelativeValue_BuildPreviousQuery(int32_t node_id, int32_t time, uint32_t softid_class,
+                                                  int32_t quantity)
+{
+    return build_ordered(previous_query, "previous_value", "DESC", node_id, time, softid_class, quantity);
+}
+
+const char* AlarmRelativeValue_BuildFirstQuery(int32_t node_id, int32_t time, uint32_t softid_class,
+                                               int32_t quantity)
+{
+    return build_ordered(first_query, "first_value", "ASC", node_id, time, softid_class, quantity);
+}
+
+const char* AlarmRelativeValue_BuildLatestQuery(int32_t node_id, int32_t ah_id)
+{
+    snprintf(latest_query, sizeof latest_query,
+             "SELECT latest_value FROM tbl_mast_relative_values WHERE node_id=%d AND ah_id=%d", node_id, ah_id);
+    return latest_query;
+}
+
+int AlarmRelativeValue_RowExists(const char* sql, sqlite3* db)
+{
+    if (!sql || sql[0] == '\0' || !db)
+        return 0;
+    DbStatement st;
+    if (st.prepare(db, sql) != SQLITE_OK)
+        return 0;
+    return sqlite3_step(st.stmt) == SQLITE_ROW ? 1 : 0;
+}
+
+int GetMeasurementValue(const char* sql, float* value, sqlite3* db)
+{
+    if (relvalue_verbose >= 2)
+        printf("%s: entering (qry=%s).\n", __func__, sql);
+    DbStatement st;
+    if (!db || st.prepare(db, sql) != SQLITE_OK)
+        return -2;
+    if (sqlite3_step(st.stmt) != SQLITE_ROW)
+        return -2;
+    switch (sqlite3_column_type(st.stmt, 0)) {
+    case SQLITE_FLOAT:
+        *value = static_cast<float>(sqlite3_column_double(st.stmt, 0));
+        return 1;
+    case SQLITE_INTEGER:
+        *value = static_cast<float>(sqlite3_column_int64(st.stmt, 0));
+        return 1;
+    default:
+        printf("%s: 1th column type isn't FLOAT or INTEGER! Cannot parse correctly.\n", __func__);
+        return -2;
+    }
+}
+
+int AlarmRelativeValue_getItemForNodeID(AlarmRelativeValueItem* item, int32_t time, const char* path)
+{
+    const char* who = __func__;
+    if (relvalue_verbose >= 2)
+        printf("%s: entering (db %s, nodeId %d)\n", who, path, item->node_id);
+    DbOwnConnection c(path, who);
+    if (!c.db)
+        return -100;
+    uint32_t cls = getSoftIdClass(static_cast<uint32_t>(item->softid));
+    const char* sql = nullptr;
+    switch (item->reftype) {
+    case 0:   // PreviousValue
+        sql = AlarmRelativeValue_BuildPreviousQuery(item->node_id, time, cls, item->quantity);
+        break;
+    case 2:   // FirstValue
+        sql = AlarmRelativeValue_BuildFirstQuery(item->node_id, time, cls, item->quantity);
+        break;
+    default:
+        break;
+    }
+    if (!sql || AlarmRelativeValue_RowExists(sql, c.db) != 1)
+        sql = AlarmRelativeValue_BuildLatestQuery(item->node_id, item->ah_id);
+    int rc = GetMeasurementValue(sql, &item->value, c.db);
+    if (relvalue_verbose >= 2)
+        printf("%s: exiting (rc2 %d). value: %.1f\n", who, rc, static_cast<double>(item->value));
+    return rc;
+}
+
+int AlarmRelativeValue_SetItemForNodeID(int32_t node_id, int32_t ah_id, float value, const char* path)
+{
+    char sql[200];
+    snprintf(sql, sizeof sql, "UPDATE tbl_mast_relative_values SET latest_value= %f WHERE node_id=%d AND ah_id=%d",
+             static_cast<double>(value), node_id, ah_id);
+    if (run_query_database(path, sql) != 0) {
+        if (relvalue_verbose >= 1)
+            printf("%s: update query failed. (%s)\n", __func__, sql);
+        return -1;
+    }
+    if (relvalue_verbose >= 1)
+        printf("%s: update ok. node_id(%d) ah_id(%d) value(%.1f)\n", __func__, node_id, ah_id,
+               static_cast<double>(value));
+    return 0;
+}

@@ -1,0 +1,68 @@
+// alarm_relative.h: the reference values of relative alarms.
+//
+// A relative alarm (alarm_tables.h) compares a new measurement with a
+// reference of the same point and quantity: the measurement before it,
+// the point's first measurement, or the value kept in
+// tbl_mast_relative_values.  This module finds that reference for the
+// relative check (alarm_check.h) and, after the check, stores the new
+// value there as the latest value.
+//
+// Previous and first values come straight from the point's measurement
+// table, chosen by the class of the header's sensor type code, with the
+// quantity's column chosen by the header's quantity code.  The tables hold
+// their times as local-time text (db/timestamp.h), so the measurement time
+// is rendered in local time too before the texts are compared: the row the
+// store has just inserted, stored with that very time, is never its own
+// reference.
+//
+// tbl_mast_relative_values (made by the PC application): node_id INTEGER,
+// ah_id INTEGER, latest_value FLOAT or INTEGER, one row per point and
+// header; other columns are not touched.  Only latest_value is read and
+// overwritten; rows are never inserted or deleted.
+//
+// The look-up opens a connection of its own on the path and closes it
+// before it returns, whatever the access mode; the write-back runs through
+// run_query_database (the operation's connection).  The statement builders
+// write into a buffer of their own (1024 bytes) that their next call
+// overwrites.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+
+// The request and answer of one look-up.
+struct AlarmRelativeValueItem {
+    int32_t ah_id;                                // the alarm header
+    int32_t node_id;                              // the measurement point
+    int32_t reftype;                              // a RelativeReferenceType
+    int32_t refval_id;                            // carried, not used
+    int32_t quantity;                             // an AlarmQuantityCode
+    int32_t softid;                               // the header's sensor type code
+    float value;                                  // the answer
+};
+
+// 1 a value was found (in item->value); -2 none; -100 the database cannot
+// be opened.  time: the measurement's, seconds since 1970.
+int AlarmRelativeValue_getItemForNodeID(AlarmRelativeValueItem* item, int32_t time, const char* path);
+// Stores value as the latest value of the point and header: 0 stored, or
+// no row to store into; -1 the statement failed.
+int AlarmRelativeValue_SetItemForNodeID(int32_t node_id, int32_t ah_id, float value, const char* path);
+
+// The measurement column (or expression) of a quantity code.
+const char* AlarmRelativeValue_GetColumnName(int32_t quantity);
+// The measurement table of a sensor type class; "" for a class without one.
+const char* AlarmRelativeValue_GetTableName(uint32_t softid_class);
+// Statement texts; the previous and first ones are "" when the class has
+// no table.
+const char* AlarmRelativeValue_BuildPreviousQuery(int32_t node_id, int32_t time, uint32_t softid_class,
+                                                  int32_t quantity);
+const char* AlarmRelativeValue_BuildFirstQuery(int32_t node_id, int32_t time, uint32_t softid_class,
+                                               int32_t quantity);
+const char* AlarmRelativeValue_BuildLatestQuery(int32_t node_id, int32_t ah_id);
+// 1 when sql yields at least one row on db; 0 when it yields none, cannot
+// be prepared or is empty.
+int AlarmRelativeValue_RowExists(const char* sql, sqlite3* db);
+// The first column of the first row of sql: 1 a FLOAT or INTEGER read
+// into *value; -2 otherwise (NULL, text, no row, not prepared).
+int GetMeasurementValue(const char* sql, float* value, sqlite3* db);

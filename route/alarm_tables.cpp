@@ -1,0 +1,506 @@
+// alarm_tables.cpp: readers of the alarm definition tables.
+//
+// Three groups, each with its own verbosity (0, raised by nothing): links,
+// levels and headers; absolute thresholds and safe zones; relative limits.
+#include "route/alarm_tables.h"
+
+#include "db/table_rows.h"
+#include "measure/softid.h"
+
+#include <cstdio>
+
+namespace {
+
+int link_verbose = 0;       // links, levels, headers
+int absolute_verbose = 0;   // absolute thresholds and safe zones
+int relative_verbose = 0;   // relative limits
+
+// FLOAT narrowed or INTEGER converted; else the refusal line.
+bool col_float_or_int(sqlite3_stmt* s, int col, float* out, const char* who, const char* ordinal)
+{
+    int type = sqlite3_column_type(s, col);
+    if (type == SQLITE_FLOAT) {
+        *out = static_cast<float>(sqlite3_column_double(s, col));
+        return true;
+    }
+    if (type == SQLITE_INTEGER) {
+        *out = static_cast<float>(sqlite3_column_int64(s, col));
+        return true;
+    }
+    printf("%s: %s column type isn't FLOAT or INTEGER! Cannot parse correctly.\n", who, ordinal);
+    return false;
+}
+
+// As col_float_or_int, NULL accepted: *present 0 and *out 0.
+bool col_limit(sqlite3_stmt* s, int col, float* out, bool* present, const char* who, const char* ordinal)
+{
+    *present = sqlite3_column_type(s, col) != SQLITE_NULL;
+    if (!*present) {
+        *out = 0.0f;
+        return true;
+    }
+    return col_float_or_int(s, col, out, who, ordinal);
+}
+
+bool column_count_is(sqlite3_stmt* s, int expected, const char* who)
+{
+    int n = sqlite3_column_count(s);
+    if (n == expected)
+        return true;
+    printf("%s: Number of columns in node record should be %d and not %d! Cannot parse correctly.\n", who, expected,
+           n);
+    return false;
+}
+
+// The first row (first_only) or every row of sql loaded with load; the
+// last loaded stays.  0 loaded; -1 none, not prepared or refused.  *rows:
+// the rows seen, -1 when the statement could not be prepared.
+template <typename R>
+int load_single(sqlite3* db, const char* who, const char* sql, int verbose, bool first_only, R* item,
+                int (*load)(sqlite3_stmt*, R*), int* rows)
+{
+    int result = -1;
+    *rows = 0;
+    bool prepared = db_each_row(db, who, sql, verbose, [&](sqlite3_stmt* s) {
+        ++*rows;
+        if (load(s, item) != 0) {
+            result = -1;
+            return false;
+        }
+        result = 0;
+        return !first_only;
+    });
+    if (!prepared)
+        *rows = -1;
+    return result;
+}
+
+// Rows of sql into items[0..maximum-1].
+template <typename R>
+int load_items(sqlite3* db, const char* who, const char* sql, int verbose, int32_t maximum, int32_t* count, R* items,
+               int (*load)(sqlite3_stmt*, R*))
+{
+    int32_t n = 0;
+    int result = 0;
+    if (maximum > 0) {
+        bool prepared = db_each_row(db, who, sql, verbose, [&](sqlite3_stmt* s) {
+            if (load(s, &items[n]) != 0) {
+                result = -1;
+                return false;
+            }
+            return ++n < maximum;
+        });
+        if (!prepared)
+            result = -1;
+    }
+    *count = n;
+    return result;
+}
+
+int count_on_shared(const char* who, const char* sql, int verbose, const char* path)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -1;
+    return db_count_value(c.db, who, sql, verbose);
+}
+
+constexpr const char* RELATIVE_SELECT =
+    "select tbl_ra.det_id, tbl_ra.ah_id, tbl_rl.rl_type, tbl_rl.warning_value, tbl_rl.danger_value, "
+    "tbl_ra.is_refvalue, tbl_ra.refval_id from tbl_mast_relativealarm AS tbl_ra INNER JOIN tbl_mast_relativelevels "
+    "AS tbl_rl on tbl_ra.det_id = tbl_rl.det_id where ";
+
+}  // namespace
+
+// ---- Names ------------------------------------------------------------------------------
+
+const char* alarm_level_name(int32_t al_id)
+{
+    switch (al_id) {
+    case AlarmLevelIdNone:
+        return "None";
+    case AlarmLevelIdNormal:
+        return "Normal";
+    case AlarmLevelIdAlert:
+        return "Alert";
+    case AlarmLevelIdWarning:
+        return "Warning";
+    case AlarmLevelIdDanger:
+        return "Danger";
+    default:
+        return "Unknown";
+    }
+}
+
+const char* alarm_relative_type_name(int32_t rl_type)
+{
+    switch (rl_type) {
+    case RelativeIncreasing:
+        return "Increasing";
+    case RelativeDecreasing:
+        return "Decreasing";
+    default:
+        return "Unknown";
+    }
+}
+
+// ---- Loaders ----------------------------------------------------------------------------
+
+int AlarmLinkNode_LoadFromRow(sqlite3_stmt* s, AlarmLinkNodeItem* item)
+{
+    const char* who = __func__;
+    if (!column_count_is(s, 3, who))
+        return -1;
+    if (!db_col_int(s, 0, &item->ID, who, "1st") || !db_col_int(s, 1, &item->ah_id, who, "2bd") ||
+        !db_col_int(s, 2, &item->node_id, who, "3th"))
+        return -1;
+    return 0;
+}
+
+int AlarmLevel_LoadFromRow(sqlite3_stmt* s, AlarmLevelItem* item)
+{
+    const char* who = __func__;
+    if (!column_count_is(s, 5, who))
+        return -1;
+    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER)
+        return -1;
+    item->al_id = sqlite3_column_int(s, 0);
+    if (!db_col_text(s, 1, item->name, sizeof item->name, who,
+                     "%s: 2nd column type isn't SQLITE_TEXT! Cannot parse correctly.\n") ||
+        !db_col_int(s, 2, &item->color, who, "3th"))
+        return -1;
+    return 0;
+}
+
+int AlarmHeader_LoadFromRow(sqlite3_stmt* s, AlarmHeaderItem* item)
+{
+    const char* who = __func__;
+    if (!column_count_is(s, 7, who))
+        return -1;
+    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER)
+        return -1;
+    item->ah_id = sqlite3_column_int(s, 0);
+    if (!db_col_text(s, 1, item->name, sizeof item->name, who,
+                     "%s: 2nd column type isn't SQLITE_TEXT! Cannot parse correctly.\n") ||
+        !db_col_int(s, 2, &item->triggerOn, who, "3th") || !db_col_softid(s, 3, &item->softid, who, "SQLITE_TEXT"))
+        return -1;
+    return 0;
+}
+
+int AlarmAbsolute_LoadFromRow(sqlite3_stmt* s, AlarmAbsoluteItem* item)
+{
+    const char* who = __func__;
+    if (!column_count_is(s, 5, who))
+        return -1;
+    if (!db_col_int(s, 0, &item->det_id, who, "1st") || !db_col_int(s, 1, &item->ah_id, who, "2nd") ||
+        !db_col_int(s, 2, &item->al_id, who, "3th") || !col_float_or_int(s, 3, &item->threshold, who, "4th") ||
+        !db_col_int(s, 4, &item->valid_on, who, "5th"))
+        return -1;
+    return 0;
+}
+
+int AlarmSafe_LoadFromRow(sqlite3_stmt* s, AlarmSafeItem* item)
+{
+    const char* who = __func__;
+    if (!column_count_is(s, 6, who))
+        return -1;
+    bool lower = false, upper = false;
+    if (!db_col_int(s, 0, &item->ID, who, "1st") || !db_col_int(s, 1, &item->ah_id, who, "2nd") ||
+        !col_limit(s, 2, &item->lowerLimit, &lower, who, "3th") ||
+        !col_limit(s, 3, &item->upperLimit, &upper, who, "4th") ||
+        !db_col_int(s, 4, &item->has_lowerLimit, who, "5th") || !db_col_int(s, 5, &item->has_upperLimit, who, "6th"))
+        return -1;
+    // A zone open on one side leaves that limit NULL: it is not a limit of 0.
+    if (!lower)
+        item->has_lowerLimit = 0;
+    if (!upper)
+        item->has_upperLimit = 0;
+    return 0;
+}
+
+int AlarmRelative_LoadFromRow(sqlite3_stmt* s, AlarmRelativeItem* item)
+{
+    const char* who = __func__;
+    if (!column_count_is(s, 7, who))
+        return -1;
+    if (!db_col_int(s, 0, &item->det_id, who, "1st") || !db_col_int(s, 1, &item->ah_id, who, "2nd") ||
+        !db_col_int(s, 2, &item->rl_type, who, "3th") || !col_float_or_int(s, 3, &item->warning_value, who, "4th") ||
+        !col_float_or_int(s, 4, &item->danger_value, who, "5th") || !db_col_int(s, 5, &item->is_refvalue, who, "6th"))
+        return -1;
+    if (sqlite3_column_type(s, 6) == SQLITE_NULL)
+        item->refval_id = 0;
+    else if (!db_col_int(s, 6, &item->refval_id, who, "7th"))
+        return -1;
+    return 0;
+}
+
+// ---- Links ------------------------------------------------------------------------------
+
+int AlarmLinkNode_GetCountForNodeID(int32_t node_id, int32_t* count, const char* path)
+{
+    *count = 0;
+    char sql[100];
+    snprintf(sql, sizeof sql, "select COUNT(*) from tbl_mast_alarminnode where node_id=%d;", node_id);
+    int result = count_on_shared(__func__, sql, link_verbose, path);
+    if (result >= 0)
+        *count = result;
+    return result;
+}
+
+int AlarmLinkNode_GetHeaderIDForNodeID(int32_t node_id, const char* table, int32_t* ids, int32_t* index,
+                                       int32_t maximum, sqlite3* db)
+{
+    const char* who = __func__;
+    char sql[200];
+    if (!db || !db_format(sql, sizeof sql,
+                          "SELECT DISTINCT t.ah_id FROM  %s as t JOIN tbl_mast_alarminnode AS ai ON ai.ah_id = "
+                          "t.ah_id WHERE ai.node_id=%d",
+                          table, node_id))
+        return 0;
+    if (link_verbose > 1)
+        printf("%s: entering (qry=%s).\n", who, sql);
+    DbStatement st;
+    if (st.prepare(db, sql) != SQLITE_OK)
+        return 0;
+    const int32_t start = *index;
+    int added = 0;
+    while (sqlite3_step(st.stmt) == SQLITE_ROW) {
+        if (sqlite3_column_type(st.stmt, 0) != SQLITE_INTEGER) {
+            printf("%s: 1st column type in table %s isn't INTEGER! Cannot parse correctly.\n", who, table);
+            // The table adds nothing: what it stored is given back.
+            *index = start;
+            return 0;
+        }
+        if (*index < maximum) {
+            ids[*index] = sqlite3_column_int(st.stmt, 0);
+            ++*index;
+            ++added;
+        }
+    }
+    if (link_verbose > 1)
+        printf("%s: exiting (rc2 %d).\n", who, added);
+    return added;
+}
+
+int AlarmLinkNode_GetHeaderIDsForNodeID(int32_t node_id, int32_t* count, int32_t maximum, int32_t* ids,
+                                        const char* path)
+{
+    *count = 0;
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    static constexpr const char* tables[] = {"tbl_mast_safealarm", "tbl_mast_absolutealarm", "tbl_mast_relativealarm"};
+    int32_t index = 0;
+    int total = 0;
+    for (const char* table : tables)
+        total += AlarmLinkNode_GetHeaderIDForNodeID(node_id, table, ids, &index, maximum, c.db);
+    *count = total;
+    return total;
+}
+
+// ---- Headers and levels -----------------------------------------------------------------
+
+int AlarmHeader_getItem(int32_t ah_id, AlarmHeaderItem* item, const char* path)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    char sql[100];
+    snprintf(sql, sizeof sql, "select * from tbl_mast_alarmheader WHERE ah_id = %d;", ah_id);
+    int rows = 0;
+    return load_single(c.db, __func__, sql, link_verbose, false, item, AlarmHeader_LoadFromRow, &rows);
+}
+
+int AlarmLevel_getItem(int32_t al_id, AlarmLevelItem* item, const char* path)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    char sql[100];
+    snprintf(sql, sizeof sql, "select * from tbl_mast_alarmlevels WHERE al_id = %d;", al_id);
+    int rows = 0;
+    int result = load_single(c.db, __func__, sql, link_verbose, true, item, AlarmLevel_LoadFromRow, &rows);
+    if (rows == 0)
+        printf("No alarm level found.\n");
+    return result;
+}
+
+// ---- Absolute thresholds and safe zones ---------------------------------------------------
+
+int AlarmAbsolute_GetAlarmCountForHeaderID(int32_t ah_id, const char* path)
+{
+    char sql[100];
+    snprintf(sql, sizeof sql, "select COUNT(*) from tbl_mast_absolutealarm where ah_id=%d;", ah_id);
+    return count_on_shared(__func__, sql, absolute_verbose, path);
+}
+
+int AlarmSafe_GetAlarmCountForHeaderID(int32_t ah_id, const char* path)
+{
+    char sql[100];
+    snprintf(sql, sizeof sql, "select COUNT(*) from tbl_mast_safealarm where ah_id=%d;", ah_id);
+    return count_on_shared(__func__, sql, absolute_verbose, path);
+}
+
+int AlarmAbsolute_getItems(int32_t ah_id, int32_t maximum, int32_t* count, AlarmAbsoluteItem* items,
+                           const char* path)
+{
+    *count = 0;
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    char sql[100];
+    snprintf(sql, sizeof sql, "select * from tbl_mast_absolutealarm WHERE ah_id = %d;", ah_id);
+    return load_items(c.db, __func__, sql, absolute_verbose, maximum, count, items, AlarmAbsolute_LoadFromRow);
+}
+
+int AlarmAbsolute_getItem(int32_t det_id, AlarmAbsoluteItem* item, const char* path)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    char sql[100];
+    snprintf(sql, sizeof sql, "select * from tbl_mast_absolutealarm WHERE det_id = %d;", det_id);
+    int rows = 0;
+    int result = load_single(c.db, __func__, sql, absolute_verbose, true, item, AlarmAbsolute_LoadFromRow, &rows);
+    if (rows == 0 && absolute_verbose >= 3)
+        printf("No list found.\n");
+    return result;
+}
+
+int AlarmSafe_getItem(int32_t ah_id, AlarmSafeItem* item, const char* path)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    char sql[100];
+    snprintf(sql, sizeof sql, "select * from tbl_mast_safealarm WHERE ah_id = %d;", ah_id);
+    int rows = 0;
+    int result = load_single(c.db, __func__, sql, absolute_verbose, true, item, AlarmSafe_LoadFromRow, &rows);
+    if (rows == 0 && absolute_verbose >= 3)
+        printf("No list found.\n");
+    return result;
+}
+
+// ---- Relative limits ----------------------------------------------------------------------
+
+int AlarmRelative_GetAlarmCountForHeaderID(int32_t ah_id, const char* path)
+{
+    DbOwnConnection c(path, __func__);
+    if (!c.db)
+        return -1;
+    char sql[250];
+    snprintf(sql, sizeof sql,
+             "SELECT COUNT(*) FROM tbl_mast_relativealarm AS tbl_ra \t\t\tINNER JOIN tbl_mast_relativelevels AS "
+             "tbl_rl on tbl_ra.det_id = tbl_rl.det_id where \t\t\ttbl_ra.ah_id = %d;",
+             ah_id);
+    return db_count_value(c.db, __func__, sql, relative_verbose);
+}
+
+int AlarmRelative_getItems(int32_t ah_id, int32_t maximum, int32_t* count, AlarmRelativeItem* items,
+                           const char* path)
+{
+    *count = 0;
+    DbOwnConnection c(path, __func__);
+    if (!c.db)
+        return -100;
+    char sql[400];
+    snprintf(sql, sizeof sql, "%stbl_ra.ah_id = %d;", RELATIVE_SELECT, ah_id);
+    return load_items(c.db, __func__, sql, relative_verbose, maximum, count, items, AlarmRelative_LoadFromRow);
+}
+
+int AlarmRelative_getItem(int32_t det_id, AlarmRelativeItem* item, const char* path)
+{
+    DbOwnConnection c(path, __func__);
+    if (!c.db)
+        return -100;
+    char sql[400];
+    snprintf(sql, sizeof sql, "%stbl_ra.det_id = %d;", RELATIVE_SELECT, det_id);
+    int rows = 0;
+    int result = load_single(c.db, __func__, sql, relative_verbose, true, item, AlarmRelative_LoadFromRow, &rows);
+    if (rows == 0)
+        printf("No list found.\n");
+    return result;
+}
+
+// ---- Prints -------------------------------------------------------------------------------
+
+int AlarmLinkNode_PrintItem(int32_t ID, int32_t ah_id, int32_t node_id)
+{
+    if (link_verbose >= 2) {
+        printf("%s: entering.\n", __func__);
+        printf("ID %d ", ID);
+        printf("ah_id %d ", ah_id);
+        printf("node_id %d\n", node_id);
+        printf("%s: exiting.\n", __func__);
+    }
+    return 0;
+}
+
+int AlarmLevel_PrintItem(AlarmLevelItem item)
+{
+    if (link_verbose >= 2) {
+        printf("%s: entering.\n", __func__);
+        printf("ID %d ", item.al_id);
+        printf("name %s ", item.name);
+        printf("color %d\n", item.color);
+        printf("%s: exiting.\n", __func__);
+    }
+    return 0;
+}
+
+int AlarmHeader_PrintItem(AlarmHeaderItem item)
+{
+    if (link_verbose >= 2) {
+        printf("%s: entering.\n", __func__);
+        printf("ID %d ", item.ah_id);
+        printf("name %s ", item.name);
+        printf("triggerOn %d\n", item.triggerOn);
+        printf("%s: exiting.\n", __func__);
+    }
+    return 0;
+}
+
+int AlarmAbsolute_PrintItem(AlarmAbsoluteItem item)
+{
+    if (absolute_verbose >= 2) {
+        printf("%s: entering.\n", __func__);
+        printf("ID %d ", item.det_id);
+        printf("alarmHeader_id %d ", item.ah_id);
+        printf("alarmLevel_id %d\n", item.al_id);
+        printf("threshold %f\n", static_cast<double>(item.threshold));
+        printf("valid_on %d\n", item.valid_on);
+        printf("%s: exiting.\n", __func__);
+    }
+    return 0;
+}
+
+int AlarmSafe_PrintItem(AlarmSafeItem item)
+{
+    if (absolute_verbose >= 2) {
+        printf("%s: entering.\n", __func__);
+        printf("ID %d ", item.ID);
+        printf("alarmHeader_id %d ", item.ah_id);
+        printf("lowerLimit %f\n", static_cast<double>(item.lowerLimit));
+        printf("upperLimit %f\n", static_cast<double>(item.upperLimit));
+        printf("has_lowerLimit %d\n", item.has_lowerLimit);
+        printf("has_upperLimit %d\n", item.has_upperLimit);
+        printf("%s: exiting.\n", __func__);
+    }
+    return 0;
+}
+
+int AlarmRelative_PrintItem(AlarmRelativeItem item)
+{
+    if (relative_verbose >= 2) {
+        printf("%s: entering.\n", __func__);
+        printf("ID %d ", item.det_id);
+        printf("headerId %d ", item.ah_id);
+        printf("levelType %d\n", item.rl_type);
+        printf("reference_type %d\n", item.is_refvalue);
+        printf("reference_id %d\n", item.refval_id);
+        printf("warning_value %f\n", static_cast<double>(item.warning_value));
+        printf("danger_value %f\n", static_cast<double>(item.danger_value));
+        printf("%s: exiting.\n", __func__);
+    }
+    return 0;
+}

@@ -1,0 +1,714 @@
+// measlist.cpp: the measurements stored under one measurement point.
+#include "route/measlist.h"
+
+#include "board/board.h"
+#include "core/event.h"
+#include "core/localtime.h"
+#include "db/accelerobasic.h"
+#include "db/acceleroextended.h"
+#include "db/database.h"
+#include "db/humiditybasic.h"
+#include "db/massflowbasic.h"
+#include "db/measnode.h"
+#include "db/rpmbasic.h"
+#include "db/tanktest.h"
+#include "db/tempbasic.h"
+#include "db/timestamp.h"
+#include "db/ultrabasic.h"
+#include "db/ultraextended.h"
+#include "db/wavefile.h"
+#include "design_ids.h"
+#include "display/font.h"
+#include "display/guivar.h"
+#include "display/language.h"
+#include "display/lcd.h"
+#include "display/structure.h"
+#include "drivers/iir.h"
+#include "drivers/playback.h"
+#include "drivers/wave.h"
+#include "gui/FunctionMenu.h"
+#include "gui/gui.h"
+#include "gui/navigation.h"
+#include "gui/volume.h"
+#include "gui_vars.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+MeasListEntry measList[MEAS_LIST_SIZE];
+int32_t measListCount = 0;
+int32_t measListNodeId = 0;
+uint8_t playactive = 0;
+int measlist_verbose = 0;
+
+namespace {
+
+constexpr uint16_t LIST_STRUCTURE = 64;
+constexpr uint16_t VOLUME_STRUCTURE = 262;
+constexpr int VOLUME_SLOT = 10;
+constexpr int PLAYBACK_WATCH_SLOT = 12;
+constexpr int DELETE_SLOT = 13;
+constexpr uint32_t VOLUME_MS = 1000;
+constexpr uint32_t PLAYBACK_WATCH_MS = 100;
+constexpr uint32_t DELETE_ARM_MS = 1000;
+
+constexpr int16_t ICON_FONT = 32;
+constexpr int16_t ICON_Y = 49;
+constexpr int16_t ICON_F1_X = 8, ICON_F2_X = 47, ICON_F3_X = 86;
+constexpr uint8_t ICON_BACK = 0x2E, ICON_DELETE = 0x32, ICON_STOP = 0x34, ICON_PLAY = 0x35;
+constexpr int16_t MESSAGE_X = 64, MESSAGE_Y = 20;
+constexpr uint16_t MESSAGE_FONT = 3;
+
+int detail_shown = 0;
+int delete_armed = 0;
+int volume_shown = 0;
+
+uint32_t kind_of(uint32_t softid) { return softid & 0xF00; }
+bool tank_probe(uint32_t softid) { return softid == 0x0212 || softid == 0x0213; }
+
+// Reads the rows Scan counts through the table module's n-th read, at most
+// as many as the list holds; an unreadable row is left out.
+template <typename Record, typename Read, typename Fill>
+void read_rows(int count, Read read, Fill fill)
+{
+    for (int n = 1; n <= count && measListCount < MEAS_LIST_SIZE; ++n) {
+        Record r{};
+        if (read(n, &r) != 0)
+            continue;
+        MeasListEntry e{};
+        if (fill(r, &e))
+            measList[measListCount++] = e;
+    }
+}
+
+void fill_basic(const UltraBasicMeasurement& m, MeasListEntry* e)
+{
+    e->mes_id = m.mes_id;
+    e->value1 = m.mes_rms;
+    e->value2 = m.mes_peak;
+    e->value3 = m.mes_realpeak;
+    e->velocity = m.mes_speed;
+    e->mixer = m.mes_mixer;
+    e->resonant = m.mes_resonant;
+    e->recordtime = m.mes_recordtime;
+    e->filter = m.mes_filter;
+    e->samplerate = m.mes_samplerate;
+    e->sensitivity = static_cast<int32_t>(m.mes_sensivity);
+    e->time = static_cast<int32_t>(m.mes_datetime);
+    e->softid = static_cast<int32_t>(m.mes_softid);
+    e->flag = m.mes_flag;
+    e->node_id = m.node_id;
+}
+
+template <typename Simple>
+void fill_simple(const Simple& m, MeasListEntry* e)
+{
+    e->mes_id = m.mes_id;
+    e->value1 = m.mes_rms;
+    e->time = static_cast<int32_t>(m.mes_datetime);
+    e->softid = static_cast<int32_t>(m.mes_softid);
+    e->flag = m.mes_flag;
+    e->node_id = m.node_id;
+}
+
+// An extended row with its recording row; false without one.
+bool fill_extended(const UltraExtendedMeasurement& m, MeasListEntry* e, const char* path)
+{
+    WaveFileRecord w{};
+    if (MeasWave_getItemOnMeasID(m.mes_id, m.node_id, path, &w) != 0)
+        return false;
+    e->mes_id = m.mes_id;
+    e->value1 = m.mes_rms;
+    e->value2 = m.mes_peak;
+    e->value3 = m.mes_realpeak;
+    e->velocity = m.mes_speed;
+    e->mixer = m.mes_mixer;
+    e->resonant = m.mes_resonant;
+    e->recordtime = m.mes_recordtime;
+    e->filter = m.mes_filter;
+    e->samplerate = m.mes_samplerate;
+    e->sensitivity = static_cast<int32_t>(m.mes_sensivity);
+    e->time = static_cast<int32_t>(m.mes_datetime);
+    e->softid = static_cast<int32_t>(m.mes_softid);
+    e->flag = m.mes_flag;
+    e->node_id = m.node_id;
+    // A name the entry cannot hold whole is not kept: a cut name could name
+    // another file.
+    size_t n = strnlen(w.wave_name, sizeof w.wave_name);
+    if (n < sizeof e->wave_name)
+        memcpy(e->wave_name, w.wave_name, n);
+    e->wave_samplerate = w.sample_rate;
+    return true;
+}
+
+bool list_empty() { return measListCount <= 0; }
+const MeasListEntry* cursor_entry()
+{
+    int16_t line = GuiLib_ScrollActiveLine;
+    if (line < 0 || line >= measListCount)
+        return nullptr;
+    return &measList[line];
+}
+
+bool playable(const MeasListEntry* e)
+{
+    return e != nullptr && e->has_recording == 1 && e->wave_samplerate % 2000 == 0;
+}
+
+bool file_opens(const char* name)
+{
+    if (name[0] == '\0')
+        return false;
+    FILE* fp = fopen(board_path(name).c_str(), "rb");
+    if (!fp)
+        return false;
+    fclose(fp);
+    return true;
+}
+
+// Only the instrument's own recordings are ever removed: exactly
+// "/home/recording<digits>.wav".
+bool is_recording_name(const char* name)
+{
+    static constexpr char head[] = "/home/recording";
+    static constexpr char tail[] = ".wav";
+    size_t n = strlen(name);
+    size_t h = sizeof head - 1, t = sizeof tail - 1;
+    if (n <= h + t || strncmp(name, head, h) != 0 || strcmp(name + n - t, tail) != 0)
+        return false;
+    for (size_t i = h; i < n - t; ++i)
+        if (!isdigit(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+void remove_recording(const char* name)
+{
+    if (!is_recording_name(name)) {
+        printf("%s: not a recording, kept: %s\n", __func__, name);
+        return;
+    }
+    if (unlink(board_path(name).c_str()) != 0)
+        printf("%s: could not remove %s\n", __func__, name);
+}
+
+void icon(int16_t x, uint8_t code, uint8_t colour) { GuiLib_PutGlyph(x, ICON_Y, ICON_FONT, code, colour); }
+
+void centred_text(const char* text)
+{
+    GuiLib_PutText(MESSAGE_X, MESSAGE_Y, MESSAGE_FONT, -1, text, GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 1, 0);
+}
+
+void draw_play_icon_of_cursor()
+{
+    if (playable(cursor_entry()))
+        icon(ICON_F3_X, ICON_PLAY, 1);
+    else
+        icon(ICON_F3_X, ICON_PLAY, 0);
+}
+
+// The list screen: structure 64 with its function-key icons.
+void present_list(bool new_setup)
+{
+    if (new_setup)
+        GuiLib_ScrollSetup(NodeTree_ScrollMeasTreeLineStrings, static_cast<int16_t>(measListCount < 0 ? 0 : measListCount), 0);
+    else {
+        int16_t kept = GuiLib_ScrollActiveLine;
+        GuiLib_ScrollSetup(NodeTree_ScrollMeasTreeLineStrings, static_cast<int16_t>(measListCount < 0 ? 0 : measListCount), kept);
+    }
+    GuiLib_PresentStructure(LIST_STRUCTURE, -1, 1);
+    nav.menu = NodeTreeMenuList;
+    detail_shown = 0;
+    if (list_empty()) {
+        centred_text(GuiLib_StructureText(65, 4));
+        icon(ICON_F1_X, ICON_BACK, 1);
+        return;
+    }
+    if (playactive) {
+        icon(ICON_F3_X, ICON_STOP, 1);
+        return;
+    }
+    icon(ICON_F1_X, ICON_BACK, 1);
+    icon(ICON_F2_X, ICON_DELETE, 1);
+    if (playable(cursor_entry()))
+        icon(ICON_F3_X, ICON_PLAY, 1);
+}
+
+void delete_disarm()
+{
+    stop_event(DELETE_SLOT);
+    delete_armed = 0;
+}
+
+void volume_close()
+{
+    stop_event(VOLUME_SLOT);
+    printf("exit\n");
+    present_list(false);
+    volume_shown = 0;
+    nav.menu = NodeTreeMenuList;
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+void playback_watch()
+{
+    if (playback_is_done() != 1)
+        return;
+    playactive = 0;
+    stop_event(PLAYBACK_WATCH_SLOT);
+    icon(ICON_F3_X, ICON_STOP, 0);
+    icon(ICON_F1_X, ICON_BACK, 1);
+    icon(ICON_F2_X, ICON_DELETE, 1);
+    icon(ICON_F3_X, ICON_PLAY, 1);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+void volume_key(int quieter)
+{
+    GuiLib_PresentStructure(VOLUME_STRUCTURE, 0, 1);
+    if (!quieter)
+        printf("VOLUME\n");
+    ChangeVolume(quieter);
+    volume_shown = 1;
+    stop_event(VOLUME_SLOT);
+    start_event(VOLUME_SLOT, VOLUME_MS, 0, volume_close);
+    if (quieter) {
+        GuiLib_UpdateScreen();
+        lcd_refresh();
+    }
+}
+
+void show_no_type_found()
+{
+    centred_text("No type found");
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+int32_t tenths(double value) { return static_cast<int32_t>(value * 10); }
+
+// The crest of an ultrasound measurement in tenths, rounded on the
+// hundredths of the linear ratio.
+int32_t ultrasound_crest(float rms, float realpeak)
+{
+    double r = std::pow(10.0, realpeak / 20.0) / std::pow(10.0, rms / 20.0);
+    int32_t v = static_cast<int32_t>(static_cast<float>(r * 10) * 100);
+    if (v % 10 > 4)
+        v += 10;
+    return v / 100;
+}
+
+double dew_point_pass(double rh, float t, float b, float c)
+{
+    double g = std::log(rh / 100.0) + static_cast<double>(b * t / (c + t));
+    return static_cast<double>(c) * g / (static_cast<double>(b) - g);
+}
+
+void filter_text(int32_t filter)
+{
+    char band[32] = "";
+    iir_get_filter_band_text(filter, band);
+    guivar_set_text(GuiVar_DetailFilter, band);
+}
+
+bool show_detail(const MeasListEntry& e)
+{
+    uint32_t softid = static_cast<uint32_t>(e.softid);
+    switch (kind_of(softid)) {
+    case 0x200: case 0x300: case 0x400:
+        GuiVar_DetailRms = tenths(e.value1);
+        GuiVar_DetailPeak = tenths(e.value2);
+        GuiVar_DetailRealPeak = tenths(e.value3);
+        GuiVar_DetailCrest = ultrasound_crest(e.value1, e.value3);
+        GuiVar_DetailMixer = e.mixer;
+        GuiVar_DetailResonant = static_cast<float>(e.resonant) / 10;
+        GuiVar_DetailSampleRate = static_cast<float>(kind_of(softid) == 0x200 ? e.samplerate : e.wave_samplerate) / 1000;
+        GuiVar_DetailRecordTime = e.recordtime;
+        filter_text(e.filter);
+        GuiLib_PresentStructure(164, -1, 1);
+        break;
+    case 0x600:
+        GuiVar_DetailPeak = tenths(e.value2);
+        GuiVar_DetailRecordTime = e.recordtime;
+        GuiLib_PresentStructure(172, -1, 1);
+        break;
+    case 0x800:
+        GuiVar_DetailSpeed = static_cast<uint32_t>(e.value1);
+        GuiLib_PresentStructure(166, -1, 1);
+        break;
+    case 0xA00:
+        GuiVar_DetailMassFlow = e.value1;
+        GuiLib_PresentStructure(168, -1, 1);
+        break;
+    case 0x900:
+        GuiVar_DetailTemperature = tenths(e.value1);
+        GuiVar_DetailEmissivity = static_cast<int32_t>(e.emissivity * 100);
+        GuiLib_PresentStructure(165, -1, 1);
+        break;
+    case 0xB00: {
+        GuiVar_DetailHumidity = e.humidity;
+        GuiVar_DetailTemperature = tenths(e.value1);
+        double td = dew_point_pass(e.humidity, e.value1, 22.46f, 272.62f);
+        if (td >= 0) {
+            td = dew_point_pass(e.humidity, e.value1, 17.62f, 243.12f);
+            if (td < 0)
+                td = 0;
+        }
+        GuiVar_DetailDewPoint = tenths(td);
+        GuiLib_PresentStructure(167, -1, 1);
+        break;
+    }
+    case 0xC00: case 0xE00:
+        GuiVar_DetailAccRms = e.value1;
+        GuiVar_DetailAccRealPeak = static_cast<int32_t>(e.value3 * 1000);
+        GuiVar_DetailVelocity = e.velocity;
+        GuiVar_DetailCrest = e.value1 != 0 ? static_cast<int32_t>(static_cast<uint32_t>(e.value3 / e.value1 * 10)) : 0;
+        GuiVar_DetailSampleRate = static_cast<float>(kind_of(softid) == 0xC00 ? e.samplerate : e.wave_samplerate) / 1000;
+        GuiVar_DetailRecordTime = e.recordtime;
+        filter_text(e.filter);
+        guivar_set_text(GuiVar_DetailSensor, "100 mV / g - Max 20g");
+        GuiLib_PresentStructure(169, -1, 1);
+        break;
+    default:
+        return false;
+    }
+    FunctionMenu_ShowIcons(17);
+    return true;
+}
+
+// The rows of the point's kind, by the statement of its table module.
+int32_t build_list(const CategoryDetail& cd, int32_t node_id, const char* path)
+{
+    uint32_t softid = cd.soft_id;
+    if (tank_probe(softid)) {
+        read_rows<UltraBasicMeasurement>(
+            scanQvkRefBasicMeasTree(node_id, path),
+            [&](int n, UltraBasicMeasurement* m) { return getQvkRefBasicMeasFromTree(node_id, n, path, m); },
+            [](const UltraBasicMeasurement& m, MeasListEntry* e) { fill_basic(m, e); return true; });
+        return 0;
+    }
+    auto basic = [](const UltraBasicMeasurement& m, MeasListEntry* e) { fill_basic(m, e); return true; };
+    auto extended = [path](const UltraExtendedMeasurement& m, MeasListEntry* e) { return fill_extended(m, e, path); };
+    switch (kind_of(softid)) {
+    case 0x200:
+        read_rows<UltraBasicMeasurement>(
+            scanUltraBasicMeasTree(node_id, path),
+            [&](int n, UltraBasicMeasurement* m) { return getUltraBasicMeasFromTree(node_id, n, path, m); }, basic);
+        return 0;
+    case 0x300: case 0x400:
+        read_rows<UltraExtendedMeasurement>(
+            MeasUltraExtended_ScanTree(node_id, path),
+            [&](int n, UltraExtendedMeasurement* m) { return MeasUltraExtended_GetChildFromParent(node_id, n, path, m); },
+            extended);
+        if (kind_of(softid) == 0x300)
+            SetDefaultVolume();
+        return 0;
+    case 0x600:
+        read_rows<UltraBasicMeasurement>(
+            scanQvkTestSummaryMeasTree(node_id, path),
+            [&](int n, UltraBasicMeasurement* m) { return getQvkTestSummaryMeasFromTree(node_id, n, path, m); }, basic);
+        return 0;
+    case 0x800:
+        read_rows<RpmMeasurement>(
+            scanRpmMeasTree(node_id, path), [&](int n, RpmMeasurement* m) { return getRpmMeasFromTree(node_id, n, path, m); },
+            [](const RpmMeasurement& m, MeasListEntry* e) { fill_simple(m, e); return true; });
+        return 0;
+    case 0x900:
+        read_rows<TempMeasurement>(
+            scanTempMeasTree(node_id, path), [&](int n, TempMeasurement* m) { return getTempMeasFromTree(node_id, n, path, m); },
+            [](const TempMeasurement& m, MeasListEntry* e) {
+                fill_simple(m, e);
+                e->emissivity = m.mes_emissivity;
+                return true;
+            });
+        return 0;
+    case 0xA00:
+        read_rows<MassflowMeasurement>(
+            scanmassflowMeasTree(node_id, path),
+            [&](int n, MassflowMeasurement* m) { return getmassflowMeasFromTree(node_id, n, path, m); },
+            [](const MassflowMeasurement& m, MeasListEntry* e) { fill_simple(m, e); return true; });
+        return 0;
+    case 0xB00:
+        read_rows<HumidityMeasurement>(
+            scanHumidityMeasTree(node_id, path),
+            [&](int n, HumidityMeasurement* m) { return getHumidityMeasFromTree(node_id, n, path, m); },
+            [](const HumidityMeasurement& m, MeasListEntry* e) {
+                fill_basic(m, e);
+                e->humidity = static_cast<int32_t>(m.mes_peak);
+                return true;
+            });
+        return 0;
+    case 0xC00:
+        read_rows<AcceleroBasicMeasurement>(
+            scanAcceleroBasicMeasTree(node_id, path),
+            [&](int n, AcceleroBasicMeasurement* m) { return getAcceleroBasicMeasFromTree(node_id, n, path, m); }, basic);
+        return 0;
+    case 0xE00:
+        read_rows<AcceleroExtendedMeasurement>(
+            MeasAcceleroExtended_ScanTree(node_id, path),
+            [&](int n, AcceleroExtendedMeasurement* m) {
+                return MeasAcceleroExtended_GetChildFromParent(node_id, n, path, m);
+            },
+            extended);
+        SetDefaultVolume();
+        return 0;
+    default:
+        return -2;
+    }
+}
+
+// Deletes the cursor entry's row with the operation of the point's kind:
+// true when a row was deleted.
+bool delete_entry(const MeasListEntry& e, const char* path)
+{
+    CategoryDetail cd{};
+    if (CategoryDetail_GetDetailOnNodeID(measListNodeId, &cd, path) < 1)
+        return false;
+    uint32_t softid = cd.soft_id;
+    if (tank_probe(softid))
+        return false;
+    int rc;
+    switch (kind_of(softid)) {
+    case 0x200:
+        rc = UltraBasicMeas_RemoveFromTree(e.mes_id, path);
+        printf("remove from us basic tree with rc = %d\n", rc);
+        return true;
+    case 0x300: case 0x400:
+        rc = MeasUltraExtended_RemoveFromTree(e.mes_id, e.node_id, path);
+        printf("remove from us extended tree with rc = %d\n", rc);
+        remove_recording(e.wave_name);
+        return true;
+    case 0x800:
+        rc = MeasRpmBasic_RemoveFromTree(e.mes_id, path);
+        printf("remove from rpm basic tree with rc = %d\n", rc);
+        return true;
+    case 0x900:
+        rc = MeasTempBasic_RemoveFromTree(e.mes_id, path);
+        printf("remove from temp basic tree with rc = %d\n", rc);
+        return true;
+    case 0xA00:
+        rc = MeasmassflowBasic_RemoveFromTree(e.mes_id, path);
+        printf("remove from MassFlow Basic tree with rc = %d\n", rc);
+        return true;
+    case 0xB00:
+        rc = MeasHumidity_RemoveFromTree(e.mes_id, path);
+        printf("remove from Humidity Basic tree with rc = %d\n", rc);
+        return true;
+    case 0xC00:
+        rc = AcceleroBasicMeas_RemoveFromTree(e.mes_id, path);
+        printf("remove from ACC basic tree with rc = %d\n", rc);
+        return true;
+    case 0xE00:
+        rc = MeasAcceleroExtended_RemoveFromTree(e.mes_id, e.node_id, path);
+        printf("remove from ACC extended tree with rc = %d\n", rc);
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+int32_t NodeTreeMenuList_CreateListForNode(int32_t node_id, const char* path)
+{
+    measListCount = 0;
+    CategoryDetail cd{};
+    int found = CategoryDetail_GetDetailOnNodeID(node_id, &cd, path);
+    if (found < 1)
+        return -1;
+    if (build_list(cd, node_id, path) != 0)
+        return found;
+    return 0;
+}
+
+int32_t NodeTreeMenuList_CreateMenu(const PositionTreeNode& row)
+{
+    measListNodeId = row.id;
+    detail_shown = 0;
+    if (NodeTreeMenuList_CreateListForNode(measListNodeId, activeDbPath) != 0) {
+        printf("%s: could not create measurements listbox for node %d.\n", __func__, measListNodeId);
+        show_no_type_found();
+        return -1;
+    }
+    NodeTreeMenuList_DumpList();
+    char path[TREE_PATH_SIZE];
+    NodeTree_GetMeasPath(row, path);
+    guivar_set_text(GuiVar_NodeTreePath, path);
+    key_lock = 0;
+    NodeTreeMenuList_ShowList();
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+    return 0;
+}
+
+void NodeTreeMenuList_ShowList() { present_list(true); }
+
+void NodeTreeMenuList_DumpList()
+{
+    if (measlist_verbose <= 1)
+        return;
+    if (measListCount <= 0)
+        printf("No meas.\n");
+    for (int32_t i = 0; i < measListCount; ++i) {
+        char text[TIMESTAMP_TEXT_SIZE] = "";
+        convertTimestampToString(measList[i].time, text);
+        printf("str%d: %s\n", i, text);
+    }
+}
+
+void NodeTreeMenuList_GetLatestTime(char* out)
+{
+    int32_t latest = 0;
+    for (int32_t i = 0; i < measListCount; ++i)
+        if (measList[i].time > latest)
+            latest = measList[i].time;
+    convertTimestampToString(latest, out);
+}
+
+void NodeTree_ScrollMeasTreeLineStrings(int16_t line)
+{
+    if (line < 0 || line >= measListCount) {
+        guivar_set_text(GuiVar_NodeTreeLine, "");
+        return;
+    }
+    MeasListEntry& e = measList[line];
+    char when[32] = "";
+    TimeDate_convertTimestampToFormattedStringNoSec(e.time, when, sizeof when);
+    char text[sizeof(GuiVar_NodeTreeLine)];
+    if (file_opens(e.wave_name)) {
+        snprintf(text, sizeof text, "%s (", when);
+        e.has_recording = 1;
+    } else {
+        snprintf(text, sizeof text, "%s ", when);
+        e.has_recording = 0;
+    }
+    guivar_set_text(GuiVar_NodeTreeLine, text);
+}
+
+void NodeTreeMenuList_ClearDeleteConfirmation() { delete_armed = 0; }
+
+void NodeTreeMenuList_HandleBtnEnter()
+{
+    NodeTreeMenuList_ClearDeleteConfirmation();
+    const MeasListEntry* e = cursor_entry();
+    if (e == nullptr)
+        return;
+    printf("%s: softid = 0x%x \n", __func__, static_cast<unsigned>(e->softid));
+    if (detail_shown == 0) {
+        detail_shown = show_detail(*e) ? 1 : 0;
+    } else {
+        detail_shown = 0;
+        present_list(false);
+    }
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+void NodeTreeMenuList_HandleBtnUp()
+{
+    NodeTreeMenuList_ClearDeleteConfirmation();
+    if (playactive || list_empty())
+        return;
+    (void)GuiLib_ScrollLineUp();
+    draw_play_icon_of_cursor();
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+void NodeTreeMenuList_HandleBtnDown()
+{
+    NodeTreeMenuList_ClearDeleteConfirmation();
+    if (playactive || list_empty())
+        return;
+    (void)GuiLib_ScrollLineDown();
+    draw_play_icon_of_cursor();
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+void NodeTreeMenuList_HandleBtnRight()
+{
+    NodeTreeMenuList_ClearDeleteConfirmation();
+    volume_key(0);
+}
+
+void NodeTreeMenuList_HandleBtnLeft()
+{
+    NodeTreeMenuList_ClearDeleteConfirmation();
+    volume_key(1);
+}
+
+void NodeTreeMenuList_HandleBtnFunction1Down()
+{
+    NodeTreeMenuList_ClearDeleteConfirmation();
+    if (playactive || volume_shown)
+        return;
+    if (detail_shown) {
+        detail_shown = 0;
+        present_list(false);
+        GuiLib_UpdateScreen();
+        lcd_refresh();
+        return;
+    }
+    NodeTree_ShowAtSavedLine();
+    SetVolumeoff();
+}
+
+void NodeTreeMenuList_HandleBtnFunction2Down()
+{
+    if (playactive || list_empty())
+        return;
+    if (!delete_armed) {
+        delete_armed = 1;
+        start_event(DELETE_SLOT, DELETE_ARM_MS, 0, delete_disarm);
+        return;
+    }
+    delete_disarm();
+    const MeasListEntry* e = cursor_entry();
+    if (e == nullptr)
+        return;
+    MeasListEntry entry = *e;
+    printf("%s: candidante for delete ID %d for node Id %d.\n", __func__, entry.mes_id, measListNodeId);
+    if (!delete_entry(entry, activeDbPath))
+        return;
+    if (NodeTreeMenuList_CreateListForNode(measListNodeId, activeDbPath) != 0) {
+        printf("%s: could not create measurements listbox for node %d.\n", __func__, measListNodeId);
+        show_no_type_found();
+        return;
+    }
+    NodeTreeMenuList_DumpList();
+    NodeTreeMenuList_ShowList();
+    key_lock = 1;
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+void NodeTreeMenuList_HandleBtnFunction3Down()
+{
+    NodeTreeMenuList_ClearDeleteConfirmation();
+    const MeasListEntry* e = cursor_entry();
+    if (!playactive) {
+        if (!playable(e))
+            return;
+        start_event(PLAYBACK_WATCH_SLOT, PLAYBACK_WATCH_MS, 0, playback_watch);
+        playactive = 1;
+        icon(ICON_F3_X, ICON_PLAY, 0);
+        icon(ICON_F3_X, ICON_STOP, 1);
+        icon(ICON_F1_X, ICON_BACK, 0);
+        icon(ICON_F2_X, ICON_DELETE, 0);
+        GuiLib_UpdateScreen();
+        lcd_refresh();
+        printf("%s\n", e->wave_name);
+        if (play_mono_wav_file(e->wave_name) != 0)
+            printf("%s: could not play %s\n", __func__, e->wave_name);
+        return;
+    }
+    playactive = 0;
+    playback_stop();
+}

@@ -1,0 +1,182 @@
+// narrative.cpp: the narrative list.
+#include "route/narrative.h"
+
+#include "db/database.h"
+#include "db/events.h"
+#include "display/guivar.h"
+#include "display/language.h"
+#include "display/lcd.h"
+#include "display/structure.h"
+#include "gui/IconMenu.h"
+#include "gui/gui.h"
+#include "gui/infoscreen.h"
+#include "measure/measurement.h"
+#include "route/nodetree.h"
+#include "route/surveystate.h"
+#include "design_ids.h"
+#include "gui_vars.h"
+
+#include <cstdio>
+#include <cstring>
+
+int narrative_verbose = 0;
+
+namespace {
+
+NarrativeRecord narratives[NARRATIVE_MAX_ROWS];
+int narrative_count = 0;
+int32_t narrative_node = 0;
+
+void trace_in(const char* function)
+{
+    if (narrative_verbose >= 3)
+        printf("IN: %s\n", function);
+}
+void trace_out(const char* function)
+{
+    if (narrative_verbose >= 3)
+        printf("OUT: %s\n", function);
+}
+
+// The "No messages found" box over the screen on show, which stays the
+// screen to return to.
+void show_no_messages()
+{
+    set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
+    InfoScreen_CreateMessageMenu("", GuiLib_StructureText(31, 6), "", "", "", "", 1);
+}
+
+// Loads one narrative: true when its row was found and loaded whole; rc
+// is the number of rows found, or -100.  The
+// loader writes the UTF-8 text last, so a record that has no terminated
+// text after the read was refused part way.
+bool load_narrative(int32_t nar_id, const char* path, NarrativeRecord* out, int* rc)
+{
+    NarrativeRecord n{};
+    memset(n.text_utf8, 0xFF, sizeof n.text_utf8);
+    *rc = getNarrativeFromTable(nar_id, path, &n);
+    if (*rc != 1 || n.nar_id != nar_id || !memchr(n.text_utf8, '\0', sizeof n.text_utf8))
+        return false;
+    *out = n;
+    return true;
+}
+
+}  // namespace
+
+int32_t NarrativeList_CreateMenu(int32_t node_id)
+{
+    trace_in(__func__);
+    if (survey_active == 1)
+        Gui_EnableAllKeys();
+    const int rc = CreateListBoxFromNarrativeLists(ROUTE_DB_PATH);
+    if (rc != 0) {
+        trace_out(__func__);
+        return rc;
+    }
+    nav.preview_menu = nav.menu;
+    nav.menu = NarrativeListMenu;
+    narrative_node = node_id;
+    guivar_set_text(GuiVar_ListTitle, GuiLib_StructureText(256, 0));
+    GuiLib_ScrollSetup(ScrollNarrativeListTreeLineStrings, static_cast<int16_t>(narrative_count), 0);
+    GuiLib_PresentStructure(GuiStruct_ListScreen, -1, 1);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+    trace_out(__func__);
+    return 0;
+}
+
+int CreateListBoxFromNarrativeLists(const char* path)
+{
+    if (check_if_table_exists(path, "tbl_mast_event_narratives") != 0) {
+        show_no_messages();
+        return -2;
+    }
+    int32_t ids[NARRATIVE_MAX_ROWS];
+    const int found = scanForNarratives(path, ids, NARRATIVE_MAX_ROWS);
+    printf("found %d narrative lists.\n", found);
+    printf("menu: %d, submenu: %d.\n", static_cast<int>(nav.menu), nav.smenu);
+    if (found < 0) {
+        show_no_messages();
+        return -2;
+    }
+    // A narrative that does not load is left out, so that no line holds
+    // what an earlier list had in its place.
+    int loaded = 0;
+    for (int i = 0; i < found && i < NARRATIVE_MAX_ROWS; ++i) {
+        int rc = 0;
+        if (!load_narrative(ids[i], path, &narratives[loaded], &rc)) {
+            printf("%s: error loading narrative list item %d (rc = %d)\n", __func__, i, rc);
+            continue;
+        }
+        if (narrative_verbose >= 2)
+            (void)printNarrative(narratives[loaded]);
+        ++loaded;
+    }
+    narrative_count = loaded;
+    if (loaded == 0) {
+        show_no_messages();
+        return -1;
+    }
+    return 0;
+}
+
+void ScrollNarrativeListTreeLineStrings(int16_t line)
+{
+    if (line >= 0 && line < narrative_count) {
+        snprintf(GuiVar_ListLine, sizeof GuiVar_ListLine, "%.*s", static_cast<int>(NARRATIVE_LINE_CHARS),
+                 narratives[line].text);
+        if (narrative_verbose >= 2)
+            printf("%s: at index %d : %s\n", __func__, line, GuiVar_ListLine);
+        return;
+    }
+    guivar_set_text(GuiVar_ListLine, GuiLib_StructureText(258, 4));
+}
+
+void NarrativeList_HandleBtnEnter()
+{
+    trace_in(__func__);
+    const int16_t line = GuiLib_ScrollActiveLine;
+    if (line < 0 || line >= narrative_count) {
+        trace_out(__func__);
+        return;
+    }
+    CurrentMeasurementType = Event;
+    if (narrative_verbose >= 3)
+        printf("%s: current narrative Id %d\n", __func__, narratives[line].nar_id);
+    // The narrative becomes the event on hand (current_event) and is stored
+    // in a survey and for the list's node once the measurement store is
+    // part of the program.
+    if (survey_active != 1 && narrative_node == 0)
+        (void)NodeTree_CreateMenu(0);
+    trace_out(__func__);
+}
+
+void NarrativeList_HandleBtnFunction1()
+{
+    trace_in(__func__);
+    if (survey_active == 1) {
+        // Back to the survey screen (unless the lubrication assistant runs
+        // from the survey) once survey mode is part of the program.
+    } else if (narrative_node == 0) {
+        CreateMainMenu(Icon_Menu_message);
+    } else {
+        BackToOldMenu();
+    }
+    trace_out(__func__);
+}
+
+void NarrativeList_HandleBtnFunction2() { NarrativeList_HandleBtnFunction1(); }
+void NarrativeList_HandleBtnFunction3() { NarrativeList_HandleBtnFunction1(); }
+
+MenuId return_preview_menu()
+{
+    if (narrative_verbose > 0)
+        printf("OUT: preview_menu: %d\n", static_cast<int>(nav.preview_menu));
+    return nav.preview_menu;
+}
+
+void NarrativeList_HandleBtnUp() { trace_in(__func__); trace_out(__func__); }
+void NarrativeList_HandleBtnDown() { trace_in(__func__); trace_out(__func__); }
+void NarrativeList_HandleBtnRight() { trace_in(__func__); trace_out(__func__); }
+void NarrativeList_HandleBtnLeft() { trace_in(__func__); trace_out(__func__); }
+void Survey_DisplayNoNarrativeListItems() { trace_in(__func__); trace_out(__func__); }

@@ -1,0 +1,487 @@
+// nodetree.cpp: the route tree screen and its exception screen.
+#include "route/nodetree.h"
+
+#include "db/database.h"
+#include "db/events.h"
+#include "db/node.h"
+#include "db/tanktest.h"
+#include "display/font.h"
+#include "display/guilib.h"
+#include "display/guivar.h"
+#include "display/language.h"
+#include "display/lcd.h"
+#include "display/structure.h"
+#include "gui/IconMenu.h"
+#include "gui/gui.h"
+#include "gui/infoscreen.h"
+#include "gui/navigation.h"
+#include "gui/popup.h"
+#include "gui_vars.h"
+#include "measure/measurement.h"
+#include "route/measlist.h"
+#include "route/store.h"
+#include "route/surveystate.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+int32_t tree_view_mode = 0;
+
+namespace {
+
+constexpr uint16_t TREE_STRUCTURE = 17;
+constexpr uint16_t SUB_LIST_STRUCTURE = 75;
+constexpr int LINE_CHARS = 39;
+constexpr const char* FALLBACK_NAME = "QORDANode";
+
+int tree_built = 0;
+
+const char* text(uint16_t structure, uint16_t number) { return GuiLib_StructureText(structure, number); }
+
+void centred_text(const char* t)
+{
+    GuiLib_PutText(64, 20, 3, -1, t, GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 1, 0);
+}
+
+// The softid of the record the measurement on hand is in.
+uint32_t softid_on_hand()
+{
+    switch (CurrentMeasurementType) {
+    case USExtended: case AcceleroExtended: return current_ext_meas.mes_softid;
+    case InternalTemp: return current_temp_meas.mes_softid;
+    case InternalRpm: return current_rpm_meas.mes_softid;
+    case Externalmassflow: return current_massflow_meas.mes_softid;
+    default: return current_meas.mes_softid;
+    }
+}
+
+// "Measurement type <n> with sId 0x<softid>", at most 39 characters.
+void kind_line(char (&out)[LINE_CHARS + 1])
+{
+    snprintf(out, sizeof out, "%s %d %s 0x%04x", text(32, 1), static_cast<int>(CurrentMeasurementType), text(32, 3),
+             softid_on_hand());
+}
+
+// "<text> <node id>", at most 39 characters.
+void text_and_id(char (&out)[LINE_CHARS + 1], const char* t, int32_t id) { snprintf(out, sizeof out, "%s %d", t, id); }
+
+void cut(char (&out)[LINE_CHARS + 1], const char* t) { snprintf(out, sizeof out, "%s", t); }
+
+// A failure box that stays until a key; the route tree is its return screen.
+void failure_box(const char* l1, const char* l2, const char* l3, const char* l4)
+{
+    set_return_menu(NodeTreeMenu, nav.smenu);
+    InfoScreen_CreateMessageMenu(l1, l2, l3, l4, "", "", 1);
+}
+
+void refuse()
+{
+    set_return_menu(NodeTreeMenu, nav.smenu);
+    Popup_WrongEndpointType();
+}
+
+void multi_child()
+{
+    set_return_menu(NodeTreeMenu, nav.smenu);
+    Popup_MultiChildNode();
+}
+
+void store_at(const MeasureNode& point)
+{
+    current_measure_node = point;
+    (void)NodeTree_StoreMeasurementToNode(point);
+}
+
+void lookup_failed(int32_t node_id)
+{
+    char l1[LINE_CHARS + 1], l2[LINE_CHARS + 1];
+    text_and_id(l1, text(32, 6), node_id);
+    kind_line(l2);
+    failure_box(l1, l2, text(34, 4), text(33, 3));
+}
+
+// Creates the point of the softid under a node without tree children.
+// true when the action goes on to look the point up.
+bool create_point(int32_t node_id, uint32_t softid, bool from_template, const MeasureNode* templ)
+{
+    char l1[LINE_CHARS + 1], l2[LINE_CHARS + 1];
+    if (scanForChildTreeNodes(node_id, activeDbPath) != 0) {
+        failure_box("", text(33, 7), text(34, 3), text(33, 3));
+        return false;
+    }
+    int rc;
+    if (from_template) {
+        printf("created epnode\n");
+        rc = createEPNode_survey(node_id, FALLBACK_NAME, softid, CurrentMeasurementType, *templ, activeDbPath);
+    } else {
+        rc = createEPNodeForSensor(node_id, FALLBACK_NAME, softid, CurrentMeasurementType, activeDbPath);
+    }
+    if (rc == -2 || rc == -1) {
+        cut(l1, text(32, rc == -2 ? 4 : 5));
+        kind_line(l2);
+        failure_box(l1, l2, " ", " ");
+        return false;
+    }
+    return true;
+}
+
+void set_cursor_path()
+{
+    NodeTree_SetPathLineOfRow(GuiLib_ScrollActiveLine);
+}
+
+bool cursor_row(PositionTreeNode* row)
+{
+    int16_t line = GuiLib_ScrollActiveLine;
+    if (line < 0 || line >= treeArrayCount)
+        return false;
+    *row = treeArray[line];
+    return true;
+}
+
+bool opens(const PositionTreeNode& row)
+{
+    return row.type == TreeNode || row.type == QvkBasicNode || row.type == QvkIntervalNode;
+}
+
+// Enter on a tree node or tank test node while choosing a point.
+void enter_on_node(const PositionTreeNode& row)
+{
+    int32_t search = row.id;
+    uint32_t softid = softid_on_hand();
+    int parent_key = 0;
+    switch (CurrentMeasurementType) {
+    case USBasic: case USExtended: case InternalTemp: case InternalRpm: case Externalmassflow:
+    case ExtHumidity: case Accelero: case AcceleroExtended:
+        break;
+    case QvkBasic:
+        parent_key = QvkBasicNode;
+        if (row.type == TreeNode) {
+            if (getSonId(row.id, QvkBasicNode, activeDbPath, &search) != 0) {
+                printf("ERROR: %s QvkBasic\n", __func__);
+                refuse();
+                return;
+            }
+        } else if (row.type == QvkIntervalNode) {
+            printf("ERROR: %s bad type for qvk basic\n", __func__);
+            refuse();
+            return;
+        }
+        break;
+    case QvkTest:
+        parent_key = QvkIntervalNode;
+        if (softid == 0x0512 || softid == 0x0513)
+            softid += 100;
+        if (row.type == TreeNode) {
+            if (getSonId(row.id, QvkIntervalNode, activeDbPath, &search) != 0) {
+                printf("ERROR: %s QvkInterval\n", __func__);
+                refuse();
+                return;
+            }
+        } else if (row.type == QvkBasicNode) {
+            printf("ERROR: %s bad type for qvk Interval\n", __func__);
+            refuse();
+            return;
+        }
+        break;
+    case Event:
+        if (scanForChildTreeNodes(row.id, activeDbPath) == 0) {
+            // Written for this node itself.  The screen to come back to is
+            // the one that opened the narrative list, which records it.
+            current_event.node_id = row.id;
+            if (createEventLog(current_event, activeDbPath, 0) != 0)
+                printf("%s: event for node %d not stored.\n", __func__, row.id);
+            Popup_Stored();
+        } else {
+            multi_child();
+        }
+        return;
+    default:
+        printf("ERR: %s default....", __func__);
+        refuse();
+        return;
+    }
+    int32_t point_id = 0;
+    if (getMeasurementNodeIdForNodeByKey(&point_id, search, softid, EndPointNode, parent_key, activeDbPath) != 1 &&
+        !create_point(search, softid, false, nullptr))
+        return;
+    if (getMeasurementNodeIdForNode(&point_id, search, softid, EndPointNode, activeDbPath) != 1) {
+        multi_child();
+        return;
+    }
+    MeasureNode point{};
+    if (MeasNode_GetMeasureNode(point_id, &point, activeDbPath) != 0) {
+        printf("%s: could not find measure node for node %d.\n", __func__, search);
+        lookup_failed(search);
+        return;
+    }
+    store_at(point);
+}
+
+}  // namespace
+
+int32_t NodeTree_CreateMenu(int32_t mode)
+{
+    tree_view_mode = mode;
+    const MenuId opened_from = nav.menu;
+    // The storage is never shared with the PC in this build, so the built
+    // list stays valid between visits.
+    if (!tree_built) {
+        InfoScreen_CreateMessageMenu("", "", text(34, 7), "", "", "", 1);
+        nav.menu = opened_from;
+        NodeRecord root{};
+        if (getRootNodes(&root, activeDbPath) != 0) {
+            printf("error getting root node!\n");
+            nav.menu = SensorUSMenu;
+            set_return_menu(SensorUSMenu, nav.smenu);
+            Popup_NoRoute();
+            return -1;
+        }
+        PositionTreeNode root_row{};
+        root_row.id = root.node_id;
+        root_row.parentId = root.node_parentid;
+        root_row.type = root.node_key;
+        root_row.level = 0;
+        snprintf(root_row.name, sizeof root_row.name, "%s", root.node_name);
+        int rc = NodeTree_CreateListBoxFromNodeTree(root_row, activeDbPath);
+        if (rc != 0) {
+            printf("%s: Error reading nodes (rc=%d).\n", __func__, rc);
+            GuiLib_ClearDisplay();
+            centred_text(text(65, 6));
+            nav.menu = NodeExceptionMenu;
+            GuiLib_UpdateScreen();
+            lcd_refresh();
+            return -1;
+        }
+        key_lock = 1;
+        GuiLib_ScrollSetup(ScrollNodeExpandTreeLineStrings, static_cast<int16_t>(treeArrayCount), 0);
+        GuiLib_PresentStructure(TREE_STRUCTURE, -1, 1);
+        tree_built = 1;
+        treeCursorLine = 0;
+        char path[TREE_PATH_SIZE];
+        snprintf(path, sizeof path, "\\%s", root.node_name);
+        guivar_set_text(GuiVar_NodeTreePath, path);
+    } else {
+        GuiLib_ScrollActiveLine = 0;
+        NodeTree_RedrawTreeList();
+        printf(" trees cursor 5 %d \n", treeCursorLine);
+        for (int32_t i = 0; i < treeCursorLine; ++i)
+            (void)GuiLib_ScrollLineDown();
+        set_cursor_path();
+    }
+    set_return_menu(static_cast<int32_t>(opened_from), nav.smenu);
+    nav.menu = NodeTreeMenu;
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+    return 0;
+}
+
+void NodeTree_ClearBuiltTree()
+{
+    tree_built = 0;
+    treeCursorLine = 0;
+}
+
+void NodeTree_ReturnToMenu()
+{
+    printf(" trees cursor 1 %d \n", treeCursorLine);
+    NodeTree_ShowAtSavedLine();
+}
+
+void NodeTree_HandleBtnEnter()
+{
+    PositionTreeNode row{};
+    bool have = cursor_row(&row);
+    if (nodetree_verbose > 0) {
+        printf("IN: %s(playactive: %d, tree_view_mode: %d, CurrentMeasurementType: %d ", __func__, playactive,
+               tree_view_mode, static_cast<int>(CurrentMeasurementType));
+        NodeTree_PrintRow(GuiLib_ScrollActiveLine, row);
+        printf(")\n");
+    }
+    NodeTreeMenuList_ClearDeleteConfirmation();
+    if (playactive || !have)
+        return;
+    if (tree_view_mode == 1) {
+        if (row.expanded == 0)
+            NodeTree_HandleBtnRight();
+        else
+            NodeTree_HandleBtnLeft();
+        return;
+    }
+    if (row.type == EndPointNode) {
+        MeasureNode point{};
+        if (MeasNode_GetMeasureNode(row.id, &point, activeDbPath) == 0) {
+            if (current_meas.mes_softid == 0x0212 || current_meas.mes_softid == 0x0213)
+                current_meas.mes_softid += 100;
+            store_at(point);
+        } else {
+            char l1[LINE_CHARS + 1], l2[LINE_CHARS + 1];
+            text_and_id(l1, text(33, 0), row.id);
+            kind_line(l2);
+            failure_box(l1, l2, text(34, 5), text(33, 3));
+        }
+        return;
+    }
+    if (!opens(row)) {
+        char l1[LINE_CHARS + 1], l2[LINE_CHARS + 1];
+        text_and_id(l1, text(32, 6), row.id);
+        kind_line(l2);
+        failure_box(l1, l2, text(34, 6), text(33, 3));
+        printf("%s: unknown node type.\n", __func__);
+        return;
+    }
+    enter_on_node(row);
+}
+
+void NodeTree_HandleBtnRight()
+{
+    NodeTreeMenuList_ClearDeleteConfirmation();
+    PositionTreeNode row{};
+    if (!cursor_row(&row))
+        return;
+    if (opens(row)) {
+        if (row.expanded == 0)
+            NodeTree_expandTreeNode(row, activeDbPath);
+    } else if (row.type == EndPointNode) {
+        (void)NodeTreeMenuList_CreateMenu(row);
+    } else {
+        printf("%s: unknown node type.\n", __func__);
+    }
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+void NodeTree_HandleBtnLeft()
+{
+    NodeTreeMenuList_ClearDeleteConfirmation();
+    int16_t line = GuiLib_ScrollActiveLine;
+    if (line < 0 || line >= treeArrayCount)
+        return;
+    if (treeArray[line].expanded == 1)
+        NodeTree_CollapseTreeNode(treeArray[line].id);
+    set_cursor_path();
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+void NodeTree_HandleBtnUp()
+{
+    NodeTreeMenuList_ClearDeleteConfirmation();
+    if (playactive)
+        return;
+    (void)GuiLib_ScrollLineUp();
+    treeCursorLine = GuiLib_ScrollActiveLine;
+    set_cursor_path();
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+void NodeTree_HandleBtnDown()
+{
+    NodeTreeMenuList_ClearDeleteConfirmation();
+    if (playactive)
+        return;
+    (void)GuiLib_ScrollLineDown();
+    treeCursorLine = GuiLib_ScrollActiveLine;
+    set_cursor_path();
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+void NodeTree_HandleBtnFunction1Down()
+{
+    NodeTreeMenuList_ClearDeleteConfirmation();
+    if (playactive)
+        return;
+    BackToOldMenu();
+}
+
+void NodeException_BackToMainMenu() { CreateMainMenu(Icon_Menu_nodetree); }
+
+int32_t InsertEP2nodetree(int32_t type, int32_t node_id, MeasureNode templ)
+{
+    if (type != USBasic && type != Accelero) {
+        char l2[LINE_CHARS + 1];
+        snprintf(l2, sizeof l2, "%s %d %s", text(32, 1), type, text(32, 2));
+        failure_box("", l2, text(34, 2), text(33, 3));
+        return -1;
+    }
+    uint32_t softid = current_meas.mes_softid;
+    int32_t point_id = 0;
+    if (getMeasurementNodeIdForNode(&point_id, node_id, softid, EndPointNode, activeDbPath) != 1) {
+        printf("created measurement node\n");
+        if (!create_point(node_id, softid, true, &templ))
+            return 0;
+    }
+    int n = getMeasurementNodeIdForNode(&point_id, node_id, softid, EndPointNode, activeDbPath);
+    if (n != 1) {
+        set_return_menu(NodeTreeMenu, nav.smenu);
+        printf("multiChild 1 : nbre = %d\n", n);
+        Popup_MultiChildNode();
+        return 0;
+    }
+    MeasureNode point{};
+    if (MeasNode_GetMeasureNode(point_id, &point, activeDbPath) != 0) {
+        printf("%s: could not find measure node for node %d.\n", __func__, node_id);
+        lookup_failed(node_id);
+        return 0;
+    }
+    printf("Save static created measurement on survey. set current_meas.node_id = %d\n", point.node_id);
+    (void)NodeTree_StoreMeasurementToNode(point);
+    current_meas.node_id = point.node_id;
+    current_ext_meas.basic_node_id = point.node_id;
+    return 1;
+}
+
+void NodeTree_CreateSubNodeTreeMenu(PositionTreeNode row)
+{
+    if (row.type == EndPointNode) {
+        printf("No endpoint node.\n");
+        if (NodeTree_CreateListBoxFromNodeTree(row, activeDbPath) != 0) {
+            printf("%s: Error reading nodes.\n", __func__);
+            return;
+        }
+        GuiLib_ScrollSetup(NodeTree_ScrollNodeTreeLineStrings, static_cast<int16_t>(treeArrayCount), 0);
+        GuiLib_PresentStructure(SUB_LIST_STRUCTURE, -1, 1);
+    } else {
+        printf("Endpoint node.\n");
+        measListNodeId = row.id;
+        if (NodeTreeMenuList_CreateListForNode(row.id, activeDbPath) != 0) {
+            printf("%s: Error reading nodes.\n", __func__);
+            return;
+        }
+        GuiLib_ScrollSetup(NodeTree_ScrollMeasTreeLineStrings, static_cast<int16_t>(measListCount), 0);
+        GuiLib_PresentStructure(SUB_LIST_STRUCTURE, -1, 1);
+        if (measListCount <= 0)
+            centred_text(text(65, 4));
+    }
+    key_lock = 1;
+    nav.menu = NodeTreeMenu;
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+double NodeTree_GetQvkIntervalMaxRMS(int32_t node_id) { return MeasQvkInterval_MaxRMSMaximum(node_id, activeDbPath); }
+double NodeTree_GetQvkIntervalTimespan(int32_t node_id) { return MeasQvkInterval_Timespan(node_id, activeDbPath); }
+double NodeTree_GetQvkIntervalRecords(int32_t node_id) { return MeasQvkInterval_Records(node_id, activeDbPath); }
+
+int32_t NodeTree_CleanQvkIntervalMeasurements()
+{
+    return MeasQvkInterval_CleanMeasurements(QVK_PENDING_NODE, activeDbPath);
+}
+
+int32_t xtoi(const char* hex)
+{
+    printf("%s: hexstring=%s\n", __func__, hex);
+    const char* p = hex;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+        p += 2;
+    uint32_t value = 0;
+    for (; *p != '\0' && isxdigit(static_cast<unsigned char>(*p)); ++p) {
+        char c = static_cast<char>(toupper(static_cast<unsigned char>(*p)));
+        value = value * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'A' + 10);
+    }
+    printf("%s: hexstring as int =%d\n", __func__, static_cast<int32_t>(value));
+    return static_cast<int32_t>(value);
+}

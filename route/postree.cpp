@@ -1,0 +1,316 @@
+// postree.cpp: the position tree of the route tree screen.
+#include "route/postree.h"
+
+#include "db/database.h"
+#include "db/node.h"
+#include "display/guivar.h"
+#include "display/language.h"
+#include "display/lcd.h"
+#include "display/structure.h"
+#include "design_ids.h"
+#include "gui/navigation.h"
+#include "gui_vars.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+PositionTreeNode treeArray[POSITION_TREE_SIZE];
+int32_t treeArrayCount = 0;
+int nodetree_verbose = 0;
+int32_t treeCursorLine = 0;
+
+namespace {
+
+constexpr uint16_t TREE_STRUCTURE = 17;
+constexpr int PATH_TAIL = 20;
+constexpr int NAME_IN_LINE = 23;
+constexpr int NAME_IN_PLAIN_LINE = 24;
+// The indent stops where the marker and the name still fit the line.
+constexpr int INDENT_MAX = static_cast<int>(sizeof(GuiVar_NodeTreeLine)) - 1 - 2 - NAME_IN_LINE;
+constexpr char EXPANDED_MARK = static_cast<char>(0xAF);
+constexpr char COLLAPSED_MARK = static_cast<char>(0x8E);
+
+// The row whose children form the first level, and the database they came
+// from: collapsing it reads the first level again.
+PositionTreeNode list_root{};
+bool list_root_valid = false;
+char list_root_path[DB_PATH_SIZE] = "";
+
+PositionTreeNode row_from_record(const NodeRecord& n, int32_t level, int32_t children)
+{
+    PositionTreeNode row{};
+    row.id = n.node_id;
+    row.parentId = n.node_parentid;
+    row.type = n.node_key;
+    row.level = level;
+    row.expanded = 0;
+    row.child = children < 0 ? 0 : children;
+    snprintf(row.name, sizeof row.name, "%s", n.node_name);
+    return row;
+}
+
+// The child ids of a node, at most max of them, in node_order.
+std::vector<int32_t> child_ids(int32_t parent_id, int max, const char* path)
+{
+    std::vector<int32_t> ids(static_cast<size_t>(max) + 1, 0);
+    int n = scanChildNodeTree(parent_id, path, ids.data(), max + 1);
+    if (n < 0)
+        n = 0;
+    n = std::min(n, max);
+    return std::vector<int32_t>(ids.begin() + 1, ids.begin() + 1 + n);
+}
+
+bool read_child(int32_t parent_id, int32_t child_id, int32_t level, const char* path, PositionTreeNode* row)
+{
+    NodeRecord n{};
+    if (getChildNodeTree(parent_id, child_id, path, &n) != 1)
+        return false;
+    *row = row_from_record(n, level, CountChildNodeTree(child_id, path));
+    return true;
+}
+
+// ".." and the last 20 characters of a path longer than 20.
+void cut_path(const std::string& full, char* out)
+{
+    std::string shown = full.size() > PATH_TAIL ? ".." + full.substr(full.size() - PATH_TAIL) : full;
+    snprintf(out, TREE_PATH_SIZE, "%s", shown.c_str());
+}
+
+// "\A\B" of the listed ancestors; one lookup per level, at most as many
+// as there are rows, ending at the first ancestor that is not listed.
+std::string ancestors(PositionTreeNode row)
+{
+    std::string path;
+    for (int32_t lookups = 0; lookups < treeArrayCount && row.parentId != 0; ++lookups) {
+        PositionTreeNode parent{};
+        if (NodeTree_GetParentFromList(row, &parent) == 0)
+            break;
+        path = std::string("\\") + parent.name + path;
+        row = parent;
+    }
+    return path;
+}
+
+void write_line(int16_t line, bool marker, int name_chars)
+{
+    if (line < 0 || line >= treeArrayCount) {
+        guivar_set_text(GuiVar_NodeTreeLine, GuiLib_StructureText(258, 5));
+        return;
+    }
+    const PositionTreeNode& row = treeArray[line];
+    char text[sizeof(GuiVar_NodeTreeLine)];
+    int indent = std::clamp(row.level, 0, INDENT_MAX);
+    memset(text, ' ', static_cast<size_t>(indent));
+    int at = indent;
+    if (marker) {
+        bool opens = (row.type == TreeNode || row.type == QvkBasicNode || row.type == QvkIntervalNode) && row.child >= 1;
+        if (opens)
+            text[at++] = row.expanded == 1 ? EXPANDED_MARK : COLLAPSED_MARK;
+        else {
+            text[at++] = ' ';
+            text[at++] = ' ';
+        }
+    }
+    snprintf(text + at, sizeof text - static_cast<size_t>(at), "%.*s", name_chars, row.name);
+    guivar_set_text(GuiVar_NodeTreeLine, text);
+}
+
+bool tree_on_show() { return nav.menu == NodeTreeMenu; }
+
+}  // namespace
+
+int32_t NodeTree_CreateListBoxFromNodeTree(PositionTreeNode parent, const char* path)
+{
+    if (check_if_table_exists(path, "tbl_mast_nodes") != 0) {
+        printf("table %s did not exist.\n", "tbl_mast_nodes");
+        return -1;
+    }
+    std::vector<int32_t> ids = child_ids(parent.id, TREE_ROOT_CHILDREN_MAX, path);
+    printf("%s: nr_nodes : %d \n", __func__, static_cast<int>(ids.size()));
+    int32_t count = 0;
+    for (int32_t id : ids) {
+        if (count >= POSITION_TREE_SIZE)
+            break;
+        PositionTreeNode row{};
+        if (read_child(parent.id, id, parent.level + 1, path, &row))
+            treeArray[count++] = row;
+    }
+    treeArrayCount = count;
+    list_root = parent;
+    list_root_valid = true;
+    snprintf(list_root_path, sizeof list_root_path, "%s", path);
+    return 0;
+}
+
+int32_t NodeTree_expandTreeNode(PositionTreeNode row, const char* path)
+{
+    row.expanded = 1;
+    NodeTree_updateExpandStateNodeToTree(row);
+    std::vector<int32_t> ids = child_ids(row.id, TREE_EXPAND_CHILDREN_MAX, path);
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+        PositionTreeNode child{};
+        if (read_child(row.id, *it, row.level + 1, path, &child))
+            NodeTree_addTreeNodeAfterNodeIDTree(child, row.id);
+    }
+    NodeTree_RedrawTreeList();
+    return 0;
+}
+
+int32_t NodeTree_CollapseTreeNode(int32_t id)
+{
+    if (list_root_valid && id == list_root.id) {
+        // The first level hangs under the root: read it again.
+        if (NodeTree_CreateListBoxFromNodeTree(list_root, list_root_path) != 0)
+            treeArrayCount = 0;
+    } else {
+        NodeTree_CollapseTreeNodeNoScreenUpdate(id);
+        for (int32_t i = 0; i < treeArrayCount; ++i)
+            if (treeArray[i].id == id)
+                treeArray[i].expanded = 0;
+    }
+    if (tree_on_show())
+        NodeTree_RedrawTreeList();
+    return 0;
+}
+
+int32_t NodeTree_CollapseTreeNodeNoScreenUpdate(int32_t id)
+{
+    for (int32_t i = treeArrayCount - 1; i >= 0; --i) {
+        if (i >= treeArrayCount || treeArray[i].parentId != id)
+            continue;
+        treeArray[i].expanded = 0;
+        int32_t child_id = treeArray[i].id;
+        if (child_id != id)
+            NodeTree_CollapseTreeNodeNoScreenUpdate(child_id);
+        NodeTree_removeTreeNodeFromPositionTree(i);
+    }
+    return 0;
+}
+
+int32_t NodeTree_addTreeNodeAfterNodeIDTree(PositionTreeNode row, int32_t after_id)
+{
+    int32_t position = 0;
+    for (int32_t i = 0; i < treeArrayCount; ++i) {
+        if (treeArray[i].id == after_id) {
+            position = i + 1;
+            break;
+        }
+    }
+    return NodeTree_addTreeNodeToPositionTree(row, position);
+}
+
+int32_t NodeTree_addTreeNodeToPositionTree(PositionTreeNode row, int32_t position)
+{
+    if (treeArrayCount >= POSITION_TREE_SIZE || position < 0 || position > treeArrayCount)
+        return 0;
+    std::copy_backward(treeArray + position, treeArray + treeArrayCount, treeArray + treeArrayCount + 1);
+    treeArray[position] = row;
+    ++treeArrayCount;
+    return 0;
+}
+
+int32_t NodeTree_appendTreeNodeToPositionTree(PositionTreeNode row)
+{
+    if (treeArrayCount < POSITION_TREE_SIZE)
+        treeArray[treeArrayCount++] = row;
+    return 0;
+}
+
+int32_t NodeTree_removeTreeNodeFromPositionTree(int32_t position)
+{
+    if (position < 0 || position >= treeArrayCount)
+        return 0;
+    std::copy(treeArray + position + 1, treeArray + treeArrayCount, treeArray + position);
+    --treeArrayCount;
+    return 0;
+}
+
+int32_t NodeTree_updateExpandStateNodeToTree(PositionTreeNode row)
+{
+    for (int32_t i = 0; i < treeArrayCount; ++i)
+        if (treeArray[i].id == row.id)
+            treeArray[i].expanded = row.expanded;
+    return 0;
+}
+
+int32_t NodeTree_GetParentFromList(PositionTreeNode row, PositionTreeNode* parent)
+{
+    if (row.parentId == 0) {
+        *parent = PositionTreeNode{};
+        return 1;
+    }
+    for (int32_t i = 0; i < treeArrayCount; ++i) {
+        if (treeArray[i].id == row.parentId) {
+            *parent = treeArray[i];
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void NodeTree_GetFullParentPath(PositionTreeNode row, char* out)
+{
+    cut_path(ancestors(row), out);
+}
+
+void NodeTree_GetMeasPath(PositionTreeNode row, char* out)
+{
+    cut_path(ancestors(row) + "\\" + row.name, out);
+}
+
+void ScrollNodeExpandTreeLineStrings(int16_t line) { write_line(line, true, NAME_IN_LINE); }
+
+void NodeTree_ScrollNodeTreeLineStrings(int16_t line) { write_line(line, false, NAME_IN_PLAIN_LINE); }
+
+void NodeTree_RedrawTreeList()
+{
+    NodeTree_DumpTreeArray();
+    if (treeArrayCount >= 0) {
+        int16_t kept = GuiLib_ScrollActiveLine;
+        GuiLib_ScrollSetup(ScrollNodeExpandTreeLineStrings, static_cast<int16_t>(treeArrayCount), 0);
+        GuiLib_PresentStructure(TREE_STRUCTURE, -1, 1);
+        for (int16_t i = 0; i < kept; ++i)
+            (void)GuiLib_ScrollLineDown();
+        nav.menu = NodeTreeMenu;
+    }
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+void NodeTree_DumpTreeArray()
+{
+    if (nodetree_verbose <= 1)
+        return;
+    if (treeArrayCount == 0)
+        printf("No nodes.\n");
+    for (int32_t i = 0; i < treeArrayCount; ++i)
+        printf("str%d: %s\n", i, treeArray[i].name);
+}
+
+void NodeTree_PrintRow(int32_t index, const PositionTreeNode& row)
+{
+    printf("treeArray[%d] id:%d - child:%d - expanded:%d - level: %d - name: %s - parentId: %d - type: %c", index,
+           row.id, row.child, row.expanded, row.level, row.name, row.parentId, static_cast<char>(row.type));
+}
+
+void NodeTree_SetPathLineOfRow(int32_t line)
+{
+    char path[TREE_PATH_SIZE] = "";
+    if (line >= 0 && line < treeArrayCount)
+        NodeTree_GetFullParentPath(treeArray[line], path);
+    guivar_set_text(GuiVar_NodeTreePath, path);
+}
+
+void NodeTree_ShowAtSavedLine()
+{
+    GuiLib_ScrollActiveLine = 0;
+    NodeTree_RedrawTreeList();
+    for (int32_t i = 0; i < treeCursorLine; ++i)
+        (void)GuiLib_ScrollLineDown();
+    NodeTree_SetPathLineOfRow(GuiLib_ScrollActiveLine);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}

@@ -1,0 +1,363 @@
+// store.cpp: the measurement store.
+//
+// One call stores the measurement on hand under a measurement point: the
+// point must expect the sensor type code of the measurement, the row goes
+// in through the table module of its kind, the point's parent is collapsed
+// in the position tree so that its branch is read again, and the kinds with
+// alarms are checked against the point's alarms.  The operator sees the
+// outcome as a pop-up, a message box or, after an alarm, the question that
+// leads to the narrative list, with the key LED in the alarm's colour while
+// it waits.  The screen to come back to is recorded before any of them.
+#include "route/store.h"
+
+#include "core/alarmled.h"
+#include "core/kbled.h"
+#include "core/localtime.h"
+#include "db/accelerobasic.h"
+#include "db/acceleroextended.h"
+#include "db/database.h"
+#include "db/humiditybasic.h"
+#include "db/node.h"
+#include "db/tanktest.h"
+#include "db/timestamp.h"
+#include "display/language.h"
+#include "gui/gui.h"
+#include "gui/infoscreen.h"
+#include "gui/navigation.h"
+#include "gui/popup.h"
+#include "measure/measurement.h"
+#include "route/alarm_check.h"
+#include "route/postree.h"
+#include "route/surveystate.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+EventLogRecord current_event{};
+
+namespace {
+
+constexpr float NOT_MEASURED = -500.0f;   // an alarm quantity the kind does not have
+
+const char* text_of(uint16_t structure, uint16_t text) { return GuiLib_StructureText(structure, text); }
+
+// The message box with texts on lines 3 to 5, left on show until a key.
+void message_box(const char* line3, const char* line4, const char* line5)
+{
+    // In a survey the store has disabled the keys; the box needs them to
+    // be closed, so they are enabled while it is on show.
+    if (survey_active == 1)
+        Gui_EnableAllKeys();
+    InfoScreen_CreateMessageMenu("", "", line3, line4, line5, "", 1);
+}
+
+void box_parent_not_found()
+{
+    message_box(text_of(31, 9), text_of(33, 0), text_of(33, 1));   // "Could not find parent" ...
+}
+
+// What one kind of measurement needs of the store.
+struct KindRules {
+    uint32_t softid;          // the sensor type code of the record
+    time_t datetime;          // the measurement time
+    MenuId return_menu;       // outside a survey
+    bool popup_refusal;       // refused with the pop-up, else with the message box
+    bool alarms;              // checked against the point's alarms
+    const char* refusal_line; // the refusal's diagnostic line
+    float rms, peak, crest, realpeak, speed;
+};
+
+// The rules of a kind; false for a kind the store does not write.
+bool rules_for(MeasurementType type, KindRules* k)
+{
+    *k = KindRules{0, 0, SensorUSMenu, false, false, "%s: EndPoint is not correct softid!\n", NOT_MEASURED,
+                   NOT_MEASURED, NOT_MEASURED, NOT_MEASURED, NOT_MEASURED};
+    switch (type) {
+    case USBasic:
+    case QvkBasic:
+        k->softid = current_meas.mes_softid;
+        k->datetime = current_meas.mes_datetime;
+        k->popup_refusal = true;
+        k->alarms = true;
+        k->rms = current_meas.mes_rms;
+        k->peak = current_meas.mes_peak;
+        k->crest = static_cast<float>(std::pow(10.0, static_cast<double>(current_meas.mes_realpeak) / 20.0) /
+                                      std::pow(10.0, static_cast<double>(current_meas.mes_rms) / 20.0));
+        k->realpeak = current_meas.mes_realpeak;
+        return true;
+    case USExtended:
+    case AcceleroExtended:
+        k->softid = current_ext_meas.mes_softid;
+        k->datetime = current_ext_meas.mes_datetime;
+        k->return_menu = type == USExtended ? SensorUSMenu : SensorAccelMenu;
+        k->refusal_line = "%s: EndPoint is not correct extended softid!\n";
+        return true;
+    case InternalTemp:
+        k->softid = current_temp_meas.mes_softid;
+        k->datetime = current_temp_meas.mes_datetime;
+        k->return_menu = TempMenu;
+        k->alarms = true;
+        k->rms = current_temp_meas.mes_rms;
+        return true;
+    case InternalRpm:
+        k->softid = current_rpm_meas.mes_softid;
+        k->datetime = current_rpm_meas.mes_datetime;
+        k->return_menu = RpmMenu;
+        k->alarms = true;
+        k->rms = current_rpm_meas.mes_rms;
+        return true;
+    case Externalmassflow:
+        k->softid = current_massflow_meas.mes_softid;
+        k->datetime = current_massflow_meas.mes_datetime;
+        k->return_menu = MassFlowMenu;
+        k->alarms = true;
+        k->rms = current_massflow_meas.mes_rms;
+        return true;
+    case ExtHumidity:
+        // The relative humidity is the point's value; the dry temperature
+        // goes beside it, so that an alarm on the dry temperature compares
+        // the temperature and one on the humidity the humidity.
+        k->softid = current_meas.mes_softid;
+        k->datetime = current_meas.mes_datetime;
+        k->return_menu = HumidityMenu;
+        k->alarms = true;
+        k->rms = current_meas.mes_peak;
+        k->peak = current_meas.mes_rms;
+        return true;
+    case Accelero:
+        k->softid = current_meas.mes_softid;
+        k->datetime = current_meas.mes_datetime;
+        k->return_menu = SensorAccelMenu;
+        k->alarms = true;
+        k->rms = current_meas.mes_rms;
+        k->peak = current_meas.mes_peak;
+        k->crest = current_meas.mes_rms != 0.0f ? current_meas.mes_realpeak / current_meas.mes_rms : 0.0f;
+        k->realpeak = current_meas.mes_realpeak;
+        k->speed = current_meas.mes_speed;
+        return true;
+    case QvkTest:
+        k->softid = current_meas.mes_softid;
+        k->datetime = current_meas.mes_datetime;
+        k->popup_refusal = true;
+        k->refusal_line = "%s: QvkInterval => EndPoint is not correct softid!\n";
+        return true;
+    case Event:
+        return false;
+    }
+    return false;
+}
+
+// The row of the kind; 0 written.
+int insert_row(MeasurementType type, int32_t node_id)
+{
+    switch (type) {
+    case USBasic:
+        current_meas.node_id = node_id;
+        return createUltraBasicMeasurement(current_meas, activeDbPath);
+    case QvkBasic:
+        current_meas.node_id = node_id;
+        return createQvkBasicMeasurement(current_meas, activeDbPath);
+    case QvkTest:
+        current_meas.node_id = node_id;
+        return createQvkTestMeasurement(current_meas, activeDbPath);
+    case ExtHumidity:
+        current_meas.node_id = node_id;
+        return createHumidityMeasurement(current_meas, activeDbPath);
+    case Accelero:
+        current_meas.node_id = node_id;
+        return createAcceleroBasicMeasurement(current_meas, activeDbPath);
+    case USExtended:
+        current_ext_meas.node_id = node_id;
+        current_wave.node_id = node_id;
+        return MeasUltraExtended_createMeasurement(current_ext_meas, current_wave, activeDbPath);
+    case AcceleroExtended:
+        current_ext_meas.node_id = node_id;
+        current_wave.node_id = node_id;
+        return MeasAcceleroExtended_createMeasurement(current_ext_meas, current_wave, activeDbPath);
+    case InternalTemp:
+        current_temp_meas.node_id = node_id;
+        return createTempMeasurement(current_temp_meas, activeDbPath);
+    case InternalRpm:
+        current_rpm_meas.node_id = node_id;
+        return createRpmMeasurement(current_rpm_meas, activeDbPath);
+    case Externalmassflow:
+        current_massflow_meas.node_id = node_id;
+        return createmassflowMeasurement(current_massflow_meas, activeDbPath);
+    case Event:
+        break;
+    }
+    return -1;
+}
+
+const char* insert_failure_line(MeasurementType type)
+{
+    switch (type) {
+    case USExtended: return "insert ultraextented query failed.";
+    case AcceleroExtended: return "insert AcceleroExtended query failed.";
+    default: return "insert query failed.";
+    }
+}
+
+// The event of current_event for the point node_id, written for its
+// parent; the parent's branch is collapsed.  The insert's result.
+int32_t write_event(int32_t parent_id)
+{
+    current_event.node_id = parent_id;
+    int rc = createEventLog(current_event, activeDbPath, 0);
+    NodeTree_CollapseTreeNode(parent_id);
+    if (rc == 0)
+        Popup_Stored();
+    else
+        message_box(text_of(31, 8), "", "");   // "Event query error."
+    return rc;
+}
+
+}  // namespace
+
+int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
+{
+    if (survey_active == 1)
+        Gui_DisableAllKeys();
+
+    NodeRecord node{};
+    const int32_t node_rc = getNode(point.node_id, activeDbPath, &node);
+    const MeasurementType type = CurrentMeasurementType;
+
+    if (type == Event) {
+        set_return_menu(tallowin_survey_active == 1 ? static_cast<int32_t>(TallowinMenu)
+                        : survey_active == 1        ? static_cast<int32_t>(SurveyMenu)
+                                                    : static_cast<int32_t>(nav.menu),
+                        nav.smenu);
+        NodeRecord again{};
+        if (getNode(point.node_id, activeDbPath, &again) != 0) {
+            printf("%s: Could not load node with ID %d)\n", __func__, point.node_id);
+            box_parent_not_found();
+            return -1;
+        }
+        current_event.ep_node_id = point.node_id;
+        return write_event(again.node_parentid);
+    }
+
+    KindRules k{};
+    if (!rules_for(type, &k)) {
+        printf("Unknown measurement to store.\n");
+        return node_rc;
+    }
+
+    int32_t return_menu = survey_active == 1 ? static_cast<int32_t>(SurveyMenu) : static_cast<int32_t>(k.return_menu);
+    if (type == USBasic && nav.fcalling_menu == static_cast<int32_t>(TallowinMenu))
+        return_menu = TallowinMenu;
+    if (type == QvkBasic || type == QvkTest)
+        return_menu = SensorUSMenu;
+    set_return_menu(return_menu, nav.smenu);
+
+    if (point.soft_id != k.softid) {
+        printf(k.refusal_line, __func__);
+        set_return_menu(NodeTreeMenu, nav.smenu);
+        if (k.popup_refusal) {
+            if (survey_active == 1)
+                Gui_EnableAllKeys();
+            Popup_WrongEndpointType();
+        } else {
+            message_box(text_of(33, 2), text_of(33, 3), "");   // "Wrong measurement node" ...
+        }
+        return node_rc;
+    }
+
+    char when[32] = "";
+    (void)convertTimestampToString(k.datetime, when);
+    printf("%s: insert measurement connected to NodeID %d with time %s and rms %f.\n", __func__, point.node_id, when,
+           static_cast<double>(k.rms));
+    const int rc = insert_row(type, point.node_id);
+    NodeTree_CollapseTreeNode(node.node_parentid);
+
+    if (rc != 0) {
+        printf("%s\n", insert_failure_line(type));
+        set_return_menu(NodeTreeMenu, nav.smenu);
+        message_box(text_of(33, 4), text_of(33, 3), "");   // "Query error" ...
+        return -1;
+    }
+
+    if (!k.alarms) {
+        if (survey_active == 1 && type != QvkTest)
+            survey_item_increment_request = 1;
+        Popup_Stored();
+        return 0;
+    }
+
+    AlarmResultLevel level = AlarmNone;
+    char detail[ALARM_TEXT_SIZE] = "";
+    char title[ALARM_TEXT_SIZE] = "";
+    const int alarm = CheckTriggeredAlarmForNodeID(point.node_id, k.rms, k.peak, k.crest, k.realpeak, k.speed,
+                                                   static_cast<int32_t>(k.datetime), &level, ALARM_TEXT_SIZE, detail,
+                                                   title, ROUTE_DB_PATH);
+    if (alarm == 0) {
+        kbled_off();
+        if (survey_active == 1)
+            survey_item_increment_request = 1;
+        Popup_Stored();
+        return 0;
+    }
+    if (type == USBasic)
+        current_meas.alarm_flag = 1;
+    SetAlarmLed(level);
+    if (survey_active == 1)
+        survey_item_increment_request = 1;
+    if (type == USBasic && tallowin_survey_active != 0)
+        Popup_Stored();
+    else
+        Popup_Question(title, detail, point.node_id);
+    kbled_off();
+    return 0;
+}
+
+int32_t NodeTree_StoreQVKMeasurementToNode(MeasureNode point)
+{
+    current_meas.node_id = point.node_id;
+    current_meas.mes_flag = 0;
+    if (createQvkIntervalDetailMeasurements(current_meas, activeDbPath) != 0) {
+        printf("insert query failed.\n");
+        return -1;
+    }
+    return 0;
+}
+
+int32_t NodeTree_StoreEventToNode(int32_t node_id)
+{
+    if (CurrentMeasurementType != Event) {
+        printf("Unknown measurement to store.\n");
+        return 0;
+    }
+    set_return_menu(survey_active == 1 ? static_cast<int32_t>(SurveyMenu) : static_cast<int32_t>(nav.menu), nav.smenu);
+    NodeRecord node{};
+    if (getNode(node_id, activeDbPath, &node) != 0) {
+        box_parent_not_found();
+        return -1;
+    }
+    return write_event(node.node_parentid);
+}
+
+int32_t NodeTree_StoreMessage(int32_t node_id, int32_t message_id)
+{
+    NodeRecord node{};
+    if (getNode(node_id, activeDbPath, &node) != 0) {
+        box_parent_not_found();
+        return -1;
+    }
+    NarrativeRecord narrative{};
+    current_event.event_desc[0] = '\0';
+    if (getNarrativeFromTable(message_id, activeDbPath, &narrative) == 1)
+        snprintf(current_event.event_desc, sizeof current_event.event_desc, "%s", narrative.text_utf8);
+    current_event.mes_id = message_id;
+    current_event.nar_id = message_id;
+    char now[64] = "";
+    (void)GetTimeStampString(now, sizeof now);
+    time_t t = current_event.event_date;
+    if (convertStringToTimestamp(&t, now) == 0)
+        current_event.event_date = t;
+    current_event.node_id = node.node_parentid;
+    current_event.ep_node_id = node_id;
+    printf("%s: messageid: %d. Current time %s\n", __func__, message_id, now);
+    return createEventLog(current_event, activeDbPath, 1);
+}

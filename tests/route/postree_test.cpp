@@ -1,0 +1,237 @@
+// The position tree: building, expanding and collapsing the visible rows,
+// the line texts and the path texts.
+#include "route/postree.h"
+
+#include "display/guivar.h"
+#include "display/structure.h"
+#include "route/route_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using routetest::RouteTest;
+
+PositionTreeNode root_row()
+{
+    PositionTreeNode r{};
+    r.id = 1;
+    return r;
+}
+
+int index_of(int32_t id)
+{
+    for (int i = 0; i < treeArrayCount; ++i)
+        if (treeArray[i].id == id)
+            return i;
+    return -1;
+}
+
+std::vector<int32_t> ids()
+{
+    std::vector<int32_t> v;
+    for (int i = 0; i < treeArrayCount; ++i)
+        v.push_back(treeArray[i].id);
+    return v;
+}
+
+PositionTreeNode named(int32_t id, int32_t parent, const char* name, int32_t level = 1)
+{
+    PositionTreeNode r{};
+    r.id = id;
+    r.parentId = parent;
+    r.type = 1;
+    r.level = level;
+    snprintf(r.name, sizeof r.name, "%s", name);
+    return r;
+}
+
+class PositionTreeTest : public RouteTest {
+protected:
+    void SetUp() override
+    {
+        RouteTest::SetUp();
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(NodeTree_CreateListBoxFromNodeTree(root_row(), db), 0);
+        testing::internal::GetCapturedStdout();
+    }
+    void expand(int32_t id) { ASSERT_EQ(NodeTree_expandTreeNode(treeArray[index_of(id)], db), 0); }
+};
+
+TEST_F(PositionTreeTest, FirstLevelIsTheRootsChildrenOneLevelDeeper)
+{
+    EXPECT_EQ(ids(), (std::vector<int32_t>{10, 20}));
+    EXPECT_EQ(treeArray[0].level, 1);
+    EXPECT_EQ(treeArray[0].child, 2);
+    EXPECT_EQ(treeArray[0].type, 1u);
+    EXPECT_STREQ(treeArray[1].name, "Yard");
+}
+
+TEST_F(PositionTreeTest, ExpandListsChildrenInNodeOrderUnderTheNode)
+{
+    expand(20);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{10, 20, 21, 22, 23}));
+    for (int i = 2; i < 5; ++i) {
+        EXPECT_EQ(treeArray[i].level, 2);
+        EXPECT_EQ(treeArray[i].expanded, 0);
+    }
+    EXPECT_EQ(treeArray[1].expanded, 1);
+    expand(10);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{10, 11, 14, 20, 21, 22, 23}));
+    EXPECT_EQ(nav.menu, NodeTreeMenu);
+}
+
+TEST_F(PositionTreeTest, CollapseRemovesGrandchildrenAndChildren)
+{
+    expand(10);
+    expand(11);
+    expand(20);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{10, 11, 12, 13, 14, 20, 21, 22, 23}));
+    NodeTree_CollapseTreeNode(10);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{10, 20, 21, 22, 23}));
+    EXPECT_EQ(treeArray[0].expanded, 0);
+    EXPECT_EQ(treeArray[1].expanded, 1);
+}
+
+TEST_F(PositionTreeTest, CollapseOffTheTreeScreenDoesNotShowIt)
+{
+    expand(10);
+    nav.menu = SensorUSMenu;
+    NodeTree_CollapseTreeNode(10);
+    EXPECT_EQ(nav.menu, SensorUSMenu);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{10, 20}));
+}
+
+TEST_F(PositionTreeTest, CollapsingTheRootReadsTheFirstLevelAgain)
+{
+    expand(10);
+    dbtest::exec_sql(db, "insert into tbl_mast_nodes values (30,'Dock',1,1,3);");
+    nav.menu = SensorUSMenu;
+    testing::internal::CaptureStdout();
+    NodeTree_CollapseTreeNode(1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ids(), (std::vector<int32_t>{10, 20, 30}));
+    EXPECT_EQ(treeArray[2].level, 1);
+}
+
+TEST_F(PositionTreeTest, MissingNodeTableLeavesTheListAlone)
+{
+    dbtest::exec_sql(db, "drop table tbl_mast_nodes;");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(NodeTree_CreateListBoxFromNodeTree(root_row(), db), -1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("table tbl_mast_nodes did not exist."), std::string::npos);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{10, 20}));
+}
+
+TEST_F(PositionTreeTest, LineTextsShowIndentMarkerAndName)
+{
+    expand(10);
+    expand(11);
+    struct Case { int32_t id; std::string text; };
+    const Case cases[] = {
+        {10, std::string(" ") + static_cast<char>(0xAF) + "Hall"},
+        {11, std::string("  ") + static_cast<char>(0xAF) + "Pump"},
+        {12, "     Bearing"},   // a point: two spaces for the marker
+        {14, "    Fan"},        // no children: two spaces
+        {20, std::string(" ") + static_cast<char>(0x8E) + "Yard"},
+    };
+    for (const Case& c : cases) {
+        ScrollNodeExpandTreeLineStrings(static_cast<int16_t>(index_of(c.id)));
+        EXPECT_EQ(std::string(GuiVar_NodeTreeLine), c.text) << c.id;
+    }
+    ScrollNodeExpandTreeLineStrings(static_cast<int16_t>(treeArrayCount));
+    EXPECT_STREQ(GuiVar_NodeTreeLine, "No nodes");
+}
+
+TEST_F(PositionTreeTest, DeepRowsKeepTheirNameInTheLine)
+{
+    treeArrayCount = 0;
+    PositionTreeNode deep = named(5, 4, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", 60);
+    NodeTree_appendTreeNodeToPositionTree(deep);
+    ScrollNodeExpandTreeLineStrings(0);
+    std::string line = GuiVar_NodeTreeLine;
+    EXPECT_EQ(line.size(), sizeof(GuiVar_NodeTreeLine) - 1);
+    EXPECT_EQ(line.substr(line.size() - 23), "ABCDEFGHIJKLMNOPQRSTUVW");
+    NodeTree_ScrollNodeTreeLineStrings(0);
+    EXPECT_NE(std::string(GuiVar_NodeTreeLine).find("ABCDEFGHIJKLMNOPQRSTUVWX"), std::string::npos);
+}
+
+TEST_F(PositionTreeTest, PathTexts)
+{
+    expand(10);
+    expand(11);
+    char out[TREE_PATH_SIZE];
+    NodeTree_GetFullParentPath(treeArray[index_of(12)], out);
+    EXPECT_STREQ(out, "\\Hall\\Pump");
+    NodeTree_GetFullParentPath(treeArray[index_of(10)], out);
+    EXPECT_STREQ(out, "");
+    NodeTree_GetMeasPath(treeArray[index_of(12)], out);
+    EXPECT_STREQ(out, "\\Hall\\Pump\\Bearing");   // 18 characters: whole
+}
+
+TEST_F(PositionTreeTest, LongPathsKeepTheirLastTwentyCharacters)
+{
+    treeArrayCount = 0;
+    NodeTree_appendTreeNodeToPositionTree(named(2, 1, "Compressorhall"));      // 15 with "\"
+    NodeTree_appendTreeNodeToPositionTree(named(3, 2, "Line-7890", 2));         // 10 with "\": 25
+    NodeTree_appendTreeNodeToPositionTree(named(4, 3, "P", 3));
+    char out[TREE_PATH_SIZE];
+    NodeTree_GetFullParentPath(treeArray[2], out);
+    EXPECT_STREQ(out, "..ressorhall\\Line-7890");
+    NodeTree_GetMeasPath(treeArray[2], out);
+    EXPECT_STREQ(out, "..ssorhall\\Line-7890\\P");
+    // Ancestors deeper than any buffer: the tail is still what shows.
+    treeArrayCount = 0;
+    for (int i = 0; i < 200; ++i)
+        NodeTree_appendTreeNodeToPositionTree(named(100 + i, i == 0 ? 1 : 99 + i, "Level-name-of-thirty-characte", i + 1));
+    NodeTree_GetMeasPath(treeArray[199], out);
+    const std::string part = "\\Level-name-of-thirty-characte";
+    EXPECT_EQ(std::string(out), ".." + part.substr(part.size() - 20));
+}
+
+TEST_F(PositionTreeTest, InsertAfterAnUnlistedIdPutsTheRowFirst)
+{
+    NodeTree_addTreeNodeAfterNodeIDTree(named(99, 7, "New"), 12345);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{99, 10, 20}));
+    NodeTree_addTreeNodeAfterNodeIDTree(named(98, 10, "After"), 10);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{99, 10, 98, 20}));
+    NodeTree_removeTreeNodeFromPositionTree(0);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{10, 98, 20}));
+}
+
+TEST_F(PositionTreeTest, AFullListTakesNoMoreRows)
+{
+    treeArrayCount = POSITION_TREE_SIZE;
+    NodeTree_addTreeNodeAfterNodeIDTree(named(99, 7, "New"), 10);
+    NodeTree_appendTreeNodeToPositionTree(named(98, 7, "New"));
+    EXPECT_EQ(treeArrayCount, POSITION_TREE_SIZE);
+    treeArrayCount = 0;
+}
+
+TEST_F(PositionTreeTest, ParentOfAFirstLevelRowIsNotListed)
+{
+    PositionTreeNode parent{};
+    EXPECT_EQ(NodeTree_GetParentFromList(treeArray[0], &parent), 0);
+    EXPECT_EQ(NodeTree_GetParentFromList(named(5, 0, "Top"), &parent), 1);
+    EXPECT_EQ(parent.id, 0);
+    EXPECT_STREQ(parent.name, "");
+}
+
+TEST_F(PositionTreeTest, RedrawShowsTheListWithTheActiveLineKept)
+{
+    expand(10);
+    nav.menu = SensorUSMenu;
+    GuiLib_ScrollActiveLine = 2;
+    NodeTree_RedrawTreeList();
+    EXPECT_EQ(nav.menu, NodeTreeMenu);
+    EXPECT_EQ(GuiLib_ScrollActiveLine, 2);
+    guivar_set_text(GuiVar_NodeTreePath, "\\Plant");
+    GuiLib_ScrollActiveLine = 2;
+    NodeTree_RedrawTreeList();
+    EXPECT_EQ(compare_golden("route_tree_expanded"), "");
+}
+
+}  // namespace
