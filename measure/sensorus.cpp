@@ -264,15 +264,17 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
         if (t == TYPE_CONTACT_PROBE) {
             SensorUS_SetupFreeRMS(3);
         } else if (SensorUS_IsAccelerometerType(t)) {
-            // The accelerometer screen is not part of this program: the
-            // socket's chain is set for it and the screen ends here.
+            // The socket's chain is set for the accelerometer; its screen
+            // (SensorAccel_SetupFreeRMS, with the filter list's choice and
+            // the units) is not part of this program, so the ultrasound
+            // read-out stops and the screen ends here.
             (void)dds_set_clip_level(CLIP_LEVEL_ACCEL);
             SensorUS_SetMixer(2);
             (void)analogcontrol_bypass_caps_on();
             (void)analogcontrol_accelerometer_hv_supply_off();
             (void)analogcontrol_accelerometer3_supply_on();
             sensorus_maximum_amp = 0;
-            show_not_allowed(GuiStruct_SensorNotOnSocket3);
+            stop_readout();
             return;
         } else if (t == TYPE_RED_PROBE) {
             MeasurementMode = 1;

@@ -23,6 +23,7 @@
 #include "gui/volume.h"
 #include "gui_vars.h"
 #include "measure/channels.h"
+#include "route/nodetree.h"
 #include "route/surveystate.h"
 
 #include <cstdio>
@@ -121,8 +122,7 @@ void SensorUS_HandleBtnEnter()
         return;
     }
     if (nav.menu == StaticIntervalReportMenu) {
-        // The route tree opens here once the route work is part of the
-        // program (NodeTree_CreateMenu (0)).
+        (void)NodeTree_CreateMenu(0);
         return;
     }
     switch (nav.smenu) {
