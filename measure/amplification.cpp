@@ -2,6 +2,7 @@
 // the correction of the amplifier stages' real gain, applied as the FPGA's
 // digital gain.  The deviation tables are core/compensation.h's, which the
 // calibration loaders fill.
+#include "measure/amplification.h"
 #include "measure/sensorus.h"
 
 #include "core/compensation.h"

@@ -5,6 +5,7 @@
 // in single precision, then the tenths t = trunc(L x 100), + 10 when the
 // remainder mod 10 is above 4, / 10 truncated.  Comparisons with the
 // indicator thresholds are made in double precision on the float value.
+#include "measure/readout.h"
 #include "measure/sensorus.h"
 
 #include "core/boardvariant.h"
@@ -18,6 +19,7 @@
 #include "gui/navigation.h"
 #include "gui_vars.h"
 #include "measure/channels.h"
+#include "route/surveystate.h"
 
 #include <cmath>
 #include <cstdio>
@@ -233,8 +235,10 @@ void SensorUS_SetLevelIndicator(int32_t state)
     case 0:
         GuiLib_PutGlyph(INDICATOR_X, y, INDICATOR_FONT, high, 0);
         GuiLib_PutGlyph(INDICATOR_X, y, INDICATOR_FONT, low, 1);
-        // The lubrication assistant's range warning (glyph 0x23 of font
-        // 4) comes with the assistant.
+        // The lubrication assistant at a survey point: the last step left
+        // the amplification range.
+        if (tallowin_survey_active && nav.fcalling_menu == LUBE_MENU && UseLubeAmplificationRangeStatus == 0)
+            GuiLib_PutGlyph(110, 15, RANGE_WARNING_FONT, RANGE_WARNING_GLYPH, 1);
         break;
     default:   // 2 and any other state: both erased
         GuiLib_PutGlyph(INDICATOR_X, y, INDICATOR_FONT, low, 0);

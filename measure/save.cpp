@@ -4,6 +4,7 @@
 // current_ext_meas for a timed measurement), leaves the screen and hands
 // the record to the route work: the survey's point while a survey runs,
 // else the route tree, where the operator picks the point.
+#include "measure/save.h"
 #include "measure/sensorus.h"
 
 #include "core/calibration.h"

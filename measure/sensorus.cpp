@@ -116,7 +116,7 @@ int function_key_context()
 void erase_hold_text()
 {
     GuiLib_PutText(64, 46, 17, -1, GuiLib_StructureText(GuiText_SensorUsHoldText), GuiLib_ALIGN_CENTER,
-                   GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 0, 1);
+                   GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 0, 0);
 }
 
 }  // namespace
@@ -176,7 +176,7 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
     }
     select_channel(channel);
     SensorUS_SetMux(1);
-    guivar_set_text(GuiVar_SensorUS_Unit, "dBuV");
+    snprintf(GuiVar_SensorUS_Unit, sizeof GuiVar_SensorUS_Unit, "%s", "dBuV");
     sensorus_maximum_amp = 90;
     int32_t offset = 0;
     bool plus30 = false;   // this opening's sensor is of the plus-30 group
@@ -264,15 +264,17 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
         if (t == TYPE_CONTACT_PROBE) {
             SensorUS_SetupFreeRMS(3);
         } else if (SensorUS_IsAccelerometerType(t)) {
-            // The accelerometer screen is not part of this program: the
-            // socket's chain is set for it and the screen ends here.
+            // The socket's chain is set for the accelerometer; its screen
+            // (SensorAccel_SetupFreeRMS, with the filter list's choice and
+            // the units) is not part of this program, so the ultrasound
+            // read-out stops and the screen ends here.
             (void)dds_set_clip_level(CLIP_LEVEL_ACCEL);
             SensorUS_SetMixer(2);
             (void)analogcontrol_bypass_caps_on();
             (void)analogcontrol_accelerometer_hv_supply_off();
             (void)analogcontrol_accelerometer3_supply_on();
             sensorus_maximum_amp = 0;
-            show_not_allowed(GuiStruct_SensorNotOnSocket3);
+            stop_readout();
             return;
         } else if (t == TYPE_RED_PROBE) {
             MeasurementMode = 1;

@@ -9,11 +9,11 @@
 // GuiVar_SensorUS_Level, _MaxLevel and _RealPeak; the Save key turns them
 // into the measurement record (measure/save.h).
 //
-// The modules: sensorus.cpp (opening and modes, the screen state),
-// sensorus_mixer.cpp (mixer, filter, input multiplexer), amplification.cpp
-// (amplification and stage compensation as digital gain), readout.cpp (the
-// read-outs and the signal indicator), sensorus_keys.cpp (the key
-// handlers) and save.cpp (SaveMeasurement).
+// The modules, one file pair each: sensorus (opening and modes, the
+// screen state), sensorus_mixer (mixer, filter, input multiplexer),
+// amplification (amplification and stage compensation as digital gain),
+// readout (the read-outs and the signal indicator), sensorus_keys (the key
+// handlers) and save (SaveMeasurement); this header brings them all.
 #pragma once
 
 #include <cstdint>
@@ -58,92 +58,9 @@ void SensorUS_ExitMenu();
 int32_t SensorUS_GetStaticMeasureTime();
 int32_t SensorUS_GetTimedMeasureTime();
 
-// ---- Mixer, filter and input (sensorus_mixer.cpp) -------------------------
-extern int32_t sensorus_mixer;        // 0 digital mixer, 2 none, 3 accelerometer bypass
-extern int32_t sensorus_mix_freq;     // Hz
-extern int32_t sensorus_mixKhz_freq;  // variable mixer setting, Hz
-extern int32_t sensorus_mux;
-
-constexpr int32_t SENSORUS_MIXER_HZ = 38460;
-
-void SensorUS_SetMixer(int32_t mode);
-void SensorUS_SetMixerFrequency(int32_t hz);
-void SetVar_Mixer_value(int32_t hz);
-void MixerFreqUp();
-void MixerFreqDown();
-void SensorUS_SetMux(int32_t n);
-int SensorUS_SetFilter(int32_t filter);
-int32_t SensorUS_GetMixer();
-int32_t SensorUS_GetMixerFrequency();
-int32_t SensorUS_GetMux();
-void OveridefilterSamplerate(int32_t code);
-
-// ---- Amplification (amplification.cpp) -------------------------------------
-// The tables themselves are core/compensation.h's, filled by the
-// calibration loaders.
-extern int32_t sensorus_standard_amp_mode;   // 1 dB to the converter, 0 a stage code
-extern int32_t sensorus_custom_stage[3];
-extern float sensorus_amp_compensation;
-extern int32_t UseLubeAmplificationRangeStatus;
-
-int Adjust_US_Amplification(int32_t total, int32_t s1, int32_t s2, int32_t s3, int32_t mixer,
-                            int32_t custom, int32_t channel);
-int Adjust_BaseBand_Amplification(int32_t total, int32_t s1, int32_t s2, int32_t s3, int32_t mixer,
-                                  int32_t custom, int32_t channel);
-int Adjust_Amplification(int32_t band, int32_t total, int32_t s1, int32_t s2, int32_t s3,
-                         int32_t mixer, int32_t custom, int32_t channel);
-void SensorUS_AdjustAmplification();
-void SensorUS_SetAmplification(int32_t db);
-void SensorUS_IncrementAmplification();
-void SensorUS_DecrementAmplification();
-int32_t SensorUS_GetAmplification();
-void SensorUS_ResetHatchValues();
-void SensorUS_SetCustomStages();
-void SensorUS_ToggleStage1();
-void SensorUS_ToggleStage2();
-void SensorUS_ToggleStage3();
-// The last digital gain written (16.16).
-uint32_t SensorUS_LastDigitalGain();
-
-// ---- Read-outs (readout.cpp) -------------------------------------------------
-extern double sensorus_level_history[8];
-extern double sensorus_level_history2[16];
-extern int32_t sensorus_history_index;
-extern int32_t sensorus_recent_toggle;
-extern int32_t sensorus_underrange;
-extern float sensorus_level_db;
-extern float sensorus_max_db;
-extern int32_t sensorus_indicator_state;
-
-// Tenths of dBuV of a level, rounded at the hundredths as the read-outs do.
-int16_t SensorUS_LevelTenths(float level_db);
-void SensorUS_ReadOut();
-void SensorUS_ReadOutEmitterTest();
-void SensorUS_SetLevelIndicator(int32_t state);
-void SensorUS_FillHistory(int32_t n);
-double SensorUS_HistoryMax(const double* array, int32_t n);
-double SensorUS_RecentMax(const double* array);
-double SensorUS_HistoryMean(const double* array, int32_t n);
-void SensorUS_ClearHistory2(int32_t n);
-
-// ---- Keys (sensorus_keys.cpp) ----------------------------------------------------
-extern int32_t sensorus_measure_ready;
-extern int32_t sensorus_result_too_low;
-extern double sensorus_hatch_level;
-
-void SensorUS_HandleBtnEnter();
-void SensorUS_HandleBtnMemSave();
-void DynamicUS_HandleBtnMeasureDown();
-void SensorUS_HandleBtnMeasureDown();
-void SensorUS_HandleBtnMeasureUp();
-void SensorUS_HandleBtnLeft();
-void SensorUS_HandleBtnRight();
-void SensorUS_RestartReadOut();
-void SensorUS_HandleBtnUp();
-void SensorUS_HandleBtnDown();
-void SwitchSensor();
-
-// ---- Saving (save.cpp) ------------------------------------------------------------
-int SaveMeasurement(int32_t calling_menu, int32_t keep);
-int SensorUS_SaveMeasurementFromKey();
-int SensorUS_SaveMeasurementForMenu(int32_t calling_menu, int32_t keep);
+// The screen's other modules.
+#include "measure/amplification.h"
+#include "measure/readout.h"
+#include "measure/save.h"
+#include "measure/sensorus_keys.h"
+#include "measure/sensorus_mixer.h"

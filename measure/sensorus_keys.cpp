@@ -4,6 +4,7 @@
 // Measure freezes and releases the free-running read-out when the static
 // time in force is 0 (a static time asks for a static recording, which is
 // not part of this program); Save and Enter store what is frozen.
+#include "measure/sensorus_keys.h"
 #include "measure/sensorus.h"
 
 #include "core/event.h"
@@ -22,6 +23,7 @@
 #include "gui/volume.h"
 #include "gui_vars.h"
 #include "measure/channels.h"
+#include "route/nodetree.h"
 #include "route/surveystate.h"
 
 #include <cstdio>
@@ -58,10 +60,12 @@ void leave_to_main_menu()
 
 void save() { (void)SensorUS_SaveMeasurementFromKey(); }
 
-void hold_text(uint8_t foreground, uint8_t background)
+// The hold text drawn over a cleared band, or erased in the background
+// colour.
+void hold_text(bool draw)
 {
     GuiLib_PutText(64, 46, 17, -1, GuiLib_StructureText(GuiText_SensorUsHoldText), GuiLib_ALIGN_CENTER,
-                   GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, foreground, background);
+                   GuiLib_PS_ON, draw ? 0 : 1, 0, draw ? 124 : 0, 8, 1, 0, draw ? 1 : 0, 0);
 }
 
 // The lubrication sensor is for surveys only; true when it refused.
@@ -118,8 +122,7 @@ void SensorUS_HandleBtnEnter()
         return;
     }
     if (nav.menu == StaticIntervalReportMenu) {
-        // The route tree opens here once the route work is part of the
-        // program (NodeTree_CreateMenu (0)).
+        (void)NodeTree_CreateMenu(0);
         return;
     }
     switch (nav.smenu) {
@@ -186,7 +189,7 @@ void SensorUS_HandleBtnMeasureDown()
     }
     if (sensorus_hold == 0 && !hatch) {
         sensorus_hold = 1;
-        hold_text(1, 0);
+        hold_text(true);
     } else if (sensorus_hold == 0) {
         GuiVar_SensorUS_HatchMax = static_cast<int16_t>(SensorUS_HistoryMax(sensorus_level_history, 8));
         sensorus_hatch_level = GuiVar_SensorUS_RecentMax;
@@ -195,7 +198,7 @@ void SensorUS_HandleBtnMeasureDown()
         SensorUS_FillHistory(8);
     } else {
         sensorus_hold = 0;
-        hold_text(0, 1);
+        hold_text(false);
         GuiLib_PresentStructure(hatch ? GuiStruct_SensorUsHatchValues : GuiStruct_SensorUsValues, -1, 0);
     }
     GuiLib_UpdateScreen();

@@ -1,5 +1,6 @@
 // sensorus_mixer.cpp: the measurement screen's mixer mode and frequency,
 // the variable mixer, the converter's input multiplexer and the band filter.
+#include "measure/sensorus_mixer.h"
 #include "measure/sensorus.h"
 
 #include "display/lcd.h"

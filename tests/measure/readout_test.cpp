@@ -114,6 +114,23 @@ TEST_F(ReadOut, Plus30SensorConvertsWithThirtyMoreDecibels)
     EXPECT_EQ(GuiVar_SensorUS_Level, 218);
 }
 
+TEST_F(ReadOut, LubricationRangeWarningOnlyForTheAssistantAtASurveyPoint)
+{
+    SensorUS_CreateMenu(1, 0);
+    UseLubeAmplificationRangeStatus = 0;
+    SensorUS_SetLevelIndicator(0);
+    EXPECT_EQ(dark_pixels(110, 15, 115, 25), 0);
+    tallowin_survey_active = 1;
+    nav.fcalling_menu = 41;
+    SensorUS_SetLevelIndicator(0);
+    EXPECT_GT(dark_pixels(110, 15, 114, 25), 0);
+    SensorUS_SetLevelIndicator(2);             // erased again
+    EXPECT_EQ(dark_pixels(110, 15, 114, 25), 0);
+    tallowin_survey_active = 0;
+    nav.fcalling_menu = -1;
+    UseLubeAmplificationRangeStatus = 1;
+}
+
 TEST_F(ReadOut, HistoryHelpers)
 {
     const double a[8] = {1, 5, -3, 2, 0, 0, 0, 0};

@@ -1,0 +1,30 @@
+// amplification.h: the input amplification of the measuring channel and
+// the stage compensation written as the FPGA's digital gain.  The tables
+// themselves are core/compensation.h's, filled by the calibration loaders.
+#pragma once
+
+#include <cstdint>
+
+extern int32_t sensorus_standard_amp_mode;   // 1 dB to the converter, 0 a stage code
+extern int32_t sensorus_custom_stage[3];
+extern float sensorus_amp_compensation;
+extern int32_t UseLubeAmplificationRangeStatus;
+
+int Adjust_US_Amplification(int32_t total, int32_t s1, int32_t s2, int32_t s3, int32_t mixer,
+                            int32_t custom, int32_t channel);
+int Adjust_BaseBand_Amplification(int32_t total, int32_t s1, int32_t s2, int32_t s3, int32_t mixer,
+                                  int32_t custom, int32_t channel);
+int Adjust_Amplification(int32_t band, int32_t total, int32_t s1, int32_t s2, int32_t s3,
+                         int32_t mixer, int32_t custom, int32_t channel);
+void SensorUS_AdjustAmplification();
+void SensorUS_SetAmplification(int32_t db);
+void SensorUS_IncrementAmplification();
+void SensorUS_DecrementAmplification();
+int32_t SensorUS_GetAmplification();
+void SensorUS_ResetHatchValues();
+void SensorUS_SetCustomStages();
+void SensorUS_ToggleStage1();
+void SensorUS_ToggleStage2();
+void SensorUS_ToggleStage3();
+// The last digital gain written (16.16).
+uint32_t SensorUS_LastDigitalGain();

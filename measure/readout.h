@@ -1,0 +1,25 @@
+// readout.h: the free-running read-out of the ultrasound screen (timer
+// slot 1 every 200 ms), the emitter test read-out and the signal indicator.
+#pragma once
+
+#include <cstdint>
+
+extern double sensorus_level_history[8];
+extern double sensorus_level_history2[16];
+extern int32_t sensorus_history_index;
+extern int32_t sensorus_recent_toggle;
+extern int32_t sensorus_underrange;
+extern float sensorus_level_db;
+extern float sensorus_max_db;
+extern int32_t sensorus_indicator_state;
+
+// Tenths of dBuV of a level, rounded at the hundredths as the read-outs do.
+int16_t SensorUS_LevelTenths(float level_db);
+void SensorUS_ReadOut();
+void SensorUS_ReadOutEmitterTest();
+void SensorUS_SetLevelIndicator(int32_t state);
+void SensorUS_FillHistory(int32_t n);
+double SensorUS_HistoryMax(const double* array, int32_t n);
+double SensorUS_RecentMax(const double* array);
+double SensorUS_HistoryMean(const double* array, int32_t n);
+void SensorUS_ClearHistory2(int32_t n);

@@ -1,0 +1,9 @@
+// save.h: SaveMeasurement, the save of the measurement screen into the
+// measurement record on hand.
+#pragma once
+
+#include <cstdint>
+
+int SaveMeasurement(int32_t calling_menu, int32_t keep);
+int SensorUS_SaveMeasurementFromKey();
+int SensorUS_SaveMeasurementForMenu(int32_t calling_menu, int32_t keep);

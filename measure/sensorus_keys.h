@@ -1,0 +1,21 @@
+// sensorus_keys.h: the key handlers of the ultrasound screen and the
+// channel key of its function-key bar.
+#pragma once
+
+#include <cstdint>
+
+extern int32_t sensorus_measure_ready;
+extern int32_t sensorus_result_too_low;
+extern double sensorus_hatch_level;
+
+void SensorUS_HandleBtnEnter();
+void SensorUS_HandleBtnMemSave();
+void DynamicUS_HandleBtnMeasureDown();
+void SensorUS_HandleBtnMeasureDown();
+void SensorUS_HandleBtnMeasureUp();
+void SensorUS_HandleBtnLeft();
+void SensorUS_HandleBtnRight();
+void SensorUS_RestartReadOut();
+void SensorUS_HandleBtnUp();
+void SensorUS_HandleBtnDown();
+void SwitchSensor();
