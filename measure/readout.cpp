@@ -9,6 +9,7 @@
 #include "measure/sensorus.h"
 
 #include "core/boardvariant.h"
+#include "core/kbled.h"
 #include "display/font.h"
 #include "display/guilib.h"
 #include "display/language.h"
@@ -18,6 +19,7 @@
 #include "drivers/rms.h"
 #include "gui/navigation.h"
 #include "gui_vars.h"
+#include "hatch/briselstate.h"
 #include "measure/channels.h"
 #include "route/surveystate.h"
 
@@ -93,6 +95,44 @@ void put_centred(int16_t x, int16_t y, const char* text)
     GuiLib_PutText(x, y, 3, -1, text, GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
 }
 
+// The key LED of a hatch-test step: off during the open-hatch measurement;
+// during the leak measurement green while the open hatch value is above the
+// level, else red, with the open hatch value on the screen.
+void hatch_key_led()
+{
+    if (briselsurvey == 1) {
+        kbled_off();
+        return;
+    }
+    if (briselsurvey < 2)
+        return;
+    char text[41];
+    // The display's texts are single-byte (0xB5 the micro sign).
+    snprintf(text, sizeof text, "OHV : %1.1f dB\xB5" "V", static_cast<double>(brisel_open_hatch_value));
+    put_centred(75, 16, text);
+    if (brisel_open_hatch_value > GuiVar_SensorUS_Level / 10.0f)
+        kbled_set_green(100);
+    else
+        kbled_set_red(100);
+}
+
+// The emitter test's pass and fail glyphs of a channel (1..8).
+constexpr uint16_t EMITTER_FONT = 3;
+constexpr uint8_t EMITTER_PASS = 0x56;   // 'V'
+constexpr uint8_t EMITTER_FAIL = 0x58;   // 'X'
+constexpr int16_t EMITTER_PASS_MIN = 950;
+constexpr int16_t EMITTER_PASS_MAX = 1250;
+
+// The other mark is erased first unless erase_other is false.
+void emitter_mark(int channel, bool pass, bool erase_other = true)
+{
+    const int16_t x = channel <= 4 ? 59 : 120;
+    const int16_t y = static_cast<int16_t>(12 + 9 * ((channel - 1) % 4));
+    if (erase_other)
+        GuiLib_PutGlyph(x, y, EMITTER_FONT, pass ? EMITTER_FAIL : EMITTER_PASS, 0);
+    GuiLib_PutGlyph(x, y, EMITTER_FONT, pass ? EMITTER_PASS : EMITTER_FAIL, 1);
+}
+
 }  // namespace
 
 int16_t SensorUS_LevelTenths(float level_db)
@@ -141,8 +181,7 @@ void SensorUS_ReadOut()
     sensorus_level_db = level;
     GuiVar_SensorUS_Level = sensorus_underrange ? 0 : SensorUS_LevelTenths(level);
 
-    // The hatch test's key LED and open hatch value belong to the hatch
-    // test, which is not part of this program.
+    hatch_key_led();
 
     if (sensorus_peak_reset_count > 0) {
         --sensorus_peak_reset_count;
@@ -192,9 +231,9 @@ void SensorUS_ReadOut()
     lcd_refresh();
 }
 
-// The emitter functional test of the hatch test form: the form and its
-// per-channel results are the hatch test's, which is not part of this
-// program, so the read-out has no menu of its own to serve yet.
+// The emitter functional test of the hatch test form (menu 43): the level
+// of the emitter channel under test into its GUI variable and its pass or
+// fail mark, unless that channel's result is frozen.
 void SensorUS_ReadOutEmitterTest()
 {
     if (nav.menu != BriselUserEntryMenu)
@@ -213,8 +252,23 @@ void SensorUS_ReadOutEmitterTest()
         sensorus_underrange = 1;
     const double factor = std::pow(10.0, sensorus_standard_amp / 20.0);
     sensorus_level_db = level_of(current, factor, sensorus_amp_compensation);
-    if (sensorus_underrange)
-        GuiVar_SensorUS_Level = 0;
+    const int16_t tenths = SensorUS_LevelTenths(sensorus_level_db);
+
+    const int k = brisel_emitter_channel;
+    int16_t* level = Brisel_EmitterLevel(k);
+    if (level && brisel_emitter_done[k - 1] == 0) {
+        if (sensorus_underrange == 0) {
+            *level = tenths;
+            const bool pass = tenths >= EMITTER_PASS_MIN && tenths <= EMITTER_PASS_MAX;
+            emitter_mark(k, pass);
+            brisel_emitter_pass[k - 1] = pass ? 1 : 0;
+        } else {
+            *level = 0;
+            emitter_mark(k, false, false);
+            brisel_emitter_pass[k - 1] = 0;
+            GuiVar_SensorUS_Level = 0;
+        }
+    }
     GuiLib_UpdateScreen();
     lcd_refresh();
 }

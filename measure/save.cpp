@@ -185,7 +185,10 @@ void static_save()
     m.mes_inslcdate = static_cast<time_t>(calibration_time);
     m.mes_senlcdate = sensor_calibration_date();
 
-    // The hatch test's measurement step is not part of this program.
+    // During a hatch-test step (briselsurvey 1 or more) the measurement goes
+    // to the hatch survey first (BriselSurvey_PrepareMeasurement with a
+    // BriselMeasurementItem, then SensorUS_ExitMenu); the hatch survey is
+    // not part of this program yet, so that hand-over belongs here.
     if (survey_active == 1) {
         (void)NodeTree_StoreMeasurementToNode(current_measure_node);
         (void)MeasNode_UpdateVolumeSensivity(current_measure_node.node_id, GetVolume(), current_meas.mes_sensivity,

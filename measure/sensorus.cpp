@@ -20,8 +20,10 @@
 #include "gui/FunctionMenu.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
+#include "gui/statusbar.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
+#include "hatch/briselstate.h"
 #include "measure/channels.h"
 #include "route/surveystate.h"
 
@@ -137,9 +139,7 @@ bool SensorUS_IsPlus30Sensor()
     return false;
 }
 
-// The hatch test's mode flag is not part of this program: the hatch test
-// mode is off on every instrument until the hatch test brings it.
-bool SensorUS_IsHatchTestMode() { return false; }
+bool SensorUS_IsHatchTestMode() { return hasDeviceVariant(DeviceVariant::HatchTestMode) && Brisel_mode_var == 1; }
 
 int32_t SensorUS_GetStaticMeasureTime()
 {
@@ -319,6 +319,39 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
     }
 }
 
+namespace {
+
+// The information line of a hatch-test step: the status line first, then
+// the top-left band alternates between the sensor's name and the step (the
+// open hatch value, or the hold and hatch of the panel under test).
+void draw_hatch_info_line()
+{
+    StatusBar_UpdateEvent();
+    if (briselsurvey <= 0)
+        return;
+    GuiLib_FillArea(0, 0, 75, 7, 0);
+    char text[61];
+    if (sensorus_info_toggle == 1) {
+        sensorus_info_toggle = 0;
+        const char* name = GuiLib_StructureText(GuiText_SensorUsInternalSensorName);
+        if (sensorus_current_channel == 2)
+            name = resistor_sensor2.name;
+        else if (sensorus_current_channel == 3)
+            name = resistor_sensor3.name;
+        snprintf(text, sizeof text, "%.60s", name);
+    } else {
+        sensorus_info_toggle = 1;
+        if (briselsurvey == 1)
+            snprintf(text, sizeof text, "%s", GuiLib_StructureText(GuiText_MeasureOpenHatchValue));
+        else
+            snprintf(text, sizeof text, "%s %d %s %d", GuiLib_StructureText(GuiText_SensorUsHoldWord),
+                     brisel_current_hold, GuiLib_StructureText(GuiText_SensorUsHatchWord), brisel_current_hatch);
+    }
+    GuiLib_PutText(0, 6, 3, -1, text, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+}
+
+}  // namespace
+
 void SensorUS_SetupFreeRMS(int32_t channel_code)
 {
     EnableVolume();
@@ -430,8 +463,10 @@ void SensorUS_SetupFreeRMS(int32_t channel_code)
 
     erase_hold_text();
     GuiLib_PresentStructure(hatch ? GuiStruct_SensorUsHatchValues : GuiStruct_SensorUsValues, -1, 0);
-    // The hatch-test information line is drawn only while a hatch-test
-    // step is under way, which the hatch test brings.
+    if (briselsurvey > 0) {
+        GuiVar_SensorUS_RecordTime = 1;
+        draw_hatch_info_line();
+    }
     GuiLib_UpdateScreen();
     lcd_refresh();
 }

@@ -22,6 +22,7 @@
 #include "gui/navigation.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
+#include "hatch/briselstate.h"
 #include "measure/channels.h"
 #include "route/nodetree.h"
 #include "route/surveystate.h"
@@ -93,7 +94,7 @@ bool back_to_lube()
 // hatch test mode).
 void to_internal_sensor()
 {
-    if (!SensorUS_IsHatchTestMode())
+    if (Brisel_mode_var != 1)
         SetDefaultVolume();
     if (hasDeviceVariant(DeviceVariant::NoInternalSensor)) {
         // The internal temperature screen is not part of this program.
@@ -111,9 +112,9 @@ void SensorUS_HandleBtnEnter()
         return;
     if (hasDeviceVariant(DeviceVariant::LubricationInstrument))
         return;
-    if (survey_active) {
-        // The recordings a survey starts here are not part of this
-        // program; a result ready is saved.
+    if (survey_active || briselsurvey > 0) {
+        // The recordings a survey or a hatch-test step starts here are not
+        // part of this program; a result ready is saved.
         if ((nav.smenu == DynamiqueSMenu || nav.smenu == StatiqueSMenu) && sensorus_measure_ready == 1) {
             sensorus_measure_ready = 0;
             key_lock = 1;
