@@ -12,6 +12,7 @@
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
+#include "hatch/briselstate.h"
 #include "measure/sensorus.h"
 
 #include <cstdio>
@@ -22,12 +23,12 @@ int battery_logger_running = 0;
 
 namespace {
 
-// The survey, the lubrication assistant's survey run, the hatch test's
-// measurement step and the socket-2 sensor are states of the route work,
-// the hatch test and the external detection; none of them runs while
-// those are not part of the program.
+// The survey, the lubrication assistant's survey run and the socket-2
+// sensor are states of the route work and the external detection; none of
+// them runs while those are not part of the program.
 bool survey() { return false; }
-bool hatch_step() { return false; }
+// A hatch-test measurement step is under way.
+bool hatch_step() { return briselsurvey > 0; }
 bool lube_run() { return false; }
 bool sensor2_active() { return false; }
 

@@ -7,6 +7,7 @@
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
 #include "gui/frame_fixture.h"
+#include "hatch/briselstate.h"
 
 #include <array>
 
@@ -64,6 +65,18 @@ TEST_F(FunctionKeys, GlyphsOfTheContexts)
     nav.menu = TempMenu;
     FunctionMenu_ShowIcons(31);
     EXPECT_EQ(shown(), (std::array<uint8_t, 3>{'.', '-', '%'}));
+}
+
+TEST_F(FunctionKeys, AHatchTestStepOffersTheWayBackOnTheReadOut)
+{
+    for (int step : {1, 2}) {
+        briselsurvey = step;
+        FunctionMenu_ShowIcons(1);
+        EXPECT_EQ(shown(), (std::array<uint8_t, 3>{'3', '*', '*'})) << step;
+    }
+    briselsurvey = 0;
+    FunctionMenu_ShowIcons(1);
+    EXPECT_EQ(shown(), (std::array<uint8_t, 3>{'!', '0', '%'}));
 }
 
 TEST_F(FunctionKeys, SupplyAndLoggerFollowTheirState)
