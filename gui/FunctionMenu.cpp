@@ -13,7 +13,9 @@
 #include "gui/gui.h"
 #include "gui/navigation.h"
 #include "hatch/briselstate.h"
+#include "measure/channels.h"
 #include "measure/sensorus.h"
+#include "route/surveystate.h"
 
 #include <cstdio>
 
@@ -23,14 +25,12 @@ int battery_logger_running = 0;
 
 namespace {
 
-// The survey, the lubrication assistant's survey run and the socket-2
-// sensor are states of the route work and the external detection; none of
-// them runs while those are not part of the program.
-bool survey() { return false; }
-// A hatch-test measurement step is under way.
+// A survey runs; the lubrication assistant runs from a survey point; a
+// hatch-test measurement step is under way; socket 2 holds a usable sensor.
+bool survey() { return survey_active == 1; }
 bool hatch_step() { return briselsurvey > 0; }
-bool lube_run() { return false; }
-bool sensor2_active() { return false; }
+bool lube_run() { return tallowin_survey_active == 1; }
+bool socket2_sensor() { return sensor2_active != 0; }
 
 bool lubrication() { return hasDeviceVariant(DeviceVariant::LubricationInstrument); }
 uint8_t supply() { return rpm_sensor_off ? FKEY_SUPPLY_ON : FKEY_SUPPLY_OFF; }
@@ -110,7 +110,7 @@ void choose(int context)
     case 28: set(survey() ? FKEY_BACK_TO_SURVEY : FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_BLANK); break;
     case 30: set(FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_SETTINGS); break;
     case 31: {
-        uint8_t f1 = sensor2_active() && !survey() ? FKEY_SWITCH_SENSOR : FKEY_BACK;
+        uint8_t f1 = socket2_sensor() && !survey() ? FKEY_SWITCH_SENSOR : FKEY_BACK;
         if (nav.menu == TempMenu)
             set(f1, supply(), FKEY_SETTINGS);
         else if (survey())

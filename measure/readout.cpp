@@ -123,13 +123,12 @@ constexpr uint8_t EMITTER_FAIL = 0x58;   // 'X'
 constexpr int16_t EMITTER_PASS_MIN = 950;
 constexpr int16_t EMITTER_PASS_MAX = 1250;
 
-// The other mark is erased first unless erase_other is false.
-void emitter_mark(int channel, bool pass, bool erase_other = true)
+// The other mark is erased first, so a channel never shows both.
+void emitter_mark(int channel, bool pass)
 {
     const int16_t x = channel <= 4 ? 59 : 120;
     const int16_t y = static_cast<int16_t>(12 + 9 * ((channel - 1) % 4));
-    if (erase_other)
-        GuiLib_PutGlyph(x, y, EMITTER_FONT, pass ? EMITTER_FAIL : EMITTER_PASS, 0);
+    GuiLib_PutGlyph(x, y, EMITTER_FONT, pass ? EMITTER_FAIL : EMITTER_PASS, 0);
     GuiLib_PutGlyph(x, y, EMITTER_FONT, pass ? EMITTER_PASS : EMITTER_FAIL, 1);
 }
 
@@ -264,7 +263,7 @@ void SensorUS_ReadOutEmitterTest()
             brisel_emitter_pass[k - 1] = pass ? 1 : 0;
         } else {
             *level = 0;
-            emitter_mark(k, false, false);
+            emitter_mark(k, false);
             brisel_emitter_pass[k - 1] = 0;
             GuiVar_SensorUS_Level = 0;
         }

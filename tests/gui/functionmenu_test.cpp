@@ -8,6 +8,8 @@
 #include "gui/IconMenu.h"
 #include "gui/frame_fixture.h"
 #include "hatch/briselstate.h"
+#include "measure/channels.h"
+#include "route/surveystate.h"
 
 #include <array>
 
@@ -77,6 +79,33 @@ TEST_F(FunctionKeys, AHatchTestStepOffersTheWayBackOnTheReadOut)
     briselsurvey = 0;
     FunctionMenu_ShowIcons(1);
     EXPECT_EQ(shown(), (std::array<uint8_t, 3>{'!', '0', '%'}));
+}
+
+TEST_F(FunctionKeys, ASurveyAndTheSocketSensorChangeTheBar)
+{
+    struct Case {
+        int survey, lube, socket2, context;
+        std::array<uint8_t, 3> glyphs;
+    } cases[] = {
+        {1, 0, 0, 1, {'3', ':', '*'}},    // back to the survey, the point's alarms
+        {1, 1, 0, 1, {'3', '*', '*'}},    // the lubrication assistant's run: no alarms
+        {1, 0, 0, 11, {'.', ':', '9'}},
+        {1, 1, 0, 11, {'.', '*', '9'}},
+        {1, 0, 0, 28, {'3', '*', '*'}},
+        {0, 0, 0, 28, {'!', '*', '*'}},
+        {0, 0, 1, 31, {'!', '.', '*'}},   // a sensor on socket 2: the channel key
+        {1, 0, 1, 31, {'.', '*', '*'}},
+    };
+    for (const Case& c : cases) {
+        survey_active = c.survey;
+        tallowin_survey_active = c.lube;
+        sensor2_active = static_cast<uint32_t>(c.socket2);
+        FunctionMenu_ShowIcons(c.context);
+        EXPECT_EQ(shown(), c.glyphs) << c.survey << c.lube << c.socket2 << " context " << c.context;
+    }
+    survey_active = 0;
+    tallowin_survey_active = 0;
+    sensor2_active = 0;
 }
 
 TEST_F(FunctionKeys, SupplyAndLoggerFollowTheirState)

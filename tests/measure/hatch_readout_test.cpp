@@ -334,6 +334,7 @@ TEST_F(HatchReadOut, EmitterUnderRangeReadsZeroAndFails)
     EXPECT_EQ(*Brisel_EmitterLevel(7), 0);
     EXPECT_EQ(brisel_emitter_pass[6], 0);
     EXPECT_EQ(GuiVar_SensorUS_Level, 0);
+    EXPECT_TRUE(mark_shows(7, 'X'));   // the fail mark alone, not over the pass mark
 }
 
 TEST_F(HatchReadOut, EmitterReadOutActsOnlyOnTheHatchForm)
