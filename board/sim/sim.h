@@ -152,8 +152,12 @@ struct SimSignal {
     double burst_period_s = 0;   // 0: no burst
 };
 void sim_signal_set(int channel, const SimSignal& s);
-// The converter's reference of this board (5.0 V, or 4.096 V).
+// The converter's reference: by default the one the board is built with,
+// as its PCB number in the parameter memory says (4.096 V on the
+// reference boards, 272..., 501..., 507..., which the provisioned memory
+// makes it; else 5.0 V); a setting overrides it, 0 back to the board's.
 void sim_set_reference_volts(double volts);
+double sim_reference_volts();
 // What the converter sees of the selected channel at a time, in LSB:
 // the RMS of the AC part and the DC part, after the amplification of the
 // channel's amplification field, the first-stage switch, the digital gain

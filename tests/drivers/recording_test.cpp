@@ -32,6 +32,9 @@ protected:
         sim_set_virtual_time(true);
         root = test_root("recording");
         sim_set_root(root);
+        // An ordinary board (5.0 V reference), as the program takes it
+        // until the board identity decides.
+        sim_set_reference_volts(5.0);
         ASSERT_EQ(open_event_device(), 0);
         ASSERT_EQ(analogcontrol_fpgamap(), 0);
         ASSERT_EQ(acadc_fpgamap(), 0);

@@ -15,6 +15,9 @@ protected:
     {
         sim_reset();
         sim_set_virtual_time(true);
+        // An ordinary board (5.0 V reference), as the program takes it
+        // until the board identity decides.
+        sim_set_reference_volts(5.0);
         exit_flag = 0;
     }
 };

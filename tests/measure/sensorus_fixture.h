@@ -36,7 +36,9 @@ protected:
         sim_set_root(test_root("sensorus"));
         ASSERT_EQ(open_event_device(), 0);
         engine_start();
+        // An ordinary board, the program's reference the board's.
         rms_set_reference_voltage(5.0f);
+        sim_set_reference_volts(5.0);
         ASSERT_EQ(rms_fpgamap(), 0);
         ASSERT_EQ(iir_open(), 0);   // opens the converter client too
         ASSERT_EQ(analogcontrol_fpgamap(), 0);

@@ -3,6 +3,7 @@
 // ultrasound screen, save, pick the measurement point in the route tree and
 // store.  The demo's internal-sensor points raise an alert above 40 dBuV, a
 // warning above 50 and a danger above 60.
+#include "support/filter_response.h"
 #include "support/instrument_run.h"
 
 #include <gtest/gtest.h>
@@ -79,8 +80,10 @@ TEST(MainRoad, ALevelBelowTheThresholdIsStoredWithoutAnAlarm)
     Row r = stored_row(run.root);
     EXPECT_EQ(r.node_id, 101);
     EXPECT_EQ(r.softid, "0x020A");
-    EXPECT_GT(r.rms, 30.0);   // 36 dBuV less the filter's loss at 39 kHz
-    EXPECT_LT(r.rms, 40.0);
+    // The scenario's level through the filter the screen loaded.
+    int filter = loaded_filter(run.out, "insert measurement connected to NodeID");
+    ASSERT_NE(filter, 0) << run.out;
+    EXPECT_NEAR(r.rms, 36.0 + filter_response_db(filter, 39000), 0.1);
     EXPECT_EQ(r.sensitivity, 40.0);
 
     // No alarm: the LED stays off, "Stored" for a second, then the
@@ -99,8 +102,9 @@ TEST(MainRoad, ALevelAboveTheDangerThresholdAsksWithTheLedRed)
     ASSERT_EQ(run.status, 0) << run.out;
     Row r = stored_row(run.root);
     EXPECT_EQ(r.node_id, 101);
-    EXPECT_GT(r.rms, 60.0);
-    EXPECT_LT(r.rms, 66.0);
+    int filter = loaded_filter(run.out, "insert measurement connected to NodeID");
+    ASSERT_NE(filter, 0) << run.out;
+    EXPECT_NEAR(r.rms, 66.0 + filter_response_db(filter, 39000), 0.1);
 
     // The LED is red while the question waits and off once it is answered.
     std::vector<std::string> events = journal_events(run);

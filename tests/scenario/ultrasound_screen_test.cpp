@@ -2,12 +2,14 @@
 // screen of the internal sensor and shows the level of the scenario's
 // signal as it changes.
 #include "board/sim/sim_lcd.h"
+#include "support/filter_response.h"
 #include "support/golden.h"
 #include "support/instrument_run.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -52,8 +54,12 @@ TEST(UltrasoundScreen, StartsOnTheInternalSensorAndFollowsTheSignal)
     std::vector<std::array<uint8_t, 1024>> frames = pictures(mirror);
     ASSERT_GE(frames.size(), 3u);
     // The last picture is the farewell; the one before it the screen at
-    // 60 dBuV ("58.3": the filter's loss at 39 kHz), status line above and
-    // function keys below.
+    // 60 dBuV, status line above and function keys below.  Its read-out is
+    // the scenario's level through the filter the screen loaded, to the
+    // tenth: "60.0".
+    int filter = loaded_filter(run.out, "qordaapp: exiting");
+    ASSERT_NE(filter, 0) << run.out;
+    EXPECT_EQ(std::lround(10.0 * (60.0 + filter_response_db(filter, 39000))), 600);
     const std::array<uint8_t, 1024>& screen = frames[frames.size() - 2];
     EXPECT_EQ(golden_compare("ultrasound_screen_60dbuv", screen), "");
     // Earlier the level read less: the digits changed with the signal.
