@@ -83,7 +83,9 @@ bool sim_terminal();
 // ---- Clock ---------------------------------------------------------------
 uint64_t sim_now_us();
 void sim_advance_us(uint64_t us);                // virtual time only
-void sim_set_wall_clock(time_t at_start);        // wall clock at time 0
+// The wall clock (UTC) at board time 0: on virtual time 2026-01-01
+// 00:00:00 unless set, on real time the host's time.
+void sim_set_wall_clock(time_t at_start);
 
 // ---- Faults ----------------------------------------------------------------
 void sim_fault_open(const std::string& path, bool fail);

@@ -36,7 +36,10 @@ std::string root_dir;
 bool virtual_time = true;
 uint64_t virtual_now_us = 0;
 uint64_t real_start_us = 0;
-time_t wall_at_start = 1767225600;  // 2026-01-01 00:00:00 UTC
+// The wall clock at board time 0: on virtual time a fixed start, so that
+// every run sees the same dates; on real time the host's time.
+constexpr time_t VIRTUAL_WALL_START = 1767225600;  // 2026-01-01 00:00:00 UTC
+time_t wall_at_start = VIRTUAL_WALL_START;
 uint64_t time_limit_us = 0;
 bool limit_signalled = false;
 bool terminal_keys = false;
@@ -53,6 +56,15 @@ uint64_t host_monotonic_us()
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+// The host's wall clock at board time 0 of a run on real time.
+time_t host_wall_at_start()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    uint64_t since_start_us = host_monotonic_us() - real_start_us;
+    return ts.tv_sec - static_cast<time_t>(since_start_us / 1000000u);
 }
 
 OpenSlot* slot_of(int fd)
@@ -105,7 +117,7 @@ void sim_reset()
         s.used = false;
     virtual_now_us = 0;
     real_start_us = host_monotonic_us();
-    wall_at_start = 1767225600;
+    wall_at_start = virtual_time ? VIRTUAL_WALL_START : host_wall_at_start();
     time_limit_us = 0;
     limit_signalled = false;
     fail_open_paths.clear();
@@ -138,7 +150,12 @@ void sim_set_root(const std::string& dir)
 }
 
 const std::string& sim_root() { return root_dir; }
-void sim_set_virtual_time(bool on) { virtual_time = on; }
+void sim_set_virtual_time(bool on)
+{
+    if (on != virtual_time)
+        wall_at_start = on ? VIRTUAL_WALL_START : host_wall_at_start();
+    virtual_time = on;
+}
 bool sim_virtual_time() { return virtual_time; }
 void sim_set_time_limit_s(double seconds)
 {

@@ -59,12 +59,27 @@ Row stored_row(const std::string& root)
     return r;
 }
 
-InstrumentRun road(const std::string& name, double dbuv, const std::string& more_keys)
+// The road at a level; `more` adds scenario lines (keys or settings).
+// The first column of the first row of a query, as text ("" for none).
+std::string query(const std::string& file, const char* sql)
+{
+    std::string value;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open(file.c_str(), &db) == SQLITE_OK && sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+        value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return value;
+}
+
+InstrumentRun road(const std::string& name, double dbuv, const std::string& more)
 {
     InstrumentRun run;
     run.root = test_root(name);
     run.demo = true;
-    run.scenario = "signal 1 dbuv " + std::to_string(dbuv) + " 39000\n" + road_keys + more_keys;
+    run.scenario = "signal 1 dbuv " + std::to_string(dbuv) + " 39000\n" + road_keys + more;
     run.until_s = 20.0;
     run_instrument(run);
     return run;
@@ -93,6 +108,32 @@ TEST(MainRoad, ALevelBelowTheThresholdIsStoredWithoutAnAlarm)
     EXPECT_FALSE(journal_has(run, "led blue"));
     EXPECT_TRUE(has(run.out, "Back to menu/smenu : 31,2."));
     EXPECT_TRUE(has(run.out, "BackToOldMenu: back to sensor US menu on channel 1, smenu 2\n"));
+}
+
+// The demo's rows are older than any run on virtual time: the logon is
+// the latest session of the logbook and the stored measurement the newest
+// of its point.
+TEST(MainRoad, TheLogonAndTheStoredMeasurementAreTheNewestRows)
+{
+    InstrumentRun run = road("main-road-newest", 36.0, "");
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::string db = run.root + "/home/dodezazo_qorda_mk2.db";
+    EXPECT_EQ(query(db, "select op_id from tbl_mast_logbook order by session desc limit 1"), "1");
+    EXPECT_EQ(query(db, "select mes_rms > 30 from tbl_tran_measur_ultrabasic where node_id = 101 "
+                        "order by mes_datetime desc limit 1"),
+              "1");
+    EXPECT_EQ(query(db, "select count(*) from tbl_tran_measur_ultrabasic where mes_datetime > "
+                        "(select mes_datetime from tbl_tran_measur_ultrabasic order by mes_id desc limit 1)"),
+              "0");
+}
+
+// The clock's own time set before the wall clock is the time of the run.
+TEST(MainRoad, TheClockSetBeforeTheWallClockDatesTheMeasurement)
+{
+    InstrumentRun run =
+        road("main-road-clock", 36.0, "rtc_time 2026-03-04 10:00:00\nwall_clock 2026-03-04 10:00:00\n");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(has(run.out, "insert measurement connected to NodeID 101 with time 2026-03-04 10:00:07")) << run.out;
 }
 
 TEST(MainRoad, ALevelAboveTheDangerThresholdAsksWithTheLedRed)
