@@ -115,6 +115,9 @@ const std::vector<std::string>& sim_commands();
 int sim_scenario_line(const std::string& line, const std::string& where);
 int sim_scenario_file(const std::string& path);
 int sim_scenario_text(const std::string& text);
+// Whether a line since the reset set a sensor signal ("signal ..." or
+// "<seconds> set signal ...").
+bool sim_scenario_sets_signal();
 // A setting by name; the devices' and cores' own settings included.
 bool sim_setting(const std::string& key, const std::string& value);
 // Key code by name ("F1", "ENTER", "ON", "PLUG1", "0x83", "12").

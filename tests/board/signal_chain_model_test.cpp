@@ -80,6 +80,27 @@ TEST_F(SignalModelTest, ReferenceFollowsTheBoardItSimulates)
     }
 }
 
+// Only a line that sets a sensor signal counts as the scenario's signal.
+TEST_F(SignalModelTest, AScenarioSetsASignalOnlyWithASignalLine)
+{
+    struct Case {
+        const char* text;
+        bool sets;
+    };
+    const Case cases[] = {
+        {"signal 2 dbuv 40 39000\n", true},
+        {"3.0 set signal 1 off\n", true},
+        {"1.0 ENTER\n1.1 ENTER_UP\n", false},
+        {"wall_clock 2026-03-04 10:00:00\nreference 5.0\n", false},
+        {"2.0 set reference 5.0\n4.0 signal USR1\n", false},
+    };
+    for (const Case& c : cases) {
+        sim_reset();
+        ASSERT_EQ(sim_scenario_text(c.text), 0) << c.text;
+        EXPECT_EQ(sim_scenario_sets_signal(), c.sets) << c.text;
+    }
+}
+
 TEST_F(SignalModelTest, ReferenceAndMutingAndBurst)
 {
     ASSERT_EQ(sim_scenario_text("reference 4.096\nsignal 1 sine 0.001 40000\nsignal 1 burst 0.2 1.0\n"), 0);

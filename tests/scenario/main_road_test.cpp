@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -134,6 +135,29 @@ TEST(MainRoad, TheClockSetBeforeTheWallClockDatesTheMeasurement)
         road("main-road-clock", 36.0, "rtc_time 2026-03-04 10:00:00\nwall_clock 2026-03-04 10:00:00\n");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(has(run.out, "insert measurement connected to NodeID 101 with time 2026-03-04 10:00:07")) << run.out;
+}
+
+// Keys files and settings that are not a signal leave the demo signal on:
+// the frozen level is one of its steps (20 to 60 dBuV in steps of 5).
+TEST(MainRoad, TheDemoSignalPlaysUnderAKeysFileAndSettingsThatSetNoSignal)
+{
+    InstrumentRun run;
+    run.root = test_root("main-road-demo-signal");
+    run.demo = true;
+    std::string keys = run.root + "/keys.txt";
+    write_file(keys, road_keys);
+    run.args = {"--keys", keys};
+    run.scenario = "wall_clock 2026-01-01 00:00:00\nlcd_mirror_file " + run.root + "/mirror.bin\n";
+    run.until_s = 20.0;
+    run_instrument(run);
+    ASSERT_EQ(run.status, 0) << run.out;
+    Row r = stored_row(run.root);
+    ASSERT_EQ(r.node_id, 101) << run.out;
+    double response = filter_response_db(loaded_filter(run.out, "insert measurement connected to NodeID"), 39000);
+    double step = (r.rms - response) / 5.0;
+    EXPECT_NEAR(step, std::round(step), 0.02) << r.rms;
+    EXPECT_GE(r.rms, 20.0 + response - 0.1);
+    EXPECT_LE(r.rms, 60.0 + response + 0.1);
 }
 
 TEST(MainRoad, ALevelAboveTheDangerThresholdAsksWithTheLedRed)
