@@ -1,5 +1,6 @@
 // demo_db.cpp: builds the demo route database.
 #include "tools/demo_db.h"
+#include "tools/demo_recordings.h"
 
 #include "board/board.h"
 #include "db/database.h"
@@ -318,7 +319,7 @@ int demo_db_ensure_route_database()
     struct stat st{};
     if (stat(file.c_str(), &st) == 0)
         return 0;
-    if (demo_db_create(file.c_str()) != 0)
+    if (demo_db_create(file.c_str()) != 0 || demo_recordings_write(file.c_str()) != 0)
         return -1;
     fprintf(stderr, "demo route database created: %s\n", file.c_str());
     return 0;

@@ -22,13 +22,13 @@ bool has(const std::string& text, const std::string& part) { return text.find(pa
 // first.  The route tree opens on its first level: Boiler house, Cooling
 // water; Right expands, Down moves, Enter on "Motor DE bearing" stores
 // under its ultrasound point (node 101).
-const char* const road_keys =
+const std::string road_to_the_position =
     "2.9 ENTER_UP\n3.0 ENTER\n3.1 ENTER_UP\n"          // the first operator of the list
     "6.0 MEASURE\n6.1 MEASURE_UP\n"                   // freeze the read-out
     "7.0 SAVE\n7.1 SAVE_UP\n"                         // save: the route tree opens
     "9.0 RIGHT\n9.1 RIGHT_UP\n10.0 DOWN\n10.1 DOWN_UP\n"
-    "11.0 RIGHT\n11.1 RIGHT_UP\n12.0 DOWN\n12.1 DOWN_UP\n"
-    "13.0 ENTER\n13.1 ENTER_UP\n";
+    "11.0 RIGHT\n11.1 RIGHT_UP\n12.0 DOWN\n12.1 DOWN_UP\n";
+const std::string road_keys = road_to_the_position + "13.0 ENTER\n13.1 ENTER_UP\n";
 
 struct Row {
     int node_id = 0;
@@ -158,6 +158,23 @@ TEST(MainRoad, TheDemoSignalPlaysUnderAKeysFileAndSettingsThatSetNoSignal)
     EXPECT_NEAR(step, std::round(step), 0.02) << r.rms;
     EXPECT_GE(r.rms, 20.0 + response - 0.1);
     EXPECT_LE(r.rms, 60.0 + response + 0.1);
+}
+
+// The demo's recordings are there to be played: on the route tree, Right
+// on the timed ultrasound point (102, under "Motor DE bearing") opens its
+// measurements and F3 plays the newest one's recording.
+TEST(MainRoad, ADemoRecordingPlaysFromTheMeasurementList)
+{
+    InstrumentRun run;
+    run.root = test_root("main-road-playback");
+    run.demo = true;
+    run.scenario = road_to_the_position + "13.0 RIGHT\n13.1 RIGHT_UP\n14.0 DOWN\n14.1 DOWN_UP\n15.0 DOWN\n15.1 DOWN_UP\n"
+                   "16.0 RIGHT\n16.1 RIGHT_UP\n17.0 F3\n17.1 F3_UP\n";
+    run.until_s = 30.0;
+    run_instrument(run);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(journal_has(run, "playback started: 80000 samples at 8000 Hz")) << run.out;
+    EXPECT_TRUE(journal_has(run, "playback ended"));
 }
 
 TEST(MainRoad, ALevelAboveTheDangerThresholdAsksWithTheLedRed)
