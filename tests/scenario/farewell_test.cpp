@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -40,6 +41,10 @@ struct Farewell {
     const char* line;
 };
 
+// A case prints as its name, so the test names stay the same from build
+// to build.
+void PrintTo(const Farewell& f, std::ostream* os) { *os << f.name; }
+
 class FarewellScreen : public ::testing::TestWithParam<Farewell> {};
 
 TEST_P(FarewellScreen, IsTheLastPictureOfTheRun)
@@ -62,8 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
         Farewell{"farewell_1", "1.0 ON\n2.0 ENTER\n", 30, "qordaapp: close pgm 1 command (rc=0) before exiting.\n"},
         // The factory power-down time: ten minutes, then the five seconds
         // of the warning.
-        Farewell{"farewell_2", "", 700, "qordaapp: poweroff 2 command (rc=0) before exiting.\n"}),
-    [](const ::testing::TestParamInfo<Farewell>& p) { return std::string(p.param.name); });
+        Farewell{"farewell_2", "", 700, "qordaapp: poweroff 2 command (rc=0) before exiting.\n"}));
+
+TEST(FarewellScreenNames, ACaseIsListedByItsName)
+{
+    EXPECT_EQ(::testing::PrintToString(Farewell{"farewell_1", "", 0, ""}), "farewell_1");
+}
 
 TEST(FarewellPicture, BatteryEmptyAndDeviceFailure)
 {
