@@ -3,6 +3,7 @@
 // simulated board.
 #include "core/boardvariant.h"
 #include "core/qordaapp.h"
+#include "support/text.h"
 
 #include "board/sim/sim.h"
 #include "support/instrument_run.h"
@@ -19,8 +20,6 @@ std::vector<uint8_t> eeprom_of(const InstrumentRun& run)
     std::string s = read_file(run.root + "/.board/zelm_at25.bin");
     return std::vector<uint8_t>(s.begin(), s.end());
 }
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 int journal_count(const InstrumentRun& run, const std::string& event)
 {

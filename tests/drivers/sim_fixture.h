@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "board/sim/sim.h"
 #include "gui/gui.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -28,9 +29,4 @@ template <typename F> std::string stdout_of(F&& f)
     testing::internal::CaptureStdout();
     f();
     return testing::internal::GetCapturedStdout();
-}
-
-inline bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
 }

@@ -2,6 +2,7 @@
 // keypad and timer on virtual time.  Each run ends with a SIGINT from the
 // scenario, as from Ctrl-C.
 #include "gui/gui.h"
+#include "support/text.h"
 
 #include "board/board.h"
 #include "board/sim/sim.h"
@@ -13,8 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class MainLoop : public ::testing::Test {
 protected:

@@ -22,6 +22,7 @@
 #include "measure/sensorus.h"
 #include "route/surveystate.h"
 #include "support/instrument_run.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -87,4 +88,3 @@ protected:
     }
 };
 
-inline bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -5,6 +5,7 @@
 #include "display/structure.h"
 #include "support/golden.h"
 #include "support/instrument_run.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The last picture with a dark pixel that the mirror stream left.
 std::array<uint8_t, 1024> last_picture(const std::string& mirror_path)

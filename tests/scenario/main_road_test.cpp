@@ -5,6 +5,7 @@
 // warning above 50 and a danger above 60.
 #include "support/filter_response.h"
 #include "support/instrument_run.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -14,8 +15,6 @@
 #include <string>
 
 namespace {
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The keys of the road, from the logon on.  The first record after a
 // screen opens is dropped (the key lock), so the logon gets a release

@@ -1,5 +1,6 @@
 // The whole program on the simulated board: start-up, exit codes, shutdown.
 #include "support/instrument_run.h"
+#include "support/text.h"
 #include "tools/demo_db.h"
 
 #include <sqlite3.h>
@@ -28,8 +29,6 @@ std::string info_file(int kernel, int fpga, int uboot, int issue, int pcb, int e
              kernel, fpga, uboot, issue, pcb, eq, serial, pid);
     return buf;
 }
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The board time of the first journal line that holds what.
 double journal_time(const InstrumentRun& run, const std::string& what)

@@ -5,6 +5,7 @@
 #include "support/filter_response.h"
 #include "support/golden.h"
 #include "support/instrument_run.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::vector<std::array<uint8_t, 1024>> pictures(const std::string& mirror_path)
 {
