@@ -87,4 +87,3 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
 };
-
