@@ -1,6 +1,5 @@
 // The farewell screens of the exit codes, as the panel's mirror stream
 // carries them out of the whole program.
-#include "board/sim/sim_lcd.h"
 #include "display/display_test_support.h"
 #include "display/structure.h"
 #include "support/golden.h"
@@ -18,18 +17,13 @@ namespace {
 // The last picture with a dark pixel that the mirror stream left.
 std::array<uint8_t, 1024> last_picture(const std::string& mirror_path)
 {
-    std::string bytes = read_file(mirror_path);
-    std::vector<uint16_t> words;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
     std::array<uint8_t, 1024> last{};
-    sim_mirror_replay(words, [&](const std::array<uint8_t, 1024>& frame) {
+    for (const std::array<uint8_t, 1024>& frame : mirror_pictures(mirror_path))
         for (uint8_t b : frame)
             if (b) {
                 last = frame;
-                return;
+                break;
             }
-    });
     return last;
 }
 

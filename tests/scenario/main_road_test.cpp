@@ -4,15 +4,18 @@
 // store.  The demo's internal-sensor points raise an alert above 40 dBuV, a
 // warning above 50 and a danger above 60.
 #include "support/filter_response.h"
+#include "support/golden.h"
 #include "support/instrument_run.h"
 #include "support/text.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -108,6 +111,29 @@ TEST(MainRoad, ALevelBelowTheThresholdIsStoredWithoutAnAlarm)
     EXPECT_FALSE(journal_has(run, "led blue"));
     EXPECT_TRUE(has(run.out, "Back to menu/smenu : 31,2."));
     EXPECT_TRUE(has(run.out, "BackToOldMenu: back to sensor US menu on channel 1, smenu 2\n"));
+}
+
+// The read-out that the operator freezes and saves shows the same level
+// as the stored row: the scenario's level through the loaded filter, to
+// the tenth ("36.0").
+TEST(MainRoad, TheFrozenReadOutShowsTheScenarioLevel)
+{
+    InstrumentRun run;
+    run.root = test_root("main-road-read-out");
+    run.demo = true;
+    const std::string mirror = run.root + "/mirror.bin";
+    run.scenario = "lcd_mirror_file " + mirror +
+                   "\nsignal 1 dbuv 36 39000\n2.9 ENTER_UP\n3.0 ENTER\n3.1 ENTER_UP\n6.0 MEASURE\n6.1 MEASURE_UP\n";
+    run.until_s = 6.5;
+    run_instrument(run);
+    ASSERT_EQ(run.status, 0) << run.out;
+    int filter = loaded_filter(run.out, "qordaapp: exiting");
+    ASSERT_NE(filter, 0) << run.out;
+    EXPECT_EQ(std::lround(10.0 * (36.0 + filter_response_db(filter, 39000))), 360);
+    // The last picture is the farewell; the one before it the frozen screen.
+    std::vector<std::array<uint8_t, 1024>> frames = mirror_pictures(mirror);
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(golden_compare("main_road_frozen_36dbuv", frames[frames.size() - 2]), "");
 }
 
 // The demo's rows are older than any run on virtual time: the logon is
