@@ -7,8 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <poll.h>
+#include <pty.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -34,6 +41,57 @@ TEST(Terminal, PanelPicturesTakeTheNextFreeNumber)
             write_file(dir + "/" + f, "x");
         EXPECT_EQ(sim_next_screen_name(dir), c.next) << c.what;
     }
+}
+
+// A person at the terminal: the whole program on real time with a
+// pseudo-terminal as its keyboard and screen, `x` typed once.  The picture
+// takes the number after the highest one already in the folder.
+TEST(Terminal, TheXKeySavesThePanelUnderTheNextFreeNumber)
+{
+    std::string dir = test_root("terminal-x");
+    write_file(dir + "/qorda-screen-001.png", "an earlier run's");
+    write_file(dir + "/qorda-screen-007.png", "an earlier run's");
+    winsize size{};
+    size.ws_row = 50;
+    size.ws_col = 140;
+    int master = -1;
+    fflush(stdout);
+    fflush(stderr);
+    pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        setenv("TERM", "xterm", 1);
+        execl(QORDA_APP_PATH, QORDA_APP_PATH, "--root", (dir + "/root").c_str(), "--no-demo", "--until", "5",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Read what the program draws (it blocks on a full terminal otherwise)
+    // and type `x` after a second and a half.
+    auto start = std::chrono::steady_clock::now();
+    bool typed = false;
+    for (;;) {
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!typed && s > 1.5)
+            typed = write(master, "x", 1) == 1;
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            char buf[4096];
+            if (read(master, buf, sizeof buf) <= 0)
+                break;
+        }
+        if (s > 20)
+            break;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_file(dir + "/qorda-screen-001.png"), "an earlier run's");
+    EXPECT_EQ(read_file(dir + "/qorda-screen-007.png"), "an earlier run's");
+    EXPECT_EQ(read_file(dir + "/qorda-screen-008.png").substr(0, 4), "\x89PNG");
 }
 
 // The pictures land in the folder the instrument was started from, the
