@@ -15,13 +15,12 @@ namespace {
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The keys of the road, from the logon on.  The first record after a
-// screen opens is dropped (the key lock), so the logon gets a release
-// first.  The route tree opens on its first level: Boiler house, Cooling
-// water; Right expands, Down moves, Enter on "Motor DE bearing" stores
-// under its ultrasound point (node 101).
+// The keys of the road, from the logon on, each a press and its release.
+// The route tree opens on its first level: Boiler house, Cooling water;
+// Right expands, Down moves, Enter on "Motor DE bearing" stores under its
+// ultrasound point (node 101).
 const char* const road_keys =
-    "2.9 ENTER_UP\n3.0 ENTER\n3.1 ENTER_UP\n"          // the first operator of the list
+    "3.0 ENTER\n3.1 ENTER_UP\n"                        // the first operator of the list
     "6.0 MEASURE\n6.1 MEASURE_UP\n"                   // freeze the read-out
     "7.0 SAVE\n7.1 SAVE_UP\n"                         // save: the route tree opens
     "9.0 RIGHT\n9.1 RIGHT_UP\n10.0 DOWN\n10.1 DOWN_UP\n"
