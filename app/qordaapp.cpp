@@ -33,6 +33,7 @@
 #include "display/structure.h"
 #include "display/lcd_properties.h"
 #include "gui/gui.h"
+#include "gui/infoscreen.h"
 #include "gui/powerdown.h"
 #include "gui/statusbar.h"
 #include "route/surveystate.h"
@@ -71,6 +72,7 @@ constexpr const char* LOCK_FILE = "/var/lock/qordaapp.pid";
 constexpr const char* INFO_FILE = "/var/lock/qordaappInfo.xml";
 constexpr const char* LUBE_LOG = "/home/lube_log.txt";
 constexpr const char* VARIANT_FILE = "/uboot/qordavariant";
+constexpr uint64_t HOLD_PASS_US = 10000;   // key reads of the battery notice, 10 ms apart
 
 // Signals taken and not yet reported.
 std::atomic<int> pending_int{0}, pending_quit{0}, pending_fpe{0}, pending_watchdog{0};
@@ -419,6 +421,48 @@ void openDatabase()
     printf("Database name: %s\n", activeDbPath);
 }
 
+namespace {
+
+// A battery that does not match the board: the message box with its two
+// lines stays on the panel, then every device is closed.
+void show_battery_notice()
+{
+    if (board_variant.atexBatteryCheck)
+        InfoScreen_CreateMessageMenu("", "", "ATEX PCB ID OK", " NO ATEX BATTERY ID !!", "", "", 1);
+    else
+        InfoScreen_CreateMessageMenu("", "", "NO ATEX PCB ID !!", " ATEX BATTERY ID OK ", "", "", 1);
+    closeAllDevice();
+}
+
+// Holds the battery notice until the operator switches off with the ON
+// key (or a signal ends the process without power-off).  Nothing of the
+// start-up or the shutdown runs: every device is closed, and the settings
+// were never loaded, so nothing is saved over the stored ones.
+void hold_battery_notice()
+{
+    int fd = board_open("/dev/keyboard", O_RDWR | O_NONBLOCK);
+    bool switch_off = false;
+    while (exit_flag == 0 && !switch_off) {
+        report_signals();
+        KeyEvent ev{};
+        if (fd >= 0 && board_read(fd, &ev, sizeof ev) == static_cast<ssize_t>(sizeof ev) && ev.code == KEY_ON)
+            switch_off = true;
+        board_sleep_us(HOLD_PASS_US);
+    }
+    report_signals();
+    if (fd >= 0)
+        board_close(fd);
+    removelockfile();
+    if (!switch_off) {
+        printf("qordaapp: exiting\n");
+        return;
+    }
+    int rc = board_system("/sbin/poweroff");
+    printf(farewells[EXIT_OPERATOR].message, rc);
+}
+
+}  // namespace
+
 void system_init()
 {
     if (openAllDevice() != 0) {
@@ -447,7 +491,10 @@ void system_init()
             board_identity_number = static_cast<uint32_t>(pcb);
         }
         decideBoardVariant(board_identity_code, board_identity_number);
-        check_battery_against_board();
+        if (check_battery_against_board()) {
+            show_battery_notice();
+            return;   // the start-up goes no further
+        }
         kbled_hook();
         (void)dds_set_control(0);
     }
@@ -560,6 +607,11 @@ int qordaapp_main(int argc, char** argv)
     load_device_variant();
 
     system_init();
+    if (battery_notice_shown) {
+        hold_battery_notice();
+        fflush(stdout);
+        return 0;
+    }
 
     load_gui_parameters(0);
     (void)load_sensor_parameters();

@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Empty when the image matches, else what differs.
 std::string golden_compare(const std::string& name, const std::array<uint8_t, 1024>& image);
+// The panel pictures of a saved LCD mirror stream, one after each refresh.
+std::vector<std::array<uint8_t, 1024>> mirror_pictures(const std::string& mirror_path);
