@@ -32,11 +32,14 @@
 #include "display/lcd.h"
 #include "display/structure.h"
 #include "display/lcd_properties.h"
+#include "display/language.h"
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
 #include "gui/powerdown.h"
 #include "gui/statusbar.h"
 #include "route/surveystate.h"
+#include "design_ids.h"
+#include "gui_vars.h"
 
 #include <cerrno>
 #include <csignal>
@@ -504,6 +507,22 @@ void system_init()
     init_gui();
 }
 
+namespace {
+
+// The LAN's status and its text in the chosen language: "error" and the
+// status number, or "running".
+void set_network_status(int rc)
+{
+    network_status = rc;
+    if (rc != 0)
+        snprintf(GuiVar_NetworkStatus, sizeof GuiVar_NetworkStatus, "%s %d", GuiLib_StructureText(GuiText_NetworkError),
+                 rc);
+    else
+        snprintf(GuiVar_NetworkStatus, sizeof GuiVar_NetworkStatus, "%s", GuiLib_StructureText(GuiText_NetworkRunning));
+}
+
+}  // namespace
+
 void setup_networking()
 {
     char cmd[128];
@@ -526,7 +545,7 @@ void setup_networking()
         rc = board_system(cmd);
         if (rc != 0)
             printf("%s: ETH network setup error %d\n", __func__, rc);
-        network_status = rc;
+        set_network_status(rc);
         snprintf(cmd, sizeof cmd, "route add default gateway %d.%d.%d.%d", g[0], g[1], g[2], g[3]);
         rc = board_system(cmd);
         if (rc == 0)
@@ -537,7 +556,7 @@ void setup_networking()
         rc = board_system("ifconfig eth0 down");
         if (rc != 0)
             printf("%s: ETH network setup error %d\n", __func__, rc);
-        network_status = rc;
+        set_network_status(rc);
     }
 }
 
