@@ -215,8 +215,7 @@ void SensorUS_ReadOut()
         printf("EXCEPTION: current_value is zero!");
     }
 
-    if ((nav.smenu == DynamiqueSMenu || nav.smenu == QvkPseudoDynamiqueSMenu) &&
-        !(sensorus_current_channel == 2 && resistor_sensor2.type == 63)) {
+    if ((nav.smenu == DynamiqueSMenu || nav.smenu == QvkPseudoDynamiqueSMenu) && !SensorUS_IsLubricationSurveyPoint()) {
         GuiLib_FillArea(0, 38, 127, 48, 0);
         const char* hint = GuiLib_StructureText(sensorus_underrange ? GuiText_SensorUsIncreaseAmplification
                                                                     : GuiText_SensorUsPressToRecord);

@@ -34,7 +34,6 @@ namespace {
 constexpr int32_t LUBE_MENU = 41;
 constexpr int32_t TYPE_CONTACT_PROBE = 22;
 constexpr int32_t TYPE_PREVNA7 = 65;
-constexpr int32_t TYPE_UNCTOR5 = 63;
 constexpr int32_t TYPE_ACCELEROMETER = 128;
 constexpr uint32_t SOFTID_ACCEL_1K = 0x0C01;
 constexpr uint32_t SOFTID_ACCEL_10K = 0x0C02;
@@ -46,10 +45,7 @@ constexpr const char* SENSOR_CALIBRATION_DATE = "2008-01-01 0:0:2";
 bool accelerometer() { return SensorUS_IsAccelerometerType(sensorus_current_type); }
 
 // The lubrication assistant has written the levels of this record itself.
-bool lubrication_case()
-{
-    return survey_active == 1 && resistor_sensor2.type == TYPE_UNCTOR5 && sensorus_current_channel == 2;
-}
+bool lubrication_case() { return SensorUS_IsLubricationSurveyPoint(); }
 
 time_t now()
 {

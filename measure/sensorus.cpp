@@ -141,6 +141,11 @@ bool SensorUS_IsPlus30Sensor()
 
 bool SensorUS_IsHatchTestMode() { return hasDeviceVariant(DeviceVariant::HatchTestMode) && Brisel_mode_var == 1; }
 
+bool SensorUS_IsLubricationSurveyPoint()
+{
+    return survey_active == 1 && sensorus_current_channel == 2 && resistor_sensor2.type == SENSOR_TYPE_UNCTOR5;
+}
+
 int32_t SensorUS_GetStaticMeasureTime()
 {
     return MeasurementMode == 1 ? sensor_settings.tank_static_time : sensor_settings.static_record_time;
