@@ -169,6 +169,7 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
 {
     nav.fcalling_menu = calling_menu;
     sensorus_hold = 0;
+    sensorus_level_measured = 0;
     sensorus_info_toggle = 0;
     sensorus_minimum_amp = 0;
     MeasurementMode = 0;
@@ -359,6 +360,7 @@ void draw_hatch_info_line()
 
 void SensorUS_SetupFreeRMS(int32_t channel_code)
 {
+    sensorus_level_measured = 0;
     EnableVolume();
     sensorus_minimum_amp = 0;
     sensorus_maximum_amp = 90;
