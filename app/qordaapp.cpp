@@ -1,5 +1,5 @@
 // qordaapp.cpp: start-up, hand-over to the main loop, shutdown.
-#include "core/qordaapp.h"
+#include "app/qordaapp.h"
 
 #include "board/board.h"
 #include "core/calibration.h"
@@ -53,47 +53,11 @@
 #include <string>
 #include <unistd.h>
 
-int server_enabled = 0;
-int32_t device_failure_count = 0;
-int invalid_database = 0;
-
-uint64_t board_identity_code = 0;
-uint32_t board_identity_number = 0;
-int32_t pcb_issue = 0, kernel_version = 0, fpga_version = 0, uboot_version = 0;
-int32_t pcb_number = 0, equipment_number = 0;
-
-
-NetworkConfig network_config = {false, {0, 0, 0, 0}, {0, 0, 0, 0}};
-int network_status = 0;
-
-std::atomic<int> storage_sharing_flag{1};
-std::atomic<int> fpe_count{0};
-
 namespace {
 
-constexpr const char* LOCK_FILE = "/var/lock/qordaapp.pid";
 constexpr const char* INFO_FILE = "/var/lock/qordaappInfo.xml";
 constexpr const char* LUBE_LOG = "/home/lube_log.txt";
-constexpr const char* VARIANT_FILE = "/uboot/qordavariant";
 constexpr uint64_t HOLD_PASS_US = 10000;   // key reads of the battery notice, 10 ms apart
-
-// Signals taken and not yet reported.
-std::atomic<int> pending_int{0}, pending_quit{0}, pending_fpe{0}, pending_watchdog{0};
-
-bool variant_flags[6];
-
-struct VariantName {
-    DeviceVariant flag;
-    const char* name;
-};
-constexpr VariantName variant_names[] = {
-    {DeviceVariant::NoInternalSensor, "no_internal_sensor"},
-    {DeviceVariant::SensorGroup1Absent, "sensor_group1_absent"},
-    {DeviceVariant::SensorGroup2Absent, "sensor_group2_absent"},
-    {DeviceVariant::LubricationInstrument, "lubrication"},
-    {DeviceVariant::HatchTestMode, "hatch_test"},
-    {DeviceVariant::TankTest, "tank_test"},
-};
 
 // Farewell screen structure and power-off message of each exit code.
 struct Farewell {
@@ -132,12 +96,12 @@ void shutdown_system_frame(uint32_t code);
 
 // ---- Signals --------------------------------------------------------------------
 
-void signal_int_handler(int) { exit_flag = 1; ++pending_int; }
-void signal_quit_handler(int) { exit_flag = 1; ++pending_quit; }
-void signal_fpe_handler(int) { ++fpe_count; ++pending_fpe; }
+void signal_int_handler(int) { exit_flag = 1; count_signal(ProcessSignal::Int); }
+void signal_quit_handler(int) { exit_flag = 1; count_signal(ProcessSignal::Quit); }
+void signal_fpe_handler(int) { count_signal(ProcessSignal::Fpe); }
 void signal_usr1_handler(int) { storage_sharing_flag = 1; }
 void signal_usr2_handler(int) { storage_sharing_flag = 0; }
-void signal_watchdog_handler(int) { ++pending_watchdog; }
+void signal_watchdog_handler(int) { count_signal(ProcessSignal::Watchdog); }
 
 void install_signal_handlers()
 {
@@ -148,41 +112,6 @@ void install_signal_handlers()
     set_handler(SIGUSR2, signal_usr2_handler);
     set_handler(28, signal_watchdog_handler);
 }
-
-void report_signals()
-{
-    for (; pending_int > 0; --pending_int)
-        printf("qordaapp: %s: got signal SIGINT (%d)\n", "signal_int_handler", SIGINT);
-    for (; pending_quit > 0; --pending_quit)
-        printf("%s: got signal SIGQUIT, request from qordastop. (%d)\n", "signal_quit_handler", SIGQUIT);
-    for (; pending_fpe > 0; --pending_fpe)
-        printf("qordaapp: %s: got signal SIGFPE (%d)\n", "signal_fpe_handler", SIGFPE);
-    for (; pending_watchdog > 0; --pending_watchdog)
-        printf("!!!!!!! signal_watchdog_handler !!!!!!!!\n");
-    fflush(stdout);
-}
-
-// ---- Device configuration ---------------------------------------------------------
-
-bool hasDeviceVariant(DeviceVariant flag) { return variant_flags[static_cast<int>(flag)]; }
-
-void load_device_variant()
-{
-    for (bool& f : variant_flags)
-        f = false;
-    FILE* fp = fopen(board_path(VARIANT_FILE).c_str(), "r");
-    if (!fp)
-        return;
-    char word[64];
-    while (fscanf(fp, "%63s", word) == 1)
-        for (const VariantName& v : variant_names)
-            if (strcmp(word, v.name) == 0)
-                variant_flags[static_cast<int>(v.flag)] = true;
-    fclose(fp);
-}
-
-// ---- Board variant ----------------------------------------------------------------
-
 
 // ---- Files of the start-up ----------------------------------------------------------
 
@@ -205,8 +134,6 @@ int createlockfile()
     board_close(fd);
     return 0;
 }
-
-void removelockfile() { (void)board_system("rm -f /var/lock/qordaapp.pid"); }
 
 int createInfoFile()
 {

@@ -6,7 +6,7 @@
 #include "board/board.h"
 #include "core/battery.h"
 #include "core/ds2431.h"
-#include "core/qordaapp.h"
+#include "core/process.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "gui/timedate.h"
 
 #include "core/event.h"
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "core/userparams.h"
 #include "display/font.h"
 #include "display/guilib.h"

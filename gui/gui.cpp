@@ -4,7 +4,7 @@
 
 #include "board/board.h"
 #include "core/event.h"
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "core/userparams.h"
 #include "display/lcd.h"
 #include "display/lcd_bar.h"

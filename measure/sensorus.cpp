@@ -3,7 +3,7 @@
 #include "measure/sensorus.h"
 
 #include "core/event.h"
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "core/sensorparams.h"
 #include "core/userparams.h"
 #include "design_ids.h"

@@ -1,5 +1,5 @@
 // Steps of the start-up, in this process, on the simulated board.
-#include "core/qordaapp.h"
+#include "app/qordaapp.h"
 
 #include "board/sim/sim.h"
 #include "display/language.h"

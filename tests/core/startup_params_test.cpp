@@ -2,7 +2,7 @@
 // identity and the battery check, through whole runs of the program on the
 // simulated board.
 #include "core/boardvariant.h"
-#include "core/qordaapp.h"
+#include "app/qordaapp.h"
 
 #include "board/sim/sim.h"
 #include "support/golden.h"

@@ -3,7 +3,7 @@
 #include "measure/sensorus_fixture.h"
 
 #include "core/deviceblock.h"
-#include "core/qordaapp.h"
+#include "app/qordaapp.h"
 #include "gui/IconMenu.h"
 #include "gui/volume.h"
 
