@@ -33,16 +33,6 @@ int ultrasound_rows(const std::string& root)
     return n;
 }
 
-// Dark pixels of a picture in a box (page layout: byte x + 128 * (y / 8)).
-int dark(const std::array<uint8_t, 1024>& f, int x1, int y1, int x2, int y2)
-{
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x)
-            n += (f[static_cast<size_t>(x + 128 * (y / 8))] >> (y % 8)) & 1;
-    return n;
-}
-
 // Logon, the ultrasound screen, freeze, and (with save) Save.
 InstrumentRun measure(const std::string& name, const std::string& board, bool save)
 {
@@ -100,7 +90,7 @@ TEST(UnmeasuredLevel, AFailedReadShowsNoLevel)
         std::vector<std::array<uint8_t, 1024>> pictures = mirror_pictures(run.root + "/mirror.bin");
         ASSERT_GE(pictures.size(), 2u);
         // The level's digits, right-aligned at x 108 above the baseline 38.
-        EXPECT_EQ(dark(pictures[pictures.size() - 2], 52, 22, 107, 38) > 0, c.level);
+        EXPECT_EQ(picture_dark_pixels(pictures[pictures.size() - 2], 52, 22, 107, 38) > 0, c.level);
     }
 }
 
