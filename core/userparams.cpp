@@ -7,7 +7,7 @@
 
 #include "core/deviceblock.h"
 #include "core/eeprom.h"
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "core/sensorparams.h"
 #include "gui_vars.h"
 

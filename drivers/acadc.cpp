@@ -2,7 +2,7 @@
 #include "drivers/acadc.h"
 
 #include "board/board.h"
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "drivers/fpga.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 #include "drivers/dcadc.h"
 
 #include "board/board.h"
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "drivers/analogcontrol.h"
 #include "drivers/fpga.h"
 

@@ -3,7 +3,7 @@
 #include "measure/sensorus.h"
 
 #include "core/event.h"
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "core/sensorparams.h"
 #include "core/userparams.h"
 #include "design_ids.h"
@@ -141,6 +141,11 @@ bool SensorUS_IsPlus30Sensor()
 
 bool SensorUS_IsHatchTestMode() { return hasDeviceVariant(DeviceVariant::HatchTestMode) && Brisel_mode_var == 1; }
 
+bool SensorUS_IsLubricationSurveyPoint()
+{
+    return survey_active == 1 && sensorus_current_channel == 2 && resistor_sensor2.type == SENSOR_TYPE_UNCTOR5;
+}
+
 int32_t SensorUS_GetStaticMeasureTime()
 {
     return MeasurementMode == 1 ? sensor_settings.tank_static_time : sensor_settings.static_record_time;
@@ -164,6 +169,7 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
 {
     nav.fcalling_menu = calling_menu;
     sensorus_hold = 0;
+    sensorus_level_measured = 0;
     sensorus_info_toggle = 0;
     sensorus_minimum_amp = 0;
     MeasurementMode = 0;
@@ -354,6 +360,7 @@ void draw_hatch_info_line()
 
 void SensorUS_SetupFreeRMS(int32_t channel_code)
 {
+    sensorus_level_measured = 0;
     EnableVolume();
     sensorus_minimum_amp = 0;
     sensorus_maximum_amp = 90;

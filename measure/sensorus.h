@@ -36,6 +36,10 @@ bool SensorUS_IsFilter218Type(int32_t type);
 bool SensorUS_IsAccelerometerType(int32_t type);
 // The hatch test mode is on (the instrument has it and it is chosen).
 bool SensorUS_IsHatchTestMode();
+constexpr int32_t SENSOR_TYPE_UNCTOR5 = 63;   // the lubrication sensor
+// The lubrication sensor Unctor5 measures on socket 2 during a survey: the
+// lubrication assistant's own measurement.
+bool SensorUS_IsLubricationSurveyPoint();
 
 // ---- Opening and modes (sensorus.cpp) ------------------------------------
 // Opens the measurement screen of a channel (1 internal sensor, 2 and 3

@@ -1,7 +1,7 @@
 // sim_main.cpp: the process entry on the simulated board.
 #include "board/sim/sim.h"
 #include "board/sim/sim_run.h"
-#include "core/qordaapp.h"
+#include "app/qordaapp.h"
 #include "tools/demo_db.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The AC converter client against its driver model: the sample-rate rule,
 // the setters and what reaches the driver's record.
 #include "drivers/acadc.h"
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "drivers/sim_fixture.h"
 
 #include <cerrno>

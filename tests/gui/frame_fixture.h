@@ -7,7 +7,7 @@
 #include "board/sim/sim.h"
 #include "core/event.h"
 #include "core/deviceblock.h"
-#include "core/qordaapp.h"
+#include "app/qordaapp.h"
 #include "display/display_test_support.h"
 #include "gui/gui.h"
 #include "gui/infoscreen.h"

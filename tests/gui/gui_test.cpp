@@ -7,7 +7,7 @@
 #include "board/board.h"
 #include "board/sim/sim.h"
 #include "core/event.h"
-#include "core/qordaapp.h"
+#include "app/qordaapp.h"
 #include "gui/navigation.h"
 #include "support/instrument_run.h"
 

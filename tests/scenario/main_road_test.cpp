@@ -19,13 +19,12 @@
 
 namespace {
 
-// The keys of the road, from the logon on.  The first record after a
-// screen opens is dropped (the key lock), so the logon gets a release
-// first.  The route tree opens on its first level: Boiler house, Cooling
-// water; Right expands, Down moves, Enter on "Motor DE bearing" stores
-// under its ultrasound point (node 101).
+// The keys of the road, from the logon on, each a press and its release.
+// The route tree opens on its first level: Boiler house, Cooling water;
+// Right expands, Down moves, Enter on "Motor DE bearing" stores under its
+// ultrasound point (node 101).
 const std::string road_to_the_position =
-    "2.9 ENTER_UP\n3.0 ENTER\n3.1 ENTER_UP\n"          // the first operator of the list
+    "3.0 ENTER\n3.1 ENTER_UP\n"                        // the first operator of the list
     "6.0 MEASURE\n6.1 MEASURE_UP\n"                   // freeze the read-out
     "7.0 SAVE\n7.1 SAVE_UP\n"                         // save: the route tree opens
     "9.0 RIGHT\n9.1 RIGHT_UP\n10.0 DOWN\n10.1 DOWN_UP\n"
@@ -123,7 +122,7 @@ TEST(MainRoad, TheFrozenReadOutShowsTheScenarioLevel)
     run.demo = true;
     const std::string mirror = run.root + "/mirror.bin";
     run.scenario = "lcd_mirror_file " + mirror +
-                   "\nsignal 1 dbuv 36 39000\n2.9 ENTER_UP\n3.0 ENTER\n3.1 ENTER_UP\n6.0 MEASURE\n6.1 MEASURE_UP\n";
+                   "\nsignal 1 dbuv 36 39000\n3.0 ENTER\n3.1 ENTER_UP\n6.0 MEASURE\n6.1 MEASURE_UP\n";
     run.until_s = 6.5;
     run_instrument(run);
     ASSERT_EQ(run.status, 0) << run.out;

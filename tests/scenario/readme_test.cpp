@@ -49,8 +49,7 @@ TEST(Readme, TheRunCommandBuildsTheProgramAlone)
 
 // The switch-off example: its keys file, as the README writes it, on a
 // fresh root with the demo database, switches the instrument off.
-// Disabled until the key lock is cleared after the first screen: today the first press after start-up is dropped.
-TEST(Readme, DISABLED_TheSwitchOffExampleSwitchesOff)
+TEST(Readme, TheSwitchOffExampleSwitchesOff)
 {
     std::string keys = printf_text(command_with("printf '1.0 ON"));
     ASSERT_NE(keys, "");

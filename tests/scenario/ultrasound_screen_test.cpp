@@ -14,15 +14,6 @@
 
 namespace {
 
-// Dark pixels of a frame in a box (page layout: byte x + 128 * (y / 8)).
-int dark(const std::array<uint8_t, 1024>& f, int x1, int y1, int x2, int y2)
-{
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x)
-            n += (f[static_cast<size_t>(x + 128 * (y / 8))] >> (y % 8)) & 1;
-    return n;
-}
 
 TEST(UltrasoundScreen, StartsOnTheInternalSensorAndFollowsTheSignal)
 {
@@ -50,9 +41,10 @@ TEST(UltrasoundScreen, StartsOnTheInternalSensorAndFollowsTheSignal)
     const std::array<uint8_t, 1024>& screen = frames[frames.size() - 2];
     EXPECT_EQ(golden_compare("ultrasound_screen_60dbuv", screen), "");
     // Earlier the level read less: the digits changed with the signal.
+    auto digits = [](const std::array<uint8_t, 1024>& f) { return picture_dark_pixels(f, 64, 18, 108, 38); };
     bool changed = false;
     for (size_t i = 0; i + 2 < frames.size(); ++i)
-        if (dark(frames[i], 64, 18, 108, 38) > 0 && dark(frames[i], 64, 18, 108, 38) != dark(screen, 64, 18, 108, 38))
+        if (digits(frames[i]) > 0 && digits(frames[i]) != digits(screen))
             changed = true;
     EXPECT_TRUE(changed);
 }

@@ -41,3 +41,12 @@ std::vector<std::array<uint8_t, 1024>> mirror_pictures(const std::string& mirror
     sim_mirror_replay(words, [&](const std::array<uint8_t, 1024>& frame) { frames.push_back(frame); });
     return frames;
 }
+
+int picture_dark_pixels(const std::array<uint8_t, 1024>& picture, int x1, int y1, int x2, int y2)
+{
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            n += (picture[static_cast<size_t>(x + 128 * (y / 8))] >> (y % 8)) & 1;
+    return n;
+}
