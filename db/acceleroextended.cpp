@@ -1,10 +1,10 @@
 // acceleroextended.cpp: the timed accelerometer measurement table.
 #include "db/acceleroextended.h"
 
+#include "core/softid.h"
 #include "db/table_rows.h"
 #include "db/timestamp.h"
 #include "db/ultrabasic.h"
-#include "measure/softid.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,10 +1,10 @@
 // acousticextended.cpp: the acoustic measurement table.
 #include "db/acousticextended.h"
 
+#include "core/softid.h"
 #include "db/table_rows.h"
 #include "db/timestamp.h"
 #include "db/ultrabasic.h"
-#include "measure/softid.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,10 +1,10 @@
 // humiditybasic.cpp: the humidity measurement table.
 #include "db/humiditybasic.h"
 
+#include "core/softid.h"
 #include "db/db_seam.h"
 #include "db/table_rows.h"
 #include "db/timestamp.h"
-#include "measure/softid.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
 // massflowbasic.cpp: the mass flow measurement table.
 #include "db/massflowbasic.h"
 
+#include "core/softid.h"
 #include "db/db_seam.h"
 #include "db/table_rows.h"
 #include "db/timestamp.h"
 #include "db/ultrabasic.h"
-#include "measure/softid.h"
 
 #include <cstdio>
 

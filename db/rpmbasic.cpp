@@ -1,11 +1,11 @@
 // rpmbasic.cpp: the rotation speed measurement table.
 #include "db/rpmbasic.h"
 
+#include "core/softid.h"
 #include "db/db_seam.h"
 #include "db/table_rows.h"
 #include "db/timestamp.h"
 #include "db/ultrabasic.h"
-#include "measure/softid.h"
 
 #include <cstdio>
 

@@ -1,8 +1,9 @@
 // survey.cpp: survey lists, their lines, due lines and path texts.
 #include "db/survey.h"
 
-#include "db/acceleroextended.h"
+#include "core/softid.h"
 #include "db/accelerobasic.h"
+#include "db/acceleroextended.h"
 #include "db/db_seam.h"
 #include "db/deviceinfo.h"
 #include "db/humiditybasic.h"
@@ -15,7 +16,6 @@
 #include "db/timestamp.h"
 #include "db/ultrabasic.h"
 #include "db/ultraextended.h"
-#include "measure/softid.h"
 
 #include <cstdio>
 #include <cstring>

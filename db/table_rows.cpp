@@ -2,11 +2,11 @@
 #include "db/table_rows.h"
 
 #include "board/board.h"
+#include "core/softid.h"
 #include "db/db_seam.h"
 #include "db/node.h"
-#include "db/ultrabasic.h"
 #include "db/timestamp.h"
-#include "measure/softid.h"
+#include "db/ultrabasic.h"
 
 #include <cmath>
 #include <cstdarg>

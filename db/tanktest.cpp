@@ -1,10 +1,10 @@
 // tanktest.cpp: reference measurements, interval tests and their statistics.
 #include "db/tanktest.h"
 
+#include "core/softid.h"
 #include "db/db_seam.h"
 #include "db/table_rows.h"
 #include "db/timestamp.h"
-#include "measure/softid.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
 // tempbasic.cpp: the temperature measurement table.
 #include "db/tempbasic.h"
 
+#include "core/softid.h"
 #include "db/db_seam.h"
 #include "db/table_rows.h"
 #include "db/timestamp.h"
 #include "db/ultrabasic.h"
-#include "measure/softid.h"
 
 #include <cstdio>
 

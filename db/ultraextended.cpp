@@ -1,12 +1,12 @@
 // ultraextended.cpp: the timed ultrasound measurement table.
 #include "db/ultraextended.h"
 
+#include "core/softid.h"
 #include "db/db_seam.h"
 #include "db/node.h"
 #include "db/table_rows.h"
 #include "db/timestamp.h"
 #include "db/ultrabasic.h"
-#include "measure/softid.h"
 
 #include <cmath>
 #include <cstdio>

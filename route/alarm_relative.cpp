@@ -1,9 +1,9 @@
 // alarm_relative.cpp: reference values of relative alarms.
 #include "route/alarm_relative.h"
 
+#include "core/softid.h"
 #include "db/database.h"
 #include "db/table_rows.h"
-#include "measure/softid.h"
 
 #include <cstdio>
 
