@@ -372,9 +372,9 @@ const char* db_real_text(char* out, size_t size, double v)
     return out;
 }
 
-int meas_run_insert(const char* path, const char* sql, bool fits)
+int meas_run_insert(const char* path, const char* sql, bool fits, std::span<const DbValue> values)
 {
-    if (!fits || run_query_database(path, sql) != 0) {
+    if (!fits || (values.empty() ? run_query_database(path, sql) : run_bound_query_database(path, sql, values)) != 0) {
         printf("insert query failed.\n");
         db_log_error(sql);
         return -2;

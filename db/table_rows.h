@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <span>
 
 // ---- Statement texts -------------------------------------------------------------
 // snprintf into a fixed buffer: true when the whole text fits (a text that
@@ -219,10 +220,10 @@ int meas_create_table(const char* table, const char* path, const char* sql);
 // finite number (which "%f" would turn into a column name).  For tables
 // whose loaders read NULL as 0.
 const char* db_real_text(char* out, size_t size, double v);
-// Runs a measurement insert built by the caller: 0; -2 after "insert query
-// failed." with the statement handed to the error log (also when the text
-// did not fit its buffer).
-int meas_run_insert(const char* path, const char* sql, bool fits);
+// Runs a measurement insert built by the caller, with values bound to ?1,
+// ?2, ... when given: 0; -2 after "insert query failed." with the statement
+// handed to the error log (also when the text did not fit its buffer).
+int meas_run_insert(const char* path, const char* sql, bool fits, std::span<const DbValue> values = {});
 
 // ---- Texts for the display -------------------------------------------------------------
 // The first in_limit bytes of utf8 converted to Windows-1252 into out

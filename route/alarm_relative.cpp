@@ -5,7 +5,9 @@
 #include "db/database.h"
 #include "db/table_rows.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -163,10 +165,18 @@ int AlarmRelativeValue_getItemForNodeID(AlarmRelativeValueItem* item, int32_t ti
 
 int AlarmRelativeValue_SetItemForNodeID(int32_t node_id, int32_t ah_id, float value, const char* path)
 {
-    char sql[200];
-    snprintf(sql, sizeof sql, "UPDATE tbl_mast_relative_values SET latest_value= %f WHERE node_id=%d AND ah_id=%d",
-             static_cast<double>(value), node_id, ah_id);
-    if (run_query_database(path, sql) != 0) {
+    // The kept value is a number: one that is not is refused, and the value
+    // kept before stays the reference.
+    if (!std::isfinite(value)) {
+        printf("%s: the value is not a number, latest value not stored.\n", __func__);
+        return -1;
+    }
+    // Bound with six decimals, as the value has always been written.
+    char six[64];
+    snprintf(six, sizeof six, "%f", static_cast<double>(value));
+    const DbValue values[] = {db_real(strtod(six, nullptr)), db_int(node_id), db_int(ah_id)};
+    const char* sql = "UPDATE tbl_mast_relative_values SET latest_value= ?1 WHERE node_id=?2 AND ah_id=?3";
+    if (run_bound_query_database(path, sql, values) != 0) {
         if (relvalue_verbose >= 1)
             printf("%s: update query failed. (%s)\n", __func__, sql);
         return -1;

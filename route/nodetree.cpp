@@ -219,6 +219,9 @@ void enter_on_node(const PositionTreeNode& row)
         lookup_failed(search);
         return;
     }
+    // The store checks the code it will write: the raised one.
+    if (CurrentMeasurementType == QvkTest)
+        current_meas.mes_softid = softid;
     store_at(point);
 }
 
