@@ -2,6 +2,7 @@
 #include "route/alarm_relative.h"
 
 #include "core/softid.h"
+#include "db/class_tables.h"
 #include "db/database.h"
 #include "db/table_rows.h"
 
@@ -62,26 +63,8 @@ const char* AlarmRelativeValue_GetColumnName(int32_t quantity)
 
 const char* AlarmRelativeValue_GetTableName(uint32_t softid_class)
 {
-    switch (softid_class) {
-    case 0x200:
-        return "tbl_tran_measur_ultrabasic";
-    case 0x300:
-        return "tbl_tran_measur_ultraextended";
-    case 0x800:
-        return "tbl_tran_measur_rpmbasic";
-    case 0x900:
-        return "tbl_tran_measur_tempbasic";
-    case 0xA00:
-        return "tbl_tran_measur_massflowbasic";
-    case 0xB00:
-        return "tbl_tran_measur_humiditybasic";
-    case 0xC00:
-        return "tbl_tran_measur_accelerobasic";
-    case 0xE00:
-        return "tbl_tran_measur_acceleroextended";
-    default:
-        return "";
-    }
+    const MeasClassTable* t = meas_class_table(softid_class);
+    return t && t->reference_values ? t->table : "";
 }
 
 const char* AlarmRelativeValue_BuildPreviousQuery(int32_t node_id, int32_t time, uint32_t softid_class,
