@@ -1,16 +1,17 @@
 // kinds.h: the measurement kinds, one record each.
 //
 // A kind (MeasurementType, measure/measurement.h) names the record on hand
-// that a save has filled and everything the route work does with it: the
-// sensor type class of its table, how the store writes it and what the
-// store refuses it with, the screen the operator comes back to, whether it
-// is checked against the point's alarms and with which quantities, and the
-// tank test node a point of the kind hangs under in the route tree.  The
-// store and the route tree look a kind up here instead of switching over
-// it.  Event, which is no measurement, has no record here.
+// that a save has filled and everything the route work does with it: how
+// the store writes it and what it refuses it with, the screen the operator
+// comes back to, whether it is checked against the point's alarms and with
+// which quantities, and the tank test node a point of the kind hangs under
+// in the route tree.  The store and the route tree look a kind up here
+// instead of switching over it.  Event, which is no measurement, has no
+// record here.  (What the measurement list does with the stored rows of
+// each sensor type class is the list's own table, route/measlist.cpp; the
+// tables of the classes are db/class_tables.h.)
 #pragma once
 
-#include "db/class_tables.h"
 #include "gui/navigation.h"
 #include "measure/measurement.h"
 
@@ -25,7 +26,6 @@ struct KindAlarmValues {
 
 struct MeasurementKind {
     MeasurementType type = Event;
-    uint32_t softid_class = 0;                            // of its table; 0 a table of the tank test database
     uint32_t (*softid)() = nullptr;                       // the record on hand's sensor type code
     time_t (*datetime)() = nullptr;                       // and its time
     int (*insert)(int32_t node_id) = nullptr;             // the record written for the point: 0 written
