@@ -187,6 +187,4 @@ int basic_create_table(const BasicTable& t, const char* path)
     return meas_create_table(t.meas.table, path, t.create_sql);
 }
 
-int32_t basic_fake_node(const int32_t* ids, int n) { return ids[random_int_1_to_n(n) - 1]; }
-
 float basic_fake_value() { return random_decimal(100.0f); }

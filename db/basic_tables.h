@@ -181,8 +181,7 @@ int basic_print(const BasicTable& t, const BasicRecordView& v);
 // The module's CREATE text: 0 created; -1 not.
 int basic_create_table(const BasicTable& t, const char* path);
 
-// One of the n end points, chosen at random; a random value below 100.
-int32_t basic_fake_node(const int32_t* ids, int n);
+// A random value below 100.
 float basic_fake_value();
 
 // Nineteen random demo rows of R on the database's end points, written by
@@ -194,13 +193,9 @@ int basic_fake_rows(const BasicTable& t, const char* who, const char* path, int 
 {
     if (meas_fake_table(t.meas.table, path, create) != 0)
         return -1;
-    int32_t ids[50];
-    int n = meas_fake_nodes(who, path, ids, 50);
-    if (n < 0)
-        return -1;
-    for (int i = 0; i < 19; ++i) {
+    return meas_fake_rows(who, path, [&](int32_t node_id) {
         R m{};
-        m.node_id = basic_fake_node(ids, n);
+        m.node_id = node_id;
         m.mes_flag = 1;
         m.mes_softid = 0x0205;
         m.mes_rms = basic_fake_value();
@@ -211,8 +206,8 @@ int basic_fake_rows(const BasicTable& t, const char* who, const char* path, int 
         }
         if (*t.meas.verbose > 0)
             printf("%s: insert measurement connected to NodeID %d ok.\n", who, m.node_id);
-    }
-    return 0;
+        return 0;
+    });
 }
 
 // The named operations every basic table module has, declared in its header

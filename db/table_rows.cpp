@@ -403,3 +403,5 @@ void db_utf8_to_cp1252(const char* utf8, size_t in_limit, char* out, size_t out_
     (void)iconv(cd, &src, &src_left, &dst, &dst_left);
     iconv_close(cd);
 }
+
+int32_t meas_fake_node(const int32_t* ids, int n) { return ids[random_int_1_to_n(n) - 1]; }

@@ -210,6 +210,23 @@ int meas_get_single(const MeasTable& t, const char* who, const char* key_column,
 int meas_fake_nodes(const char* who, const char* path, int32_t* ids, int room);
 // A random demo time: "200%d-%02d-%02d %02d:%02d:%02d" of 2006 or 2007.
 time_t meas_fake_time();
+// One of the n end points, chosen at random.
+int32_t meas_fake_node(const int32_t* ids, int n);
+// Nineteen demo rows, each written by write(node_id) for a random end
+// point of the database: 0; -1 no end points; the first write's result
+// other than 0.
+template <typename Write>
+int meas_fake_rows(const char* who, const char* path, Write write)
+{
+    int32_t ids[50];
+    int n = meas_fake_nodes(who, path, ids, 50);
+    if (n < 0)
+        return -1;
+    for (int i = 0; i < 19; ++i)
+        if (int rc = write(meas_fake_node(ids, n)); rc != 0)
+            return rc;
+    return 0;
+}
 // Fake rows' table check: "table <t> exists." or "table did not exist." and
 // the module's create.  0; -1 the table could not be created.
 int meas_fake_table(const char* table, const char* path, int (*create)(const char*));

@@ -111,13 +111,9 @@ template <typename R>
 int MeasWave_fakeTimedRows(const char* who, const char* path, int (*insert)(R, WaveFileRecord, const char*),
                            const char* kind, int verbose, void (*more)(R*) = nullptr)
 {
-    int32_t ids[50];
-    int n = meas_fake_nodes(who, path, ids, 50);
-    if (n < 0)
-        return -1;
-    for (int i = 0; i < 19; ++i) {
+    return meas_fake_rows(who, path, [&](int32_t node_id) {
         R m{};
-        m.node_id = ids[random_int_1_to_n(n) - 1];
+        m.node_id = node_id;
         m.mes_datetime = meas_fake_time();
         m.mes_flag = 1;
         m.mes_softid = 0x0305;
@@ -137,6 +133,6 @@ int MeasWave_fakeTimedRows(const char* who, const char* path, int (*insert)(R, W
         }
         if (verbose > 0)
             printf("%s: insert %s measurement connected to NodeID %d ok.\n", who, kind, m.node_id);
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr float NOT_MEASURED = -500.0f;
-
 // The records on hand.
 uint32_t basic_softid() { return current_meas.mes_softid; }
 time_t basic_time() { return current_meas.mes_datetime; }
@@ -53,9 +51,14 @@ KindAlarmValues ultrasound_values()
     const auto& m = current_meas;
     float crest = static_cast<float>(std::pow(10.0, static_cast<double>(m.mes_realpeak) / 20.0) /
                                      std::pow(10.0, static_cast<double>(m.mes_rms) / 20.0));
-    return {m.mes_rms, m.mes_peak, crest, m.mes_realpeak, NOT_MEASURED};
+    return {m.mes_rms, m.mes_peak, crest, m.mes_realpeak, ALARM_NOT_MEASURED};
 }
-KindAlarmValues reading(float value) { return {value, NOT_MEASURED, NOT_MEASURED, NOT_MEASURED, NOT_MEASURED}; }
+KindAlarmValues reading(float value)
+{
+    KindAlarmValues v;
+    v.rms = value;
+    return v;
+}
 KindAlarmValues temp_values() { return reading(current_temp_meas.mes_rms); }
 KindAlarmValues rpm_values() { return reading(current_rpm_meas.mes_rms); }
 KindAlarmValues massflow_values() { return reading(current_massflow_meas.mes_rms); }
@@ -64,7 +67,10 @@ KindAlarmValues massflow_values() { return reading(current_massflow_meas.mes_rms
 // temperature and one on the humidity the humidity.
 KindAlarmValues humidity_values()
 {
-    return {current_meas.mes_peak, current_meas.mes_rms, NOT_MEASURED, NOT_MEASURED, NOT_MEASURED};
+    KindAlarmValues v;
+    v.rms = current_meas.mes_peak;
+    v.peak = current_meas.mes_rms;
+    return v;
 }
 KindAlarmValues accelerometer_values()
 {

@@ -14,14 +14,16 @@
 
 #include "gui/navigation.h"
 #include "measure/measurement.h"
+#include "route/alarm_check.h"
 
 #include <cstdint>
 #include <ctime>
 
-// The alarm quantities of a stored measurement (-500.0: the kind does not
-// measure it).
+// The alarm quantities of a stored measurement; a quantity the kind does not
+// measure is ALARM_NOT_MEASURED.
 struct KindAlarmValues {
-    float rms, peak, crest, realpeak, speed;
+    float rms = ALARM_NOT_MEASURED, peak = ALARM_NOT_MEASURED, crest = ALARM_NOT_MEASURED,
+          realpeak = ALARM_NOT_MEASURED, speed = ALARM_NOT_MEASURED;
 };
 
 struct MeasurementKind {

@@ -35,8 +35,6 @@ EventLogRecord current_event{};
 
 namespace {
 
-constexpr float NOT_MEASURED = -500.0f;   // an alarm quantity the kind does not have
-
 const char* text_of(uint16_t structure, uint16_t text) { return GuiLib_StructureText(structure, text); }
 
 // The message box with texts on lines 3 to 5, left on show until a key.
@@ -120,9 +118,7 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
     }
 
     const time_t datetime = kind->datetime();
-    const KindAlarmValues v = kind->alarm_values ? kind->alarm_values()
-                                                 : KindAlarmValues{NOT_MEASURED, NOT_MEASURED, NOT_MEASURED,
-                                                                   NOT_MEASURED, NOT_MEASURED};
+    const KindAlarmValues v = kind->alarm_values ? kind->alarm_values() : KindAlarmValues{};
     char when[32] = "";
     (void)convertTimestampToString(datetime, when);
     printf("%s: insert measurement connected to NodeID %d with time %s and rms %f.\n", __func__, point.node_id, when,
