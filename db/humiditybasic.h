@@ -25,23 +25,14 @@
 // number is stored as NULL, which the loader reads as 0.
 #pragma once
 
-#include "db/database.h"
+#include "db/basic_tables.h"
 #include "db/ultrabasic.h"
 
 #include <cstdint>
 #include <ctime>
 
-// The basic ultrasound layout: mes_rms the dry temperature, mes_peak the
-// relative humidity; only the fields of the columns above are touched.
 using HumidityMeasurement = UltraBasicMeasurement;
 
-int scanHumidityMeasTree(int32_t node_id, const char* path);
-int scanHumidityMeasTreeYoungerThenDate(int32_t node_id, time_t t, const char* path);
-int getHumidityMeasFromTree(int32_t node_id, int order, const char* path, HumidityMeasurement* m);
-int getHumidityMeasurement(int32_t node_id, const char* path, HumidityMeasurement* m);
-int loadHumidityMeasFromRow(sqlite3_stmt* stmt, HumidityMeasurement* m);
-int MeasHumidity_GetTotal(const char* path);
-int MeasHumidity_RemoveFromTree(int32_t mes_id, const char* path);
-int printHumidityMeasurement(HumidityMeasurement m);
-[[nodiscard]] int createHumidityMeasurement(HumidityMeasurement m, const char* path);
-int createHumidityMeasTable(const char* path);
+BASIC_TABLE_DECLARATIONS(HumidityMeasurement, loadHumidityMeasFromRow, scanHumidityMeasTree,
+    scanHumidityMeasTreeYoungerThenDate, getHumidityMeasFromTree, getHumidityMeasurement, MeasHumidity_GetTotal,
+    MeasHumidity_RemoveFromTree, printHumidityMeasurement, createHumidityMeasurement, createHumidityMeasTable);
