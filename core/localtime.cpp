@@ -257,8 +257,8 @@ int GetTimeInt()
 void CreateTimeZoneStr()
 {
     TimeEditor& e = time_editor;
-    if (e.zone >= 1)
-        snprintf(e.zone_text, sizeof e.zone_text, "GMT+%d", e.zone);
+    if (e.zone >= 1)   // positive: as a byte, so that its text is known to fit
+        snprintf(e.zone_text, sizeof e.zone_text, "GMT+%d", static_cast<uint8_t>(e.zone));
     else if (e.zone < 0)
         snprintf(e.zone_text, sizeof e.zone_text, "GMT%d", e.zone);
     else
