@@ -24,6 +24,7 @@ constexpr int INPUT_SOCKET2_RESISTOR = 3;
 constexpr int INPUT_SOCKET3_RESISTOR = 8;
 
 FpgaMapping map;
+constexpr FpgaClient DCADC_CLIENT = {-1, -2, -3, -4, "FPGA version must be at least 0.40 (ID = 0x%X).\n", false};
 int analog_channel = AN2;
 int dcadc_trace = 0;
 
@@ -49,18 +50,7 @@ int measure(int input, int32_t* raw)
 
 int dcadc_fpgamap()
 {
-    fpga_release(&map, true);
-    map.memfd = fpga_open_mem();
-    if (map.memfd < 0)
-        return -1;
-    map.window = fpga_map(map.memfd);
-    if (!map.window)
-        return -2;
-    if (!fpga_is_configured(map.window, true))
-        return -3;
-    if (!fpga_version_ok(map.window, "FPGA version must be at least 0.40 (ID = 0x%X).\n"))
-        return -4;
-    return 0;
+    return fpga_open_client(&map, DCADC_CLIENT);
 }
 
 int dcadc_fpgaunmap()

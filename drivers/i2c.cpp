@@ -25,6 +25,7 @@ struct AddressBytes {
 constexpr AddressBytes device_address[4] = {{0, 0}, {0x00, 0x01}, {0xA0, 0xA1}, {0x40, 0x41}};
 
 FpgaMapping map;
+constexpr FpgaClient I2C_CLIENT = {-1, FPGA_EXIT, -1, -2, "FPGA version must be at least 0.48 (ID = 0x%X).\n", true};
 uint32_t shadow = 0;
 
 uint32_t read_reg() { return board_reg_read(map.window, I2C_REG); }
@@ -123,21 +124,8 @@ bool known_device(int device) { return device >= 1 && device <= 3; }
 
 int i2c_fpgamap()
 {
-    fpga_release(&map, true);
-    map.memfd = fpga_open_mem();
-    if (map.memfd < 0)
-        return -1;
-    map.window = fpga_map(map.memfd);
-    if (!map.window)
-        exit(1);
-    if (!fpga_is_configured(map.window, true)) {
-        fpga_release(&map, true);
-        return -1;
-    }
-    if (!fpga_version_ok(map.window, "FPGA version must be at least 0.48 (ID = 0x%X).\n")) {
-        fpga_release(&map, true);
-        return -2;
-    }
+    if (int rc = fpga_open_client(&map, I2C_CLIENT); rc != 0)
+        return rc;
     shadow = read_reg();
     return 0;
 }
