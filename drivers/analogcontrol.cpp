@@ -2,8 +2,8 @@
 #include "drivers/analogcontrol.h"
 
 #include "board/board.h"
+#include "core/exitflag.h"
 #include "drivers/fpga.h"
-#include "gui/gui.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,7 +9,6 @@
 #include "drivers/accel.h"
 #include "drivers/analogcontrol.h"
 #include "drivers/wave.h"
-#include "gui/navigation.h"
 #include "support/instrument_run.h"
 
 #include <cmath>
@@ -37,8 +36,6 @@ protected:
         ASSERT_EQ(acadc_fpgamap(), 0);
         ASSERT_EQ(acadc_select_channel(1), 0);
         acadc_set_samplerate(8000);
-        nav = NavigationState{};
-        nav.menu = 31;
         bar_context = -1;
         finished_us = finished_accel = spectrum_n = slot0_ticks = 0;
         post_acc = post_vel = -1;
@@ -46,8 +43,8 @@ protected:
         recording_hooks = RecordingHooks{};
         recording_hooks.trigger_source = [] { return trigger_source; };
         recording_hooks.show_bar = [](int c) { bar_context = c; };
-        recording_hooks.ultrasound_finished = [] { ++finished_us; };
-        recording_hooks.accel_finished = [] { ++finished_accel; };
+        recording_hooks.finished = [] { ++finished_us; };
+        recording_hooks.menu = 31;
         recording_hooks.counts = [](uint32_t r, uint32_t q) {
             counts_recorded = r;
             counts_requested = q;
@@ -193,7 +190,9 @@ TEST_F(Recording, SpectrumGetsTheSamplesWithoutAnEndHandler)
 
 TEST_F(Recording, AccelerometerRecordingIsFilteredAndPostCalculated)
 {
-    nav.menu = 58;
+    recording_hooks.finished = [] { ++finished_accel; };
+    recording_hooks.accelerometer = true;
+    recording_hooks.menu = 58;
     acadc_set_samplerate(32000);
     ASSERT_EQ(sim_scenario_text("signal 1 sine 0.5 160\nsignal 1 dc 1.0\n"), 0);
     testing::internal::CaptureStdout();
