@@ -42,14 +42,17 @@ constexpr const char* GET_FAILED = "Unable to get acadc properties information.\
 
 int percent(uint32_t s, uint32_t n) { return n ? static_cast<int>(100ull * s / n) : 0; }
 
-// Counts of the last two polls, for a recording that stops growing.
+// Counts of the last two polls, for a recording that stops growing.  A
+// count of 0 stalls only a free-running recording: a triggered one waits
+// for its trigger with nothing recorded.
 struct StallWatch {
     uint32_t previous = 65535;
     uint32_t before = 0;
     int stalled = 0;
     bool nudged = false;
+    bool zero_stalls = false;
 
-    bool stalled_now(uint32_t s) const { return s == before && before != 0; }
+    bool stalled_now(uint32_t s) const { return s == before && (before != 0 || zero_stalls); }
     void shift(uint32_t s)
     {
         if (s != previous) {   // samples arrived: not a stall
@@ -219,6 +222,7 @@ int acadc_record_log(uint32_t n, const char* filename, int record_status)
     int rate = acadc_get_samplerate() > 0 ? acadc_get_samplerate() : 8000;
     uint64_t give_up = board_monotonic_us() + TRIGGER_WAIT_US + 1000000ull * n / static_cast<uint64_t>(rate);
     StallWatch watch;
+    watch.zero_stalls = !triggered;
     for (;;) {
         rc = acadc_request(ACADC_GET_PROPERTIES);
         if (rc < 0) {
