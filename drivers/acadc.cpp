@@ -10,6 +10,7 @@
 #include <fcntl.h>
 
 acadc_properties_t acadc_properties;
+int32_t acadc_measuring_channel = 1;
 acadc_progress_fn acadc_progress_callback = acadc_progress_noop;
 volatile int acadc_cancel_flag = 0;
 
@@ -165,6 +166,7 @@ void acadc_print_selection()
 int acadc_select_channel(uint32_t channel)
 {
     acadc_properties.selected_channel = static_cast<int16_t>(channel);
+    acadc_measuring_channel = channel == 4 ? 2 : static_cast<int32_t>(channel);
     return update_acadc_properties();
 }
 
