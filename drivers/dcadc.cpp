@@ -61,6 +61,8 @@ int dcadc_fpgaunmap()
 
 int dcadc_select_channel(uint32_t input)
 {
+    if (!map.window)
+        return -1;
     analog_channel = input == 11 ? AN1 : AN2;
     if (input > 11) {
         printf("Unknown channel %d!\n", static_cast<int>(input));
@@ -72,6 +74,8 @@ int dcadc_select_channel(uint32_t input)
 
 int dcadc_manual_readdata(int32_t* raw)
 {
+    if (!map.window)
+        return -1;
     if (analog_channel != AN1 && analog_channel != AN2) {
         printf("unknown analog_channel selected! Selecting AN2.\n");
         analog_channel = AN2;
@@ -101,6 +105,8 @@ int dcadc_manual_readdata_repeat(int n, int32_t* raw)
 
 int dcadc_measure_sensor_resistor(int socket, float* ohms)
 {
+    if (!map.window)
+        return -1;
     int input;
     if (socket == 2) {
         input = INPUT_SOCKET2_RESISTOR;
@@ -134,6 +140,8 @@ int dcadc_measure_sensor_resistor(int socket, float* ohms)
 
 int dcadc_measure_channel_voltage(int input, float* volts)
 {
+    if (!map.window)
+        return -1;
     int32_t raw = 0;
     if (measure(input, &raw) != 0) {
         printf("%s: measuring sda sensor %d (timeout or device not calibrated yet?)\n", __func__, input);
@@ -148,6 +156,8 @@ int dcadc_measure_channel_voltage(int input, float* volts)
 
 int dcadc_selfcalibration()
 {
+    if (!map.window)
+        return -1;
     board_reg_write(map.window, DCADC_REG_MODE, 0);
     printf("performing self calibration.\n");
     for (uint32_t cmd : {DCADC_CMD_CALIBRATE_1, DCADC_CMD_CALIBRATE_2}) {
@@ -166,6 +176,8 @@ int dcadc_selfcalibration()
 
 int dcadc_reset()
 {
+    if (!map.window)
+        return -1;
     board_reg_write(map.window, DCADC_REG_MODE, 0);
     printf("performing reset.\n");
     board_reg_write(map.window, DCADC_REG_COMMAND, DCADC_CMD_RESET);

@@ -79,6 +79,8 @@ bool wait_done(const Limits& limits)
 
 int send(uint8_t byte, bool slow, const char* who)
 {
+    if (!map.window)
+        return -1;
     const Limits& limits = slow ? slow_limits : normal_limits;
     enable(slow);
     shadow = (shadow & ~0x0000FF00u) | (static_cast<uint32_t>(byte) << 8);
@@ -96,6 +98,8 @@ int send(uint8_t byte, bool slow, const char* who)
 
 int receive(uint8_t* byte, int ack, bool slow)
 {
+    if (!map.window)
+        return -1;
     const Limits& limits = slow ? slow_limits : normal_limits;
     enable(slow);
     request(ack ? I2C_RECEIVE_ACK : I2C_RECEIVE_NACK, slow);
@@ -138,6 +142,8 @@ int i2c_fpgaunmap()
 
 int mux_selection(int channel)
 {
+    if (!map.window)
+        return -1;
     shadow = read_reg();
     switch (channel) {
     case I2C_CHANNEL_A: shadow &= ~(I2C_MUX_B | I2C_MUX_IR); break;
@@ -162,6 +168,8 @@ int i2c_receive_byte_slow_nack(uint8_t* byte) { return receive(byte, 0, true); }
 
 void i2c_start_condition()
 {
+    if (!map.window)
+        return;
     enable(false);
     request(I2C_START, false);
     if (i2c_verbose >= 1)
@@ -170,6 +178,8 @@ void i2c_start_condition()
 
 void i2c_stop_condition()
 {
+    if (!map.window)
+        return;
     enable(false);
     request(I2C_STOP, false);
     if (i2c_verbose >= 1)
@@ -178,6 +188,8 @@ void i2c_stop_condition()
 
 void i2c_transmission_start()
 {
+    if (!map.window)
+        return;
     shadow = read_reg();
     shadow &= ~I2C_ENABLE;
     write_shadow(false);
@@ -196,7 +208,7 @@ void i2c_transmission_start()
 
 int i2c_raw_read_bytes(int device, uint8_t* buffer, int length, int address)
 {
-    if (!known_device(device) || length < 1)
+    if (!map.window || !known_device(device) || length < 1)
         return -1;
     const char* who = __func__;
     int rc;
@@ -217,7 +229,7 @@ int i2c_raw_read_bytes(int device, uint8_t* buffer, int length, int address)
 
 int i2c_raw_write_bytes(int device, const uint8_t* buffer, int length, int address)
 {
-    if (!known_device(device))
+    if (!map.window || !known_device(device))
         return -1;
     const char* who = __func__;
     int rc;
@@ -272,7 +284,7 @@ int i2c_write_bytes(int device, const uint8_t* buffer, int length, int address)
 
 int i2c_write_byte(int device, uint8_t data, int address)
 {
-    if (!known_device(device))
+    if (!map.window || !known_device(device))
         return -1;
     const char* who = __func__;
     int rc;

@@ -82,6 +82,29 @@ TEST_F(Chain, StuckConverterTimesOut)
               "performing self calibration.\ntimeout waiting for state machine cycle to complete clock data.\n");
 }
 
+TEST_F(Chain, UnmappedConverterRefusesEveryOperation)
+{
+    dcadc_fpgaunmap();
+    sim_window_clear_writes();
+    const size_t journalled = sim_journal_lines().size();
+    float value = 7;
+    int32_t raw = 7;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(dcadc_select_channel(3), -1);
+    EXPECT_EQ(dcadc_manual_readdata(&raw), -1);
+    EXPECT_EQ(dcadc_manual_readdata_repeat(5, &raw), -1);
+    EXPECT_EQ(dcadc_measure_sensor_resistor(2, &value), -1);
+    EXPECT_EQ(dcadc_measure_channel_voltage(5, &value), -1);
+    EXPECT_EQ(dcadc_selfcalibration(), -1);
+    EXPECT_EQ(dcadc_reset(), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(raw, 7);
+    EXPECT_EQ(value, 7);
+    EXPECT_TRUE(sim_window_writes().empty());
+    EXPECT_EQ(sim_journal_lines().size(), journalled);   // no register call at all
+    EXPECT_EQ(sim_dcadc_conversions(), 0u);
+}
+
 TEST_F(Chain, UnknownInputSetsAn2AndWritesNothing)
 {
     ASSERT_EQ(dcadc_select_channel(8), 0);

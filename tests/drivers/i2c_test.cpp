@@ -40,6 +40,30 @@ TEST_F(I2c, ChunkedWriteCountsChunksFromTheFirstByte)
     EXPECT_EQ(std::vector<uint8_t>(back, back + 17), std::vector<uint8_t>(data, data + 17));
 }
 
+TEST_F(I2c, UnmappedBusRefusesEveryOperation)
+{
+    scenario("sensor2_memory ff\n");
+    i2c_fpgaunmap();
+    sim_window_clear_writes();
+    const size_t journalled = sim_journal_lines().size();
+    uint8_t byte = 0x55, data[4] = {1, 2, 3, 4};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(mux_selection(I2C_CHANNEL_B), -1);
+    i2c_start_condition();
+    i2c_transmission_start();
+    EXPECT_EQ(i2c_send_byte(0xA0), -1);
+    EXPECT_EQ(i2c_receive_byte_ack(&byte), -1);
+    i2c_stop_condition();
+    EXPECT_EQ(i2c_raw_write_bytes(I2C_DEVICE_MEMORY, data, 4, 0), -1);
+    EXPECT_EQ(i2c_raw_read_bytes(I2C_DEVICE_MEMORY, data, 4, 0), -1);
+    EXPECT_EQ(i2c_write_byte(I2C_DEVICE_MEMORY, 9, 0), -1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(byte, 0x55);
+    EXPECT_TRUE(sim_window_writes().empty());
+    EXPECT_EQ(sim_journal_lines().size(), journalled);   // no register call at all
+    EXPECT_EQ(sim_i2c_memory(0)[0], 0xFF);
+}
+
 TEST_F(I2c, WriteMayReachTheLastByteButNotPassIt)
 {
     scenario("sensor2_memory ff\n");
