@@ -210,6 +210,42 @@ TEST_F(Playback, PlaysAtTheRecordingsRateAndRestoresTheTimers)
     EXPECT_FALSE(sim_event_slot_running(11));
 }
 
+TEST_F(Playback, RateOutsideTheDividerIsRefusedWithAMessage)
+{
+    const struct {
+        uint32_t rate;
+        bool plays;
+        uint16_t divider;
+    } cases[] = {{3, false, 0}, {4, true, 64000}, {256000, true, 1}, {256001, false, 0}, {1000000, false, 0}};
+    std::vector<int16_t> samples(16, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        ASSERT_EQ(wave_write_mono_file("/home/rate.wav", 16, c.rate, samples.data()), 0);
+        start_event(0, 3000, 0, status_tick);
+        const unsigned starts = sim_playback_starts();
+        testing::internal::CaptureStdout();
+        int rc = play_mono_wav_file("/home/rate.wav");
+        std::string out = testing::internal::GetCapturedStdout();
+        if (c.plays) {
+            EXPECT_EQ(rc, 0);
+            EXPECT_NE(out.find("playback samplerate: " + std::to_string(c.divider) + " \n"), std::string::npos);
+            testing::internal::CaptureStdout();
+            run_ms(600);
+            testing::internal::GetCapturedStdout();
+        } else {
+            EXPECT_EQ(rc, -1);
+            EXPECT_NE(out.find("playback_play: sample rate " + std::to_string(c.rate) +
+                               " Hz refused (4 to 256000 Hz)\n"),
+                      std::string::npos);
+            EXPECT_EQ(out.find("playback samplerate:"), std::string::npos);
+            EXPECT_EQ(sim_playback_starts(), starts);
+            EXPECT_EQ(playback_is_done(), 1);
+            EXPECT_TRUE(sim_event_slot_running(0));   // the timers run again
+        }
+        stop_event(0);
+    }
+}
+
 TEST_F(Playback, StopEndsItWithinOneTimerPeriod)
 {
     std::vector<int16_t> samples(32000, 1);
