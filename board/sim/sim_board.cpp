@@ -440,3 +440,12 @@ void board_reg_write(BoardWindow* window, uint32_t offset, uint32_t value)
     if (window_mapped(window, "write", offset))
         sim_window_write(offset, value);
 }
+
+// ---- Busy waits ---------------------------------------------------------------
+// An empty loop round takes about 40 ns on the instrument's processor; the
+// simulated board lets that time pass on its clock.
+void board_spin(uint64_t rounds)
+{
+    constexpr uint64_t ROUND_NS = 40;
+    board_sleep_us(rounds * ROUND_NS / 1000);
+}

@@ -11,6 +11,7 @@
 #include "core/event.h"
 #include "support/instrument_run.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,6 +81,33 @@ TEST_F(Chain, StuckConverterTimesOut)
     EXPECT_EQ(dcadc_selfcalibration(), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "performing self calibration.\ntimeout waiting for state machine cycle to complete clock data.\n");
+}
+
+TEST_F(Chain, ConversionTakesItsTimeOnTheBoardClock)
+{
+    int mem = board_open("/dev/mem", O_RDWR | O_SYNC);
+    ASSERT_GE(mem, 0);
+    BoardWindow* w = board_map_window(mem, 0x10000000, 4096);
+    ASSERT_NE(w, nullptr);
+    board_reg_write(w, DCADC_REG_COMMAND, DCADC_CMD_CONVERT_AN2);
+    board_sleep_us(99);
+    EXPECT_NE(board_reg_read(w, DCADC_REG_COMMAND) & DCADC_BUSY, 0u);   // at 99 us
+    EXPECT_EQ(board_reg_read(w, DCADC_REG_COMMAND) & DCADC_BUSY, 0u);   // a read later: 100 us
+    board_unmap_window(w);
+    board_close(mem);
+
+    // Through the driver: the data-ready read, the command, then the polls
+    // until the 100 us have passed.
+    int32_t raw = 0;
+    uint64_t t0 = board_monotonic_us();
+    ASSERT_EQ(dcadc_manual_readdata(&raw), 0);
+    EXPECT_EQ(board_monotonic_us() - t0, 102u);
+
+    // A conversion longer than the driver's 1001 polls is a busy time-out.
+    ASSERT_EQ(sim_scenario_text("dcadc_conversion_us 2000\n"), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(dcadc_manual_readdata(&raw), -3);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "dcadc_manual_readdata: timeout waiting for busy bit to go low.\n");
 }
 
 TEST_F(Chain, UnmappedConverterRefusesEveryOperation)
