@@ -135,28 +135,44 @@ TEST_F(Recording, StalledDriverEndsTheRecordingIncomplete)
     EXPECT_TRUE(sim_event_slot_running(0));
 }
 
-TEST_F(Recording, FreeRunThatNeverCountsASampleEndsAsAStall)
+TEST_F(Recording, CountThatStandsStillEndsAsAStallWithinThePollBound)
 {
     // A guard in place of a hang: a loop still polling after 5 s is cancelled.
     static uint64_t t0;
-    t0 = board_monotonic_us();
     acadc_progress_callback = [](int) {
         if (board_monotonic_us() - t0 > 5000000)
             acadc_cancel_recording();
     };
-    ASSERT_EQ(sim_scenario_text("acadc_stall on\n"), 0);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(acadc_record_log(16000, "/home/recording7.wav", RECORD_WAVE), 1);
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Stable FIFO END\n"), std::string::npos);
-    EXPECT_NE(out.find("number of session samples warning 0 vs requested samples 16000"), std::string::npos);
-    EXPECT_EQ(sim_acadc_nudges(), 1u);
-    EXPECT_EQ(bar_context, -1);   // not cancelled
-    // 23 stalled polls after the first two: 24 sleeps of 50 ms.
-    EXPECT_EQ(board_monotonic_us() - t0, 24u * 50000u);
-    EXPECT_FALSE(file_exists(root + "/home/recording7.wav"));
-    EXPECT_EQ(finished_us, 0);
-    EXPECT_TRUE(sim_event_slot_running(0));
+    const struct {
+        const char* setting;   // the converter's fault
+        uint32_t recorded;
+        uint64_t stalled_at_us;   // when the count stood still
+    } cases[] = {
+        {"acadc_stall on\n", 0, 0},                   // a start that never counts a sample
+        {"acadc_pause 6000 2.0\n", 6000, 750000},     // a pause past the stall end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        ASSERT_EQ(sim_scenario_text(std::string("acadc_stall off\nacadc_pause off\n") + c.setting), 0);
+        const unsigned nudges = sim_acadc_nudges();
+        bar_context = -1;
+        t0 = board_monotonic_us();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(acadc_record_log(16000, "/home/recording7.wav", RECORD_WAVE), 1);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("Stable FIFO END\n"), std::string::npos);
+        EXPECT_NE(out.find("number of session samples warning " + std::to_string(c.recorded) +
+                           " vs requested samples 16000"),
+                  std::string::npos);
+        EXPECT_EQ(sim_acadc_nudges(), nudges + 1);
+        EXPECT_EQ(bar_context, -1);   // not cancelled
+        // The count stands from the poll at that time on: 23 stalled polls
+        // after the first two, 24 sleeps of 50 ms.
+        EXPECT_EQ(board_monotonic_us() - t0, c.stalled_at_us + 24u * 50000u);
+        EXPECT_FALSE(file_exists(root + "/home/recording7.wav"));
+        EXPECT_EQ(finished_us, 0);
+        EXPECT_TRUE(sim_event_slot_running(0));
+    }
 }
 
 TEST_F(Recording, StallCounterStartsAgainWhenSamplesComeAgain)
@@ -171,15 +187,6 @@ TEST_F(Recording, StallCounterStartsAgainWhenSamplesComeAgain)
     EXPECT_EQ(sim_acadc_nudges(), 2u);   // one per pause
     EXPECT_EQ(finished_us, 1);
     EXPECT_EQ(read_file(root + "/home/recording8.wav").size(), 44u + 2 * 16000);
-
-    // A pause past the stall end ends the recording at its count.
-    ASSERT_EQ(sim_scenario_text("acadc_pause off\nacadc_pause 6000 2.0\n"), 0);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(acadc_record_log(16000, "/home/recording9.wav", RECORD_WAVE), 1);
-    out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Stable FIFO END\n"), std::string::npos);
-    EXPECT_NE(out.find("number of session samples warning 6000 vs requested samples 16000"), std::string::npos);
-    EXPECT_FALSE(file_exists(root + "/home/recording9.wav"));
 }
 
 TEST_F(Recording, CancelReturnsOneAndShowsTheBar)
