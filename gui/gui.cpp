@@ -29,7 +29,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 
-std::atomic<uint32_t> exit_flag{0};
 uint32_t exit_reason = 0;
 int32_t exit_confirm = 0;
 uint32_t key_lock = 0;

@@ -30,7 +30,7 @@
 
 #include <cstdio>
 
-int32_t sensorus_current_channel = 1;
+int32_t& sensorus_current_channel = acadc_measuring_channel;
 int32_t sensorus_current_type = 0;
 // The user parameters' standard amplification is the screen's: the keys
 // change it and the shutdown stores it.
@@ -61,13 +61,8 @@ constexpr int TYPE_PREVNA7 = 65;
 // amplifier setting already carries the 30 dB taken off.
 bool previous_plus30 = false;
 
-// The converter channel and the screen's channel together (channel 4 of
-// the converter is socket 2's second input).
-void select_channel(int32_t channel)
-{
-    (void)acadc_select_channel(static_cast<uint32_t>(channel));
-    sensorus_current_channel = channel == 4 ? 2 : channel;
-}
+// The converter channel, and with it the screen's channel.
+void select_channel(int32_t channel) { (void)acadc_select_channel(static_cast<uint32_t>(channel)); }
 
 void stop_readout() { (void)stop_event(READOUT_SLOT); }
 

@@ -19,7 +19,8 @@
 #include <cstdint>
 
 // ---- Screen state -----------------------------------------------------------
-extern int32_t sensorus_current_channel;   // 1 internal, 2 socket 2, 3 socket 3
+extern int32_t& sensorus_current_channel;  // 1 internal, 2 socket 2, 3 socket 3 (the converter's
+                                           // acadc_measuring_channel, set with the selection)
 extern int32_t sensorus_current_type;      // type of the measuring channel's sensor; 0 internal
 extern int32_t& sensorus_standard_amp;     // amplification, dB (the user parameter)
 extern int32_t sensorus_maximum_amp;       // limits of the sensor on hand, dB

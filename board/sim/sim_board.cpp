@@ -402,10 +402,28 @@ void board_sleep_us(uint64_t us)
 time_t board_time() { return wall_at_start + static_cast<time_t>(sim_now_us() / 1000000u); }
 
 // ---- The window seam: only the "/dev/mem" model maps -------------------------
+// A register call through a window that is not mapped (null, never mapped,
+// or unmapped) reaches no register: it is journalled, a read gives 0 and a
+// write is dropped.  On the instrument such a call goes through a stale or
+// null pointer.
 
 struct BoardWindow {
     int memfd;
 };
+
+namespace {
+
+std::vector<const BoardWindow*> mapped_windows;   // kept over a reset: the drivers hold theirs
+
+bool window_mapped(const BoardWindow* window, const char* what, uint32_t offset)
+{
+    if (window && std::find(mapped_windows.begin(), mapped_windows.end(), window) != mapped_windows.end())
+        return true;
+    sim_journal("refused register %s at 0x%03X through an unmapped window", what, offset);
+    return false;
+}
+
+}  // namespace
 
 BoardWindow* board_map_window(int memfd, uint32_t phys_addr, size_t length)
 {
@@ -415,9 +433,36 @@ BoardWindow* board_map_window(int memfd, uint32_t phys_addr, size_t length)
         errno = EINVAL;
         return nullptr;
     }
-    return new BoardWindow{memfd};
+    auto* window = new BoardWindow{memfd};
+    mapped_windows.push_back(window);
+    return window;
 }
 
-void board_unmap_window(BoardWindow* window) { delete window; }
-uint32_t board_reg_read(BoardWindow*, uint32_t offset) { return sim_window_read(offset); }
-void board_reg_write(BoardWindow*, uint32_t offset, uint32_t value) { sim_window_write(offset, value); }
+void board_unmap_window(BoardWindow* window)
+{
+    auto at = std::find(mapped_windows.begin(), mapped_windows.end(), window);
+    if (at == mapped_windows.end())
+        return;
+    mapped_windows.erase(at);
+    delete window;
+}
+
+uint32_t board_reg_read(BoardWindow* window, uint32_t offset)
+{
+    return window_mapped(window, "read", offset) ? sim_window_read(offset) : 0;
+}
+
+void board_reg_write(BoardWindow* window, uint32_t offset, uint32_t value)
+{
+    if (window_mapped(window, "write", offset))
+        sim_window_write(offset, value);
+}
+
+// ---- Busy waits ---------------------------------------------------------------
+// An empty loop round takes about 40 ns on the instrument's processor; the
+// simulated board lets that time pass on its clock.
+void board_spin(uint64_t rounds)
+{
+    constexpr uint64_t ROUND_NS = 40;
+    board_sleep_us(rounds * ROUND_NS / 1000);
+}

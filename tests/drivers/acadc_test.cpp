@@ -74,6 +74,19 @@ TEST_F(AcadcTest, InvalidDividerLeavesTheRecordUnchanged)
     EXPECT_EQ(driver_record().samplerate_divider, 3);
 }
 
+TEST_F(AcadcTest, SelectedChannelIsTheMeasuringChannelWithFourAsTwo)
+{
+    const struct {
+        uint32_t selected;
+        int32_t measuring;
+    } cases[] = {{3, 3}, {4, 2}, {1, 1}, {2, 2}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(acadc_select_channel(c.selected), 0);
+        EXPECT_EQ(driver_record().selected_channel, static_cast<int16_t>(c.selected));
+        EXPECT_EQ(acadc_measuring_channel, c.measuring) << c.selected;
+    }
+}
+
 TEST_F(AcadcTest, SettersWriteTheirFieldOrRefuse)
 {
     struct Case {

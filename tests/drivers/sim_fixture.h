@@ -4,7 +4,7 @@
 
 #include "board/board.h"
 #include "board/sim/sim.h"
-#include "gui/gui.h"
+#include "core/exitflag.h"
 #include "support/text.h"
 
 #include <gtest/gtest.h>

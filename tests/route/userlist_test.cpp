@@ -187,6 +187,7 @@ TEST_F(Logon, StartScreenByDeviceVariant)
         nav.menu = 99;
         iconmenu_type = 0;
         (void)acadc_select_channel(3);
+        sensorus_current_channel = 3;   // the screen was on socket 3
         keys(c.operators > 1 ? "1.0 ENTER\n1.05 ENTER_UP\n2.0 signal INT\n"
                              : "1.0 signal INT\n");
         EXPECT_EQ(nav.menu, c.menu);
@@ -200,6 +201,7 @@ TEST_F(Logon, StartScreenByDeviceVariant)
             EXPECT_EQ(sim_acadc_selected_channel(), 1);
         } else if (std::string(c.flags) == "hatch_test\n") {
             EXPECT_EQ(sim_acadc_selected_channel(), 1);
+            EXPECT_EQ(sensorus_current_channel, 1);   // the screen's channel is the one selected
             EXPECT_EQ(nav.preview_menu, SensorUSMenu);
             EXPECT_EQ(nav.preview_smenu, StatiqueSMenu);
         } else {
