@@ -362,6 +362,7 @@ struct FontDef {
   int cell_w = 0, cell_h = 0, baseline = 0, ul1 = 0, ul2 = 0, advance = 0, gap = 0;
   int first0 = 1, last0 = 0, first1 = 1, last1 = 0;
   std::string source;
+  std::string marks;  // glyphs drawn for the screens, by code, over the source's
   bool raw_encoding = false;
   int scale = 1;
   uint16_t glyph0 = 0, glyph1 = 0xFFFF, fallback = 0;
@@ -482,6 +483,8 @@ static void read_fonts(const fs::path& dir) {
         if (!parse_range(v, f.first1, f.last1)) error(where, "codes1 FIRST-LAST");
       } else if (k == "source" && next(v)) {
         f.source = v;
+      } else if (k == "marks" && next(v)) {
+        f.marks = v;
       } else if (k == "scale" && next(v) && parse_int(v, a)) {
         if (a < 1 || a > SCALE_MAX) error(where, "scale must be 1.." + std::to_string(SCALE_MAX));
         else f.scale = static_cast<int>(a);
@@ -563,7 +566,8 @@ static std::vector<uint8_t> glyph_record(const FontDef& f, const std::vector<std
   return r;
 }
 
-static std::vector<uint8_t> glyph_of(const FontDef& f, const BdfFont* src, uint32_t code) {
+static std::vector<uint8_t> glyph_of(const FontDef& f, const BdfFont* src, uint32_t code,
+                                     bool space_by_dwidth = false) {
   std::vector<std::vector<bool>> cell(static_cast<size_t>(f.cell_h),
                                       std::vector<bool>(static_cast<size_t>(std::min(std::max(f.cell_w, 1) * 2 + 8, CELL_MAX + 1))));
   int advance = f.cell_w;
@@ -583,7 +587,14 @@ static std::vector<uint8_t> glyph_of(const FontDef& f, const BdfFont* src, uint3
           }
       }
   }
-  return glyph_record(f, cell, advance);
+  std::vector<uint8_t> r = glyph_record(f, cell, advance);
+  // A mark drawn for the screens keeps its DWIDTH as its advance in
+  // proportional text: its right profile reaches DWIDTH - gap - 1.
+  if (space_by_dwidth) {
+    const int right = std::clamp(advance - f.gap - 1, 0, CELL_MAX);
+    for (int k = 0; k < 5; ++k) r[5 + k] = static_cast<uint8_t>(std::max<int>(r[5 + k], right));
+  }
+  return r;
 }
 
 static void build_glyphs(const fs::path& dir) {
@@ -591,12 +602,17 @@ static void build_glyphs(const fs::path& dir) {
     FontDef& f = fonts[i];
     if (f.alias >= 0) continue;
     const BdfFont* src = f.source.empty() ? nullptr : read_bdf(dir / f.source);
+    const BdfFont* marks = f.marks.empty() ? nullptr : read_bdf(dir / f.marks);
     auto unicode = [&](int c) { return f.raw_encoding ? static_cast<uint32_t>(c) : cp1252_to_unicode(static_cast<uint8_t>(c)); };
+    auto glyph = [&](int c) {
+      if (marks && marks->glyphs.count(static_cast<uint32_t>(c))) return glyph_of(f, marks, static_cast<uint32_t>(c), true);
+      return glyph_of(f, src, unicode(c));
+    };
     f.glyph0 = static_cast<uint16_t>(glyph_records.size());
-    for (int c = f.first0; c <= f.last0; ++c) glyph_records.push_back(glyph_of(f, src, unicode(c)));
+    for (int c = f.first0; c <= f.last0; ++c) glyph_records.push_back(glyph(c));
     if (f.first1 <= f.last1) {
       f.glyph1 = static_cast<uint16_t>(glyph_records.size());
-      for (int c = f.first1; c <= f.last1; ++c) glyph_records.push_back(glyph_of(f, src, unicode(c)));
+      for (int c = f.first1; c <= f.last1; ++c) glyph_records.push_back(glyph(c));
     }
     f.fallback = static_cast<uint16_t>(glyph_records.size());
     glyph_records.push_back(glyph_of(f, src, f.raw_encoding ? 0xFFFFFFFFu : '?'));
