@@ -56,6 +56,10 @@ fs::path work_dir() {
     char name[] = "/tmp/qorda-design-fuzz-XXXXXX";
     const char* made = mkdtemp(name);
     dir = made ? made : "/tmp/qorda-design-fuzz";
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    });
   }
   return dir;
 }
