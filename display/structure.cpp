@@ -96,6 +96,9 @@ void GuiLib_UseDesignTables(std::span<const uint8_t* const> structures,
       variable_sizes.empty() ? std::span<const uint16_t>{GuiVarSizeTable} : variable_sizes;
 }
 
+std::span<const void* const> GuiLib_VariablesInUse() { return variables_in_use; }
+std::span<const uint16_t> GuiLib_VariableSizesInUse() { return variable_sizes_in_use; }
+
 const uint8_t* GuiLib_GetStructure(int structure) {
   if (structure < 0 || static_cast<size_t>(structure) >= structures_in_use.size()) return nullptr;
   return structures_in_use[static_cast<size_t>(structure)];

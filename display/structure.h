@@ -203,6 +203,10 @@ void GuiLib_UseDesignTables(std::span<const uint8_t* const> structures,
                             std::span<const void* const> variables,
                             std::span<const uint16_t> variable_sizes);
 
+// The variable tables in use (for review tools that write the variables).
+[[nodiscard]] std::span<const void* const> GuiLib_VariablesInUse();
+[[nodiscard]] std::span<const uint16_t> GuiLib_VariableSizesInUse();
+
 // Observer called after each drawn item of a presentation (review tools use
 // it to check that texts fit); nullptr for none.
 using GuiItemObserver = void (*)(const GuiItem& item);

@@ -729,6 +729,12 @@ struct Structure {
   int base = 0;
   std::vector<std::pair<std::string, int>> text_names;  // constant name, text number
   std::vector<std::string> var_names_check;             // value variables (for ids)
+  // A text table's places: the structure (name or number) and the text
+  // variable through which it shows the table's texts, with the line.
+  struct Place {
+    std::string structure, variable, where;
+  };
+  std::vector<Place> shown;
 };
 static Structure structures[STRUCTURES];
 static std::map<std::string, int> structure_by_name;
@@ -1096,6 +1102,11 @@ static void read_structure_file(const fs::path& p) {
       tmp.pinned_base = v;
       continue;
     }
+    if (t[0] == "shown") {
+      if (t.size() != 3) error(where, "expected: shown STRUCTURE VARIABLE");
+      else tmp.shown.push_back({t[1], t[2], where});
+      continue;
+    }
     items.push_back({where, t});
   }
   if (no < 0) {
@@ -1341,6 +1352,41 @@ static void allocate_vars() {
   }
 }
 
+// The places of the text tables as (table, structure, GuiVarTable entry):
+// the structure must show the variable, a text variable of the catalogue.
+struct ResolvedPlace {
+  int table, structure, entry;
+};
+static std::vector<ResolvedPlace> places;
+
+static void resolve_places() {
+  places.clear();
+  for (int no = 0; no < STRUCTURES; ++no) {
+    const Structure& s = structures[no];
+    for (const Structure::Place& p : s.shown) {
+      long target = -1;
+      if (structure_by_name.count(p.structure)) target = structure_by_name[p.structure];
+      else if (!parse_int(p.structure, target) || target < 0 || target >= STRUCTURES || !structures[target].defined)
+        target = -1;
+      if (target < 0) {
+        error(p.where, "structure " + p.structure + " unknown");
+        continue;
+      }
+      if (!catalogue_index.count(p.variable) || catalogue[static_cast<size_t>(catalogue_index[p.variable])].type != 9) {
+        error(p.where, p.variable + " is no text variable of the catalogue");
+        continue;
+      }
+      const auto& vars = structures[target].vars;
+      const auto at = std::find(vars.begin(), vars.end(), p.variable);
+      if (at == vars.end()) {
+        error(p.where, "structure " + p.structure + " does not show " + p.variable);
+        continue;
+      }
+      places.push_back({no, static_cast<int>(target), structures[target].base + static_cast<int>(at - vars.begin())});
+    }
+  }
+}
+
 // ---- Output --------------------------------------------------------------------
 static void hex_bytes(std::ostream& o, const std::vector<uint8_t>& b, const char* indent = "    ") {
   for (size_t i = 0; i < b.size(); ++i) {
@@ -1536,6 +1582,7 @@ void design_compile_reset() {
   for (WalkResult& w : walks) w = WalkResult{};
   var_table.assign(VARIABLES, std::string());
   var_used.assign(VARIABLES, false);
+  places.clear();
 }
 
 int design_compile_run(int argc, const char* const* argv, FILE* diagnostics_to, FILE* report_to) {
@@ -1567,6 +1614,7 @@ int design_compile_run(int argc, const char* const* argv, FILE* diagnostics_to, 
   encode_all();
   check_structures();
   allocate_vars();
+  resolve_places();
   if (prefix.empty()) build_glyphs(design / "fonts");
   if (errors) {
     if (diagnostics) std::fprintf(diagnostics, "design_compile: %d error(s), nothing written\n", errors);
@@ -1589,7 +1637,7 @@ int design_compile_run(int argc, const char* const* argv, FILE* diagnostics_to, 
     emit_lcd_fonts(c, design / "fonts");
     // For the review tool only: the name and type of every variable entry.
     std::ostringstream review;
-    review << banner << "#include <cstdint>\n\n#include \"display/design_tables.h\"\n\n"
+    review << banner << "#include <cstdint>\n\n#include \"design/compiler/fit_check.h\"\n#include \"display/design_tables.h\"\n\n"
            << "extern const char* const GuiReviewVarName[GuiConst_VARIABLE_COUNT];\n"
            << "extern const uint8_t GuiReviewVarType[GuiConst_VARIABLE_COUNT];\n\n"
            << "const char* const GuiReviewVarName[GuiConst_VARIABLE_COUNT] = {\n";
@@ -1602,7 +1650,12 @@ int design_compile_run(int argc, const char* const* argv, FILE* diagnostics_to, 
       const std::string& n = var_table[static_cast<size_t>(i)];
       review << "    " << (n.empty() ? 0 : catalogue[static_cast<size_t>(catalogue_index[n])].type) << ",\n";
     }
-    review << "};\n";
+    review << "};\n\n// The places of the text tables: table, structure, GuiVarTable entry.\n"
+           << "extern const GuiReviewPlace GuiReviewPlaces[];\nextern const int GuiReviewPlaceCount;\n"
+           << "const GuiReviewPlace GuiReviewPlaces[] = {\n";
+    for (const ResolvedPlace& rp : places)
+      review << "    {" << rp.table << ", " << rp.structure << ", " << rp.entry << "},\n";
+    review << "    {0xFFFF, 0xFFFF, 0xFFFF},\n};\nconst int GuiReviewPlaceCount = " << places.size() << ";\n";
     if (!write_file(out / "design_review.cpp", review.str())) return 1;
     bool ok = write_file(out / "design_data.cpp", c.str()) && write_file(out / "design_ids.h", ids.str()) &&
               write_file(out / "gui_vars.h", vars.str());
@@ -1613,7 +1666,13 @@ int design_compile_run(int argc, const char* const* argv, FILE* diagnostics_to, 
     ids << "\nextern const uint8_t* const " << prefix << "StructureTable[266];\n"
         << "extern const void* const " << prefix << "VarTable[305];\n"
         << "extern const uint16_t " << prefix << "VarSizeTable[305];\n\n";
-    c << "#include \"" << prefix << "_ids.h\"\n\n" << body.str() << "\n";
+    ids << "struct GuiReviewPlace;\nextern const GuiReviewPlace " << prefix << "ReviewPlaces[];\n"
+        << "extern const int " << prefix << "ReviewPlaceCount;\n\n";
+    c << "#include \"" << prefix << "_ids.h\"\n#include \"design/compiler/fit_check.h\"\n\n" << body.str() << "\n";
+    c << "const GuiReviewPlace " << prefix << "ReviewPlaces[] = {\n";
+    for (const ResolvedPlace& rp : places)
+      c << "    {" << rp.table << ", " << rp.structure << ", " << rp.entry << "},\n";
+    c << "    {0xFFFF, 0xFFFF, 0xFFFF},\n};\nconst int " << prefix << "ReviewPlaceCount = " << places.size() << ";\n\n";
     emit_structures(c, ids, prefix, prefix);
     bool ok = write_file(out / (prefix + "_structures.cpp"), c.str()) &&
               write_file(out / (prefix + "_ids.h"), ids.str());

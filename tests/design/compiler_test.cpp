@@ -83,6 +83,13 @@ TEST(DesignCompiler, RefusesBrokenSources) {
       {"scroll bar far right", {{"001.txt", one("frame x1=120 y1=11 x2=30000 y2=36 scroll=bar\n")}},
        "001.txt: error: structure 1 item 1: x2 30000 lies far outside the display"},
       {"dot far above", {{"001.txt", one("dot x1=3 y1=-65\n")}}, "item 1: y1 -65 lies far outside the display"},
+      {"place that does not show the variable", {{"001.txt", one("shown 2 Label\ntext text=\"a\"\n")},
+                                                   {"002.txt", "structure 2 Two\nvar Level\n"}},
+       "001.txt:2: error: structure 2 does not show Label"},
+      {"place in no structure", {{"001.txt", one("shown Nothing Label\ntext text=\"a\"\n")}},
+       "001.txt:2: error: structure Nothing unknown"},
+      {"place through a number", {{"001.txt", one("shown 1 Count\nvar Count\n")}},
+       "001.txt:2: error: Count is no text variable"},
       {"raw line far below", {{"001.txt", one("raw 02 00 08 00 00 80 00\n")}}, "item 1: y2 128 lies far outside"},
   };
   for (const Case& c : cases) {

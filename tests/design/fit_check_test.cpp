@@ -6,12 +6,53 @@
 
 #include "design/compiler/fit_check.h"
 #include "display/display_test_support.h"
+#include "Fixture_ids.h"
+
+extern const GuiReviewPlace GuiReviewPlaces[];
+extern const int GuiReviewPlaceCount;
 
 namespace {
 
 TEST(FitCheck, DesignDataFits) {
   engine_start();
-  EXPECT_EQ(design_fit_check(stderr), 0);
+  EXPECT_GT(GuiReviewPlaceCount, 0);
+  EXPECT_EQ(design_fit_check(stderr, {GuiReviewPlaces, static_cast<size_t>(GuiReviewPlaceCount)}), 0);
+}
+
+// A text table is measured where it is shown, in the font and box of the
+// line that shows it, not where its own items stand.
+TEST(FitCheck, MeasuresATextTableInTheFontOfItsPlace) {
+  engine_start_fixture();
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  design_fit_check(out, {FixtureReviewPlaces, static_cast<size_t>(FixtureReviewPlaceCount)});
+  std::fclose(out);
+  const std::string report(text, size);
+  free(text);
+  engine_stop_fixture();
+  EXPECT_EQ(FixtureReviewPlaceCount, 1);
+  EXPECT_NE(report.find("structure 40 text 0 language 0 shown in structure 41: warning: the text at (2, 30)"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("is wider than its back box"), std::string::npos) << report;
+  EXPECT_EQ(report.find("structure 40 text 0 language 3 "), std::string::npos) << report;  // "Ok"
+  EXPECT_EQ(report.find("structure 40 text 1 "), std::string::npos) << report;
+  EXPECT_EQ(report.find("structure 40 language"), std::string::npos) << report;  // not measured in place
+}
+
+// The message box shows the lubrication sensor's notice in its own font:
+// every line of it fits the panel in every language.
+TEST(FitCheck, TheMessageBoxShowsTheLubricationNoticeWithinThePanel) {
+  engine_start();
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  design_fit_check(out, {GuiReviewPlaces, static_cast<size_t>(GuiReviewPlaceCount)});
+  std::fclose(out);
+  const std::string report(text, size);
+  free(text);
+  EXPECT_EQ(report.find("structure 36 "), std::string::npos) << report;
 }
 
 TEST(FitCheck, FindsATranslationTooLongAndANumberWiderThanItsBox) {
