@@ -48,6 +48,7 @@ const SourceFile files[] = {
      "structure 1 A\nblock x2=127 y2=63 fg=clear\ntext text=\"Ok\" x1=1 y1=8 font=3\n"
      "var Level x1=64 y1=20 redraw\nbitmap bitmap=0 x1=3 y1=30\nsub struct=B\n"},
     {"structures/002-b.txt", "structure 2 B\nvar Label x1=1 y1=40 font=1\nframe x1=0 y1=11 x2=118 y2=36\n"},
+    {"structures/003-c.txt", "structure 3 C\nshown B Label\ntext en=\"one\" de=\"eins\" name=One\ntext text=\"two\"\n"},
 };
 
 fs::path work_dir() {

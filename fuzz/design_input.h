@@ -5,8 +5,8 @@
 // The input is a set of files, each introduced by a line "== NAME" (text
 // before the first such line is ignored).  NAME is one of the files of a
 // small design folder: "variables.txt", "fonts/fonts.txt", "fonts/a.bdf",
-// "bitmaps/00-a.pbm", "bitmaps/01-b.pbm", "structures/001-a.txt",
-// "structures/002-b.txt"; any other name is ignored, and a file the input
+// "bitmaps/00-a.pbm", "bitmaps/01-b.pbm" and "structures/001-a.txt" to
+// "structures/003-c.txt"; any other name is ignored, and a file the input
 // does not give keeps its small default.  The folder is compiled as the
 // design data (fonts, bitmaps and structures) into a folder of its own.
 #pragma once

@@ -22,6 +22,19 @@ struct CompileRun {
   std::string errors;
 };
 
+// Runs the compiler with the arguments, its errors kept in dir, and removes
+// dir.
+CompileRun run_compiler(const fs::path& dir, const std::string& arguments) {
+  const std::string cmd = std::string(DESIGN_COMPILE_PATH) + " " + arguments + " 2>" + (dir / "err.txt").string() +
+                          " >/dev/null";
+  const int rc = std::system(cmd.c_str());
+  std::ifstream err(dir / "err.txt");
+  std::stringstream text;
+  text << err.rdbuf();
+  fs::remove_all(dir);
+  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, text.str()};
+}
+
 // Compiles the given structure files (name, text) with a small catalogue.
 CompileRun compile(const std::vector<std::pair<std::string, std::string>>& files) {
   char dir_template[] = "/tmp/qorda-design-XXXXXX";
@@ -29,16 +42,9 @@ CompileRun compile(const std::vector<std::pair<std::string, std::string>>& files
   fs::create_directories(dir / "structures");
   std::ofstream(dir / "variables.txt") << "Count u8\nLabel text 20\nLevel i16\n";
   for (const auto& [name, text] : files) std::ofstream(dir / "structures" / name) << text;
-  const std::string cmd = std::string(DESIGN_COMPILE_PATH) + " " + QORDA_SOURCE_DIR + "/design " +
-                          (dir / "out").string() + " --structures " + (dir / "structures").string() +
-                          " --variables " + (dir / "variables.txt").string() + " --prefix Case 2>" +
-                          (dir / "err.txt").string() + " >/dev/null";
-  const int rc = std::system(cmd.c_str());
-  std::ifstream err(dir / "err.txt");
-  std::stringstream text;
-  text << err.rdbuf();
-  fs::remove_all(dir);
-  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, text.str()};
+  return run_compiler(dir, std::string(QORDA_SOURCE_DIR) + "/design " + (dir / "out").string() + " --structures " +
+                               (dir / "structures").string() + " --variables " + (dir / "variables.txt").string() +
+                               " --prefix Case");
 }
 
 std::string one(const std::string& items) { return "structure 1 One\n" + items; }
@@ -106,14 +112,7 @@ CompileRun compile_design(const std::vector<std::pair<std::string, std::string>>
   const fs::path dir = mkdtemp(dir_template);
   fs::copy(fs::path(QORDA_SOURCE_DIR) / "design", dir / "design", fs::copy_options::recursive);
   for (const auto& [name, text] : files) std::ofstream(dir / "design" / name, std::ios::binary) << text;
-  const std::string cmd = std::string(DESIGN_COMPILE_PATH) + " " + (dir / "design").string() + " " +
-                          (dir / "out").string() + " 2>" + (dir / "err.txt").string() + " >/dev/null";
-  const int rc = std::system(cmd.c_str());
-  std::ifstream err(dir / "err.txt");
-  std::stringstream text;
-  text << err.rdbuf();
-  fs::remove_all(dir);
-  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, text.str()};
+  return run_compiler(dir, (dir / "design").string() + " " + (dir / "out").string());
 }
 
 // A glyph source of one glyph: its box, then its rows.

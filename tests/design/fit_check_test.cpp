@@ -13,6 +13,18 @@ extern const int GuiReviewPlaceCount;
 
 namespace {
 
+// The report of the fit check over the tables in use.
+std::string fit_report(std::span<const GuiReviewPlace> places) {
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  design_fit_check(out, places);
+  std::fclose(out);
+  std::string report(text, size);
+  free(text);
+  return report;
+}
+
 TEST(FitCheck, DesignDataFits) {
   engine_start();
   EXPECT_GT(GuiReviewPlaceCount, 0);
@@ -23,13 +35,7 @@ TEST(FitCheck, DesignDataFits) {
 // line that shows it, not where its own items stand.
 TEST(FitCheck, MeasuresATextTableInTheFontOfItsPlace) {
   engine_start_fixture();
-  char* text = nullptr;
-  size_t size = 0;
-  std::FILE* out = open_memstream(&text, &size);
-  design_fit_check(out, {FixtureReviewPlaces, static_cast<size_t>(FixtureReviewPlaceCount)});
-  std::fclose(out);
-  const std::string report(text, size);
-  free(text);
+  const std::string report = fit_report({FixtureReviewPlaces, static_cast<size_t>(FixtureReviewPlaceCount)});
   engine_stop_fixture();
   EXPECT_EQ(FixtureReviewPlaceCount, 1);
   EXPECT_NE(report.find("structure 40 text 0 language 0 shown in structure 41: warning: the text at (2, 30)"),
@@ -45,13 +51,7 @@ TEST(FitCheck, MeasuresATextTableInTheFontOfItsPlace) {
 // every line of it fits the panel in every language.
 TEST(FitCheck, TheMessageBoxShowsTheLubricationNoticeWithinThePanel) {
   engine_start();
-  char* text = nullptr;
-  size_t size = 0;
-  std::FILE* out = open_memstream(&text, &size);
-  design_fit_check(out, {GuiReviewPlaces, static_cast<size_t>(GuiReviewPlaceCount)});
-  std::fclose(out);
-  const std::string report(text, size);
-  free(text);
+  const std::string report = fit_report({GuiReviewPlaces, static_cast<size_t>(GuiReviewPlaceCount)});
   EXPECT_EQ(report.find("structure 36 "), std::string::npos) << report;
 }
 

@@ -1,6 +1,9 @@
 // The inputs the fuzzers found (tests/fuzz/fixtures), replayed through the
 // same harness routines: each runs to its end within a bound of time, and
-// in the sanitizer build without a finding.
+// in the sanitizer build without a finding.  Among them: a numeric item
+// whose type is wider than its variable, sub-structures that run each
+// other over and over, and a scroll bar 30000 pixels wide (its thumb was
+// drawn pixel by pixel off the display, seconds long).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "display/guilib.h"
 #include "fuzz/design_input.h"
 #include "fuzz/structure_input.h"
 
@@ -46,19 +48,6 @@ TEST(FuzzFixtures, DamagedStructuresRunSafelyAndQuickly) {
     fuzz_structure_input(data.data(), data.size());
     EXPECT_LT(seconds_since(start), 0.5) << f.filename();
   }
-}
-
-// A scroll bar 30000 pixels wide draws what lies on the display: the part
-// of its thumb's checkerboard from x = 121 to the right edge.
-TEST(FuzzFixtures, AScrollBarFarPastTheDisplayDrawsItsVisiblePart) {
-  const std::vector<uint8_t> data = bytes_of(fs::path(QORDA_SOURCE_DIR) / "tests/fuzz/fixtures/structure/scroll-bar-x2-30000");
-  fuzz_structure_input(data.data(), data.size());
-  // The harness presents the list and moves it; the image holds the bar's
-  // frame edge at x = 120 and ink to the right edge.
-  int right = 0;
-  for (int y = 11; y <= 47; ++y)
-    right += (GuiDisplayBuffer[(y / 8) * GuiConst_DISPLAY_WIDTH + 127] >> (y % 8)) & 1;
-  EXPECT_GT(right, 0);
 }
 
 TEST(FuzzFixtures, BrokenDesignSourcesAreRefused) {

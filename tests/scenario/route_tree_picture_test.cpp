@@ -2,33 +2,25 @@
 // children are shown and nodes whose children are hidden carry their
 // markers apart from their names, and the active line is inverted from the
 // frame's inner edge.
-#include "board/sim/sim_lcd.h"
 #include "support/golden.h"
 #include "support/instrument_run.h"
+#include "support/mirror.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <vector>
 
 namespace {
-
-bool dark(const std::array<uint8_t, 1024>& f, int x, int y) { return (f[(y / 8) * 128 + x] >> (y % 8)) & 1; }
 
 // The last picture of the route tree the mirror stream carried (the run
 // ends with the farewell screen): its list frame's top line from x 0 to
 // 118, the scroll bar beside it.
 std::array<uint8_t, 1024> last_tree_picture(const std::string& mirror_path)
 {
-    std::string bytes = read_file(mirror_path);
-    std::vector<uint16_t> words;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
     std::array<uint8_t, 1024> last{};
-    sim_mirror_replay(words, [&](const std::array<uint8_t, 1024>& frame) {
-        if (dark(frame, 0, 11) && dark(frame, 60, 11) && dark(frame, 118, 11) && !dark(frame, 119, 11))
-            last = frame;
-    });
+    for (const auto& p : mirror_pictures(mirror_path))
+        if (panel_pixel(p, 0, 11) && panel_pixel(p, 60, 11) && panel_pixel(p, 118, 11) && !panel_pixel(p, 119, 11))
+            last = p;
     return last;
 }
 
