@@ -37,7 +37,7 @@ TEST(FitCheck, MeasuresATextTableInTheFontOfItsPlace) {
   engine_start_fixture();
   const std::string report = fit_report({FixtureReviewPlaces, static_cast<size_t>(FixtureReviewPlaceCount)});
   engine_stop_fixture();
-  EXPECT_EQ(FixtureReviewPlaceCount, 1);
+  EXPECT_EQ(FixtureReviewPlaceCount, 2);
   EXPECT_NE(report.find("structure 40 text 0 language 0 shown in structure 41: warning: the text at (2, 30)"),
             std::string::npos)
       << report;
@@ -45,6 +45,11 @@ TEST(FitCheck, MeasuresATextTableInTheFontOfItsPlace) {
   EXPECT_EQ(report.find("structure 40 text 0 language 3 "), std::string::npos) << report;  // "Ok"
   EXPECT_EQ(report.find("structure 40 text 1 "), std::string::npos) << report;
   EXPECT_EQ(report.find("structure 40 language"), std::string::npos) << report;  // not measured in place
+  // A list's line template, measured while the list is presented.
+  EXPECT_NE(report.find("structure 43 text 1 language 0 shown in structure 42: warning: the text at (2, 19)"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("structure 43 text 0 "), std::string::npos) << report;
 }
 
 // The message box shows the lubrication sensor's notice in its own font:
