@@ -50,3 +50,5 @@ int picture_dark_pixels(const std::array<uint8_t, 1024>& picture, int x1, int y1
             n += (picture[static_cast<size_t>(x + 128 * (y / 8))] >> (y % 8)) & 1;
     return n;
 }
+
+int panel_pixel(const std::array<uint8_t, 1024>& image, int x, int y) { return (image[(y / 8) * 128 + x] >> (y % 8)) & 1; }
