@@ -32,7 +32,6 @@ int32_t iconmenu_content = 0;
 namespace {
 
 constexpr uint16_t ICON_BACKGROUND_STRUCTURE = 29;
-constexpr int SONAR_SLOT = 9;
 
 uint8_t menu_style = 0;
 bool highlight_drawn = false;
@@ -552,7 +551,7 @@ void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style)
     // the program.
     DisableVolume();
     lcd_clear_screen();
-    stop_event(SONAR_SLOT);
+    stop_event(EVENT_SONAR);
     iconmenu_type = Menu_type;
     menu_style = Menu_style;
     if (nav.smenu != IconSMenu)

@@ -17,7 +17,6 @@ uint32_t infoscreen_right_count = 0;
 
 namespace {
 
-constexpr int MESSAGE_BOX_SLOT = 10;
 constexpr uint16_t MESSAGE_BOX_STRUCTURE = 30;
 constexpr uint32_t RIGHT_PRESSES_BEFORE_CLOSE = 5;
 
@@ -56,7 +55,7 @@ void InfoScreen_CreateMessageMenu(const char* line1, const char* line2, const ch
             printf("%s: line%d: %s.\n", __func__, i + 1, line_buffer(i + 1));
     }
     if (stay == 0)
-        start_event(MESSAGE_BOX_SLOT, INFOSCREEN_AUTOCLOSE_MS, 0, InfoScreen_AutoClose);
+        start_event(EVENT_POPUP, INFOSCREEN_AUTOCLOSE_MS, 0, InfoScreen_AutoClose);
     InfoScreen_CreateMenu();
 }
 
@@ -72,7 +71,7 @@ void InfoScreen_CreateMenu()
 
 void InfoScreen_AutoClose()
 {
-    stop_event(MESSAGE_BOX_SLOT);
+    stop_event(EVENT_POPUP);
     kbled_off();
     InfoScreen_ExitMenu();
     BackToOldMenu();
@@ -83,8 +82,8 @@ void InfoScreen_Close()
     // A box closed by a key before its automatic close must not come back
     // over the screen it returned to: stop slot 10 when it still carries
     // this box's close (the slot is shared, so only then).
-    if (event_callback(MESSAGE_BOX_SLOT) == InfoScreen_AutoClose)
-        stop_event(MESSAGE_BOX_SLOT);
+    if (event_callback(EVENT_POPUP) == InfoScreen_AutoClose)
+        stop_event(EVENT_POPUP);
     kbled_off();
     InfoScreen_ExitMenu();
     BackToOldMenu();

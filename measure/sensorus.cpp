@@ -44,7 +44,6 @@ int32_t sensorus_channel_bar = 0;
 
 namespace {
 
-constexpr int READOUT_SLOT = 1;
 constexpr uint32_t READOUT_PERIOD_MS = 200;
 constexpr uint32_t CLIP_LEVEL = 20000;
 constexpr uint32_t CLIP_LEVEL_ACCEL = 50000;
@@ -74,7 +73,7 @@ void select_channel(int32_t channel)
     sensorus_current_channel = channel == 4 ? 2 : channel;
 }
 
-void stop_readout() { (void)stop_event(READOUT_SLOT); }
+void stop_readout() { (void)stop_event(EVENT_READOUT); }
 
 // A sensor that may not be measured on the socket: its picture, no
 // read-out.  The external detection would be started here.
@@ -459,7 +458,7 @@ void SensorUS_SetupFreeRMS(int32_t channel_code)
 
     SensorUS_SetLevelIndicator(1);
     (void)rms_setup_free_measurement_hardware(FREE_SUBSAMPLES);
-    (void)start_event(READOUT_SLOT, READOUT_PERIOD_MS, 0, SensorUS_ReadOut);
+    (void)start_event(EVENT_READOUT, READOUT_PERIOD_MS, 0, SensorUS_ReadOut);
 
     erase_hold_text();
     GuiLib_PresentStructure(hatch ? GuiStruct_SensorUsHatchValues : GuiStruct_SensorUsValues, -1, 0);
@@ -489,7 +488,7 @@ void SensorUS_SetupVarMixer(int32_t channel_code)
     SensorUS_SetLevelIndicator(1);
     sensorus_peak_reset_count = 2;
     (void)rms_setup_free_measurement_hardware(FREE_SUBSAMPLES);
-    (void)start_event(READOUT_SLOT, READOUT_PERIOD_MS, 0, SensorUS_ReadOut);
+    (void)start_event(EVENT_READOUT, READOUT_PERIOD_MS, 0, SensorUS_ReadOut);
     GuiLib_UpdateScreen();
     lcd_refresh();
 }

@@ -49,9 +49,6 @@ namespace {
 
 constexpr uint16_t LIST_STRUCTURE = 64;
 constexpr uint16_t VOLUME_STRUCTURE = 262;
-constexpr int VOLUME_SLOT = 10;
-constexpr int PLAYBACK_WATCH_SLOT = 12;
-constexpr int DELETE_SLOT = 13;
 constexpr uint32_t VOLUME_MS = 1000;
 constexpr uint32_t PLAYBACK_WATCH_MS = 100;
 constexpr uint32_t DELETE_ARM_MS = 1000;
@@ -240,13 +237,13 @@ void present_list(bool new_setup)
 
 void delete_disarm()
 {
-    stop_event(DELETE_SLOT);
+    stop_event(EVENT_LIST_FLAG);
     delete_armed = 0;
 }
 
 void volume_close()
 {
-    stop_event(VOLUME_SLOT);
+    stop_event(EVENT_POPUP);
     printf("exit\n");
     present_list(false);
     volume_shown = 0;
@@ -260,7 +257,7 @@ void playback_watch()
     if (playback_is_done() != 1)
         return;
     playactive = 0;
-    stop_event(PLAYBACK_WATCH_SLOT);
+    stop_event(EVENT_PLAYBACK_WATCH);
     icon(ICON_F3_X, ICON_STOP, 0);
     icon(ICON_F1_X, ICON_BACK, 1);
     icon(ICON_F2_X, ICON_DELETE, 1);
@@ -276,8 +273,8 @@ void volume_key(int quieter)
         printf("VOLUME\n");
     ChangeVolume(quieter);
     volume_shown = 1;
-    stop_event(VOLUME_SLOT);
-    start_event(VOLUME_SLOT, VOLUME_MS, 0, volume_close);
+    stop_event(EVENT_POPUP);
+    start_event(EVENT_POPUP, VOLUME_MS, 0, volume_close);
     if (quieter) {
         GuiLib_UpdateScreen();
         lcd_refresh();
@@ -666,7 +663,7 @@ void NodeTreeMenuList_HandleBtnFunction2Down()
         return;
     if (!delete_armed) {
         delete_armed = 1;
-        start_event(DELETE_SLOT, DELETE_ARM_MS, 0, delete_disarm);
+        start_event(EVENT_LIST_FLAG, DELETE_ARM_MS, 0, delete_disarm);
         return;
     }
     delete_disarm();
@@ -696,7 +693,7 @@ void NodeTreeMenuList_HandleBtnFunction3Down()
     if (!playactive) {
         if (!playable(e))
             return;
-        start_event(PLAYBACK_WATCH_SLOT, PLAYBACK_WATCH_MS, 0, playback_watch);
+        start_event(EVENT_PLAYBACK_WATCH, PLAYBACK_WATCH_MS, 0, playback_watch);
         playactive = 1;
         icon(ICON_F3_X, ICON_PLAY, 0);
         icon(ICON_F3_X, ICON_STOP, 1);
