@@ -60,7 +60,7 @@ void timedate_show()
 void TimeDate_CreateMenu()
 {
     prepare_and_present(STRUCTURE_TIMEDATE, 0);
-    nav.menu = MENU_TIMEDATE;
+    nav.menu = TimeDateMenu;
 }
 
 void BriselTimeDateView_CreateMenu() { prepare_and_present(STRUCTURE_BRISEL_TIMEDATE, FIELD_ZONE); }

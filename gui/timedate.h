@@ -10,8 +10,6 @@
 
 #include <cstdint>
 
-constexpr uint32_t MENU_TIMEDATE = 3;
-
 void TimeDate_CreateMenu();
 void BriselTimeDateView_CreateMenu();
 void BriselTimeDateEdit_CreateMenu();

@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int32_t LUBE_MENU = 41;
 constexpr int32_t TYPE_CONTACT_PROBE = 22;
 constexpr int32_t TYPE_PREVNA7 = 65;
 constexpr int32_t TYPE_UNCTOR5 = 63;
@@ -139,7 +138,7 @@ void clear_lubrication_fields()
 
 void leave_screen()
 {
-    if (nav.fcalling_menu != LUBE_MENU)
+    if (nav.fcalling_menu != static_cast<int32_t>(TallowinMenu))
         ExitCurrentMenu();
 }
 

@@ -50,7 +50,6 @@ constexpr uint32_t CLIP_LEVEL_ACCEL = 50000;
 constexpr int SAMPLE_RATE = 8000;
 constexpr uint32_t FREE_SUBSAMPLES = 65535;
 constexpr uint32_t LUBE_SUBSAMPLES = 32767;
-constexpr int32_t LUBE_MENU = 41;
 
 constexpr int TYPE_SONVEK52 = 10;
 constexpr int TYPE_CONTACT_PROBE = 22;
@@ -155,7 +154,7 @@ void SensorUS_CreateMenu(int32_t channel, int32_t mode) { CreateMenu(channel, mo
 void SensorUS_CreateMenuWithCaller(int32_t channel, int32_t mode, int32_t calling_menu)
 {
     CreateMenu(channel, mode, calling_menu);
-    if (calling_menu == LUBE_MENU)
+    if (calling_menu == static_cast<int32_t>(TallowinMenu))
         (void)rms_start_measurement_hardware(LUBE_SUBSAMPLES);
 }
 
@@ -313,7 +312,7 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
     } else if (mode == 1) {
         // The lubrication assistant's timed set-up is not part of this
         // program.
-        if (calling_menu != LUBE_MENU && survey_active)
+        if (calling_menu != static_cast<int32_t>(TallowinMenu) && survey_active)
             SensorUS_SetupFreeRMS(9);
     }
 }

@@ -35,7 +35,6 @@ double sensorus_hatch_level = 0.0;
 
 namespace {
 
-constexpr int32_t LUBE_MENU = 41;
 constexpr int32_t TYPE_UNCTOR5 = 63;
 constexpr int MAIN_MENU_CURSOR = 50;
 
@@ -82,7 +81,7 @@ bool unctor_refused()
 // is not part of this program, so only the calling menu is cleared).
 bool back_to_lube()
 {
-    if (nav.fcalling_menu != LUBE_MENU)
+    if (nav.fcalling_menu != static_cast<int32_t>(TallowinMenu))
         return false;
     nav.fcalling_menu = -1;
     return true;
@@ -150,7 +149,7 @@ void SensorUS_HandleBtnEnter()
 
 void SensorUS_HandleBtnMemSave()
 {
-    if (nav.fcalling_menu == LUBE_MENU)
+    if (nav.fcalling_menu == static_cast<int32_t>(TallowinMenu))
         return;
     const bool hatch = SensorUS_IsHatchTestMode();
     if (!hatch && static_time(false) != 0)
