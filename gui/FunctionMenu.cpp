@@ -12,10 +12,6 @@
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
-#include "hatch/briselstate.h"
-#include "measure/channels.h"
-#include "measure/sensorus.h"
-#include "route/surveystate.h"
 
 #include <cstdio>
 
@@ -27,10 +23,10 @@ namespace {
 
 // A survey runs; the lubrication assistant runs from a survey point; a
 // hatch-test measurement step is under way; socket 2 holds a usable sensor.
-bool survey() { return survey_active == 1; }
-bool hatch_step() { return briselsurvey > 0; }
-bool lube_run() { return tallowin_survey_active == 1; }
-bool socket2_sensor() { return sensor2_active != 0; }
+bool survey() { return function_key_work.survey(); }
+bool hatch_step() { return function_key_work.hatch_step(); }
+bool lube_run() { return function_key_work.lube_run(); }
+bool socket2_sensor() { return function_key_work.socket2_sensor(); }
 
 bool lubrication() { return hasDeviceVariant(DeviceVariant::LubricationInstrument); }
 uint8_t supply() { return rpm_sensor_off ? FKEY_SUPPLY_ON : FKEY_SUPPLY_OFF; }
@@ -213,10 +209,10 @@ void FunctionMenu_HandleBtnFunction1()
 {
     switch (IconFunctionDisplay[0]) {
     case FKEY_SWITCH_SENSOR:
-        SwitchSensor();
+        function_key_work.switch_sensor();
         break;
     case FKEY_MIXER_DOWN:
-        MixerFreqDown();
+        function_key_work.mixer_down();
         break;
     case FKEY_BACK:
         back(__func__);
@@ -234,7 +230,7 @@ void FunctionMenu_HandleBtnFunction2()
 {
     switch (IconFunctionDisplay[1]) {
     case FKEY_SWITCH_SENSOR:
-        SwitchSensor();
+        function_key_work.switch_sensor();
         break;
     case FKEY_SIGNAL_MODE:
         signal_mode_menu(__func__);
@@ -258,7 +254,7 @@ void FunctionMenu_HandleBtnFunction3()
 {
     switch (IconFunctionDisplay[2]) {
     case FKEY_MIXER_UP:
-        MixerFreqUp();
+        function_key_work.mixer_up();
         break;
     case FKEY_CANCEL:
         acadc_cancel_recording();

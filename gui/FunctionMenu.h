@@ -44,6 +44,21 @@ constexpr uint16_t FUNCTION_KEY_FONT = 32;
 constexpr int16_t FUNCTION_KEY_Y = 49;
 constexpr int16_t FUNCTION_KEY_X[3] = {8, 47, 86};
 
+// What the bar reads of the work in progress, and the measurement actions
+// of its glyphs.  The screen table fills it: it is the one part of the
+// frame that knows the route work, the hatch test and the measurement
+// screens.
+struct FunctionKeyWork {
+    bool (*survey)();           // a survey runs
+    bool (*hatch_step)();       // a hatch-test measurement step is under way
+    bool (*lube_run)();         // the lubrication assistant runs from a survey point
+    bool (*socket2_sensor)();   // socket 2 holds a usable sensor
+    void (*switch_sensor)();    // the next measuring channel
+    void (*mixer_down)();       // the variable mixer's frequency
+    void (*mixer_up)();
+};
+extern const FunctionKeyWork function_key_work;
+
 extern uint8_t IconFunctionDisplay[3];
 extern int escape_request;
 extern int battery_logger_running;

@@ -8,7 +8,6 @@
 #include "core/userparams.h"
 #include "display/font.h"
 #include "display/guilib.h"
-#include "route/narrative.h"
 #include "display/lcd.h"
 #include "display/language.h"
 #include "display/structure.h"
@@ -17,8 +16,8 @@
 #include "gui_vars.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
+#include "gui/screen.h"
 #include "gui/volume.h"
-#include "route/nodetree.h"
 
 #include <cstdio>
 #include <cstring>
@@ -294,12 +293,12 @@ void IconMenu_HandleBtnEnter_Icon()
         TimeDate_CreateMenu();
         break;
     case Icon_Menu_message:
-        (void)NarrativeList_CreateMenu(0);
+        (void)Screen_Open(NarrativeListMenu, 0);
         break;
     case Icon_Menu_nodetree:
         set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
         nav.smenu = IconSMenu;
-        NodeTree_CreateMenu(1);
+        (void)Screen_Open(NodeTreeMenu, 1);
         break;
     default:
         // The screen of this entry is not part of the program yet.
@@ -367,10 +366,10 @@ void IconMenu_HandleBtnEnter_Text()
             CreateSettingsMenu(Icon_Menu_Return);
             break;
         case 3:
-            NodeTree_CreateMenu(1);
+            (void)Screen_Open(NodeTreeMenu, 1);
             break;
         case 6:
-            (void)NarrativeList_CreateMenu(0);
+            (void)Screen_Open(NarrativeListMenu, 0);
             break;
         case 2: case 4: case 5:
             // System information and the survey lists come
@@ -685,3 +684,101 @@ void IconMenu_DrawFrame(int16_t x, int16_t y, uint8_t colour)
     GuiLib_DrawVerticalLine(X(0), Y(2), Y(29), colour);
     GuiLib_DrawVerticalLine(X(31), Y(2), Y(29), colour);
 }
+
+// ---- The menus as screens ------------------------------------------------------
+namespace {
+
+constexpr const char* NAVIGATE = "NavigateMenu";
+// A cursor that names no entry: the settings menu opens on its first line.
+constexpr int SETTINGS_FIRST_LINE = 2;
+
+void main_navigate()
+{
+    if (navigate_trace())
+        printf("Navigating Main\n");
+    const int16_t line = GuiLib_ScrollActiveLine;
+    switch (line) {
+    case 0: CreateSettingsMenu(SETTINGS_FIRST_LINE); break;
+    case 2: (void)Screen_Open(NodeTreeMenu, 1); break;
+    case 6: IconMenu_CreateMenu(1, Icon_Menu_setting, 0); break;
+    case 1: case 3: case 4: case 5: break;
+    default: printf("%s: unhandled scroll line %d for Main.\n", NAVIGATE, line); break;
+    }
+}
+
+void main_f1()
+{
+    BackToOldMenu();
+    Screen_Unhandled(ScreenKeyF1);
+}
+
+void main_f3()
+{
+    BackToOldMenu();
+    Screen_Unhandled(ScreenKeyF3);
+}
+
+void settings_navigate()
+{
+    if (navigate_trace())
+        printf("Navigating Settings\n");
+    const int16_t line = GuiLib_ScrollActiveLine;
+    switch (line) {
+    case 2: TimeDate_CreateMenu(); break;
+    case 0: case 1: case 3: case 4: case 5: case 6: break;
+    default: printf("%s: unhandled scroll line %d for Navigating Settings.\n", NAVIGATE, line); break;
+    }
+}
+
+void language_navigate()
+{
+    if (navigate_trace())
+        printf("Navigating LanguageMenu\n");
+    const int16_t line = GuiLib_ScrollActiveLine;
+    // Lines 0 to 5 are languages 0 to 5; 6 and 8 language 6; 7, 9, 10, 11 language 7.
+    static constexpr int16_t language_of_line[12] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 7, 7, 7};
+    if (line >= 0 && line < 12)
+        GuiLib_SelectLanguage(language_of_line[line]);
+    else
+        printf("%s: unhandled scroll line %d for LanguageMenu.\n", NAVIGATE, line);
+    CreateSettingsMenu(Icon_Menu_Language);
+}
+
+void network_navigate() { CreateSettingsMenu(Icon_Menu_Network); }
+void powerdown_navigate() { CreateSettingsMenu(Icon_Menu_PowerDown); }
+
+}  // namespace
+
+extern const ScreenRecord main_menu_screen = {
+    .menu = MainMenu,
+    .name = "Main",
+    .keys = {.f1 = main_f1, .f2 = BackToOldMenu, .f3 = main_f3},
+    .navigate = main_navigate,
+};
+
+extern const ScreenRecord settings_menu_screen = {
+    .menu = SettingsMenu,
+    .name = "Settings",
+    .keys = {.f1 = SettingsMenu_HandleBtnFunction1},
+    .navigate = settings_navigate,
+};
+
+extern const ScreenRecord language_menu_screen = {
+    .menu = LanguageMenu,
+    .name = "LanguageMenu",
+    .navigate = language_navigate,
+};
+
+extern const ScreenRecord network_menu_screen = {
+    .menu = NetworkMenu,
+    .name = "Network",
+    .flags = ScreenUpListed | ScreenDownListed,
+    .navigate = network_navigate,
+};
+
+extern const ScreenRecord powerdown_menu_screen = {
+    .menu = PowerDownMenu,
+    .name = "PowerDownMenu",
+    .flags = ScreenUpListed | ScreenDownListed,
+    .navigate = powerdown_navigate,
+};

@@ -22,7 +22,6 @@
 #include "gui/notices.h"
 #include "gui/popup.h"
 #include "gui/powerdown.h"
-#include "route/userlist.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -155,8 +154,6 @@ void show_first_screen()
 }
 
 }  // namespace
-
-void (*gui_first_screen)() = UserList_Logon;
 
 void init_gui() { key_enable_mask = 0; }
 void Gui_DisableAllKeys() { key_enable_mask = 0; }

@@ -2,6 +2,7 @@
 #include "gui/infoscreen.h"
 
 #include "core/event.h"
+#include "gui/screen.h"
 #include "core/kbled.h"
 #include "display/lcd.h"
 #include "display/structure.h"
@@ -102,3 +103,26 @@ void InfoScreen_ExitMenu()
     if (infoscreen_debug_level >= 1)
         printf("%s: exiting.\n", __func__);
 }
+
+namespace {
+
+// ON closes the box unless the shutdown request is armed.
+void on_key()
+{
+    if (exit_confirm < 1)
+        InfoScreen_Close();
+}
+
+}  // namespace
+
+// Every key but Save released, Measure released and F3 released closes the
+// box; Right only after a few presses.
+extern const ScreenRecord infoscreen_screen = {
+    .menu = InfoMenu,
+    .name = "InfoMenu",
+    .flags = ScreenQuietLeave,
+    .keys = {.enter = InfoScreen_Close, .save = InfoScreen_Close, .measure = InfoScreen_Close,
+             .up = InfoScreen_Close, .down = InfoScreen_Close, .left = InfoScreen_Close,
+             .right = InfoScreen_HandleBtnRight, .f1 = InfoScreen_Close, .f2 = InfoScreen_Close,
+             .f3 = InfoScreen_Close, .on = on_key},
+};

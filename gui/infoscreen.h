@@ -6,6 +6,8 @@
 // screen (set_return_menu before the call, where the caller needs one).
 #pragma once
 
+#include "gui/screen.h"
+
 #include <cstdint>
 
 constexpr uint32_t INFOSCREEN_AUTOCLOSE_MS = 350;
@@ -25,3 +27,5 @@ void InfoScreen_ExitMenu();
 
 // Copies text into a message box line, cut to 99 characters.
 void InfoScreen_SetLine(int line, const char* text);
+
+extern const ScreenRecord infoscreen_screen;

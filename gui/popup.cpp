@@ -9,8 +9,7 @@
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
-#include "route/narrative.h"
-#include "route/nodetree.h"
+#include "gui/screen.h"
 
 namespace {
 
@@ -76,7 +75,7 @@ void Popup_MultiChildNode() { show_popup(94, 2000, Timers::Kept, Draw::Now, Popu
 void PopupNodeTree_Close()
 {
     stop_event(EVENT_POPUP);
-    NodeTree_CreateMenu(0);
+    (void)Screen_Open(NodeTreeMenu, 0);
 }
 
 void Popup_Close()
@@ -103,7 +102,7 @@ void Popup_Question(const char* text1, const char* text2, int node)
     wait_for_answer();
     if (questionYes) {
         restore_events();
-        (void)NarrativeList_CreateMenu(node);
+        (void)Screen_Open(NarrativeListMenu, node);
     } else if (questionNo)
         Popup_AnswerNo();
 }

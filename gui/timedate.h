@@ -8,6 +8,8 @@
 // its date parts in the new order.
 #pragma once
 
+#include "gui/screen.h"
+
 #include <cstdint>
 
 void TimeDate_CreateMenu();
@@ -18,3 +20,5 @@ void BriselTimeDateEdit_CreateMenu();
 void TimeDate_SetHourFormat(int32_t format);
 // The editor's fields into the screen's GUI variables.
 void timedate_show();
+
+extern const ScreenRecord timedate_screen;

@@ -29,6 +29,7 @@
 #include "gui/FunctionMenu.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
+#include "gui/screen.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
 
@@ -709,3 +710,13 @@ void NodeTreeMenuList_HandleBtnFunction3Down()
     playactive = 0;
     playback_stop();
 }
+
+extern const ScreenRecord measlist_screen = {
+    .menu = NodeTreeMenuList,
+    .name = "NodeTreeMenuList",
+    .flags = ScreenUpListed | ScreenDownListed,
+    .keys = {.enter = NodeTreeMenuList_HandleBtnEnter, .up = NodeTreeMenuList_HandleBtnUp,
+             .down = NodeTreeMenuList_HandleBtnDown, .left = NodeTreeMenuList_HandleBtnLeft,
+             .right = NodeTreeMenuList_HandleBtnRight, .f1 = NodeTreeMenuList_HandleBtnFunction1Down,
+             .f2 = NodeTreeMenuList_HandleBtnFunction2Down, .f3 = NodeTreeMenuList_HandleBtnFunction3Down},
+};

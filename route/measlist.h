@@ -9,6 +9,7 @@
 // recording, Right and Left set the headphone volume.
 #pragma once
 
+#include "gui/screen.h"
 #include "route/postree.h"
 
 #include <cstdint>
@@ -68,3 +69,5 @@ void NodeTreeMenuList_HandleBtnFunction1Down();
 void NodeTreeMenuList_HandleBtnFunction2Down();
 void NodeTreeMenuList_HandleBtnFunction3Down();
 
+
+extern const ScreenRecord measlist_screen;

@@ -12,6 +12,7 @@
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
+#include "gui/screen.h"
 #include "measure/measurement.h"
 #include "route/nodetree.h"
 #include "route/store.h"
@@ -200,3 +201,19 @@ void NarrativeList_HandleBtnDown() { trace_in(__func__); trace_out(__func__); }
 void NarrativeList_HandleBtnRight() { trace_in(__func__); trace_out(__func__); }
 void NarrativeList_HandleBtnLeft() { trace_in(__func__); trace_out(__func__); }
 void Survey_DisplayNoNarrativeListItems() { trace_in(__func__); trace_out(__func__); }
+
+namespace {
+
+void open_list(int32_t node_id) { (void)NarrativeList_CreateMenu(node_id); }
+
+}  // namespace
+
+// Up and Down move the list's active line through the frame's default.
+extern const ScreenRecord narrative_screen = {
+    .menu = NarrativeListMenu,
+    .name = "NarrativeListMenu",
+    .flags = ScreenQuietLeave,
+    .keys = {.enter = NarrativeList_HandleBtnEnter, .f1 = NarrativeList_HandleBtnFunction1,
+             .f2 = NarrativeList_HandleBtnFunction2, .f3 = NarrativeList_HandleBtnFunction3},
+    .open = open_list,
+};

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "gui/navigation.h"
+#include "gui/screen.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,3 +43,5 @@ void NarrativeList_HandleBtnDown();
 void NarrativeList_HandleBtnRight();
 void NarrativeList_HandleBtnLeft();
 void Survey_DisplayNoNarrativeListItems();
+
+extern const ScreenRecord narrative_screen;

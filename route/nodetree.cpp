@@ -16,6 +16,7 @@
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
 #include "gui/popup.h"
+#include "gui/screen.h"
 #include "gui_vars.h"
 #include "measure/measurement.h"
 #include "route/measlist.h"
@@ -488,3 +489,31 @@ int32_t xtoi(const char* hex)
     printf("%s: hexstring as int =%d\n", __func__, static_cast<int32_t>(value));
     return static_cast<int32_t>(value);
 }
+
+namespace {
+
+void open_tree(int32_t mode) { (void)NodeTree_CreateMenu(mode); }
+
+}  // namespace
+
+extern const ScreenRecord nodetree_screen = {
+    .menu = NodeTreeMenu,
+    .name = "NodeTreeMenu",
+    .flags = ScreenUpListed | ScreenDownListed,
+    .keys = {.enter = NodeTree_HandleBtnEnter, .up = NodeTree_HandleBtnUp, .down = NodeTree_HandleBtnDown,
+             .left = NodeTree_HandleBtnLeft, .right = NodeTree_HandleBtnRight, .f1 = NodeTree_HandleBtnFunction1Down},
+    .navigate = NodeTree_HandleBtnEnter,
+    .open = open_tree,
+};
+
+// Every key of the exception screen but the function keys leads back to
+// the main menu.
+extern const ScreenRecord nodeexception_screen = {
+    .menu = NodeExceptionMenu,
+    .name = "NodeExceptionMenu",
+    .flags = ScreenUpListed | ScreenDownListed,
+    .keys = {.enter = NodeException_BackToMainMenu, .up = NodeException_BackToMainMenu,
+             .down = NodeException_BackToMainMenu, .left = NodeException_BackToMainMenu,
+             .right = NodeException_BackToMainMenu},
+    .navigate = NodeException_BackToMainMenu,
+};

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "db/measnode.h"
+#include "gui/screen.h"
 #include "route/postree.h"
 
 #include <cstdint>
@@ -50,3 +51,6 @@ int32_t NodeTree_CleanQvkIntervalMeasurements();
 // The value of a hexadecimal text ("0x" allowed); stops at the first
 // character that is not a hexadecimal digit.
 int32_t xtoi(const char* text);
+
+extern const ScreenRecord nodetree_screen;
+extern const ScreenRecord nodeexception_screen;

@@ -15,6 +15,7 @@
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
+#include "gui/screen.h"
 #include "measure/sensorus.h"
 #include "design_ids.h"
 #include "gui_vars.h"
@@ -183,3 +184,10 @@ void UserList_HandleBtnUp() { trace_in(__func__); trace_out(__func__); }
 void UserList_HandleBtnDown() { trace_in(__func__); trace_out(__func__); }
 void UserList_HandleBtnRight() { trace_in(__func__); trace_out(__func__); }
 void UserList_HandleBtnLeft() { trace_in(__func__); trace_out(__func__); }
+
+// Up and Down move the list's active line through the frame's default.
+extern const ScreenRecord userlist_screen = {
+    .menu = UserListMenu,
+    .name = "UserListMenu",
+    .keys = {.enter = UserList_HandleBtnEnter},
+};

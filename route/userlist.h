@@ -14,6 +14,8 @@
 // key dispatcher's default; F1 does nothing here.
 #pragma once
 
+#include "gui/screen.h"
+
 #include <cstdint>
 
 constexpr int USERLIST_MAX_ROWS = 20;
@@ -37,3 +39,5 @@ void UserList_HandleBtnUp();
 void UserList_HandleBtnDown();
 void UserList_HandleBtnRight();
 void UserList_HandleBtnLeft();
+
+extern const ScreenRecord userlist_screen;
