@@ -39,87 +39,124 @@ void set(uint8_t f1, uint8_t f2, uint8_t f3)
     IconFunctionDisplay[2] = f3;
 }
 
+// The glyphs of a context that depends on the state of the work.
+void readout_glyphs()
+{
+    if (survey())
+        set(FKEY_BACK_TO_SURVEY, hatch_step() || lube_run() ? FKEY_BLANK : FKEY_ALARMS, FKEY_BLANK);
+    else if (hatch_step())
+        set(FKEY_BACK_TO_SURVEY, FKEY_BLANK, FKEY_BLANK);
+    else
+        set(FKEY_SWITCH_SENSOR, FKEY_SIGNAL_MODE, FKEY_SETTINGS);
+}
+void readout_no_mode_glyphs()
+{
+    if (survey())
+        set(FKEY_BACK_TO_SURVEY, FKEY_ALARMS, FKEY_BLANK);
+    else
+        set(FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_SETTINGS);
+}
+void recording_glyphs()
+{
+    if (lubrication())
+        set(FKEY_BLANK, FKEY_BLANK, FKEY_BLANK);
+    else if (survey())
+        set(FKEY_BACK_TO_SURVEY, FKEY_ALARMS, FKEY_BLANK);
+    else
+        set(FKEY_SWITCH_SENSOR, FKEY_SIGNAL_MODE, FKEY_SETTINGS);
+}
+void speed_glyphs()
+{
+    if (survey())
+        set(FKEY_BACK_TO_SURVEY, supply(), FKEY_ALARMS);
+    else
+        set(FKEY_SWITCH_SENSOR, supply(), FKEY_BLANK);
+}
+void survey_glyphs() { set(FKEY_BACK, lube_run() ? FKEY_BLANK : FKEY_ALARMS, FKEY_NARRATIVES); }
+void humidity_glyphs()
+{
+    if (survey())
+        set(FKEY_BACK_TO_SURVEY, FKEY_ALARMS, FKEY_SETTINGS);
+    else
+        set(FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_SETTINGS);
+}
+void internal_temp_glyphs()
+{
+    if (survey())
+        set(FKEY_BACK_TO_SURVEY, supply(), FKEY_ALARMS);
+    else
+        set(FKEY_SWITCH_SENSOR, supply(), FKEY_SETTINGS);
+}
+void socket2_supply_glyphs() { set(FKEY_SWITCH_SENSOR, supply(), FKEY_BLANK); }
+void battery_learning_glyphs() { set(FKEY_BACK, logger(), FKEY_BLANK); }
+void mass_flow_glyphs() { set(survey() ? FKEY_BACK_TO_SURVEY : FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_BLANK); }
+void lubrication_glyphs()
+{
+    uint8_t f1 = socket2_sensor() && !survey() ? FKEY_SWITCH_SENSOR : FKEY_BACK;
+    if (nav.menu == TempMenu)
+        set(f1, supply(), FKEY_SETTINGS);
+    else if (survey())
+        set(f1, FKEY_BLANK, FKEY_BLANK);
+    else
+        set(f1, FKEY_BACK, FKEY_BLANK);
+}
+
+// The contexts: their fixed glyphs, or the routine that chooses them.
+struct ContextGlyphs {
+    FunctionKeyContext context;
+    uint8_t f1, f2, f3;
+    void (*choose)();
+};
+
+constexpr uint8_t BY_STATE = 0;
+
+constexpr ContextGlyphs contexts[] = {
+    {FKEYS_READOUT, BY_STATE, BY_STATE, BY_STATE, readout_glyphs},
+    {FKEYS_VAR_MIXER, FKEY_MIXER_DOWN, FKEY_SIGNAL_MODE, FKEY_MIXER_UP, nullptr},
+    {FKEYS_READOUT_NO_MODE, BY_STATE, BY_STATE, BY_STATE, readout_no_mode_glyphs},
+    {FKEYS_CHANNEL_ONLY, FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_BLANK, nullptr},
+    {FKEYS_RECORDING, BY_STATE, BY_STATE, BY_STATE, recording_glyphs},
+    {FKEYS_SPECTRUM, FKEY_CURSOR_MODE, FKEY_SIGNAL_MODE, FKEY_SETTINGS, nullptr},
+    {FKEYS_SPEED, BY_STATE, BY_STATE, BY_STATE, speed_glyphs},
+    {FKEYS_SENSOR_SETTINGS, FKEY_ENTER, FKEY_RELOAD, FKEY_BACK, nullptr},
+    {FKEYS_VAR_MIXER_SETUP, FKEY_MIXER_DOWN, FKEY_SIGNAL_MODE, FKEY_MIXER_UP, nullptr},
+    {FKEYS_RESULT, FKEY_BACK, FKEY_BLANK, FKEY_ENTER, nullptr},
+    {FKEYS_SURVEY, BY_STATE, BY_STATE, BY_STATE, survey_glyphs},
+    {FKEYS_SURVEY_POINT, FKEY_BACK_TO_SURVEY, FKEY_ALARMS, FKEY_BLANK, nullptr},
+    {FKEYS_TRIGGER_READY, FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_RECORD, nullptr},
+    {FKEYS_TRIGGER_WAITING, FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_CANCEL, nullptr},
+    {FKEYS_RECORDING_CANCEL, FKEY_BLANK, FKEY_BLANK, FKEY_CANCEL, nullptr},
+    {FKEYS_HATCH_FORM, FKEY_BACK, FKEY_INDICATOR_1, FKEY_BLANK, nullptr},
+    {FKEYS_DETAIL, FKEY_BACK, FKEY_BLANK, FKEY_BLANK, nullptr},
+    {FKEYS_HATCH_FORM_2, FKEY_BACK, FKEY_INDICATOR_2, FKEY_BLANK, nullptr},
+    {FKEYS_HATCH_FORM_3, FKEY_BACK, FKEY_INDICATOR_3, FKEY_BLANK, nullptr},
+    {FKEYS_HATCH_SURVEY_LIST, FKEY_BACK, FKEY_INDICATOR_3, FKEY_INDICATOR_0, nullptr},
+    {FKEYS_HATCH_FORM_4, FKEY_BACK, FKEY_INDICATOR_3, FKEY_NONE, nullptr},
+    {FKEYS_HUMIDITY, BY_STATE, BY_STATE, BY_STATE, humidity_glyphs},
+    {FKEYS_READOUT_VARIANT, FKEY_SWITCH_SENSOR, FKEY_SIGNAL_MODE, FKEY_SETTINGS, nullptr},
+    {FKEYS_INTERNAL_TEMP, BY_STATE, BY_STATE, BY_STATE, internal_temp_glyphs},
+    {FKEYS_SOCKET2_SUPPLY, BY_STATE, BY_STATE, BY_STATE, socket2_supply_glyphs},
+    {FKEYS_QUESTION, FKEY_BLANK, FKEY_NARRATIVES, FKEY_BLANK, nullptr},
+    {FKEYS_BATTERY_LEARNING, BY_STATE, BY_STATE, BY_STATE, battery_learning_glyphs},
+    {FKEYS_MASS_FLOW, BY_STATE, BY_STATE, BY_STATE, mass_flow_glyphs},
+    {FKEYS_RESULT_DETAIL, FKEY_BACK, FKEY_BLANK, FKEY_BLANK, nullptr},
+    {FKEYS_READOUT_SETTINGS, FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_SETTINGS, nullptr},
+    {FKEYS_LUBRICATION, BY_STATE, BY_STATE, BY_STATE, lubrication_glyphs},
+};
+
+// A context outside the table shows the channel key alone.
 void choose(int context)
 {
-    switch (context) {
-    case 1:
-        if (survey())
-            set(FKEY_BACK_TO_SURVEY, hatch_step() || lube_run() ? FKEY_BLANK : FKEY_ALARMS, FKEY_BLANK);
-        else if (hatch_step())
-            set(FKEY_BACK_TO_SURVEY, FKEY_BLANK, FKEY_BLANK);
+    for (const ContextGlyphs& c : contexts) {
+        if (c.context != context)
+            continue;
+        if (c.choose != nullptr)
+            c.choose();
         else
-            set(FKEY_SWITCH_SENSOR, FKEY_SIGNAL_MODE, FKEY_SETTINGS);
-        break;
-    case 2: case 9:
-        set(FKEY_MIXER_DOWN, FKEY_SIGNAL_MODE, FKEY_MIXER_UP);
-        break;
-    case 3:
-        if (survey())
-            set(FKEY_BACK_TO_SURVEY, FKEY_ALARMS, FKEY_BLANK);
-        else
-            set(FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_SETTINGS);
-        break;
-    case 5:
-        if (lubrication())
-            set(FKEY_BLANK, FKEY_BLANK, FKEY_BLANK);
-        else if (survey())
-            set(FKEY_BACK_TO_SURVEY, FKEY_ALARMS, FKEY_BLANK);
-        else
-            set(FKEY_SWITCH_SENSOR, FKEY_SIGNAL_MODE, FKEY_SETTINGS);
-        break;
-    case 6: set(FKEY_CURSOR_MODE, FKEY_SIGNAL_MODE, FKEY_SETTINGS); break;
-    case 7:
-        if (survey())
-            set(FKEY_BACK_TO_SURVEY, supply(), FKEY_ALARMS);
-        else
-            set(FKEY_SWITCH_SENSOR, supply(), FKEY_BLANK);
-        break;
-    case 8: set(FKEY_ENTER, FKEY_RELOAD, FKEY_BACK); break;
-    case 10: set(FKEY_BACK, FKEY_BLANK, FKEY_ENTER); break;
-    case 11: set(FKEY_BACK, lube_run() ? FKEY_BLANK : FKEY_ALARMS, FKEY_NARRATIVES); break;
-    case 12: set(FKEY_BACK_TO_SURVEY, FKEY_ALARMS, FKEY_BLANK); break;
-    case 13: set(FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_RECORD); break;
-    case 14: set(FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_CANCEL); break;
-    case 15: set(FKEY_BLANK, FKEY_BLANK, FKEY_CANCEL); break;
-    case 16: set(FKEY_BACK, FKEY_INDICATOR_1, FKEY_BLANK); break;
-    case 17: case 29: set(FKEY_BACK, FKEY_BLANK, FKEY_BLANK); break;
-    case 18: set(FKEY_BACK, FKEY_INDICATOR_2, FKEY_BLANK); break;
-    case 19: set(FKEY_BACK, FKEY_INDICATOR_3, FKEY_BLANK); break;
-    case 20: set(FKEY_BACK, FKEY_INDICATOR_3, FKEY_INDICATOR_0); break;
-    case 21: set(FKEY_BACK, FKEY_INDICATOR_3, FKEY_NONE); break;
-    case 22:
-        if (survey())
-            set(FKEY_BACK_TO_SURVEY, FKEY_ALARMS, FKEY_SETTINGS);
-        else
-            set(FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_SETTINGS);
-        break;
-    case 23: set(FKEY_SWITCH_SENSOR, FKEY_SIGNAL_MODE, FKEY_SETTINGS); break;
-    case 24:
-        if (survey())
-            set(FKEY_BACK_TO_SURVEY, supply(), FKEY_ALARMS);
-        else
-            set(FKEY_SWITCH_SENSOR, supply(), FKEY_SETTINGS);
-        break;
-    case 25: set(FKEY_SWITCH_SENSOR, supply(), FKEY_BLANK); break;
-    case 26: set(FKEY_BLANK, FKEY_NARRATIVES, FKEY_BLANK); break;
-    case 27: set(FKEY_BACK, logger(), FKEY_BLANK); break;
-    case 28: set(survey() ? FKEY_BACK_TO_SURVEY : FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_BLANK); break;
-    case 30: set(FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_SETTINGS); break;
-    case 31: {
-        uint8_t f1 = socket2_sensor() && !survey() ? FKEY_SWITCH_SENSOR : FKEY_BACK;
-        if (nav.menu == TempMenu)
-            set(f1, supply(), FKEY_SETTINGS);
-        else if (survey())
-            set(f1, FKEY_BLANK, FKEY_BLANK);
-        else
-            set(f1, FKEY_BACK, FKEY_BLANK);
-        break;
+            set(c.f1, c.f2, c.f3);
+        return;
     }
-    case 4:
-    default:
-        set(FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_BLANK);
-        break;
-    }
+    set(FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_BLANK);
 }
 
 void draw()
@@ -185,13 +222,13 @@ void switch_supply(bool on)
     else
         (void)rpm_switch_off();
     GuiLib_PutGlyph(FUNCTION_KEY_X[1], FUNCTION_KEY_Y, FUNCTION_KEY_FONT, IconFunctionDisplay[1], 0);
-    int context = 23;
+    FunctionKeyContext context = FKEYS_READOUT_VARIANT;
     if (lubrication())
-        context = 31;
+        context = FKEYS_LUBRICATION;
     else if (nav.menu == RpmMenu)
-        context = 7;
+        context = FKEYS_SPEED;
     else if (nav.menu == TempMenu)
-        context = 24;
+        context = FKEYS_INTERNAL_TEMP;
     // Context 25 (socket 2 measuring without sensor group 1) comes with
     // the measuring channel of the ultrasound screen.
     FunctionMenu_ShowIcons(context);

@@ -1,7 +1,8 @@
 // FunctionMenu.h: the function-key bar.
 //
 // The bottom line of the display shows a glyph of icon font 32 above each
-// of F1, F2 and F3.  A screen names its situation as a context 1 to 31;
+// of F1, F2 and F3.  A screen names its situation as a context
+// (FunctionKeyContext);
 // FunctionMenu_ShowIcons chooses the glyphs for it and the current state,
 // remembers them in IconFunctionDisplay and draws them.  The key handlers
 // act on the glyph remembered for their key, not on the screen.
@@ -38,6 +39,43 @@ enum FunctionGlyph : uint8_t {
     FKEY_RELOAD = 147,
     FKEY_CURSOR_MODE = 155,
     FKEY_ESCAPE = 247,
+};
+
+// The situations a screen names for its bar; the comment says what it
+// shows (glyph characters; "state": chosen by the survey, the hatch-test
+// step, the lubrication run, the speed sensor supply or the logger).
+enum FunctionKeyContext : int {
+    FKEYS_READOUT = 1,             // state: '3' ':' '*' in a survey, else '!' '0' '%'
+    FKEYS_VAR_MIXER = 2,           // ')' '0' '('
+    FKEYS_READOUT_NO_MODE = 3,     // state: '3' ':' '*', else '!' '*' '%'
+    FKEYS_CHANNEL_ONLY = 4,        // '!' '*' '*'
+    FKEYS_RECORDING = 5,           // state: while recording
+    FKEYS_SPECTRUM = 6,            // cursor mode, '0' '%'
+    FKEYS_SPEED = 7,               // state: the speed screen, its supply key
+    FKEYS_SENSOR_SETTINGS = 8,     // '7', reload, '.'
+    FKEYS_VAR_MIXER_SETUP = 9,     // ')' '0' '('
+    FKEYS_RESULT = 10,             // '.' '*' '7'
+    FKEYS_SURVEY = 11,             // state: '.' ':' '9'
+    FKEYS_SURVEY_POINT = 12,       // '3' ':' '*'
+    FKEYS_TRIGGER_READY = 13,      // '!' '*' '='
+    FKEYS_TRIGGER_WAITING = 14,    // '!' '*' '['
+    FKEYS_RECORDING_CANCEL = 15,   // '*' '*' '['
+    FKEYS_HATCH_FORM = 16,         // '.', indicator 1, '*'
+    FKEYS_DETAIL = 17,             // '.' '*' '*'
+    FKEYS_HATCH_FORM_2 = 18,       // '.', indicator 2, '*'
+    FKEYS_HATCH_FORM_3 = 19,       // '.', indicator 3, '*'
+    FKEYS_HATCH_SURVEY_LIST = 20,  // '.', indicator 3, indicator 0
+    FKEYS_HATCH_FORM_4 = 21,       // '.', indicator 3, '2'
+    FKEYS_HUMIDITY = 22,           // state: the humidity screen
+    FKEYS_READOUT_VARIANT = 23,    // '!' '0' '%'
+    FKEYS_INTERNAL_TEMP = 24,      // state: the internal temperature screen, its supply key
+    FKEYS_SOCKET2_SUPPLY = 25,     // state: '!', supply, '*'
+    FKEYS_QUESTION = 26,           // '*' '9' '*'
+    FKEYS_BATTERY_LEARNING = 27,   // state: '.', logger, '*'
+    FKEYS_MASS_FLOW = 28,          // state: '3' or '!', '*' '*'
+    FKEYS_RESULT_DETAIL = 29,      // '.' '*' '*'
+    FKEYS_READOUT_SETTINGS = 30,   // '!' '*' '%'
+    FKEYS_LUBRICATION = 31,        // state: the lubrication instrument's screens
 };
 
 constexpr uint16_t FUNCTION_KEY_FONT = 32;

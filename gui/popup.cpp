@@ -98,7 +98,7 @@ void Popup_Question(const char* text1, const char* text2, int node)
     GuiLib_PresentStructure(90, 0, 1);
     GuiLib_UpdateScreen();
     lcd_refresh();
-    FunctionMenu_ShowIcons(26);
+    FunctionMenu_ShowIcons(FKEYS_QUESTION);
     wait_for_answer();
     if (questionYes) {
         restore_events();

@@ -99,17 +99,17 @@ void digital_mixer_and_filter(int32_t type)
     (void)SensorUS_SetFilter(SensorUS_IsFilter218Type(type) ? 218 : 219);
 }
 
-int function_key_context()
+FunctionKeyContext function_key_context()
 {
     if (hasDeviceVariant(DeviceVariant::LubricationInstrument))
-        return 31;
+        return FKEYS_LUBRICATION;
     if (hasDeviceVariant(DeviceVariant::SensorGroup2Absent))
-        return 23;
+        return FKEYS_READOUT_VARIANT;
     if (hasDeviceVariant(DeviceVariant::SensorGroup1Absent))
-        return 25;
+        return FKEYS_SOCKET2_SUPPLY;
     if (sensorus_current_type == TYPE_CONTACT_PROBE || sensorus_current_type == TYPE_PREVNA7)
-        return 30;
-    return 1;
+        return FKEYS_READOUT_SETTINGS;
+    return FKEYS_READOUT;
 }
 
 // The hold text in the background colour.
@@ -483,7 +483,7 @@ void SensorUS_SetupVarMixer(int32_t channel_code)
     lcd_refresh();
     nav.menu = nav.preview_menu = SensorUSMenu;
     nav.smenu = VarMixerSMenu;
-    FunctionMenu_ShowIcons(9);
+    FunctionMenu_ShowIcons(FKEYS_VAR_MIXER_SETUP);
     SensorUS_SetLevelIndicator(1);
     sensorus_peak_reset_count = 2;
     (void)rms_setup_free_measurement_hardware(FREE_SUBSAMPLES);

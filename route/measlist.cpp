@@ -376,7 +376,7 @@ bool show_detail(const MeasListEntry& e)
     default:
         return false;
     }
-    FunctionMenu_ShowIcons(17);
+    FunctionMenu_ShowIcons(FKEYS_DETAIL);
     return true;
 }
 
