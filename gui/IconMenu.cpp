@@ -263,7 +263,10 @@ void back_to_screen_underneath()
     BackToOldMenu();
 }
 
-void IconMenu_HandleBtnEnter_Icon()
+// Each Enter routine returns false for an entry or line that has no screen
+// of its own yet, or none at all: the menu then stays on show and the keys
+// stay with it.
+bool IconMenu_HandleBtnEnter_Icon()
 {
     // An icon menu has no scroll box: the active line is none.
     if (iconmenu_debug_level == ICONMENU_TRACE_LEVEL)
@@ -293,17 +296,16 @@ void IconMenu_HandleBtnEnter_Icon()
         TimeDate_CreateMenu();
         break;
     case Icon_Menu_message:
-        (void)Screen_Open(NarrativeListMenu, 0);
-        break;
+        return Screen_Open(NarrativeListMenu, 0);
     case Icon_Menu_nodetree:
         set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
         nav.smenu = IconSMenu;
-        (void)Screen_Open(NodeTreeMenu, 1);
-        break;
+        return Screen_Open(NodeTreeMenu, 1);
     default:
         // The screen of this entry is not part of the program yet.
-        break;
+        return false;
     }
+    return true;
 }
 
 
@@ -322,117 +324,116 @@ void unhandled_line(const char* function, int32_t content, int16_t line)
         printf("%s: unhandled scroll line %d for Navigating Settings.\n", function, line);
 }
 
+// What Enter on a text menu's line did.
+enum class Line { Acted, NotBuilt, Outside };
+
+Line acted_if(bool acted) { return acted ? Line::Acted : Line::NotBuilt; }
+
+// A line within the first count lines whose screen is not built yet.
+Line within(int16_t line, int16_t count) { return line >= 0 && line < count ? Line::NotBuilt : Line::Outside; }
+
 // The settings menu's lines; the network line is missing without sensor
-// group 1 or 2, so the factory menu moves up to line 5.  Returns false for
-// a line the menu does not hold.
-bool settings_line(int16_t line)
+// group 1 or 2, so the factory menu moves up to line 5.  Language, LCD,
+// power-down, network and factory screens come with the settings screens.
+Line settings_line(int16_t line)
 {
     if (sensor_group_absent() && line == 5)
         line = 6;
     switch (line) {
     case 0:
         CreateMainMenu(Icon_Menu_setting2);
-        return true;
+        return Line::Acted;
     case 2:
         TimeDate_CreateMenu();
-        return true;
-    case 1: case 3: case 4: case 5: case 6:
-        // Language, LCD, power-down, network and factory screens come with
-        // the settings screens.
-        return true;
+        return Line::Acted;
     default:
-        return false;
+        return within(line, 7);
     }
 }
 
-void IconMenu_HandleBtnEnter_Text()
+// System information and the survey lists come with their screens.
+Line main_line(int16_t line)
 {
-    trace_text_enter(__func__, __LINE__);
-    const int16_t line = GuiLib_ScrollActiveLine;
-    bool handled = true;
+    switch (line) {
+    case 0:
+        set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
+        SetDefaultVolume();
+        printf(" smenu return %d \n", nav.smenu);
+        BackToOldMenu();
+        return Line::Acted;
+    case 1:
+        CreateSettingsMenu(Icon_Menu_Return);
+        return Line::Acted;
+    case 3:
+        return acted_if(Screen_Open(NodeTreeMenu, 1));
+    case 6:
+        return acted_if(Screen_Open(NarrativeListMenu, 0));
+    default:
+        return within(line, 7);
+    }
+}
+
+// The measurement modes of the signal menus come with the measurement
+// screens, the hatch test's survey menu with the hatch test mode; lines
+// outside those menus print nothing.
+Line other_line(int16_t line)
+{
     switch (iconmenu_content) {
-    case settingsSMenu:
-        handled = settings_line(line);
-        break;
-    case MainSMenu:
-        switch (line) {
-        case 0:
-            set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
-            SetDefaultVolume();
-            printf(" smenu return %d \n", nav.smenu);
-            BackToOldMenu();
-            break;
-        case 1:
-            CreateSettingsMenu(Icon_Menu_Return);
-            break;
-        case 3:
-            (void)Screen_Open(NodeTreeMenu, 1);
-            break;
-        case 6:
-            (void)Screen_Open(NarrativeListMenu, 0);
-            break;
-        case 2: case 4: case 5:
-            // System information and the survey lists come
-            // with their screens.
-            break;
-        default:
-            handled = false;
-            break;
-        }
-        break;
     case ModeSMenu:
-        handled = line >= 0 && line <= 3;   // the measurement modes come with the measurement screens
-        break;
+        return within(line, 4);
     case ModeSMenu1: case QvkModeSMenu:
-        handled = line >= 0 && line <= 2;
-        break;
+        return within(line, 3);
     case Brisel_Mode_SMenu:
-        if (line == 2) {
-            exit_confirm = 1;
-            Gui_HandleBtnPowerOnDown();
-        }
-        break;
+        if (line != 2)
+            return Line::NotBuilt;
+        exit_confirm = 1;
+        Gui_HandleBtnPowerOnDown();
+        return Line::Acted;
     case Brisel_Leak_SMenu:
-        if (line == 0)
-            back_to_screen_underneath();
-        break;
+        if (line != 0)
+            return Line::NotBuilt;
+        back_to_screen_underneath();
+        return Line::Acted;
     default:
-        // The hatch test's survey menu comes with the hatch test mode.
-        break;
+        return Line::NotBuilt;
     }
-    if (!handled)
-        unhandled_line(__func__, iconmenu_content, line);
 }
 
-void IconMenu_HandleBtnEnter_LUBE_Text()
+// The work orders, the functional test and system information come with
+// their screens.
+Line lube_main_line(int16_t line)
+{
+    if (line != 3)
+        return within(line, 5);
+    CreateSettingsMenu(Icon_Menu_Return);
+    return Line::Acted;
+}
+
+bool text_enter_done(const char* function, int16_t line, Line result)
+{
+    if (result == Line::Outside)
+        unhandled_line(function, iconmenu_content, line);
+    return result == Line::Acted;
+}
+
+bool IconMenu_HandleBtnEnter_Text()
 {
     trace_text_enter(__func__, __LINE__);
     const int16_t line = GuiLib_ScrollActiveLine;
-    bool handled = true;
-    switch (iconmenu_content) {
-    case settingsSMenu:
-        handled = settings_line(line);
-        break;
-    case MainSMenu:
-        switch (line) {
-        case 3:
-            CreateSettingsMenu(Icon_Menu_Return);
-            break;
-        case 0: case 1: case 2: case 4:
-            // The work orders, the functional test and system information
-            // come with their screens.
-            break;
-        default:
-            handled = false;
-            break;
-        }
-        break;
-    default:
-        handled = false;
-        break;
-    }
-    if (!handled)
-        unhandled_line(__func__, iconmenu_content, line);
+    Line result = iconmenu_content == settingsSMenu ? settings_line(line)
+                  : iconmenu_content == MainSMenu  ? main_line(line)
+                                                   : other_line(line);
+    return text_enter_done(__func__, line, result);
+}
+
+bool IconMenu_HandleBtnEnter_LUBE_Text()
+{
+    trace_text_enter(__func__, __LINE__);
+    const int16_t line = GuiLib_ScrollActiveLine;
+    Line result = iconmenu_content == settingsSMenu ? settings_line(line)
+                  : iconmenu_content == MainSMenu  ? lube_main_line(line)
+                                                   : Line::Outside;
+    return text_enter_done(__func__, line, result);
 }
 
 }  // namespace
@@ -541,6 +542,39 @@ void create_Text_menu_content(int Menu_type)
         printf("OUT: %s: content %d, %d lines\n", __func__, iconmenu_content, text_menu.count);
 }
 
+namespace {
+
+// The icons on their background, the selection highlighted.
+void draw_icon_menu()
+{
+    GuiLib_PresentStructure(ICON_BACKGROUND_STRUCTURE, 0, 1);
+    for (int i = 0; i < iconmenu_layout.count; ++i)
+        GuiLib_PutGlyph(icon_x(i), icon_y(i), ICONMENU_FONT, static_cast<uint8_t>(iconmenu_layout.icons[i]), 1);
+    highlight_drawn = false;
+    IconMenu_DrawCursor();
+}
+
+void draw_text_menu(int16_t active_line)
+{
+    if (text_menu.count == 0)
+        return;
+    GuiLib_ScrollSetup(text_menu_draw_line, text_menu.count, active_line);
+    GuiLib_PresentStructure(text_menu.structure, -1, iconmenu_type == 1 ? 1 : 0);
+}
+
+}  // namespace
+
+void IconMenu_Redraw()
+{
+    lcd_clear_screen();
+    if (icon_style())
+        draw_icon_menu();
+    else
+        draw_text_menu(GuiLib_ScrollActiveLine);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
 void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style)
 {
     printf("IN: %s(Menu_type: %d, Menu_cursor: %d, Menu_style: %d)  menu:%d  smenu:%d preview_menu:%d\n", __func__,
@@ -558,21 +592,14 @@ void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style)
 
     if (icon_style()) {
         create_Icon_menu_content(Menu_type);
-        GuiLib_PresentStructure(ICON_BACKGROUND_STRUCTURE, 0, 1);
         iconmenu_selected = 0;
-        for (int i = 0; i < iconmenu_layout.count; ++i) {
-            GuiLib_PutGlyph(icon_x(i), icon_y(i), ICONMENU_FONT, static_cast<uint8_t>(iconmenu_layout.icons[i]), 1);
+        for (int i = 0; i < iconmenu_layout.count; ++i)
             if (iconmenu_layout.icons[i] == Menu_cursor && iconmenu_selected == 0)
                 iconmenu_selected = i;
-        }
-        highlight_drawn = false;
-        IconMenu_DrawCursor();
+        draw_icon_menu();
     } else {
         create_Text_menu_content(Menu_type);
-        if (text_menu.count > 0) {
-            GuiLib_ScrollSetup(text_menu_draw_line, text_menu.count, first_active_line(Menu_type, Menu_cursor));
-            GuiLib_PresentStructure(text_menu.structure, -1, Menu_type == 1 ? 1 : 0);
-        }
+        draw_text_menu(first_active_line(Menu_type, Menu_cursor));
     }
 
     nav.menu = nav.preview_menu;
@@ -598,13 +625,19 @@ void CreateSettingsMenu(int cursor)
 
 void IconMenu_HandleBtnEnter()
 {
+    const SMenuId shown = nav.smenu;
     nav.smenu = nav.preview_smenu;
-    if (icon_style())
-        IconMenu_HandleBtnEnter_Icon();
-    else if (hasDeviceVariant(DeviceVariant::LubricationInstrument))
-        IconMenu_HandleBtnEnter_LUBE_Text();
-    else
-        IconMenu_HandleBtnEnter_Text();
+    bool acted = false;
+    if (icon_style()) {
+        acted = IconMenu_HandleBtnEnter_Icon();
+    } else if (hasDeviceVariant(DeviceVariant::LubricationInstrument)) {
+        acted = IconMenu_HandleBtnEnter_LUBE_Text();
+    } else {
+        acted = IconMenu_HandleBtnEnter_Text();
+    }
+    // The menu stays on show: the keys stay with it.
+    if (!acted)
+        nav.smenu = shown;
 }
 
 void Exit_icon_menu()

@@ -60,6 +60,9 @@ extern int iconmenu_debug_level;
 extern int32_t iconmenu_content;         // the text menu's content, 10..17; 0 none
 
 void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style);
+// The menu on show drawn again as it was: its entries or lines, the same
+// selection or active line.
+void IconMenu_Redraw();
 void CreateMainMenu(int cursor);
 void CreateSettingsMenu(int cursor);
 void create_Icon_menu_content(int Menu_type);

@@ -7,7 +7,9 @@
 #include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/gui.h"
+#include "gui/IconMenu.h"
 #include "gui/navigation.h"
+#include "gui/screen_table.h"
 
 #include <cstdio>
 
@@ -30,7 +32,13 @@ void AutoPowerDown_CancelWarning()
         return;
     warning_shown = false;
     restore_events();
-    BackToOldMenu();
+    const ScreenRecord* s = screen_of(nav.menu);
+    if (nav.smenu == IconSMenu || nav.smenu == IconModeSMenu)
+        IconMenu_Redraw();
+    else if (s != nullptr && s->redraw != nullptr)
+        s->redraw();
+    else
+        BackToOldMenu();
 }
 
 void trigger_auto_power_down()

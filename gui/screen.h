@@ -58,6 +58,8 @@ struct ScreenRecord {
     ScreenHandler back = nullptr;         // BackToOldMenu's way back, by old_smenu; null: the start screen
     ScreenHandler navigate = nullptr;     // NavigateMenu on it; null: NavigateMenu's unhandled line
     void (*open)(int32_t arg) = nullptr;  // opened from a menu line or a pop-up; null: not built yet
+    ScreenHandler redraw = nullptr;       // shows it again as it was, with its state, after a picture
+                                          // covered it; null: BackToOldMenu's way back
 };
 
 // Opens the screen of menu from a menu line or a pop-up: false, and

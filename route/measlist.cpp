@@ -711,6 +711,22 @@ void NodeTreeMenuList_HandleBtnFunction3Down()
     playback_stop();
 }
 
+namespace {
+
+// The list again at its active line, or the detail of the measurement.
+void redraw_list()
+{
+    const MeasListEntry* e = cursor_entry();
+    if (detail_shown && e != nullptr)
+        detail_shown = show_detail(*e) ? 1 : 0;
+    else
+        present_list(false);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+}  // namespace
+
 extern const ScreenRecord measlist_screen = {
     .menu = NodeTreeMenuList,
     .name = "NodeTreeMenuList",
@@ -719,4 +735,5 @@ extern const ScreenRecord measlist_screen = {
              .down = NodeTreeMenuList_HandleBtnDown, .left = NodeTreeMenuList_HandleBtnLeft,
              .right = NodeTreeMenuList_HandleBtnRight, .f1 = NodeTreeMenuList_HandleBtnFunction1Down,
              .f2 = NodeTreeMenuList_HandleBtnFunction2Down, .f3 = NodeTreeMenuList_HandleBtnFunction3Down},
+    .redraw = redraw_list,
 };

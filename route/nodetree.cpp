@@ -494,6 +494,16 @@ namespace {
 
 void open_tree(int32_t mode) { (void)NodeTree_CreateMenu(mode); }
 
+// The built tree at its active line; the measurement on hand still waits
+// for its point.
+void redraw_tree()
+{
+    NodeTree_RedrawTreeList();
+    NodeTree_SetPathLineOfRow(GuiLib_ScrollActiveLine);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
 }  // namespace
 
 extern const ScreenRecord nodetree_screen = {
@@ -504,6 +514,7 @@ extern const ScreenRecord nodetree_screen = {
              .left = NodeTree_HandleBtnLeft, .right = NodeTree_HandleBtnRight, .f1 = NodeTree_HandleBtnFunction1Down},
     .navigate = NodeTree_HandleBtnEnter,
     .open = open_tree,
+    .redraw = redraw_tree,
 };
 
 // Every key of the exception screen but the function keys leads back to

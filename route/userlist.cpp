@@ -185,9 +185,26 @@ void UserList_HandleBtnDown() { trace_in(__func__); trace_out(__func__); }
 void UserList_HandleBtnRight() { trace_in(__func__); trace_out(__func__); }
 void UserList_HandleBtnLeft() { trace_in(__func__); trace_out(__func__); }
 
+namespace {
+
+// The list as read, at its active line.
+void redraw_list()
+{
+    const int16_t kept = GuiLib_ScrollActiveLine;
+    nav.menu = UserListMenu;
+    GuiVar_ListTitle[0] = '\0';
+    GuiLib_ScrollSetup(ScrollUserListTreeLineStrings, static_cast<int16_t>(operator_count), kept);
+    GuiLib_PresentStructure(GuiStruct_ListScreen, -1, 1);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+}  // namespace
+
 // Up and Down move the list's active line through the frame's default.
 extern const ScreenRecord userlist_screen = {
     .menu = UserListMenu,
     .name = "UserListMenu",
     .keys = {.enter = UserList_HandleBtnEnter},
+    .redraw = redraw_list,
 };

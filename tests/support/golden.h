@@ -7,6 +7,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Empty when the image matches, else what differs.
 std::string golden_compare(const std::string& name, const std::array<uint8_t, 1024>& image);
+
+// The panel pictures of an LCD mirror file, in the order they were shown.
+std::vector<std::array<uint8_t, 1024>> mirror_pictures(const std::string& mirror_path);
+
+// The committed golden image NAME; false when there is none.
+bool golden_image(const std::string& name, std::array<uint8_t, 1024>* image);

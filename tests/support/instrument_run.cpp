@@ -113,3 +113,9 @@ bool journal_has(const InstrumentRun& run, const std::string& event)
     auto ev = journal_events(run);
     return std::find(ev.begin(), ev.end(), event) != ev.end();
 }
+
+std::string key_stroke(double t, const std::string& key)
+{
+    return std::to_string(t) + " " + key + "_UP\n" + std::to_string(t + 0.05) + " " + key + "\n" +
+           std::to_string(t + 0.1) + " " + key + "_UP\n";
+}
