@@ -15,7 +15,13 @@
 
 #include <cstdio>
 
-uint8_t IconFunctionDisplay[3] = {FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_BLANK};
+namespace {
+
+constexpr uint8_t POWER_ON_GLYPHS[3] = {FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_BLANK};
+
+}  // namespace
+
+uint8_t IconFunctionDisplay[3] = {POWER_ON_GLYPHS[0], POWER_ON_GLYPHS[1], POWER_ON_GLYPHS[2]};
 int escape_request = 0;
 int battery_logger_running = 0;
 
@@ -306,4 +312,12 @@ void FunctionMenu_SetEscapeOnly()
     escape_request = 0;
     Gui_SetEnabledKeys(KEYMASK_F1);
     IconFunctionDisplay[0] = FKEY_ESCAPE;
+}
+
+void FunctionMenu_Reset()
+{
+    for (int i = 0; i < 3; ++i)
+        IconFunctionDisplay[i] = POWER_ON_GLYPHS[i];
+    escape_request = 0;
+    battery_logger_running = 0;
 }

@@ -106,3 +106,5 @@ void FunctionMenu_HandleBtnFunction1();
 void FunctionMenu_HandleBtnFunction2();
 void FunctionMenu_HandleBtnFunction3();
 void FunctionMenu_SetEscapeOnly();
+// The power-on glyphs remembered, no escape asked, the logger stopped.
+void FunctionMenu_Reset();

@@ -815,3 +815,15 @@ extern const ScreenRecord powerdown_menu_screen = {
     .flags = ScreenUpListed | ScreenDownListed,
     .navigate = powerdown_navigate,
 };
+
+void IconMenu_Reset()
+{
+    iconmenu_layout = IconMenuLayout{};
+    iconmenu_type = 1;
+    iconmenu_selected = 0;
+    iconmenu_content = 0;
+    menu_style = 0;
+    highlight_drawn = false;
+    highlight_x = highlight_y = 0;
+    text_menu = TextMenu{};
+}

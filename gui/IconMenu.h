@@ -63,6 +63,8 @@ void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style);
 // The menu on show drawn again as it was: its entries or lines, the same
 // selection or active line.
 void IconMenu_Redraw();
+// No menu built: type 1, nothing selected, no text menu.
+void IconMenu_Reset();
 void CreateMainMenu(int cursor);
 void CreateSettingsMenu(int cursor);
 void create_Icon_menu_content(int Menu_type);

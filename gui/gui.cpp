@@ -156,6 +156,18 @@ void show_first_screen()
 }  // namespace
 
 void init_gui() { key_enable_mask = 0; }
+
+void Gui_ResetState()
+{
+    exit_flag = 0;
+    exit_reason = 0;
+    exit_confirm = 0;
+    key_lock = 0;
+    key_enable_mask = 0;
+    connection_bits = 0;
+    questionYes = 0;
+    questionNo = 0;
+}
 void Gui_DisableAllKeys() { key_enable_mask = 0; }
 void Gui_EnableAllKeys() { key_enable_mask = KEYMASK_ALL; }
 void Gui_SetEnabledKeys(uint32_t mask) { key_enable_mask = mask; }

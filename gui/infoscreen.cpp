@@ -126,3 +126,5 @@ extern const ScreenRecord infoscreen_screen = {
              .right = InfoScreen_HandleBtnRight, .f1 = InfoScreen_Close, .f2 = InfoScreen_Close,
              .f3 = InfoScreen_Close, .on = on_key},
 };
+
+void InfoScreen_Reset() { infoscreen_right_count = 0; }

@@ -9,7 +9,9 @@
 
 #include <cstdio>
 
-NavigationState nav = {
+namespace {
+
+constexpr NavigationState NAVIGATION_POWER_ON = {
     /* menu = */ 0,
     /* smenu = */ 0,
     /* preview_menu = */ 0,
@@ -19,6 +21,12 @@ NavigationState nav = {
     /* fcalling_menu = */ -1,
     /* gui_debug_level = */ 0,
 };
+
+}  // namespace
+
+NavigationState nav = NAVIGATION_POWER_ON;
+
+void Navigation_Reset() { nav = NAVIGATION_POWER_ON; }
 
 int navigation_trace_level = 0;
 

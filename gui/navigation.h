@@ -28,6 +28,9 @@ struct NavigationState {
 
 extern NavigationState nav;
 
+// nav back to its power-on state (fcalling_menu -1, the rest 0).
+void Navigation_Reset();
+
 // Menu numbers of the screens (the numbers the tracer names).
 enum MenuNumber : MenuId {
     MainMenu = 0, SettingsMenu = 1, LanguageMenu = 2, TimeDateMenu = 3, NetworkMenu = 4,

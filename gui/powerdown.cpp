@@ -79,3 +79,5 @@ void AutoPowerDownEvent()
     exit_reason = EXIT_AUTO_POWERDOWN;
     exit_flag = 1;
 }
+
+void AutoPowerDown_Reset() { warning_shown = false; }

@@ -28,3 +28,5 @@ bool AutoPowerDown_WarningShown();
 // Cancels a warning on show (the slots and the screen come back); nothing
 // otherwise.
 void AutoPowerDown_CancelWarning();
+// No warning on show (the slots are the timer service's).
+void AutoPowerDown_Reset();

@@ -8,6 +8,7 @@
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
 #include "gui/notices.h"
+#include "gui/powerdown.h"
 #include "gui/timedate.h"
 #include "hatch/briselstate.h"
 #include "measure/channels.h"
@@ -196,6 +197,21 @@ const ScreenRecord* screen_of(MenuId menu)
 }
 
 void Screen_ShowStartScreen() { SensorUS_CreateMenu(1, 0); }
+
+void Screens_Reset()
+{
+    Gui_ResetState();
+    Navigation_Reset();
+    InfoScreen_Reset();
+    IconMenu_Reset();
+    FunctionMenu_Reset();
+    AutoPowerDown_Reset();
+    SensorUS_ResetScreen();
+    UserList_Reset();
+    NarrativeList_Reset();
+    NodeTree_Reset();
+    NodeTreeMenuList_Reset();
+}
 
 void (*gui_first_screen)() = UserList_Logon;
 

@@ -14,3 +14,6 @@ const ScreenRecord* screen_of(MenuId menu);
 // The screen a return screen without a way back of its own falls back
 // to: the ultrasound screen of the internal sensor.
 void Screen_ShowStartScreen();
+
+// Every screen's state back to power-on, the frame's with them.
+void Screens_Reset();

@@ -6,6 +6,7 @@
 #include "gui/gui.h"
 #include "measure/sensorus.h"
 #include "measure/sensorus_keys.h"
+#include "measure/sensorus_mixer.h"
 
 #include <cstdio>
 
@@ -181,3 +182,20 @@ extern const ScreenRecord sensoraccel_screen = {
     .keys = {.f1 = f1_key, .on = on_key},
     .back = accel_back,
 };
+
+void SensorUS_ResetScreen()
+{
+    sensorus_current_channel = 1;
+    sensorus_current_type = 0;
+    sensorus_maximum_amp = 90;
+    sensorus_minimum_amp = 0;
+    sensorus_hold = 0;
+    MeasurementMode = 0;
+    sensorus_peak_reset_count = 5;
+    sensorus_info_toggle = 0;
+    sensorus_channel_bar = 0;
+    sensorus_measure_ready = 0;
+    sensorus_result_too_low = 0;
+    sensorus_hatch_level = 0.0;
+    sensorus_mixer = 0;
+}

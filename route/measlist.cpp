@@ -61,9 +61,14 @@ constexpr uint8_t ICON_BACK = 0x2E, ICON_DELETE = 0x32, ICON_STOP = 0x34, ICON_P
 constexpr int16_t MESSAGE_X = 64, MESSAGE_Y = 20;
 constexpr uint16_t MESSAGE_FONT = 3;
 
-int detail_shown = 0;
-int delete_armed = 0;
-int volume_shown = 0;
+// The screen's own state; the list rows, the point and the playback flag
+// are the module's public state beside it.
+struct MeasListScreen {
+    int detail_shown = 0;   // the detail of the cursor's measurement is on show
+    int delete_armed = 0;   // F2 pressed once: the second within a second deletes
+    int volume_shown = 0;   // the volume bar is on show
+};
+MeasListScreen screen;
 
 uint32_t kind_of(uint32_t softid) { return softid & 0xF00; }
 bool tank_probe(uint32_t softid) { return softid == 0x0212 || softid == 0x0213; }
@@ -220,7 +225,7 @@ void present_list(bool new_setup)
     }
     GuiLib_PresentStructure(LIST_STRUCTURE, -1, 1);
     nav.menu = NodeTreeMenuList;
-    detail_shown = 0;
+    screen.detail_shown = 0;
     if (list_empty()) {
         centred_text(GuiLib_StructureText(65, 4));
         icon(ICON_F1_X, ICON_BACK, 1);
@@ -239,7 +244,7 @@ void present_list(bool new_setup)
 void delete_disarm()
 {
     stop_event(EVENT_LIST_FLAG);
-    delete_armed = 0;
+    screen.delete_armed = 0;
 }
 
 void volume_close()
@@ -247,7 +252,7 @@ void volume_close()
     stop_event(EVENT_POPUP);
     printf("exit\n");
     present_list(false);
-    volume_shown = 0;
+    screen.volume_shown = 0;
     nav.menu = NodeTreeMenuList;
     GuiLib_UpdateScreen();
     lcd_refresh();
@@ -273,7 +278,7 @@ void volume_key(int quieter)
     if (!quieter)
         printf("VOLUME\n");
     ChangeVolume(quieter);
-    volume_shown = 1;
+    screen.volume_shown = 1;
     stop_event(EVENT_POPUP);
     start_event(EVENT_POPUP, VOLUME_MS, 0, volume_close);
     if (quieter) {
@@ -528,7 +533,7 @@ int32_t NodeTreeMenuList_CreateListForNode(int32_t node_id, const char* path)
 int32_t NodeTreeMenuList_CreateMenu(const PositionTreeNode& row)
 {
     measListNodeId = row.id;
-    detail_shown = 0;
+    screen.detail_shown = 0;
     if (NodeTreeMenuList_CreateListForNode(measListNodeId, activeDbPath) != 0) {
         printf("%s: could not create measurements listbox for node %d.\n", __func__, measListNodeId);
         show_no_type_found();
@@ -589,7 +594,7 @@ void NodeTree_ScrollMeasTreeLineStrings(int16_t line)
     guivar_set_text(GuiVar_NodeTreeLine, text);
 }
 
-void NodeTreeMenuList_ClearDeleteConfirmation() { delete_armed = 0; }
+void NodeTreeMenuList_ClearDeleteConfirmation() { screen.delete_armed = 0; }
 
 void NodeTreeMenuList_HandleBtnEnter()
 {
@@ -598,10 +603,10 @@ void NodeTreeMenuList_HandleBtnEnter()
     if (e == nullptr)
         return;
     printf("%s: softid = 0x%x \n", __func__, static_cast<unsigned>(e->softid));
-    if (detail_shown == 0) {
-        detail_shown = show_detail(*e) ? 1 : 0;
+    if (screen.detail_shown == 0) {
+        screen.detail_shown = show_detail(*e) ? 1 : 0;
     } else {
-        detail_shown = 0;
+        screen.detail_shown = 0;
         present_list(false);
     }
     GuiLib_UpdateScreen();
@@ -645,10 +650,10 @@ void NodeTreeMenuList_HandleBtnLeft()
 void NodeTreeMenuList_HandleBtnFunction1Down()
 {
     NodeTreeMenuList_ClearDeleteConfirmation();
-    if (playactive || volume_shown)
+    if (playactive || screen.volume_shown)
         return;
-    if (detail_shown) {
-        detail_shown = 0;
+    if (screen.detail_shown) {
+        screen.detail_shown = 0;
         present_list(false);
         GuiLib_UpdateScreen();
         lcd_refresh();
@@ -662,8 +667,8 @@ void NodeTreeMenuList_HandleBtnFunction2Down()
 {
     if (playactive || list_empty())
         return;
-    if (!delete_armed) {
-        delete_armed = 1;
+    if (!screen.delete_armed) {
+        screen.delete_armed = 1;
         start_event(EVENT_LIST_FLAG, DELETE_ARM_MS, 0, delete_disarm);
         return;
     }
@@ -717,8 +722,8 @@ namespace {
 void redraw_list()
 {
     const MeasListEntry* e = cursor_entry();
-    if (detail_shown && e != nullptr)
-        detail_shown = show_detail(*e) ? 1 : 0;
+    if (screen.detail_shown && e != nullptr)
+        screen.detail_shown = show_detail(*e) ? 1 : 0;
     else
         present_list(false);
     GuiLib_UpdateScreen();
@@ -726,6 +731,14 @@ void redraw_list()
 }
 
 }  // namespace
+
+void NodeTreeMenuList_Reset()
+{
+    screen = MeasListScreen{};
+    measListCount = 0;
+    measListNodeId = 0;
+    playactive = 0;
+}
 
 extern const ScreenRecord measlist_screen = {
     .menu = NodeTreeMenuList,

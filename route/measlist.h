@@ -59,6 +59,9 @@ void NodeTreeMenuList_GetLatestTime(char* out);
 void NodeTree_ScrollMeasTreeLineStrings(int16_t line);
 void NodeTreeMenuList_ClearDeleteConfirmation();
 
+// Back to the power-on state: no list, no detail, no playback.
+void NodeTreeMenuList_Reset();
+
 // Keys of menu 61.
 void NodeTreeMenuList_HandleBtnEnter();
 void NodeTreeMenuList_HandleBtnUp();

@@ -208,6 +208,12 @@ void open_list(int32_t node_id) { (void)NarrativeList_CreateMenu(node_id); }
 
 }  // namespace
 
+void NarrativeList_Reset()
+{
+    narrative_count = 0;
+    narrative_node = 0;
+}
+
 // Up and Down move the list's active line through the frame's default.
 extern const ScreenRecord narrative_screen = {
     .menu = NarrativeListMenu,

@@ -287,6 +287,13 @@ void NodeTree_ClearBuiltTree()
     treeCursorLine = 0;
 }
 
+void NodeTree_Reset()
+{
+    tree_view_mode = 0;
+    NodeTree_ClearBuiltTree();
+    treeArrayCount = 0;
+}
+
 void NodeTree_ReturnToMenu()
 {
     printf(" trees cursor 1 %d \n", treeCursorLine);

@@ -201,6 +201,8 @@ void redraw_list()
 
 }  // namespace
 
+void UserList_Reset() { operator_count = 0; }
+
 // Up and Down move the list's active line through the frame's default.
 extern const ScreenRecord userlist_screen = {
     .menu = UserListMenu,

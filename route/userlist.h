@@ -31,6 +31,8 @@ void UserList_Logon();
 // Fills the operator list from the database: 0.
 int CreateListBoxFromUserLists(const char* path);
 void UserList_CreateMenu();
+// No operators read.
+void UserList_Reset();
 // Line callback of the list: the operator's name, up to 40 characters.
 void ScrollUserListTreeLineStrings(int16_t line);
 void UserList_HandleBtnEnter();
