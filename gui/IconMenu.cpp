@@ -32,9 +32,13 @@ namespace {
 
 constexpr uint16_t ICON_BACKGROUND_STRUCTURE = 29;
 
-uint8_t menu_style = 0;
-bool highlight_drawn = false;
-int16_t highlight_x = 0, highlight_y = 0;
+// What the menu on show was drawn with.
+struct MenuDrawn {
+    uint8_t menu_style = 0;       // 0 text, else icons
+    bool highlight_drawn = false;
+    int16_t highlight_x = 0, highlight_y = 0;
+};
+MenuDrawn drawn;
 
 bool sensor_group_absent()
 {
@@ -76,12 +80,12 @@ void IconMenu_DrawCursor()
 {
     if (iconmenu_layout.count == 0)
         return;
-    if (highlight_drawn)
-        invert_box(highlight_x, highlight_y);
-    highlight_x = icon_x(iconmenu_selected);
-    highlight_y = icon_y(iconmenu_selected);
-    invert_box(highlight_x, highlight_y);
-    highlight_drawn = true;
+    if (drawn.highlight_drawn)
+        invert_box(drawn.highlight_x, drawn.highlight_y);
+    drawn.highlight_x = icon_x(iconmenu_selected);
+    drawn.highlight_y = icon_y(iconmenu_selected);
+    invert_box(drawn.highlight_x, drawn.highlight_y);
+    drawn.highlight_drawn = true;
 }
 
 void select(int index)
@@ -211,7 +215,7 @@ int16_t first_active_line(int Menu_type, int32_t cursor)
     }
 }
 
-bool icon_style() { return menu_style != 0; }
+bool icon_style() { return drawn.menu_style != 0; }
 
 // A text menu that moved its active line shows it at once.
 void scrolled(int moved)
@@ -550,7 +554,7 @@ void draw_icon_menu()
     GuiLib_PresentStructure(ICON_BACKGROUND_STRUCTURE, 0, 1);
     for (int i = 0; i < iconmenu_layout.count; ++i)
         GuiLib_PutGlyph(icon_x(i), icon_y(i), ICONMENU_FONT, static_cast<uint8_t>(iconmenu_layout.icons[i]), 1);
-    highlight_drawn = false;
+    drawn.highlight_drawn = false;
     IconMenu_DrawCursor();
 }
 
@@ -586,7 +590,7 @@ void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style)
     lcd_clear_screen();
     stop_event(EVENT_SONAR);
     iconmenu_type = Menu_type;
-    menu_style = Menu_style;
+    drawn.menu_style = Menu_style;
     if (nav.smenu != IconSMenu)
         nav.preview_smenu = nav.smenu;
 
@@ -822,8 +826,6 @@ void IconMenu_Reset()
     iconmenu_type = 1;
     iconmenu_selected = 0;
     iconmenu_content = 0;
-    menu_style = 0;
-    highlight_drawn = false;
-    highlight_x = highlight_y = 0;
+    drawn = MenuDrawn{};
     text_menu = TextMenu{};
 }
