@@ -7,7 +7,6 @@
 #include "support/instrument_run.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -58,22 +57,6 @@ void expect_screen_back(const WarningRun& r)
     EXPECT_TRUE(r.pictures[at - 1] == r.pictures[at + 1]) << "picture " << at + 1 << " differs from " << at - 1;
 }
 
-std::string query(const std::string& root, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    std::string out;
-    const std::string path = root + "/home/dodezazo_qorda_mk2.db";
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
-            sqlite3_column_text(st, 0))
-            out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return out;
-}
-
 // The main menu of the ultrasound screen, then the route tree from its
 // line 3, for browsing.
 std::string logon_and_tree()
@@ -111,8 +94,8 @@ TEST(PowerDownReturn, TheLogonListComesBackAndTheOperatorLogsOn)
     WarningRun r = run_over_warning("pd-logon", key(2.0, "DOWN") + key(2.1, "DOWN"), 2.2, "LEFT", key(warning + 4, "ENTER"));
     EXPECT_EQ(r.run.status, 0);
     expect_screen_back(r);
-    EXPECT_EQ(query(r.run.root, "select count(*) from tbl_mast_logbook;"), "3");
-    EXPECT_EQ(query(r.run.root, "select op_id from tbl_mast_logbook order by rowid desc limit 1;"), "3");
+    EXPECT_EQ(run_db_text(r.run, "select count(*) from tbl_mast_logbook;"), "3");
+    EXPECT_EQ(run_db_text(r.run, "select op_id from tbl_mast_logbook order by rowid desc limit 1;"), "3");
 }
 
 TEST(PowerDownReturn, TheRouteTreeComesBackWithTheMeasurementWaitingForItsPoint)
@@ -127,7 +110,7 @@ TEST(PowerDownReturn, TheRouteTreeComesBackWithTheMeasurementWaitingForItsPoint)
     EXPECT_EQ(r.run.status, 0);
     expect_screen_back(r);
     EXPECT_TRUE(has(r.run.out, "insert measurement connected to NodeID 101")) << r.run.out;
-    EXPECT_EQ(query(r.run.root, "select node_id from tbl_tran_measur_ultrabasic order by mes_id desc limit 1;"),
+    EXPECT_EQ(run_db_text(r.run, "select node_id from tbl_tran_measur_ultrabasic order by mes_id desc limit 1;"),
               "101");
 }
 
