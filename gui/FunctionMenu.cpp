@@ -185,7 +185,7 @@ void back(const char* caller)
     printf("%s: SensorBackFunction !!!!!!!! Menu=%d \n", caller, static_cast<int>(nav.menu));
     printf("%s: menu = default (%d)\n", caller, static_cast<int>(nav.menu));
     if (lubrication())
-        IconMenu_CreateMenu(1, static_cast<int>(nav.menu), user_menu_style);
+        IconMenu_CreateMenu(MENU_TYPE_MAIN, static_cast<int>(nav.menu), user_menu_style);
 }
 
 // F2 on the signal-mode glyph: the signal-mode menu of the screen on show.
@@ -196,18 +196,18 @@ void signal_mode_menu(const char* caller)
     int type = 0, cursor = 0;
     if (nav.menu == SensorUSMenu) {
         switch (nav.smenu) {
-        case DynamiqueSMenu: type = 3; cursor = Icon_Menu_Dynamic; break;
-        case StatiqueSMenu: type = 3; cursor = Icon_Menu_Static; break;
-        case VarMixerSMenu: type = 3; cursor = Icon_Menu_Var_Mixer; break;
-        case QvkStatiqueSMenu: type = 9; cursor = Icon_Menu_Qvk_Static; break;
-        case QvkDynamiqueSMenu: type = 9; cursor = Icon_Menu_Qvk_Dynamic; break;
-        case QvkPseudoDynamiqueSMenu: type = 9; cursor = Icon_Menu_Qvk_Pseudo_Dynamic; break;
+        case DynamiqueSMenu: type = MENU_TYPE_SIGNAL; cursor = Icon_Menu_Dynamic; break;
+        case StatiqueSMenu: type = MENU_TYPE_SIGNAL; cursor = Icon_Menu_Static; break;
+        case VarMixerSMenu: type = MENU_TYPE_SIGNAL; cursor = Icon_Menu_Var_Mixer; break;
+        case QvkStatiqueSMenu: type = MENU_TYPE_TANK_MODE; cursor = Icon_Menu_Qvk_Static; break;
+        case QvkDynamiqueSMenu: type = MENU_TYPE_TANK_MODE; cursor = Icon_Menu_Qvk_Dynamic; break;
+        case QvkPseudoDynamiqueSMenu: type = MENU_TYPE_TANK_MODE; cursor = Icon_Menu_Qvk_Pseudo_Dynamic; break;
         default: break;
         }
     } else if (nav.menu == SensorAccelMenu) {
         switch (nav.smenu) {
-        case DynamiqueSMenu: type = 4; cursor = Icon_Menu_Dynamic; break;
-        case StatiqueSMenu: type = 4; cursor = Icon_Menu_Static; break;
+        case DynamiqueSMenu: type = MENU_TYPE_ACCEL_SIGNAL; cursor = Icon_Menu_Dynamic; break;
+        case StatiqueSMenu: type = MENU_TYPE_ACCEL_SIGNAL; cursor = Icon_Menu_Static; break;
         default: break;
         }
     }

@@ -200,17 +200,17 @@ int16_t first_active_line(int Menu_type, int32_t cursor)
     static constexpr CursorLine on_key_lines[] = {{60, 1}, {83, 2}};
     static constexpr CursorLine tank_lines[] = {{100, 1}, {103, 2}};
     switch (Menu_type) {
-    case 1: return line_in(main_lines, cursor);
-    case 2:
+    case MENU_TYPE_MAIN: return line_in(main_lines, cursor);
+    case MENU_TYPE_SETTINGS:
         if (cursor == Icon_Menu_Factory && sensor_group_absent())
             return 5;
         return line_in(settings_lines, cursor);
-    case 3: return line_in(signal_lines, cursor);
-    case 4: return line_in(accel_signal_lines, cursor);
-    case 6: return line_in(leak_lines, cursor);
-    case 7: return line_in(survey_lines, cursor);
-    case 8: return line_in(on_key_lines, cursor);
-    case 9: return line_in(tank_lines, cursor);
+    case MENU_TYPE_SIGNAL: return line_in(signal_lines, cursor);
+    case MENU_TYPE_ACCEL_SIGNAL: return line_in(accel_signal_lines, cursor);
+    case MENU_TYPE_HATCH_LEAK: return line_in(leak_lines, cursor);
+    case MENU_TYPE_HATCH_SURVEY: return line_in(survey_lines, cursor);
+    case MENU_TYPE_ON_KEY: return line_in(on_key_lines, cursor);
+    case MENU_TYPE_TANK_MODE: return line_in(tank_lines, cursor);
     default: return 0;
     }
 }
@@ -452,35 +452,35 @@ void create_Icon_menu_content(int Menu_type)
     if (iconmenu_debug_level >= 1 && iconmenu_debug_level <= 999)
         printf("IN: %s(Menu_type: %d)\n", __func__, Menu_type);
     switch (Menu_type) {
-    case 1:
+    case MENU_TYPE_MAIN:
         if (nav.menu == NoSensorMenu || nav.preview_menu == NoSensorMenu)
             set_layout({50, 43, 59}, {8, 48, 88}, {}, 16);
         else
             set_layout({50, 43, 59, 93, 90, 86, 36}, {8, 48, 88}, {0, 32, 64, 96}, 0);
         break;
-    case 2:
+    case MENU_TYPE_SETTINGS:
         if (sensor_group_absent())
             set_layout({47, 95, 87, 89, 85, 88}, {8, 48, 88}, {8, 48, 88}, 0);
         else
             set_layout({47, 95, 87, 89, 85, 48, 88}, {8, 48, 88}, {0, 32, 64, 96}, 0);
         break;
-    case 3:
+    case MENU_TYPE_SIGNAL:
         set_layout({91, 53, 92}, {48}, {28, 68}, 0);
         break;
-    case 4:
+    case MENU_TYPE_ACCEL_SIGNAL:
         set_layout({91, 53}, {28, 68}, {}, 16);
         break;
-    case 6:
+    case MENU_TYPE_HATCH_LEAK:
         set_layout({74, 71, 69, 70, 73, 72, 96, 97}, {0, 32, 64, 96}, {0, 32, 64, 96}, 0);
         break;
-    case 7:
+    case MENU_TYPE_HATCH_SURVEY:
         kbled_off();
         set_layout({78, 77, 82, 75}, {28, 68}, {28, 68}, 0);
         break;
-    case 8:
+    case MENU_TYPE_ON_KEY:
         set_layout({84, 60, 83}, {28, 68}, {48}, 0);
         break;
-    case 9:
+    case MENU_TYPE_TANK_MODE:
         if (hasDeviceVariant(DeviceVariant::TankTest))
             set_layout({101, 100, 103}, {28, 68}, {48}, 0);
         else
@@ -499,7 +499,7 @@ void create_Text_menu_content(int Menu_type)
     if (iconmenu_debug_level >= 1 && iconmenu_debug_level <= 999)
         printf("IN: %s(Menu_type: %d)\n", __func__, Menu_type);
     switch (Menu_type) {
-    case 1:
+    case MENU_TYPE_MAIN:
         iconmenu_content = MainSMenu;
         if (hasDeviceVariant(DeviceVariant::LubricationInstrument))
             text_menu = lube_main_text_menu;
@@ -508,32 +508,32 @@ void create_Text_menu_content(int Menu_type)
         else
             text_menu = main_text_menu;
         break;
-    case 2:
+    case MENU_TYPE_SETTINGS:
         iconmenu_content = settingsSMenu;
         text_menu = sensor_group_absent() ? settings_no_network_text_menu : settings_text_menu;
         break;
-    case 3:
+    case MENU_TYPE_SIGNAL:
         iconmenu_content = ModeSMenu;
         text_menu = signal_text_menu;
         break;
-    case 4:
+    case MENU_TYPE_ACCEL_SIGNAL:
         iconmenu_content = ModeSMenu1;
         text_menu = accel_signal_text_menu;
         break;
-    case 6:
+    case MENU_TYPE_HATCH_LEAK:
         iconmenu_content = Brisel_Leak_SMenu;
         text_menu = leak_text_menu;
         break;
-    case 7:
+    case MENU_TYPE_HATCH_SURVEY:
         kbled_off();
         iconmenu_content = Brisel_survey_SMenu;
         text_menu = hatch_survey_text_menu;
         break;
-    case 8:
+    case MENU_TYPE_ON_KEY:
         iconmenu_content = Brisel_Mode_SMenu;
         text_menu = on_key_text_menu;
         break;
-    case 9:
+    case MENU_TYPE_TANK_MODE:
         iconmenu_content = QvkModeSMenu;
         text_menu = tank_mode_text_menu;
         break;
@@ -563,7 +563,7 @@ void draw_text_menu(int16_t active_line)
     if (text_menu.count == 0)
         return;
     GuiLib_ScrollSetup(text_menu_draw_line, text_menu.count, active_line);
-    GuiLib_PresentStructure(text_menu.structure, -1, iconmenu_type == 1 ? 1 : 0);
+    GuiLib_PresentStructure(text_menu.structure, -1, iconmenu_type == MENU_TYPE_MAIN ? 1 : 0);
 }
 
 }  // namespace
@@ -618,13 +618,13 @@ void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style)
 void CreateMainMenu(int cursor)
 {
     key_lock = 1;
-    IconMenu_CreateMenu(1, cursor, user_menu_style);
+    IconMenu_CreateMenu(MENU_TYPE_MAIN, cursor, user_menu_style);
 }
 
 void CreateSettingsMenu(int cursor)
 {
     key_lock = 1;
-    IconMenu_CreateMenu(2, cursor, user_menu_style);
+    IconMenu_CreateMenu(MENU_TYPE_SETTINGS, cursor, user_menu_style);
 }
 
 void IconMenu_HandleBtnEnter()
@@ -737,7 +737,7 @@ void main_navigate()
     switch (line) {
     case 0: CreateSettingsMenu(SETTINGS_FIRST_LINE); break;
     case 2: (void)Screen_Open(NodeTreeMenu, 1); break;
-    case 6: IconMenu_CreateMenu(1, Icon_Menu_setting, 0); break;
+    case 6: IconMenu_CreateMenu(MENU_TYPE_MAIN, Icon_Menu_setting, 0); break;
     case 1: case 3: case 4: case 5: break;
     default: printf("%s: unhandled scroll line %d for Main.\n", NAVIGATE, line); break;
     }

@@ -39,6 +39,12 @@ enum IconMenuEntry : int32_t {
     Icon_Menu_Qvk_Pseudo_Dynamic = 100, Icon_Menu_Qvk_Static = 101, Icon_Menu_Qvk_Dynamic = 103,
 };
 
+// IconMenuType: the menus IconMenu_CreateMenu builds.
+enum IconMenuType : int {
+    MENU_TYPE_MAIN = 1, MENU_TYPE_SETTINGS = 2, MENU_TYPE_SIGNAL = 3, MENU_TYPE_ACCEL_SIGNAL = 4,
+    MENU_TYPE_HATCH_LEAK = 6, MENU_TYPE_HATCH_SURVEY = 7, MENU_TYPE_ON_KEY = 8, MENU_TYPE_TANK_MODE = 9,
+};
+
 constexpr int ICONMENU_MAX_ICONS = 20;
 constexpr int ICONMENU_ICON_SIZE = 32;
 constexpr uint16_t ICONMENU_FONT = 18;

@@ -77,7 +77,7 @@ void handle_on_key(bool leave_screen)
     }
     if (leave_screen)
         ExitCurrentMenu();
-    IconMenu_CreateMenu(8, Icon_Menu_MeasMode, user_menu_style);
+    IconMenu_CreateMenu(MENU_TYPE_ON_KEY, Icon_Menu_MeasMode, user_menu_style);
 }
 
 // Codes 1 to 10 to the dispatcher of their key; false for another code.

@@ -32,7 +32,7 @@ void InvalidPcb_HandleBtnEnter()
 {
     printf("%s: Entering.\n", __func__);
     InvalidPcb_ExitMenu();
-    IconMenu_CreateMenu(1, Icon_Menu_Return1, user_menu_style);
+    IconMenu_CreateMenu(MENU_TYPE_MAIN, Icon_Menu_Return1, user_menu_style);
 }
 
 void InvalidPcb_ExitMenu() { printf("Exiting InvalidPCB."); }

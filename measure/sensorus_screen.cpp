@@ -136,7 +136,7 @@ void back()
         SensorUS_SetupVarMixer(9);
         break;
     default:
-        BackToMeasurementScreenMenu(3);
+        BackToMeasurementScreenMenu(MENU_TYPE_SIGNAL);
         break;
     }
 }
@@ -146,7 +146,7 @@ void accel_back()
 {
     nav.menu = static_cast<MenuId>(nav.old_menu);
     nav.smenu = nav.old_smenu;
-    BackToMeasurementScreenMenu(4);
+    BackToMeasurementScreenMenu(MENU_TYPE_ACCEL_SIGNAL);
 }
 
 constexpr uint32_t MEASUREMENT_FLAGS =
