@@ -29,7 +29,9 @@ constexpr int STALL_NUDGE = 5;
 constexpr int TRIGGERED_STALL_END = 25;
 constexpr int TRIGGERED_ALLOCATION_TRIES = 10;
 constexpr uint64_t TRIGGER_WAIT_US = 60000000;   // how long a trigger is awaited
+constexpr MenuId MENU_SENSOR_US = 31, MENU_TALLOWIN = 41, MENU_SENSOR_ACCEL = 58;
 constexpr uint32_t ACCEL_MARKER = 5;
+constexpr int ACCEL_READOUT_SLOT = 1;
 constexpr uint32_t ACCEL_READOUT_MS = 200;
 
 struct FreeDeleter {
@@ -165,7 +167,7 @@ int acadc_record_log(uint32_t n, const char* filename, int record_status)
         ++n;
     if (n > BUFFER_BYTES / 2)
         n = BUFFER_BYTES / 2;
-    bool on_accel = nav.menu == SensorAccelMenu;
+    bool on_accel = nav.menu == MENU_SENSOR_ACCEL;
 
     save_events();
     stop_all_events();
@@ -181,7 +183,7 @@ int acadc_record_log(uint32_t n, const char* filename, int record_status)
 
     if (on_accel) {
         if (recording_hooks.accel_readout)
-            start_event(EVENT_READOUT, ACCEL_READOUT_MS, 0, recording_hooks.accel_readout);
+            start_event(ACCEL_READOUT_SLOT, ACCEL_READOUT_MS, 0, recording_hooks.accel_readout);
         acadc_set_accel_marker(ACCEL_MARKER);
     }
     acadc_cancel_flag = 0;
@@ -226,9 +228,9 @@ int acadc_record_log(uint32_t n, const char* filename, int record_status)
                    percent(s, n));
             if (record_status != RECORD_SPECTRUM) {
                 printf("%s: End of mesurement\n", __func__);
-                if ((nav.menu == SensorUSMenu || nav.menu == TallowinMenu) && recording_hooks.ultrasound_finished)
+                if ((nav.menu == MENU_SENSOR_US || nav.menu == MENU_TALLOWIN) && recording_hooks.ultrasound_finished)
                     recording_hooks.ultrasound_finished();
-                else if (nav.menu == SensorAccelMenu && recording_hooks.accel_finished)
+                else if (nav.menu == MENU_SENSOR_ACCEL && recording_hooks.accel_finished)
                     recording_hooks.accel_finished();
             }
             break;
@@ -283,7 +285,7 @@ int acadc_record_log(uint32_t n, const char* filename, int record_status)
 
     remove_mean(buffer.get(), recorded);
     printf("record_status: %d - filename: %s - menu: %d -- %d\n", record_status, filename ? filename : "(null)",
-           static_cast<int>(nav.menu), static_cast<int>(SensorAccelMenu));
+           static_cast<int>(nav.menu), static_cast<int>(MENU_SENSOR_ACCEL));
     if (on_accel && !filter_accelerometer(buffer.get(), recorded))
         return finish(-1);
 

@@ -14,6 +14,17 @@ namespace {
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+std::vector<std::array<uint8_t, 1024>> pictures(const std::string& mirror_path)
+{
+    std::string bytes = read_file(mirror_path);
+    std::vector<uint16_t> words;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+    std::vector<std::array<uint8_t, 1024>> frames;
+    sim_mirror_replay(words, [&](const std::array<uint8_t, 1024>& frame) { frames.push_back(frame); });
+    return frames;
+}
+
 // Dark pixels of a frame in a box (page layout: byte x + 128 * (y / 8)).
 int dark(const std::array<uint8_t, 1024>& f, int x1, int y1, int x2, int y2)
 {
@@ -38,7 +49,7 @@ TEST(UltrasoundScreen, StartsOnTheInternalSensorAndFollowsTheSignal)
     EXPECT_TRUE(has(run.out, "SensorUS_SetMux: muxer set to 1.\n"));
     EXPECT_TRUE(has(run.out, "qordaapp: exiting\n"));
 
-    std::vector<std::array<uint8_t, 1024>> frames = mirror_pictures(mirror);
+    std::vector<std::array<uint8_t, 1024>> frames = pictures(mirror);
     ASSERT_GE(frames.size(), 3u);
     // The last picture is the farewell; the one before it the screen at
     // 60 dBuV ("58.3": the filter's loss at 39 kHz), status line above and
