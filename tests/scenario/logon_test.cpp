@@ -5,27 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <string>
 
 namespace {
-
-// The first column of the first row, as text ("" for none).
-std::string query(const std::string& path, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    std::string out;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
-            sqlite3_column_text(st, 0))
-            out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return out;
-}
 
 TEST(LogonScenario, TheOperatorChosenFromTheListIsInTheLogbook)
 {
@@ -41,9 +23,8 @@ TEST(LogonScenario, TheOperatorChosenFromTheListIsInTheLogbook)
     const size_t list = run.out.find("found 3 users.\n");
     ASSERT_NE(list, std::string::npos) << run.out;
     EXPECT_NE(run.out.find("SensorUS_SetMux: muxer set to 1.\n", list), std::string::npos);
-    const std::string db = run.root + "/home/dodezazo_qorda_mk2.db";
-    EXPECT_EQ(query(db, "select count(*) from tbl_mast_logbook;"), "3");
-    EXPECT_EQ(query(db, "select op_id from tbl_mast_logbook order by rowid desc limit 1;"), "3");
+    EXPECT_EQ(run_db_text(run, "select count(*) from tbl_mast_logbook;"), "3");
+    EXPECT_EQ(run_db_text(run, "select op_id from tbl_mast_logbook order by rowid desc limit 1;"), "3");
 }
 
 }  // namespace

@@ -17,3 +17,6 @@ int picture_dark_pixels(const std::array<uint8_t, 1024>& picture, int x1, int y1
 std::vector<std::array<uint8_t, 1024>> mirror_pictures(const std::string& mirror_path);
 // The pixel (x, y) of a panel image (1 dark).
 int panel_pixel(const std::array<uint8_t, 1024>& image, int x, int y);
+
+// The committed golden image NAME; false when there is none.
+bool golden_image(const std::string& name, std::array<uint8_t, 1024>* image);
