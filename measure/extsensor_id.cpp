@@ -71,7 +71,7 @@ bool usable_compensation(float db) { return std::isfinite(db) && std::fabs(db) <
 
 // Mass-flow block: offsets 5 to 11 of the memory, with the socket's clock
 // pull-down off and its +5 V on while it is read.
-int read_massflow_block(int channel, uint8_t block[MASSFLOW_BLOCK_SIZE])
+int read_massflow_block(int channel, uint8_t block[MASSFLOW_BLOCK_SIZE], const char* caller)
 {
     (void)select_line(channel);
     if (channel == 2) {
@@ -84,7 +84,7 @@ int read_massflow_block(int channel, uint8_t block[MASSFLOW_BLOCK_SIZE])
     if (extsensor_id.verbose >= 1)
         printf("disable_analog_sck%dpulldown.\n", channel);
     if (i2c_read_bytes(I2C_DEVICE_MEMORY, block, MASSFLOW_BLOCK_SIZE, MASSFLOW_BLOCK_OFFSET) != 0) {
-        printf("%s: Error reading bytes from i2c.\n", __func__);
+        printf("%s: Error reading bytes from i2c.\n", caller);
         return -1;
     }
     if (channel == 2)
@@ -233,7 +233,7 @@ int read_sensor_id(int channel)
 int read_sensordMFL_type_parameters(int channel, uint32_t* range_type)
 {
     uint8_t block[MASSFLOW_BLOCK_SIZE] = {};
-    if (read_massflow_block(channel, block) != 0)
+    if (read_massflow_block(channel, block, __func__) != 0)
         return -1;
     *range_type = block[0];
     return 0;

@@ -37,6 +37,7 @@ struct DcadcState {
     bool busy_stuck, not_ready;
     std::map<uint32_t, double> volts;   // by multiplexer code
     unsigned conversions, calibrations;
+    bool socket_fails[2];               // a socket's measurement never finishes
 };
 DcadcState st;
 
@@ -54,7 +55,9 @@ uint32_t core_read(uint32_t offset)
     case 0x020: return st.mode;
     case 0x024: {
         uint32_t s = 0;
-        if (st.busy_stuck || st.busy > 0) {
+        bool failing = (st.mux == config.code_socket2 && st.socket_fails[0]) ||
+                       (st.mux == config.code_socket3 && st.socket_fails[1]);
+        if (st.busy_stuck || failing || st.busy > 0) {
             s |= 1u << 31;
             if (st.busy > 0)
                 --st.busy;
@@ -93,12 +96,18 @@ void core_write(uint32_t offset, uint32_t value)
 double divider_volts(double ohms) { return config.reference * (ohms + 99.8) / (ohms + 99.8 + 2200.0); }
 
 // Scenario keys: sensor2_resistor <ohms|open>, sensor3_resistor <ohms|open>,
-// dc_input <code> <volts>, dcadc_busy_stuck on|off, dcadc_not_ready on|off.
+// sensorN_resistor_fail on|off (busy stays set while that socket is
+// selected), dc_input <code> <volts>, dcadc_busy_stuck on|off,
+// dcadc_not_ready on|off.
 bool scenario(const std::string& key, const std::string& value)
 {
     if (key == "sensor2_resistor" || key == "sensor3_resistor") {
         uint32_t code = key[6] == '2' ? config.code_socket2 : config.code_socket3;
         st.volts[code] = value == "open" ? 4.2 : divider_volts(strtod(value.c_str(), nullptr));
+        return true;
+    }
+    if (key == "sensor2_resistor_fail" || key == "sensor3_resistor_fail") {
+        st.socket_fails[key[6] == '2' ? 0 : 1] = value != "off";
         return true;
     }
     if (key == "dc_input") {

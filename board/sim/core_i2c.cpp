@@ -43,6 +43,7 @@ struct Line {
     int32_t tc_microvolts;
     double tc_board;
     double ir_temperature;
+    int memory_read_fails;   // reads of the memory still to refuse; -1 every one
 };
 
 struct I2cState {
@@ -132,13 +133,23 @@ bool present(int device)
     }
 }
 
+// A memory that is there but does not answer a read (a bad contact).
+bool refuse_memory_read(Line& l, int device, uint8_t b)
+{
+    if (device != 0x50 || !(b & 1) || l.memory_read_fails == 0)
+        return false;
+    if (l.memory_read_fails > 0)
+        --l.memory_read_fails;
+    return true;
+}
+
 void on_send(uint8_t b)
 {
     Line& l = cur();
     switch (st.phase) {
     case Phase::Address:
         st.device = b >> 1;
-        if (!present(st.device)) {
+        if (!present(st.device) || refuse_memory_read(l, st.device, b)) {
             st.phase = Phase::Idle;
             finish(true);
             return;
@@ -272,6 +283,8 @@ int line_of(const std::string& key)
 //   sensorN_memory <hex bytes from 0>     sensorN_humidity <rh %> <temperature C>
 //   sensorN_humidity_bad_crc on           sensorN_thermocouple <microvolts> <board C>
 //   sensorN_expander on
+// take it off again (sensorN_memory off, _humidity off, _thermocouple off),
+// or make the memory refuse reads: sensorN_memory_fail <n>|always|off.
 // and for the internal head: ir_temperature <C>; i2c_stuck on|off.
 bool scenario(const std::string& key, const std::string& value)
 {
@@ -290,8 +303,17 @@ bool scenario(const std::string& key, const std::string& value)
         return false;
     Line& l = st.line[n];
     std::string what = key.substr(8);
+    if (what == "memory_fail") {
+        l.memory_read_fails = value == "always" ? -1 : value == "off" ? 0 : atoi(value.c_str());
+        return value == "always" || value == "off" || l.memory_read_fails > 0;
+    }
+    if (value == "off" && (what == "memory" || what == "humidity" || what == "thermocouple")) {
+        (what == "memory" ? l.memory : what == "humidity" ? l.sht11 : l.thermocouple) = false;
+        return true;
+    }
     if (what == "memory") {
         l.memory = true;
+        l.mem.fill(0xFF);
         std::string hex;
         int i = 0;
         while (in >> hex && i < 256)
