@@ -9,6 +9,7 @@
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
+#include "measure/extdetect.h"
 #include "route/narrative.h"
 #include "route/nodetree.h"
 
@@ -57,6 +58,12 @@ void Popup_AnswerNo() { show_popup(89, 1000, Timers::Kept, Draw::Now, Popup_Clos
 void Popup_NoRoute() { show_popup(86, 1000, Timers::Saved, Draw::Now, Popup_Close); }
 void Popup_BatteryLow() { show_popup(81, 2000, Timers::Saved, Draw::Now, Popup_Close); }
 void Popup_ConfirmShutdown() { show_popup(102, 3000, Timers::Saved, Draw::Now, Popup_Close); }
+
+void Popup_SensorDetected()
+{
+    show_popup(109, 2000, Timers::Saved, Draw::Now, Popup_Close);
+    ExternalDetection_Start();
+}
 
 void BriselPopup_TakeOhvFirst() { hatch_popup(95, Draw::Now); }
 void BriselPopup_StoredOpenHatchOut() { hatch_popup(100, Draw::Now); }

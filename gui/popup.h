@@ -19,6 +19,9 @@ void Popup_AnswerNo();            // 89, 1 s, timers not saved
 void Popup_NoRoute();             // 86, 1 s
 void Popup_BatteryLow();          // 81, 2 s
 void Popup_ConfirmShutdown();     // 102, 3 s
+// A sensor was plugged into a socket: 2 s, and the external detection
+// runs meanwhile (started after the timers were saved).
+void Popup_SensorDetected();      // 109
 // The point cannot take the measurement, or no single point can be chosen
 // under the node: 2 s, timers kept, then the route tree (choosing a point).
 void Popup_WrongEndpointType();   // 112

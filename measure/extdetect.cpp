@@ -215,7 +215,11 @@ template <size_t N> bool listed(const SensorType (&list)[N], int32_t type)
     return false;
 }
 
-void set_name(ResistorSensor* rec, const char* name) { snprintf(rec->name, sizeof rec->name, "%s", name); }
+void label(ResistorSensor* rec, const char* name, uint32_t softid)
+{
+    snprintf(rec->name, sizeof rec->name, "%s", name);
+    rec->softid = softid;
+}
 
 uint32_t& active_flag(int socket) { return socket == 2 ? sensor2_active : sensor3_active; }
 uint32_t& old_active_flag(int socket) { return socket == 2 ? extdetect.old_sensor2_active : extdetect.old_sensor3_active; }
@@ -392,14 +396,10 @@ int ExternalDetection_UpdateSensorProperties(int channel)
     }
     const uint8_t letter = rec->sensor_class;
     if (letter == SENSOR_CLASS_ACCELEROMETER) {
-        set_name(rec, ACCEL_UNKNOWN_NAME);
-        rec->softid = ACCEL_UNKNOWN_SOFTID;
-        for (const AccelModel& m : accel_models) {
-            if (rec->type == m.type) {
-                set_name(rec, ACCEL_NAME);
-                rec->softid = m.softid;
-            }
-        }
+        label(rec, ACCEL_UNKNOWN_NAME, ACCEL_UNKNOWN_SOFTID);
+        for (const AccelModel& m : accel_models)
+            if (rec->type == m.type)
+                label(rec, ACCEL_NAME, m.softid);
         return 0;
     }
     if (letter == SENSOR_CLASS_SMART) {
@@ -410,16 +410,14 @@ int ExternalDetection_UpdateSensorProperties(int channel)
                 for (const MassFlowModel& m : massflow_models)
                     if (m.range_type == range)
                         model = m;
-            set_name(rec, model.name);
-            rec->softid = model.softid;
+            label(rec, model.name, model.softid);
             return 0;
         }
         TypeProperties p = unknown_smart;
         for (const TypeProperties& t : smart_properties)
             if (rec->type == t.type)
                 p = t;
-        set_name(rec, p.name);
-        rec->softid = p.softid;
+        label(rec, p.name, p.softid);
         return 0;
     }
     ClassProperties p = unknown_class;
@@ -427,8 +425,7 @@ int ExternalDetection_UpdateSensorProperties(int channel)
         if (c.letter == letter)
             p = c;
     rec->type = type_id(p.type);
-    set_name(rec, p.name);
-    rec->softid = p.softid;
+    label(rec, p.name, p.softid);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "display/structure.h"
 #include "core/deviceblock.h"
 #include "core/userparams.h"
+#include "gui/popup.h"
 #include "gui/powerdown.h"
 #include "measure/sensor_models.h"
 #include "measure/sensorus.h"
@@ -641,6 +642,31 @@ TEST_F(ExtSensorTest, NotAllowedPicturesBySocket)
     GuiLib_ClearDisplay();
     GuiLib_PresentStructure(84, 0, 1);
     EXPECT_EQ(socket3, std::vector<uint8_t>(GuiDisplayBuffer, GuiDisplayBuffer + sizeof GuiDisplayBuffer));
+}
+
+TEST_F(ExtSensorTest, SensorDetectedPopUpRunsTheDetection)
+{
+    ASSERT_EQ(start_event(1, 200, 0, [] {}), 0);
+    Popup_SensorDetected();
+    EXPECT_FALSE(sim_event_slot_running(1));   // saved and stopped
+    EXPECT_TRUE(sim_event_slot_running(EXTDETECT_SLOT));
+    EXPECT_EQ(sim_event_slot_period_us(10), 2000000u);
+    const std::vector<uint8_t> shown(GuiDisplayBuffer, GuiDisplayBuffer + sizeof GuiDisplayBuffer);
+    GuiLib_ClearDisplay();
+    GuiLib_PresentStructure(109, 0, 1);
+    EXPECT_EQ(shown, std::vector<uint8_t>(GuiDisplayBuffer, GuiDisplayBuffer + sizeof GuiDisplayBuffer));
+    plug(2, "orvask5");
+    (void)printed([] {
+        for (int i = 0; i < 10; ++i) {
+            board_sleep_us(210000);
+            poll_events();
+        }
+    });
+    EXPECT_EQ(sensor2_active, 1u);               // the detection ran under the picture
+    EXPECT_TRUE(sim_event_slot_running(1));      // the close brought the timers back
+    EXPECT_FALSE(sim_event_slot_running(10));
+    ExternalDetection_Stop();
+    (void)stop_event(1);
 }
 
 // ---- Leaving -------------------------------------------------------------------------------
