@@ -11,6 +11,7 @@
 #include "display/structure.h"
 #include "drivers/analogcontrol.h"
 #include "gui/gui.h"
+#include "hatch/briselstate.h"
 #include "measure/extsensor_id.h"
 #include "measure/sensor_models.h"
 #include "measure/sensorus.h"
@@ -23,6 +24,7 @@
 ExtDetectState extdetect{};
 uint32_t external_sensor_channel = 1;
 void (*extdetect_display_status)() = nullptr;
+int (*extdetect_hatch_channel_changed)() = nullptr;
 
 namespace {
 
@@ -42,6 +44,8 @@ constexpr uint32_t NO_KEY = 0xFFFFFFFFu;   // never a key code: every key read i
 // Pictures and glyphs.
 constexpr uint16_t STRUCT_NOT_ON_SOCKET3 = 84;
 constexpr uint16_t STRUCT_NOT_ON_SOCKET2 = 85;
+constexpr uint16_t STRUCT_HATCH_CHANNEL_CHANGED = 109;
+constexpr int HATCH_STEP_CHECKED_ABOVE = 1;
 constexpr int16_t STATUS_FONT = 1;
 constexpr int16_t BAR_FONT = 1;
 constexpr uint16_t NAME_FONT = 3;
@@ -525,6 +529,23 @@ ExternalPlan ExternalDetection_RedirectPlan(int channel)
     ExternalPlan p = fallback();
     p.default_volume = !hatch_mode;
     return p;
+}
+
+int ExternalDetection_HatchChannelCheck(HatchWait how)
+{
+    if (briselsurvey <= HATCH_STEP_CHECKED_ABOVE || !extdetect_hatch_channel_changed ||
+        extdetect_hatch_channel_changed() == 0)
+        return 0;
+    GuiLib_PresentStructure(STRUCT_HATCH_CHANNEL_CHANGED, 0, 1);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+    questionYes = 0;
+    while (exit_flag == 0) {
+        if (how == HatchWait::F2Key ? key_press_check_key(KEY_F2) == 1 : (key_press_check(), questionYes != 0))
+            return 1;
+        board_sleep_us(WAIT_PASS_US);
+    }
+    return 0;
 }
 
 ExternalPlan ExternalDetection_ExitPlan()

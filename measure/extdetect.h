@@ -121,6 +121,18 @@ int ExternalDetection_WaitUntilAllowed(int channel);
 // external_sensor_channel and prints the errors.
 ExternalPlan ExternalDetection_RedirectPlan(int channel);
 
+// The hatch test's channel check before an ultrasound screen opens: while
+// a hatch-test measurement is under way (briselsurvey above 1) and the
+// measuring channel is not the one the hatch-test survey remembered,
+// structure 109 is shown until F2 or the stop flag.  F2Key reads key
+// events without dispatching them until F2 comes; F2Flag dispatches them
+// and waits for the flag every F2 sets (questionYes).  The answer is the
+// hatch test's BriselSurvey_ChannelChanged; null: no check.  Returns 1 when
+// F2 ended the wait, else 0.
+enum class HatchWait : uint8_t { F2Key, F2Flag };
+extern int (*extdetect_hatch_channel_changed)();
+int ExternalDetection_HatchChannelCheck(HatchWait how);
+
 // ---- Leaving ----------------------------------------------------------------
 // After the leave routine of the screen on show: where to go; sets
 // external_sensor_channel to 1 when the internal sensor takes over.

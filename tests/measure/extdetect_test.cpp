@@ -9,11 +9,13 @@
 #include "core/deviceblock.h"
 #include "core/userparams.h"
 #include "gui/popup.h"
+#include "hatch/briselstate.h"
 #include "gui/powerdown.h"
 #include "measure/sensor_models.h"
 #include "measure/sensorus.h"
 
 #include <cstring>
+#include <sstream>
 
 namespace {
 
@@ -627,6 +629,86 @@ TEST_F(ExtSensorTest, NotAllowedWaitEndsOnTheStopFlag)
     EXPECT_TRUE(has(out, "AutoPowerDownEvent!!!!\n")) << out;
     EXPECT_EQ(sensor2_active, 1u);
     AutoPowerDown = 0;
+}
+
+// The hatch-test channel check with a stand-in for the hatch test's
+// answer, run as the main loop's first screen.
+struct HatchRun {
+    HatchWait how;
+    int result;
+    uint64_t ended_us;
+};
+HatchRun hatch_run;
+
+void run_hatch_check(HatchWait how, const std::string& events)
+{
+    hatch_run = HatchRun{how, -1, 0};
+    ASSERT_EQ(sim_scenario_text(events), 0);
+    gui_first_screen = [] {
+        hatch_run.result = ExternalDetection_HatchChannelCheck(hatch_run.how);
+        hatch_run.ended_us = board_monotonic_us();
+        exit_flag = 1;
+    };
+    device_failure_count = 0;
+    invalid_database = 0;
+    PcbNr = 272100042;
+    testing::internal::CaptureStdout();
+    (void)open_gui();
+    (void)testing::internal::GetCapturedStdout();
+    gui_first_screen = nullptr;
+}
+
+TEST_F(ExtSensorTest, HatchChannelCheckWaitsForF2OrTheStopFlag)
+{
+    install_signal_handlers();
+    extdetect_hatch_channel_changed = [] { return 1; };
+    briselsurvey = 2;
+    struct {
+        HatchWait how;
+        const char* events;   // "<seconds from now> <event>"
+        int result;
+        uint64_t ends_after_us;
+    } cases[] = {
+        {HatchWait::F2Key, "1.0 F1\n1.2 ENTER\n1.5 F2\n", 1, 1500000},
+        {HatchWait::F2Flag, "1.0 F1\n1.5 F2\n", 1, 1500000},
+        {HatchWait::F2Key, "1.0 signal INT\n", 0, 1000000},
+        {HatchWait::F2Flag, "1.0 signal INT\n", 0, 1000000},
+    };
+    for (const auto& c : cases) {
+        exit_flag = 0;
+        const uint64_t t0 = board_monotonic_us();
+        std::string events, line;
+        std::istringstream in(c.events);
+        while (std::getline(in, line)) {
+            const size_t space = line.find(' ');
+            events += std::to_string(static_cast<double>(t0) / 1e6 + std::stod(line.substr(0, space))) +
+                      line.substr(space) + "\n";
+        }
+        run_hatch_check(c.how, events);
+        EXPECT_EQ(hatch_run.result, c.result) << c.events;
+        EXPECT_GE(hatch_run.ended_us, t0 + c.ends_after_us) << c.events;
+        EXPECT_LE(hatch_run.ended_us, t0 + c.ends_after_us + 20000) << c.events;
+    }
+    // The picture is structure 109.
+    const std::vector<uint8_t> shown(GuiDisplayBuffer, GuiDisplayBuffer + sizeof GuiDisplayBuffer);
+    GuiLib_ClearDisplay();
+    GuiLib_PresentStructure(109, 0, 1);
+    EXPECT_EQ(shown, std::vector<uint8_t>(GuiDisplayBuffer, GuiDisplayBuffer + sizeof GuiDisplayBuffer));
+
+    // No check outside the leak step, or when the channel is the survey's.
+    for (int step : {0, 1}) {
+        briselsurvey = step;
+        exit_flag = 0;
+        EXPECT_EQ(ExternalDetection_HatchChannelCheck(HatchWait::F2Key), 0);
+    }
+    briselsurvey = 2;
+    extdetect_hatch_channel_changed = [] { return 0; };
+    const uint64_t t0 = board_monotonic_us();
+    EXPECT_EQ(ExternalDetection_HatchChannelCheck(HatchWait::F2Key), 0);
+    EXPECT_EQ(board_monotonic_us(), t0);
+    extdetect_hatch_channel_changed = nullptr;
+    briselsurvey = 0;
+    exit_flag = 0;
 }
 
 TEST_F(ExtSensorTest, NotAllowedPicturesBySocket)
