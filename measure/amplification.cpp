@@ -22,8 +22,8 @@ int32_t UseLubeAmplificationRangeStatus = 1;
 
 namespace {
 
-constexpr int32_t TYPE_SOUND_LEVEL = type_id(SensorType::SoundLevel);
-constexpr int32_t TYPE_ORVASK5 = type_id(SensorType::Orvask5);
+constexpr int32_t TYPE_SOUND_LEVEL = type_id(SensorTypeId::SoundLevel);
+constexpr int32_t TYPE_ORVASK5 = type_id(SensorTypeId::Orvask5);
 
 // Stage settings (dB) of each standard total 0..90.
 struct Stages {

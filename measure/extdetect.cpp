@@ -31,7 +31,7 @@ namespace {
 constexpr int IDENTIFY_TRIES = 4;
 constexpr uint64_t PULLDOWN_SETTLE_US = 5000;
 constexpr uint64_t ACCELEROMETER_SETTLE_US = 5000;
-constexpr int32_t ACCELEROMETER_TYPE = type_id(SensorType::Kolvat5);   // 0x80
+constexpr int32_t ACCELEROMETER_TYPE = type_id(SensorTypeId::Kolvat5);   // 0x80
 
 // The wait for an allowed sensor.
 constexpr uint64_t WAIT_PASS_US = 10000;
@@ -61,55 +61,55 @@ constexpr const char* REDIRECT = "ExternalDetection_RedirectMenuChannel";
 // ---- Names and codes ----------------------------------------------------------
 struct ClassProperties {
     uint8_t letter;
-    SensorType type;
+    SensorTypeId type;
     const char* name;
     uint32_t softid;
 };
 constexpr ClassProperties class_properties[] = {
-    {SENSOR_CLASS_NONE, SensorType::None, "Unknown class", 0x0000},
-    {SENSOR_CLASS_SONVEK54, SensorType::Sonvek54, "Sonvek54", 0x0203},
-    {SENSOR_CLASS_SONVEK53, SensorType::Sonvek53, "Sonvek53", 0x0202},
-    {SENSOR_CLASS_SONVEK55, SensorType::Sonvek55, "Sonvek55", 0x0204},
-    {SENSOR_CLASS_SONVEK56, SensorType::Sonvek56, "Sonvek56", 0x0205},
-    {SENSOR_CLASS_SONVEK52, SensorType::Sonvek52, "Sonvek52", 0x0201},
-    {SENSOR_CLASS_SONAR, SensorType::Sonar, "Sonar sensor", 0x0D01},
-    {SENSOR_CLASS_SONVEK57, SensorType::Sonvek57, "Sonvek57", 0x0206},
-    {SENSOR_CLASS_TRIGGER, SensorType::Zintar5, "Zintar5", 0x0D02},
-    {SENSOR_CLASS_BLACK_PROBE, SensorType::Dweln73, "Dweln53", 0x0212},
-    {SENSOR_CLASS_RED_PROBE, SensorType::Dweln78, "Dweln58", 0x0213},
+    {SENSOR_CLASS_NONE, SensorTypeId::None, "Unknown class", 0x0000},
+    {SENSOR_CLASS_SONVEK54, SensorTypeId::Sonvek54, "Sonvek54", 0x0203},
+    {SENSOR_CLASS_SONVEK53, SensorTypeId::Sonvek53, "Sonvek53", 0x0202},
+    {SENSOR_CLASS_SONVEK55, SensorTypeId::Sonvek55, "Sonvek55", 0x0204},
+    {SENSOR_CLASS_SONVEK56, SensorTypeId::Sonvek56, "Sonvek56", 0x0205},
+    {SENSOR_CLASS_SONVEK52, SensorTypeId::Sonvek52, "Sonvek52", 0x0201},
+    {SENSOR_CLASS_SONAR, SensorTypeId::Sonar, "Sonar sensor", 0x0D01},
+    {SENSOR_CLASS_SONVEK57, SensorTypeId::Sonvek57, "Sonvek57", 0x0206},
+    {SENSOR_CLASS_TRIGGER, SensorTypeId::Zintar5, "Zintar5", 0x0D02},
+    {SENSOR_CLASS_BLACK_PROBE, SensorTypeId::Dweln73, "Dweln53", 0x0212},
+    {SENSOR_CLASS_RED_PROBE, SensorTypeId::Dweln78, "Dweln58", 0x0213},
 };
-constexpr ClassProperties unknown_class = {0, SensorType::None, "Unknown class", 0x0123};
+constexpr ClassProperties unknown_class = {0, SensorTypeId::None, "Unknown class", 0x0123};
 
 struct TypeProperties {
-    SensorType type;
+    SensorTypeId type;
     const char* name;
     uint32_t softid;
 };
 constexpr TypeProperties smart_properties[] = {
-    {SensorType::ThermocoupleIf, "Thermocouple IF", 0x0901},
-    {SensorType::SoundLevel, "dBA sensor", 0x0601},
-    {SensorType::ContactProbe, "Contact Probe Gorvel4", 0x0209},
-    {SensorType::Tivmar5K20, "Tivmar5K20", 0x020C},
-    {SensorType::Tivmar5W, "Tivmar5W", 0x020D},
-    {SensorType::Tivmar5K40, "Tivmar5K40", 0x020E},
-    {SensorType::Tivmar5K60, "Tivmar5K60", 0x020F},
-    {SensorType::Tivmar5KX, "Tivmar5KX", 0x0210},
-    {SensorType::Humidity, "Humidity", 0x0B01},
-    {SensorType::Kembli5, "Kembli5", 0x0208},
-    {SensorType::Orvask5, "Orvask5", 0x020B},
-    {SensorType::Orvask7, "Orvask7", 0x0211},
-    {SensorType::Kembli7, "Kembli7", 0x0220},
-    {SensorType::Tivmar7K20, "Tivmar7K20", 0x0214},
-    {SensorType::Tivmar7W, "Tivmar7W", 0x0221},
-    {SensorType::Tivmar7K40, "Tivmar7K40", 0x0215},
-    {SensorType::Tivmar7K60, "Tivmar7K60", 0x0216},
-    {SensorType::Tivmar7KX, "Tivmar7KX", 0x0217},
-    {SensorType::Unctor5, "Unctor5", 0x0222},
-    {SensorType::Prevna7, "Prevna7", 0x0000},
-    {SensorType::Dweln73, "Dweln73", 0x0212},
-    {SensorType::Dweln78, "Dweln78", 0x0213},
+    {SensorTypeId::ThermocoupleIf, "Thermocouple IF", 0x0901},
+    {SensorTypeId::SoundLevel, "dBA sensor", 0x0601},
+    {SensorTypeId::ContactProbe, "Contact Probe Gorvel4", 0x0209},
+    {SensorTypeId::Tivmar5K20, "Tivmar5K20", 0x020C},
+    {SensorTypeId::Tivmar5W, "Tivmar5W", 0x020D},
+    {SensorTypeId::Tivmar5K40, "Tivmar5K40", 0x020E},
+    {SensorTypeId::Tivmar5K60, "Tivmar5K60", 0x020F},
+    {SensorTypeId::Tivmar5KX, "Tivmar5KX", 0x0210},
+    {SensorTypeId::Humidity, "Humidity", 0x0B01},
+    {SensorTypeId::Kembli5, "Kembli5", 0x0208},
+    {SensorTypeId::Orvask5, "Orvask5", 0x020B},
+    {SensorTypeId::Orvask7, "Orvask7", 0x0211},
+    {SensorTypeId::Kembli7, "Kembli7", 0x0220},
+    {SensorTypeId::Tivmar7K20, "Tivmar7K20", 0x0214},
+    {SensorTypeId::Tivmar7W, "Tivmar7W", 0x0221},
+    {SensorTypeId::Tivmar7K40, "Tivmar7K40", 0x0215},
+    {SensorTypeId::Tivmar7K60, "Tivmar7K60", 0x0216},
+    {SensorTypeId::Tivmar7KX, "Tivmar7KX", 0x0217},
+    {SensorTypeId::Unctor5, "Unctor5", 0x0222},
+    {SensorTypeId::Prevna7, "Prevna7", 0x0000},
+    {SensorTypeId::Dweln73, "Dweln73", 0x0212},
+    {SensorTypeId::Dweln78, "Dweln78", 0x0213},
 };
-constexpr TypeProperties unknown_smart = {SensorType::None, "Unknown smart type", 0x0321};
+constexpr TypeProperties unknown_smart = {SensorTypeId::None, "Unknown smart type", 0x0321};
 
 // Mass flow: the model by the range type read from the sensor.
 struct MassFlowModel {
@@ -127,79 +127,79 @@ constexpr MassFlowModel massflow_default = {0, "Flenvo5", 0x0A02};
 
 // Accelerometers: the type stays as it is.
 struct AccelModel {
-    SensorType type;
+    SensorTypeId type;
     uint32_t softid;
 };
 constexpr AccelModel accel_models[] = {
-    {SensorType::Accelerometer41, 0x0C01},
-    {SensorType::Accelerometer49, 0x0C01},
-    {SensorType::Kolvat5, 0x0C01},
-    {SensorType::Accelerometer50, 0x0C02},
+    {SensorTypeId::Accelerometer41, 0x0C01},
+    {SensorTypeId::Accelerometer49, 0x0C01},
+    {SensorTypeId::Kolvat5, 0x0C01},
+    {SensorTypeId::Accelerometer50, 0x0C02},
 };
 constexpr const char* ACCEL_NAME = "Tesmo1";
 constexpr const char* ACCEL_UNKNOWN_NAME = "Unknown accelero type";
 constexpr uint32_t ACCEL_UNKNOWN_SOFTID = 0x0C21;
 
 // ---- Allowed sensors ----------------------------------------------------------
-constexpr SensorType allowed_socket2[] = {
-    SensorType::Sonvek54, SensorType::Sonvek53, SensorType::Sonvek55, SensorType::Sonvek56, SensorType::Sonvek52,
-    SensorType::MassFlow, SensorType::Sonvek57, SensorType::ThermocoupleIf, SensorType::SoundLevel,
-    SensorType::Type23, SensorType::Tivmar5K20, SensorType::Tivmar5W, SensorType::Tivmar5K40,
-    SensorType::Tivmar5K60, SensorType::Tivmar5KX, SensorType::Humidity, SensorType::Kembli5, SensorType::Type34,
-    SensorType::Sonar, SensorType::Orvask5, SensorType::Orvask7, SensorType::Kembli7, SensorType::Tivmar7K20,
-    SensorType::Tivmar7W, SensorType::Tivmar7K40, SensorType::Tivmar7K60, SensorType::Tivmar7KX,
-    SensorType::Unctor5, SensorType::Prevna7, SensorType::Dweln73,
+constexpr SensorTypeId allowed_socket2[] = {
+    SensorTypeId::Sonvek54, SensorTypeId::Sonvek53, SensorTypeId::Sonvek55, SensorTypeId::Sonvek56, SensorTypeId::Sonvek52,
+    SensorTypeId::MassFlow, SensorTypeId::Sonvek57, SensorTypeId::ThermocoupleIf, SensorTypeId::SoundLevel,
+    SensorTypeId::Type23, SensorTypeId::Tivmar5K20, SensorTypeId::Tivmar5W, SensorTypeId::Tivmar5K40,
+    SensorTypeId::Tivmar5K60, SensorTypeId::Tivmar5KX, SensorTypeId::Humidity, SensorTypeId::Kembli5, SensorTypeId::Type34,
+    SensorTypeId::Sonar, SensorTypeId::Orvask5, SensorTypeId::Orvask7, SensorTypeId::Kembli7, SensorTypeId::Tivmar7K20,
+    SensorTypeId::Tivmar7W, SensorTypeId::Tivmar7K40, SensorTypeId::Tivmar7K60, SensorTypeId::Tivmar7KX,
+    SensorTypeId::Unctor5, SensorTypeId::Prevna7, SensorTypeId::Dweln73,
 };
-constexpr SensorType allowed_socket3[] = {
-    SensorType::Sonvek57, SensorType::ContactProbe, SensorType::Humidity, SensorType::Accelerometer41,
-    SensorType::Accelerometer49, SensorType::Accelerometer50, SensorType::Zintar5, SensorType::Kolvat5,
-    SensorType::Dweln78,
+constexpr SensorTypeId allowed_socket3[] = {
+    SensorTypeId::Sonvek57, SensorTypeId::ContactProbe, SensorTypeId::Humidity, SensorTypeId::Accelerometer41,
+    SensorTypeId::Accelerometer49, SensorTypeId::Accelerometer50, SensorTypeId::Zintar5, SensorTypeId::Kolvat5,
+    SensorTypeId::Dweln78,
 };
 
 // ---- Screens by type ----------------------------------------------------------
 struct ScreenByType {
-    SensorType type;
+    SensorTypeId type;
     ExternalScreen socket2, socket3;
 };
-constexpr SensorType TYPE_1 = static_cast<SensorType>(1);   // an id no detection gives
+constexpr SensorTypeId TYPE_1 = static_cast<SensorTypeId>(1);   // an id no detection gives
 constexpr ScreenByType screens_by_type[] = {
     {TYPE_1, ExternalScreen::UltrasoundPrepared, ExternalScreen::UnknownSensorNotice},
-    {SensorType::Orvask5, ExternalScreen::UltrasoundPrepared, ExternalScreen::UnknownSensorNotice},
-    {SensorType::Sonvek54, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::Sonvek53, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::Sonvek55, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::Sonvek56, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::Sonvek52, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::Sonvek57, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::Tivmar5K20, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::Tivmar5W, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::Tivmar5K40, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::Tivmar5K60, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::Tivmar5KX, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::Kembli5, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::Orvask7, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::Kembli7, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::Tivmar7K20, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::Tivmar7W, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::Tivmar7K40, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::Tivmar7K60, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::Tivmar7KX, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::Unctor5, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::Prevna7, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::Dweln73, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::Dweln78, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
-    {SensorType::MassFlow, ExternalScreen::MassFlow, ExternalScreen::MassFlow},
-    {SensorType::ThermocoupleIf, ExternalScreen::UnknownSensorNotice, ExternalScreen::UnknownSensorNotice},
-    {SensorType::SoundLevel, ExternalScreen::UnknownSensorNotice, ExternalScreen::UnknownSensorNotice},
-    {SensorType::Type23, ExternalScreen::UnknownSensorNotice, ExternalScreen::UnknownSensorNotice},
-    {SensorType::ContactProbe, ExternalScreen::Ultrasound, ExternalScreen::Ultrasound},
-    {SensorType::Humidity, ExternalScreen::Humidity, ExternalScreen::Humidity},
-    {SensorType::Sonar, ExternalScreen::Sonar, ExternalScreen::Sonar},
-    {SensorType::Accelerometer41, ExternalScreen::Ultrasound, ExternalScreen::Accelerometer},
-    {SensorType::Accelerometer49, ExternalScreen::Ultrasound, ExternalScreen::Accelerometer},
-    {SensorType::Accelerometer50, ExternalScreen::Ultrasound, ExternalScreen::Accelerometer},
-    {SensorType::Kolvat5, ExternalScreen::Ultrasound, ExternalScreen::Accelerometer},
-    {SensorType::Zintar5, ExternalScreen::Trigger, ExternalScreen::Trigger},
+    {SensorTypeId::Orvask5, ExternalScreen::UltrasoundPrepared, ExternalScreen::UnknownSensorNotice},
+    {SensorTypeId::Sonvek54, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::Sonvek53, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::Sonvek55, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::Sonvek56, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::Sonvek52, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::Sonvek57, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::Tivmar5K20, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::Tivmar5W, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::Tivmar5K40, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::Tivmar5K60, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::Tivmar5KX, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::Kembli5, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::Orvask7, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::Kembli7, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::Tivmar7K20, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::Tivmar7W, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::Tivmar7K40, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::Tivmar7K60, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::Tivmar7KX, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::Unctor5, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::Prevna7, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::Dweln73, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::Dweln78, ExternalScreen::UltrasoundPrepared, ExternalScreen::Ultrasound},
+    {SensorTypeId::MassFlow, ExternalScreen::MassFlow, ExternalScreen::MassFlow},
+    {SensorTypeId::ThermocoupleIf, ExternalScreen::UnknownSensorNotice, ExternalScreen::UnknownSensorNotice},
+    {SensorTypeId::SoundLevel, ExternalScreen::UnknownSensorNotice, ExternalScreen::UnknownSensorNotice},
+    {SensorTypeId::Type23, ExternalScreen::UnknownSensorNotice, ExternalScreen::UnknownSensorNotice},
+    {SensorTypeId::ContactProbe, ExternalScreen::Ultrasound, ExternalScreen::Ultrasound},
+    {SensorTypeId::Humidity, ExternalScreen::Humidity, ExternalScreen::Humidity},
+    {SensorTypeId::Sonar, ExternalScreen::Sonar, ExternalScreen::Sonar},
+    {SensorTypeId::Accelerometer41, ExternalScreen::Ultrasound, ExternalScreen::Accelerometer},
+    {SensorTypeId::Accelerometer49, ExternalScreen::Ultrasound, ExternalScreen::Accelerometer},
+    {SensorTypeId::Accelerometer50, ExternalScreen::Ultrasound, ExternalScreen::Accelerometer},
+    {SensorTypeId::Kolvat5, ExternalScreen::Ultrasound, ExternalScreen::Accelerometer},
+    {SensorTypeId::Zintar5, ExternalScreen::Trigger, ExternalScreen::Trigger},
 };
 
 // ---- Helpers ------------------------------------------------------------------
@@ -211,9 +211,9 @@ bool socket3_measured()
            !lubrication();
 }
 
-template <size_t N> bool listed(const SensorType (&list)[N], int32_t type)
+template <size_t N> bool listed(const SensorTypeId (&list)[N], int32_t type)
 {
-    for (SensorType t : list)
+    for (SensorTypeId t : list)
         if (type == t)
             return true;
     return false;
@@ -407,7 +407,7 @@ int ExternalDetection_UpdateSensorProperties(int channel)
         return 0;
     }
     if (letter == SENSOR_CLASS_SMART) {
-        if (rec->type == SensorType::MassFlow) {
+        if (rec->type == SensorTypeId::MassFlow) {
             uint32_t range = 0;
             MassFlowModel model = massflow_default;
             if (read_sensordMFL_type_parameters(channel, &range) == 0)

@@ -53,13 +53,13 @@ constexpr ClassBand class_bands[] = {
 };
 
 // The smart sensor type ids a memory may give; any other id reads as 0.
-constexpr SensorType known_smart_types[] = {
-    SensorType::MassFlow, SensorType::ThermocoupleIf, SensorType::SoundLevel, SensorType::ContactProbe,
-    SensorType::Tivmar5K20, SensorType::Tivmar5W, SensorType::Tivmar5K40, SensorType::Tivmar5K60,
-    SensorType::Tivmar5KX, SensorType::Humidity, SensorType::Kembli5, SensorType::Type34,
-    SensorType::Orvask5, SensorType::Orvask7, SensorType::Kembli7, SensorType::Tivmar7K20,
-    SensorType::Tivmar7W, SensorType::Tivmar7K40, SensorType::Tivmar7K60, SensorType::Tivmar7KX,
-    SensorType::Unctor5, SensorType::Prevna7, SensorType::Dweln73, SensorType::Dweln78,
+constexpr SensorTypeId known_smart_types[] = {
+    SensorTypeId::MassFlow, SensorTypeId::ThermocoupleIf, SensorTypeId::SoundLevel, SensorTypeId::ContactProbe,
+    SensorTypeId::Tivmar5K20, SensorTypeId::Tivmar5W, SensorTypeId::Tivmar5K40, SensorTypeId::Tivmar5K60,
+    SensorTypeId::Tivmar5KX, SensorTypeId::Humidity, SensorTypeId::Kembli5, SensorTypeId::Type34,
+    SensorTypeId::Orvask5, SensorTypeId::Orvask7, SensorTypeId::Kembli7, SensorTypeId::Tivmar7K20,
+    SensorTypeId::Tivmar7W, SensorTypeId::Tivmar7K40, SensorTypeId::Tivmar7K60, SensorTypeId::Tivmar7KX,
+    SensorTypeId::Unctor5, SensorTypeId::Prevna7, SensorTypeId::Dweln73, SensorTypeId::Dweln78,
 };
 
 bool valid_channel(int channel) { return channel == 2 || channel == 3; }
@@ -218,12 +218,12 @@ int read_sensor_id(int channel)
         rec->preamp = 0;
     }
     rec->type = 0;
-    for (SensorType t : known_smart_types)
+    for (SensorTypeId t : known_smart_types)
         if (b[0] == type_id(t))
             rec->type = b[0];
     if (rec->type == 0 && extsensor_id.verbose >= 2)
         printf("%s: unknown sensor id 0x%x.\n", __func__, b[0]);
-    if (rec->type == SensorType::ContactProbe)
+    if (rec->type == SensorTypeId::ContactProbe)
         printf("contact probe detected \n");
     rec->serial = static_cast<uint32_t>(b[1]) << 24 | static_cast<uint32_t>(b[2]) << 16 |
                   static_cast<uint32_t>(b[3]) << 8 | b[4];

@@ -44,7 +44,7 @@ constexpr double UNDER_RANGE_V = 0.003;
 constexpr double LOW_V = 0.006;
 constexpr double HIGH_V = 0.13;
 constexpr int32_t LUBE_MENU = 41;
-constexpr int32_t TYPE_SOUND_LEVEL = type_id(SensorType::SoundLevel);
+constexpr int32_t TYPE_SOUND_LEVEL = type_id(SensorTypeId::SoundLevel);
 
 constexpr int16_t INDICATOR_X = 115;
 constexpr uint16_t INDICATOR_FONT = 22;

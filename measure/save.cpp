@@ -21,7 +21,6 @@
 #include "gui_vars.h"
 #include "measure/channels.h"
 #include "measure/measurement.h"
-#include "measure/sensor_models.h"
 #include "db/measnode.h"
 #include "route/nodetree.h"
 #include "route/store.h"
@@ -33,10 +32,10 @@
 namespace {
 
 constexpr int32_t LUBE_MENU = 41;
-constexpr int32_t TYPE_CONTACT_PROBE = type_id(SensorType::ContactProbe);
-constexpr int32_t TYPE_PREVNA7 = type_id(SensorType::Prevna7);
-constexpr int32_t TYPE_UNCTOR5 = type_id(SensorType::Unctor5);
-constexpr int32_t TYPE_ACCELEROMETER = type_id(SensorType::Kolvat5);
+constexpr int32_t TYPE_CONTACT_PROBE = 22;
+constexpr int32_t TYPE_PREVNA7 = 65;
+constexpr int32_t TYPE_UNCTOR5 = 63;
+constexpr int32_t TYPE_ACCELEROMETER = 128;
 constexpr uint32_t SOFTID_ACCEL_1K = 0x0C01;
 constexpr uint32_t SOFTID_ACCEL_10K = 0x0C02;
 constexpr uint32_t SOFTID_INTERNAL_STATIC = 0x020A;

@@ -6,10 +6,10 @@
 // model in its low byte instead, numbered differently.  The two are kept in
 // two enumerations so that one is never compared with the other:
 //
-//   resistor_sensor2.type == SensorType::Orvask5            compiles
-//   softid_model(code) == SensorModelByte::Orvask5          compiles
-//   resistor_sensor2.type == SensorModelByte::Orvask5       does not
-//   uint8_t low byte == SensorType::Orvask5                 does not
+//   resistor_sensor2.type == SensorTypeId::Orvask5         compiles
+//   softid_model(code) == SensorModelByte::Orvask5         compiles
+//   resistor_sensor2.type == SensorModelByte::Orvask5      does not
+//   uint8_t low byte == SensorTypeId::Orvask5              does not
 //
 // A type id compares with an int32_t only (the field's own width); any
 // other integer type is refused at compile time.
@@ -18,7 +18,7 @@
 #include <cstdint>
 
 // Sensor type ids (the `type` of a channel record).
-enum class SensorType : int32_t {
+enum class SensorTypeId : int32_t {
     None = 0,
     Sonvek54 = 6,            // resistor-coded, class 'g'
     Sonvek53 = 7,            // class 'h'
@@ -94,10 +94,10 @@ enum class SensorModelByte : uint8_t {
     Gorvel44 = 0x39,
 };
 
-constexpr int32_t type_id(SensorType t) { return static_cast<int32_t>(t); }
+constexpr int32_t type_id(SensorTypeId t) { return static_cast<int32_t>(t); }
 constexpr uint8_t low_byte(SensorModelByte m) { return static_cast<uint8_t>(m); }
 constexpr SensorModelByte softid_model(uint32_t softid) { return static_cast<SensorModelByte>(softid & 0xFFu); }
 
-constexpr bool operator==(int32_t type, SensorType t) { return type == static_cast<int32_t>(t); }
-template <typename T> bool operator==(T, SensorType) = delete;
+constexpr bool operator==(int32_t type, SensorTypeId t) { return type == static_cast<int32_t>(t); }
+template <typename T> bool operator==(T, SensorTypeId) = delete;
 template <typename T> bool operator==(T, SensorModelByte) = delete;
