@@ -51,13 +51,15 @@ void reset()
 
 uint32_t core_read(uint32_t offset)
 {
+    // A socket whose measurement never finishes: busy while it is selected.
+    if (offset == 0x024 && ((st.mux == config.code_socket2 && st.socket_fails[0]) ||
+                            (st.mux == config.code_socket3 && st.socket_fails[1])))
+        return 1u << 31;
     switch (offset) {
     case 0x020: return st.mode;
     case 0x024: {
         uint32_t s = 0;
-        bool failing = (st.mux == config.code_socket2 && st.socket_fails[0]) ||
-                       (st.mux == config.code_socket3 && st.socket_fails[1]);
-        if (st.busy_stuck || failing || st.busy > 0) {
+        if (st.busy_stuck || st.busy > 0) {
             s |= 1u << 31;
             if (st.busy > 0)
                 --st.busy;
@@ -96,9 +98,7 @@ void core_write(uint32_t offset, uint32_t value)
 double divider_volts(double ohms) { return config.reference * (ohms + 99.8) / (ohms + 99.8 + 2200.0); }
 
 // Scenario keys: sensor2_resistor <ohms|open>, sensor3_resistor <ohms|open>,
-// sensorN_resistor_fail on|off (busy stays set while that socket is
-// selected), dc_input <code> <volts>, dcadc_busy_stuck on|off,
-// dcadc_not_ready on|off.
+// dc_input <code> <volts>, dcadc_busy_stuck on|off, dcadc_not_ready on|off.
 bool scenario(const std::string& key, const std::string& value)
 {
     if (key == "sensor2_resistor" || key == "sensor3_resistor") {
@@ -106,6 +106,7 @@ bool scenario(const std::string& key, const std::string& value)
         st.volts[code] = value == "open" ? 4.2 : divider_volts(strtod(value.c_str(), nullptr));
         return true;
     }
+    // sensor2_resistor_fail on|off, sensor3_resistor_fail on|off.
     if (key == "sensor2_resistor_fail" || key == "sensor3_resistor_fail") {
         st.socket_fails[key[6] == '2' ? 0 : 1] = value != "off";
         return true;

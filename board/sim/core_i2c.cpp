@@ -35,6 +35,7 @@ constexpr I2cConfig config = {
 enum class Phase { Idle, Address, Register, Data, Read, ShtCommand, ShtRead };
 
 struct Line {
+    int memory_read_fails;   // reads of the memory still to refuse; -1 every one
     bool memory, expander, thermocouple, sht11, infrared;
     std::array<uint8_t, 256> mem;
     uint8_t port;
@@ -43,7 +44,6 @@ struct Line {
     int32_t tc_microvolts;
     double tc_board;
     double ir_temperature;
-    int memory_read_fails;   // reads of the memory still to refuse; -1 every one
 };
 
 struct I2cState {
@@ -283,9 +283,10 @@ int line_of(const std::string& key)
 //   sensorN_memory <hex bytes from 0>     sensorN_humidity <rh %> <temperature C>
 //   sensorN_humidity_bad_crc on           sensorN_thermocouple <microvolts> <board C>
 //   sensorN_expander on
-// take it off again (sensorN_memory off, _humidity off, _thermocouple off),
-// or make the memory refuse reads: sensorN_memory_fail <n>|always|off.
-// and for the internal head: ir_temperature <C>; i2c_stuck on|off.
+// and for the internal head: ir_temperature <C>; i2c_stuck on|off.  A
+// device comes off again with sensorN_memory off, sensorN_humidity off or
+// sensorN_thermocouple off; sensorN_memory_fail <n>|always|off makes the
+// memory refuse that many reads, or every one.
 bool scenario(const std::string& key, const std::string& value)
 {
     std::istringstream in(value);
