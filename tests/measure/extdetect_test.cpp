@@ -567,6 +567,9 @@ struct WaitRun {
     int readouts, displays;
 };
 WaitRun wait_run;
+// A pass of the wait: its 10 ms sleep and, when due, a detection cycle (the
+// two sockets' measurements with their 10 ms settling each).
+constexpr uint64_t WAIT_PASS_BOUND_US = 50000;
 
 uint32_t run_wait(int channel)
 {
@@ -599,7 +602,7 @@ TEST_F(ExtSensorTest, NotAllowedWaitEndsWithinACycleOfTheSensorLeaving)
     std::string out = printed([] { EXPECT_EQ(run_wait(3), 0u); });
     EXPECT_EQ(wait_run.result, 1);
     EXPECT_GE(wait_run.ended_us, 1500000u);
-    EXPECT_LE(wait_run.ended_us, 1500000u + 200000u + 10000u);
+    EXPECT_LE(wait_run.ended_us, 1500000u + 200000u + WAIT_PASS_BOUND_US);
     EXPECT_EQ(sensor3_active, 0u);
     EXPECT_EQ(wait_run.readouts, 0);         // slot 1 never ran inside the wait
     EXPECT_EQ(wait_run.displays, 0);         // nor the status display
@@ -625,7 +628,7 @@ TEST_F(ExtSensorTest, NotAllowedWaitEndsOnTheStopFlag)
     EXPECT_EQ(code, static_cast<uint32_t>(EXIT_AUTO_POWERDOWN));
     EXPECT_EQ(wait_run.result, 0);
     EXPECT_GE(wait_run.ended_us, armed + 65000000u);
-    EXPECT_LE(wait_run.ended_us, armed + 65000000u + 20000u);
+    EXPECT_LE(wait_run.ended_us, armed + 65000000u + WAIT_PASS_BOUND_US);
     EXPECT_TRUE(has(out, "AutoPowerDownEvent!!!!\n")) << out;
     EXPECT_EQ(sensor2_active, 1u);
     AutoPowerDown = 0;
