@@ -73,6 +73,9 @@ constexpr long event_req_stop(int id) { return 6 + 2 * id; }
 int start_event(int id, uint32_t period_ms, int oneshot, EventCallback callback);
 int stop_event(int id);
 void poll_events();
+// The same for the slots whose bits are set in the mask only; the other
+// slots' firings of this pass are dropped.
+void poll_events_of(uint32_t slots);
 void save_events();
 void restore_events();
 int stop_all_events();

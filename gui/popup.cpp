@@ -56,6 +56,11 @@ void Popup_NoRoute() { show_popup(86, 1000, Timers::Saved, Draw::Now, Popup_Clos
 void Popup_BatteryLow() { show_popup(81, 2000, Timers::Saved, Draw::Now, Popup_Close); }
 void Popup_ConfirmShutdown() { show_popup(102, 3000, Timers::Saved, Draw::Now, Popup_Close); }
 
+void Popup_ShowWithTimersSaved(uint16_t structure, uint32_t ms, EventCallback close)
+{
+    show_popup(structure, ms, Timers::Saved, Draw::Now, close);
+}
+
 void BriselPopup_TakeOhvFirst() { hatch_popup(95, Draw::Now); }
 void BriselPopup_StoredOpenHatchOut() { hatch_popup(100, Draw::Now); }
 void BriselPopup_StoredVentilo() { hatch_popup(111, Draw::AtNextRedraw); }

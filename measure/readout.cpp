@@ -21,6 +21,7 @@
 #include "gui_vars.h"
 #include "hatch/briselstate.h"
 #include "measure/channels.h"
+#include "measure/sensor_models.h"
 #include "route/surveystate.h"
 
 #include <cmath>
@@ -43,7 +44,7 @@ constexpr float FLOOR_VOLTS = 7.6e-5f;
 constexpr double UNDER_RANGE_V = 0.003;
 constexpr double LOW_V = 0.006;
 constexpr double HIGH_V = 0.13;
-constexpr int32_t TYPE_SOUND_LEVEL = 20;
+constexpr int32_t TYPE_SOUND_LEVEL = type_id(SensorTypeId::SoundLevel);
 
 constexpr int16_t INDICATOR_X = 115;
 constexpr uint16_t INDICATOR_FONT = 22;
