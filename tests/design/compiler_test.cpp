@@ -36,7 +36,7 @@ CompileRun run_compiler(const fs::path& dir, const std::string& arguments) {
 }
 
 // Compiles the given structure files (name, text) with a small catalogue.
-CompileRun compile(const std::vector<std::pair<std::string, std::string>>& files) {
+CompileRun compile(const std::vector<std::pair<std::string, std::string>>& files, const std::string& more = "") {
   char dir_template[] = "/tmp/qorda-design-XXXXXX";
   const fs::path dir = mkdtemp(dir_template);
   fs::create_directories(dir / "structures");
@@ -44,7 +44,7 @@ CompileRun compile(const std::vector<std::pair<std::string, std::string>>& files
   for (const auto& [name, text] : files) std::ofstream(dir / "structures" / name) << text;
   return run_compiler(dir, std::string(QORDA_SOURCE_DIR) + "/design " + (dir / "out").string() + " --structures " +
                                (dir / "structures").string() + " --variables " + (dir / "variables.txt").string() +
-                               " --prefix Case");
+                               " --prefix Case" + more);
 }
 
 std::string one(const std::string& items) { return "structure 1 One\n" + items; }
@@ -216,6 +216,24 @@ TEST(DesignCompiler, WarnsWhenAPresentationRecordsMoreThanTenRedraws) {
   EXPECT_EQ(r.status, 0) << r.errors;
   EXPECT_NE(r.errors.find("structure 1 records 11 auto-redraw items"), std::string::npos) << r.errors;
   EXPECT_EQ(r.errors.find("structure 2 records"), std::string::npos) << r.errors;
+}
+
+// A structure set that carries its deliberate faults says how many
+// warnings it expects: exactly that many print nothing, any other count
+// prints them all.
+TEST(DesignCompiler, ExpectedWarningsAreNotPrinted) {
+  std::string items = "var Level x1=0 y1=8 redraw\n";
+  for (int i = 0; i < 10; ++i) items += "var Level x1=@start y1=8@start redraw\n";
+  struct Case {
+    const char* more;
+    bool printed;
+  } cases[] = {{"", true}, {" --expect-warnings 1", false}, {" --expect-warnings 2", true}, {" --expect-warnings 0", true}};
+  for (const Case& c : cases) {
+    const CompileRun r = compile({{"001.txt", one(items)}}, c.more);
+    EXPECT_EQ(r.status, 0) << c.more << r.errors;
+    EXPECT_EQ(r.errors.find("structure 1 records 11 auto-redraw items") != std::string::npos, c.printed)
+        << c.more << "\n" << r.errors;
+  }
 }
 
 }  // namespace
