@@ -180,10 +180,11 @@ int getNode(int32_t node_id, const char* path, NodeRecord* node)
         return -100;
     char sql[100];
     snprintf(sql, sizeof sql, "select * from tbl_mast_nodes where node_id='%d';", node_id);
+    const char* who = __func__;
     int rows = 0;
-    each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
+    each_row(c.db, who, sql, [&](sqlite3_stmt* s) {
         if (++rows > 1) {
-            printf("%s: ERROR more then one row found with ID %d, not unique!\n.", __func__, node_id);
+            printf("%s: ERROR more then one row found with ID %d, not unique!\n.", who, node_id);
             return false;
         }
         (void)loadNodeFromRow(s, node);
@@ -373,9 +374,10 @@ int getSonId(int32_t parent_id, int node_key, const char* path, int32_t* son_id)
     char sql[500];
     snprintf(sql, sizeof sql, "select node_id from tbl_mast_nodes where node_parentid = %d and node_key = %d",
              parent_id, node_key);
+    const char* who = __func__;
     int rows = 0;
-    bool ran = each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
-        printf("%s: oki %d", __func__, rows);
+    bool ran = each_row(c.db, who, sql, [&](sqlite3_stmt* s) {
+        printf("%s: oki %d", who, rows);
         *son_id = sqlite3_column_int(s, 0);
         printf("sonNode_id= %d\n", *son_id);
         ++rows;

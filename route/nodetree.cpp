@@ -191,8 +191,14 @@ void enter_on_node(const PositionTreeNode& row)
             // Written for this node itself; the screen to come back to is
             // the one that opened the narrative list.
             current_event.node_id = row.id;
-            if (createEventLog(current_event, activeDbPath, 0) != 0)
+            if (createEventLog(current_event, activeDbPath, 0) != 0) {
+                // Left on show, as the store leaves its own: the operator
+                // chooses again from the tree.
                 printf("%s: event for node %d not stored.\n", __func__, row.id);
+                set_return_menu(NodeTreeMenu, nav.smenu);
+                InfoScreen_CreateMessageMenu("", "", text(31, 8), "", "", "", 1);   // "Event query error."
+                return;
+            }
             nav.menu = return_preview_menu();
             set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
             Popup_Stored();

@@ -171,6 +171,27 @@ TEST_F(NodeTest, SonIdNeedsExactlyOneChildOfTheKey)
     EXPECT_NE(out.find("getSonId: err\n"), std::string::npos);
 }
 
+// The trace lines of the reads name the read itself.
+TEST_F(NodeTest, TraceLinesNameTheirFunction)
+{
+    // A table of a PC application without a unique node id.
+    exec_sql(db, "drop table tbl_mast_nodes;"
+                 "create table tbl_mast_nodes (node_id INTEGER, node_name TEXT, node_parentid INTEGER, "
+                 "node_key INTEGER, node_order INTEGER);"
+                 "insert into tbl_mast_nodes values (1, 'pos', 0, 1, 1);"
+                 "insert into tbl_mast_nodes values (2, 'ref', 1, 5, 1);"
+                 "insert into tbl_mast_nodes values (2, 'ref again', 1, 1, 2);");
+    NodeRecord node{};
+    int32_t son = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(getNode(2, db, &node), -1);
+    EXPECT_EQ(getSonId(1, QvkBasicNode, db, &son), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("getNode: ERROR more then one row found with ID 2, not unique!\n."), std::string::npos) << out;
+    EXPECT_NE(out.find("getSonId: oki 0"), std::string::npos) << out;
+    EXPECT_EQ(out.find("operator()"), std::string::npos) << out;
+}
+
 TEST_F(NodeTest, WritesKeepKeysNumbersAndNamesAsGiven)
 {
     const char* name = "Pump 'A'; drop table tbl_mast_nodes";

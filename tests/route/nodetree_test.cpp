@@ -286,6 +286,28 @@ TEST_F(NodeTreeScreen, AnEventOnANodeWithoutTreeChildrenIsWrittenForIt)
     EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_events"), 1);
 }
 
+TEST_F(NodeTreeScreen, AnEventThatCannotBeWrittenShowsTheFailureNotStored)
+{
+    CurrentMeasurementType = Event;
+    current_event = EventLogRecord{};
+    current_event.nar_id = 3;
+    snprintf(current_event.event_desc, sizeof current_event.event_desc, "%s", "Leaking seal");
+    current_event.event_date = 1766150000;
+    open_choosing();
+    key(NodeTree_HandleBtnRight);
+    cursor_to(14);   // Fan
+    nav.preview_menu = SensorUSMenu;
+    exec_sql(db, "drop table tbl_mast_events;");
+    key(NodeTree_HandleBtnEnter);
+    EXPECT_NE(GuiLib_CurrentStructure, 88);   // not "Stored"
+    EXPECT_EQ(nav.menu, static_cast<int32_t>(InfoMenu));
+    EXPECT_STREQ(GuiVar_InfoScreenLine3, "Event query error.");
+    EXPECT_STREQ(GuiVar_InfoScreenLine1, "");
+    EXPECT_STREQ(GuiVar_InfoScreenLine4, "");
+    // The box leads back to the tree to choose again.
+    EXPECT_EQ(nav.old_menu, static_cast<int32_t>(NodeTreeMenu));
+}
+
 TEST_F(NodeTreeScreen, ASmartTankProbeOnAChosenPointTakesThePointsCode)
 {
     exec_sql(db, "insert into tbl_mast_nodes values (15,'Probe',10,2,3);"
