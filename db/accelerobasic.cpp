@@ -62,6 +62,11 @@ int getAcceleroBasicMeasFromTree(int32_t node_id, int order, const char* path, A
     return meas_get_nth(ACCELERO, __func__, node_id, order, path, m, loadAcceleroBasicMeasFromRow);
 }
 
+int getAcceleroBasicMeasListOfNode(int32_t node_id, const char* path, const std::function<bool(const AcceleroBasicMeasurement&)>& take)
+{
+    return meas_each_of_node(ACCELERO, __func__, node_id, path, loadAcceleroBasicMeasFromRow, take);
+}
+
 int getAcceleroBasicMeasurement(int32_t node_id, const char* path, AcceleroBasicMeasurement* m)
 {
     return meas_get_single(ACCELERO, __func__, "node_id", node_id, path, m, loadAcceleroBasicMeasFromRow);

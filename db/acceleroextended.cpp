@@ -61,6 +61,11 @@ int MeasAcceleroExtended_GetChildFromParent(int32_t node_id, int order, const ch
     return meas_get_nth(ACCELERO, __func__, node_id, order, path, m, MeasAcceleroExtended_LoadMeasFromRow);
 }
 
+int MeasAcceleroExtended_GetListOfNode(int32_t node_id, const char* path, const std::function<bool(const AcceleroExtendedMeasurement&)>& take)
+{
+    return meas_each_of_node(ACCELERO, __func__, node_id, path, MeasAcceleroExtended_LoadMeasFromRow, take);
+}
+
 int MeasAcceleroExtended_getItem(int32_t mes_id, const char* path, AcceleroExtendedMeasurement* m)
 {
     return meas_get_single(ACCELERO, __func__, "mes_id", mes_id, path, m, MeasAcceleroExtended_LoadMeasFromRow);

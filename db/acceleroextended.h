@@ -38,6 +38,7 @@
 #include "db/wavefile.h"
 
 #include <cstdint>
+#include <functional>
 #include <ctime>
 
 using AcceleroExtendedMeasurement = UltraExtendedMeasurement;
@@ -46,6 +47,10 @@ int MeasAcceleroExtended_ScanTree(int32_t node_id, const char* path);
 int MeasAcceleroExtended_ScanTreeYoungerThenDate(int32_t node_id, time_t t, const char* path);
 int MeasAcceleroExtended_GetChildFromParent(int32_t node_id, int order, const char* path,
                                             AcceleroExtendedMeasurement* m);
+// List of the point: every row the n-th read counts, in one pass and in
+// the same order, each to take (false stops).  The rows taken; -1 not
+// prepared; -100 no connection.
+int MeasAcceleroExtended_GetListOfNode(int32_t node_id, const char* path, const std::function<bool(const AcceleroExtendedMeasurement&)>& take);
 int MeasAcceleroExtended_getItem(int32_t mes_id, const char* path, AcceleroExtendedMeasurement* m);
 int MeasAcceleroExtended_LoadMeasFromRow(sqlite3_stmt* stmt, AcceleroExtendedMeasurement* m);
 int MeasAcceleroExtended_GetTotal(const char* path);

@@ -53,6 +53,11 @@ int getHumidityMeasFromTree(int32_t node_id, int order, const char* path, Humidi
     return meas_get_nth(HUMIDITY, __func__, node_id, order, path, m, loadHumidityMeasFromRow);
 }
 
+int getHumidityMeasListOfNode(int32_t node_id, const char* path, const std::function<bool(const HumidityMeasurement&)>& take)
+{
+    return meas_each_of_node(HUMIDITY, __func__, node_id, path, loadHumidityMeasFromRow, take);
+}
+
 int getHumidityMeasurement(int32_t node_id, const char* path, HumidityMeasurement* m)
 {
     return meas_get_single(HUMIDITY, __func__, "node_id", node_id, path, m, loadHumidityMeasFromRow);

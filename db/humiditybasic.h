@@ -29,6 +29,7 @@
 #include "db/ultrabasic.h"
 
 #include <cstdint>
+#include <functional>
 #include <ctime>
 
 // The basic ultrasound layout: mes_rms the dry temperature, mes_peak the
@@ -38,6 +39,10 @@ using HumidityMeasurement = UltraBasicMeasurement;
 int scanHumidityMeasTree(int32_t node_id, const char* path);
 int scanHumidityMeasTreeYoungerThenDate(int32_t node_id, time_t t, const char* path);
 int getHumidityMeasFromTree(int32_t node_id, int order, const char* path, HumidityMeasurement* m);
+// List of the point: every row the n-th read counts, in one pass and in
+// the same order, each to take (false stops).  The rows taken; -1 not
+// prepared; -100 no connection.
+int getHumidityMeasListOfNode(int32_t node_id, const char* path, const std::function<bool(const HumidityMeasurement&)>& take);
 int getHumidityMeasurement(int32_t node_id, const char* path, HumidityMeasurement* m);
 int loadHumidityMeasFromRow(sqlite3_stmt* stmt, HumidityMeasurement* m);
 int MeasHumidity_GetTotal(const char* path);

@@ -49,6 +49,11 @@ int getmassflowMeasFromTree(int32_t node_id, int order, const char* path, Massfl
     return meas_get_nth(MT, __func__, node_id, order, path, m, loadmassflowMeasFromRow);
 }
 
+int getmassflowMeasListOfNode(int32_t node_id, const char* path, const std::function<bool(const MassflowMeasurement&)>& take)
+{
+    return meas_each_of_node(MT, __func__, node_id, path, loadmassflowMeasFromRow, take);
+}
+
 int getmassflowMeasurement(int32_t node_id, const char* path, MassflowMeasurement* m)
 {
     return meas_get_single(MT, __func__, "node_id", node_id, path, m, loadmassflowMeasFromRow);

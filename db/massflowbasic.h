@@ -27,6 +27,7 @@
 #include "db/database.h"
 
 #include <cstdint>
+#include <functional>
 #include <ctime>
 
 struct MassflowMeasurement {
@@ -51,6 +52,10 @@ int scanmassflowMeasTree(int32_t node_id, const char* path);
 int scanmassflowMeasTreeYoungerThenDate(int32_t node_id, time_t t, const char* path);
 // 0 loaded; 1 no such row; -1 refused; -100 no connection.
 int getmassflowMeasFromTree(int32_t node_id, int order, const char* path, MassflowMeasurement* m);
+// List of the point: every row the n-th read counts, in one pass and in
+// the same order, each to take (false stops).  The rows taken; -1 not
+// prepared; -100 no connection.
+int getmassflowMeasListOfNode(int32_t node_id, const char* path, const std::function<bool(const MassflowMeasurement&)>& take);
 // The one row of a point: 0; -1 none, several or refused; -100.
 int getmassflowMeasurement(int32_t node_id, const char* path, MassflowMeasurement* m);
 int loadmassflowMeasFromRow(sqlite3_stmt* stmt, MassflowMeasurement* m);

@@ -5,8 +5,11 @@
 #include "db/table_rows.h"
 #include "measure/softid.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 int node_print_depth = 0;
 
@@ -238,6 +241,54 @@ int scanChildNodeTree(int32_t parent_id, const char* path, int32_t* ids, int cap
         return true;
     });
     return n;
+}
+
+int getChildNodesOfNode(int32_t parent_id, int max, const char* path,
+                        const std::function<void(const NodeRecord& child, int children)>& take)
+{
+    if (max < 0)
+        max = 0;
+    std::vector<int32_t> ids(static_cast<size_t>(max) + 1, 0);
+    int listed = scanChildNodeTree(parent_id, path, ids.data(), max + 1);
+    if (listed == -100)
+        return -100;
+    listed = std::clamp(listed, 0, max);
+    ids.erase(ids.begin());
+    ids.resize(static_cast<size_t>(listed));
+
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    // The first row of each child id, as the read by id takes it.
+    std::unordered_map<int32_t, NodeRecord> rows;
+    char sql[300];
+    snprintf(sql, sizeof sql, "select * from tbl_mast_nodes where node_parentid='%d' and node_key!=0;", parent_id);
+    each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
+        NodeRecord node{};
+        (void)loadNodeFromRow(s, &node);
+        rows.emplace(node.node_id, node);
+        return true;
+    });
+    // Their own children, counted in one pass.
+    std::unordered_map<int32_t, int> counts;
+    snprintf(sql, sizeof sql,
+             "select node_parentid, count(*) from tbl_mast_nodes where node_key!=0 and node_parentid in (select "
+             "node_id from tbl_mast_nodes where node_parentid='%d' and node_key!=0) group by node_parentid;",
+             parent_id);
+    bool counted = each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
+        counts[sqlite3_column_int(s, 0)] = sqlite3_column_int(s, 1);
+        return true;
+    });
+    int taken = 0;
+    for (int32_t id : ids) {
+        auto row = rows.find(id);
+        if (row == rows.end())
+            continue;
+        auto n = counts.find(id);
+        take(row->second, !counted ? 1 : n == counts.end() ? 0 : n->second);
+        ++taken;
+    }
+    return taken;
 }
 
 int CountChildNodeTree(int32_t parent_id, const char* path)

@@ -25,6 +25,7 @@
 #include "db/database.h"
 
 #include <cstdint>
+#include <functional>
 
 enum NodeKey : uint8_t {
     RootNode = 0,
@@ -60,6 +61,13 @@ int getNodeKey(int32_t node_id, const char* path);
 // n of ids, at most capacity - 1 of them; returns the number of children
 // (which may exceed what was stored); -100 no connection.
 int scanChildNodeTree(int32_t parent_id, const char* path, int32_t* ids, int capacity);
+// The children that scanChildNodeTree lists (at most max, in the same
+// order), each loaded as getChildNodeTree loads it and handed to take with
+// the number of its own children as CountChildNodeTree counts them (1 when
+// that count cannot run): three passes over the table for the whole list.
+// The children taken; -100 no connection.
+int getChildNodesOfNode(int32_t parent_id, int max, const char* path,
+                        const std::function<void(const NodeRecord& child, int children)>& take);
 // Number of children (node_key not 0); 1 when the count cannot run; -100.
 int CountChildNodeTree(int32_t parent_id, const char* path);
 // Number of children with node_key 1, 5 or 6; -100 no connection.

@@ -49,6 +49,11 @@ int getRpmMeasFromTree(int32_t node_id, int order, const char* path, RpmMeasurem
     return meas_get_nth(MT, __func__, node_id, order, path, m, loadRpmMeasFromRow);
 }
 
+int getRpmMeasListOfNode(int32_t node_id, const char* path, const std::function<bool(const RpmMeasurement&)>& take)
+{
+    return meas_each_of_node(MT, __func__, node_id, path, loadRpmMeasFromRow, take);
+}
+
 int getRpmMeasurement(int32_t node_id, const char* path, RpmMeasurement* m)
 {
     return meas_get_single(MT, __func__, "node_id", node_id, path, m, loadRpmMeasFromRow);

@@ -27,6 +27,7 @@
 #include "db/database.h"
 
 #include <cstdint>
+#include <functional>
 #include <ctime>
 
 struct RpmMeasurement {
@@ -51,6 +52,10 @@ int scanRpmMeasTree(int32_t node_id, const char* path);
 int scanRpmMeasTreeYoungerThenDate(int32_t node_id, time_t t, const char* path);
 // 0 loaded; 1 no such row; -1 refused; -100 no connection.
 int getRpmMeasFromTree(int32_t node_id, int order, const char* path, RpmMeasurement* m);
+// List of the point: every row the n-th read counts, in one pass and in
+// the same order, each to take (false stops).  The rows taken; -1 not
+// prepared; -100 no connection.
+int getRpmMeasListOfNode(int32_t node_id, const char* path, const std::function<bool(const RpmMeasurement&)>& take);
 // The one row of a point: 0; -1 none, several or refused; -100.
 int getRpmMeasurement(int32_t node_id, const char* path, RpmMeasurement* m);
 int loadRpmMeasFromRow(sqlite3_stmt* stmt, RpmMeasurement* m);

@@ -178,6 +178,42 @@ int meas_get_nth(const MeasTable& t, const char* who, int32_t node_id, int order
     return result;
 }
 
+// Every row of sql in one pass, in the order the steps give them: each
+// row the loader takes goes to take, which returns false to stop; a
+// refused row is left out after "%s: Could not load measurement from this
+// row (rc=%d).\n".  The rows taken; -1 not prepared.
+template <typename R, typename F>
+int db_each_loaded(sqlite3* db, const char* who, const char* sql, int verbose, int (*load)(sqlite3_stmt*, R*), F take)
+{
+    int taken = 0;
+    bool ran = db_each_row(db, who, sql, verbose, [&](sqlite3_stmt* s) {
+        R rec{};
+        int rc = load(s, &rec);
+        if (rc != 0) {
+            printf("%s: Could not load measurement from this row (rc=%d).\n", who, rc);
+            return true;
+        }
+        ++taken;
+        return static_cast<bool>(take(rec));
+    });
+    return ran ? taken : -1;
+}
+
+// The rows meas_get_nth counts, all of them in one pass and in the same
+// order (db_each_loaded); -100 no connection.
+template <typename R, typename F>
+int meas_each_of_node(const MeasTable& t, const char* who, int32_t node_id, const char* path,
+                      int (*load)(sqlite3_stmt*, R*), F take)
+{
+    MeasConnection c(t, path, who);
+    if (!c.db)
+        return -100;
+    char sql[100];
+    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%d';", t.table, node_id))
+        return -1;
+    return db_each_loaded(c.db, who, sql, *t.verbose, load, take);
+}
+
 // The one row selected by key_column = id: 0; -1 none, more than one
 // ("%s: ERROR more then one row found with ID %d, not unique!\n.") or
 // refused; -100.

@@ -35,6 +35,14 @@ int nth_of(const char* path, const char* who, const char* sql, int n, UltraBasic
     return result;
 }
 
+int list_of(const char* path, const char* who, const char* sql, const std::function<bool(const UltraBasicMeasurement&)>& take)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    return db_each_loaded(c.db, who, sql, tanktest_verbose, loadUltraBasicMeasFromRow, take);
+}
+
 // The reference and reading inserts: 0 built; -1 the time has no text form.
 int reading_insert(const char* who, UltraBasicMeasurement m, bool reading, char* sql, size_t size, bool* fits)
 {
@@ -124,6 +132,13 @@ int getQvkRefBasicMeasFromTree(int32_t node_id, int n, const char* path, UltraBa
     return nth_of(path, __func__, sql, n, m);
 }
 
+int getQvkRefBasicMeasListOfNode(int32_t node_id, const char* path, const std::function<bool(const UltraBasicMeasurement&)>& take)
+{
+    char sql[100];
+    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_qvkrefbasic where node_id='%d' and mes_flag<>3;", node_id);
+    return list_of(path, __func__, sql, take);
+}
+
 int scanQvkTestSummaryMeasTree(int32_t node_id, const char* path)
 {
     char sql[200];
@@ -142,6 +157,16 @@ int getQvkTestSummaryMeasFromTree(int32_t node_id, int n, const char* path, Ultr
              "'0x06__';",
              node_id);
     return nth_of(path, __func__, sql, n, m);
+}
+
+int getQvkTestSummaryMeasListOfNode(int32_t node_id, const char* path, const std::function<bool(const UltraBasicMeasurement&)>& take)
+{
+    char sql[200];
+    snprintf(sql, sizeof sql,
+             "select * from tbl_tran_measur_qvktestsummary where node_id='%d' and mes_flag<>3 and mes_softid like "
+             "'0x06__';",
+             node_id);
+    return list_of(path, __func__, sql, take);
 }
 
 // ---- Writes --------------------------------------------------------------------------

@@ -50,6 +50,11 @@ int getTempMeasFromTree(int32_t node_id, int order, const char* path, TempMeasur
     return meas_get_nth(TEMP, __func__, node_id, order, path, m, loadTempMeasFromRow);
 }
 
+int getTempMeasListOfNode(int32_t node_id, const char* path, const std::function<bool(const TempMeasurement&)>& take)
+{
+    return meas_each_of_node(TEMP, __func__, node_id, path, loadTempMeasFromRow, take);
+}
+
 int getTempMeasurement(int32_t node_id, const char* path, TempMeasurement* m)
 {
     return meas_get_single(TEMP, __func__, "node_id", node_id, path, m, loadTempMeasFromRow);

@@ -28,6 +28,7 @@
 #include "db/database.h"
 
 #include <cstdint>
+#include <functional>
 #include <ctime>
 
 struct TempMeasurement {
@@ -53,6 +54,10 @@ int scanTempMeasTree(int32_t node_id, const char* path);
 int scanTempMeasTreeYoungerThenDate(int32_t node_id, time_t t, const char* path);
 // 0 loaded; 1 no such row; -1 refused; -100 no connection.
 int getTempMeasFromTree(int32_t node_id, int order, const char* path, TempMeasurement* m);
+// List of the point: every row the n-th read counts, in one pass and in
+// the same order, each to take (false stops).  The rows taken; -1 not
+// prepared; -100 no connection.
+int getTempMeasListOfNode(int32_t node_id, const char* path, const std::function<bool(const TempMeasurement&)>& take);
 // The one row of a point: 0; -1 none, several or refused; -100.
 int getTempMeasurement(int32_t node_id, const char* path, TempMeasurement* m);
 int loadTempMeasFromRow(sqlite3_stmt* stmt, TempMeasurement* m);

@@ -146,6 +146,16 @@ int getUltraBasicMeasFromTree(int32_t node_id, int n, const char* path, UltraBas
     return result;
 }
 
+int getUltraBasicMeasListOfNode(int32_t node_id, const char* path, const std::function<bool(const UltraBasicMeasurement&)>& take)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    char sql[100];
+    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where node_id='%d' and mes_flag<>3;", node_id);
+    return db_each_loaded(c.db, __func__, sql, ultrabasic_verbose, loadUltraBasicMeasFromRow, take);
+}
+
 int getUltraBasicMeasurement(int32_t mes_id, const char* path, UltraBasicMeasurement* m)
 {
     DbConnection c(path);

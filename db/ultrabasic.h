@@ -39,6 +39,7 @@
 #include "db/database.h"
 
 #include <cstdint>
+#include <functional>
 #include <ctime>
 
 struct UltraBasicMeasurement {
@@ -84,6 +85,10 @@ int scanUltraBasicMeasTreeYoungerThenDate(int32_t node_id, time_t t, const char*
 // Get n-th (n from 1) of the rows Scan counts: 0 loaded; 1 no n-th row
 // (record untouched); -1 row refused; -100 no connection.
 int getUltraBasicMeasFromTree(int32_t node_id, int n, const char* path, UltraBasicMeasurement* m);
+// List of the point: every row the n-th read counts, in one pass and in
+// the same order, each to take (false stops).  The rows taken; -1 not
+// prepared; -100 no connection.
+int getUltraBasicMeasListOfNode(int32_t node_id, const char* path, const std::function<bool(const UltraBasicMeasurement&)>& take);
 // Get by id (mes_id): 0 exactly one row loaded; -1 otherwise; -100.
 int getUltraBasicMeasurement(int32_t mes_id, const char* path, UltraBasicMeasurement* m);
 // Get total: the rows of the table; -1 on failure.

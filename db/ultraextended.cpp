@@ -94,6 +94,16 @@ int MeasUltraExtended_GetChildFromParent(int32_t node_id, int order, const char*
     return result;
 }
 
+int MeasUltraExtended_GetListOfNode(int32_t node_id, const char* path, const std::function<bool(const UltraExtendedMeasurement&)>& take)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    char sql[100];
+    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultraextended where node_id='%d';", node_id);
+    return db_each_loaded(c.db, __func__, sql, ultraextended_verbose, MeasUltraExtended_LoadMeasFromRow, take);
+}
+
 int MeasUltraExtended_getItem(int32_t mes_id, const char* path, UltraExtendedMeasurement* m)
 {
     DbConnection c(path);

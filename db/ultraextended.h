@@ -41,6 +41,7 @@
 #include "db/wavefile.h"
 
 #include <cstdint>
+#include <functional>
 #include <ctime>
 
 struct UltraExtendedMeasurement {
@@ -73,6 +74,10 @@ int MeasUltraExtended_ScanTree(int32_t node_id, const char* path);
 int MeasUltraExtended_ScanTreeYoungerThenDate(int32_t node_id, time_t t, const char* path);
 // Get n-th (from 1): 0 loaded; 1 no such row; -1 refused; -100.
 int MeasUltraExtended_GetChildFromParent(int32_t node_id, int order, const char* path, UltraExtendedMeasurement* m);
+// List of the point: every row the n-th read counts, in one pass and in
+// the same order, each to take (false stops).  The rows taken; -1 not
+// prepared; -100 no connection.
+int MeasUltraExtended_GetListOfNode(int32_t node_id, const char* path, const std::function<bool(const UltraExtendedMeasurement&)>& take);
 // Get by id: 0 exactly one row loaded; -1 otherwise; -100.
 int MeasUltraExtended_getItem(int32_t mes_id, const char* path, UltraExtendedMeasurement* m);
 // Get total: the rows of the table; -1.

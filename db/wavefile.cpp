@@ -102,6 +102,24 @@ int MeasWave_ScanTree(int32_t node_id, const char* path)
     return n < 0 ? -100 : n;
 }
 
+int MeasWave_GetListOfNode(int32_t node_id, const char* path,
+                           const std::function<bool(const WaveFileRecord&, bool loaded)>& take)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    char sql[100];
+    snprintf(sql, sizeof sql, "select * from tbl_trans_wavefiles where node_id='%d';", node_id);
+    int rows = 0;
+    bool ran = db_each_row(c.db, __func__, sql, wave_verbose, [&](sqlite3_stmt* s) {
+        WaveFileRecord w{};
+        bool loaded = MeasWave_LoadMeasFromRow(s, &w) == 0;
+        ++rows;
+        return take(w, loaded);
+    });
+    return ran ? rows : -1;
+}
+
 int MeasWave_DumpTree(const char* path)
 {
     DbConnection c(path);

@@ -26,6 +26,7 @@
 #include "db/database.h"
 
 #include <cstdint>
+#include <functional>
 
 constexpr int WAVE_NAME_SIZE = 52;
 
@@ -49,6 +50,11 @@ int MeasWave_getItemOnMeasID(int32_t mes_id, int32_t node_id, const char* path, 
 int MeasWave_getItem(int32_t wave_id, const char* path, WaveFileRecord* w);
 // The rows of a node; -100 no connection.
 int MeasWave_ScanTree(int32_t node_id, const char* path);
+// The recording rows of a point in one pass, each to take (false stops)
+// with whether the loader took it (a refused row carries the fields read
+// before the refusal).  The rows read; -1 not prepared; -100.
+int MeasWave_GetListOfNode(int32_t node_id, const char* path,
+                           const std::function<bool(const WaveFileRecord&, bool loaded)>& take);
 // Every row printed: the rows plus one; -1 no connection.
 int MeasWave_DumpTree(const char* path);
 // 0 loaded; -1 refused.

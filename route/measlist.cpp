@@ -38,6 +38,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 MeasListEntry measList[MEAS_LIST_SIZE];
 int32_t measListCount = 0;
@@ -70,19 +71,40 @@ int volume_shown = 0;
 uint32_t kind_of(uint32_t softid) { return softid & 0xF00; }
 bool tank_probe(uint32_t softid) { return softid == 0x0212 || softid == 0x0213; }
 
-// Reads the rows Scan counts through the table module's n-th read, at most
+// The rows of a table module's list of the point, in its order, at most
 // as many as the list holds; an unreadable row is left out.
-template <typename Record, typename Read, typename Fill>
-void read_rows(int count, Read read, Fill fill)
+template <typename Record, typename ReadList, typename Fill>
+void read_rows(ReadList read_list, Fill fill)
 {
-    for (int n = 1; n <= count && measListCount < MEAS_LIST_SIZE; ++n) {
-        Record r{};
-        if (read(n, &r) != 0)
-            continue;
+    if (measListCount >= MEAS_LIST_SIZE)
+        return;
+    (void)read_list([&](const Record& r) {
         MeasListEntry e{};
         if (fill(r, &e))
             measList[measListCount++] = e;
-    }
+        return measListCount < MEAS_LIST_SIZE;
+    });
+}
+
+// The recording rows of the point by measurement id, as the read by id
+// finds them: an id with one readable row has it; an id with several rows
+// or a refused one has none.
+struct WaveRow {
+    WaveFileRecord record;
+    int rows;
+};
+using WaveIndex = std::unordered_map<int32_t, WaveRow>;
+
+WaveIndex wave_index(int32_t node_id, const char* path)
+{
+    WaveIndex index;
+    (void)MeasWave_GetListOfNode(node_id, path, [&](const WaveFileRecord& w, bool loaded) {
+        WaveRow& row = index[w.mes_id];
+        row.rows += loaded ? 1 : 2;
+        row.record = w;
+        return true;
+    });
+    return index;
 }
 
 void fill_basic(const UltraBasicMeasurement& m, MeasListEntry* e)
@@ -116,11 +138,12 @@ void fill_simple(const Simple& m, MeasListEntry* e)
 }
 
 // An extended row with its recording row; false without one.
-bool fill_extended(const UltraExtendedMeasurement& m, MeasListEntry* e, const char* path)
+bool fill_extended(const UltraExtendedMeasurement& m, MeasListEntry* e, const WaveIndex& waves)
 {
-    WaveFileRecord w{};
-    if (MeasWave_getItemOnMeasID(m.mes_id, m.node_id, path, &w) != 0)
+    auto found = waves.find(m.mes_id);
+    if (found == waves.end() || found->second.rows != 1)
         return false;
+    const WaveFileRecord& w = found->second.record;
     e->mes_id = m.mes_id;
     e->value1 = m.mes_rms;
     e->value2 = m.mes_peak;
@@ -382,46 +405,42 @@ bool show_detail(const MeasListEntry& e)
     return true;
 }
 
-// The rows of the point's kind, by the statement of its table module.
+// The rows of the point's kind, by the list of its table module.
 int32_t build_list(const CategoryDetail& cd, int32_t node_id, const char* path)
 {
     uint32_t softid = cd.soft_id;
+    auto basic = [](const UltraBasicMeasurement& m, MeasListEntry* e) { fill_basic(m, e); return true; };
     if (tank_probe(softid)) {
         read_rows<UltraBasicMeasurement>(
-            scanQvkRefBasicMeasTree(node_id, path),
-            [&](int n, UltraBasicMeasurement* m) { return getQvkRefBasicMeasFromTree(node_id, n, path, m); },
-            [](const UltraBasicMeasurement& m, MeasListEntry* e) { fill_basic(m, e); return true; });
+            [&](auto take) { return getQvkRefBasicMeasListOfNode(node_id, path, take); }, basic);
         return 0;
     }
-    auto basic = [](const UltraBasicMeasurement& m, MeasListEntry* e) { fill_basic(m, e); return true; };
-    auto extended = [path](const UltraExtendedMeasurement& m, MeasListEntry* e) { return fill_extended(m, e, path); };
     switch (kind_of(softid)) {
     case 0x200:
         read_rows<UltraBasicMeasurement>(
-            scanUltraBasicMeasTree(node_id, path),
-            [&](int n, UltraBasicMeasurement* m) { return getUltraBasicMeasFromTree(node_id, n, path, m); }, basic);
+            [&](auto take) { return getUltraBasicMeasListOfNode(node_id, path, take); }, basic);
         return 0;
-    case 0x300: case 0x400:
+    case 0x300: case 0x400: {
+        const WaveIndex waves = wave_index(node_id, path);
         read_rows<UltraExtendedMeasurement>(
-            MeasUltraExtended_ScanTree(node_id, path),
-            [&](int n, UltraExtendedMeasurement* m) { return MeasUltraExtended_GetChildFromParent(node_id, n, path, m); },
-            extended);
+            [&](auto take) { return MeasUltraExtended_GetListOfNode(node_id, path, take); },
+            [&](const UltraExtendedMeasurement& m, MeasListEntry* e) { return fill_extended(m, e, waves); });
         if (kind_of(softid) == 0x300)
             SetDefaultVolume();
         return 0;
+    }
     case 0x600:
         read_rows<UltraBasicMeasurement>(
-            scanQvkTestSummaryMeasTree(node_id, path),
-            [&](int n, UltraBasicMeasurement* m) { return getQvkTestSummaryMeasFromTree(node_id, n, path, m); }, basic);
+            [&](auto take) { return getQvkTestSummaryMeasListOfNode(node_id, path, take); }, basic);
         return 0;
     case 0x800:
         read_rows<RpmMeasurement>(
-            scanRpmMeasTree(node_id, path), [&](int n, RpmMeasurement* m) { return getRpmMeasFromTree(node_id, n, path, m); },
+            [&](auto take) { return getRpmMeasListOfNode(node_id, path, take); },
             [](const RpmMeasurement& m, MeasListEntry* e) { fill_simple(m, e); return true; });
         return 0;
     case 0x900:
         read_rows<TempMeasurement>(
-            scanTempMeasTree(node_id, path), [&](int n, TempMeasurement* m) { return getTempMeasFromTree(node_id, n, path, m); },
+            [&](auto take) { return getTempMeasListOfNode(node_id, path, take); },
             [](const TempMeasurement& m, MeasListEntry* e) {
                 fill_simple(m, e);
                 e->emissivity = m.mes_emissivity;
@@ -430,14 +449,12 @@ int32_t build_list(const CategoryDetail& cd, int32_t node_id, const char* path)
         return 0;
     case 0xA00:
         read_rows<MassflowMeasurement>(
-            scanmassflowMeasTree(node_id, path),
-            [&](int n, MassflowMeasurement* m) { return getmassflowMeasFromTree(node_id, n, path, m); },
+            [&](auto take) { return getmassflowMeasListOfNode(node_id, path, take); },
             [](const MassflowMeasurement& m, MeasListEntry* e) { fill_simple(m, e); return true; });
         return 0;
     case 0xB00:
         read_rows<HumidityMeasurement>(
-            scanHumidityMeasTree(node_id, path),
-            [&](int n, HumidityMeasurement* m) { return getHumidityMeasFromTree(node_id, n, path, m); },
+            [&](auto take) { return getHumidityMeasListOfNode(node_id, path, take); },
             [](const HumidityMeasurement& m, MeasListEntry* e) {
                 fill_basic(m, e);
                 e->humidity = static_cast<int32_t>(m.mes_peak);
@@ -446,18 +463,16 @@ int32_t build_list(const CategoryDetail& cd, int32_t node_id, const char* path)
         return 0;
     case 0xC00:
         read_rows<AcceleroBasicMeasurement>(
-            scanAcceleroBasicMeasTree(node_id, path),
-            [&](int n, AcceleroBasicMeasurement* m) { return getAcceleroBasicMeasFromTree(node_id, n, path, m); }, basic);
+            [&](auto take) { return getAcceleroBasicMeasListOfNode(node_id, path, take); }, basic);
         return 0;
-    case 0xE00:
+    case 0xE00: {
+        const WaveIndex waves = wave_index(node_id, path);
         read_rows<AcceleroExtendedMeasurement>(
-            MeasAcceleroExtended_ScanTree(node_id, path),
-            [&](int n, AcceleroExtendedMeasurement* m) {
-                return MeasAcceleroExtended_GetChildFromParent(node_id, n, path, m);
-            },
-            extended);
+            [&](auto take) { return MeasAcceleroExtended_GetListOfNode(node_id, path, take); },
+            [&](const AcceleroExtendedMeasurement& m, MeasListEntry* e) { return fill_extended(m, e, waves); });
         SetDefaultVolume();
         return 0;
+    }
     default:
         return -2;
     }
