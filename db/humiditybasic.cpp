@@ -6,6 +6,7 @@
 #include "db/timestamp.h"
 #include "measure/softid.h"
 
+#include <cinttypes>
 #include <cstdio>
 
 namespace {
@@ -41,31 +42,31 @@ int loadHumidityMeasFromRow(sqlite3_stmt* s, HumidityMeasurement* m)
     return 0;
 }
 
-int scanHumidityMeasTree(int32_t node_id, const char* path) { return meas_scan(HUMIDITY, __func__, node_id, path); }
+int scanHumidityMeasTree(int64_t node_id, const char* path) { return meas_scan(HUMIDITY, __func__, node_id, path); }
 
-int scanHumidityMeasTreeYoungerThenDate(int32_t node_id, time_t t, const char* path)
+int scanHumidityMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path)
 {
     return meas_scan_younger(HUMIDITY, __func__, node_id, t, path);
 }
 
-int getHumidityMeasFromTree(int32_t node_id, int order, const char* path, HumidityMeasurement* m)
+int getHumidityMeasFromTree(int64_t node_id, int order, const char* path, HumidityMeasurement* m)
 {
     return meas_get_nth(HUMIDITY, __func__, node_id, order, path, m, loadHumidityMeasFromRow);
 }
 
-int getHumidityMeasListOfNode(int32_t node_id, const char* path, const std::function<bool(const HumidityMeasurement&)>& take)
+int getHumidityMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const HumidityMeasurement&)>& take)
 {
     return meas_each_of_node(HUMIDITY, __func__, node_id, path, loadHumidityMeasFromRow, take);
 }
 
-int getHumidityMeasurement(int32_t node_id, const char* path, HumidityMeasurement* m)
+int getHumidityMeasurement(int64_t node_id, const char* path, HumidityMeasurement* m)
 {
     return meas_get_single(HUMIDITY, __func__, "node_id", node_id, path, m, loadHumidityMeasFromRow);
 }
 
 int MeasHumidity_GetTotal(const char* path) { return meas_total(HUMIDITY, __func__, path); }
 
-int MeasHumidity_RemoveFromTree(int32_t mes_id, const char* path)
+int MeasHumidity_RemoveFromTree(int64_t mes_id, const char* path)
 {
     return meas_remove(HUMIDITY, __func__, mes_id, path);
 }
@@ -74,8 +75,8 @@ int printHumidityMeasurement(HumidityMeasurement m)
 {
     char when[TIMESTAMP_TEXT_SIZE];
     (void)convertTimestampToString(m.mes_datetime, when);
-    printf("ID %d ", m.mes_id);
-    printf("nodeID %d ", m.node_id);
+    printf("ID %" PRId64 " ", m.mes_id);
+    printf("nodeID %" PRId64 " ", m.node_id);
     printf("rms %f ", static_cast<double>(m.mes_rms));
     printf("peak %f ", static_cast<double>(m.mes_peak));
     printf("datetime %s ", when);
@@ -97,14 +98,14 @@ int createHumidityMeasurement(HumidityMeasurement m, const char* path)
     bool fits = db_format(sql, sizeof sql,
                           "insert into tbl_tran_measur_humiditybasic (node_id, mes_flag, mes_softid, mes_dry, "
                           "mes_relativehumidity, mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, "
-                          "mes_inslcdate) values \t( %d, %d, '%s', %s, %s, '%s', %d, %d, null, '%s');",
+                          "mes_inslcdate) values \t( %" PRId64 ", %d, '%s', %s, %s, '%s', %d, %d, null, '%s');",
                           m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid),
                           db_real_text(dry, sizeof dry, m.mes_rms), db_real_text(relative, sizeof relative, m.mes_peak),
                           when, m.mes_senserial, m.mes_instserial, calibration);
     if (meas_run_insert(path, sql, fits) != 0)
         return -2;
     if (humiditybasic_verbose > 0)
-        printf("inserted measurement with nodeID %d time '%s' rms %f peak %f amp %f.\n", m.node_id, when,
+        printf("inserted measurement with nodeID %" PRId64 " time '%s' rms %f peak %f amp %f.\n", m.node_id, when,
                static_cast<double>(m.mes_rms), static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity));
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "db/ultrabasic.h"
 #include "measure/softid.h"
 
+#include <cinttypes>
 #include <cstdio>
 
 namespace {
@@ -37,38 +38,38 @@ int loadmassflowMeasFromRow(sqlite3_stmt* s, MassflowMeasurement* m)
     return 0;
 }
 
-int scanmassflowMeasTree(int32_t node_id, const char* path) { return meas_scan(MT, __func__, node_id, path); }
+int scanmassflowMeasTree(int64_t node_id, const char* path) { return meas_scan(MT, __func__, node_id, path); }
 
-int scanmassflowMeasTreeYoungerThenDate(int32_t node_id, time_t t, const char* path)
+int scanmassflowMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path)
 {
     return meas_scan_younger(MT, __func__, node_id, t, path);
 }
 
-int getmassflowMeasFromTree(int32_t node_id, int order, const char* path, MassflowMeasurement* m)
+int getmassflowMeasFromTree(int64_t node_id, int order, const char* path, MassflowMeasurement* m)
 {
     return meas_get_nth(MT, __func__, node_id, order, path, m, loadmassflowMeasFromRow);
 }
 
-int getmassflowMeasListOfNode(int32_t node_id, const char* path, const std::function<bool(const MassflowMeasurement&)>& take)
+int getmassflowMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const MassflowMeasurement&)>& take)
 {
     return meas_each_of_node(MT, __func__, node_id, path, loadmassflowMeasFromRow, take);
 }
 
-int getmassflowMeasurement(int32_t node_id, const char* path, MassflowMeasurement* m)
+int getmassflowMeasurement(int64_t node_id, const char* path, MassflowMeasurement* m)
 {
     return meas_get_single(MT, __func__, "node_id", node_id, path, m, loadmassflowMeasFromRow);
 }
 
 int MeasmassflowBasic_GetTotal(const char* path) { return meas_total(MT, __func__, path); }
 
-int MeasmassflowBasic_RemoveFromTree(int32_t mes_id, const char* path) { return meas_remove(MT, __func__, mes_id, path); }
+int MeasmassflowBasic_RemoveFromTree(int64_t mes_id, const char* path) { return meas_remove(MT, __func__, mes_id, path); }
 
 int printmassflowMeasurement(MassflowMeasurement m)
 {
     char when[TIMESTAMP_TEXT_SIZE];
     (void)convertTimestampToString(m.mes_datetime, when);
-    printf("ID %d ", m.mes_id);
-    printf("nodeID %d ", m.node_id);
+    printf("ID %" PRId64 " ", m.mes_id);
+    printf("nodeID %" PRId64 " ", m.node_id);
     printf("rms %f ", static_cast<double>(m.mes_rms));
     printf("datetime %s ", when);
     printf("\n");
@@ -88,7 +89,7 @@ int createmassflowMeasurement(MassflowMeasurement m, const char* path)
     char sql[500];
     bool fits = db_format(sql, sizeof sql,
                           "insert into tbl_tran_measur_massflowbasic (node_id, mes_flag, mes_softid, mes_rms, mes_datetime, "
-                          "mes_senserial, mes_instserial, mes_senlcdate, mes_inslcdate) values ( %d, %d, '%s', %s, "
+                          "mes_senserial, mes_instserial, mes_senlcdate, mes_inslcdate) values ( %" PRId64 ", %d, '%s', %s, "
                           "'%s', %d, %d, null, '%s');",
                           m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid),
                           db_real_text(rms, sizeof rms, m.mes_rms), when, m.mes_senserial, m.mes_instserial,
@@ -97,7 +98,7 @@ int createmassflowMeasurement(MassflowMeasurement m, const char* path)
     if (meas_run_insert(path, sql, fits) != 0)
         return -2;
     if (massflowbasic_verbose > 0)
-        printf("inserted measurement with nodeID %d time '%s' rms %f peak %f amp %f.\n", m.node_id, when,
+        printf("inserted measurement with nodeID %" PRId64 " time '%s' rms %f peak %f amp %f.\n", m.node_id, when,
                static_cast<double>(m.mes_rms), static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity));
     return 0;
 }
@@ -115,7 +116,7 @@ int createFakemassflowMeasTree(int, const char* path)
 {
     if (meas_fake_table(TABLE, path, createmassflowMeasTable) != 0)
         return -1;
-    int32_t ids[50];
+    int64_t ids[50];
     int n = meas_fake_nodes(__func__, path, ids, 50);
     if (n < 0)
         return -1;
@@ -131,7 +132,7 @@ int createFakemassflowMeasTree(int, const char* path)
             return -2;
         }
         if (massflowbasic_verbose > 0)
-            printf("%s: insert measurement connected to NodeID %d ok.\n", __func__, m.node_id);
+            printf("%s: insert measurement connected to NodeID %" PRId64 " ok.\n", __func__, m.node_id);
     }
     return 0;
 }

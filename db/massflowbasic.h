@@ -31,8 +31,8 @@
 #include <ctime>
 
 struct MassflowMeasurement {
-    int32_t mes_id;
-    int32_t node_id;
+    int64_t mes_id;
+    int64_t node_id;
     uint8_t mes_flag;
     uint32_t mes_softid;
     float mes_rms;                                // the mass flow
@@ -48,19 +48,19 @@ struct MassflowMeasurement {
     time_t mes_inslcdate;
 };
 
-int scanmassflowMeasTree(int32_t node_id, const char* path);
-int scanmassflowMeasTreeYoungerThenDate(int32_t node_id, time_t t, const char* path);
+int scanmassflowMeasTree(int64_t node_id, const char* path);
+int scanmassflowMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path);
 // 0 loaded; 1 no such row; -1 refused; -100 no connection.
-int getmassflowMeasFromTree(int32_t node_id, int order, const char* path, MassflowMeasurement* m);
+int getmassflowMeasFromTree(int64_t node_id, int order, const char* path, MassflowMeasurement* m);
 // List of the point: every row the n-th read counts, in one pass and in
 // the same order, each to take (false stops).  The rows taken; -1 not
 // prepared; -100 no connection.
-int getmassflowMeasListOfNode(int32_t node_id, const char* path, const std::function<bool(const MassflowMeasurement&)>& take);
+int getmassflowMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const MassflowMeasurement&)>& take);
 // The one row of a point: 0; -1 none, several or refused; -100.
-int getmassflowMeasurement(int32_t node_id, const char* path, MassflowMeasurement* m);
+int getmassflowMeasurement(int64_t node_id, const char* path, MassflowMeasurement* m);
 int loadmassflowMeasFromRow(sqlite3_stmt* stmt, MassflowMeasurement* m);
 int MeasmassflowBasic_GetTotal(const char* path);
-int MeasmassflowBasic_RemoveFromTree(int32_t mes_id, const char* path);
+int MeasmassflowBasic_RemoveFromTree(int64_t mes_id, const char* path);
 int printmassflowMeasurement(MassflowMeasurement m);
 // 0 stored; -1 the time has no text form; -2 the insert failed (logged).
 [[nodiscard]] int createmassflowMeasurement(MassflowMeasurement m, const char* path);

@@ -31,8 +31,8 @@
 #include <ctime>
 
 struct RpmMeasurement {
-    int32_t mes_id;
-    int32_t node_id;
+    int64_t mes_id;
+    int64_t node_id;
     uint8_t mes_flag;
     uint32_t mes_softid;
     float mes_rms;                                // the rotation speed
@@ -48,19 +48,19 @@ struct RpmMeasurement {
     time_t mes_inslcdate;
 };
 
-int scanRpmMeasTree(int32_t node_id, const char* path);
-int scanRpmMeasTreeYoungerThenDate(int32_t node_id, time_t t, const char* path);
+int scanRpmMeasTree(int64_t node_id, const char* path);
+int scanRpmMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path);
 // 0 loaded; 1 no such row; -1 refused; -100 no connection.
-int getRpmMeasFromTree(int32_t node_id, int order, const char* path, RpmMeasurement* m);
+int getRpmMeasFromTree(int64_t node_id, int order, const char* path, RpmMeasurement* m);
 // List of the point: every row the n-th read counts, in one pass and in
 // the same order, each to take (false stops).  The rows taken; -1 not
 // prepared; -100 no connection.
-int getRpmMeasListOfNode(int32_t node_id, const char* path, const std::function<bool(const RpmMeasurement&)>& take);
+int getRpmMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const RpmMeasurement&)>& take);
 // The one row of a point: 0; -1 none, several or refused; -100.
-int getRpmMeasurement(int32_t node_id, const char* path, RpmMeasurement* m);
+int getRpmMeasurement(int64_t node_id, const char* path, RpmMeasurement* m);
 int loadRpmMeasFromRow(sqlite3_stmt* stmt, RpmMeasurement* m);
 int MeasRpmBasic_GetTotal(const char* path);
-int MeasRpmBasic_RemoveFromTree(int32_t mes_id, const char* path);
+int MeasRpmBasic_RemoveFromTree(int64_t mes_id, const char* path);
 int printRpmMeasurement(RpmMeasurement m);
 // 0 stored; -1 the time has no text form; -2 the insert failed (logged).
 [[nodiscard]] int createRpmMeasurement(RpmMeasurement m, const char* path);

@@ -7,6 +7,7 @@
 #include "db/ultrabasic.h"
 #include "measure/softid.h"
 
+#include <cinttypes>
 #include <cstdio>
 
 namespace {
@@ -38,38 +39,38 @@ int loadTempMeasFromRow(sqlite3_stmt* s, TempMeasurement* m)
     return 0;
 }
 
-int scanTempMeasTree(int32_t node_id, const char* path) { return meas_scan(TEMP, __func__, node_id, path); }
+int scanTempMeasTree(int64_t node_id, const char* path) { return meas_scan(TEMP, __func__, node_id, path); }
 
-int scanTempMeasTreeYoungerThenDate(int32_t node_id, time_t t, const char* path)
+int scanTempMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path)
 {
     return meas_scan_younger(TEMP, __func__, node_id, t, path);
 }
 
-int getTempMeasFromTree(int32_t node_id, int order, const char* path, TempMeasurement* m)
+int getTempMeasFromTree(int64_t node_id, int order, const char* path, TempMeasurement* m)
 {
     return meas_get_nth(TEMP, __func__, node_id, order, path, m, loadTempMeasFromRow);
 }
 
-int getTempMeasListOfNode(int32_t node_id, const char* path, const std::function<bool(const TempMeasurement&)>& take)
+int getTempMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const TempMeasurement&)>& take)
 {
     return meas_each_of_node(TEMP, __func__, node_id, path, loadTempMeasFromRow, take);
 }
 
-int getTempMeasurement(int32_t node_id, const char* path, TempMeasurement* m)
+int getTempMeasurement(int64_t node_id, const char* path, TempMeasurement* m)
 {
     return meas_get_single(TEMP, __func__, "node_id", node_id, path, m, loadTempMeasFromRow);
 }
 
 int MeasTempBasic_GetTotal(const char* path) { return meas_total(TEMP, __func__, path); }
 
-int MeasTempBasic_RemoveFromTree(int32_t mes_id, const char* path) { return meas_remove(TEMP, __func__, mes_id, path); }
+int MeasTempBasic_RemoveFromTree(int64_t mes_id, const char* path) { return meas_remove(TEMP, __func__, mes_id, path); }
 
 int printTempMeasurement(TempMeasurement m)
 {
     char when[TIMESTAMP_TEXT_SIZE];
     (void)convertTimestampToString(m.mes_datetime, when);
-    printf("ID %d ", m.mes_id);
-    printf("nodeID %d ", m.node_id);
+    printf("ID %" PRId64 " ", m.mes_id);
+    printf("nodeID %" PRId64 " ", m.node_id);
     printf("rms %f ", static_cast<double>(m.mes_rms));
     printf("emissivity %f ", static_cast<double>(m.mes_emissivity));
     printf("datetime %s ", when);
@@ -90,7 +91,7 @@ int createTempMeasurement(TempMeasurement m, const char* path)
     char sql[500];
     bool fits = db_format(sql, sizeof sql,
                           "insert into tbl_tran_measur_tempbasic (node_id, mes_flag, mes_softid, mes_rms, mes_datetime, "
-                          "mes_senserial, mes_instserial, mes_senlcdate, mes_inslcdate, mes_emissivity) values ( %d, "
+                          "mes_senserial, mes_instserial, mes_senlcdate, mes_inslcdate, mes_emissivity) values ( %" PRId64 ", "
                           "%d, '%s', %s, '%s', %d, %d, null, '%s', %s);",
                           m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid),
                           db_real_text(rms, sizeof rms, m.mes_rms), when, m.mes_senserial, m.mes_instserial,
@@ -98,7 +99,7 @@ int createTempMeasurement(TempMeasurement m, const char* path)
     if (meas_run_insert(path, sql, fits) != 0)
         return -2;
     if (tempbasic_verbose > 0)
-        printf("inserted measurement with nodeID %d time '%s' rms %f peak %f amp %f.\n", m.node_id, when,
+        printf("inserted measurement with nodeID %" PRId64 " time '%s' rms %f peak %f amp %f.\n", m.node_id, when,
                static_cast<double>(m.mes_rms), static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity));
     return 0;
 }
@@ -117,7 +118,7 @@ int createFakeTempMeasTree(int, const char* path)
 {
     if (meas_fake_table(TABLE, path, createTempMeasTable) != 0)
         return -1;
-    int32_t ids[50];
+    int64_t ids[50];
     int n = meas_fake_nodes(__func__, path, ids, 50);
     if (n < 0)
         return -1;
@@ -133,7 +134,7 @@ int createFakeTempMeasTree(int, const char* path)
             return -2;
         }
         if (tempbasic_verbose > 0)
-            printf("%s: insert measurement connected to NodeID %d ok.\n", __func__, m.node_id);
+            printf("%s: insert measurement connected to NodeID %" PRId64 " ok.\n", __func__, m.node_id);
     }
     return 0;
 }

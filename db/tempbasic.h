@@ -32,8 +32,8 @@
 #include <ctime>
 
 struct TempMeasurement {
-    int32_t mes_id;
-    int32_t node_id;
+    int64_t mes_id;
+    int64_t node_id;
     uint8_t mes_flag;
     uint32_t mes_softid;
     float mes_rms;                                // the temperature
@@ -50,19 +50,19 @@ struct TempMeasurement {
     float mes_emissivity;
 };
 
-int scanTempMeasTree(int32_t node_id, const char* path);
-int scanTempMeasTreeYoungerThenDate(int32_t node_id, time_t t, const char* path);
+int scanTempMeasTree(int64_t node_id, const char* path);
+int scanTempMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path);
 // 0 loaded; 1 no such row; -1 refused; -100 no connection.
-int getTempMeasFromTree(int32_t node_id, int order, const char* path, TempMeasurement* m);
+int getTempMeasFromTree(int64_t node_id, int order, const char* path, TempMeasurement* m);
 // List of the point: every row the n-th read counts, in one pass and in
 // the same order, each to take (false stops).  The rows taken; -1 not
 // prepared; -100 no connection.
-int getTempMeasListOfNode(int32_t node_id, const char* path, const std::function<bool(const TempMeasurement&)>& take);
+int getTempMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const TempMeasurement&)>& take);
 // The one row of a point: 0; -1 none, several or refused; -100.
-int getTempMeasurement(int32_t node_id, const char* path, TempMeasurement* m);
+int getTempMeasurement(int64_t node_id, const char* path, TempMeasurement* m);
 int loadTempMeasFromRow(sqlite3_stmt* stmt, TempMeasurement* m);
 int MeasTempBasic_GetTotal(const char* path);
-int MeasTempBasic_RemoveFromTree(int32_t mes_id, const char* path);
+int MeasTempBasic_RemoveFromTree(int64_t mes_id, const char* path);
 int printTempMeasurement(TempMeasurement m);
 // 0 stored; -1 the time has no text form; -2 the insert failed (logged).
 [[nodiscard]] int createTempMeasurement(TempMeasurement m, const char* path);

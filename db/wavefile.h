@@ -31,11 +31,11 @@
 constexpr int WAVE_NAME_SIZE = 52;
 
 struct WaveFileRecord {
-    int32_t wave_id;
-    int32_t mes_id;
+    int64_t wave_id;
+    int64_t mes_id;
     int32_t wave_length;                          // filled by the recording screens; printed only
     char wave_name[WAVE_NAME_SIZE];
-    int32_t node_id;
+    int64_t node_id;
     int32_t sample_rate;
     int32_t noof_samples;
     int32_t bits_persample;
@@ -43,17 +43,17 @@ struct WaveFileRecord {
 
 // The highest wave_id plus 1; 1 on an empty table ("No wavefile records
 // found."); -1 row refused or the statement failed; -100 no connection.
-int MeasWave_getNextID(const char* path);
+int64_t MeasWave_getNextID(const char* path);
 // The one row of the measurement: 0; -1 none, more than one or refused; -100.
-int MeasWave_getItemOnMeasID(int32_t mes_id, int32_t node_id, const char* path, WaveFileRecord* w);
+int MeasWave_getItemOnMeasID(int64_t mes_id, int64_t node_id, const char* path, WaveFileRecord* w);
 // The row of a wave_id: as above.
-int MeasWave_getItem(int32_t wave_id, const char* path, WaveFileRecord* w);
+int MeasWave_getItem(int64_t wave_id, const char* path, WaveFileRecord* w);
 // The rows of a node; -100 no connection.
-int MeasWave_ScanTree(int32_t node_id, const char* path);
+int MeasWave_ScanTree(int64_t node_id, const char* path);
 // The recording rows of a point in one pass, each to take (false stops)
 // with whether the loader took it (a refused row carries the fields read
 // before the refusal).  The rows read; -1 not prepared; -100.
-int MeasWave_GetListOfNode(int32_t node_id, const char* path,
+int MeasWave_GetListOfNode(int64_t node_id, const char* path,
                            const std::function<bool(const WaveFileRecord&, bool loaded)>& take);
 // Every row printed: the rows plus one; -1 no connection.
 int MeasWave_DumpTree(const char* path);
@@ -63,7 +63,7 @@ int MeasWave_LoadMeasFromRow(sqlite3_stmt* stmt, WaveFileRecord* w);
 [[nodiscard]] int MeasWave_createMeasurement(WaveFileRecord w, const char* path);
 // The step result of the delete (101 when it ran); 1 not prepared; -100.
 // The recording file stays.
-int MeasWave_RemoveFromTreeOnExtID(int32_t mes_id, int32_t node_id, const char* path);
+int MeasWave_RemoveFromTreeOnExtID(int64_t mes_id, int64_t node_id, const char* path);
 int MeasWave_PrintMeasurement(WaveFileRecord w);
 int MeasWave_CreateTable(const char* path);
 int MeasWave_DropTable(const char* path);

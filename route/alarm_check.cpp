@@ -102,7 +102,7 @@ Context make_context(int32_t coeff, int32_t mms_flag, int32_t temp_flag, int32_t
     return c;
 }
 
-Context point_context(int32_t node_id, const char* path, uint32_t* cls)
+Context point_context(int64_t node_id, const char* path, uint32_t* cls)
 {
     Context c;
     *cls = 0;
@@ -246,9 +246,9 @@ int CheckAbsAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int32
     return 0;
 }
 
-int CheckRelativeAlarm(const char* path, int32_t node_id, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag,
+int CheckRelativeAlarm(const char* path, int64_t node_id, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag,
                        int32_t temp_flag, int32_t accelero_flag, int32_t celsius_flag, float rms, float peak,
-                       float crest, float realpeak, float speed, int32_t time, int32_t size, AlarmResultLevel* level,
+                       float crest, float realpeak, float speed, time_t time, int32_t size, AlarmResultLevel* level,
                        char* detail, char* title)
 {
     const Context c = make_context(coeff, mms_flag, temp_flag, accelero_flag, celsius_flag);
@@ -310,8 +310,8 @@ int CheckRelativeAlarm(const char* path, int32_t node_id, AlarmHeaderItem header
     return result;
 }
 
-int CheckTriggeredAlarmForNodeID(int32_t node_id, float rms, float peak, float crest, float realpeak, float speed,
-                                 int32_t time, AlarmResultLevel* level, int32_t size, char* detail, char* title,
+int CheckTriggeredAlarmForNodeID(int64_t node_id, float rms, float peak, float crest, float realpeak, float speed,
+                                 time_t time, AlarmResultLevel* level, int32_t size, char* detail, char* title,
                                  const char* path)
 {
     abs_alert_slot = abs_warning_slot = abs_danger_slot = rel_warning_slot = NOT_SET;
@@ -386,7 +386,7 @@ int CheckTriggeredAlarmForNodeID(int32_t node_id, float rms, float peak, float c
     return 0;
 }
 
-int AlarmAbsolute_GetRmsItemsForNodeID(int32_t node_id, const char* path)
+int AlarmAbsolute_GetRmsItemsForNodeID(int64_t node_id, const char* path)
 {
     int32_t links = 0;
     if (AlarmLinkNode_GetCountForNodeID(node_id, &links, path) < 1 || links < 1)

@@ -34,6 +34,7 @@
 
 #include <unistd.h>
 
+#include <cinttypes>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -42,7 +43,7 @@
 
 MeasListEntry measList[MEAS_LIST_SIZE];
 int32_t measListCount = 0;
-int32_t measListNodeId = 0;
+int64_t measListNodeId = 0;
 uint8_t playactive = 0;
 int measlist_verbose = 0;
 
@@ -95,7 +96,7 @@ struct WaveRow {
 };
 using WaveIndex = std::unordered_map<int32_t, WaveRow>;
 
-WaveIndex wave_index(int32_t node_id, const char* path)
+WaveIndex wave_index(int64_t node_id, const char* path)
 {
     WaveIndex index;
     (void)MeasWave_GetListOfNode(node_id, path, [&](const WaveFileRecord& w, bool loaded) {
@@ -120,7 +121,7 @@ void fill_basic(const UltraBasicMeasurement& m, MeasListEntry* e)
     e->filter = m.mes_filter;
     e->samplerate = m.mes_samplerate;
     e->sensitivity = static_cast<int32_t>(m.mes_sensivity);
-    e->time = static_cast<int32_t>(m.mes_datetime);
+    e->time = m.mes_datetime;
     e->softid = static_cast<int32_t>(m.mes_softid);
     e->flag = m.mes_flag;
     e->node_id = m.node_id;
@@ -131,7 +132,7 @@ void fill_simple(const Simple& m, MeasListEntry* e)
 {
     e->mes_id = m.mes_id;
     e->value1 = m.mes_rms;
-    e->time = static_cast<int32_t>(m.mes_datetime);
+    e->time = m.mes_datetime;
     e->softid = static_cast<int32_t>(m.mes_softid);
     e->flag = m.mes_flag;
     e->node_id = m.node_id;
@@ -155,7 +156,7 @@ bool fill_extended(const UltraExtendedMeasurement& m, MeasListEntry* e, const Wa
     e->filter = m.mes_filter;
     e->samplerate = m.mes_samplerate;
     e->sensitivity = static_cast<int32_t>(m.mes_sensivity);
-    e->time = static_cast<int32_t>(m.mes_datetime);
+    e->time = m.mes_datetime;
     e->softid = static_cast<int32_t>(m.mes_softid);
     e->flag = m.mes_flag;
     e->node_id = m.node_id;
@@ -406,7 +407,7 @@ bool show_detail(const MeasListEntry& e)
 }
 
 // The rows of the point's kind, by the list of its table module.
-int32_t build_list(const CategoryDetail& cd, int32_t node_id, const char* path)
+int32_t build_list(const CategoryDetail& cd, int64_t node_id, const char* path)
 {
     uint32_t softid = cd.soft_id;
     auto basic = [](const UltraBasicMeasurement& m, MeasListEntry* e) { fill_basic(m, e); return true; };
@@ -530,7 +531,7 @@ bool delete_entry(const MeasListEntry& e, const char* path)
 
 }  // namespace
 
-int32_t NodeTreeMenuList_CreateListForNode(int32_t node_id, const char* path)
+int32_t NodeTreeMenuList_CreateListForNode(int64_t node_id, const char* path)
 {
     measListCount = 0;
     CategoryDetail cd{};
@@ -547,7 +548,7 @@ int32_t NodeTreeMenuList_CreateMenu(const PositionTreeNode& row)
     measListNodeId = row.id;
     detail_shown = 0;
     if (NodeTreeMenuList_CreateListForNode(measListNodeId, activeDbPath) != 0) {
-        printf("%s: could not create measurements listbox for node %d.\n", __func__, measListNodeId);
+        printf("%s: could not create measurements listbox for node %" PRId64 ".\n", __func__, measListNodeId);
         show_no_type_found();
         return -1;
     }
@@ -579,7 +580,7 @@ void NodeTreeMenuList_DumpList()
 
 void NodeTreeMenuList_GetLatestTime(char* out)
 {
-    int32_t latest = 0;
+    int64_t latest = 0;
     for (int32_t i = 0; i < measListCount; ++i)
         if (measList[i].time > latest)
             latest = measList[i].time;
@@ -689,11 +690,11 @@ void NodeTreeMenuList_HandleBtnFunction2Down()
     if (e == nullptr)
         return;
     MeasListEntry entry = *e;
-    printf("%s: candidante for delete ID %d for node Id %d.\n", __func__, entry.mes_id, measListNodeId);
+    printf("%s: candidante for delete ID %" PRId64 " for node Id %" PRId64 ".\n", __func__, entry.mes_id, measListNodeId);
     if (!delete_entry(entry, activeDbPath))
         return;
     if (NodeTreeMenuList_CreateListForNode(measListNodeId, activeDbPath) != 0) {
-        printf("%s: could not create measurements listbox for node %d.\n", __func__, measListNodeId);
+        printf("%s: could not create measurements listbox for node %" PRId64 ".\n", __func__, measListNodeId);
         show_no_type_found();
         return;
     }

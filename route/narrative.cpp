@@ -29,7 +29,7 @@ namespace {
 
 NarrativeRecord narratives[NARRATIVE_MAX_ROWS];
 int narrative_count = 0;
-int32_t narrative_node = 0;
+int64_t narrative_node = 0;
 
 void trace_in(const char* function)
 {
@@ -67,7 +67,7 @@ bool load_narrative(int32_t nar_id, const char* path, NarrativeRecord* out, int*
 
 }  // namespace
 
-int32_t NarrativeList_CreateMenu(int32_t node_id)
+int32_t NarrativeList_CreateMenu(int64_t node_id)
 {
     trace_in(__func__);
     if (survey_active == 1)

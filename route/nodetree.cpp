@@ -23,6 +23,7 @@
 #include "route/store.h"
 #include "route/surveystate.h"
 
+#include <cinttypes>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -65,7 +66,7 @@ void kind_line(char (&out)[LINE_CHARS + 1])
 }
 
 // "<text> <node id>", at most 39 characters.
-void text_and_id(char (&out)[LINE_CHARS + 1], const char* t, int32_t id) { snprintf(out, sizeof out, "%s %d", t, id); }
+void text_and_id(char (&out)[LINE_CHARS + 1], const char* t, int64_t id) { snprintf(out, sizeof out, "%s %" PRId64, t, id); }
 
 void cut(char (&out)[LINE_CHARS + 1], const char* t) { snprintf(out, sizeof out, "%s", t); }
 
@@ -94,7 +95,7 @@ void store_at(const MeasureNode& point)
     (void)NodeTree_StoreMeasurementToNode(point);
 }
 
-void lookup_failed(int32_t node_id)
+void lookup_failed(int64_t node_id)
 {
     char l1[LINE_CHARS + 1], l2[LINE_CHARS + 1];
     text_and_id(l1, text(32, 6), node_id);
@@ -104,7 +105,7 @@ void lookup_failed(int32_t node_id)
 
 // Creates the point of the softid under a node without tree children.
 // true when the action goes on to look the point up.
-bool create_point(int32_t node_id, uint32_t softid, bool from_template, const MeasureNode* templ)
+bool create_point(int64_t node_id, uint32_t softid, bool from_template, const MeasureNode* templ)
 {
     char l1[LINE_CHARS + 1], l2[LINE_CHARS + 1];
     if (scanForChildTreeNodes(node_id, activeDbPath) != 0) {
@@ -149,7 +150,7 @@ bool opens(const PositionTreeNode& row)
 // Enter on a tree node or tank test node while choosing a point.
 void enter_on_node(const PositionTreeNode& row)
 {
-    int32_t search = row.id;
+    int64_t search = row.id;
     uint32_t softid = softid_on_hand();
     int parent_key = 0;
     switch (CurrentMeasurementType) {
@@ -194,7 +195,7 @@ void enter_on_node(const PositionTreeNode& row)
             if (createEventLog(current_event, activeDbPath, 0) != 0) {
                 // Left on show, as the store leaves its own: the operator
                 // chooses again from the tree.
-                printf("%s: event for node %d not stored.\n", __func__, row.id);
+                printf("%s: event for node %" PRId64 " not stored.\n", __func__, row.id);
                 set_return_menu(NodeTreeMenu, nav.smenu);
                 InfoScreen_CreateMessageMenu("", "", text(31, 8), "", "", "", 1);   // "Event query error."
                 return;
@@ -211,7 +212,7 @@ void enter_on_node(const PositionTreeNode& row)
         refuse();
         return;
     }
-    int32_t point_id = 0;
+    int64_t point_id = 0;
     if (getMeasurementNodeIdForNodeByKey(&point_id, search, softid, EndPointNode, parent_key, activeDbPath) != 1 &&
         !create_point(search, softid, false, nullptr))
         return;
@@ -221,7 +222,7 @@ void enter_on_node(const PositionTreeNode& row)
     }
     MeasureNode point{};
     if (MeasNode_GetMeasureNode(point_id, &point, activeDbPath) != 0) {
-        printf("%s: could not find measure node for node %d.\n", __func__, search);
+        printf("%s: could not find measure node for node %" PRId64 ".\n", __func__, search);
         lookup_failed(search);
         return;
     }
@@ -408,7 +409,7 @@ void NodeTree_HandleBtnFunction1Down()
 
 void NodeException_BackToMainMenu() { CreateMainMenu(Icon_Menu_nodetree); }
 
-int32_t InsertEP2nodetree(int32_t type, int32_t node_id, MeasureNode templ)
+int32_t InsertEP2nodetree(int32_t type, int64_t node_id, MeasureNode templ)
 {
     if (type != USBasic && type != Accelero) {
         char l2[LINE_CHARS + 1];
@@ -417,7 +418,7 @@ int32_t InsertEP2nodetree(int32_t type, int32_t node_id, MeasureNode templ)
         return -1;
     }
     uint32_t softid = current_meas.mes_softid;
-    int32_t point_id = 0;
+    int64_t point_id = 0;
     if (getMeasurementNodeIdForNode(&point_id, node_id, softid, EndPointNode, activeDbPath) != 1) {
         printf("created measurement node\n");
         if (!create_point(node_id, softid, true, &templ))
@@ -432,11 +433,11 @@ int32_t InsertEP2nodetree(int32_t type, int32_t node_id, MeasureNode templ)
     }
     MeasureNode point{};
     if (MeasNode_GetMeasureNode(point_id, &point, activeDbPath) != 0) {
-        printf("%s: could not find measure node for node %d.\n", __func__, node_id);
+        printf("%s: could not find measure node for node %" PRId64 ".\n", __func__, node_id);
         lookup_failed(node_id);
         return 0;
     }
-    printf("Save static created measurement on survey. set current_meas.node_id = %d\n", point.node_id);
+    printf("Save static created measurement on survey. set current_meas.node_id = %" PRId64 "\n", point.node_id);
     (void)NodeTree_StoreMeasurementToNode(point);
     current_meas.node_id = point.node_id;
     current_ext_meas.basic_node_id = point.node_id;
@@ -471,9 +472,9 @@ void NodeTree_CreateSubNodeTreeMenu(PositionTreeNode row)
     lcd_refresh();
 }
 
-double NodeTree_GetQvkIntervalMaxRMS(int32_t node_id) { return MeasQvkInterval_MaxRMSMaximum(node_id, activeDbPath); }
-double NodeTree_GetQvkIntervalTimespan(int32_t node_id) { return MeasQvkInterval_Timespan(node_id, activeDbPath); }
-double NodeTree_GetQvkIntervalRecords(int32_t node_id) { return MeasQvkInterval_Records(node_id, activeDbPath); }
+double NodeTree_GetQvkIntervalMaxRMS(int64_t node_id) { return MeasQvkInterval_MaxRMSMaximum(node_id, activeDbPath); }
+double NodeTree_GetQvkIntervalTimespan(int64_t node_id) { return MeasQvkInterval_Timespan(node_id, activeDbPath); }
+double NodeTree_GetQvkIntervalRecords(int64_t node_id) { return MeasQvkInterval_Records(node_id, activeDbPath); }
 
 int32_t NodeTree_CleanQvkIntervalMeasurements()
 {

@@ -12,6 +12,7 @@
 #include "gui_vars.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -55,7 +56,7 @@ PositionTreeNode row_from_record(const NodeRecord& n, int32_t level, int32_t chi
 
 // The rows of a node's children at level, at most max of them, in
 // node_order.
-std::vector<PositionTreeNode> child_rows(int32_t parent_id, int max, int32_t level, const char* path)
+std::vector<PositionTreeNode> child_rows(int64_t parent_id, int max, int32_t level, const char* path)
 {
     std::vector<PositionTreeNode> rows;
     (void)getChildNodesOfNode(parent_id, max, path, [&](const NodeRecord& n, int children) {
@@ -115,7 +116,7 @@ bool tree_on_show() { return nav.menu == NodeTreeMenu; }
 // The rows put after the first row of after_id (or first), as inserting
 // them one by one from the last does, moved once: into a list without
 // room for all of them go the last ones that fit.
-void insert_after(const std::vector<PositionTreeNode>& rows, int32_t after_id)
+void insert_after(const std::vector<PositionTreeNode>& rows, int64_t after_id)
 {
     int32_t position = 0;
     for (int32_t i = 0; i < treeArrayCount; ++i) {
@@ -166,7 +167,7 @@ int32_t NodeTree_expandTreeNode(PositionTreeNode row, const char* path)
     return 0;
 }
 
-int32_t NodeTree_CollapseTreeNode(int32_t id)
+int32_t NodeTree_CollapseTreeNode(int64_t id)
 {
     if (list_root_valid && id == list_root.id) {
         // The first level hangs under the root: read it again.
@@ -183,11 +184,11 @@ int32_t NodeTree_CollapseTreeNode(int32_t id)
     return 0;
 }
 
-int32_t NodeTree_CollapseTreeNodeNoScreenUpdate(int32_t id)
+int32_t NodeTree_CollapseTreeNodeNoScreenUpdate(int64_t id)
 {
     // Every row whose parent is id or a removed row goes; the rows that
     // stay keep their order and are moved once.
-    std::unordered_set<int32_t> parents{id};
+    std::unordered_set<int64_t> parents{id};
     std::vector<bool> removed(static_cast<size_t>(treeArrayCount), false);
     for (bool grew = true; grew;) {
         grew = false;
@@ -206,7 +207,7 @@ int32_t NodeTree_CollapseTreeNodeNoScreenUpdate(int32_t id)
     return 0;
 }
 
-int32_t NodeTree_addTreeNodeAfterNodeIDTree(PositionTreeNode row, int32_t after_id)
+int32_t NodeTree_addTreeNodeAfterNodeIDTree(PositionTreeNode row, int64_t after_id)
 {
     int32_t position = 0;
     for (int32_t i = 0; i < treeArrayCount; ++i) {
@@ -308,7 +309,7 @@ void NodeTree_DumpTreeArray()
 
 void NodeTree_PrintRow(int32_t index, const PositionTreeNode& row)
 {
-    printf("treeArray[%d] id:%d - child:%d - expanded:%d - level: %d - name: %s - parentId: %d - type: %c", index,
+    printf("treeArray[%d] id:%" PRId64 " - child:%d - expanded:%d - level: %d - name: %s - parentId: %" PRId64 " - type: %c", index,
            row.id, row.child, row.expanded, row.level, row.name, row.parentId, static_cast<char>(row.type));
 }
 

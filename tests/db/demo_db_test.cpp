@@ -100,7 +100,7 @@ TEST_F(DemoDbTest, EveryRowLoadsWithoutARefusal)
         auto [id, depth] = stack.back();
         stack.pop_back();
         levels = std::max(levels, depth);
-        int32_t ids[32];
+        int64_t ids[32];
         int n = scanChildNodeTree(id, db, ids, 32);
         for (int i = 1; i <= n; ++i) {
             NodeRecord child{};

@@ -80,14 +80,14 @@ protected:
         });
     }
     void open_choosing() { printed([] { NodeTree_CreateMenu(0); }); }
-    int line_of(int32_t id)
+    int line_of(int64_t id)
     {
         for (int i = 0; i < treeArrayCount; ++i)
             if (treeArray[i].id == id)
                 return i;
         return -1;
     }
-    void cursor_to(int32_t id)
+    void cursor_to(int64_t id)
     {
         printed([&] {
             while (GuiLib_ScrollActiveLine < line_of(id))
@@ -209,6 +209,27 @@ TEST_F(NodeTreeScreen, EnterOnANodeWithOnlyOtherPointsCreatesAPointForTheSensor)
     EXPECT_EQ(current_measure_node.soft_id, 0x0211u);
     EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultrabasic where node_id = " + std::to_string(created)),
               1);
+    EXPECT_EQ(GuiLib_CurrentStructure, 88);   // "Stored"
+}
+
+// Node ids beyond 32 bits, as a PC application may give them, stay whole
+// from the tree to the new point's rows.
+TEST_F(NodeTreeScreen, APointCreatedUnderAnIdBeyond32BitsKeepsItsId)
+{
+    exec_sql(db, "insert into tbl_mast_nodes values (3000000000,'Far',10,1,3);");
+    current_meas.mes_softid = 0x0211;
+    open_choosing();
+    key(NodeTree_HandleBtnRight);   // Hall
+    cursor_to(3000000000);
+    ASSERT_EQ(treeArray[GuiLib_ScrollActiveLine].id, 3000000000);
+    key(NodeTree_HandleBtnEnter);
+    const long created = query_int(db, "select max(node_id) from tbl_mast_nodes");
+    EXPECT_EQ(created, 3000000001);
+    EXPECT_EQ(query_int(db, "select node_parentid from tbl_mast_nodes where node_id = 3000000001"), 3000000000);
+    EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_categorydetail where node_id = 3000000001"), 1);
+    EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_categorydetail where node_id < 0"), 0);
+    EXPECT_EQ(current_measure_node.node_id, 3000000001);
+    EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultrabasic where node_id = 3000000001"), 1);
     EXPECT_EQ(GuiLib_CurrentStructure, 88);   // "Stored"
 }
 

@@ -94,4 +94,43 @@ TEST(RouteScale, AListOfTenThousandOpensAndDeletesItsFirstEntry)
               0);
 }
 
+// The demo database with a position whose id lies beyond 32 bits (third on
+// the tree's first level) and a speed point under it.  Saving a level on
+// the position creates its ultrasound point there, with the next id, and
+// stores under it.
+TEST(RouteScale, APointCreatedBeyond32BitIdsGetsItsRowsUnderItsOwnId)
+{
+    InstrumentRun run;
+    run.root = test_root("route-big-ids");
+    run.prepare_only = true;
+    run_instrument(run);
+    const std::string file = run.root + "/home/dodezazo_qorda_mk2.db";
+    ASSERT_EQ(demo_db_create(file.c_str()), 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "insert into tbl_mast_nodes values (3000000000, 'Far position', 1, 1, 3);"
+                           "insert into tbl_mast_nodes values (3000000005, 'Tacho', 3000000000, 2, 1);"
+                           "insert into tbl_mast_categorydetail (node_id, soft_id) values (3000000005, '0x0802');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    run.prepare_only = false;
+    run.demo = true;
+    run.until_s = 15;
+    run.scenario = "signal 1 dbuv 36.0 39000\n"
+                   "2.9 ENTER_UP\n3.0 ENTER\n3.1 ENTER_UP\n6.0 MEASURE\n6.1 MEASURE_UP\n7.0 SAVE\n7.1 SAVE_UP\n"
+                   "9.0 DOWN\n9.1 DOWN_UP\n9.2 DOWN\n9.3 DOWN_UP\n9.4 ENTER\n9.5 ENTER_UP\n";
+    run_instrument(run);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(has(run.out, "insert measurement connected to NodeID 3000000006 ")) << run.out;
+    EXPECT_EQ(query_int(file, "select node_parentid from tbl_mast_nodes where node_id = 3000000006"), 3000000000);
+    EXPECT_EQ(query_int(file, "select count(*) from tbl_mast_categorydetail where node_id = 3000000006 and "
+                              "soft_id = '0x020A'"),
+              1);
+    EXPECT_EQ(query_int(file, "select count(*) from tbl_mast_categorydetail where node_id < 0"), 0);
+    EXPECT_EQ(query_int(file, "select count(*) from tbl_tran_measur_ultrabasic where node_id = 3000000006"), 1);
+}
+
 }  // namespace
