@@ -95,6 +95,19 @@ protected:
         });
     }
     void key(void (*handler)()) { printed(handler); }
+    // An event chosen from the narrative list, the tree opened for it and
+    // the cursor on Fan (a node without tree children).
+    void event_on_fan()
+    {
+        CurrentMeasurementType = Event;
+        current_event = EventLogRecord{};
+        current_event.nar_id = 3;
+        snprintf(current_event.event_desc, sizeof current_event.event_desc, "%s", "Leaking seal");
+        current_event.event_date = 1766150000;
+        open_choosing();
+        key(NodeTree_HandleBtnRight);
+        cursor_to(14);
+    }
     // Presses and releases each key in turn, 200 ms apart, then ends the run.
     std::string press(const std::string& names)
     {
@@ -287,14 +300,7 @@ TEST_F(NodeTreeScreen, EnterOnAPointStoresThere)
 
 TEST_F(NodeTreeScreen, AnEventOnANodeWithoutTreeChildrenIsWrittenForIt)
 {
-    CurrentMeasurementType = Event;
-    current_event = EventLogRecord{};
-    current_event.nar_id = 3;
-    snprintf(current_event.event_desc, sizeof current_event.event_desc, "%s", "Leaking seal");
-    current_event.event_date = 1766150000;
-    open_choosing();
-    key(NodeTree_HandleBtnRight);
-    cursor_to(14);   // Fan
+    event_on_fan();
     nav.preview_menu = SensorUSMenu;   // the screen the narrative list was opened over
     key(NodeTree_HandleBtnEnter);
     EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_events where node_id = 14"), 1);
@@ -309,14 +315,7 @@ TEST_F(NodeTreeScreen, AnEventOnANodeWithoutTreeChildrenIsWrittenForIt)
 
 TEST_F(NodeTreeScreen, AnEventThatCannotBeWrittenShowsTheFailureNotStored)
 {
-    CurrentMeasurementType = Event;
-    current_event = EventLogRecord{};
-    current_event.nar_id = 3;
-    snprintf(current_event.event_desc, sizeof current_event.event_desc, "%s", "Leaking seal");
-    current_event.event_date = 1766150000;
-    open_choosing();
-    key(NodeTree_HandleBtnRight);
-    cursor_to(14);   // Fan
+    event_on_fan();
     nav.preview_menu = SensorUSMenu;
     exec_sql(db, "drop table tbl_mast_events;");
     key(NodeTree_HandleBtnEnter);

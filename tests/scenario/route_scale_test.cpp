@@ -49,6 +49,20 @@ double children_cpu_s()
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// A root with its folders made, for a route database of the test's own;
+// the next run starts the program on it.
+InstrumentRun prepared(const std::string& name)
+{
+    InstrumentRun run;
+    run.root = test_root(name);
+    run.prepare_only = true;
+    run_instrument(run);
+    run.prepare_only = false;
+    return run;
+}
+
+std::string route_database(const InstrumentRun& run) { return run.root + "/home/dodezazo_qorda_mk2.db"; }
+
 // From the logon: the first operator, freeze, save; the tree's first level
 // is Boiler house, Cooling water, Load test.  Down twice and Right opens
 // Load test, Down and Right its machine (1,999 positions), Down and Right
@@ -67,16 +81,12 @@ const char* const keys =
 
 TEST(RouteScale, AListOfTenThousandOpensAndDeletesItsFirstEntry)
 {
-    InstrumentRun run;
-    run.root = test_root("route-scale");
-    run.prepare_only = true;
-    run_instrument(run);
-    const std::string file = run.root + "/home/dodezazo_qorda_mk2.db";
+    InstrumentRun run = prepared("route-scale");
+    const std::string file = route_database(run);
     ASSERT_EQ(demo_db_create_sized(file.c_str(), 10000, 100000), 0);
     const long first = query_int(file, "select min(mes_id) from tbl_tran_measur_ultrabasic where node_id = 3001");
     ASSERT_EQ(query_int(file, "select count(*) from tbl_tran_measur_ultrabasic where node_id = 3001"), 10003);
 
-    run.prepare_only = false;
     run.demo = true;
     run.until_s = 20;
     run.scenario = std::string("signal 1 dbuv 36.0 39000\n") + keys;
@@ -100,11 +110,8 @@ TEST(RouteScale, AListOfTenThousandOpensAndDeletesItsFirstEntry)
 // stores under it.
 TEST(RouteScale, APointCreatedBeyond32BitIdsGetsItsRowsUnderItsOwnId)
 {
-    InstrumentRun run;
-    run.root = test_root("route-big-ids");
-    run.prepare_only = true;
-    run_instrument(run);
-    const std::string file = run.root + "/home/dodezazo_qorda_mk2.db";
+    InstrumentRun run = prepared("route-big-ids");
+    const std::string file = route_database(run);
     ASSERT_EQ(demo_db_create(file.c_str()), 0);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
@@ -116,7 +123,6 @@ TEST(RouteScale, APointCreatedBeyond32BitIdsGetsItsRowsUnderItsOwnId)
               SQLITE_OK);
     sqlite3_close(db);
 
-    run.prepare_only = false;
     run.demo = true;
     run.until_s = 15;
     run.scenario = "signal 1 dbuv 36.0 39000\n"
