@@ -183,6 +183,22 @@ TEST_F(RouteAtScale, EveryTreeAndListKeyAnswersWithinItsBudget)
     EXPECT_EQ(treeArray[line_of(WIDE_MACHINE)].expanded, 0);
 }
 
+// With the cursor on the last of the 1,999 positions the list is shown
+// again at that line after each change.
+TEST_F(RouteAtScale, KeysFarDownAWideLevelAnswerWithinTheBudget)
+{
+    EXPECT_LT(timed([] { NodeTree_CreateMenu(0); }), KEY_BUDGET_MS);
+    down_to(LOAD_TEST);
+    EXPECT_LT(timed(NodeTree_HandleBtnRight), KEY_BUDGET_MS);
+    down_to(WIDE_MACHINE);
+    EXPECT_LT(timed(NodeTree_HandleBtnRight), KEY_BUDGET_MS);
+    down_to(FIRST_POSITION + WIDE_CHILDREN - 1);
+    EXPECT_LT(timed(NodeTree_HandleBtnRight), KEY_BUDGET_MS) << "expanding the last position";
+    EXPECT_EQ(treeArray[GuiLib_ScrollActiveLine].id, FIRST_POSITION + WIDE_CHILDREN - 1);
+    EXPECT_LT(timed(NodeTree_HandleBtnLeft), KEY_BUDGET_MS) << "collapsing it";
+    EXPECT_LT(timed(NodeTree_HandleBtnUp), KEY_BUDGET_MS);
+}
+
 TEST_F(RouteAtScale, AStoreTakesUnderItsBudget)
 {
     open_to_bulk_point();
