@@ -6,7 +6,7 @@
 #include "board/board.h"
 #include "core/battery.h"
 #include "core/ds2431.h"
-#include "core/qordaapp.h"
+#include "core/process.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,20 +67,12 @@ void read_board_identity()
     exit(-1);
 }
 
-void check_battery_against_board()
+bool check_battery_against_board()
 {
     if (ds2438_read_battery_data() != 0)
-        return;
-    uint32_t id = battery_gauge.battery_id;
-    if (!battery_mismatch(id, board_variant))
-        return;
-    // The notice goes into the message box, lines 3 and 4, when the box
-    // exists; until then its lines are printed.
-    if (board_variant.atexBatteryCheck)
-        printf("%s\n%s\n", "ATEX PCB ID OK", " NO ATEX BATTERY ID !!");
-    else
-        printf("%s\n%s\n", "NO ATEX PCB ID !!", " ATEX BATTERY ID OK ");
+        return false;
+    if (!battery_mismatch(battery_gauge.battery_id, board_variant))
+        return false;
     battery_notice_shown = 1;
-    closeAllDevice();
+    return true;
 }
-

@@ -23,14 +23,14 @@ void decideBoardVariant(uint64_t identity_code, uint32_t identity_number);
 // The battery pack against the board: with the ATEX check a battery number
 // 200000000..289999999 is a mismatch (290000000..299999999 is the
 // explosion-protected pack); without it 290000000..299999999 is; any
-// other number is not judged.  A mismatch shows its notice and closes
-// every device; the notice stays until the operator switches off.
+// other number is not judged.
 [[nodiscard]] bool battery_mismatch(uint32_t battery_id, const BoardVariant& variant);
 extern int battery_notice_shown;
 
 // The identity into the process-wide values of qordaapp.h; a second failed
 // read removes the lock file and ends the process with exit code -1.
 void read_board_identity();
-// The battery data from the gauge, judged against the board; a mismatch
-// prints its notice, sets battery_notice_shown and closes every device.
-void check_battery_against_board();
+// The battery data from the gauge, judged against the board: true, with
+// battery_notice_shown set, for a mismatch.  The start-up then shows the
+// notice, closes every device and holds it until the operator switches off.
+[[nodiscard]] bool check_battery_against_board();

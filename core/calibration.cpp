@@ -166,21 +166,7 @@ int save_calibration_timestamps(uint32_t date, uint32_t due)
         b[i] = static_cast<uint8_t>(date >> (8 * i));
         b[4 + i] = static_cast<uint8_t>(due >> (8 * i));
     }
-    long res;
-    switch (eeprom_transfer(109, b, sizeof b, true, &res)) {
-    case EepromIo::NotOpen:
-        printf("qordaapp(calibparameters): %s fd_eeprom device not open\n", __func__);
-        return -1;
-    case EepromIo::SeekError:
-        printf("qordaapp(calibparameters): %s lseek error %ld\n", __func__, res);
-        return -1;
-    case EepromIo::TransferError:
-        printf("qordaapp(calibparameters): %s write error %ld (trying to write %d bytes)\n", __func__, res, 8);
-        return -1;
-    case EepromIo::Ok:
-        break;
-    }
-    return 0;
+    return eeprom_write_block("qordaapp(calibparameters)", __func__, 109, b, sizeof b);
 }
 
 void update_calibration_days_to_go()

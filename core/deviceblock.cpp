@@ -47,42 +47,17 @@ void put_le24(uint8_t* p, uint32_t v)
 // Reads the 26-byte device block; messages name the calling function.
 int read_device_block(const char* func, uint8_t* b)
 {
-    long res;
-    switch (eeprom_transfer(EEPROM_DEVICE_OFFSET, b, EEPROM_DEVICE_LENGTH, false, &res)) {
-    case EepromIo::NotOpen:
-        printf("qordaapp(deviceparameters): %s fd_eeprom not open\n", func);
-        return -1;
-    case EepromIo::SeekError:
-        printf("qordaapp(deviceparameters): %s lseek error %ld on hardware params\n", func, res);
-        return -1;
-    case EepromIo::TransferError:
-        printf("qordaapp(deviceparameters): %s read error %ld on hardware params(trying to read %d bytes)\n", func,
-               res, static_cast<int>(EEPROM_DEVICE_LENGTH));
-        return -1;
-    case EepromIo::Ok:
-        break;
-    }
-    return 0;
+    static constexpr EepromReadLines lines = {
+        "qordaapp(deviceparameters): %s fd_eeprom not open\n",
+        "qordaapp(deviceparameters): %s lseek error %ld on hardware params\n",
+        "qordaapp(deviceparameters): %s read error %ld on hardware params(trying to read %d bytes)\n",
+    };
+    return eeprom_read_block(lines, func, EEPROM_DEVICE_OFFSET, b, EEPROM_DEVICE_LENGTH);
 }
 
 int write_device_bytes(const char* func, uint8_t* b, size_t len)
 {
-    long res;
-    switch (eeprom_transfer(EEPROM_DEVICE_OFFSET, b, len, true, &res)) {
-    case EepromIo::NotOpen:
-        printf("qordaapp(deviceparameters): %s fd_eeprom device not open\n", func);
-        return -1;
-    case EepromIo::SeekError:
-        printf("qordaapp(deviceparameters): %s lseek error %ld\n", func, res);
-        return -1;
-    case EepromIo::TransferError:
-        printf("qordaapp(deviceparameters): %s write error %ld (trying to write %d bytes)\n", func, res,
-               static_cast<int>(len));
-        return -1;
-    case EepromIo::Ok:
-        break;
-    }
-    return 0;
+    return eeprom_write_block("qordaapp(deviceparameters)", func, EEPROM_DEVICE_OFFSET, b, len);
 }
 
 // The statistics functions seek whatever the descriptor holds.

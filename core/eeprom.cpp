@@ -96,6 +96,44 @@ int memtest()
     return 0;
 }
 
+int eeprom_read_block(const EepromReadLines& lines, const char* func, off_t offset, void* buf, size_t len)
+{
+    long res;
+    switch (eeprom_transfer(offset, buf, len, false, &res)) {
+    case EepromIo::NotOpen:
+        printf(lines.not_open, func);
+        return -1;
+    case EepromIo::SeekError:
+        printf(lines.seek_error, func, res, static_cast<int>(offset));
+        return -1;
+    case EepromIo::TransferError:
+        printf(lines.read_error, func, res, static_cast<int>(len));
+        return -1;
+    case EepromIo::Ok:
+        break;
+    }
+    return 0;
+}
+
+int eeprom_write_block(const char* owner, const char* func, off_t offset, const void* buf, size_t len)
+{
+    long res;
+    switch (eeprom_transfer(offset, const_cast<void*>(buf), len, true, &res)) {
+    case EepromIo::NotOpen:
+        printf("%s: %s fd_eeprom device not open\n", owner, func);
+        return -1;
+    case EepromIo::SeekError:
+        printf("%s: %s lseek error %ld\n", owner, func, res);
+        return -1;
+    case EepromIo::TransferError:
+        printf("%s: %s write error %ld (trying to write %d bytes)\n", owner, func, res, static_cast<int>(len));
+        return -1;
+    case EepromIo::Ok:
+        break;
+    }
+    return 0;
+}
+
 int close_eeprom()
 {
     if (fd_eeprom >= 0)
@@ -106,21 +144,14 @@ int close_eeprom()
 
 int load_signature(off_t offset, uint32_t* value)
 {
+    static constexpr EepromReadLines lines = {
+        "qordaapp(parameters): %s fd_eeprom not open\n",
+        "qordaapp(parameters): %s signature lseek error %ld\n",
+        "qordaapp(parameters): %s signature read error %ld (trying to read %d bytes)\n",
+    };
     uint8_t byte = 0;
-    long res;
-    switch (eeprom_transfer(offset, &byte, 1, false, &res)) {
-    case EepromIo::NotOpen:
-        printf("qordaapp(parameters): %s fd_eeprom not open\n", __func__);
+    if (eeprom_read_block(lines, __func__, offset, &byte, 1) != 0)
         return -1;
-    case EepromIo::SeekError:
-        printf("qordaapp(parameters): %s signature lseek error %ld\n", __func__, res);
-        return -1;
-    case EepromIo::TransferError:
-        printf("qordaapp(parameters): %s signature read error %ld (trying to read %d bytes)\n", __func__, res, 1);
-        return -1;
-    case EepromIo::Ok:
-        break;
-    }
     *value = byte;
     return 0;
 }
@@ -128,21 +159,7 @@ int load_signature(off_t offset, uint32_t* value)
 int store_signature(uint32_t value)
 {
     uint8_t byte = static_cast<uint8_t>(value);
-    long res;
-    switch (eeprom_transfer(0, &byte, 1, true, &res)) {
-    case EepromIo::NotOpen:
-        printf("qordaapp(parameters): %s fd_eeprom device not open\n", __func__);
-        return -1;
-    case EepromIo::SeekError:
-        printf("qordaapp(parameters): %s lseek error %ld\n", __func__, res);
-        return -1;
-    case EepromIo::TransferError:
-        printf("qordaapp(parameters): %s write error %ld (trying to write %d bytes)\n", __func__, res, 1);
-        return -1;
-    case EepromIo::Ok:
-        break;
-    }
-    return 0;
+    return eeprom_write_block("qordaapp(parameters)", __func__, 0, &byte, 1);
 }
 
 int check_eeprom_integrity()

@@ -75,3 +75,27 @@ void eeprom_print_status(int status);
 // or the byte count), for the block's own message.
 enum class EepromIo { Ok, NotOpen, SeekError, TransferError };
 [[nodiscard]] EepromIo eeprom_transfer(off_t offset, void* buf, size_t len, bool write, long* result);
+
+// A block's refusal lines when it is read, each a printf format taking the
+// calling function's name, then the failing call's result (long) and the
+// block's offset (seek) or its length (read), both int; a format may leave
+// the last of them out.
+struct EepromReadLines {
+    const char* not_open;
+    const char* seek_error;
+    const char* read_error;
+};
+// The read lines of the user and the sensor block.
+inline constexpr EepromReadLines USER_PARAMETER_READ_LINES = {
+    "qordaapp(user parameters): %s fd_eeprom not open\n",
+    "qordaapp(user parameters): %s lseek error on parameters %ld (going to %d)\n",
+    "qordaapp(user parameters): %s read error %ld on parameters (trying to read %d bytes)\n",
+};
+// One block read: 0, or -1 after the line of the failing step.
+[[nodiscard]] int eeprom_read_block(const EepromReadLines& lines, const char* func, off_t offset, void* buf,
+                                    size_t len);
+// One block write: 0, or -1 after its line, which opens with the block's
+// owner ("qordaapp(user parameters)") and the calling function's name:
+// "fd_eeprom device not open", "lseek error N" or "write error N (trying
+// to write LEN bytes)".
+[[nodiscard]] int eeprom_write_block(const char* owner, const char* func, off_t offset, const void* buf, size_t len);

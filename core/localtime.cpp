@@ -5,8 +5,6 @@
 
 #include "core/rtc.h"
 #include "core/userparams.h"
-#include "display/structure.h"
-#include "gui/timedate.h"
 
 #include <cstdio>
 #include <cstring>
@@ -92,12 +90,14 @@ void lower_day_to_month()
         e.day = static_cast<int8_t>(days);
 }
 
-void step(int delta)
+}  // namespace
+
+bool time_editor_step(int delta)
 {
     TimeEditor& e = time_editor;
-    // On an editor screen the field is the screen's active cursor field.
-    if (GuiLib_CursorFieldsEnabled && (GuiLib_CurrentStructure == 241 || GuiLib_CurrentStructure == 201))
-        e.cursor_field = GuiLib_ActiveCursorFieldNo;
+    if (time_debug >= 1)
+        printf("%s() entering\n", delta > 0 ? "IncrementTimeDate" : "DecrementTimeDate");
+    bool format_changed = false;
     switch (e.cursor_field) {
     case 0:
         e.hour = (e.hour + delta + 24) % 24;
@@ -134,7 +134,7 @@ void step(int delta)
         else if (e.format > 0)
             e.format = e.format - 1;
         TimeFormat = e.format;
-        TimeDate_SetHourFormat(e.format);
+        format_changed = true;
         break;
     case 6: {
         int z = e.zone + delta;
@@ -146,12 +146,10 @@ void step(int delta)
     default:
         break;
     }
-    timedate_show();
     if (time_debug >= 1)
         printf("%s() exiting, sel %d\n", delta > 0 ? "IncrementTimeDate" : "DecrementTimeDate", e.format);
+    return format_changed;
 }
-
-}  // namespace
 
 bool IsLeapYear(int year) { return year % 4 == 0 && (year % 400 == 0 || year % 100 != 0); }
 
@@ -257,8 +255,8 @@ int GetTimeInt()
 void CreateTimeZoneStr()
 {
     TimeEditor& e = time_editor;
-    if (e.zone >= 1)
-        snprintf(e.zone_text, sizeof e.zone_text, "GMT+%d", e.zone);
+    if (e.zone >= 1)   // positive: as a byte, so that its text is known to fit
+        snprintf(e.zone_text, sizeof e.zone_text, "GMT+%d", static_cast<uint8_t>(e.zone));
     else if (e.zone < 0)
         snprintf(e.zone_text, sizeof e.zone_text, "GMT%d", e.zone);
     else
@@ -347,18 +345,4 @@ int LocalTimeToRtcAndSave()
     }
     (void)set_time(hour, e.minute);
     return set_date(day, month, year);
-}
-
-void IncrementTimeDate()
-{
-    if (time_debug >= 1)
-        printf("%s() entering\n", __func__);
-    step(+1);
-}
-
-void DecrementTimeDate()
-{
-    if (time_debug >= 1)
-        printf("%s() entering\n", __func__);
-    step(-1);
 }

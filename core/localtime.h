@@ -65,5 +65,7 @@ void RtcToLocalTime();
 int LocalTimeToRtcAndSave();
 void CreateTimeZoneStr();
 void TimeDate_UpdateHourFormat();
-void IncrementTimeDate();
-void DecrementTimeDate();
+// Steps the field of time_editor.cursor_field by delta (+1 or -1); true
+// when the step changed the format (TimeFormat follows it), so that the
+// editor's screen lays itself out again.
+bool time_editor_step(int delta);

@@ -58,21 +58,9 @@ int write_bytes(const char* func, size_t first, size_t len)
 {
     uint8_t b[EEPROM_SENSOR_LENGTH];
     build_image(b);
-    long res;
-    switch (eeprom_transfer(EEPROM_SENSOR_OFFSET + static_cast<off_t>(first), b + first, len, true, &res)) {
-    case EepromIo::NotOpen:
-        printf("qordaapp(user parameters): %s fd_eeprom device not open\n", func);
+    if (eeprom_write_block("qordaapp(user parameters)", func, EEPROM_SENSOR_OFFSET + static_cast<off_t>(first),
+                           b + first, len) != 0)
         return -1;
-    case EepromIo::SeekError:
-        printf("qordaapp(user parameters): %s lseek error %ld\n", func, res);
-        return -1;
-    case EepromIo::TransferError:
-        printf("qordaapp(user parameters): %s write error %ld (trying to write %d bytes)\n", func, res,
-               static_cast<int>(len));
-        return -1;
-    case EepromIo::Ok:
-        break;
-    }
     printf("%s: done.\n", func);
     return 0;
 }
@@ -104,22 +92,8 @@ void load_factory_sensor_parameters()
 int load_sensor_parameters()
 {
     uint8_t b[EEPROM_SENSOR_LENGTH];
-    long res;
-    switch (eeprom_transfer(EEPROM_SENSOR_OFFSET, b, sizeof b, false, &res)) {
-    case EepromIo::NotOpen:
-        printf("qordaapp(user parameters): %s fd_eeprom not open\n", __func__);
+    if (eeprom_read_block(USER_PARAMETER_READ_LINES, __func__, EEPROM_SENSOR_OFFSET, b, sizeof b) != 0)
         return -1;
-    case EepromIo::SeekError:
-        printf("qordaapp(user parameters): %s lseek error on parameters %ld (going to %d)\n", __func__, res,
-               static_cast<int>(EEPROM_SENSOR_OFFSET));
-        return -1;
-    case EepromIo::TransferError:
-        printf("qordaapp(user parameters): %s read error %ld on parameters (trying to read %d bytes)\n", __func__,
-               res, static_cast<int>(EEPROM_SENSOR_LENGTH));
-        return -1;
-    case EepromIo::Ok:
-        break;
-    }
     SensorSettings& s = sensor_settings;
     s.static_record_time = b[1];
     s.static_mixer = 0;

@@ -7,7 +7,7 @@
 
 #include "core/deviceblock.h"
 #include "core/eeprom.h"
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "core/sensorparams.h"
 #include "gui_vars.h"
 
@@ -47,22 +47,8 @@ int load_user_parameters()
     if (verbosity >= 1)
         printf("%s() entering.\n", __func__);
     uint8_t b[EEPROM_USER_LENGTH];
-    long res;
-    switch (eeprom_transfer(EEPROM_USER_OFFSET, b, sizeof b, false, &res)) {
-    case EepromIo::NotOpen:
-        printf("qordaapp(user parameters): %s fd_eeprom not open\n", __func__);
+    if (eeprom_read_block(USER_PARAMETER_READ_LINES, __func__, EEPROM_USER_OFFSET, b, sizeof b) != 0)
         return -1;
-    case EepromIo::SeekError:
-        printf("qordaapp(user parameters): %s lseek error on parameters %ld (going to %d)\n", __func__, res,
-               static_cast<int>(EEPROM_USER_OFFSET));
-        return -1;
-    case EepromIo::TransferError:
-        printf("qordaapp(user parameters): %s read error %ld on parameters (trying to read %d bytes)\n", __func__,
-               res, static_cast<int>(EEPROM_USER_LENGTH));
-        return -1;
-    case EepromIo::Ok:
-        break;
-    }
     Language = b[1];
     TimeFormat = b[2];
     Contrast = b[3];
@@ -105,21 +91,8 @@ int save_user_parameters()
     b[16] = user_menu_style;
     b[17] = static_cast<uint8_t>(user_trigger_level);
     b[22] = static_cast<uint8_t>(user_byte22);
-    long res;
-    switch (eeprom_transfer(EEPROM_USER_OFFSET, b, sizeof b, true, &res)) {
-    case EepromIo::NotOpen:
-        printf("qordaapp(user parameters): %s fd_eeprom device not open\n", __func__);
+    if (eeprom_write_block("qordaapp(user parameters)", __func__, EEPROM_USER_OFFSET, b, sizeof b) != 0)
         return -1;
-    case EepromIo::SeekError:
-        printf("qordaapp(user parameters): %s lseek error %ld\n", __func__, res);
-        return -1;
-    case EepromIo::TransferError:
-        printf("qordaapp(user parameters): %s write error %ld (trying to write %d bytes)\n", __func__, res,
-               static_cast<int>(EEPROM_USER_LENGTH));
-        return -1;
-    case EepromIo::Ok:
-        break;
-    }
     may_save = true;
     printf("%s: done.\n", __func__);
     return 0;

@@ -1,10 +1,10 @@
 // accelerobasic.cpp: the accelerometer read-out table.
 #include "db/accelerobasic.h"
 
+#include "core/softid.h"
 #include "db/db_seam.h"
 #include "db/table_rows.h"
 #include "db/timestamp.h"
-#include "measure/softid.h"
 
 #include <cinttypes>
 #include <cstdio>

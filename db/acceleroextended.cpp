@@ -1,10 +1,10 @@
 // acceleroextended.cpp: the timed accelerometer measurement table.
 #include "db/acceleroextended.h"
 
+#include "core/softid.h"
 #include "db/table_rows.h"
 #include "db/timestamp.h"
 #include "db/ultrabasic.h"
-#include "measure/softid.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -117,22 +117,9 @@ int MeasAcceleroExtended_PrintMeasurement(AcceleroExtendedMeasurement)
 int MeasAcceleroExtended_createMeasurement(AcceleroExtendedMeasurement m, WaveFileRecord w, const char* path)
 {
     const char* who = __func__;
-    char when[TIMESTAMP_TEXT_SIZE], senlc[TIMESTAMP_TEXT_SIZE], inslc[TIMESTAMP_TEXT_SIZE];
-    int rc = convertTimestampToString(m.mes_datetime, when);
-    if (rc != 0) {
-        printf("%s: could insert measurement due str_datetime time string %s parse error (rc=%d)\n", who, when, rc);
+    TimedRowTimes t;
+    if (MeasWave_timedRowTimes(who, m.mes_datetime, m.mes_senlcdate, m.mes_inslcdate, &t) != 0)
         return -1;
-    }
-    rc = convertTimestampToString(m.mes_senlcdate, senlc);
-    if (rc != 0) {
-        printf("%s: could insert measurement due str_senlcdate time string %s parse error (rc=%d)\n", who, senlc, rc);
-        return -1;
-    }
-    rc = convertTimestampToString(m.mes_inslcdate, inslc);
-    if (rc != 0) {
-        printf("%s: could insert measurement due str_inslcdate time string %s parse error (rc=%d)\n", who, inslc, rc);
-        return -1;
-    }
     char sql[500];
     bool fits = db_format(sql, sizeof sql,
                           "insert into tbl_tran_measur_acceleroextended (node_id, mes_flag, mes_softid, mes_rms, "
@@ -142,58 +129,20 @@ int MeasAcceleroExtended_createMeasurement(AcceleroExtendedMeasurement m, WaveFi
                           "%d, %d, %.3f);",
                           m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid), static_cast<double>(m.mes_rms),
                           static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity), m.mes_filter,
-                          m.mes_resonant, m.mes_mixer, when, m.mes_senserial, m.mes_instserial, inslc, m.mes_avgrpm,
+                          m.mes_resonant, m.mes_mixer, t.when, m.mes_senserial, m.mes_instserial, t.inslc, m.mes_avgrpm,
                           m.mes_recordtime, static_cast<double>(m.mes_speed));
-    if (!std::isfinite(m.mes_rms) || !std::isfinite(m.mes_peak) || !std::isfinite(m.mes_sensivity) ||
-        !std::isfinite(m.mes_speed)) {
-        printf("%s: a value is not a number, measurement not stored.\n", who);
-        fits = false;
-    }
-    if (MeasWave_storeWithMeasurement(path, sql, fits, w) != 0)
-        return -2;
-    if (acceleroextended_verbose > 0)
-        printf("inserted measurement with qry %s\n", sql);
-    return 0;
+    const bool finite = std::isfinite(m.mes_rms) && std::isfinite(m.mes_peak) &&
+                        std::isfinite(m.mes_sensivity) && std::isfinite(m.mes_speed);
+    return MeasWave_storeTimedRow(who, "value", finite, path, sql, fits, w, acceleroextended_verbose);
 }
 
 int MeasAcceleroExtended_DumpTree(const char* path) { return meas_dump(ACCELERO, __func__, path); }
 
 int MeasAcceleroExtended_CreateFakeTree(int, const char* path)
 {
-    int64_t ids[50];
-    int n = meas_fake_nodes(__func__, path, ids, 50);
-    if (n < 0)
-        return -1;
-    for (int i = 0; i < 19; ++i) {
-        AcceleroExtendedMeasurement m{};
-        m.node_id = ids[random_int_1_to_n(n) - 1];
-        m.mes_datetime = meas_fake_time();
-        m.mes_flag = 1;
-        m.mes_softid = 0x0305;
-        m.mes_rms = random_decimal(1000.0f);
-        m.mes_peak = random_decimal(1000.0f);
-        m.mes_sensivity = random_decimal(1000.0f);
-        m.mes_speed = random_decimal(1000.0f);
-        m.mes_filter = 2000;
-        m.mes_resonant = 40000;
-        m.mes_mixer = 38400;
-        (void)convertStringToTimestamp(&m.mes_senlcdate, "2008-01-01 0:0:2");
-        (void)convertStringToTimestamp(&m.mes_inslcdate, "2008-01-01 0:0:3");
-        WaveFileRecord w{};
-        w.wave_length = 100;
-        snprintf(w.wave_name, sizeof w.wave_name, "%s", "/home/testwave.wav");
-        w.node_id = m.node_id;
-        w.sample_rate = 256000;
-        w.noof_samples = 50;
-        w.bits_persample = 16;
-        if (MeasAcceleroExtended_createMeasurement(m, w, path) != 0) {
-            printf("insert ultraextented query failed.\n");
-            return -2;
-        }
-        if (acceleroextended_verbose > 0)
-            printf("%s: insert ultraextented measurement connected to NodeID %" PRId64 " ok.\n", __func__, m.node_id);
-    }
-    return 0;
+    return MeasWave_fakeTimedRows<AcceleroExtendedMeasurement>(
+        __func__, path, MeasAcceleroExtended_createMeasurement, "ultraextented", acceleroextended_verbose,
+        [](AcceleroExtendedMeasurement* m) { m->mes_speed = random_decimal(1000.0f); });
 }
 
 int MeasAcceleroExtended_CreateTable(const char* path)

@@ -1,10 +1,10 @@
 // acousticextended.cpp: the acoustic measurement table.
 #include "db/acousticextended.h"
 
+#include "core/softid.h"
 #include "db/table_rows.h"
 #include "db/timestamp.h"
 #include "db/ultrabasic.h"
-#include "measure/softid.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -84,22 +84,9 @@ int64_t MeasAcousticExtended_getLastAcousticExtendedID(const char* path)
 int MeasAcousticExtended_createMeasurement(AcousticExtendedMeasurement m, WaveFileRecord w, const char* path)
 {
     const char* who = __func__;
-    char when[TIMESTAMP_TEXT_SIZE], senlc[TIMESTAMP_TEXT_SIZE], inslc[TIMESTAMP_TEXT_SIZE];
-    int rc = convertTimestampToString(m.mes_datetime, when);
-    if (rc != 0) {
-        printf("%s: could insert measurement due str_datetime time string %s parse error (rc=%d)\n", who, when, rc);
+    TimedRowTimes t;
+    if (MeasWave_timedRowTimes(who, m.mes_datetime, m.mes_senlcdate, m.mes_inslcdate, &t) != 0)
         return -1;
-    }
-    rc = convertTimestampToString(m.mes_senlcdate, senlc);
-    if (rc != 0) {
-        printf("%s: could insert measurement due str_senlcdate time string %s parse error (rc=%d)\n", who, senlc, rc);
-        return -1;
-    }
-    rc = convertTimestampToString(m.mes_inslcdate, inslc);
-    if (rc != 0) {
-        printf("%s: could insert measurement due str_inslcdate time string %s parse error (rc=%d)\n", who, inslc, rc);
-        return -1;
-    }
     char sql[500];
     bool fits = db_format(sql, sizeof sql,
                           "insert into tbl_tran_measur_acousticextended (node_id, mes_flag, mes_softid, mes_rms, "
@@ -108,16 +95,9 @@ int MeasAcousticExtended_createMeasurement(AcousticExtendedMeasurement m, WaveFi
                           "%f, %d, %d, %d, '%s', %d, %d, null, '%s', %d);",
                           m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid), static_cast<double>(m.mes_rms),
                           static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity), m.mes_filter,
-                          m.mes_resonant, m.mes_mixer, when, m.mes_senserial, m.mes_instserial, inslc, m.mes_avgrpm);
-    if (!std::isfinite(m.mes_rms) || !std::isfinite(m.mes_peak) || !std::isfinite(m.mes_sensivity)) {
-        printf("%s: a value is not a number, measurement not stored.\n", who);
-        fits = false;
-    }
-    if (MeasWave_storeWithMeasurement(path, sql, fits, w) != 0)
-        return -2;
-    if (acousticextended_verbose > 0)
-        printf("inserted measurement with qry %s\n", sql);
-    return 0;
+                          m.mes_resonant, m.mes_mixer, t.when, m.mes_senserial, m.mes_instserial, t.inslc, m.mes_avgrpm);
+    const bool finite = std::isfinite(m.mes_rms) && std::isfinite(m.mes_peak) && std::isfinite(m.mes_sensivity);
+    return MeasWave_storeTimedRow(who, "value", finite, path, sql, fits, w, acousticextended_verbose);
 }
 
 int MeasAcousticExtended_PrintMeasurement(AcousticExtendedMeasurement)
@@ -134,39 +114,8 @@ int MeasAcousticExtended_DumpTree(const char* path) { return meas_dump(ACOUSTIC,
 
 int MeasAcousticExtended_CreateFakeTree(const char* path)
 {
-    int64_t ids[50];
-    int n = meas_fake_nodes(__func__, path, ids, 50);
-    if (n < 0)
-        return -1;
-    for (int i = 0; i < 19; ++i) {
-        AcousticExtendedMeasurement m{};
-        m.node_id = ids[random_int_1_to_n(n) - 1];
-        m.mes_datetime = meas_fake_time();
-        m.mes_flag = 1;
-        m.mes_softid = 0x0305;
-        m.mes_rms = random_decimal(1000.0f);
-        m.mes_peak = random_decimal(1000.0f);
-        m.mes_sensivity = random_decimal(1000.0f);
-        m.mes_filter = 2000;
-        m.mes_resonant = 40000;
-        m.mes_mixer = 38400;
-        (void)convertStringToTimestamp(&m.mes_senlcdate, "2008-01-01 0:0:2");
-        (void)convertStringToTimestamp(&m.mes_inslcdate, "2008-01-01 0:0:3");
-        WaveFileRecord w{};
-        w.wave_length = 100;
-        snprintf(w.wave_name, sizeof w.wave_name, "%s", "/home/testwave.wav");
-        w.node_id = m.node_id;
-        w.sample_rate = 256000;
-        w.noof_samples = 50;
-        w.bits_persample = 16;
-        if (MeasAcousticExtended_createMeasurement(m, w, path) != 0) {
-            printf("insert acoustic extented query failed.\n");
-            return -2;
-        }
-        if (acousticextended_verbose > 0)
-            printf("%s: insert acoustic extented measurement connected to NodeID %" PRId64 " ok.\n", __func__, m.node_id);
-    }
-    return 0;
+    return MeasWave_fakeTimedRows<AcousticExtendedMeasurement>(__func__, path, MeasAcousticExtended_createMeasurement,
+                                                               "acoustic extented", acousticextended_verbose);
 }
 
 int MeasAcousticExtended_CreateTable(const char* path)

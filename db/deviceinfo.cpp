@@ -2,7 +2,7 @@
 #include "db/deviceinfo.h"
 
 #include "board/board.h"
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "db/db_seam.h"
 #include "db/timestamp.h"
 

@@ -25,28 +25,15 @@
 // number is stored as NULL, which the loader reads as 0.
 #pragma once
 
-#include "db/database.h"
+#include "db/basic_tables.h"
 #include "db/ultrabasic.h"
 
 #include <cstdint>
-#include <functional>
 #include <ctime>
 
-// The basic ultrasound layout: mes_rms the dry temperature, mes_peak the
-// relative humidity; only the fields of the columns above are touched.
 using HumidityMeasurement = UltraBasicMeasurement;
 
-int scanHumidityMeasTree(int64_t node_id, const char* path);
-int scanHumidityMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path);
-int getHumidityMeasFromTree(int64_t node_id, int order, const char* path, HumidityMeasurement* m);
-// List of the point: every row the n-th read counts, in one pass and in
-// the same order, each to take (false stops).  The rows taken; -1 not
-// prepared; -100 no connection.
-int getHumidityMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const HumidityMeasurement&)>& take);
-int getHumidityMeasurement(int64_t node_id, const char* path, HumidityMeasurement* m);
-int loadHumidityMeasFromRow(sqlite3_stmt* stmt, HumidityMeasurement* m);
-int MeasHumidity_GetTotal(const char* path);
-int MeasHumidity_RemoveFromTree(int64_t mes_id, const char* path);
-int printHumidityMeasurement(HumidityMeasurement m);
-[[nodiscard]] int createHumidityMeasurement(HumidityMeasurement m, const char* path);
-int createHumidityMeasTable(const char* path);
+BASIC_TABLE_DECLARATIONS(HumidityMeasurement, loadHumidityMeasFromRow, scanHumidityMeasTree,
+    scanHumidityMeasTreeYoungerThenDate, getHumidityMeasFromTree, getHumidityMeasListOfNode, getHumidityMeasurement,
+    MeasHumidity_GetTotal, MeasHumidity_RemoveFromTree, printHumidityMeasurement, createHumidityMeasurement,
+    createHumidityMeasTable);

@@ -24,46 +24,16 @@
 // the loader reads as 0.  The insert prints its statement first.
 #pragma once
 
-#include "db/database.h"
+#include "db/basic_tables.h"
 
 #include <cstdint>
-#include <functional>
 #include <ctime>
 
-struct MassflowMeasurement {
-    int64_t mes_id;
-    int64_t node_id;
-    uint8_t mes_flag;
-    uint32_t mes_softid;
-    float mes_rms;                                // the mass flow
-    float mes_peak;                               // no column
-    float mes_sensivity;                          // no column
-    int32_t mes_filter;                           // no column
-    int32_t mes_resonant;                         // no column
-    int32_t mes_mixer;                            // no column
-    time_t mes_datetime;
-    int32_t mes_senserial;
-    int32_t mes_instserial;
-    time_t mes_senlcdate;
-    time_t mes_inslcdate;
-};
+using MassflowMeasurement = BasicMeasurement;   // mes_rms: the mass flow
 
-int scanmassflowMeasTree(int64_t node_id, const char* path);
-int scanmassflowMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path);
-// 0 loaded; 1 no such row; -1 refused; -100 no connection.
-int getmassflowMeasFromTree(int64_t node_id, int order, const char* path, MassflowMeasurement* m);
-// List of the point: every row the n-th read counts, in one pass and in
-// the same order, each to take (false stops).  The rows taken; -1 not
-// prepared; -100 no connection.
-int getmassflowMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const MassflowMeasurement&)>& take);
-// The one row of a point: 0; -1 none, several or refused; -100.
-int getmassflowMeasurement(int64_t node_id, const char* path, MassflowMeasurement* m);
-int loadmassflowMeasFromRow(sqlite3_stmt* stmt, MassflowMeasurement* m);
-int MeasmassflowBasic_GetTotal(const char* path);
-int MeasmassflowBasic_RemoveFromTree(int64_t mes_id, const char* path);
-int printmassflowMeasurement(MassflowMeasurement m);
-// 0 stored; -1 the time has no text form; -2 the insert failed (logged).
-[[nodiscard]] int createmassflowMeasurement(MassflowMeasurement m, const char* path);
+BASIC_TABLE_DECLARATIONS(MassflowMeasurement, loadmassflowMeasFromRow, scanmassflowMeasTree,
+    scanmassflowMeasTreeYoungerThenDate, getmassflowMeasFromTree, getmassflowMeasListOfNode, getmassflowMeasurement,
+    MeasmassflowBasic_GetTotal, MeasmassflowBasic_RemoveFromTree, printmassflowMeasurement, createmassflowMeasurement,
+    createmassflowMeasTable);
 int dumpmassflowMeasTree(const char* path);
 int createFakemassflowMeasTree(int unused, const char* path);
-int createmassflowMeasTable(const char* path);

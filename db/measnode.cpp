@@ -1,11 +1,11 @@
 // measnode.cpp: measurement-point settings and the creation of new points.
 #include "db/measnode.h"
 
+#include "core/softid.h"
 #include "db/db_seam.h"
 #include "db/deviceinfo.h"
 #include "db/node.h"
 #include "db/ultrabasic.h"
-#include "measure/softid.h"
 
 #include <cinttypes>
 #include <cmath>

@@ -1,9 +1,9 @@
 // node.cpp: the route tree table.
 #include "db/node.h"
 
+#include "core/softid.h"
 #include "db/db_seam.h"
 #include "db/table_rows.h"
-#include "measure/softid.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -24,46 +24,15 @@
 // the loader reads as 0.  The insert prints its statement first.
 #pragma once
 
-#include "db/database.h"
+#include "db/basic_tables.h"
 
 #include <cstdint>
-#include <functional>
 #include <ctime>
 
-struct RpmMeasurement {
-    int64_t mes_id;
-    int64_t node_id;
-    uint8_t mes_flag;
-    uint32_t mes_softid;
-    float mes_rms;                                // the rotation speed
-    float mes_peak;                               // no column
-    float mes_sensivity;                          // no column
-    int32_t mes_filter;                           // no column
-    int32_t mes_resonant;                         // no column
-    int32_t mes_mixer;                            // no column
-    time_t mes_datetime;
-    int32_t mes_senserial;
-    int32_t mes_instserial;
-    time_t mes_senlcdate;
-    time_t mes_inslcdate;
-};
+using RpmMeasurement = BasicMeasurement;   // mes_rms: the rotation speed
 
-int scanRpmMeasTree(int64_t node_id, const char* path);
-int scanRpmMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path);
-// 0 loaded; 1 no such row; -1 refused; -100 no connection.
-int getRpmMeasFromTree(int64_t node_id, int order, const char* path, RpmMeasurement* m);
-// List of the point: every row the n-th read counts, in one pass and in
-// the same order, each to take (false stops).  The rows taken; -1 not
-// prepared; -100 no connection.
-int getRpmMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const RpmMeasurement&)>& take);
-// The one row of a point: 0; -1 none, several or refused; -100.
-int getRpmMeasurement(int64_t node_id, const char* path, RpmMeasurement* m);
-int loadRpmMeasFromRow(sqlite3_stmt* stmt, RpmMeasurement* m);
-int MeasRpmBasic_GetTotal(const char* path);
-int MeasRpmBasic_RemoveFromTree(int64_t mes_id, const char* path);
-int printRpmMeasurement(RpmMeasurement m);
-// 0 stored; -1 the time has no text form; -2 the insert failed (logged).
-[[nodiscard]] int createRpmMeasurement(RpmMeasurement m, const char* path);
+BASIC_TABLE_DECLARATIONS(RpmMeasurement, loadRpmMeasFromRow, scanRpmMeasTree, scanRpmMeasTreeYoungerThenDate,
+    getRpmMeasFromTree, getRpmMeasListOfNode, getRpmMeasurement, MeasRpmBasic_GetTotal, MeasRpmBasic_RemoveFromTree,
+    printRpmMeasurement, createRpmMeasurement, createRpmMeasTable);
 int dumpRpmMeasTree(const char* path);
 int createFakeRpmMeasTree(int unused, const char* path);
-int createRpmMeasTable(const char* path);

@@ -1,21 +1,14 @@
 // survey.cpp: survey lists, their lines, due lines and path texts.
 #include "db/survey.h"
 
-#include "db/acceleroextended.h"
-#include "db/accelerobasic.h"
+#include "core/softid.h"
+#include "db/class_tables.h"
 #include "db/db_seam.h"
 #include "db/deviceinfo.h"
-#include "db/humiditybasic.h"
-#include "db/massflowbasic.h"
 #include "db/measnode.h"
 #include "db/node.h"
-#include "db/rpmbasic.h"
 #include "db/table_rows.h"
-#include "db/tempbasic.h"
 #include "db/timestamp.h"
-#include "db/ultrabasic.h"
-#include "db/ultraextended.h"
-#include "measure/softid.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -156,30 +149,10 @@ int Survey_GetNrMeasForSurveyItemBasedOnInterval(int32_t ln_id, const char* path
     time_t limit = static_cast<time_t>(now - static_cast<int64_t>(detail.cat_intervel) * unit);
     bool all = detail.cat_intervel == 0;
     int64_t node = item.node_id;
-    switch (getSoftIdClass(detail.soft_id)) {
-    case 0x200:
-        return all ? scanUltraBasicMeasTree(node, path) : scanUltraBasicMeasTreeYoungerThenDate(node, limit, path);
-    case 0x300:
-    case 0x400:
-        return all ? MeasUltraExtended_ScanTree(node, path)
-                   : MeasUltraExtended_ScanTreeYoungerThenDate(node, limit, path);
-    case 0x800:
-        return all ? scanRpmMeasTree(node, path) : scanRpmMeasTreeYoungerThenDate(node, limit, path);
-    case 0x900:
-        return all ? scanTempMeasTree(node, path) : scanTempMeasTreeYoungerThenDate(node, limit, path);
-    case 0xA00:
-        return all ? scanmassflowMeasTree(node, path) : scanmassflowMeasTreeYoungerThenDate(node, limit, path);
-    case 0xB00:
-        return all ? scanHumidityMeasTree(node, path) : scanHumidityMeasTreeYoungerThenDate(node, limit, path);
-    case 0xC00:
-        return all ? scanAcceleroBasicMeasTree(node, path)
-                   : scanAcceleroBasicMeasTreeYoungerThenDate(node, limit, path);
-    case 0xE00:
-        return all ? MeasAcceleroExtended_ScanTree(node, path)
-                   : MeasAcceleroExtended_ScanTreeYoungerThenDate(node, limit, path);
-    default:
+    const MeasClassTable* table = meas_class_table(getSoftIdClass(detail.soft_id));
+    if (!table)
         return 1;
-    }
+    return all ? table->scan(node, path) : table->scan_younger(node, limit, path);
 }
 
 int MeasSurvey_GetCountForList(int32_t lst_id, const char* path)

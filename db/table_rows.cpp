@@ -2,11 +2,11 @@
 #include "db/table_rows.h"
 
 #include "board/board.h"
+#include "core/softid.h"
 #include "db/db_seam.h"
 #include "db/node.h"
-#include "db/ultrabasic.h"
 #include "db/timestamp.h"
-#include "measure/softid.h"
+#include "db/ultrabasic.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -383,9 +383,9 @@ const char* db_real_text(char* out, size_t size, double v)
     return out;
 }
 
-int meas_run_insert(const char* path, const char* sql, bool fits)
+int meas_run_insert(const char* path, const char* sql, bool fits, std::span<const DbValue> values)
 {
-    if (!fits || run_query_database(path, sql) != 0) {
+    if (!fits || (values.empty() ? run_query_database(path, sql) : run_bound_query_database(path, sql, values)) != 0) {
         printf("insert query failed.\n");
         db_log_error(sql);
         return -2;
@@ -414,3 +414,5 @@ void db_utf8_to_cp1252(const char* utf8, size_t in_limit, char* out, size_t out_
     (void)iconv(cd, &src, &src_left, &dst, &dst_left);
     iconv_close(cd);
 }
+
+int64_t meas_fake_node(const int64_t* ids, int n) { return ids[random_int_1_to_n(n) - 1]; }

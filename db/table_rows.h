@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <span>
 
 // ---- Statement texts -------------------------------------------------------------
 // snprintf into a fixed buffer: true when the whole text fits (a text that
@@ -248,6 +249,23 @@ int meas_get_single(const MeasTable& t, const char* who, const char* key_column,
 int meas_fake_nodes(const char* who, const char* path, int64_t* ids, int room);
 // A random demo time: "200%d-%02d-%02d %02d:%02d:%02d" of 2006 or 2007.
 time_t meas_fake_time();
+// One of the n end points, chosen at random.
+int64_t meas_fake_node(const int64_t* ids, int n);
+// Nineteen demo rows, each written by write(node_id) for a random end
+// point of the database: 0; -1 no end points; the first write's result
+// other than 0.
+template <typename Write>
+int meas_fake_rows(const char* who, const char* path, Write write)
+{
+    int64_t ids[50];
+    int n = meas_fake_nodes(who, path, ids, 50);
+    if (n < 0)
+        return -1;
+    for (int i = 0; i < 19; ++i)
+        if (int rc = write(meas_fake_node(ids, n)); rc != 0)
+            return rc;
+    return 0;
+}
 // Fake rows' table check: "table <t> exists." or "table did not exist." and
 // the module's create.  0; -1 the table could not be created.
 int meas_fake_table(const char* table, const char* path, int (*create)(const char*));
@@ -258,10 +276,10 @@ int meas_create_table(const char* table, const char* path, const char* sql);
 // finite number (which "%f" would turn into a column name).  For tables
 // whose loaders read NULL as 0.
 const char* db_real_text(char* out, size_t size, double v);
-// Runs a measurement insert built by the caller: 0; -2 after "insert query
-// failed." with the statement handed to the error log (also when the text
-// did not fit its buffer).
-int meas_run_insert(const char* path, const char* sql, bool fits);
+// Runs a measurement insert built by the caller, with values bound to ?1,
+// ?2, ... when given: 0; -2 after "insert query failed." with the statement
+// handed to the error log (also when the text did not fit its buffer).
+int meas_run_insert(const char* path, const char* sql, bool fits, std::span<const DbValue> values = {});
 
 // ---- Texts for the display -------------------------------------------------------------
 // The first in_limit bytes of utf8 converted to Windows-1252 into out

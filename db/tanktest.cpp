@@ -1,10 +1,10 @@
 // tanktest.cpp: reference measurements, interval tests and their statistics.
 #include "db/tanktest.h"
 
+#include "core/softid.h"
 #include "db/db_seam.h"
 #include "db/table_rows.h"
 #include "db/timestamp.h"
-#include "measure/softid.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -84,18 +84,19 @@ int reading_insert(const char* who, UltraBasicMeasurement m, bool reading, char*
     return 0;
 }
 
+// The summary of the pending readings; its sensitivity is bound (?1), so a
+// value that is not a number is stored as NULL.
 bool summary_insert(const UltraBasicMeasurement& m, char* sql, size_t size)
 {
     return db_format(sql, size,
                      "insert into tbl_tran_measur_qvktestsummary (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
                      "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
                      "mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) select %" PRId64 ",%d, '%s', "
-                     "max(mes_rms), max(mes_peak),%f,%d,%d,%d, min(mes_datetime), %d, %d, '%s', min(mes_inslcdate), "
+                     "max(mes_rms), max(mes_peak),?1,%d,%d,%d, min(mes_datetime), %d, %d, '%s', min(mes_inslcdate), "
                      "max(mes_realpeak), sum(mes_recordtime), %d from tbl_tran_measur_qvktestbasic where node_id = "
                      "-1000;",
-                     m.node_id, 0, convertSoftIdToString(m.mes_softid), static_cast<double>(m.mes_sensivity),
-                     m.mes_filter, m.mes_resonant, m.mes_mixer, m.mes_senserial, m.mes_instserial,
-                     "2008-01-01 00:00:00", m.mes_samplerate);
+                     m.node_id, 0, convertSoftIdToString(m.mes_softid), m.mes_filter, m.mes_resonant, m.mes_mixer,
+                     m.mes_senserial, m.mes_instserial, "2008-01-01 00:00:00", m.mes_samplerate);
 }
 
 void attach_statement(int64_t node_id, int64_t summary_id, char (&sql)[500])
@@ -197,7 +198,8 @@ int createQvkIntervalDetailMeasurements(UltraBasicMeasurement m, const char* pat
 int createQvkIntervalSummaryMeasurement(UltraBasicMeasurement m, const char* path)
 {
     char sql[800];
-    if (meas_run_insert(path, sql, summary_insert(m, sql, sizeof sql)) != 0)
+    const DbValue sensitivity[] = {db_real(m.mes_sensivity)};
+    if (meas_run_insert(path, sql, summary_insert(m, sql, sizeof sql), sensitivity) != 0)
         return -2;
     if (tanktest_verbose >= 1)
         printf("%s: inserted summary measurement with nodeid '%" PRId64 "'\n", __func__, m.node_id);
@@ -255,7 +257,8 @@ int createQvkTestMeasurement(UltraBasicMeasurement m, const char* path)
     }
     // The summary's id is the one SQLite gave this insert.
     int64_t summary_id = 0;
-    if (db_session_run(&session, summary, {}, &summary_id) != 0) {
+    const DbValue sensitivity[] = {db_real(m.mes_sensivity)};
+    if (db_session_run(&session, summary, sensitivity, &summary_id) != 0) {
         printf("insert query failed.\n");
         db_log_error(summary);
         return -2;

@@ -20,7 +20,8 @@
 // Rows are loaded with the basic ultrasound loader (loadUltraBasicMeasFromRow)
 // and refused as it refuses them.  Saving a test is one transaction: the
 // summary row and the attachment of the readings happen together or not at
-// all, and a test without pending readings writes nothing.
+// all, and a test without pending readings writes nothing.  A real value
+// that is not a finite number is stored as NULL, which the loader reads as 0.
 #pragma once
 
 #include "db/ultrabasic.h"

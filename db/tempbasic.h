@@ -25,47 +25,18 @@
 // the loader reads as 0.
 #pragma once
 
-#include "db/database.h"
+#include "db/basic_tables.h"
 
 #include <cstdint>
-#include <functional>
 #include <ctime>
 
-struct TempMeasurement {
-    int64_t mes_id;
-    int64_t node_id;
-    uint8_t mes_flag;
-    uint32_t mes_softid;
-    float mes_rms;                                // the temperature
-    float mes_peak;                               // no column
-    float mes_sensivity;                          // no column
-    int32_t mes_filter;                           // no column
-    int32_t mes_resonant;                         // no column
-    int32_t mes_mixer;                            // no column
-    time_t mes_datetime;
-    int32_t mes_senserial;
-    int32_t mes_instserial;
-    time_t mes_senlcdate;
-    time_t mes_inslcdate;
+// mes_rms: the temperature.
+struct TempMeasurement : BasicMeasurement {
     float mes_emissivity;
 };
 
-int scanTempMeasTree(int64_t node_id, const char* path);
-int scanTempMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path);
-// 0 loaded; 1 no such row; -1 refused; -100 no connection.
-int getTempMeasFromTree(int64_t node_id, int order, const char* path, TempMeasurement* m);
-// List of the point: every row the n-th read counts, in one pass and in
-// the same order, each to take (false stops).  The rows taken; -1 not
-// prepared; -100 no connection.
-int getTempMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const TempMeasurement&)>& take);
-// The one row of a point: 0; -1 none, several or refused; -100.
-int getTempMeasurement(int64_t node_id, const char* path, TempMeasurement* m);
-int loadTempMeasFromRow(sqlite3_stmt* stmt, TempMeasurement* m);
-int MeasTempBasic_GetTotal(const char* path);
-int MeasTempBasic_RemoveFromTree(int64_t mes_id, const char* path);
-int printTempMeasurement(TempMeasurement m);
-// 0 stored; -1 the time has no text form; -2 the insert failed (logged).
-[[nodiscard]] int createTempMeasurement(TempMeasurement m, const char* path);
+BASIC_TABLE_DECLARATIONS(TempMeasurement, loadTempMeasFromRow, scanTempMeasTree, scanTempMeasTreeYoungerThenDate,
+    getTempMeasFromTree, getTempMeasListOfNode, getTempMeasurement, MeasTempBasic_GetTotal,
+    MeasTempBasic_RemoveFromTree, printTempMeasurement, createTempMeasurement, createTempMeasTable);
 int dumpTempMeasTree(const char* path);
 int createFakeTempMeasTree(int unused, const char* path);
-int createTempMeasTable(const char* path);

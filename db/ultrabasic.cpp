@@ -1,11 +1,11 @@
 // ultrabasic.cpp: the basic ultrasound measurement table.
 #include "db/ultrabasic.h"
 
+#include "core/softid.h"
 #include "db/db_seam.h"
 #include "db/node.h"
 #include "db/table_rows.h"
 #include "db/timestamp.h"
-#include "measure/softid.h"
 
 #include <cinttypes>
 #include <cmath>

@@ -1,12 +1,12 @@
 // ultraextended.cpp: the timed ultrasound measurement table.
 #include "db/ultraextended.h"
 
+#include "core/softid.h"
 #include "db/db_seam.h"
 #include "db/node.h"
 #include "db/table_rows.h"
 #include "db/timestamp.h"
 #include "db/ultrabasic.h"
-#include "measure/softid.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -164,22 +164,9 @@ void CorrectOrvask5ParametersExt(UltraExtendedMeasurement* m)
 int MeasUltraExtended_createMeasurement(UltraExtendedMeasurement m, WaveFileRecord w, const char* path)
 {
     const char* who = __func__;
-    char when[TIMESTAMP_TEXT_SIZE], senlc[TIMESTAMP_TEXT_SIZE], inslc[TIMESTAMP_TEXT_SIZE];
-    int rc = convertTimestampToString(m.mes_datetime, when);
-    if (rc != 0) {
-        printf("%s: could insert measurement due str_datetime time string %s parse error (rc=%d)\n", who, when, rc);
+    TimedRowTimes t;
+    if (MeasWave_timedRowTimes(who, m.mes_datetime, m.mes_senlcdate, m.mes_inslcdate, &t) != 0)
         return -1;
-    }
-    rc = convertTimestampToString(m.mes_senlcdate, senlc);
-    if (rc != 0) {
-        printf("%s: could insert measurement due str_senlcdate time string %s parse error (rc=%d)\n", who, senlc, rc);
-        return -1;
-    }
-    rc = convertTimestampToString(m.mes_inslcdate, inslc);
-    if (rc != 0) {
-        printf("%s: could insert measurement due str_inslcdate time string %s parse error (rc=%d)\n", who, inslc, rc);
-        return -1;
-    }
     CorrectOrvask5ParametersExt(&m);
 
     char sql[1024];
@@ -190,22 +177,11 @@ int MeasUltraExtended_createMeasurement(UltraExtendedMeasurement m, WaveFileReco
                           "values ( %" PRId64 ", %d, '%s', %.3f, %.3f, %.3f, %d, %d, %d, '%s', %d, %d, null, '%s', %d, %f, %d);",
                           m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid), static_cast<double>(m.mes_rms),
                           static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity), m.mes_filter,
-                          m.mes_resonant, m.mes_mixer, when, m.mes_senserial, m.mes_instserial, inslc, m.mes_avgrpm,
+                          m.mes_resonant, m.mes_mixer, t.when, m.mes_senserial, m.mes_instserial, t.inslc, m.mes_avgrpm,
                           static_cast<double>(m.mes_realpeak), m.mes_recordtime);
-    // The loader accepts only real numbers in these columns: "nan" or "inf"
-    // would come back as something else, or not parse at all.
-    if (!std::isfinite(m.mes_rms) || !std::isfinite(m.mes_peak) || !std::isfinite(m.mes_sensivity) ||
-        !std::isfinite(m.mes_realpeak)) {
-        printf("%s: a level is not a number, measurement not stored.\n", who);
-        printf("insert query %s failed.\n", sql);
-        db_log_error(sql);
-        return -2;
-    }
-    if (MeasWave_storeWithMeasurement(path, sql, fits, w) != 0)
-        return -2;
-    if (ultraextended_verbose > 0)
-        printf("inserted measurement with qry %s\n", sql);
-    return 0;
+    const bool finite = std::isfinite(m.mes_rms) && std::isfinite(m.mes_peak) &&
+                        std::isfinite(m.mes_sensivity) && std::isfinite(m.mes_realpeak);
+    return MeasWave_storeTimedRow(who, "level", finite, path, sql, fits, w, ultraextended_verbose);
 }
 
 int MeasUltraExtended_RemoveFromTree(int64_t mes_id, int64_t node_id, const char* path)
@@ -281,14 +257,7 @@ int MeasUltraExtended_CreateFakeTree(const char* path)
         (void)convertStringToTimestamp(&m.mes_datetime, when);
         (void)convertStringToTimestamp(&m.mes_senlcdate, "2008-01-01 0:0:2");
         (void)convertStringToTimestamp(&m.mes_inslcdate, "2008-01-01 0:0:3");
-        WaveFileRecord w{};
-        w.wave_length = 100;
-        snprintf(w.wave_name, sizeof w.wave_name, "%s", "/home/testwave.wav");
-        w.node_id = m.node_id;
-        w.sample_rate = 256000;
-        w.noof_samples = 50;
-        w.bits_persample = 16;
-        if (MeasUltraExtended_createMeasurement(m, w, path) != 0) {
+        if (MeasUltraExtended_createMeasurement(m, MeasWave_demoRecording(m.node_id), path) != 0) {
             printf("insert ultraextented query failed.\n");
             return -2;
         }

@@ -219,3 +219,53 @@ int MeasWave_storeWithMeasurement(const char* path, const char* sql, bool fits, 
     }
     return 0;
 }
+
+int MeasWave_timedRowTimes(const char* who, time_t datetime, time_t senlcdate, time_t inslcdate, TimedRowTimes* t)
+{
+    struct Field {
+        const char* name;
+        time_t value;
+        char* text;
+    } const fields[] = {
+        {"str_datetime", datetime, t->when},
+        {"str_senlcdate", senlcdate, t->senlc},
+        {"str_inslcdate", inslcdate, t->inslc},
+    };
+    for (const Field& f : fields) {
+        int rc = convertTimestampToString(f.value, f.text);
+        if (rc != 0) {
+            printf("%s: could insert measurement due %s time string %s parse error (rc=%d)\n", who, f.name, f.text,
+                   rc);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int MeasWave_storeTimedRow(const char* who, const char* what, bool finite, const char* path, const char* sql,
+                           bool fits, const WaveFileRecord& w, int verbose)
+{
+    // The loaders accept only real numbers in these columns: "nan" or "inf"
+    // would come back as something else, or not parse at all.
+    if (!finite) {
+        printf("%s: a %s is not a number, measurement not stored.\n", who, what);
+        fits = false;
+    }
+    if (MeasWave_storeWithMeasurement(path, sql, fits, w) != 0)
+        return -2;
+    if (verbose > 0)
+        printf("inserted measurement with qry %s\n", sql);
+    return 0;
+}
+
+WaveFileRecord MeasWave_demoRecording(int64_t node_id)
+{
+    WaveFileRecord w{};
+    w.wave_length = 100;
+    snprintf(w.wave_name, sizeof w.wave_name, "%s", "/home/testwave.wav");
+    w.node_id = node_id;
+    w.sample_rate = 256000;
+    w.noof_samples = 50;
+    w.bits_persample = 16;
+    return w;
+}

@@ -24,8 +24,13 @@
 #pragma once
 
 #include "db/database.h"
+#include "db/table_rows.h"
+#include "db/timestamp.h"
+#include "db/ultrabasic.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <functional>
 
 constexpr int WAVE_NAME_SIZE = 52;
@@ -77,3 +82,63 @@ int MeasWave_DropTable(const char* path);
 // statement handed to the error log), also when sql did not fit its
 // buffer.
 [[nodiscard]] int MeasWave_storeWithMeasurement(const char* path, const char* sql, bool fits, WaveFileRecord w);
+
+// The time texts of a timed measurement row: the measurement time and the
+// sensor's and instrument's calibration dates.
+struct TimedRowTimes {
+    char when[TIMESTAMP_TEXT_SIZE];
+    char senlc[TIMESTAMP_TEXT_SIZE];
+    char inslc[TIMESTAMP_TEXT_SIZE];
+};
+// 0 all three have a text form; -1 after "%s: could insert measurement due
+// str_<field> time string %s parse error (rc=%d)\n" for the first that has
+// none (who: the writer's name).
+[[nodiscard]] int MeasWave_timedRowTimes(const char* who, time_t datetime, time_t senlcdate, time_t inslcdate,
+                                         TimedRowTimes* t);
+// The writer of a timed measurement row with its recording row.  Values
+// that are not all finite numbers (finite false) are refused with "%s: a
+// <what> is not a number, measurement not stored.\n" and then reported as a
+// failed insert; otherwise MeasWave_storeWithMeasurement.  0 stored; -2.
+// verbose above 0 prints "inserted measurement with qry %s\n" after it.
+[[nodiscard]] int MeasWave_storeTimedRow(const char* who, const char* what, bool finite, const char* path,
+                                         const char* sql, bool fits, const WaveFileRecord& w, int verbose);
+
+// The recording row of a demo measurement of node_id: "/home/testwave.wav",
+// 50 samples of 16 bits at 256 kHz, length 100.
+WaveFileRecord MeasWave_demoRecording(int64_t node_id);
+
+// Nineteen random demo rows of a timed table R with their recordings on the
+// database's end points, written by the table's insert; more, when given,
+// sets the fields of R beyond the shared ones (after the sensitivity).
+// kind names the table in "insert %s query failed.\n" and, above verbosity
+// 0, in "%s: insert %s measurement connected to NodeID %" PRId64 " ok.\n".  0; -1 no
+// end points; -2 an insert failed.
+template <typename R>
+int MeasWave_fakeTimedRows(const char* who, const char* path, int (*insert)(R, WaveFileRecord, const char*),
+                           const char* kind, int verbose, void (*more)(R*) = nullptr)
+{
+    return meas_fake_rows(who, path, [&](int64_t node_id) {
+        R m{};
+        m.node_id = node_id;
+        m.mes_datetime = meas_fake_time();
+        m.mes_flag = 1;
+        m.mes_softid = 0x0305;
+        m.mes_rms = random_decimal(1000.0f);
+        m.mes_peak = random_decimal(1000.0f);
+        m.mes_sensivity = random_decimal(1000.0f);
+        if (more)
+            more(&m);
+        m.mes_filter = 2000;
+        m.mes_resonant = 40000;
+        m.mes_mixer = 38400;
+        (void)convertStringToTimestamp(&m.mes_senlcdate, "2008-01-01 0:0:2");
+        (void)convertStringToTimestamp(&m.mes_inslcdate, "2008-01-01 0:0:3");
+        if (insert(m, MeasWave_demoRecording(m.node_id), path) != 0) {
+            printf("insert %s query failed.\n", kind);
+            return -2;
+        }
+        if (verbose > 0)
+            printf("%s: insert %s measurement connected to NodeID %" PRId64 " ok.\n", who, kind, m.node_id);
+        return 0;
+    });
+}

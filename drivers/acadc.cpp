@@ -2,7 +2,7 @@
 #include "drivers/acadc.h"
 
 #include "board/board.h"
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "drivers/fpga.h"
 
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <fcntl.h>
 
 acadc_properties_t acadc_properties;
+int32_t acadc_measuring_channel = 1;
 acadc_progress_fn acadc_progress_callback = acadc_progress_noop;
 volatile int acadc_cancel_flag = 0;
 
@@ -80,30 +81,14 @@ int acadc_fpgamap()
     acadc_progress_callback = acadc_progress_noop;
     // A second open releases the first descriptor and window.
     acadc_close();
-    fpga_release(&map, true);
-    map.memfd = fpga_open_mem();
-    if (map.memfd < 0)
+    if (fpga_open_with_device(&map, "/dev/acadc", "Error opening acadc device.\n", &acadc_fd) != 0)
         return -1;
-    acadc_fd = board_open("/dev/acadc", O_RDWR | O_DSYNC);
-    if (acadc_fd < 0) {
-        perror("Error opening acadc device.\n");
-        fpga_release(&map, false);
-        return -1;
-    }
-    map.window = fpga_map(map.memfd);
-    if (!map.window) {
-        fflush(stdout);
-        exit(1);
-    }
     int rc = request(ACADC_GET_PROPERTIES, GET_FAILED);
     if (rc < 0)
         return rc;
     printf("properties fetched ok.\n");
-    if (!fpga_is_configured(map.window, true))
-        return -1;
-    fpga_release(&map, false);
-    if (!fpga_version_ok(map.window, "FPGA version must be at least 0.4 (ID = 0x%X).\n"))
-        return -2;
+    if (int refused = fpga_check_device_client(&map, "FPGA version must be at least 0.4 (ID = 0x%X).\n"); refused != 0)
+        return refused;
     if (acadc_properties.status != 0) {
         acadc_print_status(acadc_properties.status);
         return -1;
@@ -181,6 +166,7 @@ void acadc_print_selection()
 int acadc_select_channel(uint32_t channel)
 {
     acadc_properties.selected_channel = static_cast<int16_t>(channel);
+    acadc_measuring_channel = channel == 4 ? 2 : static_cast<int32_t>(channel);
     return update_acadc_properties();
 }
 

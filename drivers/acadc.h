@@ -73,6 +73,10 @@ static_assert(offsetof(acadc_properties_t, pcbissue) == 0x50);
 static_assert(offsetof(acadc_properties_t, reference_flag) == 0x5C);
 
 extern acadc_properties_t acadc_properties;
+// The measuring channel as the ultrasound screen counts it (1 internal, 2
+// socket 2, 3 socket 3), set by acadc_select_channel; the screen's
+// sensorus_current_channel is this variable.
+extern int32_t acadc_measuring_channel;
 
 constexpr int ACADC_BASE_RATE = 256000;
 constexpr int ACADC_MINIMUM_SAMPLERATE = 8000;
@@ -85,6 +89,8 @@ int acadc_print_properties();
 void acadc_print_status(int16_t status);
 void acadc_print_selection();
 
+// The selected channel of the record := channel, written back; the
+// measuring channel follows it (4, socket 2's second input, counts as 2).
 int acadc_select_channel(uint32_t channel);
 int acadc_set_amplification(int channel, uint16_t value);
 int acadc_set_mixer(int sensor, uint16_t value);

@@ -2,7 +2,7 @@
 #include "drivers/accel.h"
 
 #include "board/board.h"
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "drivers/acadc.h"
 
 #include <array>

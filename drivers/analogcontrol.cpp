@@ -2,8 +2,8 @@
 #include "drivers/analogcontrol.h"
 
 #include "board/board.h"
+#include "core/exitflag.h"
 #include "drivers/fpga.h"
-#include "gui/gui.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 namespace {
 
 FpgaMapping map;
+constexpr FpgaClient ANALOGCONTROL_CLIENT = {-1, FPGA_EXIT, -1, -2, "FPGA version must be at least 1.48 (ID = 0x%X).\n", false};
 uint32_t shadow = 0;
 uint32_t last_read = 0;
 
@@ -77,19 +78,8 @@ constexpr SwitchName switch_names[] = {
 int analogcontrol_fpgamap()
 {
     // A second map releases the first descriptor and window.
-    fpga_release(&map, true);
-    map.memfd = fpga_open_mem();
-    if (map.memfd < 0)
-        return -1;
-    map.window = fpga_map(map.memfd);
-    if (!map.window) {
-        fflush(stdout);
-        exit(1);
-    }
-    if (!fpga_is_configured(map.window, true))
-        return -1;
-    if (!fpga_version_ok(map.window, "FPGA version must be at least 1.48 (ID = 0x%X).\n"))
-        return -2;
+    if (int rc = fpga_open_client(&map, ANALOGCONTROL_CLIENT); rc != 0)
+        return rc;
     shadow = board_reg_read(map.window, FPGA_REG_ANALOGCFG);
     return 0;
 }

@@ -2,7 +2,7 @@
 #include "drivers/dcadc.h"
 
 #include "board/board.h"
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "drivers/analogcontrol.h"
 #include "drivers/fpga.h"
 
@@ -24,6 +24,7 @@ constexpr int INPUT_SOCKET2_RESISTOR = 3;
 constexpr int INPUT_SOCKET3_RESISTOR = 8;
 
 FpgaMapping map;
+constexpr FpgaClient DCADC_CLIENT = {-1, -2, -3, -4, "FPGA version must be at least 0.40 (ID = 0x%X).\n", false};
 int analog_channel = AN2;
 int dcadc_trace = 0;
 
@@ -49,18 +50,7 @@ int measure(int input, int32_t* raw)
 
 int dcadc_fpgamap()
 {
-    fpga_release(&map, true);
-    map.memfd = fpga_open_mem();
-    if (map.memfd < 0)
-        return -1;
-    map.window = fpga_map(map.memfd);
-    if (!map.window)
-        return -2;
-    if (!fpga_is_configured(map.window, true))
-        return -3;
-    if (!fpga_version_ok(map.window, "FPGA version must be at least 0.40 (ID = 0x%X).\n"))
-        return -4;
-    return 0;
+    return fpga_open_client(&map, DCADC_CLIENT);
 }
 
 int dcadc_fpgaunmap()
@@ -71,6 +61,8 @@ int dcadc_fpgaunmap()
 
 int dcadc_select_channel(uint32_t input)
 {
+    if (!map.window)
+        return -1;
     analog_channel = input == 11 ? AN1 : AN2;
     if (input > 11) {
         printf("Unknown channel %d!\n", static_cast<int>(input));
@@ -82,6 +74,8 @@ int dcadc_select_channel(uint32_t input)
 
 int dcadc_manual_readdata(int32_t* raw)
 {
+    if (!map.window)
+        return -1;
     if (analog_channel != AN1 && analog_channel != AN2) {
         printf("unknown analog_channel selected! Selecting AN2.\n");
         analog_channel = AN2;
@@ -111,6 +105,8 @@ int dcadc_manual_readdata_repeat(int n, int32_t* raw)
 
 int dcadc_measure_sensor_resistor(int socket, float* ohms)
 {
+    if (!map.window)
+        return -1;
     int input;
     if (socket == 2) {
         input = INPUT_SOCKET2_RESISTOR;
@@ -144,6 +140,8 @@ int dcadc_measure_sensor_resistor(int socket, float* ohms)
 
 int dcadc_measure_channel_voltage(int input, float* volts)
 {
+    if (!map.window)
+        return -1;
     int32_t raw = 0;
     if (measure(input, &raw) != 0) {
         printf("%s: measuring sda sensor %d (timeout or device not calibrated yet?)\n", __func__, input);
@@ -158,6 +156,8 @@ int dcadc_measure_channel_voltage(int input, float* volts)
 
 int dcadc_selfcalibration()
 {
+    if (!map.window)
+        return -1;
     board_reg_write(map.window, DCADC_REG_MODE, 0);
     printf("performing self calibration.\n");
     for (uint32_t cmd : {DCADC_CMD_CALIBRATE_1, DCADC_CMD_CALIBRATE_2}) {
@@ -176,6 +176,8 @@ int dcadc_selfcalibration()
 
 int dcadc_reset()
 {
+    if (!map.window)
+        return -1;
     board_reg_write(map.window, DCADC_REG_MODE, 0);
     printf("performing reset.\n");
     board_reg_write(map.window, DCADC_REG_COMMAND, DCADC_CMD_RESET);

@@ -8,7 +8,8 @@
 // and, for the sockets, into a resistance.
 //
 // Results: 0; -1 a data-ready time-out or an unknown input or socket; -3 a
-// busy time-out.
+// busy time-out.  While the window is not mapped every operation is refused
+// with -1, without a message and without touching a register.
 #pragma once
 
 #include <cstdint>

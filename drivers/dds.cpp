@@ -40,32 +40,16 @@ int send(long req)
 int dds_fpgamap()
 {
     dds_close();
-    fpga_release(&map, true);
-    map.memfd = fpga_open_mem();
-    if (map.memfd < 0)
+    if (fpga_open_with_device(&map, "/dev/dds", "Error opening dds device.\n", &dds_fd) != 0)
         return -1;
-    dds_fd = board_open("/dev/dds", O_RDWR | O_DSYNC);
-    if (dds_fd < 0) {
-        perror("Error opening dds device.\n");
-        fpga_release(&map, false);
-        return -1;
-    }
-    map.window = fpga_map(map.memfd);
-    if (!map.window) {
-        fflush(stdout);
-        exit(1);
-    }
     int rc = board_ioctl(dds_fd, DDS_GET_PROPERTIES, &dds_properties);
     if (rc < 0) {
         perror("Unable to get dds properties information.\n");
         return rc;
     }
     printf("properties fetched ok.\n");
-    if (!fpga_is_configured(map.window, true))
-        return -1;
-    fpga_release(&map, false);
-    if (!fpga_version_ok(map.window, "FPGA version must be at least 0.48 (ID = 0x%X).\n"))
-        return -2;
+    if (int refused = fpga_check_device_client(&map, "FPGA version must be at least 0.48 (ID = 0x%X).\n"); refused != 0)
+        return refused;
     if (dds_properties.status != DDS_STATUS_PRESENT) {
         dds_print_error(dds_properties.status);
         return -1;

@@ -4,6 +4,7 @@
 #include "board/board.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 
 int fpga_open_mem()
@@ -50,4 +51,67 @@ void fpga_release(FpgaMapping* m, bool unmap)
         board_unmap_window(m->window);
         m->window = nullptr;
     }
+}
+
+namespace {
+
+int refuse(FpgaMapping* m, const FpgaClient& client, int result)
+{
+    if (client.release_on_refusal)
+        fpga_release(m, true);
+    return result;
+}
+
+[[noreturn]] void end_process()
+{
+    fflush(stdout);
+    exit(1);
+}
+
+}  // namespace
+
+int fpga_open_client(FpgaMapping* m, const FpgaClient& client)
+{
+    fpga_release(m, true);
+    m->memfd = fpga_open_mem();
+    if (m->memfd < 0)
+        return client.open_failed;
+    m->window = fpga_map(m->memfd);
+    if (!m->window) {
+        if (client.map_failed == FPGA_EXIT)
+            end_process();
+        return client.map_failed;
+    }
+    bool checks_version = client.version_message != nullptr;
+    if (!fpga_is_configured(m->window, checks_version))
+        return refuse(m, client, client.not_configured);
+    if (checks_version && !fpga_version_ok(m->window, client.version_message))
+        return refuse(m, client, client.too_old);
+    return 0;
+}
+
+int fpga_open_with_device(FpgaMapping* m, const char* device, const char* open_error, int* fd)
+{
+    fpga_release(m, true);
+    m->memfd = fpga_open_mem();
+    if (m->memfd < 0)
+        return -1;
+    *fd = board_open(device, O_RDWR | O_DSYNC);
+    if (*fd < 0) {
+        perror(open_error);
+        fpga_release(m, false);
+        return -1;
+    }
+    m->window = fpga_map(m->memfd);
+    if (!m->window)
+        end_process();
+    return 0;
+}
+
+int fpga_check_device_client(FpgaMapping* m, const char* version_message)
+{
+    if (!fpga_is_configured(m->window, true))
+        return -1;
+    fpga_release(m, false);
+    return fpga_version_ok(m->window, version_message) ? 0 : -2;
 }

@@ -75,3 +75,31 @@ struct FpgaMapping {
 [[nodiscard]] bool fpga_version_ok(BoardWindow* window, const char* version_message);
 // Closes the descriptor (if open) and, with unmap, unmaps the window.
 void fpga_release(FpgaMapping* m, bool unmap);
+
+// ---- A client's map operation ------------------------------------------------
+// What a client's map operation answers at each failing step: the result it
+// returns, or FPGA_EXIT where the process ends (code 1, output flushed).
+constexpr int FPGA_EXIT = -1000000;
+struct FpgaClient {
+    int open_failed;              // "/dev/mem" did not open
+    int map_failed;               // the window could not be mapped
+    int not_configured;           // the identification is not the core family
+    int too_old;                  // the design version is below 40
+    const char* version_message;  // its own version text (one %X); null: the
+                                  // version is not checked and a wrong family
+                                  // is refused without a line
+    bool release_on_refusal;      // a refused window is released again
+};
+// Releases what m held, then opens "/dev/mem", maps the window and checks
+// its identification as the client says; 0 when the window is the client's.
+[[nodiscard]] int fpga_open_client(FpgaMapping* m, const FpgaClient& client);
+// The first steps of a client with a device of its own (the converter
+// drivers): releases what m held, opens "/dev/mem", then the device into
+// *fd (perror(open_error) and -1 when it does not open), then maps the
+// window; the process ends (code 1) when the window cannot be mapped.
+// 0 when both are open; the identification is the caller's to check.
+[[nodiscard]] int fpga_open_with_device(FpgaMapping* m, const char* device, const char* open_error, int* fd);
+// Their identification check, once their device has answered: -1 when the
+// family is wrong; else "/dev/mem" is closed (the window stays mapped) and
+// -2 follows a version below 40, 0 a good one.
+[[nodiscard]] int fpga_check_device_client(FpgaMapping* m, const char* version_message);

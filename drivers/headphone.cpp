@@ -9,6 +9,7 @@
 namespace {
 
 FpgaMapping map;
+constexpr FpgaClient HEADPHONE_CLIENT = {-1, -2, -3, -4, "FPGA version must be at least 1.26 (ID = 0x%X).\n", false};
 
 uint32_t reg() { return board_reg_read(map.window, FPGA_REG_HEADPHONE); }
 void write(uint32_t v) { board_reg_write(map.window, FPGA_REG_HEADPHONE, v); }
@@ -17,18 +18,7 @@ void write(uint32_t v) { board_reg_write(map.window, FPGA_REG_HEADPHONE, v); }
 
 int headphone_fpgamap()
 {
-    fpga_release(&map, true);
-    map.memfd = fpga_open_mem();
-    if (map.memfd < 0)
-        return -1;
-    map.window = fpga_map(map.memfd);
-    if (!map.window)
-        return -2;
-    if (!fpga_is_configured(map.window, true))
-        return -3;
-    if (!fpga_version_ok(map.window, "FPGA version must be at least 1.26 (ID = 0x%X).\n"))
-        return -4;
-    return 0;
+    return fpga_open_client(&map, HEADPHONE_CLIENT);
 }
 
 int headphone_fpgaunmap()

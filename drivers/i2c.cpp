@@ -25,6 +25,7 @@ struct AddressBytes {
 constexpr AddressBytes device_address[4] = {{0, 0}, {0x00, 0x01}, {0xA0, 0xA1}, {0x40, 0x41}};
 
 FpgaMapping map;
+constexpr FpgaClient I2C_CLIENT = {-1, FPGA_EXIT, -1, -2, "FPGA version must be at least 0.48 (ID = 0x%X).\n", true};
 uint32_t shadow = 0;
 
 uint32_t read_reg() { return board_reg_read(map.window, I2C_REG); }
@@ -78,6 +79,8 @@ bool wait_done(const Limits& limits)
 
 int send(uint8_t byte, bool slow, const char* who)
 {
+    if (!map.window)
+        return -1;
     const Limits& limits = slow ? slow_limits : normal_limits;
     enable(slow);
     shadow = (shadow & ~0x0000FF00u) | (static_cast<uint32_t>(byte) << 8);
@@ -95,6 +98,8 @@ int send(uint8_t byte, bool slow, const char* who)
 
 int receive(uint8_t* byte, int ack, bool slow)
 {
+    if (!map.window)
+        return -1;
     const Limits& limits = slow ? slow_limits : normal_limits;
     enable(slow);
     request(ack ? I2C_RECEIVE_ACK : I2C_RECEIVE_NACK, slow);
@@ -123,21 +128,8 @@ bool known_device(int device) { return device >= 1 && device <= 3; }
 
 int i2c_fpgamap()
 {
-    fpga_release(&map, true);
-    map.memfd = fpga_open_mem();
-    if (map.memfd < 0)
-        return -1;
-    map.window = fpga_map(map.memfd);
-    if (!map.window)
-        exit(1);
-    if (!fpga_is_configured(map.window, true)) {
-        fpga_release(&map, true);
-        return -1;
-    }
-    if (!fpga_version_ok(map.window, "FPGA version must be at least 0.48 (ID = 0x%X).\n")) {
-        fpga_release(&map, true);
-        return -2;
-    }
+    if (int rc = fpga_open_client(&map, I2C_CLIENT); rc != 0)
+        return rc;
     shadow = read_reg();
     return 0;
 }
@@ -150,6 +142,8 @@ int i2c_fpgaunmap()
 
 int mux_selection(int channel)
 {
+    if (!map.window)
+        return -1;
     shadow = read_reg();
     switch (channel) {
     case I2C_CHANNEL_A: shadow &= ~(I2C_MUX_B | I2C_MUX_IR); break;
@@ -174,6 +168,8 @@ int i2c_receive_byte_slow_nack(uint8_t* byte) { return receive(byte, 0, true); }
 
 void i2c_start_condition()
 {
+    if (!map.window)
+        return;
     enable(false);
     request(I2C_START, false);
     if (i2c_verbose >= 1)
@@ -182,6 +178,8 @@ void i2c_start_condition()
 
 void i2c_stop_condition()
 {
+    if (!map.window)
+        return;
     enable(false);
     request(I2C_STOP, false);
     if (i2c_verbose >= 1)
@@ -190,6 +188,8 @@ void i2c_stop_condition()
 
 void i2c_transmission_start()
 {
+    if (!map.window)
+        return;
     shadow = read_reg();
     shadow &= ~I2C_ENABLE;
     write_shadow(false);
@@ -208,7 +208,7 @@ void i2c_transmission_start()
 
 int i2c_raw_read_bytes(int device, uint8_t* buffer, int length, int address)
 {
-    if (!known_device(device) || length < 1)
+    if (!map.window || !known_device(device) || length < 1)
         return -1;
     const char* who = __func__;
     int rc;
@@ -229,7 +229,7 @@ int i2c_raw_read_bytes(int device, uint8_t* buffer, int length, int address)
 
 int i2c_raw_write_bytes(int device, const uint8_t* buffer, int length, int address)
 {
-    if (!known_device(device))
+    if (!map.window || !known_device(device))
         return -1;
     const char* who = __func__;
     int rc;
@@ -284,7 +284,7 @@ int i2c_write_bytes(int device, const uint8_t* buffer, int length, int address)
 
 int i2c_write_byte(int device, uint8_t data, int address)
 {
-    if (!known_device(device))
+    if (!map.window || !known_device(device))
         return -1;
     const char* who = __func__;
     int rc;

@@ -8,7 +8,8 @@
 // done bit a bounded number of times.
 //
 // i2c_result: 0 acknowledged, 1 not acknowledged, -1 the state machine did
-// not finish in time.
+// not finish in time.  While the window is not mapped every operation is
+// refused without touching a register: -1, and the conditions do nothing.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // i2c_sensors.cpp: the sensors on the two-wire bus.
 #include "drivers/i2c_sensors.h"
 
+#include "board/board.h"
 #include "drivers/i2c.h"
 
 #include <array>
@@ -36,11 +37,7 @@ uint8_t reverse_bits(uint8_t b)
 
 // The sensor's conversion time, waited out by spinning as the sensor's
 // interface has no ready signal here.
-void spin(long rounds)
-{
-    for (long i = 0; i < rounds; ++i)
-        asm volatile("" ::: "memory");
-}
+void spin(long rounds) { board_spin(static_cast<uint64_t>(rounds)); }
 
 int fail(const char* who, int rc)
 {

@@ -12,6 +12,7 @@
 namespace {
 
 FpgaMapping map;
+constexpr FpgaClient IIR_CLIENT = {-1, FPGA_EXIT, -1, -1, nullptr, false};
 iir_filter_id current_filter = 0;
 
 constexpr uint32_t ACCEPTED_MASK = 0x1BFF;   // bit (id - 211): every id but 221
@@ -102,16 +103,7 @@ int iir_fpgamap()
         fflush(stdout);
         exit(rc);
     }
-    fpga_release(&map, true);
-    map.memfd = fpga_open_mem();
-    if (map.memfd < 0)
-        return -1;
-    map.window = fpga_map(map.memfd);
-    if (!map.window) {
-        fflush(stdout);
-        exit(1);
-    }
-    return fpga_is_configured(map.window, false) ? 0 : -1;
+    return fpga_open_client(&map, IIR_CLIENT);
 }
 
 int iir_fpgaunmap()

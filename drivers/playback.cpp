@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int PLAYBACK_BASE_RATE = 256000;
+// The divider field is 16 bits and 0 stops the clock: 4 to 256000 Hz.
+constexpr uint32_t PLAYBACK_LOWEST_RATE = PLAYBACK_BASE_RATE / 65535 + 1;
 constexpr int HEADPHONE_IDLE_RATE = 32000;
 constexpr uint32_t CHECK_PERIOD_MS = 251;
 
@@ -46,8 +48,11 @@ int playback_close()
 
 int playback_play(uint32_t n, uint32_t samplerate)
 {
-    if (samplerate == 0)
+    if (samplerate < PLAYBACK_LOWEST_RATE || samplerate > static_cast<uint32_t>(PLAYBACK_BASE_RATE)) {
+        printf("%s: sample rate %u Hz refused (%u to %d Hz)\n", __func__, samplerate, PLAYBACK_LOWEST_RATE,
+               PLAYBACK_BASE_RATE);
         return -1;
+    }
     playback_done = 0;
     playback_properties.samples_again = n;
     playback_properties.samples = n;

@@ -8,6 +8,9 @@
 //
 // Requests: -100 get the record, -102 write it, -101 start (must match
 // the driver).  Results: 0, or the negative code of the failing request.
+// A rate the divider cannot hold (below 4 Hz: above 16 bits; above
+// 256000 Hz: 0) is refused with a message and -1 before the driver is
+// asked anything.
 #pragma once
 
 #include <cstdint>

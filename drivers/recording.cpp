@@ -8,8 +8,6 @@
 #include "drivers/accel.h"
 #include "drivers/dcadc.h"
 #include "drivers/wave.h"
-#include "gui/gui.h"
-#include "gui/navigation.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +27,7 @@ constexpr int STALL_NUDGE = 5;
 constexpr int TRIGGERED_STALL_END = 25;
 constexpr int TRIGGERED_ALLOCATION_TRIES = 10;
 constexpr uint64_t TRIGGER_WAIT_US = 60000000;   // how long a trigger is awaited
-constexpr MenuId MENU_SENSOR_US = 31, MENU_TALLOWIN = 41, MENU_SENSOR_ACCEL = 58;
+constexpr uint32_t MENU_SENSOR_ACCEL = 58;      // named in the trace line
 constexpr uint32_t ACCEL_MARKER = 5;
 constexpr int ACCEL_READOUT_SLOT = 1;
 constexpr uint32_t ACCEL_READOUT_MS = 200;
@@ -44,14 +42,17 @@ constexpr const char* GET_FAILED = "Unable to get acadc properties information.\
 
 int percent(uint32_t s, uint32_t n) { return n ? static_cast<int>(100ull * s / n) : 0; }
 
-// Counts of the last two polls, for a recording that stops growing.
+// Counts of the last two polls, for a recording that stops growing.  A
+// count of 0 stalls only a free-running recording: a triggered one waits
+// for its trigger with nothing recorded.
 struct StallWatch {
     uint32_t previous = 65535;
     uint32_t before = 0;
     int stalled = 0;
     bool nudged = false;
+    bool zero_stalls = false;
 
-    bool stalled_now(uint32_t s) const { return s == before && before != 0; }
+    bool stalled_now(uint32_t s) const { return s == before && (before != 0 || zero_stalls); }
     void shift(uint32_t s)
     {
         if (s != previous) {   // samples arrived: not a stall
@@ -94,6 +95,12 @@ long read_samples(int16_t* buffer, uint32_t n)
         }
     }
     return static_cast<long>(got);
+}
+
+void poll_keys()
+{
+    if (recording_hooks.poll_keys)
+        recording_hooks.poll_keys();
 }
 
 void show_bar(int context)
@@ -167,7 +174,7 @@ int acadc_record_log(uint32_t n, const char* filename, int record_status)
         ++n;
     if (n > BUFFER_BYTES / 2)
         n = BUFFER_BYTES / 2;
-    bool on_accel = nav.menu == MENU_SENSOR_ACCEL;
+    bool on_accel = recording_hooks.accelerometer;
 
     save_events();
     stop_all_events();
@@ -215,6 +222,7 @@ int acadc_record_log(uint32_t n, const char* filename, int record_status)
     int rate = acadc_get_samplerate() > 0 ? acadc_get_samplerate() : 8000;
     uint64_t give_up = board_monotonic_us() + TRIGGER_WAIT_US + 1000000ull * n / static_cast<uint64_t>(rate);
     StallWatch watch;
+    watch.zero_stalls = !triggered;
     for (;;) {
         rc = acadc_request(ACADC_GET_PROPERTIES);
         if (rc < 0) {
@@ -228,10 +236,8 @@ int acadc_record_log(uint32_t n, const char* filename, int record_status)
                    percent(s, n));
             if (record_status != RECORD_SPECTRUM) {
                 printf("%s: End of mesurement\n", __func__);
-                if ((nav.menu == MENU_SENSOR_US || nav.menu == MENU_TALLOWIN) && recording_hooks.ultrasound_finished)
-                    recording_hooks.ultrasound_finished();
-                else if (nav.menu == MENU_SENSOR_ACCEL && recording_hooks.accel_finished)
-                    recording_hooks.accel_finished();
+                if (recording_hooks.finished)
+                    recording_hooks.finished();
             }
             break;
         }
@@ -252,7 +258,7 @@ int acadc_record_log(uint32_t n, const char* filename, int record_status)
         acadc_report_progress(percent(s, n));
         board_sleep_us(POLL_US);
         if (triggered) {
-            key_press_check();
+            poll_keys();
             if (board_monotonic_us() >= give_up)
                 acadc_cancel_flag = 1;
         }
@@ -285,7 +291,7 @@ int acadc_record_log(uint32_t n, const char* filename, int record_status)
 
     remove_mean(buffer.get(), recorded);
     printf("record_status: %d - filename: %s - menu: %d -- %d\n", record_status, filename ? filename : "(null)",
-           static_cast<int>(nav.menu), static_cast<int>(MENU_SENSOR_ACCEL));
+           static_cast<int>(recording_hooks.menu), static_cast<int>(MENU_SENSOR_ACCEL));
     if (on_accel && !filter_accelerometer(buffer.get(), recorded))
         return finish(-1);
 
@@ -367,7 +373,7 @@ int acadc_record_triggered(uint32_t n, const char* filename)
         acadc_report_progress(percent(s, n));
         board_sleep_us(TRIGGERED_POLL_US);
         printf("check\n");
-        key_press_check();
+        poll_keys();
         if (acadc_cancel_flag || board_monotonic_us() >= give_up) {
             result = 1;
             break;
@@ -418,7 +424,7 @@ int acadc_trigger_test(int32_t n)
             printf("%s", GET_FAILED);
         watch.shift(s);
         board_sleep_us(TRIGGER_TEST_POLL_US);
-        key_press_check();
+        poll_keys();
         if (acadc_cancel_flag)
             break;
     }

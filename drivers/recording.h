@@ -4,13 +4,17 @@
 // through the AC converter into one 5 MB buffer while the screen that asked
 // for it shows progress.  The loop starts the driver in free-run or
 // triggered mode, polls the recorded count every 50 ms, ends a recording
-// that stops growing, reads the samples, removes their mean, filters
+// that stops growing (a free-running one that never counts a sample too;
+// a triggered one waits for its trigger with a count of 0), reads the
+// samples, removes their mean, filters
 // accelerometer recordings in software and hands the samples on: to the
 // WAV writer, to the spectrum or to the accelerometer post-processing.
 // The periodic timers are suspended meanwhile and restored exactly once.
 //
 // The screens reach in through the hooks below; a hook left empty is not
-// called, so nothing here depends on a screen.
+// called, so nothing here depends on a screen.  The screen that starts a
+// recording sets what is its own first: its end handler, its key poll,
+// whether it is the accelerometer screen and its menu identifier.
 //
 // Results of acadc_record_log and acadc_record_triggered: 0 done; 1
 // cancelled or incomplete; -1 no memory; a negative driver code.
@@ -35,10 +39,14 @@ struct RecordingHooks {
     void (*set_trigger_level)(int channel);      // the threshold from the trigger level setting
     void (*show_bar)(int context);               // clears rows 47-63 and shows the function keys
     void (*accel_readout)();                     // slot-1 read-out of the accelerometer screen
-    void (*ultrasound_finished)();               // end of a timed ultrasound recording
-    void (*accel_finished)();                    // end of a timed accelerometer recording
+    void (*finished)();                          // the starting screen's end of a timed recording
     void (*counts)(uint32_t recorded, uint32_t requested);   // into the recording screen's variables
     void (*spectrum)(const int16_t* samples, uint32_t n);
+    int (*poll_keys)();                          // reads and dispatches a waiting key (the frame's
+                                                 // key_press_check), while a trigger is awaited
+    bool accelerometer;   // started by the accelerometer screen: the marker, its
+                          // read-out, the software filter and the post-calculation
+    uint32_t menu;        // menu identifier of the starting screen (trace line)
 };
 extern RecordingHooks recording_hooks;
 

@@ -10,6 +10,7 @@
 namespace {
 
 FpgaMapping map;
+constexpr FpgaClient RMS_CLIENT = {-1, -100, -1, -2, "FPGA version must be at least 1.10 (ID = 0x%X).\n", false};
 float rms_scale = 5.0f / 65535.0f;
 int waitCounter = 0;
 float last_acceleration_root = 0.0f;
@@ -146,18 +147,7 @@ int stop(float* max, float* current, float* total, float* dc, bool compensated)
 
 int rms_fpgamap()
 {
-    fpga_release(&map, true);
-    map.memfd = fpga_open_mem();
-    if (map.memfd < 0)
-        return -1;
-    map.window = fpga_map(map.memfd);
-    if (!map.window)
-        return -100;
-    if (!fpga_is_configured(map.window, true))
-        return -1;
-    if (!fpga_version_ok(map.window, "FPGA version must be at least 1.10 (ID = 0x%X).\n"))
-        return -2;
-    return 0;
+    return fpga_open_client(&map, RMS_CLIENT);
 }
 
 int rms_fpgaunmap()

@@ -14,6 +14,7 @@ namespace {
 
 int rpm_fd = -1;
 FpgaMapping map;
+constexpr FpgaClient RPM_CLIENT = {-1, -2, -3, -4, "FPGA version must be at least 0.40 (ID = 0x%X).\n", false};
 uint32_t rpmcfg = 0;
 rpm_properties_t rpm_properties;
 int rpm_trace = 0;
@@ -30,17 +31,8 @@ int rpm_fpgamap()
         perror("Error opening rpm device.\n");
         return -1;
     }
-    fpga_release(&map, true);
-    map.memfd = fpga_open_mem();
-    if (map.memfd < 0)
-        return -1;
-    map.window = fpga_map(map.memfd);
-    if (!map.window)
-        return -2;
-    if (!fpga_is_configured(map.window, true))
-        return -3;
-    if (!fpga_version_ok(map.window, "FPGA version must be at least 0.40 (ID = 0x%X).\n"))
-        return -4;
+    if (int rc = fpga_open_client(&map, RPM_CLIENT); rc != 0)
+        return rc;
     load_cfg();
     return 0;
 }

@@ -1,7 +1,7 @@
 // FunctionMenu.cpp: the function-key bar.
 #include "gui/FunctionMenu.h"
 
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "core/userparams.h"
 #include "display/font.h"
 #include "display/lcd.h"

@@ -4,7 +4,7 @@
 #include "gui/timedate.h"
 
 #include "core/event.h"
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "core/userparams.h"
 #include "display/font.h"
 #include "display/guilib.h"
@@ -600,6 +600,7 @@ void CreateSettingsMenu(int cursor)
 
 void IconMenu_HandleBtnEnter()
 {
+    const uint16_t menu_structure = GuiLib_CurrentStructure;
     nav.smenu = nav.preview_smenu;
     if (icon_style())
         IconMenu_HandleBtnEnter_Icon();
@@ -607,6 +608,11 @@ void IconMenu_HandleBtnEnter()
         IconMenu_HandleBtnEnter_LUBE_Text();
     else
         IconMenu_HandleBtnEnter_Text();
+    // A line that opened nothing leaves the menu on the panel: it stays the
+    // submenu on show, so that neither the status line nor the read-out of
+    // the screen underneath draws over it.
+    if (GuiLib_CurrentStructure == menu_structure)
+        nav.smenu = IconSMenu;
 }
 
 void Exit_icon_menu()

@@ -4,7 +4,7 @@
 
 #include "board/board.h"
 #include "core/event.h"
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "core/userparams.h"
 #include "display/lcd.h"
 #include "display/lcd_bar.h"
@@ -22,13 +22,13 @@
 #include "gui/notices.h"
 #include "gui/popup.h"
 #include "gui/powerdown.h"
+#include "gui/volume.h"
 #include "route/userlist.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 
-std::atomic<uint32_t> exit_flag{0};
 uint32_t exit_reason = 0;
 int32_t exit_confirm = 0;
 uint32_t key_lock = 0;
@@ -197,12 +197,15 @@ uint32_t open_gui()
     rpm_stop();
     rpm_set_cfg_field(RPM_FIELD_IDLE);
 
+    // The first screen sets the key lock as every screen does; the lock is
+    // cleared after it, so that the first key of the operator is taken.
+    show_first_screen();
     key_lock = 0;
     (void)lcd_set_contrast(GuiVar_Contrast);
-    escape_request = 0;
+    SetDefaultVolume();
     srand(static_cast<unsigned>(board_time()));
     Gui_EnableAllKeys();
-    show_first_screen();
+    escape_request = 0;
 
     while (exit_flag == 0) {
         report_signals();

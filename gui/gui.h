@@ -14,6 +14,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/exitflag.h"   // exit_flag: the process frame's, read by the loops here
+
 // The record of the keypad device (must match the driver).
 struct KeyEvent {
     uint32_t code;
@@ -46,7 +48,6 @@ enum ExitReason : uint32_t {
     EXIT_DEVICE_FAILED = 4,
 };
 
-extern std::atomic<uint32_t> exit_flag;
 extern uint32_t exit_reason;
 extern int32_t exit_confirm;      // the shutdown request is armed
 extern uint32_t key_lock;

@@ -10,6 +10,7 @@
 #include "gui/navigation.h"
 #include "gui/notices.h"
 #include "gui/popup.h"
+#include "gui/timedate.h"
 #include "measure/sensorus.h"
 #include "route/narrative.h"
 #include "route/userlist.h"

@@ -22,6 +22,17 @@ constexpr const char* format_names[6] = {
     "dd/mm/yy 24h", "mm/dd/yy 24h", "yy/mm/dd 24h", "dd/mm/yy 12h", "mm/dd/yy 12h", "yy/mm/dd 12h",
 };
 
+// On an editor screen the field stepped is the screen's active cursor field.
+void step(int delta)
+{
+    if (GuiLib_CursorFieldsEnabled &&
+        (GuiLib_CurrentStructure == STRUCTURE_TIMEDATE || GuiLib_CurrentStructure == STRUCTURE_BRISEL_TIMEDATE))
+        time_editor.cursor_field = GuiLib_ActiveCursorFieldNo;
+    if (time_editor_step(delta))
+        TimeDate_SetHourFormat(time_editor.format);
+    timedate_show();
+}
+
 void prepare_and_present(uint16_t structure, int16_t cursor_field)
 {
     timedate_prepare_editor();
@@ -78,3 +89,7 @@ void TimeDate_SetHourFormat(int32_t format)
     GuiLib_CursorSelectField(FIELD_FORMAT);
     time_editor.cursor_field = GuiLib_ActiveCursorFieldNo;
 }
+
+void IncrementTimeDate() { step(+1); }
+
+void DecrementTimeDate() { step(-1); }

@@ -20,3 +20,7 @@ void BriselTimeDateEdit_CreateMenu();
 void TimeDate_SetHourFormat(int32_t format);
 // The editor's fields into the screen's GUI variables.
 void timedate_show();
+// Up and Down on an editor screen: the field of the active cursor field
+// steps by one, and the screen shows the result.
+void IncrementTimeDate();
+void DecrementTimeDate();

@@ -35,6 +35,7 @@ int32_t sensorus_underrange = 0;
 float sensorus_level_db = 0.0f;
 float sensorus_max_db = 0.0f;
 int32_t sensorus_indicator_state = 2;
+int32_t sensorus_level_measured = 0;
 
 namespace {
 
@@ -73,14 +74,32 @@ bool compensated_read()
            (sensorus_current_channel == 2 && sensorus_current_type == 145);
 }
 
-void read_core(float* peak, float* current)
+// 0 when the core gave its values.
+int read_core(float* peak, float* current)
 {
     if (compensated_read()) {
         float dc = 0;
-        (void)rms_read_measurement_hardware_compensated(peak, current, &dc);
-    } else {
-        (void)rms_read_measurement_hardware(peak, current);
+        return rms_read_measurement_hardware_compensated(peak, current, &dc);
     }
+    return rms_read_measurement_hardware(peak, current);
+}
+
+// The level of the values structure, right-aligned in its back box.
+constexpr int16_t LEVEL_RIGHT = 108;
+constexpr int16_t LEVEL_BASELINE = 38;
+constexpr uint16_t LEVEL_FONT = 13;
+constexpr uint16_t LEVEL_BOX_WIDTH = 56;
+
+// A tick whose read failed: no level on the screen and none to save.
+void show_no_level()
+{
+    sensorus_level_measured = 0;
+    GuiVar_SensorUS_Level = 0;
+    GuiLib_UpdateScreen();
+    GuiLib_PutText(LEVEL_RIGHT, LEVEL_BASELINE, LEVEL_FONT, -1, " ", GuiLib_ALIGN_RIGHT, GuiLib_PS_ON, 0, 0,
+                   LEVEL_BOX_WIDTH, 0, 0, 0, 1, 0);
+    GuiLib_MarkAreaDirty(LEVEL_RIGHT - LEVEL_BOX_WIDTH, 0, LEVEL_RIGHT, LEVEL_BASELINE);
+    lcd_refresh();
 }
 
 // The level in dBuV of a voltage with the amplification factor.
@@ -148,7 +167,11 @@ void SensorUS_ReadOut()
     if (!readout_runs())
         return;
     float peak = 0.0f, current = 0.0f;
-    read_core(&peak, &current);
+    if (read_core(&peak, &current) != 0) {
+        show_no_level();
+        return;
+    }
+    sensorus_level_measured = 1;
     if (std::isnan(current) || current == 0.0f)
         current = FLOOR_VOLTS;
     if (nav.menu != LUBE_MENU) {
@@ -215,8 +238,7 @@ void SensorUS_ReadOut()
         printf("EXCEPTION: current_value is zero!");
     }
 
-    if ((nav.smenu == DynamiqueSMenu || nav.smenu == QvkPseudoDynamiqueSMenu) &&
-        !(sensorus_current_channel == 2 && resistor_sensor2.type == 63)) {
+    if ((nav.smenu == DynamiqueSMenu || nav.smenu == QvkPseudoDynamiqueSMenu) && !SensorUS_IsLubricationSurveyPoint()) {
         GuiLib_FillArea(0, 38, 127, 48, 0);
         const char* hint = GuiLib_StructureText(sensorus_underrange ? GuiText_SensorUsIncreaseAmplification
                                                                     : GuiText_SensorUsPressToRecord);

@@ -12,6 +12,10 @@ extern int32_t sensorus_underrange;
 extern float sensorus_level_db;
 extern float sensorus_max_db;
 extern int32_t sensorus_indicator_state;
+// 1 once a tick since the screen's set-up read the RMS core; a failed read
+// clears it again and the screen shows no level.  Save stores no level
+// without it.
+extern int32_t sensorus_level_measured;
 
 // Tenths of dBuV of a level, rounded at the hundredths as the read-outs do.
 int16_t SensorUS_LevelTenths(float level_db);

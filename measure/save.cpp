@@ -16,7 +16,10 @@
 #include "db/timestamp.h"
 #include "drivers/acadc.h"
 #include "drivers/iir.h"
+#include "gui/infoscreen.h"
 #include "gui/navigation.h"
+#include "display/language.h"
+#include "design_ids.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
 #include "measure/channels.h"
@@ -35,7 +38,6 @@ namespace {
 constexpr int32_t LUBE_MENU = 41;
 constexpr int32_t TYPE_CONTACT_PROBE = 22;
 constexpr int32_t TYPE_PREVNA7 = 65;
-constexpr int32_t TYPE_UNCTOR5 = 63;
 constexpr int32_t TYPE_ACCELEROMETER = 128;
 constexpr uint32_t SOFTID_ACCEL_1K = 0x0C01;
 constexpr uint32_t SOFTID_ACCEL_10K = 0x0C02;
@@ -47,10 +49,7 @@ constexpr const char* SENSOR_CALIBRATION_DATE = "2008-01-01 0:0:2";
 bool accelerometer() { return SensorUS_IsAccelerometerType(sensorus_current_type); }
 
 // The lubrication assistant has written the levels of this record itself.
-bool lubrication_case()
-{
-    return survey_active == 1 && resistor_sensor2.type == TYPE_UNCTOR5 && sensorus_current_channel == 2;
-}
+bool lubrication_case() { return SensorUS_IsLubricationSurveyPoint(); }
 
 time_t now()
 {
@@ -136,6 +135,24 @@ void clear_lubrication_fields()
     current_meas.mes_greasegun_id = 0;
     current_meas.mes_nb_grease_shot = 0;
     current_meas.mes_lube_alarm_status = 0;
+}
+
+// A static level that no read-out produced: the RMS core was never read
+// (no timer, no device) or its last read failed.  The lubrication
+// assistant writes its levels itself.
+bool no_level_to_store()
+{
+    const bool static_level = nav.smenu == StatiqueSMenu || nav.smenu == QvkStatiqueSMenu;
+    return static_level && !accelerometer() && !lubrication_case() && sensorus_level_measured == 0;
+}
+
+// The refusal stays until a key, then the screen comes back.
+void refuse_no_level()
+{
+    printf("%s: no level measured, nothing stored.\n", "SaveMeasurement");
+    set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
+    InfoScreen_CreateMessageMenu("", "", GuiLib_StructureText(GuiText_MessageNoLevel1),
+                                 GuiLib_StructureText(GuiText_MessageNoLevel2), "", "", 1);
 }
 
 void leave_screen()
@@ -282,6 +299,10 @@ int SaveMeasurement(int32_t calling_menu, int32_t keep)
     nav.fcalling_menu = calling_menu;
     if (sensorus_current_type == TYPE_CONTACT_PROBE || sensorus_current_type == TYPE_PREVNA7) {
         ExitCurrentMenu();
+        return 0;
+    }
+    if (no_level_to_store()) {
+        refuse_no_level();
         return 0;
     }
     ++statistics_measurements;

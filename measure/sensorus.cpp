@@ -3,8 +3,9 @@
 #include "measure/sensorus.h"
 
 #include "core/event.h"
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "core/sensorparams.h"
+#include "core/sensortypes.h"
 #include "core/userparams.h"
 #include "design_ids.h"
 #include "display/font.h"
@@ -29,7 +30,7 @@
 
 #include <cstdio>
 
-int32_t sensorus_current_channel = 1;
+int32_t& sensorus_current_channel = acadc_measuring_channel;
 int32_t sensorus_current_type = 0;
 // The user parameters' standard amplification is the screen's: the keys
 // change it and the shutdown stores it.
@@ -53,26 +54,15 @@ constexpr uint32_t FREE_SUBSAMPLES = 65535;
 constexpr uint32_t LUBE_SUBSAMPLES = 32767;
 constexpr int32_t LUBE_MENU = 41;
 
-constexpr int TYPE_SONVEK52 = 10;
 constexpr int TYPE_CONTACT_PROBE = 22;
-constexpr int TYPE_ORVASK5 = 37;
 constexpr int TYPE_PREVNA7 = 65;
-constexpr int TYPE_BLACK_PROBE = 145;
-constexpr int TYPE_RED_PROBE = 146;
 
 // The sensor of the last opening was one of the plus-30 group: its
 // amplifier setting already carries the 30 dB taken off.
 bool previous_plus30 = false;
 
-bool in(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
-
-// The converter channel and the screen's channel together (channel 4 of
-// the converter is socket 2's second input).
-void select_channel(int32_t channel)
-{
-    (void)acadc_select_channel(static_cast<uint32_t>(channel));
-    sensorus_current_channel = channel == 4 ? 2 : channel;
-}
+// The converter channel, and with it the screen's channel.
+void select_channel(int32_t channel) { (void)acadc_select_channel(static_cast<uint32_t>(channel)); }
 
 void stop_readout() { (void)stop_event(READOUT_SLOT); }
 
@@ -86,13 +76,25 @@ void show_not_allowed(uint16_t structure)
     lcd_refresh();
 }
 
-// Plus-30 sensors on a socket (the class decides for the tank probes).
-bool plus30_on_socket2(const ResistorSensor& s)
+// The static mode of a tank test probe on its socket.
+void tank_probe_mode(const SensorType& type, bool* plus30)
 {
-    return s.type == 38 || s.type == 39 || in(s.type, 58, 63) ||
-           (s.type == TYPE_BLACK_PROBE && s.sensor_class == 'f');
+    MeasurementMode = 1;
+    nav.menu = SensorUSMenu;
+    nav.smenu = QvkStatiqueSMenu;
+    set_return_menu(SensorUSMenu, QvkStatiqueSMenu);
+    sensorus_maximum_amp = type.maximum_amp;
+    *plus30 = type.plus30;
+    (void)analogcontrol_bypass_caps_off();
+    (void)dds_set_clip_level(CLIP_LEVEL);
 }
-bool plus30_on_socket3(const ResistorSensor& s) { return s.type == TYPE_RED_PROBE && s.sensor_class == 'f'; }
+
+// A sensor shown 30 dB up on its socket: the plus-30 group measured there,
+// a tank probe only as a smart sensor (class 'f').
+bool shown_plus30(const ResistorSensor& s, bool measured_plus30, bool tank_probe)
+{
+    return measured_plus30 || (tank_probe && s.sensor_class == 'f');
+}
 
 void digital_mixer_and_filter(int32_t type)
 {
@@ -123,23 +125,29 @@ void erase_hold_text()
 
 }  // namespace
 
-bool SensorUS_IsFilter218Type(int32_t type)
-{
-    return in(type, 6, 10) || in(type, 26, 30) || in(type, 58, 63) || type == TYPE_PREVNA7;
-}
+bool SensorUS_IsFilter218Type(int32_t type) { return sensor_type(type).filter218; }
 
-bool SensorUS_IsAccelerometerType(int32_t type) { return type == 49 || type == 50 || type == 128; }
+bool SensorUS_IsAccelerometerType(int32_t type) { return sensor_type(type).family == SensorFamily::Accelerometer; }
 
 bool SensorUS_IsPlus30Sensor()
 {
-    if (sensorus_current_channel == 2)
-        return plus30_on_socket2(resistor_sensor2);
-    if (sensorus_current_channel == 3)
-        return plus30_on_socket3(resistor_sensor3);
+    if (sensorus_current_channel == 2) {
+        const Socket2Setup setup = sensor_type(resistor_sensor2.type).socket2;
+        return shown_plus30(resistor_sensor2, setup == Socket2Setup::Plus30, setup == Socket2Setup::TankProbe);
+    }
+    if (sensorus_current_channel == 3) {
+        const Socket3Setup setup = sensor_type(resistor_sensor3.type).socket3;
+        return shown_plus30(resistor_sensor3, false, setup == Socket3Setup::TankProbe);
+    }
     return false;
 }
 
 bool SensorUS_IsHatchTestMode() { return hasDeviceVariant(DeviceVariant::HatchTestMode) && Brisel_mode_var == 1; }
+
+bool SensorUS_IsLubricationSurveyPoint()
+{
+    return survey_active == 1 && sensorus_current_channel == 2 && resistor_sensor2.type == SENSOR_TYPE_UNCTOR5;
+}
 
 int32_t SensorUS_GetStaticMeasureTime()
 {
@@ -164,6 +172,7 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
 {
     nav.fcalling_menu = calling_menu;
     sensorus_hold = 0;
+    sensorus_level_measured = 0;
     sensorus_info_toggle = 0;
     sensorus_minimum_amp = 0;
     MeasurementMode = 0;
@@ -197,56 +206,58 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
         select_channel(2);
         sensorus_current_type = resistor_sensor2.type;
         (void)analogcontrol_bypass_caps_off();
-        const int32_t t = sensorus_current_type;
-        if (t == TYPE_SONVEK52) {
+        const SensorType& type = sensor_type(sensorus_current_type);
+        switch (type.socket2) {
+        case Socket2Setup::MixerFilter218:
             SensorUS_SetMixer(0);
             SensorUS_SetMixerFrequency(SENSORUS_MIXER_HZ);
             (void)SensorUS_SetFilter(218);
             acadc_set_samplerate(SAMPLE_RATE);
             (void)dds_set_clip_level(CLIP_LEVEL);
-        } else if (t == TYPE_CONTACT_PROBE) {
+            break;
+        case Socket2Setup::RefusedShown:
             show_not_allowed(GuiStruct_SensorNotOnSocket2);
-        } else if (in(t, 26, 30) || t == TYPE_PREVNA7) {
+            break;
+        case Socket2Setup::ClipAndRate:
             (void)dds_set_clip_level(CLIP_LEVEL);
             acadc_set_samplerate(SAMPLE_RATE);
-        } else if (t == TYPE_ORVASK5) {
-            sensorus_maximum_amp = 60;
+            break;
+        case Socket2Setup::FreeRmsMode4:
+            sensorus_maximum_amp = type.maximum_amp;
             SensorUS_SetupFreeRMS(4);
-        } else if (t == 38 || t == 39 || in(t, 58, 63)) {
-            sensorus_maximum_amp = 60;
-            plus30 = true;
+            break;
+        case Socket2Setup::Plus30:
+            sensorus_maximum_amp = type.maximum_amp;
+            plus30 = type.plus30;
             (void)dds_set_clip_level(CLIP_LEVEL);
             acadc_set_samplerate(SAMPLE_RATE);
-        } else if (SensorUS_IsAccelerometerType(t)) {
+            break;
+        case Socket2Setup::RefusedAccelerometer:
             SensorUS_SetMux(2);
             show_not_allowed(GuiStruct_SensorNotOnSocket2);
             return;
-        } else if (t == TYPE_RED_PROBE) {
+        case Socket2Setup::Refused:
             show_not_allowed(GuiStruct_SensorNotOnSocket2);
             return;
-        } else if (t == TYPE_BLACK_PROBE) {
+        case Socket2Setup::TankProbe:
             // The tank test probes' set-ups are not part of this program;
             // the screen keeps the free-running set-up of the channel.
-            MeasurementMode = 1;
-            nav.menu = SensorUSMenu;
-            nav.smenu = QvkStatiqueSMenu;
-            set_return_menu(SensorUSMenu, QvkStatiqueSMenu);
-            sensorus_maximum_amp = 60;
-            plus30 = true;
-            (void)analogcontrol_bypass_caps_off();
-            (void)dds_set_clip_level(CLIP_LEVEL);
-        } else if (hasDeviceVariant(DeviceVariant::LubricationInstrument)) {
-            // The redirect to the screen that fits the socket belongs to
-            // the external detection, which is not part of this program.
-            printf("%s: no unctra5 connected! \n", __func__);
-            return;
-        } else {
+            tank_probe_mode(type, &plus30);
+            break;
+        case Socket2Setup::Standard:
+            if (hasDeviceVariant(DeviceVariant::LubricationInstrument)) {
+                // The redirect to the screen that fits the socket belongs to
+                // the external detection, which is not part of this program.
+                printf("%s: no unctra5 connected! \n", __func__);
+                return;
+            }
             (void)analogcontrol_bypass_caps_off();
             SensorUS_SetMixer(0);
             SensorUS_SetMixerFrequency(SENSORUS_MIXER_HZ);
             (void)SensorUS_SetFilter(219);
             acadc_set_samplerate(SAMPLE_RATE);
             (void)dds_set_clip_level(CLIP_LEVEL);
+            break;
         }
         break;
     }
@@ -255,15 +266,15 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
         (void)analogcontrol_select_sensor3_amplifier();
         select_channel(3);
         sensorus_current_type = resistor_sensor3.type;
-        const int32_t t = sensorus_current_type;
-        if (in(t, 6, 10) || t == 20 || in(t, 26, 30) || t == 32 || t == 34 || in(t, 37, 39) ||
-            in(t, 58, 63) || t == TYPE_PREVNA7 || t == TYPE_BLACK_PROBE) {
+        const SensorType& type = sensor_type(sensorus_current_type);
+        switch (type.socket3) {
+        case Socket3Setup::Refused:
             show_not_allowed(GuiStruct_SensorNotOnSocket3);
             return;
-        }
-        if (t == TYPE_CONTACT_PROBE) {
+        case Socket3Setup::ContactProbe:
             SensorUS_SetupFreeRMS(3);
-        } else if (SensorUS_IsAccelerometerType(t)) {
+            break;
+        case Socket3Setup::Accelerometer:
             // The socket's chain is set for the accelerometer; its screen
             // (SensorAccel_SetupFreeRMS, with the filter list's choice and
             // the units) is not part of this program, so the ultrasound
@@ -273,24 +284,19 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
             (void)analogcontrol_bypass_caps_on();
             (void)analogcontrol_accelerometer_hv_supply_off();
             (void)analogcontrol_accelerometer3_supply_on();
-            sensorus_maximum_amp = 0;
+            sensorus_maximum_amp = type.maximum_amp;
             stop_readout();
             return;
-        } else if (t == TYPE_RED_PROBE) {
-            MeasurementMode = 1;
-            nav.menu = SensorUSMenu;
-            nav.smenu = QvkStatiqueSMenu;
-            set_return_menu(SensorUSMenu, QvkStatiqueSMenu);
-            sensorus_maximum_amp = 60;
-            plus30 = true;
-            (void)analogcontrol_bypass_caps_off();
-            (void)dds_set_clip_level(CLIP_LEVEL);
-        } else {
+        case Socket3Setup::TankProbe:
+            tank_probe_mode(type, &plus30);
+            break;
+        case Socket3Setup::Standard:
             SensorUS_SetMixer(1);
             SensorUS_SetMixerFrequency(SENSORUS_MIXER_HZ);
             (void)SensorUS_SetFilter(218);
             (void)analogcontrol_bypass_caps_off();
             (void)dds_set_clip_level(CLIP_LEVEL);
+            break;
         }
         break;
     }
@@ -354,6 +360,7 @@ void draw_hatch_info_line()
 
 void SensorUS_SetupFreeRMS(int32_t channel_code)
 {
+    sensorus_level_measured = 0;
     EnableVolume();
     sensorus_minimum_amp = 0;
     sensorus_maximum_amp = 90;
@@ -412,17 +419,18 @@ void SensorUS_SetupFreeRMS(int32_t channel_code)
     }
 
     const int32_t t = sensorus_current_type;
-    if (t == TYPE_ORVASK5) {
+    const SensorType& type = sensor_type(t);
+    if (type.family == SensorFamily::Parabolic) {
         SensorUS_SetMixer(2);
         (void)analogcontrol_first_stage_amplifiers_off();
         (void)SensorUS_SetFilter(222);
-        sensorus_minimum_amp = 30;
-    } else if (t == TYPE_RED_PROBE || t == TYPE_BLACK_PROBE) {
+        sensorus_minimum_amp = type.minimum_amp;
+    } else if (type.family == SensorFamily::TankProbe) {
         // The tank test probes' set-ups are not part of this program.
     } else if (hasDeviceVariant(DeviceVariant::SensorGroup1Absent) ||
                hasDeviceVariant(DeviceVariant::SensorGroup2Absent)) {
         digital_mixer_and_filter(t);
-    } else if (t == TYPE_CONTACT_PROBE) {
+    } else if (type.family == SensorFamily::ContactProbe) {
         select_channel(3);
         if (GuiVar_SensorUS_ContactProbe == 0) {
             SensorUS_SetMixer(2);
@@ -432,13 +440,13 @@ void SensorUS_SetupFreeRMS(int32_t channel_code)
             SensorUS_SetMixer(0);
             SensorUS_SetMixerFrequency(SENSORUS_MIXER_HZ);
         }
-    } else if (SensorUS_IsAccelerometerType(t)) {
+    } else if (type.family == SensorFamily::Accelerometer) {
         SensorUS_SetMixer(2);
     } else {
         digital_mixer_and_filter(t);
     }
 
-    if (hasDeviceVariant(DeviceVariant::TankTest) && (t == TYPE_BLACK_PROBE || t == TYPE_RED_PROBE)) {
+    if (hasDeviceVariant(DeviceVariant::TankTest) && type.family == SensorFamily::TankProbe) {
         MeasurementMode = 1;
         nav.menu = nav.preview_menu = SensorUSMenu;
         nav.smenu = QvkStatiqueSMenu;

@@ -19,7 +19,8 @@
 #include <cstdint>
 
 // ---- Screen state -----------------------------------------------------------
-extern int32_t sensorus_current_channel;   // 1 internal, 2 socket 2, 3 socket 3
+extern int32_t& sensorus_current_channel;  // 1 internal, 2 socket 2, 3 socket 3 (the converter's
+                                           // acadc_measuring_channel, set with the selection)
 extern int32_t sensorus_current_type;      // type of the measuring channel's sensor; 0 internal
 extern int32_t& sensorus_standard_amp;     // amplification, dB (the user parameter)
 extern int32_t sensorus_maximum_amp;       // limits of the sensor on hand, dB
@@ -36,6 +37,10 @@ bool SensorUS_IsFilter218Type(int32_t type);
 bool SensorUS_IsAccelerometerType(int32_t type);
 // The hatch test mode is on (the instrument has it and it is chosen).
 bool SensorUS_IsHatchTestMode();
+constexpr int32_t SENSOR_TYPE_UNCTOR5 = 63;   // the lubrication sensor
+// The lubrication sensor Unctor5 measures on socket 2 during a survey: the
+// lubrication assistant's own measurement.
+bool SensorUS_IsLubricationSurveyPoint();
 
 // ---- Opening and modes (sensorus.cpp) ------------------------------------
 // Opens the measurement screen of a channel (1 internal sensor, 2 and 3

@@ -8,7 +8,7 @@
 #include "measure/sensorus.h"
 
 #include "core/event.h"
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "core/sensorparams.h"
 #include "core/userparams.h"
 #include "design_ids.h"
@@ -38,7 +38,6 @@ namespace {
 constexpr int READOUT_SLOT = 1;
 constexpr int RESTART_SLOT = 10;
 constexpr int32_t LUBE_MENU = 41;
-constexpr int32_t TYPE_UNCTOR5 = 63;
 constexpr int MAIN_MENU_CURSOR = 50;
 
 bool accelerometer() { return SensorUS_IsAccelerometerType(sensorus_current_type); }
@@ -72,7 +71,7 @@ void hold_text(bool draw)
 // The lubrication sensor is for surveys only; true when it refused.
 bool unctor_refused()
 {
-    if (resistor_sensor2.type == TYPE_UNCTOR5 && sensorus_current_channel == 2 && !survey_active) {
+    if (resistor_sensor2.type == SENSOR_TYPE_UNCTOR5 && sensorus_current_channel == 2 && !survey_active) {
         InfoScreen_CreateMessageMenu("", "", GuiLib_StructureText(GuiText_MessageUnctorSurveyOnly1),
                                      GuiLib_StructureText(GuiText_MessageUnctorSurveyOnly2), "", "", 1);
         return true;

@@ -2,12 +2,12 @@
 #include "route/alarm_check.h"
 
 #include "core/sensorparams.h"
+#include "core/softid.h"
 #include "db/measnode.h"
 #include "db/table_rows.h"
 #include "measure/internaltemp.h"
 #include "measure/measurement.h"
 #include "measure/sensoraccel.h"
-#include "measure/softid.h"
 #include "route/alarm_relative.h"
 
 #include <cmath>

@@ -1,12 +1,15 @@
 // alarm_relative.cpp: reference values of relative alarms.
 #include "route/alarm_relative.h"
 
+#include "core/softid.h"
+#include "db/class_tables.h"
 #include "db/database.h"
 #include "db/table_rows.h"
-#include "measure/softid.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -61,26 +64,8 @@ const char* AlarmRelativeValue_GetColumnName(int32_t quantity)
 
 const char* AlarmRelativeValue_GetTableName(uint32_t softid_class)
 {
-    switch (softid_class) {
-    case 0x200:
-        return "tbl_tran_measur_ultrabasic";
-    case 0x300:
-        return "tbl_tran_measur_ultraextended";
-    case 0x800:
-        return "tbl_tran_measur_rpmbasic";
-    case 0x900:
-        return "tbl_tran_measur_tempbasic";
-    case 0xA00:
-        return "tbl_tran_measur_massflowbasic";
-    case 0xB00:
-        return "tbl_tran_measur_humiditybasic";
-    case 0xC00:
-        return "tbl_tran_measur_accelerobasic";
-    case 0xE00:
-        return "tbl_tran_measur_acceleroextended";
-    default:
-        return "";
-    }
+    const MeasClassTable* t = meas_class_table(softid_class);
+    return t && t->reference_values ? t->table : "";
 }
 
 const char* AlarmRelativeValue_BuildPreviousQuery(int64_t node_id, time_t time, uint32_t softid_class,
@@ -164,10 +149,18 @@ int AlarmRelativeValue_getItemForNodeID(AlarmRelativeValueItem* item, time_t tim
 
 int AlarmRelativeValue_SetItemForNodeID(int64_t node_id, int32_t ah_id, float value, const char* path)
 {
-    char sql[200];
-    snprintf(sql, sizeof sql, "UPDATE tbl_mast_relative_values SET latest_value= %f WHERE node_id=%" PRId64 " AND ah_id=%d",
-             static_cast<double>(value), node_id, ah_id);
-    if (run_query_database(path, sql) != 0) {
+    // The kept value is a number: one that is not is refused, and the value
+    // kept before stays the reference.
+    if (!std::isfinite(value)) {
+        printf("%s: the value is not a number, latest value not stored.\n", __func__);
+        return -1;
+    }
+    // Bound with six decimals, as the value has always been written.
+    char six[64];
+    snprintf(six, sizeof six, "%f", static_cast<double>(value));
+    const DbValue values[] = {db_real(strtod(six, nullptr)), db_int(node_id), db_int(ah_id)};
+    const char* sql = "UPDATE tbl_mast_relative_values SET latest_value= ?1 WHERE node_id=?2 AND ah_id=?3";
+    if (run_bound_query_database(path, sql, values) != 0) {
         if (relvalue_verbose >= 1)
             printf("%s: update query failed. (%s)\n", __func__, sql);
         return -1;

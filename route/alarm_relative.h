@@ -46,8 +46,10 @@ struct AlarmRelativeValueItem {
 // 1 a value was found (in item->value); -2 none; -100 the database cannot
 // be opened.  time: the measurement's, seconds since 1970.
 int AlarmRelativeValue_getItemForNodeID(AlarmRelativeValueItem* item, time_t time, const char* path);
-// Stores value as the latest value of the point and header: 0 stored, or
-// no row to store into; -1 the statement failed.
+// Stores value (bound, with six decimals) as the latest value of the point
+// and header: 0 stored, or no row to store into; -1 the statement failed, or
+// the value is not a finite number (refused with its line; the kept value
+// stays).
 int AlarmRelativeValue_SetItemForNodeID(int64_t node_id, int32_t ah_id, float value, const char* path);
 
 // The measurement column (or expression) of a quantity code.

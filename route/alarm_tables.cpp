@@ -4,8 +4,8 @@
 // levels and headers; absolute thresholds and safe zones; relative limits.
 #include "route/alarm_tables.h"
 
+#include "core/softid.h"
 #include "db/table_rows.h"
-#include "measure/softid.h"
 
 #include <cinttypes>
 #include <cstdio>

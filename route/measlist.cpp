@@ -94,7 +94,7 @@ struct WaveRow {
     WaveFileRecord record;
     int rows;
 };
-using WaveIndex = std::unordered_map<int32_t, WaveRow>;
+using WaveIndex = std::unordered_map<int64_t, WaveRow>;
 
 WaveIndex wave_index(int64_t node_id, const char* path)
 {
@@ -341,67 +341,207 @@ void filter_text(int32_t filter)
     guivar_set_text(GuiVar_DetailFilter, band);
 }
 
+// ---- What the list does with each sensor type class ----------------------------
+
+// The detail variables of an entry.
+void show_ultrasound(const MeasListEntry& e, bool recorded)
+{
+    GuiVar_DetailRms = tenths(e.value1);
+    GuiVar_DetailPeak = tenths(e.value2);
+    GuiVar_DetailRealPeak = tenths(e.value3);
+    GuiVar_DetailCrest = ultrasound_crest(e.value1, e.value3);
+    GuiVar_DetailMixer = e.mixer;
+    GuiVar_DetailResonant = static_cast<float>(e.resonant) / 10;
+    GuiVar_DetailSampleRate = static_cast<float>(recorded ? e.wave_samplerate : e.samplerate) / 1000;
+    GuiVar_DetailRecordTime = e.recordtime;
+    filter_text(e.filter);
+}
+
+void show_tank_test(const MeasListEntry& e, bool)
+{
+    GuiVar_DetailPeak = tenths(e.value2);
+    GuiVar_DetailRecordTime = e.recordtime;
+}
+
+void show_speed(const MeasListEntry& e, bool) { GuiVar_DetailSpeed = static_cast<uint32_t>(e.value1); }
+
+void show_mass_flow(const MeasListEntry& e, bool) { GuiVar_DetailMassFlow = e.value1; }
+
+void show_temperature(const MeasListEntry& e, bool)
+{
+    GuiVar_DetailTemperature = tenths(e.value1);
+    GuiVar_DetailEmissivity = static_cast<int32_t>(e.emissivity * 100);
+}
+
+void show_humidity(const MeasListEntry& e, bool)
+{
+    GuiVar_DetailHumidity = e.humidity;
+    GuiVar_DetailTemperature = tenths(e.value1);
+    double td = dew_point_pass(e.humidity, e.value1, 22.46f, 272.62f);
+    if (td >= 0) {
+        td = dew_point_pass(e.humidity, e.value1, 17.62f, 243.12f);
+        if (td < 0)
+            td = 0;
+    }
+    GuiVar_DetailDewPoint = tenths(td);
+}
+
+void show_accelerometer(const MeasListEntry& e, bool recorded)
+{
+    GuiVar_DetailAccRms = e.value1;
+    GuiVar_DetailAccRealPeak = static_cast<int32_t>(e.value3 * 1000);
+    GuiVar_DetailVelocity = e.velocity;
+    GuiVar_DetailCrest = e.value1 != 0 ? static_cast<int32_t>(static_cast<uint32_t>(e.value3 / e.value1 * 10)) : 0;
+    GuiVar_DetailSampleRate = static_cast<float>(recorded ? e.wave_samplerate : e.samplerate) / 1000;
+    GuiVar_DetailRecordTime = e.recordtime;
+    filter_text(e.filter);
+    guivar_set_text(GuiVar_DetailSensor, "100 mV / g - Max 20g");
+}
+
+// The point's rows into the list, by the lists of the table module.
+bool basic_entry(const UltraBasicMeasurement& m, MeasListEntry* e)
+{
+    fill_basic(m, e);
+    return true;
+}
+
+void read_ultrasound_basic(int64_t node_id, const char* path)
+{
+    read_rows<UltraBasicMeasurement>([&](auto take) { return getUltraBasicMeasListOfNode(node_id, path, take); },
+                                     basic_entry);
+}
+
+void read_ultrasound_extended(int64_t node_id, const char* path)
+{
+    const WaveIndex waves = wave_index(node_id, path);
+    read_rows<UltraExtendedMeasurement>(
+        [&](auto take) { return MeasUltraExtended_GetListOfNode(node_id, path, take); },
+        [&](const UltraExtendedMeasurement& m, MeasListEntry* e) { return fill_extended(m, e, waves); });
+}
+
+void read_tank_test(int64_t node_id, const char* path)
+{
+    read_rows<UltraBasicMeasurement>(
+        [&](auto take) { return getQvkTestSummaryMeasListOfNode(node_id, path, take); }, basic_entry);
+}
+
+void read_speed(int64_t node_id, const char* path)
+{
+    read_rows<RpmMeasurement>([&](auto take) { return getRpmMeasListOfNode(node_id, path, take); },
+                              [](const RpmMeasurement& m, MeasListEntry* e) { fill_simple(m, e); return true; });
+}
+
+void read_temperature(int64_t node_id, const char* path)
+{
+    read_rows<TempMeasurement>([&](auto take) { return getTempMeasListOfNode(node_id, path, take); },
+                               [](const TempMeasurement& m, MeasListEntry* e) {
+                                   fill_simple(m, e);
+                                   e->emissivity = m.mes_emissivity;
+                                   return true;
+                               });
+}
+
+void read_mass_flow(int64_t node_id, const char* path)
+{
+    read_rows<MassflowMeasurement>(
+        [&](auto take) { return getmassflowMeasListOfNode(node_id, path, take); },
+        [](const MassflowMeasurement& m, MeasListEntry* e) { fill_simple(m, e); return true; });
+}
+
+void read_humidity(int64_t node_id, const char* path)
+{
+    read_rows<HumidityMeasurement>([&](auto take) { return getHumidityMeasListOfNode(node_id, path, take); },
+                                   [](const HumidityMeasurement& m, MeasListEntry* e) {
+                                       fill_basic(m, e);
+                                       e->humidity = static_cast<int32_t>(m.mes_peak);
+                                       return true;
+                                   });
+}
+
+void read_accelerometer_basic(int64_t node_id, const char* path)
+{
+    read_rows<AcceleroBasicMeasurement>(
+        [&](auto take) { return getAcceleroBasicMeasListOfNode(node_id, path, take); }, basic_entry);
+}
+
+void read_accelerometer_extended(int64_t node_id, const char* path)
+{
+    const WaveIndex waves = wave_index(node_id, path);
+    read_rows<AcceleroExtendedMeasurement>(
+        [&](auto take) { return MeasAcceleroExtended_GetListOfNode(node_id, path, take); },
+        [&](const AcceleroExtendedMeasurement& m, MeasListEntry* e) { return fill_extended(m, e, waves); });
+}
+
+// The deletes of the tables with recordings.
+int remove_ultrasound_extended(const MeasListEntry& e, const char* path)
+{
+    return MeasUltraExtended_RemoveFromTree(e.mes_id, e.node_id, path);
+}
+
+int remove_accelerometer_extended(const MeasListEntry& e, const char* path)
+{
+    return MeasAcceleroExtended_RemoveFromTree(e.mes_id, e.node_id, path);
+}
+
+// One class of the list: its rows, its detail and its delete.
+struct ListKind {
+    uint32_t softid_class;
+    void (*read)(int64_t node_id, const char* path);
+    bool default_volume;                          // the volume is set for playback after the read
+    void (*show)(const MeasListEntry& e, bool recorded);
+    bool recorded;                                // the sample rate is the recording's
+    uint16_t detail_structure;
+    int (*remove)(const MeasListEntry& e, const char* path);   // null: not deleted from the list
+    const char* remove_line;
+    bool removes_recording;
+};
+
+constexpr ListKind list_kinds[] = {
+    {0x200, read_ultrasound_basic, false, show_ultrasound, false, GuiStruct_DetailUltrasound,
+     [](const MeasListEntry& e, const char* path) { return UltraBasicMeas_RemoveFromTree(e.mes_id, path); },
+     "remove from us basic tree with rc = %d\n", false},
+    {0x300, read_ultrasound_extended, true, show_ultrasound, true, GuiStruct_DetailUltrasound,
+     remove_ultrasound_extended,
+     "remove from us extended tree with rc = %d\n", true},
+    {0x400, read_ultrasound_extended, false, show_ultrasound, true, GuiStruct_DetailUltrasound,
+     remove_ultrasound_extended,
+     "remove from us extended tree with rc = %d\n", true},
+    {0x600, read_tank_test, false, show_tank_test, false, GuiStruct_DetailTankTest, nullptr, nullptr, false},
+    {0x800, read_speed, false, show_speed, false, GuiStruct_DetailSpeed,
+     [](const MeasListEntry& e, const char* path) { return MeasRpmBasic_RemoveFromTree(e.mes_id, path); },
+     "remove from rpm basic tree with rc = %d\n", false},
+    {0x900, read_temperature, false, show_temperature, false, GuiStruct_DetailTemperature,
+     [](const MeasListEntry& e, const char* path) { return MeasTempBasic_RemoveFromTree(e.mes_id, path); },
+     "remove from temp basic tree with rc = %d\n", false},
+    {0xA00, read_mass_flow, false, show_mass_flow, false, GuiStruct_DetailMassFlow,
+     [](const MeasListEntry& e, const char* path) { return MeasmassflowBasic_RemoveFromTree(e.mes_id, path); },
+     "remove from MassFlow Basic tree with rc = %d\n", false},
+    {0xB00, read_humidity, false, show_humidity, false, GuiStruct_DetailHumidity,
+     [](const MeasListEntry& e, const char* path) { return MeasHumidity_RemoveFromTree(e.mes_id, path); },
+     "remove from Humidity Basic tree with rc = %d\n", false},
+    {0xC00, read_accelerometer_basic, false, show_accelerometer, false, GuiStruct_DetailAccelerometer,
+     [](const MeasListEntry& e, const char* path) { return AcceleroBasicMeas_RemoveFromTree(e.mes_id, path); },
+     "remove from ACC basic tree with rc = %d\n", false},
+    {0xE00, read_accelerometer_extended, true, show_accelerometer, true, GuiStruct_DetailAccelerometer,
+     remove_accelerometer_extended,
+     "remove from ACC extended tree with rc = %d\n", false},
+};
+
+const ListKind* list_kind(uint32_t softid)
+{
+    for (const ListKind& k : list_kinds)
+        if (k.softid_class == kind_of(softid))
+            return &k;
+    return nullptr;
+}
+
 bool show_detail(const MeasListEntry& e)
 {
-    uint32_t softid = static_cast<uint32_t>(e.softid);
-    switch (kind_of(softid)) {
-    case 0x200: case 0x300: case 0x400:
-        GuiVar_DetailRms = tenths(e.value1);
-        GuiVar_DetailPeak = tenths(e.value2);
-        GuiVar_DetailRealPeak = tenths(e.value3);
-        GuiVar_DetailCrest = ultrasound_crest(e.value1, e.value3);
-        GuiVar_DetailMixer = e.mixer;
-        GuiVar_DetailResonant = static_cast<float>(e.resonant) / 10;
-        GuiVar_DetailSampleRate = static_cast<float>(kind_of(softid) == 0x200 ? e.samplerate : e.wave_samplerate) / 1000;
-        GuiVar_DetailRecordTime = e.recordtime;
-        filter_text(e.filter);
-        GuiLib_PresentStructure(164, -1, 1);
-        break;
-    case 0x600:
-        GuiVar_DetailPeak = tenths(e.value2);
-        GuiVar_DetailRecordTime = e.recordtime;
-        GuiLib_PresentStructure(172, -1, 1);
-        break;
-    case 0x800:
-        GuiVar_DetailSpeed = static_cast<uint32_t>(e.value1);
-        GuiLib_PresentStructure(166, -1, 1);
-        break;
-    case 0xA00:
-        GuiVar_DetailMassFlow = e.value1;
-        GuiLib_PresentStructure(168, -1, 1);
-        break;
-    case 0x900:
-        GuiVar_DetailTemperature = tenths(e.value1);
-        GuiVar_DetailEmissivity = static_cast<int32_t>(e.emissivity * 100);
-        GuiLib_PresentStructure(165, -1, 1);
-        break;
-    case 0xB00: {
-        GuiVar_DetailHumidity = e.humidity;
-        GuiVar_DetailTemperature = tenths(e.value1);
-        double td = dew_point_pass(e.humidity, e.value1, 22.46f, 272.62f);
-        if (td >= 0) {
-            td = dew_point_pass(e.humidity, e.value1, 17.62f, 243.12f);
-            if (td < 0)
-                td = 0;
-        }
-        GuiVar_DetailDewPoint = tenths(td);
-        GuiLib_PresentStructure(167, -1, 1);
-        break;
-    }
-    case 0xC00: case 0xE00:
-        GuiVar_DetailAccRms = e.value1;
-        GuiVar_DetailAccRealPeak = static_cast<int32_t>(e.value3 * 1000);
-        GuiVar_DetailVelocity = e.velocity;
-        GuiVar_DetailCrest = e.value1 != 0 ? static_cast<int32_t>(static_cast<uint32_t>(e.value3 / e.value1 * 10)) : 0;
-        GuiVar_DetailSampleRate = static_cast<float>(kind_of(softid) == 0xC00 ? e.samplerate : e.wave_samplerate) / 1000;
-        GuiVar_DetailRecordTime = e.recordtime;
-        filter_text(e.filter);
-        guivar_set_text(GuiVar_DetailSensor, "100 mV / g - Max 20g");
-        GuiLib_PresentStructure(169, -1, 1);
-        break;
-    default:
+    const ListKind* kind = list_kind(static_cast<uint32_t>(e.softid));
+    if (!kind)
         return false;
-    }
+    kind->show(e, kind->recorded);
+    GuiLib_PresentStructure(kind->detail_structure, -1, 1);
     FunctionMenu_ShowIcons(17);
     return true;
 }
@@ -410,73 +550,18 @@ bool show_detail(const MeasListEntry& e)
 int32_t build_list(const CategoryDetail& cd, int64_t node_id, const char* path)
 {
     uint32_t softid = cd.soft_id;
-    auto basic = [](const UltraBasicMeasurement& m, MeasListEntry* e) { fill_basic(m, e); return true; };
     if (tank_probe(softid)) {
         read_rows<UltraBasicMeasurement>(
-            [&](auto take) { return getQvkRefBasicMeasListOfNode(node_id, path, take); }, basic);
+            [&](auto take) { return getQvkRefBasicMeasListOfNode(node_id, path, take); }, basic_entry);
         return 0;
     }
-    switch (kind_of(softid)) {
-    case 0x200:
-        read_rows<UltraBasicMeasurement>(
-            [&](auto take) { return getUltraBasicMeasListOfNode(node_id, path, take); }, basic);
-        return 0;
-    case 0x300: case 0x400: {
-        const WaveIndex waves = wave_index(node_id, path);
-        read_rows<UltraExtendedMeasurement>(
-            [&](auto take) { return MeasUltraExtended_GetListOfNode(node_id, path, take); },
-            [&](const UltraExtendedMeasurement& m, MeasListEntry* e) { return fill_extended(m, e, waves); });
-        if (kind_of(softid) == 0x300)
-            SetDefaultVolume();
-        return 0;
-    }
-    case 0x600:
-        read_rows<UltraBasicMeasurement>(
-            [&](auto take) { return getQvkTestSummaryMeasListOfNode(node_id, path, take); }, basic);
-        return 0;
-    case 0x800:
-        read_rows<RpmMeasurement>(
-            [&](auto take) { return getRpmMeasListOfNode(node_id, path, take); },
-            [](const RpmMeasurement& m, MeasListEntry* e) { fill_simple(m, e); return true; });
-        return 0;
-    case 0x900:
-        read_rows<TempMeasurement>(
-            [&](auto take) { return getTempMeasListOfNode(node_id, path, take); },
-            [](const TempMeasurement& m, MeasListEntry* e) {
-                fill_simple(m, e);
-                e->emissivity = m.mes_emissivity;
-                return true;
-            });
-        return 0;
-    case 0xA00:
-        read_rows<MassflowMeasurement>(
-            [&](auto take) { return getmassflowMeasListOfNode(node_id, path, take); },
-            [](const MassflowMeasurement& m, MeasListEntry* e) { fill_simple(m, e); return true; });
-        return 0;
-    case 0xB00:
-        read_rows<HumidityMeasurement>(
-            [&](auto take) { return getHumidityMeasListOfNode(node_id, path, take); },
-            [](const HumidityMeasurement& m, MeasListEntry* e) {
-                fill_basic(m, e);
-                e->humidity = static_cast<int32_t>(m.mes_peak);
-                return true;
-            });
-        return 0;
-    case 0xC00:
-        read_rows<AcceleroBasicMeasurement>(
-            [&](auto take) { return getAcceleroBasicMeasListOfNode(node_id, path, take); }, basic);
-        return 0;
-    case 0xE00: {
-        const WaveIndex waves = wave_index(node_id, path);
-        read_rows<AcceleroExtendedMeasurement>(
-            [&](auto take) { return MeasAcceleroExtended_GetListOfNode(node_id, path, take); },
-            [&](const AcceleroExtendedMeasurement& m, MeasListEntry* e) { return fill_extended(m, e, waves); });
-        SetDefaultVolume();
-        return 0;
-    }
-    default:
+    const ListKind* kind = list_kind(softid);
+    if (!kind)
         return -2;
-    }
+    kind->read(node_id, path);
+    if (kind->default_volume)
+        SetDefaultVolume();
+    return 0;
 }
 
 // Deletes the cursor entry's row with the operation of the point's kind:
@@ -489,44 +574,14 @@ bool delete_entry(const MeasListEntry& e, const char* path)
     uint32_t softid = cd.soft_id;
     if (tank_probe(softid))
         return false;
-    int rc;
-    switch (kind_of(softid)) {
-    case 0x200:
-        rc = UltraBasicMeas_RemoveFromTree(e.mes_id, path);
-        printf("remove from us basic tree with rc = %d\n", rc);
-        return true;
-    case 0x300: case 0x400:
-        rc = MeasUltraExtended_RemoveFromTree(e.mes_id, e.node_id, path);
-        printf("remove from us extended tree with rc = %d\n", rc);
-        remove_recording(e.wave_name);
-        return true;
-    case 0x800:
-        rc = MeasRpmBasic_RemoveFromTree(e.mes_id, path);
-        printf("remove from rpm basic tree with rc = %d\n", rc);
-        return true;
-    case 0x900:
-        rc = MeasTempBasic_RemoveFromTree(e.mes_id, path);
-        printf("remove from temp basic tree with rc = %d\n", rc);
-        return true;
-    case 0xA00:
-        rc = MeasmassflowBasic_RemoveFromTree(e.mes_id, path);
-        printf("remove from MassFlow Basic tree with rc = %d\n", rc);
-        return true;
-    case 0xB00:
-        rc = MeasHumidity_RemoveFromTree(e.mes_id, path);
-        printf("remove from Humidity Basic tree with rc = %d\n", rc);
-        return true;
-    case 0xC00:
-        rc = AcceleroBasicMeas_RemoveFromTree(e.mes_id, path);
-        printf("remove from ACC basic tree with rc = %d\n", rc);
-        return true;
-    case 0xE00:
-        rc = MeasAcceleroExtended_RemoveFromTree(e.mes_id, e.node_id, path);
-        printf("remove from ACC extended tree with rc = %d\n", rc);
-        return true;
-    default:
+    const ListKind* kind = list_kind(softid);
+    if (!kind || !kind->remove)
         return false;
-    }
+    int rc = kind->remove(e, path);
+    printf(kind->remove_line, rc);
+    if (kind->removes_recording)
+        remove_recording(e.wave_name);
+    return true;
 }
 
 }  // namespace

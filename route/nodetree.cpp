@@ -18,6 +18,7 @@
 #include "gui/popup.h"
 #include "gui_vars.h"
 #include "measure/measurement.h"
+#include "route/kinds.h"
 #include "route/measlist.h"
 #include "route/narrative.h"
 #include "route/store.h"
@@ -46,16 +47,12 @@ void centred_text(const char* t)
     GuiLib_PutText(64, 20, 3, -1, t, GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 1, 0);
 }
 
-// The softid of the record the measurement on hand is in.
+// The softid of the record the measurement on hand is in (the basic
+// record for a type without a kind).
 uint32_t softid_on_hand()
 {
-    switch (CurrentMeasurementType) {
-    case USExtended: case AcceleroExtended: return current_ext_meas.mes_softid;
-    case InternalTemp: return current_temp_meas.mes_softid;
-    case InternalRpm: return current_rpm_meas.mes_softid;
-    case Externalmassflow: return current_massflow_meas.mes_softid;
-    default: return current_meas.mes_softid;
-    }
+    const MeasurementKind* kind = measurement_kind(CurrentMeasurementType);
+    return kind ? kind->softid() : current_meas.mes_softid;
 }
 
 // "Measurement type <n> with sId 0x<softid>", at most 39 characters.
@@ -153,41 +150,7 @@ void enter_on_node(const PositionTreeNode& row)
     int64_t search = row.id;
     uint32_t softid = softid_on_hand();
     int parent_key = 0;
-    switch (CurrentMeasurementType) {
-    case USBasic: case USExtended: case InternalTemp: case InternalRpm: case Externalmassflow:
-    case ExtHumidity: case Accelero: case AcceleroExtended:
-        break;
-    case QvkBasic:
-        parent_key = QvkBasicNode;
-        if (row.type == TreeNode) {
-            if (getSonId(row.id, QvkBasicNode, activeDbPath, &search) != 0) {
-                printf("ERROR: %s QvkBasic\n", __func__);
-                refuse();
-                return;
-            }
-        } else if (row.type == QvkIntervalNode) {
-            printf("ERROR: %s bad type for qvk basic\n", __func__);
-            refuse();
-            return;
-        }
-        break;
-    case QvkTest:
-        parent_key = QvkIntervalNode;
-        if (softid == 0x0512 || softid == 0x0513)
-            softid += 100;
-        if (row.type == TreeNode) {
-            if (getSonId(row.id, QvkIntervalNode, activeDbPath, &search) != 0) {
-                printf("ERROR: %s QvkInterval\n", __func__);
-                refuse();
-                return;
-            }
-        } else if (row.type == QvkBasicNode) {
-            printf("ERROR: %s bad type for qvk Interval\n", __func__);
-            refuse();
-            return;
-        }
-        break;
-    case Event:
+    if (CurrentMeasurementType == Event) {
         if (scanForChildTreeNodes(row.id, activeDbPath) == 0) {
             // Written for this node itself; the screen to come back to is
             // the one that opened the narrative list.
@@ -207,10 +170,31 @@ void enter_on_node(const PositionTreeNode& row)
             multi_child();
         }
         return;
-    default:
+    }
+    const MeasurementKind* kind = measurement_kind(CurrentMeasurementType);
+    if (!kind) {
         printf("ERR: %s default....", __func__);
         refuse();
         return;
+    }
+    if (kind->tank_node_key != 0) {
+        // A point of a tank test kind hangs under the tank test node of its
+        // key: a tree node's first such child, or the row itself; the other
+        // tank test node is refused.
+        parent_key = kind->tank_node_key;
+        if (kind->raises_probe_code && (softid == 0x0512 || softid == 0x0513))
+            softid += 100;
+        if (row.type == TreeNode) {
+            if (getSonId(row.id, parent_key, activeDbPath, &search) != 0) {
+                printf(kind->no_tank_node_line, __func__);
+                refuse();
+                return;
+            }
+        } else if (row.type != static_cast<uint32_t>(parent_key)) {
+            printf(kind->wrong_tank_node_line, __func__);
+            refuse();
+            return;
+        }
     }
     int64_t point_id = 0;
     if (getMeasurementNodeIdForNodeByKey(&point_id, search, softid, EndPointNode, parent_key, activeDbPath) != 1 &&
@@ -226,6 +210,9 @@ void enter_on_node(const PositionTreeNode& row)
         lookup_failed(search);
         return;
     }
+    // The store checks the code it will write: the raised one.
+    if (kind->raises_probe_code)
+        current_meas.mes_softid = softid;
     store_at(point);
 }
 

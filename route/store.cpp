@@ -13,10 +13,7 @@
 #include "core/alarmled.h"
 #include "core/kbled.h"
 #include "core/localtime.h"
-#include "db/accelerobasic.h"
-#include "db/acceleroextended.h"
 #include "db/database.h"
-#include "db/humiditybasic.h"
 #include "db/node.h"
 #include "db/tanktest.h"
 #include "db/timestamp.h"
@@ -27,19 +24,17 @@
 #include "gui/popup.h"
 #include "measure/measurement.h"
 #include "route/alarm_check.h"
+#include "route/kinds.h"
 #include "route/postree.h"
 #include "route/surveystate.h"
 
 #include <cinttypes>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 EventLogRecord current_event{};
 
 namespace {
-
-constexpr float NOT_MEASURED = -500.0f;   // an alarm quantity the kind does not have
 
 const char* text_of(uint16_t structure, uint16_t text) { return GuiLib_StructureText(structure, text); }
 
@@ -56,148 +51,6 @@ void message_box(const char* line3, const char* line4, const char* line5)
 void box_parent_not_found()
 {
     message_box(text_of(31, 9), text_of(33, 0), text_of(33, 1));   // "Could not find parent" ...
-}
-
-// What one kind of measurement needs of the store.
-struct KindRules {
-    uint32_t softid;          // the sensor type code of the record
-    time_t datetime;          // the measurement time
-    MenuId return_menu;       // outside a survey
-    bool popup_refusal;       // refused with the pop-up, else with the message box
-    bool alarms;              // checked against the point's alarms
-    const char* refusal_line; // the refusal's diagnostic line
-    float rms, peak, crest, realpeak, speed;
-};
-
-// The rules of a kind; false for a kind the store does not write.
-bool rules_for(MeasurementType type, KindRules* k)
-{
-    *k = KindRules{0, 0, SensorUSMenu, false, false, "%s: EndPoint is not correct softid!\n", NOT_MEASURED,
-                   NOT_MEASURED, NOT_MEASURED, NOT_MEASURED, NOT_MEASURED};
-    switch (type) {
-    case USBasic:
-    case QvkBasic:
-        k->softid = current_meas.mes_softid;
-        k->datetime = current_meas.mes_datetime;
-        k->popup_refusal = true;
-        k->alarms = true;
-        k->rms = current_meas.mes_rms;
-        k->peak = current_meas.mes_peak;
-        k->crest = static_cast<float>(std::pow(10.0, static_cast<double>(current_meas.mes_realpeak) / 20.0) /
-                                      std::pow(10.0, static_cast<double>(current_meas.mes_rms) / 20.0));
-        k->realpeak = current_meas.mes_realpeak;
-        return true;
-    case USExtended:
-    case AcceleroExtended:
-        k->softid = current_ext_meas.mes_softid;
-        k->datetime = current_ext_meas.mes_datetime;
-        k->return_menu = type == USExtended ? SensorUSMenu : SensorAccelMenu;
-        k->refusal_line = "%s: EndPoint is not correct extended softid!\n";
-        return true;
-    case InternalTemp:
-        k->softid = current_temp_meas.mes_softid;
-        k->datetime = current_temp_meas.mes_datetime;
-        k->return_menu = TempMenu;
-        k->alarms = true;
-        k->rms = current_temp_meas.mes_rms;
-        return true;
-    case InternalRpm:
-        k->softid = current_rpm_meas.mes_softid;
-        k->datetime = current_rpm_meas.mes_datetime;
-        k->return_menu = RpmMenu;
-        k->alarms = true;
-        k->rms = current_rpm_meas.mes_rms;
-        return true;
-    case Externalmassflow:
-        k->softid = current_massflow_meas.mes_softid;
-        k->datetime = current_massflow_meas.mes_datetime;
-        k->return_menu = MassFlowMenu;
-        k->alarms = true;
-        k->rms = current_massflow_meas.mes_rms;
-        return true;
-    case ExtHumidity:
-        // The relative humidity is the point's value; the dry temperature
-        // goes beside it, so that an alarm on the dry temperature compares
-        // the temperature and one on the humidity the humidity.
-        k->softid = current_meas.mes_softid;
-        k->datetime = current_meas.mes_datetime;
-        k->return_menu = HumidityMenu;
-        k->alarms = true;
-        k->rms = current_meas.mes_peak;
-        k->peak = current_meas.mes_rms;
-        return true;
-    case Accelero:
-        k->softid = current_meas.mes_softid;
-        k->datetime = current_meas.mes_datetime;
-        k->return_menu = SensorAccelMenu;
-        k->alarms = true;
-        k->rms = current_meas.mes_rms;
-        k->peak = current_meas.mes_peak;
-        k->crest = current_meas.mes_rms != 0.0f ? current_meas.mes_realpeak / current_meas.mes_rms : 0.0f;
-        k->realpeak = current_meas.mes_realpeak;
-        k->speed = current_meas.mes_speed;
-        return true;
-    case QvkTest:
-        k->softid = current_meas.mes_softid;
-        k->datetime = current_meas.mes_datetime;
-        k->popup_refusal = true;
-        k->refusal_line = "%s: QvkInterval => EndPoint is not correct softid!\n";
-        return true;
-    case Event:
-        return false;
-    }
-    return false;
-}
-
-// The row of the kind; 0 written.
-int insert_row(MeasurementType type, int64_t node_id)
-{
-    switch (type) {
-    case USBasic:
-        current_meas.node_id = node_id;
-        return createUltraBasicMeasurement(current_meas, activeDbPath);
-    case QvkBasic:
-        current_meas.node_id = node_id;
-        return createQvkBasicMeasurement(current_meas, activeDbPath);
-    case QvkTest:
-        current_meas.node_id = node_id;
-        return createQvkTestMeasurement(current_meas, activeDbPath);
-    case ExtHumidity:
-        current_meas.node_id = node_id;
-        return createHumidityMeasurement(current_meas, activeDbPath);
-    case Accelero:
-        current_meas.node_id = node_id;
-        return createAcceleroBasicMeasurement(current_meas, activeDbPath);
-    case USExtended:
-        current_ext_meas.node_id = node_id;
-        current_wave.node_id = node_id;
-        return MeasUltraExtended_createMeasurement(current_ext_meas, current_wave, activeDbPath);
-    case AcceleroExtended:
-        current_ext_meas.node_id = node_id;
-        current_wave.node_id = node_id;
-        return MeasAcceleroExtended_createMeasurement(current_ext_meas, current_wave, activeDbPath);
-    case InternalTemp:
-        current_temp_meas.node_id = node_id;
-        return createTempMeasurement(current_temp_meas, activeDbPath);
-    case InternalRpm:
-        current_rpm_meas.node_id = node_id;
-        return createRpmMeasurement(current_rpm_meas, activeDbPath);
-    case Externalmassflow:
-        current_massflow_meas.node_id = node_id;
-        return createmassflowMeasurement(current_massflow_meas, activeDbPath);
-    case Event:
-        break;
-    }
-    return -1;
-}
-
-const char* insert_failure_line(MeasurementType type)
-{
-    switch (type) {
-    case USExtended: return "insert ultraextented query failed.";
-    case AcceleroExtended: return "insert AcceleroExtended query failed.";
-    default: return "insert query failed.";
-    }
 }
 
 // The event of current_event for the point node_id, written for its
@@ -240,23 +93,22 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
         return write_event(again.node_parentid);
     }
 
-    KindRules k{};
-    if (!rules_for(type, &k)) {
+    const MeasurementKind* kind = measurement_kind(type);
+    if (!kind) {
         printf("Unknown measurement to store.\n");
         return node_rc;
     }
 
-    int32_t return_menu = survey_active == 1 ? static_cast<int32_t>(SurveyMenu) : static_cast<int32_t>(k.return_menu);
-    if (type == USBasic && nav.fcalling_menu == static_cast<int32_t>(TallowinMenu))
+    int32_t return_menu = survey_active == 1 && !kind->return_in_survey ? static_cast<int32_t>(SurveyMenu)
+                                                                          : static_cast<int32_t>(kind->return_menu);
+    if (kind->lubrication && nav.fcalling_menu == static_cast<int32_t>(TallowinMenu))
         return_menu = TallowinMenu;
-    if (type == QvkBasic || type == QvkTest)
-        return_menu = SensorUSMenu;
     set_return_menu(return_menu, nav.smenu);
 
-    if (point.soft_id != k.softid) {
-        printf(k.refusal_line, __func__);
+    if (point.soft_id != kind->softid()) {
+        printf(kind->refusal_line, __func__);
         set_return_menu(NodeTreeMenu, nav.smenu);
-        if (k.popup_refusal) {
+        if (kind->popup_refusal) {
             if (survey_active == 1)
                 Gui_EnableAllKeys();
             Popup_WrongEndpointType();
@@ -266,22 +118,24 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
         return node_rc;
     }
 
+    const time_t datetime = kind->datetime();
+    const KindAlarmValues v = kind->alarm_values ? kind->alarm_values() : KindAlarmValues{};
     char when[32] = "";
-    (void)convertTimestampToString(k.datetime, when);
+    (void)convertTimestampToString(datetime, when);
     printf("%s: insert measurement connected to NodeID %" PRId64 " with time %s and rms %f.\n", __func__, point.node_id, when,
-           static_cast<double>(k.rms));
-    const int rc = insert_row(type, point.node_id);
+           static_cast<double>(v.rms));
+    const int rc = kind->insert(point.node_id);
     NodeTree_CollapseTreeNode(node.node_parentid);
 
     if (rc != 0) {
-        printf("%s\n", insert_failure_line(type));
+        printf("%s\n", kind->insert_failure_line);
         set_return_menu(NodeTreeMenu, nav.smenu);
         message_box(text_of(33, 4), text_of(33, 3), "");   // "Query error" ...
         return -1;
     }
 
-    if (!k.alarms) {
-        if (survey_active == 1 && type != QvkTest)
+    if (!kind->alarm_values) {
+        if (survey_active == 1 && kind->survey_step)
             survey_item_increment_request = 1;
         Popup_Stored();
         return 0;
@@ -290,8 +144,8 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
     AlarmResultLevel level = AlarmNone;
     char detail[ALARM_TEXT_SIZE] = "";
     char title[ALARM_TEXT_SIZE] = "";
-    const int alarm = CheckTriggeredAlarmForNodeID(point.node_id, k.rms, k.peak, k.crest, k.realpeak, k.speed,
-                                                   k.datetime, &level, ALARM_TEXT_SIZE, detail,
+    const int alarm = CheckTriggeredAlarmForNodeID(point.node_id, v.rms, v.peak, v.crest, v.realpeak, v.speed,
+                                                   datetime, &level, ALARM_TEXT_SIZE, detail,
                                                    title, ROUTE_DB_PATH);
     if (alarm == 0) {
         kbled_off();
@@ -300,12 +154,12 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
         Popup_Stored();
         return 0;
     }
-    if (type == USBasic)
+    if (kind->marks_alarm)
         current_meas.alarm_flag = 1;
     SetAlarmLed(level);
     if (survey_active == 1)
         survey_item_increment_request = 1;
-    if (type == USBasic && tallowin_survey_active != 0)
+    if (kind->lubrication && tallowin_survey_active != 0)
         Popup_Stored();
     else
         Popup_Question(title, detail, point.node_id);

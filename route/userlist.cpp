@@ -2,7 +2,7 @@
 #include "route/userlist.h"
 
 #include "core/localtime.h"
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "core/userparams.h"
 #include "db/database.h"
 #include "db/operators.h"

@@ -1,5 +1,6 @@
 // demo_db.cpp: builds the demo route database.
 #include "tools/demo_db.h"
+#include "tools/demo_recordings.h"
 
 #include "board/board.h"
 #include "db/database.h"
@@ -136,7 +137,7 @@ int demo_db_create(const char* file)
     }
     b.exec("begin;");
     b.exec(SQL_ROUTE_TABLES);
-    b.run("insert into tbl_pc_information values (1, 3, 2, 17, 0, 0, '2026-01-15 08:00:00');", {});
+    b.run("insert into tbl_pc_information values (1, 3, 2, 17, 0, 0, '2025-12-15 08:00:00');", {});
 
     for (const DemoNode& n : demo_nodes)
         b.run("insert into tbl_mast_nodes (node_id, node_name, node_parentid, node_key, node_order) "
@@ -185,10 +186,10 @@ int demo_db_create(const char* file)
         const char* when;
     };
     constexpr DemoMeasurement measurements[] = {
-        {101, 21.4, 27.9, "2026-01-05 09:12:40"},
-        {101, 23.0, 30.2, "2026-01-12 09:15:03"},
-        {106, 35.8, 41.1, "2025-12-15 09:31:55"},
-        {111, 18.2, 22.6, "2025-12-15 10:02:17"},
+        {101, 21.4, 27.9, "2025-12-05 09:12:40"},
+        {101, 23.0, 30.2, "2025-12-12 09:15:03"},
+        {106, 35.8, 41.1, "2025-11-15 09:31:55"},
+        {111, 18.2, 22.6, "2025-11-15 10:02:17"},
     };
     for (const DemoMeasurement& m : measurements)
         b.run("insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, "
@@ -200,9 +201,9 @@ int demo_db_create(const char* file)
     b.run("insert into tbl_tran_measur_ultraextended (mes_id, node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
           "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
           "mes_senlcdate, mes_inslcdate, mes_avgrpm, mes_realpeak, mes_recordtime) values "
-          "(1, 102, 0, '0x030A', 24.5, 31.0, 40.0, 3, 38400, 1, '2026-01-12 09:20:00', 0, 0, null, "
+          "(1, 102, 0, '0x030A', 24.5, 31.0, 40.0, 3, 38400, 1, '2025-12-12 09:20:00', 0, 0, null, "
           "'2025-06-01 00:00:00', 0, 31.5, 10), "
-          "(2, 102, 0, '0x030A', 26.1, 33.4, 40.0, 3, 38400, 1, '2026-01-19 09:22:10', 0, 0, null, "
+          "(2, 102, 0, '0x030A', 26.1, 33.4, 40.0, 3, 38400, 1, '2025-12-19 09:22:10', 0, 0, null, "
           "'2025-06-01 00:00:00', 0, 33.9, 10);",
           {});
     b.run("insert into tbl_trans_wavefiles (wave_id, mes_id, node_id, wave_name, sample_rate, noof_samples, "
@@ -212,30 +213,30 @@ int demo_db_create(const char* file)
     // The other measurement tables, one or two rows each.
     b.run("insert into tbl_tran_measur_tempbasic (node_id, mes_flag, mes_softid, mes_rms, mes_datetime, mes_senserial, "
           "mes_instserial, mes_senlcdate, mes_inslcdate, mes_emissivity) values "
-          "(107, 0, '0x0903', 48.2, '2026-01-12 09:35:00', 0, 0, null, '2025-06-01 00:00:00', 0.95);",
+          "(107, 0, '0x0903', 48.2, '2025-12-12 09:35:00', 0, 0, null, '2025-06-01 00:00:00', 0.95);",
           {});
     b.run("insert into tbl_tran_measur_rpmbasic (node_id, mes_flag, mes_softid, mes_rms, mes_datetime, mes_senserial, "
           "mes_instserial, mes_senlcdate, mes_inslcdate) values "
-          "(108, 0, '0x0802', 1482.0, '2026-01-12 09:37:00', 0, 0, null, '2025-06-01 00:00:00');",
+          "(108, 0, '0x0802', 1482.0, '2025-12-12 09:37:00', 0, 0, null, '2025-06-01 00:00:00');",
           {});
     b.run("insert into tbl_tran_measur_humiditybasic (node_id, mes_flag, mes_softid, mes_dry, mes_relativehumidity, "
           "mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, mes_inslcdate) values "
-          "(110, 0, '0x0B01', 21.5, 58.0, '2026-01-12 09:45:00', 0, 0, null, '2025-06-01 00:00:00');",
+          "(110, 0, '0x0B01', 21.5, 58.0, '2025-12-12 09:45:00', 0, 0, null, '2025-06-01 00:00:00');",
           {});
     b.run("insert into tbl_tran_measur_massflowbasic (node_id, mes_flag, mes_softid, mes_rms, mes_datetime, "
           "mes_senserial, mes_instserial, mes_senlcdate, mes_inslcdate) values "
-          "(112, 0, '0x0A01', 12.7, '2026-01-12 10:05:00', 0, 0, null, '2025-06-01 00:00:00');",
+          "(112, 0, '0x0A01', 12.7, '2025-12-12 10:05:00', 0, 0, null, '2025-06-01 00:00:00');",
           {});
     b.run("insert into tbl_tran_measur_accelerobasic (node_id, mes_flag, mes_softid, mes_rms, mes_realpeak, "
           "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
           "mes_senlcdate, mes_inslcdate, mes_speed, mes_recordtime, mes_samplerate) values "
-          "(104, 0, '0x0C01', 1.8, 5.2, 10.0, 1, 0, 0, '2026-01-12 09:25:00', 0, 0, null, '2025-06-01 00:00:00', "
+          "(104, 0, '0x0C01', 1.8, 5.2, 10.0, 1, 0, 0, '2025-12-12 09:25:00', 0, 0, null, '2025-06-01 00:00:00', "
           "2.1, 0, 25600);",
           {});
     b.run("insert into tbl_tran_measur_acceleroextended (mes_id, node_id, mes_flag, mes_softid, mes_rms, mes_realpeak, "
           "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
           "mes_senlcdate, mes_inslcdate, mes_avgrpm, mes_recordtime, mes_speed) values "
-          "(1, 105, 0, '0x0E01', 2.2, 6.4, 10.0, 1, 0, 0, '2026-01-12 09:27:00', 0, 0, null, '2025-06-01 00:00:00', "
+          "(1, 105, 0, '0x0E01', 2.2, 6.4, 10.0, 1, 0, 0, '2025-12-12 09:27:00', 0, 0, null, '2025-06-01 00:00:00', "
           "1480, 5, 2.6);",
           {});
     b.run("insert into tbl_trans_wavefiles (wave_id, mes_id, node_id, wave_name, sample_rate, noof_samples, "
@@ -243,7 +244,7 @@ int demo_db_create(const char* file)
           {});
     // Measurements of two points of the weekly round taken at the board's
     // time of making, so that a conditional survey started then finds them
-    // not due and the other two (last measured in December) due.
+    // not due and the other two (last measured in November) due.
     char now[32];
     time_t t = board_time();
     struct tm local{};
@@ -262,14 +263,14 @@ int demo_db_create(const char* file)
     b.run("insert into tbl_mast_operators (op_id, op_name) values (1, 'Anna de Vries'), (2, 'Jean Dupré'), "
           "(3, 'Service');",
           {});
-    b.run("insert into tbl_mast_logbook (session, op_id) values ('2026-01-05 08:55:00', 1), "
-          "('2026-01-12 08:58:00', 2);",
+    b.run("insert into tbl_mast_logbook (session, op_id) values ('2025-12-05 08:55:00', 1), "
+          "('2025-12-12 08:58:00', 2);",
           {});
     b.run("insert into tbl_mast_event_narratives (nar_id, text, nar_order) values (1, 'Fuite d''huile', 2), "
           "(2, 'Bearing noisy', 1), (3, 'Guard missing', 3), (4, 'Température élevée', 4);",
           {});
     b.run("insert into tbl_mast_events (node_id, event_desc, event_date, status, nar_id) values "
-          "(106, 'Bearing noisy', '2026-01-12 09:32:10', 0, 2);",
+          "(106, 'Bearing noisy', '2025-12-12 09:32:10', 0, 2);",
           {});
     b.run("insert into tbl_mast_unit (unit_type, unit_text, unit_factor_a, unit_factor_b, unit_value) values "
           "(3, 'g', 1.0, 0.0, 0);",
@@ -429,7 +430,7 @@ int demo_db_ensure_route_database()
     struct stat st{};
     if (stat(file.c_str(), &st) == 0)
         return 0;
-    if (demo_db_create(file.c_str()) != 0)
+    if (demo_db_create(file.c_str()) != 0 || demo_recordings_write(file.c_str()) != 0)
         return -1;
     fprintf(stderr, "demo route database created: %s\n", file.c_str());
     return 0;
@@ -451,7 +452,7 @@ int demo_db_create_tank_test(const char* file)
     b.exec("begin;");
     b.exec(SQL_ROUTE_TABLES);
     b.exec(SQL_TANKTEST_TABLES);
-    b.run("insert into tbl_pc_information values (1, 3, 2, 17, 0, 0, '2026-01-15 08:00:00');", {});
+    b.run("insert into tbl_pc_information values (1, 3, 2, 17, 0, 0, '2025-12-15 08:00:00');", {});
     // One tank with two test positions, each with its reference and interval node.
     b.run("insert into tbl_mast_nodes (node_id, node_name, node_parentid, node_key, node_order) values "
           "(1, 'Tank farm', NULL, 0, 1), (2, 'Tank T-1', 1, 1, 1), (3, 'Hatch A', 2, 1, 1), "
@@ -461,22 +462,22 @@ int demo_db_create_tank_test(const char* file)
     b.run("insert into tbl_tran_measur_qvkrefbasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, "
           "mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, "
           "mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) values (31, 0, '0x0612', 71.5, 78.0, 30.0, 2, "
-          "40000, 1, '2026-01-14 10:00:00', 0, 0, null, '2025-06-01 00:00:00', 78.5, 0, 0);",
+          "40000, 1, '2025-12-14 10:00:00', 0, 0, null, '2025-06-01 00:00:00', 78.5, 0, 0);",
           {});
     b.run("insert into tbl_tran_measur_qvktestsummary (mes_id, node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
           "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
           "mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) values (1, 32, 0, '0x0612', "
-          "21.0, 26.5, 30.0, 2, 40000, 1, '2026-01-14 10:05:00', 0, 0, '2008-01-01 00:00:00', "
+          "21.0, 26.5, 30.0, 2, 40000, 1, '2025-12-14 10:05:00', 0, 0, '2008-01-01 00:00:00', "
           "'2025-06-01 00:00:00', 27.0, 3, 0);",
           {});
     b.run("insert into tbl_tran_measur_qvktestbasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, "
           "mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, "
           "mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate, sum_mes_id) values "
-          "(32, 0, '0x0612', 20.0, 24.0, 30.0, 2, 40000, 1, '2026-01-14 10:05:00', 0, 0, null, '2025-06-01 00:00:00', "
+          "(32, 0, '0x0612', 20.0, 24.0, 30.0, 2, 40000, 1, '2025-12-14 10:05:00', 0, 0, null, '2025-06-01 00:00:00', "
           "24.5, 1, 0, 1), "
-          "(32, 0, '0x0612', 21.0, 26.5, 30.0, 2, 40000, 1, '2026-01-14 10:05:04', 0, 0, null, '2025-06-01 00:00:00', "
+          "(32, 0, '0x0612', 21.0, 26.5, 30.0, 2, 40000, 1, '2025-12-14 10:05:04', 0, 0, null, '2025-06-01 00:00:00', "
           "27.0, 1, 0, 1), "
-          "(32, 0, '0x0612', 19.5, 23.0, 30.0, 2, 40000, 1, '2026-01-14 10:05:09', 0, 0, null, '2025-06-01 00:00:00', "
+          "(32, 0, '0x0612', 19.5, 23.0, 30.0, 2, 40000, 1, '2025-12-14 10:05:09', 0, 0, null, '2025-06-01 00:00:00', "
           "23.5, 1, 0, 1);",
           {});
     b.exec("commit;");

@@ -54,6 +54,12 @@ uint64_t board_monotonic_us()
 }
 
 void board_sleep_us(uint64_t us) { ::usleep(static_cast<useconds_t>(us)); }
+
+void board_spin(uint64_t rounds)
+{
+    for (uint64_t i = 0; i < rounds; ++i)
+        asm volatile("" ::: "memory");
+}
 time_t board_time() { return ::time(nullptr); }
 std::string board_path(const char* path) { return path; }
 int board_system(const char* command) { return ::system(command); }

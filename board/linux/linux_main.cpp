@@ -1,4 +1,4 @@
 // linux_main.cpp: the process entry on the instrument's board.
-#include "core/qordaapp.h"
+#include "app/qordaapp.h"
 
 int main(int argc, char** argv) { return qordaapp_main(argc, argv); }

@@ -1,9 +1,11 @@
 // core_dcadc.cpp: the DC converter's state machine in the FPGA window
 // (0x020 mode, 0x024 command and status, 0x028 result, 0x02C input code).
 //
-// A command keeps the busy bit (31) set for a few status reads; a
-// conversion then leaves the voltage of the selected input in the result
-// register, as raw = volts / 2 / 76.29627 uV.  The data-ready bit (30)
+// A command keeps the busy bit (31) set for its time on the board clock
+// (a conversion 100 us, a calibration step or a reset 50 us; a status read
+// takes 1 us of it, as a bus access of the instrument does); a conversion
+// then leaves the voltage of the selected input in the result register, as
+// raw = volts / 2 / 76.29627 uV.  The data-ready bit (30)
 // reads 0 unless the scenario holds it.  Inputs are set by multiplexer
 // code; the identification resistor of a socket gives the voltage of its
 // divider: V = 4.0985 x (R + 99.8) / (R + 99.8 + 2200).
@@ -17,13 +19,17 @@
 namespace {
 
 struct DcadcConfig {
-    int busy_reads;
+    uint64_t conversion_us;
+    uint64_t command_us;      // calibration steps and reset
+    uint64_t status_read_us;
     double volts_per_lsb;
     double reference;
     uint32_t code_socket2, code_socket3;
 };
 constexpr DcadcConfig config = {
-    /* busy_reads = */ 3,
+    /* conversion_us = */ 100,
+    /* command_us = */ 50,
+    /* status_read_us = */ 1,
     /* volts_per_lsb = */ 7.629627e-5,
     /* reference = */ 4.0985,
     /* code_socket2 = */ 0x02,
@@ -33,7 +39,8 @@ constexpr DcadcConfig config = {
 struct DcadcState {
     uint32_t mode, mux;
     int32_t result;
-    int busy;
+    uint64_t busy_until;      // board time the command ends
+    uint64_t conversion_us;   // the scenario may lengthen a conversion
     bool busy_stuck, not_ready;
     std::map<uint32_t, double> volts;   // by multiplexer code
     unsigned conversions, calibrations;
@@ -43,9 +50,22 @@ DcadcState st;
 void reset()
 {
     st = DcadcState{};
+    st.conversion_us = config.conversion_us;
     // Open sockets: nothing pulls the divider down.
     st.volts[config.code_socket2] = 4.2;
     st.volts[config.code_socket3] = 4.2;
+}
+
+// The time a status read takes passes on the board clock.
+void bus_access()
+{
+    if (sim_virtual_time()) {
+        sim_advance_us(config.status_read_us);
+        return;
+    }
+    const uint64_t until = sim_now_us() + config.status_read_us;
+    while (sim_now_us() < until) {
+    }
 }
 
 uint32_t core_read(uint32_t offset)
@@ -54,13 +74,11 @@ uint32_t core_read(uint32_t offset)
     case 0x020: return st.mode;
     case 0x024: {
         uint32_t s = 0;
-        if (st.busy_stuck || st.busy > 0) {
+        if (st.busy_stuck || sim_now_us() < st.busy_until)
             s |= 1u << 31;
-            if (st.busy > 0)
-                --st.busy;
-        }
         if (st.not_ready)
             s |= 1u << 30;
+        bus_access();
         return s;
     }
     case 0x028: return static_cast<uint32_t>(st.result);
@@ -75,7 +93,7 @@ void core_write(uint32_t offset, uint32_t value)
     case 0x020: st.mode = value; break;
     case 0x02C: st.mux = value; break;
     case 0x024:
-        st.busy = config.busy_reads;
+        st.busy_until = sim_now_us() + (value == 0x38 || value == 0x39 ? st.conversion_us : config.command_us);
         if (value == 0x38 || value == 0x39) {
             auto v = st.volts.find(st.mux);
             double volts = v == st.volts.end() ? 0.0 : v->second;
@@ -93,7 +111,8 @@ void core_write(uint32_t offset, uint32_t value)
 double divider_volts(double ohms) { return config.reference * (ohms + 99.8) / (ohms + 99.8 + 2200.0); }
 
 // Scenario keys: sensor2_resistor <ohms|open>, sensor3_resistor <ohms|open>,
-// dc_input <code> <volts>, dcadc_busy_stuck on|off, dcadc_not_ready on|off.
+// dc_input <code> <volts>, dcadc_busy_stuck on|off, dcadc_not_ready on|off,
+// dcadc_conversion_us <microseconds>.
 bool scenario(const std::string& key, const std::string& value)
 {
     if (key == "sensor2_resistor" || key == "sensor3_resistor") {
@@ -113,6 +132,14 @@ bool scenario(const std::string& key, const std::string& value)
     }
     if (key == "dcadc_busy_stuck") {
         st.busy_stuck = value != "off";
+        return true;
+    }
+    if (key == "dcadc_conversion_us") {
+        char* end = nullptr;
+        unsigned long us = strtoul(value.c_str(), &end, 10);
+        if (end == value.c_str())
+            return false;
+        st.conversion_us = us;
         return true;
     }
     if (key == "dcadc_not_ready") {

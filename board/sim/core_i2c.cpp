@@ -8,10 +8,15 @@
 // (socket 3) or the infrared thermometer's line.
 //
 // Devices, by line and bus address:
-//   any line   0x50 sensor memory (256 bytes, 8-byte write pages)
+//   any line   0x50 sensor memory (256 bytes, 8-byte write pages; after a
+//              write its 5 ms write cycle runs on the board clock, and
+//              meanwhile it does not answer its address)
 //   any line   0x20 IO expander (one port byte)
 //   any line   0x58 thermocouple converter (5 bytes on read)
-//   any line   SHT11 humidity sensor (its own start sequence, commands 03 and 05)
+//   any line   SHT11 humidity sensor (its own start sequence, commands 03 and
+//              05; a measurement is ready 80 ms (humidity, 12 bits) or 320 ms
+//              (temperature, 14 bits) of board time after its command, and
+//              until then the data line reads high)
 //   IR line    0x00 MLX90614 (register 7: object temperature)
 // Each is present when the scenario puts it on a line.
 #include "board/sim/sim.h"
@@ -26,10 +31,15 @@ namespace {
 struct I2cConfig {
     uint32_t reg;
     int busy_reads;     // reads of done 0 after a request
+    uint64_t memory_write_cycle_us;
+    uint64_t sht11_humidity_us, sht11_temperature_us;
 };
 constexpr I2cConfig config = {
     /* reg = */ 0x0F4,
     /* busy_reads = */ 2,
+    /* memory_write_cycle_us = */ 5000,
+    /* sht11_humidity_us = */ 80000,
+    /* sht11_temperature_us = */ 320000,
 };
 
 enum class Phase { Idle, Address, Register, Data, Read, ShtCommand, ShtRead };
@@ -43,6 +53,8 @@ struct Line {
     int32_t tc_microvolts;
     double tc_board;
     double ir_temperature;
+    uint64_t memory_busy_until;   // board time the write cycle ends
+    uint64_t sht11_ready_at;      // board time the measurement is ready
 };
 
 struct I2cState {
@@ -59,6 +71,7 @@ struct I2cState {
     int out_pos, out_len;
     uint8_t sht_command;
     unsigned writes_to_memory;
+    bool memory_written;  // the transaction wrote into the memory
 };
 I2cState st;
 
@@ -97,6 +110,9 @@ void on_start(bool sht_sequence)
 
 void on_stop()
 {
+    if (st.memory_written)
+        cur().memory_busy_until = sim_now_us() + config.memory_write_cycle_us;
+    st.memory_written = false;
     st.phase = Phase::Idle;
     finish(false);
 }
@@ -124,7 +140,7 @@ bool present(int device)
 {
     Line& l = cur();
     switch (device) {
-    case 0x50: return l.memory;
+    case 0x50: return l.memory && sim_now_us() >= l.memory_busy_until;
     case 0x20: return l.expander;
     case 0x58: return l.thermocouple;
     case 0x00: return line_index() == 2 && l.infrared;
@@ -167,6 +183,7 @@ void on_send(uint8_t b)
         if (st.device == 0x50) {
             l.mem[st.pointer] = b;
             ++st.writes_to_memory;
+            st.memory_written = true;
             // Within its 8-byte page, as the memory chip writes.
             st.pointer = static_cast<uint8_t>(st.page_start | ((st.pointer + 1) & 7));
         }
@@ -195,6 +212,7 @@ void on_send(uint8_t b)
             st.out = {hi, lo, static_cast<uint8_t>(l.bad_crc ? crc ^ 0x5A : crc), 0, 0};
             st.out_len = 3;
             st.out_pos = 0;
+            l.sht11_ready_at = sim_now_us() + (b == 0x05 ? config.sht11_humidity_us : config.sht11_temperature_us);
         }
         finish(false);
         return;
@@ -208,6 +226,8 @@ void on_receive()
 {
     if (st.phase == Phase::Read && st.device == 0x50) {
         st.rx = cur().mem[st.pointer++];
+    } else if (st.phase == Phase::ShtRead && sim_now_us() < cur().sht11_ready_at) {
+        st.rx = 0xFF;   // still converting: the sensor holds its data line high
     } else if (st.out_pos < st.out_len) {
         st.rx = st.out[st.out_pos++];
     } else {

@@ -3,7 +3,8 @@
 //
 // Bits 31..24 red, 23..16 blue, 15..8 green, active-low (255 dark).  The
 // register keeps what was written; tests read it back and, while a person
-// drives the board, every change of colour is shown at the terminal.
+// drives the board, the terminal view shows its colour under the panel and
+// every change is logged by name.
 #include "board/sim/sim.h"
 
 #include <cstdio>
@@ -60,9 +61,9 @@ void write_reg(uint32_t, uint32_t value)
     const char* after = colour_of(st.reg);
     if (before != after) {
         sim_journal("led %s", after);
+        // The terminal view shows the colour on its LED line; the log says it.
         if (sim_terminal())
-            fprintf(stderr, "[board] LED \033[48;2;%u;%u;%um  \033[0m %s\n", level(value, 24), level(value, 8),
-                    level(value, 16), after);
+            fprintf(stderr, "[board] LED %s\n", after);
     }
 }
 

@@ -8,7 +8,8 @@
 // + 1) Hz, whose session count grows with the board clock and stops at
 // nrtorecord, and whose sample sum is the count times the selected
 // input's DC part; the scenario can stall the count at a number of samples
-// or hold a triggered start without its trigger; -104 is counted and does
+// or hold a triggered start without its trigger, and pause it at a count
+// for a time after which it grows again; -104 is counted and does
 // nothing else.  A read returns the recorded samples not yet read (s16,
 // little-endian), as many as fit, or none.  Several descriptors may be open
 // at once.  The scenario sets the driver's status, a count that never
@@ -17,6 +18,7 @@
 #include "board/sim/sim_internal.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <cerrno>
 #include <cstdlib>
@@ -68,6 +70,13 @@ struct AcadcState {
     bool hold_trigger;     // a triggered start never sees its trigger
     bool triggered_start;
     unsigned nudges;
+    // Pauses of the count: at samples it stands still for seconds, then it
+    // grows again at the rate; in the order of their counts.
+    struct Pause {
+        uint32_t at;
+        double seconds;
+    };
+    std::vector<Pause> pauses;
 };
 AcadcState st;
 
@@ -85,7 +94,15 @@ void update_counts()
     if (!st.recording || st.stalled)
         return;
     double rate = config.base_rate_hz / (st.rec.samplerate_divider + 1);
-    double n = static_cast<double>(sim_now_us() - st.start_us) * rate / 1e6;
+    double elapsed = static_cast<double>(sim_now_us() - st.start_us) / 1e6;
+    double paused = 0;   // the time of the pauses passed so far
+    for (const AcadcState::Pause& p : st.pauses) {
+        double reached = p.at / rate + paused;   // when the count reaches the pause
+        if (elapsed <= reached)
+            break;
+        paused += std::min(p.seconds, elapsed - reached);
+    }
+    double n = (elapsed - paused) * rate;
     uint32_t count = static_cast<uint32_t>(std::min<double>(n, st.rec.nrtorecord));
     if (st.hold_trigger && st.triggered_start)
         count = 0;
@@ -194,6 +211,7 @@ int ioctl_dev(SimFile*, long request, void* arg)
 }
 
 // "acadc_status <status>", "acadc_stall [off]", "acadc_stall_at <samples>",
+// "acadc_pause <samples> <seconds>" (repeatable; "acadc_pause off" clears),
 // "acadc_overflow on", "acadc_hold_trigger on"; the signal settings of
 // sim_signal.cpp.
 bool scenario(const std::string& key, const std::string& value)
@@ -208,6 +226,21 @@ bool scenario(const std::string& key, const std::string& value)
     }
     if (key == "acadc_stall_at") {
         st.stall_at = static_cast<uint32_t>(strtoul(value.c_str(), nullptr, 0));
+        return true;
+    }
+    if (key == "acadc_pause") {
+        if (value == "off") {
+            st.pauses.clear();
+            return true;
+        }
+        char* end = nullptr;
+        unsigned long at = strtoul(value.c_str(), &end, 0);
+        double seconds = strtod(end, nullptr);
+        if (end == value.c_str() || seconds <= 0)
+            return false;
+        st.pauses.push_back({static_cast<uint32_t>(at), seconds});
+        std::sort(st.pauses.begin(), st.pauses.end(),
+                  [](const AcadcState::Pause& a, const AcadcState::Pause& b) { return a.at < b.at; });
         return true;
     }
     if (key == "acadc_hold_trigger") {

@@ -1,9 +1,11 @@
 // dev_ds1306.cpp: model of the real-time clock driver (DS1306) behind
 // "/dev/zelm_ds1306".
 //
-// The clock runs on the board clock: it keeps an offset from the board's
-// wall clock, which a write (request -101) moves.  Being battery-backed it
-// keeps its setting over a restart: the offset lives in
+// The clock runs on the board clock.  Set in this run (request -101 or the
+// scenario) it holds its own time, whatever the board's wall clock is set
+// to afterwards; otherwise it keeps an offset from the wall clock, the one
+// it had when the last run ended.  Being battery-backed it keeps its
+// setting over a restart: the offset from the wall clock lives in
 // "<root>/.board/zelm_ds1306.offset".  Request -100 fills the
 // time record (nine 32-bit integers: seconds, minutes, hours, day, month
 // 1..12, four-digit year, three of the driver's own), -102 the 84-byte
@@ -41,6 +43,9 @@ constexpr const char* field_names[6] = {"seconds", "minutes", "hours", "day", "m
 struct RtcState {
     bool loaded;            // offset read from its file
     time_t offset;          // clock time minus the board's wall clock
+    bool set;               // set in this run: at_zero holds the time
+    time_t at_zero;         // the clock's time at board time 0
+    time_t stored;          // the offset in the file
     int32_t driver[3];      // the record's last three integers
     bool forced[6];
     int32_t forced_value[6];
@@ -66,11 +71,16 @@ void ensure_loaded()
     long long off = 0;
     if (fscanf(fp, "%lld", &off) == 1)
         st.offset = static_cast<time_t>(off);
+    st.stored = st.offset;
     fclose(fp);
 }
 
+// The board's wall clock at board time 0.
+time_t wall_at_zero() { return board_time() - static_cast<time_t>(sim_now_us() / 1000000u); }
+
 void store_offset()
 {
+    st.stored = st.offset;
     std::string path = offset_path();
     if (path.empty())
         return;
@@ -165,14 +175,23 @@ bool scenario(const std::string& key, const std::string& value)
 void sim_rtc_set(time_t t)
 {
     st.loaded = true;
-    st.offset = t - board_time();
+    st.set = true;
+    st.at_zero = t - static_cast<time_t>(sim_now_us() / 1000000u);
+    st.offset = st.at_zero - wall_at_zero();
     store_offset();
 }
 
 time_t sim_rtc_now()
 {
     ensure_loaded();
-    return board_time() + st.offset;
+    if (!st.set)
+        return board_time() + st.offset;
+    // A wall clock set after the clock leaves its time alone; the file
+    // keeps the offset from the wall clock as it is now.
+    st.offset = st.at_zero - wall_at_zero();
+    if (st.offset != st.stored)
+        store_offset();
+    return st.at_zero + static_cast<time_t>(sim_now_us() / 1000000u);
 }
 unsigned sim_rtc_writes() { return st.writes; }
 

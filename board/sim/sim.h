@@ -83,7 +83,9 @@ bool sim_terminal();
 // ---- Clock ---------------------------------------------------------------
 uint64_t sim_now_us();
 void sim_advance_us(uint64_t us);                // virtual time only
-void sim_set_wall_clock(time_t at_start);        // wall clock at time 0
+// The wall clock (UTC) at board time 0: on virtual time 2026-01-01
+// 00:00:00 unless set, on real time the host's time.
+void sim_set_wall_clock(time_t at_start);
 
 // ---- Faults ----------------------------------------------------------------
 void sim_fault_open(const std::string& path, bool fail);
@@ -113,6 +115,9 @@ const std::vector<std::string>& sim_commands();
 int sim_scenario_line(const std::string& line, const std::string& where);
 int sim_scenario_file(const std::string& path);
 int sim_scenario_text(const std::string& text);
+// Whether a line since the reset set a sensor signal ("signal ..." or
+// "<seconds> set signal ...").
+bool sim_scenario_sets_signal();
 // A setting by name; the devices' and cores' own settings included.
 bool sim_setting(const std::string& key, const std::string& value);
 // Key code by name ("F1", "ENTER", "ON", "PLUG1", "0x83", "12").
@@ -152,8 +157,12 @@ struct SimSignal {
     double burst_period_s = 0;   // 0: no burst
 };
 void sim_signal_set(int channel, const SimSignal& s);
-// The converter's reference of this board (5.0 V, or 4.096 V).
+// The converter's reference: by default the one the board is built with,
+// as its PCB number in the parameter memory says (4.096 V on the
+// reference boards, 272..., 501..., 507..., which the provisioned memory
+// makes it; else 5.0 V); a setting overrides it, 0 back to the board's.
 void sim_set_reference_volts(double volts);
+double sim_reference_volts();
 // What the converter sees of the selected channel at a time, in LSB:
 // the RMS of the AC part and the DC part, after the amplification of the
 // channel's amplification field, the first-stage switch, the digital gain

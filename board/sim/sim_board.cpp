@@ -36,7 +36,10 @@ std::string root_dir;
 bool virtual_time = true;
 uint64_t virtual_now_us = 0;
 uint64_t real_start_us = 0;
-time_t wall_at_start = 1767225600;  // 2026-01-01 00:00:00 UTC
+// The wall clock at board time 0: on virtual time a fixed start, so that
+// every run sees the same dates; on real time the host's time.
+constexpr time_t VIRTUAL_WALL_START = 1767225600;  // 2026-01-01 00:00:00 UTC
+time_t wall_at_start = VIRTUAL_WALL_START;
 uint64_t time_limit_us = 0;
 bool limit_signalled = false;
 bool terminal_keys = false;
@@ -53,6 +56,15 @@ uint64_t host_monotonic_us()
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+// The host's wall clock at board time 0 of a run on real time.
+time_t host_wall_at_start()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    uint64_t since_start_us = host_monotonic_us() - real_start_us;
+    return ts.tv_sec - static_cast<time_t>(since_start_us / 1000000u);
 }
 
 OpenSlot* slot_of(int fd)
@@ -105,7 +117,7 @@ void sim_reset()
         s.used = false;
     virtual_now_us = 0;
     real_start_us = host_monotonic_us();
-    wall_at_start = 1767225600;
+    wall_at_start = virtual_time ? VIRTUAL_WALL_START : host_wall_at_start();
     time_limit_us = 0;
     limit_signalled = false;
     fail_open_paths.clear();
@@ -138,7 +150,12 @@ void sim_set_root(const std::string& dir)
 }
 
 const std::string& sim_root() { return root_dir; }
-void sim_set_virtual_time(bool on) { virtual_time = on; }
+void sim_set_virtual_time(bool on)
+{
+    if (on != virtual_time)
+        wall_at_start = on ? VIRTUAL_WALL_START : host_wall_at_start();
+    virtual_time = on;
+}
 bool sim_virtual_time() { return virtual_time; }
 void sim_set_time_limit_s(double seconds)
 {
@@ -385,10 +402,28 @@ void board_sleep_us(uint64_t us)
 time_t board_time() { return wall_at_start + static_cast<time_t>(sim_now_us() / 1000000u); }
 
 // ---- The window seam: only the "/dev/mem" model maps -------------------------
+// A register call through a window that is not mapped (null, never mapped,
+// or unmapped) reaches no register: it is journalled, a read gives 0 and a
+// write is dropped.  On the instrument such a call goes through a stale or
+// null pointer.
 
 struct BoardWindow {
     int memfd;
 };
+
+namespace {
+
+std::vector<const BoardWindow*> mapped_windows;   // kept over a reset: the drivers hold theirs
+
+bool window_mapped(const BoardWindow* window, const char* what, uint32_t offset)
+{
+    if (window && std::find(mapped_windows.begin(), mapped_windows.end(), window) != mapped_windows.end())
+        return true;
+    sim_journal("refused register %s at 0x%03X through an unmapped window", what, offset);
+    return false;
+}
+
+}  // namespace
 
 BoardWindow* board_map_window(int memfd, uint32_t phys_addr, size_t length)
 {
@@ -398,9 +433,36 @@ BoardWindow* board_map_window(int memfd, uint32_t phys_addr, size_t length)
         errno = EINVAL;
         return nullptr;
     }
-    return new BoardWindow{memfd};
+    auto* window = new BoardWindow{memfd};
+    mapped_windows.push_back(window);
+    return window;
 }
 
-void board_unmap_window(BoardWindow* window) { delete window; }
-uint32_t board_reg_read(BoardWindow*, uint32_t offset) { return sim_window_read(offset); }
-void board_reg_write(BoardWindow*, uint32_t offset, uint32_t value) { sim_window_write(offset, value); }
+void board_unmap_window(BoardWindow* window)
+{
+    auto at = std::find(mapped_windows.begin(), mapped_windows.end(), window);
+    if (at == mapped_windows.end())
+        return;
+    mapped_windows.erase(at);
+    delete window;
+}
+
+uint32_t board_reg_read(BoardWindow* window, uint32_t offset)
+{
+    return window_mapped(window, "read", offset) ? sim_window_read(offset) : 0;
+}
+
+void board_reg_write(BoardWindow* window, uint32_t offset, uint32_t value)
+{
+    if (window_mapped(window, "write", offset))
+        sim_window_write(offset, value);
+}
+
+// ---- Busy waits ---------------------------------------------------------------
+// An empty loop round takes about 40 ns on the instrument's processor; the
+// simulated board lets that time pass on its clock.
+void board_spin(uint64_t rounds)
+{
+    constexpr uint64_t ROUND_NS = 40;
+    board_sleep_us(rounds * ROUND_NS / 1000);
+}

@@ -2,7 +2,11 @@
 // for golden images that review as text.
 #include "board/sim/sim_lcd.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <png.h>
 #include <sstream>
 
@@ -11,6 +15,30 @@ namespace {
 bool pixel(const std::array<uint8_t, 1024>& image, int x, int y) { return (image[(y / 8) * 128 + x] >> (y % 8)) & 1; }
 
 }  // namespace
+
+std::string sim_next_screen_name(const std::string& folder)
+{
+    static constexpr const char* prefix = "qorda-screen-";
+    static constexpr const char* suffix = ".png";
+    unsigned long highest = 0;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            size_t p = strlen(prefix), s = strlen(suffix);
+            if (name.size() <= p + s || name.compare(0, p, prefix) != 0 ||
+                name.compare(name.size() - s, s, suffix) != 0)
+                continue;
+            std::string digits = name.substr(p, name.size() - p - s);
+            if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+                continue;
+            highest = std::max(highest, strtoul(digits.c_str(), nullptr, 10));
+        }
+        closedir(d);
+    }
+    char name[64];
+    snprintf(name, sizeof name, "%s%03lu%s", prefix, highest + 1, suffix);
+    return name;
+}
 
 int sim_write_png(const std::string& path, const std::array<uint8_t, 1024>& image)
 {

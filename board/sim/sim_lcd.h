@@ -30,6 +30,10 @@ const uint16_t* sim_lcd_properties();     // the driver's 14 fields
 
 // A 1024-byte page-organised image as a PNG (black pixels on white).
 int sim_write_png(const std::string& path, const std::array<uint8_t, 1024>& image);
+// The name of the next panel picture in a folder: "qorda-screen-NNN.png"
+// one above the highest number there (001 in a folder without any), so a
+// run never overwrites the pictures of an earlier one.
+std::string sim_next_screen_name(const std::string& folder);
 // The same as a plain PBM (P1), for golden images.
 std::string sim_image_pbm(const std::array<uint8_t, 1024>& image);
 int sim_read_pbm(const std::string& text, std::array<uint8_t, 1024>* image);

@@ -1,7 +1,7 @@
 // sim_main.cpp: the process entry on the simulated board.
 #include "board/sim/sim.h"
 #include "board/sim/sim_run.h"
-#include "core/qordaapp.h"
+#include "app/qordaapp.h"
 #include "tools/demo_db.h"
 
 #include <cstdio>
@@ -36,8 +36,8 @@ int main(int argc, char** argv)
     }
     if (sim_prepare(opts) != 0)
         return 2;
-    // Without a scenario of its own the demo board carries a changing signal.
-    if (opts.demo && opts.scenarios.empty() && sim_scenario_text(demo_signal()) != 0)
+    // Unless a scenario sets a signal, the demo board carries a changing one.
+    if (opts.demo && !sim_scenario_sets_signal() && sim_scenario_text(demo_signal()) != 0)
         return 2;
     // A person starting the instrument on a fresh root gets a route to walk.
     if (opts.demo && (demo_db_ensure_route_database() != 0 || demo_db_ensure_tank_test_database() != 0))

@@ -26,6 +26,7 @@ struct Timed {
 };
 std::vector<Timed> timed;   // sorted by time, then by order of writing
 uint64_t timed_count = 0;
+bool signal_set = false;    // a line set a sensor signal, at once or timed
 
 struct KeyName {
     const char* name;
@@ -211,8 +212,10 @@ int sim_scenario_line(const std::string& raw, const std::string& where)
         return 0;
     double at;
     if (!parse_seconds(first, &at)) {
-        if (sim_setting(first, rest))
+        if (sim_setting(first, rest)) {
+            signal_set = signal_set || first == "signal";
             return 0;
+        }
         fprintf(stderr, "%s: unknown setting: %s\n", where.c_str(), raw.c_str());
         return -1;
     }
@@ -232,6 +235,7 @@ int sim_scenario_line(const std::string& raw, const std::string& where)
         std::string key, value;
         split_key(args, &key, &value);
         add_timed(at, 0, key, value);
+        signal_set = signal_set || key == "signal";
         return 0;
     }
     uint32_t code;
@@ -275,7 +279,10 @@ void sim_timed_reset()
 {
     timed.clear();
     timed_count = 0;
+    signal_set = false;
 }
+
+bool sim_scenario_sets_signal() { return signal_set; }
 
 uint64_t sim_timed_next_us() { return timed.empty() ? UINT64_MAX : timed.front().at_us; }
 

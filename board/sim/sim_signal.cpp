@@ -7,7 +7,9 @@
 // hundreds and tens digits are the three stages in tens of dB), muted
 // while the channel's first-stage amplifier is switched off, times the
 // FPGA's digital gain (16.16), quantised with the board's reference
-// (Vref / 65535 per LSB), less the converter's offset correction
+// (Vref / 65535 per LSB: 4.096 V on the boards whose PCB number, as their
+// parameter memory holds it, is of a reference group, else 5.0 V; a
+// scenario's `reference` overrides it), less the converter's offset correction
 // (register 0x328), and clipped at full scale: what the converter's
 // samples hold.  The RMS core sees it through the FPGA's IIR filter, which
 // runs at 256 kHz (the rate at which the filters' band edges fall): the
@@ -30,19 +32,40 @@
 namespace {
 
 struct SignalConfig {
-    double reference_v;
+    double reference_v;            // an ordinary board
+    double reference_board_v;      // a board of a reference group
+    uint32_t reference_groups[3];  // PCB number / 1000000
+    size_t pcb_number_offset;      // big-endian in the device block
     double full_scale_lsb;
 };
 constexpr SignalConfig config = {
     /* reference_v = */ 5.0,
+    /* reference_board_v = */ 4.096,
+    /* reference_groups = */ {272, 501, 507},
+    /* pcb_number_offset = */ 2,
     /* full_scale_lsb = */ 32767.0,
 };
 
 struct SignalState {
     std::array<SimSignal, 4> channel;   // 1 to 3 used
-    double reference_v;
+    double reference_v;                 // 0: the board's own
 };
 SignalState st;
+
+// The reference the board is built with, by the PCB number its
+// parameter memory holds.
+double board_reference_v()
+{
+    const uint8_t* p = sim_eeprom_image() + config.pcb_number_offset;
+    uint32_t pcb = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+                   static_cast<uint32_t>(p[2]) << 8 | p[3];
+    for (uint32_t group : config.reference_groups)
+        if (pcb / 1000000u == group)
+            return config.reference_board_v;
+    return config.reference_v;
+}
+
+double reference_v() { return st.reference_v > 0 ? st.reference_v : board_reference_v(); }
 
 double amplification_db(uint16_t field)
 {
@@ -56,7 +79,7 @@ double amplification_db(uint16_t field)
 void sim_signal_reset()
 {
     st.channel.fill(SimSignal{});
-    st.reference_v = config.reference_v;
+    st.reference_v = 0;
 }
 
 void sim_signal_set(int channel, const SimSignal& s)
@@ -68,6 +91,7 @@ void sim_signal_set(int channel, const SimSignal& s)
 }
 
 void sim_set_reference_volts(double volts) { st.reference_v = volts; }
+double sim_reference_volts() { return reference_v(); }
 
 namespace {
 
@@ -86,7 +110,7 @@ bool chain_of_selected(const SimSignal** s, double* lsb_per_volt)
     *s = &st.channel[static_cast<size_t>(input)];
     double gain = std::pow(10.0, amplification_db(sim_acadc_amplification(sel)) / 20.0) *
                   static_cast<double>(sim_digital_gain()) / 65536.0;
-    *lsb_per_volt = gain / (st.reference_v / 65535.0);
+    *lsb_per_volt = gain / (reference_v() / 65535.0);
     return true;
 }
 

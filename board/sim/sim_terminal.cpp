@@ -17,6 +17,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <ncurses.h>
@@ -41,6 +42,19 @@ constexpr TermKey term_keys[] = {
     {'Q', 0x90, "unplug 1"}, {'W', 0x91, "unplug 2"}, {'E', 0x92, "unplug 3"}, {'R', 0x93, "unplug 4"}, {'T', 0x94, "unplug 5"},
 };
 
+// The key LED's colours on the terminal: the colour pair of each, with an
+// eight-colour terminal's nearest colour and a 256-colour terminal's.
+struct LedColour {
+    const char* name;
+    short basic, rich;
+};
+constexpr LedColour led_colours[] = {
+    {"red", COLOR_RED, 196},       {"green", COLOR_GREEN, 46},    {"blue", COLOR_BLUE, 21},
+    {"orange", COLOR_YELLOW, 208}, {"yellow", COLOR_YELLOW, 226}, {"magenta", COLOR_MAGENTA, 201},
+    {"cyan", COLOR_CYAN, 51},      {"white", COLOR_WHITE, 231},
+};
+constexpr short LED_PAIR_BASE = 1;
+
 constexpr const char* LEGEND =
     "1 2 3 F1-F3  s Save  m Measure  arrows  Enter  l backlight  o ON  qwert plug 1-5  QWERT unplug  x PNG  Ctrl-C quit";
 
@@ -52,7 +66,7 @@ WINDOW* log_win = nullptr;
 std::deque<std::string> log_lines;
 std::string log_partial;
 uint64_t drawn_version = ~0ull;
-int png_count = 0;
+const char* drawn_led = nullptr;
 std::string status_note;
 
 void finish()
@@ -94,6 +108,11 @@ bool start()
         failed = true;
         return false;
     }
+    if (has_colors() && start_color() == OK) {
+        use_default_colors();
+        for (size_t i = 0; i < sizeof led_colours / sizeof led_colours[0]; ++i)
+            init_pair(static_cast<short>(LED_PAIR_BASE + i), -1, COLORS >= 256 ? led_colours[i].rich : led_colours[i].basic);
+    }
     cbreak();
     noecho();
     nodelay(stdscr, TRUE);
@@ -104,7 +123,7 @@ bool start()
     dup2(p[1], STDOUT_FILENO);
     dup2(p[1], STDERR_FILENO);
     close(p[1]);
-    int top = LINES >= 40 && COLS >= 130 ? 36 : 20;
+    int top = LINES >= 40 && COLS >= 130 ? 37 : 21;   // under the panel, legend and LED line
     log_win = newwin(LINES > top ? LINES - top : 1, COLS, top < LINES ? top : LINES - 1, 0);
     scrollok(log_win, TRUE);
     started = true;
@@ -136,6 +155,27 @@ void drain_log()
     }
     if (any)
         wnoutrefresh(log_win);
+}
+
+// The key LED as a lit patch in its colour, with its name.
+void draw_led(int row)
+{
+    drawn_led = sim_kbled_colour();
+    move(row, 0);
+    clrtoeol();
+    mvaddstr(row, 0, "LED ");
+    short pair = 0;
+    for (size_t i = 0; i < sizeof led_colours / sizeof led_colours[0]; ++i)
+        if (strcmp(led_colours[i].name, drawn_led) == 0)
+            pair = static_cast<short>(LED_PAIR_BASE + i);
+    bool coloured = pair && has_colors();
+    if (coloured)
+        attron(COLOR_PAIR(pair));
+    addstr(coloured ? "    " : "[  ]");
+    if (coloured)
+        attroff(COLOR_PAIR(pair));
+    addstr(" ");
+    addstr(drawn_led);
 }
 
 void draw_panel()
@@ -184,6 +224,7 @@ void draw_panel()
         addstr("-");
     addstr("+");
     mvaddnstr(3 + rows, 0, LEGEND, COLS);
+    draw_led(4 + rows);
     wnoutrefresh(stdscr);
 }
 
@@ -198,9 +239,8 @@ void press(uint32_t code, const char* name)
 
 void save_png()
 {
-    char name[64];
-    snprintf(name, sizeof name, "qorda-screen-%03d.png", ++png_count);
-    status_note = sim_write_png(name, sim_lcd_panel().ram) == 0 ? std::string("saved ") + name : "PNG not saved";
+    std::string name = sim_next_screen_name(".");
+    status_note = sim_write_png(name, sim_lcd_panel().ram) == 0 ? "saved " + name : "PNG not saved";
     drawn_version = ~0ull;
 }
 
@@ -227,7 +267,7 @@ void sim_terminal_poll()
             if (k.ch == ch)
                 press(k.code, k.name);
     }
-    if (sim_lcd_panel().version != drawn_version) {
+    if (sim_lcd_panel().version != drawn_version || sim_kbled_colour() != drawn_led) {
         draw_panel();
         touchwin(log_win);   // the panel's screen lies under the log window
         wnoutrefresh(log_win);

@@ -1171,9 +1171,11 @@ static void emit_structures(std::ostream& c, std::ostream& ids, const std::strin
   for (int no = 0; no < STRUCTURES; ++no) {
     const Structure& s = structures[no];
     if (!s.defined) continue;
-    std::vector<uint8_t> all = {static_cast<uint8_t>(s.base & 0xFF), static_cast<uint8_t>(s.base >> 8),
-                                static_cast<uint8_t>(s.items)};
-    all.insert(all.end(), s.bytes.begin(), s.bytes.end());
+    std::vector<uint8_t> all(3 + s.bytes.size());
+    all[0] = static_cast<uint8_t>(s.base & 0xFF);
+    all[1] = static_cast<uint8_t>(s.base >> 8);
+    all[2] = static_cast<uint8_t>(s.items);
+    std::copy(s.bytes.begin(), s.bytes.end(), all.begin() + 3);
     c << "// " << fs::path(s.file).filename().string() << "\n";
     c << "alignas(4) static const uint8_t structure_" << no << "[] = {\n";
     hex_bytes(c, all);

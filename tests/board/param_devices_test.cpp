@@ -85,6 +85,43 @@ TEST_F(ParamDevicesTest, ClockWriteMovesTheClockAndKeepsTheDriverWords)
     board_close(fd);
 }
 
+// The clock's time and the board's wall clock are two settings: whichever
+// comes first, the clock shows its own time.
+TEST_F(ParamDevicesTest, ClockKeepsItsTimeWhateverTheWallClockIsSetToAfterIt)
+{
+    struct Case {
+        const char* scenario;
+        const char* clock;
+    };
+    const Case cases[] = {
+        {"rtc_time 2026-03-04 10:00:00\nwall_clock 2026-03-04 10:00:00\n", "2026-03-04 10:00:05"},
+        {"wall_clock 2026-03-04 10:00:00\nrtc_time 2026-03-04 10:00:00\n", "2026-03-04 10:00:05"},
+        {"rtc_time 2026-03-04 10:00:00\nwall_clock 2030-01-01 00:00:00\n", "2026-03-04 10:00:05"},
+        {"wall_clock 2030-01-01 00:00:00\n", "2030-01-01 00:00:05"},
+    };
+    for (const Case& c : cases) {
+        sim_reset();
+        sim_set_root(test_root("clock-order"));
+        ASSERT_EQ(sim_scenario_text(c.scenario), 0) << c.scenario;
+        board_sleep_us(5000000);
+        time_t now = sim_rtc_now();
+        char text[32];
+        strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", gmtime(&now));
+        EXPECT_STREQ(text, c.clock) << c.scenario;
+    }
+}
+
+// Over a restart the clock keeps its distance from the wall clock, as a
+// battery-backed clock that ran on while the instrument was off.
+TEST_F(ParamDevicesTest, ClockKeepsItsOffsetFromTheWallClockOverARestart)
+{
+    ASSERT_EQ(sim_scenario_text("rtc_time 2026-03-04 11:00:00\nwall_clock 2026-03-04 10:00:00\n"), 0);
+    EXPECT_EQ(sim_rtc_now(), board_time() + 3600);
+    sim_reset();
+    ASSERT_EQ(sim_scenario_text("wall_clock 2026-06-01 08:00:00\n"), 0);
+    EXPECT_EQ(sim_rtc_now(), board_time() + 3600);
+}
+
 TEST_F(ParamDevicesTest, GaugeReportsPageThreeAsItsBatteryData)
 {
     ASSERT_TRUE(sim_setting("battery_page", "3 0x2A 0 0 0 9 0xE8 0x03 0"));

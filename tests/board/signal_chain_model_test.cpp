@@ -3,6 +3,7 @@
 #include "board/board.h"
 #include "board/sim/sim.h"
 #include "board/sim/sim_internal.h"
+#include "support/instrument_run.h"
 
 #include <gtest/gtest.h>
 
@@ -40,14 +41,64 @@ TEST_F(SignalModelTest, ScenarioLevelReachesTheConverter)
     set_field(0x1E, 40);   // sensor 1: 40 dB
     double ac = 0, dc = 0;
     sim_signal_at_converter(0, &ac, &dc);
-    EXPECT_NEAR(ac, 0.1 / (5.0 / 65535), 1e-6);   // 1 mV x 100
+    // The default board is a reference board (4.096 V).
+    EXPECT_NEAR(ac, 0.1 / (4.096 / 65535), 1e-6);   // 1 mV x 100
     set_field(0x06, 4);    // channel 4 is wired as channel 2
     set_field(0x20, 3001); // sensor 2 field unused; channel 4's own field: 30 dB stage code
     set_field(0x24, 3001);
     sim_signal_at_converter(0, &ac, &dc);
-    EXPECT_NEAR(dc, 0.01 * std::pow(10, 1.5) / (5.0 / 65535), 1e-6);
+    EXPECT_NEAR(dc, 0.01 * std::pow(10, 1.5) / (4.096 / 65535), 1e-6);
     // Clipped at full scale: the peaks of the AC part stay inside.
     EXPECT_NEAR(ac, (32767 - dc) / std::sqrt(2.0), 1e-6);
+}
+
+// The converter's reference is the one the board is built with, as the
+// PCB number in its parameter memory says, unless a setting overrides it.
+TEST_F(SignalModelTest, ReferenceFollowsTheBoardItSimulates)
+{
+    struct Case {
+        const char* what;
+        const char* scenario;
+        double volts;
+    };
+    const Case cases[] = {
+        {"provisioned memory: an ATEX board", "", 4.096},
+        {"PCB 271000042: an ordinary board", "eeprom_byte 2 0x10 0x27 0x21 0xEA\n", 5.0},
+        {"PCB 501000001", "eeprom_byte 2 0x1D 0xDC 0xA7 0x41\n", 4.096},
+        {"PCB 507000001", "eeprom_byte 2 0x1E 0x38 0x34 0xC1\n", 4.096},
+        {"unformatted memory", "eeprom zeros\n", 5.0},
+        {"a setting wins", "reference 5.0\n", 5.0},
+    };
+    for (const Case& c : cases) {
+        sim_reset();
+        sim_set_root(test_root("signal-reference"));
+        ASSERT_EQ(sim_scenario_text(std::string(c.scenario) + "signal 1 sine 0.001 40000\n"), 0) << c.what;
+        double ac = 0, dc = 0;
+        sim_signal_at_converter(0, &ac, &dc);
+        EXPECT_NEAR(ac, 0.001 / (c.volts / 65535), 1e-9) << c.what;
+        EXPECT_EQ(sim_reference_volts(), c.volts) << c.what;
+    }
+}
+
+// Only a line that sets a sensor signal counts as the scenario's signal.
+TEST_F(SignalModelTest, AScenarioSetsASignalOnlyWithASignalLine)
+{
+    struct Case {
+        const char* text;
+        bool sets;
+    };
+    const Case cases[] = {
+        {"signal 2 dbuv 40 39000\n", true},
+        {"3.0 set signal 1 off\n", true},
+        {"1.0 ENTER\n1.1 ENTER_UP\n", false},
+        {"wall_clock 2026-03-04 10:00:00\nreference 5.0\n", false},
+        {"2.0 set reference 5.0\n4.0 signal USR1\n", false},
+    };
+    for (const Case& c : cases) {
+        sim_reset();
+        ASSERT_EQ(sim_scenario_text(c.text), 0) << c.text;
+        EXPECT_EQ(sim_scenario_sets_signal(), c.sets) << c.text;
+    }
 }
 
 TEST_F(SignalModelTest, ReferenceAndMutingAndBurst)
@@ -98,7 +149,7 @@ TEST_F(SignalModelTest, RecordedSamplesCarryTheSignal)
         sum += samples[static_cast<size_t>(i)];
         sum2 += static_cast<double>(samples[static_cast<size_t>(i)]) * samples[static_cast<size_t>(i)];
     }
-    double lsb = 5.0 / 65535;
+    double lsb = 4.096 / 65535;
     double mean = sum / 8000, ac = std::sqrt(sum2 / 8000 - mean * mean);
     EXPECT_NEAR(mean * lsb, 0.02, 0.001);
     EXPECT_NEAR(ac * lsb, std::sqrt(0.1 * 0.1 + 0.05 * 0.05), 0.003);

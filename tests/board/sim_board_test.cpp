@@ -180,4 +180,35 @@ TEST_F(SimBoard, WindowMapsOnlyFromDevMem)
     board_close(mem);
 }
 
+TEST_F(SimBoard, RegisterCallsThroughAnUnmappedWindowAreRefusedAndJournalled)
+{
+    int mem = board_open("/dev/mem", O_RDWR | O_SYNC);
+    ASSERT_GE(mem, 0);
+    BoardWindow* w = board_map_window(mem, 0x10000000, 4096);
+    ASSERT_NE(w, nullptr);
+    board_reg_write(w, 0x200, 0x1234);
+    board_unmap_window(w);
+    sim_window_clear_writes();
+    const size_t journalled = sim_journal_lines().size();
+
+    // Through the unmapped window, then through none at all.
+    EXPECT_EQ(board_reg_read(w, 0x200), 0u);
+    board_reg_write(w, 0x200, 0x5678);
+    EXPECT_EQ(board_reg_read(nullptr, 0x000), 0u);
+    board_reg_write(nullptr, 0x0F4, 1);
+    EXPECT_TRUE(sim_window_writes().empty());
+    const std::vector<std::string>& j = sim_journal_lines();
+    ASSERT_EQ(j.size(), journalled + 4);
+    EXPECT_EQ(j[journalled], "0.000 refused register read at 0x200 through an unmapped window");
+    EXPECT_EQ(j[journalled + 1], "0.000 refused register write at 0x200 through an unmapped window");
+    EXPECT_EQ(j[journalled + 3], "0.000 refused register write at 0x0F4 through an unmapped window");
+
+    // A window mapped again reaches the registers, which kept their words.
+    BoardWindow* again = board_map_window(mem, 0x10000000, 4096);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(board_reg_read(again, 0x200), 0x1234u);
+    board_unmap_window(again);
+    board_close(mem);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/rtc.h"
 #include "core/userparams.h"
 #include "display/structure.h"
+#include "gui/timedate.h"
 #include "support/board_fixture.h"
 
 #include <string>

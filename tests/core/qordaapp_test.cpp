@@ -1,7 +1,9 @@
 // Steps of the start-up, in this process, on the simulated board.
-#include "core/qordaapp.h"
+#include "app/qordaapp.h"
 
 #include "board/sim/sim.h"
+#include "display/language.h"
+#include "gui_vars.h"
 #include "support/instrument_run.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +84,7 @@ TEST_F(StartupSteps, LanSetUpUsesTwoHexDigitsForTheMacByte)
         EXPECT_EQ(cmds[3], "route add default gateway 192.168.1.1");
         EXPECT_NE(out.find("setup_networking: Added default gateway 192.168.1.1\n"), std::string::npos);
         EXPECT_EQ(network_status, 0);
+        EXPECT_STREQ(GuiVar_NetworkStatus, "running");
     }
 }
 
@@ -99,6 +102,39 @@ TEST_F(StartupSteps, NetworkFailuresArePrintedAndSetTheStatus)
     EXPECT_NE(out.find("setup_networking: ETH network setup error 512\n"), std::string::npos);
     EXPECT_NE(out.find("setup_networking: default gateway setup error 256\n"), std::string::npos);
     EXPECT_EQ(network_status, 512);
+    EXPECT_STREQ(GuiVar_NetworkStatus, "error 512");
+}
+
+// The status text of the LAN set-up in the chosen language, for the LAN
+// switched on and off.
+TEST_F(StartupSteps, NetworkStatusTextIsInTheChosenLanguage)
+{
+    struct Case {
+        bool lan;
+        int status;
+        int16_t language;
+        const char* text;
+    } cases[] = {
+        {false, 0, 0, "running"},
+        {false, 256, 0, "error 256"},
+        {true, 512, 2, "erreur 512"},
+        {true, 0, 3, "l\xe4uft"},   // Windows-1252, the font's encoding
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        sim_reset();
+        if (c.status != 0)
+            sim_command_status(c.lan ? "ifconfig eth0 10" : "ifconfig eth0 down", c.status);
+        network_config = NetworkConfig{c.lan, {10, 0, 0, 9}, {10, 0, 0, 1}};
+        GuiLib_SelectLanguage(c.language);
+        snprintf(GuiVar_NetworkStatus, sizeof GuiVar_NetworkStatus, "stale");
+        testing::internal::CaptureStdout();
+        setup_networking();
+        (void)testing::internal::GetCapturedStdout();
+        EXPECT_EQ(network_status, c.status);
+        EXPECT_STREQ(GuiVar_NetworkStatus, c.text);
+    }
+    GuiLib_SelectLanguage(0);
 }
 
 TEST_F(StartupSteps, DeviceVariantFlagsComeFromTheBootPartition)

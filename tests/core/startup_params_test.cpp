@@ -2,9 +2,11 @@
 // identity and the battery check, through whole runs of the program on the
 // simulated board.
 #include "core/boardvariant.h"
-#include "core/qordaapp.h"
+#include "app/qordaapp.h"
+#include "support/text.h"
 
 #include "board/sim/sim.h"
+#include "support/golden.h"
 #include "support/instrument_run.h"
 
 #include <algorithm>
@@ -20,8 +22,6 @@ std::vector<uint8_t> eeprom_of(const InstrumentRun& run)
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 int journal_count(const InstrumentRun& run, const std::string& event)
 {
     auto ev = journal_events(run);
@@ -35,6 +35,11 @@ std::string pcb_line(uint32_t pcb)
            std::to_string((pcb >> 8) & 255) + " " + std::to_string(pcb & 255) + "\n";
 }
 
+// Memories without the board's PCB number make another board of it than
+// the simulated pack's: a pack the battery check does not judge keeps such
+// runs going past the check.
+const std::string UNJUDGED_BATTERY = "battery_id 150000000\n";
+
 InstrumentRun run_with(const std::string& name, const std::string& scenario, double until = 2)
 {
     InstrumentRun run;
@@ -47,7 +52,7 @@ InstrumentRun run_with(const std::string& name, const std::string& scenario, dou
 
 TEST(StartupParamsTest, BlankMemoryIsFlashedAtTheFirstStartAndLoadedAtTheNext)
 {
-    InstrumentRun run = run_with("flash", "eeprom zeros\n");
+    InstrumentRun run = run_with("flash", "eeprom zeros\n" + UNJUDGED_BATTERY);
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(has(run.out, "check_eeprom_integrity: signature small then 0x52, flash factory parameters.\n"));
     std::vector<uint8_t> m = eeprom_of(run);
@@ -61,7 +66,7 @@ TEST(StartupParamsTest, BlankMemoryIsFlashedAtTheFirstStartAndLoadedAtTheNext)
     EXPECT_TRUE(has(info, "<PcbNr>271990000</PcbNr>\r\n")) << info;
     EXPECT_TRUE(has(info, "<EqNr>270990000</EqNr>\r\n")) << info;
 
-    run.scenario = "";
+    run.scenario = UNJUDGED_BATTERY;
     run_instrument(run);
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(has(run.out, "check_eeprom_integrity: current signature 0x52.\n"));
@@ -114,36 +119,62 @@ TEST(StartupParamsTest, IdentityReadOnTheRetryGoesOn)
     EXPECT_TRUE(has(read_file(run.root + "/var/lock/qordaappInfo.xml"), "<KernelVersion>2701</KernelVersion>"));
 }
 
+// A mismatch leaves its message box on the panel, closes every device once
+// and goes no further: no later start-up step, no shutdown step, no device
+// used after its close, until the operator switches off.
 TEST(StartupParamsTest, BatteryOfTheWrongRatingShowsItsNoticeAndClosesTheDevicesOnce)
 {
     struct Case {
         uint32_t pcb;
         uint32_t battery;
-        const char* notice;   // null: no notice
+        const char* notice;   // golden image of the panel; null: no notice
     } cases[] = {
-        {272100042, 250000000, "ATEX PCB ID OK\n NO ATEX BATTERY ID !!\n"},
+        {272100042, 250000000, "battery_notice_atex_board"},
         {272100042, 295000000, nullptr},
         {272100042, 150000000, nullptr},
-        {508000000, 295000000, "NO ATEX PCB ID !!\n ATEX BATTERY ID OK \n"},
+        {508000000, 295000000, "battery_notice_other_board"},
         {508000000, 250000000, nullptr},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.battery);
-        InstrumentRun run =
-            run_with("battery" + std::to_string(n++), pcb_line(c.pcb) + "battery_id " + std::to_string(c.battery) + "\n");
+        const std::string name = "battery" + std::to_string(n++);
+        const std::string mirror = test_root(name + "-mirror") + "/mirror.bin";
+        InstrumentRun run = run_with(name, "lcd_mirror_file " + mirror + "\n" + pcb_line(c.pcb) + "battery_id " +
+                                               std::to_string(c.battery) + "\n");
         ASSERT_EQ(run.status, 0) << run.out;
         EXPECT_EQ(journal_count(run, "close /dev/ds2438"), 1);
         EXPECT_EQ(journal_count(run, "close /dev/ds2431"), 1);
-        if (c.notice) {
-            EXPECT_TRUE(has(run.out, c.notice)) << run.out;
-            // Nothing reaches the closed gauge afterwards, not even at shutdown.
-            EXPECT_FALSE(journal_has(run, "battery page 3 shutdown operation"));
-        } else {
-            EXPECT_FALSE(has(run.out, "BATTERY ID")) << run.out;
+        if (!c.notice) {
+            EXPECT_TRUE(has(run.out, "Database name: "));
             EXPECT_TRUE(journal_has(run, "battery page 3 shutdown operation"));
+            continue;
         }
+        std::vector<std::array<uint8_t, 1024>> pictures = mirror_pictures(mirror);
+        ASSERT_FALSE(pictures.empty());
+        EXPECT_EQ(golden_compare(c.notice, pictures.back()), "");
+        EXPECT_FALSE(has(run.out, "Database name: ")) << run.out;
+        EXPECT_FALSE(has(run.err, "Bad file descriptor")) << run.err;
+        EXPECT_TRUE(has(run.out, "qordaapp: exiting\n"));
+        // After the last device closed: the keypad, read for the ON key,
+        // the time limit's signal, the lock file's removal; nothing else.
+        std::vector<std::string> events = journal_events(run);
+        auto last_close = std::find(events.rbegin(), events.rend(), "close /dev/dds");
+        ASSERT_NE(last_close, events.rend());
+        std::vector<std::string> after(last_close.base(), events.end());
+        EXPECT_EQ(after, (std::vector<std::string>{"open /dev/keyboard", "time limit, SIGINT", "close /dev/keyboard",
+                                                   "command: rm -f /var/lock/qordaapp.pid -> 0"}));
     }
+}
+
+// Over the battery notice the ON key switches the instrument off.
+TEST(StartupParamsTest, OnKeyOverTheBatteryNoticeSwitchesOff)
+{
+    InstrumentRun run = run_with("battery-off", pcb_line(272100042) + "battery_id 250000000\n1.0 ON\n", 5);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(has(run.out, "qordaapp: close pgm 1 command (rc=0) before exiting.\n")) << run.out;
+    EXPECT_FALSE(has(run.err, "Bad file descriptor")) << run.err;
+    EXPECT_TRUE(journal_has(run, "command recorded: /sbin/poweroff -> 0"));
 }
 
 TEST(StartupParamsTest, FailedDeviceLeavesTheStoredSettingsAlone)
@@ -161,7 +192,7 @@ TEST(StartupParamsTest, FailedDeviceLeavesTheStoredSettingsAlone)
 
 TEST(StartupParamsTest, NewerLayoutIsNeverFlashedButTakesTheUserBlockAtShutdown)
 {
-    InstrumentRun run = run_with("newer", "eeprom erased\n");
+    InstrumentRun run = run_with("newer", "eeprom erased\n" + UNJUDGED_BATTERY);
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(has(run.out, "check_eeprom_integrity: current signature 0xff.\n"));
     EXPECT_FALSE(has(run.out, "flash factory parameters"));
@@ -270,7 +301,7 @@ TEST(StartupParamsTest, FlashOfAnOlderLayoutKeepsCalibrationAndStatistics)
     std::string fixture = test_root("older-fixture") + "/at25.bin";
     write_file(fixture, std::string(old.begin(), old.end()));
 
-    InstrumentRun run = run_with("older", "eeprom_image " + fixture + "\n", 2);
+    InstrumentRun run = run_with("older", "eeprom_image " + fixture + "\n" + UNJUDGED_BATTERY, 2);
     ASSERT_EQ(run.status, 0) << run.out;
     std::vector<uint8_t> m = eeprom_of(run);
     ASSERT_EQ(m.size(), 2048u);

@@ -4,7 +4,7 @@
 #include "display/language.h"
 #include "gui_vars.h"
 
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "support/board_fixture.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // Device and PC information rows on real database files.
 #include "db/deviceinfo.h"
 
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "db/timestamp.h"
 #include "db_fixture.h"
 

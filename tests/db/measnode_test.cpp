@@ -1,10 +1,10 @@
 // Measurement-point settings and the creation of new points on real files.
 #include "db/measnode.h"
 
+#include "core/softid.h"
 #include "db/deviceinfo.h"
 #include "db/node.h"
 #include "db_fixture.h"
-#include "measure/softid.h"
 
 #include <cmath>
 #include <string>

@@ -4,6 +4,8 @@
 #include "db/timestamp.h"
 #include "db_fixture.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 using dbtest::exec_sql;
@@ -123,6 +125,27 @@ TEST_F(TankTestTest, FailedAttachmentKeepsNeitherTheSummaryNorTheMove)
     EXPECT_EQ(query_int(tank, "select count(*) from tbl_tran_measur_qvktestbasic where node_id=-1000;"), 3);
     ASSERT_EQ(dbtest::logged_errors.size(), 1u);
     EXPECT_NE(dbtest::logged_errors[0].find("update tbl_tran_measur_qvktestbasic"), std::string::npos);
+}
+
+TEST_F(TankTestTest, ASensitivityThatIsNotANumberIsStoredAsNull)
+{
+    // The summary and its readings are saved; the sensitivity column holds
+    // NULL, which the summary's loader reads as 0.
+    three_pending_readings();
+    UltraBasicMeasurement test = reading(4711, 0, "2026-04-01 10:01:00");
+    test.mes_sensivity = std::nanf("");
+    ASSERT_EQ(createQvkTestMeasurement(test, tank), 0);
+    EXPECT_EQ(query_int(tank, "select count(*) from tbl_tran_measur_qvktestsummary where mes_sensivity is null;"), 1);
+    EXPECT_EQ(query_int(tank, "select count(*) from tbl_tran_measur_qvktestbasic where node_id=-1000;"), 0);
+    UltraBasicMeasurement got{};
+    ASSERT_EQ(getQvkTestSummaryMeasFromTree(4711, 1, tank, &got), 0);
+    EXPECT_FLOAT_EQ(got.mes_sensivity, 0.0f);
+    EXPECT_FLOAT_EQ(got.mes_peak, 55.5f);
+    test.mes_sensivity = std::numeric_limits<float>::infinity();
+    test.node_id = 4712;
+    ASSERT_EQ(createQvkIntervalSummaryMeasurement(test, tank), 0);
+    EXPECT_EQ(query_int(tank, "select count(*) from tbl_tran_measur_qvktestsummary where mes_sensivity is null;"), 2);
+    EXPECT_TRUE(dbtest::logged_errors.empty());
 }
 
 TEST_F(TankTestTest, ReferenceRowsAndSummaryKinds)

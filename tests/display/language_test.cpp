@@ -62,7 +62,7 @@ TEST_F(LanguageTest, ElevenTextItemShowsTheCurrentLanguage) {
   engine_start_fixture();
   for (int16_t l = 0; l < 11; ++l) {
     GuiLib_SelectLanguage(l);
-    const std::string want = l <= 6 ? "L" + std::to_string(l) : "";
+    const std::string want = l <= 6 ? std::string("L").append(std::to_string(l)) : "";
     EXPECT_EQ(GuiLib_StructureText(FixtureText_Eleven), want) << l;
     EXPECT_STREQ(GuiLib_StructureText(FixtureText_Single), "All") << l;
   }

@@ -1,7 +1,7 @@
 // The AC converter client against its driver model: the sample-rate rule,
 // the setters and what reaches the driver's record.
 #include "drivers/acadc.h"
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "drivers/sim_fixture.h"
 
 #include <cerrno>
@@ -74,6 +74,19 @@ TEST_F(AcadcTest, InvalidDividerLeavesTheRecordUnchanged)
     EXPECT_EQ(driver_record().samplerate_divider, 3);
 }
 
+TEST_F(AcadcTest, SelectedChannelIsTheMeasuringChannelWithFourAsTwo)
+{
+    const struct {
+        uint32_t selected;
+        int32_t measuring;
+    } cases[] = {{3, 3}, {4, 2}, {1, 1}, {2, 2}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(acadc_select_channel(c.selected), 0);
+        EXPECT_EQ(driver_record().selected_channel, static_cast<int16_t>(c.selected));
+        EXPECT_EQ(acadc_measuring_channel, c.measuring) << c.selected;
+    }
+}
+
 TEST_F(AcadcTest, SettersWriteTheirFieldOrRefuse)
 {
     struct Case {
@@ -129,7 +142,7 @@ TEST_F(AcadcTest, FailedWriteBackIsReported)
     EXPECT_EQ(acadc_select_channel(2), -1);
     EXPECT_EQ(acadc_set_termination(2, 1), 0);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(contains(err, "Unable to set acadc properties information.\n")) << err;
+    EXPECT_TRUE(has(err, "Unable to set acadc properties information.\n")) << err;
     EXPECT_EQ(acadc_properties.mux, 1);   // the copy keeps the new value
     EXPECT_EQ(driver_record().mux, 0);
 }
@@ -144,7 +157,7 @@ TEST_F(AcadcTest, StartCarriesTheReferenceFlag)
     EXPECT_EQ(driver_record().reference_flag, 0);
     sim_fault_ioctl("/dev/acadc", -102, EIO);
     std::string out = stdout_of([] { EXPECT_EQ(start_recording(10), -1); });
-    EXPECT_TRUE(contains(out, "Unable to give start recording command.\n"));
+    EXPECT_TRUE(has(out, "Unable to give start recording command.\n"));
 }
 
 TEST_F(AcadcTest, RecordingCountGrowsOnTheBoardClock)
@@ -188,7 +201,7 @@ TEST_F(AcadcTest, DcOffsetCalibration)
     acadc_set_samplerate(32000);
     std::string out = stdout_of([] { EXPECT_EQ(acadc_calibrate_dc_offset(), 0); });
     // 0.01 V at 5 V / 65535 per LSB: 131 LSB.
-    EXPECT_TRUE(contains(out, "offset: 131 - 0x83 9.994659 mV\n")) << out;
+    EXPECT_TRUE(has(out, "offset: 131 - 0x83 9.994659 mV\n")) << out;
     EXPECT_EQ(sim_window_ram_read(0x328), 0x80000083u);
     double ac = 0, dc = 0;
     sim_signal_at_converter(0, &ac, &dc);
@@ -201,7 +214,7 @@ TEST_F(AcadcTest, DcOffsetCalibrationThatNeverGetsItsSamples)
     // A driver that never counts: the start is taken but no sample arrives.
     ASSERT_EQ(sim_scenario_text("acadc_stall on\n"), 0);
     std::string out = stdout_of([] { EXPECT_EQ(acadc_calibrate_dc_offset(), -1); });
-    EXPECT_TRUE(contains(out, "timeout waiting for 15000 offset calibration samples (0 recorded).\n")) << out;
+    EXPECT_TRUE(has(out, "timeout waiting for 15000 offset calibration samples (0 recorded).\n")) << out;
     EXPECT_EQ(sim_window_ram_read(0x328), 0u);
 }
 
@@ -214,10 +227,10 @@ TEST_F(AcadcTest, FifoProbe)
 TEST_F(AcadcTest, PropertiesPrint)
 {
     std::string out = stdout_of([] { acadc_print_properties(); });
-    EXPECT_TRUE(contains(out, "\nACADC Properties\ndriver version\t\t= 1.10\nfpga version\t\t= 1.48\n")) << out;
-    EXPECT_TRUE(contains(out, "sensor1 mixer\t= yes\n"));
-    EXPECT_TRUE(contains(out, "mode = refresh\n"));
-    EXPECT_TRUE(contains(out, "status\t\t\t= acadc core present.\n"));
+    EXPECT_TRUE(has(out, "\nACADC Properties\ndriver version\t\t= 1.10\nfpga version\t\t= 1.48\n")) << out;
+    EXPECT_TRUE(has(out, "sensor1 mixer\t= yes\n"));
+    EXPECT_TRUE(has(out, "mode = refresh\n"));
+    EXPECT_TRUE(has(out, "status\t\t\t= acadc core present.\n"));
 }
 
 }  // namespace

@@ -122,11 +122,11 @@ TEST_F(AnalogTest, DumpNamesEverySwitch)
 {
     analogcontrol_set_bit(9);
     std::string out = stdout_of([] { analogcontrol_print(); });
-    EXPECT_TRUE(contains(out, "analogcfg = 0xc0000200\n")) << out;
-    EXPECT_TRUE(contains(out, "bit9 = 1, +5V power synchronisation burst\n"));
-    EXPECT_TRUE(contains(out, "dcadc reset on\n"));
-    EXPECT_FALSE(contains(out, "bit17 = "));
-    EXPECT_TRUE(contains(out, "bit30 = 1, +5V overcurrent on sensor 2 -> no\n"));
+    EXPECT_TRUE(has(out, "analogcfg = 0xc0000200\n")) << out;
+    EXPECT_TRUE(has(out, "bit9 = 1, +5V power synchronisation burst\n"));
+    EXPECT_TRUE(has(out, "dcadc reset on\n"));
+    EXPECT_FALSE(has(out, "bit17 = "));
+    EXPECT_TRUE(has(out, "bit30 = 1, +5V overcurrent on sensor 2 -> no\n"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/event.h"
 #include "support/instrument_run.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,6 +81,56 @@ TEST_F(Chain, StuckConverterTimesOut)
     EXPECT_EQ(dcadc_selfcalibration(), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "performing self calibration.\ntimeout waiting for state machine cycle to complete clock data.\n");
+}
+
+TEST_F(Chain, ConversionTakesItsTimeOnTheBoardClock)
+{
+    int mem = board_open("/dev/mem", O_RDWR | O_SYNC);
+    ASSERT_GE(mem, 0);
+    BoardWindow* w = board_map_window(mem, 0x10000000, 4096);
+    ASSERT_NE(w, nullptr);
+    board_reg_write(w, DCADC_REG_COMMAND, DCADC_CMD_CONVERT_AN2);
+    board_sleep_us(99);
+    EXPECT_NE(board_reg_read(w, DCADC_REG_COMMAND) & DCADC_BUSY, 0u);   // at 99 us
+    EXPECT_EQ(board_reg_read(w, DCADC_REG_COMMAND) & DCADC_BUSY, 0u);   // a read later: 100 us
+    board_unmap_window(w);
+    board_close(mem);
+
+    // Through the driver: the data-ready read, the command, then the polls
+    // until the 100 us have passed.
+    int32_t raw = 0;
+    uint64_t t0 = board_monotonic_us();
+    ASSERT_EQ(dcadc_manual_readdata(&raw), 0);
+    EXPECT_EQ(board_monotonic_us() - t0, 102u);
+
+    // A conversion longer than the driver's 1001 polls is a busy time-out.
+    ASSERT_EQ(sim_scenario_text("dcadc_conversion_us 2000\n"), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(dcadc_manual_readdata(&raw), -3);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "dcadc_manual_readdata: timeout waiting for busy bit to go low.\n");
+}
+
+TEST_F(Chain, UnmappedConverterRefusesEveryOperation)
+{
+    dcadc_fpgaunmap();
+    sim_window_clear_writes();
+    const size_t journalled = sim_journal_lines().size();
+    float value = 7;
+    int32_t raw = 7;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(dcadc_select_channel(3), -1);
+    EXPECT_EQ(dcadc_manual_readdata(&raw), -1);
+    EXPECT_EQ(dcadc_manual_readdata_repeat(5, &raw), -1);
+    EXPECT_EQ(dcadc_measure_sensor_resistor(2, &value), -1);
+    EXPECT_EQ(dcadc_measure_channel_voltage(5, &value), -1);
+    EXPECT_EQ(dcadc_selfcalibration(), -1);
+    EXPECT_EQ(dcadc_reset(), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(raw, 7);
+    EXPECT_EQ(value, 7);
+    EXPECT_TRUE(sim_window_writes().empty());
+    EXPECT_EQ(sim_journal_lines().size(), journalled);   // no register call at all
+    EXPECT_EQ(sim_dcadc_conversions(), 0u);
 }
 
 TEST_F(Chain, UnknownInputSetsAn2AndWritesNothing)
@@ -185,6 +236,42 @@ TEST_F(Playback, PlaysAtTheRecordingsRateAndRestoresTheTimers)
     EXPECT_EQ(sim_headphone_divider(), 0u);        // back at 32000 Hz
     EXPECT_TRUE(sim_event_slot_running(0));
     EXPECT_FALSE(sim_event_slot_running(11));
+}
+
+TEST_F(Playback, RateOutsideTheDividerIsRefusedWithAMessage)
+{
+    const struct {
+        uint32_t rate;
+        bool plays;
+        uint16_t divider;
+    } cases[] = {{3, false, 0}, {4, true, 64000}, {256000, true, 1}, {256001, false, 0}, {1000000, false, 0}};
+    std::vector<int16_t> samples(16, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        ASSERT_EQ(wave_write_mono_file("/home/rate.wav", 16, c.rate, samples.data()), 0);
+        start_event(0, 3000, 0, status_tick);
+        const unsigned starts = sim_playback_starts();
+        testing::internal::CaptureStdout();
+        int rc = play_mono_wav_file("/home/rate.wav");
+        std::string out = testing::internal::GetCapturedStdout();
+        if (c.plays) {
+            EXPECT_EQ(rc, 0);
+            EXPECT_NE(out.find("playback samplerate: " + std::to_string(c.divider) + " \n"), std::string::npos);
+            testing::internal::CaptureStdout();
+            run_ms(600);
+            testing::internal::GetCapturedStdout();
+        } else {
+            EXPECT_EQ(rc, -1);
+            EXPECT_NE(out.find("playback_play: sample rate " + std::to_string(c.rate) +
+                               " Hz refused (4 to 256000 Hz)\n"),
+                      std::string::npos);
+            EXPECT_EQ(out.find("playback samplerate:"), std::string::npos);
+            EXPECT_EQ(sim_playback_starts(), starts);
+            EXPECT_EQ(playback_is_done(), 1);
+            EXPECT_TRUE(sim_event_slot_running(0));   // the timers run again
+        }
+        stop_event(0);
+    }
 }
 
 TEST_F(Playback, StopEndsItWithinOneTimerPeriod)

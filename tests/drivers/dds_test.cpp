@@ -49,14 +49,14 @@ TEST_F(DdsTest, SwitchRegisterIsWrittenEvenWhenTheRequestFails)
     testing::internal::CaptureStderr();
     EXPECT_EQ(dds_set_digital_mixer(1), -1);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(contains(err, "Unable to retrieve/transfer dds properties information.\n"));
+    EXPECT_TRUE(has(err, "Unable to retrieve/transfer dds properties information.\n"));
     EXPECT_EQ(sim_mixer_select(), 0u);
     sim_fault_ioctl("/dev/dds", 0x10, 0);
     sim_fault_ioctl("/dev/dds", 0x30, EIO);
     testing::internal::CaptureStderr();
     EXPECT_EQ(dds_set_clip_level(65000), -1);
     err = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(contains(err, "Unable to set dds properties information.\n"));
+    EXPECT_TRUE(has(err, "Unable to set dds properties information.\n"));
     EXPECT_EQ(dds_properties.clip_level, 65000u);   // the copy keeps it
     EXPECT_EQ(sim_dds_clip_level(), 0u);
 }

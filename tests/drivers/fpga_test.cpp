@@ -42,7 +42,7 @@ TEST_F(FpgaTest, VersionThirtyNineFailsEachModuleWithItsOwnText)
         int rc = 0;
         std::string out = stdout_of([&] { rc = m.map(); });
         EXPECT_EQ(rc, m.too_old) << m.name;
-        EXPECT_TRUE(contains(out, m.version_text)) << m.name << ": " << out;
+        EXPECT_TRUE(has(out, m.version_text)) << m.name << ": " << out;
     }
 }
 
@@ -53,7 +53,7 @@ TEST_F(FpgaTest, WrongFamilyIsNotConfigured)
         int rc = 0;
         std::string out = stdout_of([&] { rc = m.map(); });
         EXPECT_EQ(rc, m.not_configured) << m.name;
-        EXPECT_TRUE(contains(out, "FPGA not configured (ID = 0x12340030).\n")) << m.name;
+        EXPECT_TRUE(has(out, "FPGA not configured (ID = 0x12340030).\n")) << m.name;
     }
 }
 
@@ -96,7 +96,7 @@ TEST_F(FpgaTest, MissingMemDeviceFailsEveryModule)
     for (const Module& m : modules)
         EXPECT_EQ(m.map(), -1) << m.name;
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(contains(err, "Error opening mem device.\n")) << err;
+    EXPECT_TRUE(has(err, "Error opening mem device.\n")) << err;
 }
 
 TEST_F(FpgaTest, SecondOpenReleasesTheFirstDescriptors)

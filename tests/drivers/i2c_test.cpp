@@ -40,6 +40,86 @@ TEST_F(I2c, ChunkedWriteCountsChunksFromTheFirstByte)
     EXPECT_EQ(std::vector<uint8_t>(back, back + 17), std::vector<uint8_t>(data, data + 17));
 }
 
+TEST_F(I2c, UnmappedBusRefusesEveryOperation)
+{
+    scenario("sensor2_memory ff\n");
+    i2c_fpgaunmap();
+    sim_window_clear_writes();
+    const size_t journalled = sim_journal_lines().size();
+    uint8_t byte = 0x55, data[4] = {1, 2, 3, 4};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(mux_selection(I2C_CHANNEL_B), -1);
+    i2c_start_condition();
+    i2c_transmission_start();
+    EXPECT_EQ(i2c_send_byte(0xA0), -1);
+    EXPECT_EQ(i2c_receive_byte_ack(&byte), -1);
+    i2c_stop_condition();
+    EXPECT_EQ(i2c_raw_write_bytes(I2C_DEVICE_MEMORY, data, 4, 0), -1);
+    EXPECT_EQ(i2c_raw_read_bytes(I2C_DEVICE_MEMORY, data, 4, 0), -1);
+    EXPECT_EQ(i2c_write_byte(I2C_DEVICE_MEMORY, 9, 0), -1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(byte, 0x55);
+    EXPECT_TRUE(sim_window_writes().empty());
+    EXPECT_EQ(sim_journal_lines().size(), journalled);   // no register call at all
+    EXPECT_EQ(sim_i2c_memory(0)[0], 0xFF);
+}
+
+TEST_F(I2c, MemoryAnswersOnlyAfterItsWriteCycleOnTheBoardClock)
+{
+    scenario("sensor2_memory ff\n");
+    const uint8_t page[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    uint8_t back[8] = {};
+    ASSERT_EQ(i2c_raw_write_bytes(I2C_DEVICE_MEMORY, page, 8, 0), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(i2c_raw_read_bytes(I2C_DEVICE_MEMORY, back, 8, 0), 1);   // busy writing: no answer
+    board_sleep_us(4999);
+    EXPECT_EQ(i2c_raw_read_bytes(I2C_DEVICE_MEMORY, back, 8, 0), 1);
+    testing::internal::GetCapturedStdout();
+    board_sleep_us(1);
+    ASSERT_EQ(i2c_raw_read_bytes(I2C_DEVICE_MEMORY, back, 8, 0), 0);
+    EXPECT_EQ(std::vector<uint8_t>(back, back + 8), std::vector<uint8_t>(page, page + 8));
+    // A read starts no write cycle.
+    EXPECT_EQ(i2c_raw_read_bytes(I2C_DEVICE_MEMORY, back, 8, 0), 0);
+}
+
+TEST_F(I2c, Sht11MeasurementIsReadyAfterItsConversionTime)
+{
+    scenario("sensor3_humidity 45.0 24.0\n");
+    mux_selection(I2C_CHANNEL_B);
+    // On the bus: the data line reads high until 80 ms after the command.
+    uint8_t b[3] = {};
+    i2c_transmission_start();
+    ASSERT_EQ(i2c_send_byte(0x05), 0);
+    board_sleep_us(79000);
+    ASSERT_EQ(i2c_receive_byte_ack(&b[0]), 0);
+    EXPECT_EQ(b[0], 0xFF);
+    board_sleep_us(1000);
+    ASSERT_EQ(i2c_receive_byte_ack(&b[0]), 0);
+    ASSERT_EQ(i2c_receive_byte_ack(&b[1]), 0);
+    ASSERT_EQ(i2c_receive_byte_nack(&b[2]), 0);
+    EXPECT_EQ(sht11_crc8(0x05, b, 2), b[2]);
+    i2c_stop_condition();
+
+    // The driver's waits are loops of 2,700,000 and 8,100,000 rounds: 108 and
+    // 324 ms on the instrument, enough for 80 and 320 ms.
+    const struct {
+        bool humidity;
+        uint64_t us;
+    } cases[] = {{true, 216000}, {false, 432000}};
+    for (const auto& c : cases) {
+        float value = 0;
+        uint32_t raw = 0;
+        uint64_t t0 = board_monotonic_us();
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(c.humidity ? read_humidity_SHT11(I2C_CHANNEL_B, &value, &raw)
+                             : read_temperature_SHT11(I2C_CHANNEL_B, &value),
+                  0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");   // no "Bad CRC data."
+        EXPECT_EQ(board_monotonic_us() - t0, c.us);
+        EXPECT_NEAR(value, c.humidity ? 45.0 : 24.0, 0.05);
+    }
+}
+
 TEST_F(I2c, WriteMayReachTheLastByteButNotPassIt)
 {
     scenario("sensor2_memory ff\n");

@@ -44,10 +44,10 @@ TEST_F(IirTest, ReadBackMismatchGivesUpAfterTenTries)
     ASSERT_EQ(iir_load_coefficients(214), 0);
     sim_iir_corrupt(12, true);
     std::string out = stdout_of([] { EXPECT_EQ(iir_load_filter(219), -1); });
-    EXPECT_TRUE(contains(out, " Error when try to Write Coeff (-18946) but Read Coeff (-19202) at address 12 \n "))
+    EXPECT_TRUE(has(out, " Error when try to Write Coeff (-18946) but Read Coeff (-19202) at address 12 \n "))
         << out;
-    EXPECT_TRUE(contains(out, "  Error When try to Load IIR FIlter coeef !!! "));
-    EXPECT_TRUE(contains(out, "ERROR: iir_load_filter: filter not change!\n"));
+    EXPECT_TRUE(has(out, "  Error When try to Load IIR FIlter coeef !!! "));
+    EXPECT_TRUE(has(out, "ERROR: iir_load_filter: filter not change!\n"));
     size_t at12 = 0;
     for (const SimIirStore& s : sim_iir_stores())
         at12 += s.address == 12 && s.value == -18946;
@@ -82,7 +82,7 @@ TEST_F(IirTest, FilterIds)
     EXPECT_EQ(iir_filter_exists(223), 1);
     EXPECT_EQ(iir_filter_exists(210), 0);
     out = stdout_of([] { EXPECT_EQ(iir_load_coefficients(224), -1); });
-    EXPECT_TRUE(contains(out, "  ERROR : UNKNOWN IIR FILTER COEFF !!! "));
+    EXPECT_TRUE(has(out, "  ERROR : UNKNOWN IIR FILTER COEFF !!! "));
     EXPECT_EQ(iir_get_current_filter(), 221);          // nothing was written
 }
 

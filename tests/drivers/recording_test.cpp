@@ -9,7 +9,6 @@
 #include "drivers/accel.h"
 #include "drivers/analogcontrol.h"
 #include "drivers/wave.h"
-#include "gui/navigation.h"
 #include "support/instrument_run.h"
 
 #include <cmath>
@@ -32,13 +31,14 @@ protected:
         sim_set_virtual_time(true);
         root = test_root("recording");
         sim_set_root(root);
+        // An ordinary board (5.0 V reference), as the program takes it
+        // until the board identity decides.
+        sim_set_reference_volts(5.0);
         ASSERT_EQ(open_event_device(), 0);
         ASSERT_EQ(analogcontrol_fpgamap(), 0);
         ASSERT_EQ(acadc_fpgamap(), 0);
         ASSERT_EQ(acadc_select_channel(1), 0);
         acadc_set_samplerate(8000);
-        nav = NavigationState{};
-        nav.menu = 31;
         bar_context = -1;
         finished_us = finished_accel = spectrum_n = slot0_ticks = 0;
         post_acc = post_vel = -1;
@@ -46,8 +46,8 @@ protected:
         recording_hooks = RecordingHooks{};
         recording_hooks.trigger_source = [] { return trigger_source; };
         recording_hooks.show_bar = [](int c) { bar_context = c; };
-        recording_hooks.ultrasound_finished = [] { ++finished_us; };
-        recording_hooks.accel_finished = [] { ++finished_accel; };
+        recording_hooks.finished = [] { ++finished_us; };
+        recording_hooks.menu = 31;
         recording_hooks.counts = [](uint32_t r, uint32_t q) {
             counts_recorded = r;
             counts_requested = q;
@@ -138,6 +138,60 @@ TEST_F(Recording, StalledDriverEndsTheRecordingIncomplete)
     EXPECT_TRUE(sim_event_slot_running(0));
 }
 
+TEST_F(Recording, CountThatStandsStillEndsAsAStallWithinThePollBound)
+{
+    // A guard in place of a hang: a loop still polling after 5 s is cancelled.
+    static uint64_t t0;
+    acadc_progress_callback = [](int) {
+        if (board_monotonic_us() - t0 > 5000000)
+            acadc_cancel_recording();
+    };
+    const struct {
+        const char* setting;   // the converter's fault
+        uint32_t recorded;
+        uint64_t stalled_at_us;   // when the count stood still
+    } cases[] = {
+        {"acadc_stall on\n", 0, 0},                   // a start that never counts a sample
+        {"acadc_pause 6000 2.0\n", 6000, 750000},     // a pause past the stall end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        ASSERT_EQ(sim_scenario_text(std::string("acadc_stall off\nacadc_pause off\n") + c.setting), 0);
+        const unsigned nudges = sim_acadc_nudges();
+        bar_context = -1;
+        t0 = board_monotonic_us();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(acadc_record_log(16000, "/home/recording7.wav", RECORD_WAVE), 1);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("Stable FIFO END\n"), std::string::npos);
+        EXPECT_NE(out.find("number of session samples warning " + std::to_string(c.recorded) +
+                           " vs requested samples 16000"),
+                  std::string::npos);
+        EXPECT_EQ(sim_acadc_nudges(), nudges + 1);
+        EXPECT_EQ(bar_context, -1);   // not cancelled
+        // The count stands from the poll at that time on: 23 stalled polls
+        // after the first two, 24 sleeps of 50 ms.
+        EXPECT_EQ(board_monotonic_us() - t0, c.stalled_at_us + 24u * 50000u);
+        EXPECT_FALSE(file_exists(root + "/home/recording7.wav"));
+        EXPECT_EQ(finished_us, 0);
+        EXPECT_TRUE(sim_event_slot_running(0));
+    }
+}
+
+TEST_F(Recording, StallCounterStartsAgainWhenSamplesComeAgain)
+{
+    // Two pauses of 0.8 s (16 polls each, the nudge after the sixth): each
+    // below the stall end, together above it.
+    ASSERT_EQ(sim_scenario_text("acadc_pause 4000 0.8\nacadc_pause 10000 0.8\n"), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(acadc_record_log(16000, "/home/recording8.wav", RECORD_WAVE), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("Stable FIFO END"), std::string::npos);
+    EXPECT_EQ(sim_acadc_nudges(), 2u);   // one per pause
+    EXPECT_EQ(finished_us, 1);
+    EXPECT_EQ(read_file(root + "/home/recording8.wav").size(), 44u + 2 * 16000);
+}
+
 TEST_F(Recording, CancelReturnsOneAndShowsTheBar)
 {
     acadc_progress_callback = [](int p) {
@@ -193,7 +247,9 @@ TEST_F(Recording, SpectrumGetsTheSamplesWithoutAnEndHandler)
 
 TEST_F(Recording, AccelerometerRecordingIsFilteredAndPostCalculated)
 {
-    nav.menu = 58;
+    recording_hooks.finished = [] { ++finished_accel; };
+    recording_hooks.accelerometer = true;
+    recording_hooks.menu = 58;
     acadc_set_samplerate(32000);
     ASSERT_EQ(sim_scenario_text("signal 1 sine 0.5 160\nsignal 1 dc 1.0\n"), 0);
     testing::internal::CaptureStdout();

@@ -122,7 +122,7 @@ TEST_F(RmsTest, TimedMeasurementOfABurst)
     EXPECT_NEAR(current, 0.0, 0.0001);
     EXPECT_NEAR(total, 0.5 * std::sqrt(0.2), 0.002);
     EXPECT_EQ(peak, -1);   // never written
-    EXPECT_TRUE(contains(out, "\ntotal rms data bare = "));
+    EXPECT_TRUE(has(out, "\ntotal rms data bare = "));
     EXPECT_EQ(sim_rms_control() & RMS_DONE, RMS_DONE);
     EXPECT_EQ(sim_rms_control() & RMS_RUN, 0u);
 }
@@ -151,7 +151,7 @@ TEST_F(RmsTest, ZeroSubsamplesIsRefusedWithoutAWrite)
         int rc = 0;
         std::string out = stdout_of([&] { rc = op(0); });
         EXPECT_EQ(rc, -1);
-        EXPECT_TRUE(contains(out, "Number of subsamples cannot be zero! Setup a correct value first (--subsample= option)"));
+        EXPECT_TRUE(has(out, "Number of subsamples cannot be zero! Setup a correct value first (--subsample= option)"));
         EXPECT_TRUE(sim_window_writes().empty());
     }
 }
@@ -163,7 +163,7 @@ TEST_F(RmsTest, NoCompletedWindowLeavesTheTotalAlone)
     board_sleep_us(100000);
     float max = 0, current = 0, total = 123.0f, dc = 0;
     std::string out = stdout_of([&] { rms_read_total_measurement_hardware_compensated(&max, &current, &total, &dc); });
-    EXPECT_TRUE(contains(out, "No samples for total RMS (probably measuring in refresh mode).\n")) << out;
+    EXPECT_TRUE(has(out, "No samples for total RMS (probably measuring in refresh mode).\n")) << out;
     EXPECT_EQ(total, 123.0f);
     EXPECT_GT(current, 0.0f);
 }

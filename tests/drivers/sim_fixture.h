@@ -4,7 +4,8 @@
 
 #include "board/board.h"
 #include "board/sim/sim.h"
-#include "gui/gui.h"
+#include "core/exitflag.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -15,6 +16,9 @@ protected:
     {
         sim_reset();
         sim_set_virtual_time(true);
+        // An ordinary board (5.0 V reference), as the program takes it
+        // until the board identity decides.
+        sim_set_reference_volts(5.0);
         exit_flag = 0;
     }
 };
@@ -25,9 +29,4 @@ template <typename F> std::string stdout_of(F&& f)
     testing::internal::CaptureStdout();
     f();
     return testing::internal::GetCapturedStdout();
-}
-
-inline bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
 }

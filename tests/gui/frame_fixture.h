@@ -7,27 +7,18 @@
 #include "board/sim/sim.h"
 #include "core/event.h"
 #include "core/deviceblock.h"
-#include "core/qordaapp.h"
+#include "app/qordaapp.h"
 #include "display/display_test_support.h"
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
 #include "gui_vars.h"
 #include "support/instrument_run.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-inline bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-inline size_t count_of(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
 
 class FrameTest : public ::testing::Test {
 protected:

@@ -2,19 +2,18 @@
 // keypad and timer on virtual time.  Each run ends with a SIGINT from the
 // scenario, as from Ctrl-C.
 #include "gui/gui.h"
+#include "support/text.h"
 
 #include "board/board.h"
 #include "board/sim/sim.h"
 #include "core/event.h"
-#include "core/qordaapp.h"
+#include "app/qordaapp.h"
 #include "gui/navigation.h"
 #include "support/instrument_run.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class MainLoop : public ::testing::Test {
 protected:

@@ -6,7 +6,7 @@
 
 #include "core/deviceblock.h"
 #include "core/kbled.h"
-#include "core/qordaapp.h"
+#include "core/process.h"
 #include "design_ids.h"
 #include "display/font.h"
 #include "display/guilib.h"

@@ -3,6 +3,8 @@
 // maximum's restart.
 #include "measure/sensorus_fixture.h"
 
+#include "display/guilib.h"
+
 #include <cmath>
 
 namespace {
@@ -129,6 +131,37 @@ TEST_F(ReadOut, LubricationRangeWarningOnlyForTheAssistantAtASurveyPoint)
     tallowin_survey_active = 0;
     nav.fcalling_menu = -1;
     UseLubeAmplificationRangeStatus = 1;
+}
+
+// The hint line of the timed modes: left out only for the lubrication
+// sensor on socket 2 during a survey.
+TEST_F(ReadOut, TimedModeHintLineExceptForTheLubricationSensorInASurvey)
+{
+    struct Case {
+        const char* name;
+        int32_t channel, type;
+        int survey;
+        bool hint;
+    } cases[] = {
+        {"lubrication sensor outside a survey", 2, SENSOR_TYPE_UNCTOR5, 0, true},
+        {"lubrication sensor in a survey", 2, SENSOR_TYPE_UNCTOR5, 1, false},
+        {"another sensor on socket 2 in a survey", 2, 26, 1, true},
+        {"internal sensor in a survey", 1, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resistor_sensor2.type = c.type;
+        sensor2_active = c.channel == 2;
+        SensorUS_CreateMenu(c.channel, 0);
+        ASSERT_EQ(sensorus_current_channel, c.channel);
+        survey_active = c.survey;
+        nav.smenu = DynamiqueSMenu;
+        GuiLib_FillArea(0, 38, 127, 48, 0);
+        ticks(1);
+        EXPECT_EQ(dark_pixels(0, 38, 127, 48) > 0, c.hint);
+        survey_active = 0;
+        SensorUS_ExitMenu();
+    }
 }
 
 TEST_F(ReadOut, HistoryHelpers)

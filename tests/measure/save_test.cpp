@@ -25,9 +25,12 @@ protected:
         resistor_sensor3.softid = 0x0251;
         resistor_sensor3.serial = 5678;
     }
+    // The screen's values above come from a read-out that read the core.
+    bool level_measured = true;
     // Saves on a channel and submenu with the multiplexer given.
     std::string save_on(int32_t channel, SMenuId smenu, int32_t mux, int32_t type = 26)
     {
+        sensorus_level_measured = level_measured ? 1 : 0;
         sensorus_current_channel = channel;
         sensorus_current_type = channel == 1 ? 0 : type;
         nav.menu = SensorUSMenu;

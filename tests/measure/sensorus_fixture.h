@@ -22,6 +22,7 @@
 #include "measure/sensorus.h"
 #include "route/surveystate.h"
 #include "support/instrument_run.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,9 @@ protected:
         sim_set_root(test_root("sensorus"));
         ASSERT_EQ(open_event_device(), 0);
         engine_start();
+        // An ordinary board, the program's reference the board's.
         rms_set_reference_voltage(5.0f);
+        sim_set_reference_volts(5.0);
         ASSERT_EQ(rms_fpgamap(), 0);
         ASSERT_EQ(iir_open(), 0);   // opens the converter client too
         ASSERT_EQ(analogcontrol_fpgamap(), 0);
@@ -84,5 +87,3 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
 };
-
-inline bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

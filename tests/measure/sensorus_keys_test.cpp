@@ -3,7 +3,7 @@
 #include "measure/sensorus_fixture.h"
 
 #include "core/deviceblock.h"
-#include "core/qordaapp.h"
+#include "app/qordaapp.h"
 #include "gui/IconMenu.h"
 #include "gui/volume.h"
 
@@ -121,8 +121,9 @@ TEST_F(SensorUsKeys, ArrowsChangeTheVolumeAndPauseTheReadOutForASecond)
     EXPECT_FALSE(sim_event_slot_running(10));
     EXPECT_EQ(nav.menu, SensorUSMenu);
     EXPECT_EQ(nav.smenu, StatiqueSMenu);
+    // The frame starts again at the default volume, 30.
     run("4.0 RIGHT\n4.1 0x89\n4.3 RIGHT\n4.4 0x89\n6.0 signal INT\n");
-    EXPECT_EQ(GetVolume(), 20);
+    EXPECT_EQ(GetVolume(), 10);
 }
 
 TEST_F(SensorUsKeys, UpAndDownStepTheAmplification)

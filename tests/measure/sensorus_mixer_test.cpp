@@ -2,6 +2,8 @@
 #include "measure/sensorus_fixture.h"
 
 #include "board/sim/sim_internal.h"
+#include "design_ids.h"
+#include "display/structure.h"
 
 namespace {
 
@@ -69,6 +71,72 @@ TEST_F(Mixer, SensorsThatMayNotBeMeasuredOnASocketShowTheirPicture)
     sensor3_active = 1;
     SensorUS_CreateMenu(3, 0);
     EXPECT_FALSE(sim_event_slot_running(1));
+}
+
+TEST_F(Mixer, EachSensorTypeIsSetUpOrRefusedForItsSocket)
+{
+    // The screen on show, whether the read-out runs, the filter and mixer
+    // loaded (-1: a refused sensor loads none), the amplification limit,
+    // the amplification after the 30 dB of the plus-30 group came off
+    // (from 50) and whether the level is shown 30 dB up, for a sensor type
+    // on its socket.
+    constexpr uint16_t READOUT = GuiStruct_SensorUsValues, NOT_ON_2 = GuiStruct_SensorNotOnSocket2,
+                       NOT_ON_3 = GuiStruct_SensorNotOnSocket3, NO_SCREEN = 0xFFFF;
+    struct Case {
+        int socket, type;
+        uint8_t sensor_class;
+        uint16_t structure;
+        bool readout;
+        int32_t filter, maximum_amp, amp;
+        bool plus30;
+        int32_t mixer;
+    } const cases[] = {
+        {2, 0, 'd', READOUT, true, 219, 90, 50, false, 0},
+        {2, 6, 'd', READOUT, true, 218, 90, 50, false, 0},
+        {2, 10, 'd', READOUT, true, 218, 90, 50, false, 0},
+        {2, 22, 'd', READOUT, true, 222, 90, 50, false, 2},
+        {2, 26, 'd', READOUT, true, 218, 90, 50, false, 0},
+        {2, 37, 'd', READOUT, true, 222, 90, 50, false, 2},
+        {2, 38, 'd', READOUT, true, 219, 60, 20, true, 0},
+        {2, 49, 'd', NOT_ON_2, false, -1, 90, 50, false, -1},
+        {2, 60, 'd', READOUT, true, 218, 60, 50, true, 0},
+        {2, 65, 'd', READOUT, true, 218, 90, 50, false, 0},
+        {2, 128, 'd', NOT_ON_2, false, -1, 90, 50, false, -1},
+        {2, 145, 'd', READOUT, true, 218, 90, 20, false, 0},
+        {2, 145, 'f', READOUT, true, 218, 60, 50, true, 0},
+        {2, 146, 'f', NOT_ON_2, false, -1, 90, 50, false, -1},
+        {3, 0, 'd', READOUT, true, 219, 90, 50, false, 0},
+        {3, 10, 'd', NOT_ON_3, false, -1, 90, 50, false, -1},
+        {3, 20, 'd', NOT_ON_3, false, -1, 90, 50, false, -1},
+        {3, 22, 'd', READOUT, true, 222, 90, 50, false, 2},
+        {3, 37, 'd', NOT_ON_3, false, -1, 90, 50, false, -1},
+        {3, 50, 'd', NO_SCREEN, false, 222, 0, 50, false, 2},
+        {3, 65, 'd', NOT_ON_3, false, -1, 90, 50, false, -1},
+        {3, 145, 'f', NOT_ON_3, false, -1, 90, 50, false, -1},
+        {3, 146, 'd', READOUT, true, 222, 90, 20, false, 0},
+        {3, 146, 'f', READOUT, true, 222, 60, 50, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "socket " << c.socket << " type " << c.type << " class " << c.sensor_class);
+        SetUp();
+        ResistorSensor& sensor = c.socket == 2 ? resistor_sensor2 : resistor_sensor3;
+        (c.socket == 2 ? sensor2_active : sensor3_active) = 1;
+        sensor.type = c.type;
+        sensor.sensor_class = c.sensor_class;
+        sensorus_standard_amp = 50;
+        (void)printed([&] { SensorUS_CreateMenu(c.socket, 0); });
+        EXPECT_EQ(GuiLib_CurrentStructure, c.structure);
+        EXPECT_EQ(sim_event_slot_running(1), c.readout);
+        if (c.filter >= 0) {
+            EXPECT_EQ(iir_get_current_filter(), c.filter);
+        }
+        EXPECT_EQ(sensorus_maximum_amp, c.maximum_amp);
+        EXPECT_EQ(sensorus_standard_amp, c.amp);
+        EXPECT_EQ(SensorUS_IsPlus30Sensor(), c.plus30);
+        if (c.mixer >= 0) {
+            EXPECT_EQ(SensorUS_GetMixer(), c.mixer);
+        }
+    }
 }
 
 TEST_F(Mixer, AnInactiveSocketIsMeasuredAsTypeZero)

@@ -6,6 +6,8 @@
 #include "route/alarm_fixture.h"
 #include "route/alarm_tables.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 using namespace alarmtest;
@@ -129,6 +131,21 @@ TEST_F(AlarmRelativeTest, WriteBackOnlyOverwrites)
     EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_relative_values;"), 1);
     exec_sql(db, "drop table tbl_mast_relative_values;");
     EXPECT_EQ(AlarmRelativeValue_SetItemForNodeID(10, 1, 3.0f, db), -1);
+}
+
+TEST_F(AlarmRelativeTest, AValueThatIsNotANumberIsRefusedAndTheKeptOneStays)
+{
+    set_latest(db, 10, 1, "7.5");
+    for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity()}) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(AlarmRelativeValue_SetItemForNodeID(10, 1, bad, db), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "AlarmRelativeValue_SetItemForNodeID: the value is not a number, latest value not stored.\n");
+        EXPECT_EQ(latest(db, 10, 1), "7.5");
+    }
+    // A number is still written with six decimals.
+    EXPECT_EQ(AlarmRelativeValue_SetItemForNodeID(10, 1, 1.0f / 3.0f, db), 0);
+    EXPECT_EQ(latest(db, 10, 1), "0.333333");
 }
 
 TEST_F(AlarmRelativeTest, StatementsAndTheirHelpers)

@@ -313,6 +313,23 @@ TEST_F(MeasListTest, PlayableRecordingsByFileAndRate)
     EXPECT_TRUE(sim_playback_samples().empty());
 }
 
+TEST_F(MeasListTest, RecordingWhoseRateThePlayerCannotHoldIsRefused)
+{
+    // The row says 8000 Hz; the file itself holds 2 Hz, below the player's 4.
+    write_recording("/home/recording7.wav", 2, 800);
+    add_dynamic(30, 0x0310, "/home/recording7.wav", 8000);
+    ASSERT_EQ(open(30), 0);
+    const unsigned starts = sim_playback_starts();
+    std::string out = keys([] { NodeTreeMenuList_HandleBtnFunction3Down(); });
+    EXPECT_NE(out.find("playback_play: sample rate 2 Hz refused (4 to 256000 Hz)\n"), std::string::npos);
+    EXPECT_NE(out.find("NodeTreeMenuList_HandleBtnFunction3Down: could not play /home/recording7.wav\n"),
+              std::string::npos);
+    EXPECT_EQ(sim_playback_starts(), starts);
+    EXPECT_TRUE(sim_playback_samples().empty());
+    keys([this] { run_ms(300); });
+    EXPECT_EQ(playactive, 0);   // the list has its keys back
+}
+
 TEST_F(MeasListTest, PlaybackLocksTheListUntilStoppedOrEnded)
 {
     write_recording("/home/recording7.wav", 8000, 8000);

@@ -374,6 +374,41 @@ TEST_F(NodeTreeScreen, TankReferenceMeasurementsGoUnderTheReferenceNode)
     EXPECT_EQ(tree_view_mode, 0);
 }
 
+TEST_F(NodeTreeScreen, ATankIntervalReadingThroughANodeIsStoredUnderTheRaisedCode)
+{
+    // Fan has an interval node whose point expects the smart probe's code
+    // raised by 100 (0x0512 becomes 0x0576); two readings wait for it.
+    exec_sql(db, SQL_TANKTEST_TABLES);
+    exec_sql(db, "insert into tbl_mast_nodes values (41,'Test',14,6,2);"
+                 "insert into tbl_mast_nodes values (43,'TestPoint',41,2,1);"
+                 "insert into tbl_mast_categorydetail (node_id, soft_id) values (43,'0x0576');"
+                 "insert into tbl_tran_measur_qvktestbasic (node_id, mes_softid, mes_peak, mes_datetime) values "
+                 "(-1000, '0x0512', 51.0, '2026-04-01 10:00:00'), (-1000, '0x0512', 55.0, '2026-04-01 10:00:04');");
+    CurrentMeasurementType = QvkTest;
+    current_meas.mes_softid = 0x0512;
+    for (int32_t row : {14, 41}) {   // the tree node, then the interval node itself
+        SCOPED_TRACE(row);
+        NodeTree_ClearBuiltTree();
+        nav.menu = SensorUSMenu;
+        current_measure_node = MeasureNode{};
+        open_choosing();
+        key(NodeTree_HandleBtnRight);   // Hall
+        cursor_to(14);
+        if (row == 41) {
+            key(NodeTree_HandleBtnRight);
+            cursor_to(41);
+        }
+        std::string out = printed([] { NodeTree_HandleBtnEnter(); });
+        EXPECT_EQ(out.find("EndPoint is not correct softid"), std::string::npos) << out;
+        EXPECT_EQ(current_measure_node.node_id, 43);
+        EXPECT_EQ(current_meas.mes_softid, 0x0576u);
+        EXPECT_EQ(GuiLib_CurrentStructure, 88);   // "Stored"
+    }
+    // The first store took the waiting readings under the point's summary.
+    EXPECT_EQ(query_text(db, "select mes_softid from tbl_tran_measur_qvktestsummary where node_id = 43"), "0x0576");
+    EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_qvktestbasic where node_id = 43"), 2);
+}
+
 TEST_F(NodeTreeScreen, InsertTakesOnlyBasicKinds)
 {
     std::string out = printed([] { EXPECT_EQ(InsertEP2nodetree(USExtended, 11, MeasureNode{}), -1); });

@@ -160,8 +160,7 @@ TEST_F(Logon, EnterLogsTheChosenOperatorOnUnlessItIsTheLatest)
         operators(2);
         sql("insert into tbl_mast_logbook values ('2025-12-01 08:00:00', " + std::to_string(c.latest_before) + ");");
         nav = NavigationState{};
-        // The list's key lock drops the first press until its release.
-        keys("0.4 DOWN\n0.45 DOWN_UP\n0.5 DOWN\n0.55 DOWN_UP\n1.0 ENTER\n1.05 ENTER_UP\n2.0 signal INT\n");
+        keys("0.5 DOWN\n0.55 DOWN_UP\n1.0 ENTER\n1.05 ENTER_UP\n2.0 signal INT\n");
         EXPECT_EQ(rows(), c.rows_after);
         EXPECT_EQ(int_of("select op_id from tbl_mast_logbook order by session desc limit 1;"), 2);
         EXPECT_TRUE(on_start_screen());
@@ -171,7 +170,7 @@ TEST_F(Logon, EnterLogsTheChosenOperatorOnUnlessItIsTheLatest)
 TEST_F(Logon, EnterWithoutAClockWritesNoLogbookRow)
 {
     operators(2);
-    run("rtc_field month 0\n0.4 ENTER\n0.45 ENTER_UP\n1.0 ENTER\n1.05 ENTER_UP\n2.0 signal INT\n");
+    run("rtc_field month 0\n1.0 ENTER\n1.05 ENTER_UP\n2.0 signal INT\n");
     EXPECT_EQ(rows(), 0);
     EXPECT_TRUE(on_start_screen());
 }
@@ -204,7 +203,8 @@ TEST_F(Logon, StartScreenByDeviceVariant)
         nav.menu = 99;
         iconmenu_type = 0;
         (void)acadc_select_channel(3);
-        keys(c.operators > 1 ? "0.4 ENTER\n0.45 ENTER_UP\n1.0 ENTER\n1.05 ENTER_UP\n2.0 signal INT\n"
+        sensorus_current_channel = 3;   // the screen was on socket 3
+        keys(c.operators > 1 ? "1.0 ENTER\n1.05 ENTER_UP\n2.0 signal INT\n"
                              : "1.0 signal INT\n");
         EXPECT_EQ(nav.menu, c.menu);
         EXPECT_EQ(nav.smenu, c.smenu);
@@ -217,6 +217,7 @@ TEST_F(Logon, StartScreenByDeviceVariant)
             EXPECT_EQ(sim_acadc_selected_channel(), 1);
         } else if (std::string(c.flags) == "hatch_test\n") {
             EXPECT_EQ(sim_acadc_selected_channel(), 1);
+            EXPECT_EQ(sensorus_current_channel, 1);   // the screen's channel is the one selected
             EXPECT_EQ(nav.preview_menu, SensorUSMenu);
             EXPECT_EQ(nav.preview_smenu, StatiqueSMenu);
         } else {

@@ -1,35 +1,29 @@
 // The farewell screens of the exit codes, as the panel's mirror stream
 // carries them out of the whole program.
-#include "board/sim/sim_lcd.h"
 #include "display/display_test_support.h"
 #include "display/structure.h"
 #include "support/golden.h"
 #include "support/instrument_run.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <vector>
 
 namespace {
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 // The last picture with a dark pixel that the mirror stream left.
 std::array<uint8_t, 1024> last_picture(const std::string& mirror_path)
 {
-    std::string bytes = read_file(mirror_path);
-    std::vector<uint16_t> words;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
     std::array<uint8_t, 1024> last{};
-    sim_mirror_replay(words, [&](const std::array<uint8_t, 1024>& frame) {
+    for (const std::array<uint8_t, 1024>& frame : mirror_pictures(mirror_path))
         for (uint8_t b : frame)
             if (b) {
                 last = frame;
-                return;
+                break;
             }
-    });
     return last;
 }
 
@@ -39,6 +33,10 @@ struct Farewell {
     double until_s;
     const char* line;
 };
+
+// A case prints as its name, so the test names stay the same from build
+// to build.
+void PrintTo(const Farewell& f, std::ostream* os) { *os << f.name; }
 
 class FarewellScreen : public ::testing::TestWithParam<Farewell> {};
 
@@ -62,8 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
         Farewell{"farewell_1", "1.0 ON\n2.0 ENTER\n", 30, "qordaapp: close pgm 1 command (rc=0) before exiting.\n"},
         // The factory power-down time: ten minutes, then the five seconds
         // of the warning.
-        Farewell{"farewell_2", "", 700, "qordaapp: poweroff 2 command (rc=0) before exiting.\n"}),
-    [](const ::testing::TestParamInfo<Farewell>& p) { return std::string(p.param.name); });
+        Farewell{"farewell_2", "", 700, "qordaapp: poweroff 2 command (rc=0) before exiting.\n"}));
+
+TEST(FarewellScreenNames, ACaseIsListedByItsName)
+{
+    EXPECT_EQ(::testing::PrintToString(Farewell{"farewell_1", "", 0, ""}), "farewell_1");
+}
 
 TEST(FarewellPicture, BatteryEmptyAndDeviceFailure)
 {

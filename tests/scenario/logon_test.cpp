@@ -37,9 +37,8 @@ TEST(LogonScenario, TheOperatorChosenFromTheListIsInTheLogbook)
     run.root = test_root("logon-list");
     run.demo = true;
     run.until_s = 4;
-    // The list's key lock drops the first press; its release clears it.
-    run.scenario = "2.0 DOWN\n2.1 DOWN_UP\n2.2 DOWN\n2.3 DOWN_UP\n2.4 DOWN\n2.5 DOWN_UP\n"
-                   "2.6 ENTER\n2.7 ENTER_UP\n";
+    // The first press on the list is taken: two steps down to the third.
+    run.scenario = "2.0 DOWN\n2.1 DOWN_UP\n2.2 DOWN\n2.3 DOWN_UP\n2.6 ENTER\n2.7 ENTER_UP\n";
     run_instrument(run);
     EXPECT_EQ(run.status, 0);
     // The list first; after Enter the ultrasound screen of the internal sensor.

@@ -38,7 +38,7 @@ std::vector<std::array<uint8_t, 1024>> pictures(const std::string& mirror_path)
 // house, Down and Right Feed pump P-101, Down to Motor DE bearing (points
 // only), Enter writes the event for it.
 const char* const keys =
-    "2.9 ENTER_UP\n3.0 ENTER\n3.1 ENTER_UP\n"
+    "3.0 ENTER\n3.1 ENTER_UP\n"
     "4.0 F1\n4.1 F1_UP\n4.2 ENTER\n4.3 ENTER_UP\n"
     "4.40 DOWN\n4.45 DOWN_UP\n4.50 DOWN\n4.55 DOWN_UP\n4.60 DOWN\n4.65 DOWN_UP\n"
     "4.70 DOWN\n4.75 DOWN_UP\n4.80 DOWN\n4.85 DOWN_UP\n4.90 DOWN\n4.95 DOWN_UP\n"

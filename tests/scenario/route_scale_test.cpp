@@ -6,6 +6,7 @@
 // reading every list row by row would cost (over a minute for the list
 // alone).
 #include "support/instrument_run.h"
+#include "support/text.h"
 #include "tools/demo_db.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,6 @@ constexpr double BUDGET_FACTOR = 1.0;
 #endif
 // Start-up, logon, the keys and the shutdown of a 20 s run.
 constexpr double RUN_BUDGET_S = 2.0 * BUDGET_FACTOR;
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 long query_int(const std::string& file, const std::string& sql)
 {
@@ -69,7 +68,7 @@ std::string route_database(const InstrumentRun& run) { return run.root + "/home/
 // the first position, Down and Right the list of its first point.  F2 twice
 // within a second deletes the cursor entry, the first; F1 goes back.
 const char* const keys =
-    "2.9 ENTER_UP\n3.0 ENTER\n3.1 ENTER_UP\n"
+    "3.0 ENTER\n3.1 ENTER_UP\n"
     "6.0 MEASURE\n6.1 MEASURE_UP\n"
     "7.0 SAVE\n7.1 SAVE_UP\n"
     "9.0 DOWN\n9.1 DOWN_UP\n9.2 DOWN\n9.3 DOWN_UP\n9.4 RIGHT\n9.5 RIGHT_UP\n"
@@ -126,7 +125,7 @@ TEST(RouteScale, APointCreatedBeyond32BitIdsGetsItsRowsUnderItsOwnId)
     run.demo = true;
     run.until_s = 15;
     run.scenario = "signal 1 dbuv 36.0 39000\n"
-                   "2.9 ENTER_UP\n3.0 ENTER\n3.1 ENTER_UP\n6.0 MEASURE\n6.1 MEASURE_UP\n7.0 SAVE\n7.1 SAVE_UP\n"
+                   "3.0 ENTER\n3.1 ENTER_UP\n6.0 MEASURE\n6.1 MEASURE_UP\n7.0 SAVE\n7.1 SAVE_UP\n"
                    "9.0 DOWN\n9.1 DOWN_UP\n9.2 DOWN\n9.3 DOWN_UP\n9.4 ENTER\n9.5 ENTER_UP\n";
     run_instrument(run);
     ASSERT_EQ(run.status, 0) << run.out;

@@ -37,7 +37,7 @@ TEST(RouteTrace, TheDuplicateNodeLineNamesGetNode)
     run.demo = true;
     run.until_s = 16;
     run.scenario = "signal 1 dbuv 36.0 39000\n"
-                   "2.9 ENTER_UP\n3.0 ENTER\n3.1 ENTER_UP\n6.0 MEASURE\n6.1 MEASURE_UP\n7.0 SAVE\n7.1 SAVE_UP\n"
+                   "3.0 ENTER\n3.1 ENTER_UP\n6.0 MEASURE\n6.1 MEASURE_UP\n7.0 SAVE\n7.1 SAVE_UP\n"
                    "9.0 RIGHT\n9.1 RIGHT_UP\n10.0 DOWN\n10.1 DOWN_UP\n11.0 RIGHT\n11.1 RIGHT_UP\n12.0 DOWN\n"
                    "12.1 DOWN_UP\n13.0 ENTER\n13.1 ENTER_UP\n";
     run_instrument(run);

@@ -1,14 +1,13 @@
 // The signal chain in the whole program's start-up and shutdown, on the
 // simulated board.
 #include "support/instrument_run.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 namespace {
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // Board time of the first journal line that ends with event, or -1.
 double time_of(const InstrumentRun& run, const std::string& event)

@@ -1,5 +1,6 @@
 // The whole program on the simulated board: start-up, exit codes, shutdown.
 #include "support/instrument_run.h"
+#include "support/text.h"
 #include "tools/demo_db.h"
 
 #include <sqlite3.h>
@@ -28,8 +29,6 @@ std::string info_file(int kernel, int fpga, int uboot, int issue, int pcb, int e
              kernel, fpga, uboot, issue, pcb, eq, serial, pid);
     return buf;
 }
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The board time of the first journal line that holds what.
 double journal_time(const InstrumentRun& run, const std::string& what)
@@ -137,6 +136,33 @@ TEST(Startup, OnThenEnterSwitchesOffWithCodeOne)
     EXPECT_TRUE(has(run.out, "je quitte le variable mixer 2\nConfirm !!!!! exit application qordax : 1 \n"));
     EXPECT_TRUE(has(run.out, "qordaapp: close pgm 1 command (rc=256) before exiting.\n"));
     EXPECT_NEAR(journal_time(run, "command recorded: /sbin/poweroff"), 3.51, 0.011);
+}
+
+// The README's example on the demo database: the first key after the
+// logon list is taken, so ON and Enter half a second later switch off.
+TEST(Startup, FirstKeyAfterTheLogonIsTakenAndSetsTheDefaultVolume)
+{
+    InstrumentRun run;
+    run.root = test_root("first-key");
+    run.demo = true;
+    run.scenario = "1.0 ON\n1.5 ENTER\n";
+    run.until_s = 10;
+    run_instrument(run);
+    EXPECT_TRUE(has(run.out, "KB ON!!!!! exit application qordax : 0 \n")) << run.out;
+    EXPECT_TRUE(has(run.out, "qordaapp: close pgm 1 command (rc=0) before exiting.\n"));
+    EXPECT_NEAR(journal_time(run, "command recorded: /sbin/poweroff"), 2.51, 0.011);
+    // After the second open of the keypad: the default volume 30, command
+    // word 575 - 30.
+    std::vector<std::string> events = journal_events(run);
+    size_t keypad = 0, volume = 0;
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (events[i] == "open /dev/keyboard")
+            keypad = i;
+        if (events[i] == "headphone word 0x0221")
+            volume = i;
+    }
+    EXPECT_GT(volume, keypad);
+    EXPECT_GT(keypad, 0u);
 }
 
 TEST(Startup, SignalsReportTheirLinesFromTheMainLoop)

@@ -1,39 +1,19 @@
 // The whole program on the simulated board starts on the ultrasound
 // screen of the internal sensor and shows the level of the scenario's
 // signal as it changes.
-#include "board/sim/sim_lcd.h"
+#include "support/filter_response.h"
 #include "support/golden.h"
 #include "support/instrument_run.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace {
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::vector<std::array<uint8_t, 1024>> pictures(const std::string& mirror_path)
-{
-    std::string bytes = read_file(mirror_path);
-    std::vector<uint16_t> words;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
-    std::vector<std::array<uint8_t, 1024>> frames;
-    sim_mirror_replay(words, [&](const std::array<uint8_t, 1024>& frame) { frames.push_back(frame); });
-    return frames;
-}
-
-// Dark pixels of a frame in a box (page layout: byte x + 128 * (y / 8)).
-int dark(const std::array<uint8_t, 1024>& f, int x1, int y1, int x2, int y2)
-{
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x)
-            n += (f[static_cast<size_t>(x + 128 * (y / 8))] >> (y % 8)) & 1;
-    return n;
-}
 
 TEST(UltrasoundScreen, StartsOnTheInternalSensorAndFollowsTheSignal)
 {
@@ -49,17 +29,22 @@ TEST(UltrasoundScreen, StartsOnTheInternalSensorAndFollowsTheSignal)
     EXPECT_TRUE(has(run.out, "SensorUS_SetMux: muxer set to 1.\n"));
     EXPECT_TRUE(has(run.out, "qordaapp: exiting\n"));
 
-    std::vector<std::array<uint8_t, 1024>> frames = pictures(mirror);
+    std::vector<std::array<uint8_t, 1024>> frames = mirror_pictures(mirror);
     ASSERT_GE(frames.size(), 3u);
     // The last picture is the farewell; the one before it the screen at
-    // 60 dBuV ("58.3": the filter's loss at 39 kHz), status line above and
-    // function keys below.
+    // 60 dBuV, status line above and function keys below.  Its read-out is
+    // the scenario's level through the filter the screen loaded, to the
+    // tenth: "60.0".
+    int filter = loaded_filter(run.out, "qordaapp: exiting");
+    ASSERT_NE(filter, 0) << run.out;
+    EXPECT_EQ(std::lround(10.0 * (60.0 + filter_response_db(filter, 39000))), 600);
     const std::array<uint8_t, 1024>& screen = frames[frames.size() - 2];
     EXPECT_EQ(golden_compare("ultrasound_screen_60dbuv", screen), "");
     // Earlier the level read less: the digits changed with the signal.
+    auto digits = [](const std::array<uint8_t, 1024>& f) { return picture_dark_pixels(f, 64, 18, 108, 38); };
     bool changed = false;
     for (size_t i = 0; i + 2 < frames.size(); ++i)
-        if (dark(frames[i], 64, 18, 108, 38) > 0 && dark(frames[i], 64, 18, 108, 38) != dark(screen, 64, 18, 108, 38))
+        if (digits(frames[i]) > 0 && digits(frames[i]) != digits(screen))
             changed = true;
     EXPECT_TRUE(changed);
 }

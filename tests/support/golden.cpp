@@ -30,3 +30,23 @@ std::string golden_compare(const std::string& name, const std::array<uint8_t, 10
     write_file(actual_path, actual);
     return std::to_string(differ) + " pixels differ from " + path + "; see " + actual_path;
 }
+
+std::vector<std::array<uint8_t, 1024>> mirror_pictures(const std::string& mirror_path)
+{
+    std::string bytes = read_file(mirror_path);
+    std::vector<uint16_t> words;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+    std::vector<std::array<uint8_t, 1024>> frames;
+    sim_mirror_replay(words, [&](const std::array<uint8_t, 1024>& frame) { frames.push_back(frame); });
+    return frames;
+}
+
+int picture_dark_pixels(const std::array<uint8_t, 1024>& picture, int x1, int y1, int x2, int y2)
+{
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            n += (picture[static_cast<size_t>(x + 128 * (y / 8))] >> (y % 8)) & 1;
+    return n;
+}

@@ -7,6 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Empty when the image matches, else what differs.
 std::string golden_compare(const std::string& name, const std::array<uint8_t, 1024>& image);
+// Dark pixels of a panel picture in a box (page layout: byte x + 128 * (y / 8)).
+int picture_dark_pixels(const std::array<uint8_t, 1024>& picture, int x1, int y1, int x2, int y2);
+// The panel pictures of a saved LCD mirror stream, one after each refresh.
+std::vector<std::array<uint8_t, 1024>> mirror_pictures(const std::string& mirror_path);

@@ -1,5 +1,5 @@
 // qordaapp.cpp: start-up, hand-over to the main loop, shutdown.
-#include "core/qordaapp.h"
+#include "app/qordaapp.h"
 
 #include "board/board.h"
 #include "core/calibration.h"
@@ -32,10 +32,14 @@
 #include "display/lcd.h"
 #include "display/structure.h"
 #include "display/lcd_properties.h"
+#include "display/language.h"
 #include "gui/gui.h"
+#include "gui/infoscreen.h"
 #include "gui/powerdown.h"
 #include "gui/statusbar.h"
 #include "route/surveystate.h"
+#include "design_ids.h"
+#include "gui_vars.h"
 
 #include <cerrno>
 #include <csignal>
@@ -49,46 +53,11 @@
 #include <string>
 #include <unistd.h>
 
-int server_enabled = 0;
-int32_t device_failure_count = 0;
-int invalid_database = 0;
-
-uint64_t board_identity_code = 0;
-uint32_t board_identity_number = 0;
-int32_t pcb_issue = 0, kernel_version = 0, fpga_version = 0, uboot_version = 0;
-int32_t pcb_number = 0, equipment_number = 0;
-
-
-NetworkConfig network_config = {false, {0, 0, 0, 0}, {0, 0, 0, 0}};
-int network_status = 0;
-
-std::atomic<int> storage_sharing_flag{1};
-std::atomic<int> fpe_count{0};
-
 namespace {
 
-constexpr const char* LOCK_FILE = "/var/lock/qordaapp.pid";
 constexpr const char* INFO_FILE = "/var/lock/qordaappInfo.xml";
 constexpr const char* LUBE_LOG = "/home/lube_log.txt";
-constexpr const char* VARIANT_FILE = "/uboot/qordavariant";
-
-// Signals taken and not yet reported.
-std::atomic<int> pending_int{0}, pending_quit{0}, pending_fpe{0}, pending_watchdog{0};
-
-bool variant_flags[6];
-
-struct VariantName {
-    DeviceVariant flag;
-    const char* name;
-};
-constexpr VariantName variant_names[] = {
-    {DeviceVariant::NoInternalSensor, "no_internal_sensor"},
-    {DeviceVariant::SensorGroup1Absent, "sensor_group1_absent"},
-    {DeviceVariant::SensorGroup2Absent, "sensor_group2_absent"},
-    {DeviceVariant::LubricationInstrument, "lubrication"},
-    {DeviceVariant::HatchTestMode, "hatch_test"},
-    {DeviceVariant::TankTest, "tank_test"},
-};
+constexpr uint64_t HOLD_PASS_US = 10000;   // key reads of the battery notice, 10 ms apart
 
 // Farewell screen structure and power-off message of each exit code.
 struct Farewell {
@@ -127,12 +96,12 @@ void shutdown_system_frame(uint32_t code);
 
 // ---- Signals --------------------------------------------------------------------
 
-void signal_int_handler(int) { exit_flag = 1; ++pending_int; }
-void signal_quit_handler(int) { exit_flag = 1; ++pending_quit; }
-void signal_fpe_handler(int) { ++fpe_count; ++pending_fpe; }
+void signal_int_handler(int) { exit_flag = 1; count_signal(ProcessSignal::Int); }
+void signal_quit_handler(int) { exit_flag = 1; count_signal(ProcessSignal::Quit); }
+void signal_fpe_handler(int) { count_signal(ProcessSignal::Fpe); }
 void signal_usr1_handler(int) { storage_sharing_flag = 1; }
 void signal_usr2_handler(int) { storage_sharing_flag = 0; }
-void signal_watchdog_handler(int) { ++pending_watchdog; }
+void signal_watchdog_handler(int) { count_signal(ProcessSignal::Watchdog); }
 
 void install_signal_handlers()
 {
@@ -143,41 +112,6 @@ void install_signal_handlers()
     set_handler(SIGUSR2, signal_usr2_handler);
     set_handler(28, signal_watchdog_handler);
 }
-
-void report_signals()
-{
-    for (; pending_int > 0; --pending_int)
-        printf("qordaapp: %s: got signal SIGINT (%d)\n", "signal_int_handler", SIGINT);
-    for (; pending_quit > 0; --pending_quit)
-        printf("%s: got signal SIGQUIT, request from qordastop. (%d)\n", "signal_quit_handler", SIGQUIT);
-    for (; pending_fpe > 0; --pending_fpe)
-        printf("qordaapp: %s: got signal SIGFPE (%d)\n", "signal_fpe_handler", SIGFPE);
-    for (; pending_watchdog > 0; --pending_watchdog)
-        printf("!!!!!!! signal_watchdog_handler !!!!!!!!\n");
-    fflush(stdout);
-}
-
-// ---- Device configuration ---------------------------------------------------------
-
-bool hasDeviceVariant(DeviceVariant flag) { return variant_flags[static_cast<int>(flag)]; }
-
-void load_device_variant()
-{
-    for (bool& f : variant_flags)
-        f = false;
-    FILE* fp = fopen(board_path(VARIANT_FILE).c_str(), "r");
-    if (!fp)
-        return;
-    char word[64];
-    while (fscanf(fp, "%63s", word) == 1)
-        for (const VariantName& v : variant_names)
-            if (strcmp(word, v.name) == 0)
-                variant_flags[static_cast<int>(v.flag)] = true;
-    fclose(fp);
-}
-
-// ---- Board variant ----------------------------------------------------------------
-
 
 // ---- Files of the start-up ----------------------------------------------------------
 
@@ -200,8 +134,6 @@ int createlockfile()
     board_close(fd);
     return 0;
 }
-
-void removelockfile() { (void)board_system("rm -f /var/lock/qordaapp.pid"); }
 
 int createInfoFile()
 {
@@ -419,6 +351,48 @@ void openDatabase()
     printf("Database name: %s\n", activeDbPath);
 }
 
+namespace {
+
+// A battery that does not match the board: the message box with its two
+// lines stays on the panel, then every device is closed.
+void show_battery_notice()
+{
+    if (board_variant.atexBatteryCheck)
+        InfoScreen_CreateMessageMenu("", "", "ATEX PCB ID OK", " NO ATEX BATTERY ID !!", "", "", 1);
+    else
+        InfoScreen_CreateMessageMenu("", "", "NO ATEX PCB ID !!", " ATEX BATTERY ID OK ", "", "", 1);
+    closeAllDevice();
+}
+
+// Holds the battery notice until the operator switches off with the ON
+// key (or a signal ends the process without power-off).  Nothing of the
+// start-up or the shutdown runs: every device is closed, and the settings
+// were never loaded, so nothing is saved over the stored ones.
+void hold_battery_notice()
+{
+    int fd = board_open("/dev/keyboard", O_RDWR | O_NONBLOCK);
+    bool switch_off = false;
+    while (exit_flag == 0 && !switch_off) {
+        report_signals();
+        KeyEvent ev{};
+        if (fd >= 0 && board_read(fd, &ev, sizeof ev) == static_cast<ssize_t>(sizeof ev) && ev.code == KEY_ON)
+            switch_off = true;
+        board_sleep_us(HOLD_PASS_US);
+    }
+    report_signals();
+    if (fd >= 0)
+        board_close(fd);
+    removelockfile();
+    if (!switch_off) {
+        printf("qordaapp: exiting\n");
+        return;
+    }
+    int rc = board_system("/sbin/poweroff");
+    printf(farewells[EXIT_OPERATOR].message, rc);
+}
+
+}  // namespace
+
 void system_init()
 {
     if (openAllDevice() != 0) {
@@ -447,7 +421,10 @@ void system_init()
             board_identity_number = static_cast<uint32_t>(pcb);
         }
         decideBoardVariant(board_identity_code, board_identity_number);
-        check_battery_against_board();
+        if (check_battery_against_board()) {
+            show_battery_notice();
+            return;   // the start-up goes no further
+        }
         kbled_hook();
         (void)dds_set_control(0);
     }
@@ -456,6 +433,22 @@ void system_init()
     }
     init_gui();
 }
+
+namespace {
+
+// The LAN's status and its text in the chosen language: "error" and the
+// status number, or "running".
+void set_network_status(int rc)
+{
+    network_status = rc;
+    if (rc != 0)
+        snprintf(GuiVar_NetworkStatus, sizeof GuiVar_NetworkStatus, "%s %d", GuiLib_StructureText(GuiText_NetworkError),
+                 rc);
+    else
+        snprintf(GuiVar_NetworkStatus, sizeof GuiVar_NetworkStatus, "%s", GuiLib_StructureText(GuiText_NetworkRunning));
+}
+
+}  // namespace
 
 void setup_networking()
 {
@@ -479,7 +472,7 @@ void setup_networking()
         rc = board_system(cmd);
         if (rc != 0)
             printf("%s: ETH network setup error %d\n", __func__, rc);
-        network_status = rc;
+        set_network_status(rc);
         snprintf(cmd, sizeof cmd, "route add default gateway %d.%d.%d.%d", g[0], g[1], g[2], g[3]);
         rc = board_system(cmd);
         if (rc == 0)
@@ -490,7 +483,7 @@ void setup_networking()
         rc = board_system("ifconfig eth0 down");
         if (rc != 0)
             printf("%s: ETH network setup error %d\n", __func__, rc);
-        network_status = rc;
+        set_network_status(rc);
     }
 }
 
@@ -560,6 +553,11 @@ int qordaapp_main(int argc, char** argv)
     load_device_variant();
 
     system_init();
+    if (battery_notice_shown) {
+        hold_battery_notice();
+        fflush(stdout);
+        return 0;
+    }
 
     load_gui_parameters(0);
     (void)load_sensor_parameters();

@@ -1,5 +1,5 @@
 // Sensor type code text, class and catalogue names.
-#include "measure/softid.h"
+#include "core/softid.h"
 
 #include <gtest/gtest.h>
 

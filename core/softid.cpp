@@ -1,5 +1,5 @@
 // softid.cpp: sensor type code text, class and catalogue names.
-#include "measure/softid.h"
+#include "core/softid.h"
 
 #include <cctype>
 #include <cstdio>

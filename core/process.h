@@ -1,20 +1,16 @@
-// qordaapp.h: the process frame: start-up, the hand-over to the main loop
-// and the shutdown by exit code.
+// process.h: the process frame's state that every layer may read: the
+// values the start-up fills once (command line, board identity, device
+// numbers, network), the device configuration flags, the signal flags and
+// counters with the report of the signals taken, and the lock file's
+// removal (a process that ends on a fault removes it first).
 //
-// qordaapp_main is the whole life of the process: command line, signal
-// handlers, lock file and device information file, device opening and
-// initialisation, the periodic registrations, then open_gui, then saving,
-// the farewell screen, closing every device and, for every exit code but
-// 0, the power-off.  It returns 0 after the shutdown; the process ends at
-// once (exit code 1) only when the lock file cannot be written.
+// The start-up and shutdown sequence that fills them is app/qordaapp.h.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
 #include "core/boardvariant.h"
-
-int qordaapp_main(int argc, char** argv);
 
 // ---- Process-wide values owned by the start-up ------------------------------
 constexpr int FIRMWARE_VERSION = 20375;          // 375 + 20000
@@ -56,33 +52,16 @@ enum class DeviceVariant {
 bool hasDeviceVariant(DeviceVariant flag);
 void load_device_variant();
 
-// ---- Steps of the start-up and the shutdown -------------------------------------
-[[nodiscard]] int createlockfile();
+// ---- Lock file ----------------------------------------------------------------
+constexpr const char* LOCK_FILE = "/var/lock/qordaapp.pid";
 void removelockfile();
-[[nodiscard]] int createInfoFile();
-void deleteJournalFiles();
-void createLubeLog();
-void system_init();
-[[nodiscard]] int openAllDevice();
-void closeAllDevice();
-// Chooses the database (the tank test database in the tank test
-// configuration, else the route database), opens the shared connection,
-// reads its PC information and rewrites its device information row.
-void openDatabase();
-void setup_networking();
-void powerOffDisplay();
 
 // ---- Signals ------------------------------------------------------------------
-// The handlers only set flags and counters; report_signals prints the line
-// of every signal taken since the last call (the main loop calls it).
-void install_signal_handlers();
+// The handlers (app/qordaapp.h) only set flags and count; report_signals
+// prints the line of every signal taken since the last call (the main loop
+// calls it).
+enum class ProcessSignal { Int, Quit, Fpe, Watchdog };
+void count_signal(ProcessSignal sig);   // async-signal-safe
 void report_signals();
 extern std::atomic<int> storage_sharing_flag;     // SIGUSR1: 1, SIGUSR2: 0
 extern std::atomic<int> fpe_count;
-
-void signal_int_handler(int sig);
-void signal_quit_handler(int sig);
-void signal_fpe_handler(int sig);
-void signal_usr1_handler(int sig);
-void signal_usr2_handler(int sig);
-void signal_watchdog_handler(int sig);

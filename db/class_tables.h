@@ -1,0 +1,23 @@
+// class_tables.h: the measurement table of each sensor type class.
+//
+// A stored measurement's table follows from the class of its sensor type
+// code (softid & 0xF00, core/softid.h).  This table lists the classes that
+// have a measurement table in the route database, with the table's name and
+// the table module's counts of a point's rows; the modules above (the
+// survey, the relative alarms, the measurement kinds of route/kinds.h)
+// look a class up here instead of switching over it.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+struct MeasClassTable {
+    uint32_t softid_class;
+    const char* table;
+    bool reference_values;                        // relative alarms read earlier values from it
+    int (*scan)(int64_t node_id, const char* path);                         // rows of the point
+    int (*scan_younger)(int64_t node_id, time_t t, const char* path);       // rows later than t
+};
+
+// The table of a class; nullptr for a class without one.
+const MeasClassTable* meas_class_table(uint32_t softid_class);
