@@ -568,12 +568,12 @@ int qordaapp_main(int argc, char** argv)
     openDatabase();
 
     (void)increment_bootup_parameter();
-    start_event(5, 60000, 0, statistics_minute_tick);
+    start_event(EVENT_UPTIME, 60000, 0, statistics_minute_tick);
     trigger_auto_power_down();
 
     setup_networking();
     (void)createInfoFile();
-    start_event(STATUSBAR_SLOT, STATUSBAR_PERIOD_MS, 0, StatusBar_UpdateEvent);
+    start_event(EVENT_STATUS_LINE, STATUSBAR_PERIOD_MS, 0, StatusBar_UpdateEvent);
 
     uint32_t code = open_gui();
     shutdown_system_frame(code);

@@ -91,6 +91,14 @@ void poll_events()
             event_callbacks[i]();
 }
 
+void poll_events_of(uint32_t slots)
+{
+    request(EVENT_REQ_READ_FIRED);
+    for (int i = 0; i < EVENT_SLOTS; ++i)
+        if ((slots & (1u << i)) && events.fired[i] && event_callbacks[i])
+            event_callbacks[i]();
+}
+
 void save_events()
 {
     request(EVENT_REQ_READ_FIRED);

@@ -4,10 +4,8 @@
 // "/dev/qordaevent".  A slot is started with a period in milliseconds (kept
 // in 10 ms ticks) and a one-shot flag; the driver only marks the slots that
 // have fired, and poll_events, called once per pass of the main loop, runs
-// their callbacks in the one thread of the program.  Each slot number
-// serves one group of uses that never run at the same time (0 status line
-// and battery screens, 1 measurement read-outs, 4 automatic power-down,
-// 10 pop-ups and the message box, 14 USB check, ...).
+// their callbacks in the one thread of the program.  Each slot serves one
+// group of uses that never run at the same time (EventId below names them).
 //
 // Transient pictures save the running slots (save_events), stop them all
 // but 10, 11 and 12 (stop_all_events) and bring them back afterwards
@@ -41,6 +39,29 @@ static_assert(offsetof(EventTimerRecord, callback) == 168);
 
 constexpr int EVENT_SLOTS = 16;
 
+// EventId: the sixteen slots by use.  The uses that share a slot never run
+// at the same time; starting a slot that runs re-arms it.
+enum EventId : int {
+    EVENT_STATUS_LINE = 0,        // status line; battery learning-curve logger; raw battery check
+    EVENT_READOUT = 1,            // ultrasound, accelerometer, interval and emitter-test read-outs;
+                                  // the recording loop's accelerometer read-out
+    EVENT_TEMPERATURE = 2,        // internal and external temperature read-outs
+    EVENT_SENSOR_READOUT = 3,     // speed, humidity and mass flow read-outs
+    EVENT_POWER_DOWN = 4,         // automatic power-down: the long period, then the warning
+    EVENT_UPTIME = 5,             // uptime minute counter of the statistics block
+    EVENT_CONNECTION_RETURN = 6,  // one-shot return to the ultrasound screen after a connection change
+    EVENT_DETECTION = 7,          // external sensor detection
+    EVENT_BATTERY_EMPTY = 8,      // shutdown after the empty-battery picture
+    EVENT_SONAR = 9,              // sonar read-out
+    EVENT_POPUP = 10,             // pop-ups and the message box's close; the ultrasound screen's
+                                  // volume-bar closer; the measurement list's function-key restore
+    EVENT_PLAYBACK = 11,          // playback end check
+    EVENT_PLAYBACK_WATCH = 12,    // the measurement list's playback-end watcher
+    EVENT_LIST_FLAG = 13,         // the measurement list's flag reset (delete confirmation)
+    EVENT_USB_CHECK = 14,         // storage-sharing check
+    EVENT_LUBE_COUNTDOWN = 15,    // the lubrication countdown
+};
+
 // Driver requests (must match the driver).
 constexpr long EVENT_REQ_INIT = 1;
 constexpr long EVENT_REQ_READ_FIRED = 3;
@@ -52,6 +73,9 @@ constexpr long event_req_stop(int id) { return 6 + 2 * id; }
 int start_event(int id, uint32_t period_ms, int oneshot, EventCallback callback);
 int stop_event(int id);
 void poll_events();
+// The same for the slots whose bits are set in the mask only; the other
+// slots' firings of this pass are dropped.
+void poll_events_of(uint32_t slots);
 void save_events();
 void restore_events();
 int stop_all_events();

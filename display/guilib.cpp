@@ -6,6 +6,7 @@
 #include "display/language.h"
 #include "display/structure.h"
 
+#include <algorithm>
 #include <utility>
 
 uint8_t GuiDisplayBuffer[GuiConst_DISPLAY_BYTES];
@@ -112,7 +113,10 @@ void GuiLib_DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t col
       std::swap(y1, y2);
       std::swap(x1, x2);
     }
-    for (int32_t i = 0; i <= y2 - y1; ++i) {
+    // Only the rows inside the clip box: a line far off the display costs
+    // no time.
+    const int32_t first = std::max<int32_t>(0, GuiLib_Clip.y1 - y1), last = std::min<int32_t>(y2 - y1, GuiLib_Clip.y2 - y1);
+    for (int32_t i = first; i <= last; ++i) {
       const int32_t d = (10000 * i + s / 2) / s;
       const int32_t x = x1 >= x2 ? x1 - d : x1 + d;
       GuiLib_SetPixel(static_cast<int16_t>(x), static_cast<int16_t>(y1 + i), colour);
@@ -122,7 +126,8 @@ void GuiLib_DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t col
       std::swap(x1, x2);
       std::swap(y1, y2);
     }
-    for (int32_t i = 0; i <= x2 - x1; ++i) {
+    const int32_t first = std::max<int32_t>(0, GuiLib_Clip.x1 - x1), last = std::min<int32_t>(x2 - x1, GuiLib_Clip.x2 - x1);
+    for (int32_t i = first; i <= last; ++i) {
       const int32_t d = (s * i + 5000) / 10000;
       const int32_t y = y1 >= y2 ? y1 - d : y1 + d;
       GuiLib_SetPixel(static_cast<int16_t>(x1 + i), static_cast<int16_t>(y), colour);

@@ -33,20 +33,28 @@ static int32_t read_scaled(Real value, uint8_t decimals) {
   return static_cast<int32_t>(result);
 }
 
-int32_t GuiLib_ReadVariable(const void* variable, uint8_t type) {
-  if (variable == nullptr) return 0;
+// The value of a variable of type T, copied byte by byte (a damaged type
+// may name a wider or more aligned type than the variable's own).
+template <typename T>
+static T read_as(const void* variable) {
+  T v;
+  memcpy(&v, variable, sizeof v);
+  return v;
+}
+
+int32_t GuiLib_ReadVariable(const void* variable, uint8_t type, uint16_t size) {
+  if (variable == nullptr || type > GuiVarType_DOUBLE) return 0;
+  if (GuiLib_VariableValueSize(variable, type, size) > size) return 0;
   switch (type) {
-    case GuiVarType_BOOL: return *static_cast<const uint8_t*>(variable) != 0 ? 1 : 0;
-    case GuiVarType_U8: return *static_cast<const uint8_t*>(variable);
-    case GuiVarType_S8: return *static_cast<const int8_t*>(variable);
-    case GuiVarType_U16: return *static_cast<const uint16_t*>(variable);
-    case GuiVarType_S16: return *static_cast<const int16_t*>(variable);
-    case GuiVarType_U32: return static_cast<int32_t>(*static_cast<const uint32_t*>(variable));
-    case GuiVarType_S32: return *static_cast<const int32_t*>(variable);
-    case GuiVarType_FLOAT:
-      return read_scaled(*static_cast<const float*>(variable), GuiLib_CurItem.fmt_decimals);
-    case GuiVarType_DOUBLE:
-      return read_scaled(*static_cast<const double*>(variable), GuiLib_CurItem.fmt_decimals);
+    case GuiVarType_BOOL: return read_as<uint8_t>(variable) != 0 ? 1 : 0;
+    case GuiVarType_U8: return read_as<uint8_t>(variable);
+    case GuiVarType_S8: return read_as<int8_t>(variable);
+    case GuiVarType_U16: return read_as<uint16_t>(variable);
+    case GuiVarType_S16: return read_as<int16_t>(variable);
+    case GuiVarType_U32: return static_cast<int32_t>(read_as<uint32_t>(variable));
+    case GuiVarType_S32: return read_as<int32_t>(variable);
+    case GuiVarType_FLOAT: return read_scaled(read_as<float>(variable), GuiLib_CurItem.fmt_decimals);
+    case GuiVarType_DOUBLE: return read_scaled(read_as<double>(variable), GuiLib_CurItem.fmt_decimals);
     default: return 0;
   }
 }

@@ -54,8 +54,11 @@ constexpr int GuiConst_NUMBER_TEXT_MAX = 12;
 extern char GuiLib_NumberText[GuiConst_NUMBER_TEXT_MAX + 1];
 
 // The value as an integer, with the current number format's decimals for
-// float and double; 0 for nullptr or a type above 8.
-[[nodiscard]] int32_t GuiLib_ReadVariable(const void* variable, uint8_t type);
+// float and double; 0 for nullptr, a type above 8, or a type wider than
+// the variable's declared size in bytes (the type comes from structure
+// bytes, the size from GuiVarSizeTable, so a damaged type never reads past
+// the variable).
+[[nodiscard]] int32_t GuiLib_ReadVariable(const void* variable, uint8_t type, uint16_t size);
 
 // Formats value by the current number format into GuiLib_NumberText and
 // returns its length (0 when no text results).

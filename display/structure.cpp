@@ -69,6 +69,11 @@ static RawItem raw;
 // cycles, the engine still stops a damaged table from recursing forever.
 constexpr int MAX_NESTING = 16;
 static int nesting = 0;
+// Items one run decodes at most, sub-structures included: a damaged table
+// whose structures run each other many times over ends in bounded time.
+// The designed screens run a few hundred.
+constexpr int MAX_ITEMS_PER_RUN = 8192;
+static int items_left = MAX_ITEMS_PER_RUN;
 
 static uint8_t rd8() { return *read_pos++; }
 static uint16_t rd16() {
@@ -90,6 +95,9 @@ void GuiLib_UseDesignTables(std::span<const uint8_t* const> structures,
   variable_sizes_in_use =
       variable_sizes.empty() ? std::span<const uint16_t>{GuiVarSizeTable} : variable_sizes;
 }
+
+std::span<const void* const> GuiLib_VariablesInUse() { return variables_in_use; }
+std::span<const uint16_t> GuiLib_VariableSizesInUse() { return variable_sizes_in_use; }
 
 const uint8_t* GuiLib_GetStructure(int structure) {
   if (structure < 0 || static_cast<size_t>(structure) >= structures_in_use.size()) return nullptr;
@@ -229,8 +237,10 @@ static int16_t resolve(int k, VarCursor& vc, uint8_t mem, int16_t* memories, int
                        int16_t ref_low, int16_t ref_high) {
   uint16_t v = static_cast<uint16_t>(raw.coord[k]);
   if (raw.header[2] & (0x10 << k)) {
-    const void* var = take_var(vc);
-    if (var != nullptr) v = static_cast<uint16_t>(v + static_cast<uint16_t>(GuiLib_ReadVariable(var, raw.coord_var_type[k])));
+    uint16_t size = 0;
+    const void* var = take_var(vc, &size);
+    if (var != nullptr)
+      v = static_cast<uint16_t>(v + static_cast<uint16_t>(GuiLib_ReadVariable(var, raw.coord_var_type[k], size)));
   }
   const int add = mem & 3, store = (mem >> 2) & 3;
   if (add) v = static_cast<uint16_t>(v + static_cast<uint16_t>(memories[add - 1]));
@@ -255,7 +265,8 @@ static uint16_t record_value_size(const GuiItem& it) {
     return it.var_size < GuiConst_TEXTVAR_MAX + 1 ? it.var_size : GuiConst_TEXTVAR_MAX + 1;
   }
   const uint16_t n = GuiLib_VariableValueSize(it.var, it.var_type, it.var_size);
-  return n < sizeof GuiAutoRedrawRecord::value ? n : 0;
+  // A type wider than the variable compares nothing (redrawn every update).
+  return n <= it.var_size && n < sizeof GuiAutoRedrawRecord::value ? n : 0;
 }
 
 // Characters of a record's text variable, read within the record's size.
@@ -369,7 +380,7 @@ void GuiLib_DrawItem(uint8_t draw_mode) {
       GuiLib_DrawItemBackBox();
       uint16_t number = it.struct_or_bitmap;
       if (it.type == GuiItem_STRUCTARRAY) {
-        const int32_t v = GuiLib_ReadVariable(it.var, it.var_type);
+        const int32_t v = GuiLib_ReadVariable(it.var, it.var_type, it.var_size);
         if (number == 0xFFFF || v < it.index_min || v > it.index_max) break;
         number = static_cast<uint16_t>(number + (v - it.index_min));
       }
@@ -399,7 +410,7 @@ void GuiLib_DrawItem(uint8_t draw_mode) {
         const size_t n = it.var ? strnlen(static_cast<const char*>(it.var), bound) : 0;
         GuiLib_DrawItemText(static_cast<const uint8_t*>(it.var), static_cast<int>(n));
       } else {
-        const uint8_t n = GuiLib_FormatNumber(GuiLib_ReadVariable(it.var, it.var_type), it.var_type);
+        const uint8_t n = GuiLib_FormatNumber(GuiLib_ReadVariable(it.var, it.var_type, it.var_size), it.var_type);
         GuiLib_DrawItemText(reinterpret_cast<const uint8_t*>(GuiLib_NumberText), n);
       }
       break;
@@ -423,15 +434,32 @@ void GuiLib_DrawItem(uint8_t draw_mode) {
   if (draw_mode == 2 && active) inverted = false;
 }
 
+// The rows first..last of a run of rows that lie on the display (empty when
+// first > last); shapes are cut to the display before their pixel loops, so
+// a damaged coordinate costs no time.
+struct RowRange {
+  int first, last;
+};
+static RowRange rows_on_display(int first, int last) {
+  return {std::max(first, 0), std::min(last, GuiConst_DISPLAY_HEIGHT - 1)};
+}
+
 // The arrows and separator lines of the scroll bar, in the bar's colour.
 static void draw_scroll_arrows() {
   const GuiScrollElements& b = GuiLib_Scroll;
-  const int16_t w = static_cast<int16_t>(b.bar_x2 - b.bar_x1), h = static_cast<int16_t>(w / 2);
-  for (int16_t i = 0; i < h; ++i) {
+  const int w = static_cast<int16_t>(b.bar_x2 - b.bar_x1), h = static_cast<int16_t>(w / 2);
+  // Arrow row i lies at y1 + h - i (up) and y2 - h + i (down).
+  const RowRange up = rows_on_display(b.bar_y1 + 1, b.bar_y1 + h);
+  for (int y = up.first; y <= up.last; ++y) {
+    const int i = b.bar_y1 + h - y;
     GuiLib_DrawHorizontalLine(static_cast<int16_t>(b.bar_x1 + i + 1), static_cast<int16_t>(b.bar_x1 + w - i - 1),
-                              static_cast<int16_t>(b.bar_y1 + h - i), b.bar_fg);
+                              static_cast<int16_t>(y), b.bar_fg);
+  }
+  const RowRange down = rows_on_display(b.bar_y2 - h, b.bar_y2 - 1);
+  for (int y = down.first; y <= down.last; ++y) {
+    const int i = y - (b.bar_y2 - h);
     GuiLib_DrawHorizontalLine(static_cast<int16_t>(b.bar_x1 + i + 1), static_cast<int16_t>(b.bar_x1 + w - i - 1),
-                              static_cast<int16_t>(b.bar_y2 - h + i), b.bar_fg);
+                              static_cast<int16_t>(y), b.bar_fg);
   }
   GuiLib_DrawHorizontalLine(b.bar_x1, b.bar_x2, static_cast<int16_t>(b.bar_y1 + h + 2), b.bar_fg);
   GuiLib_DrawHorizontalLine(b.bar_x1, b.bar_x2, static_cast<int16_t>(b.bar_y2 - h - 2), b.bar_fg);
@@ -442,7 +470,8 @@ static void run_structure(const uint8_t* structure, uint8_t draw_mode) {
   VarCursor vc{static_cast<unsigned>(structure[0] | (structure[1] << 8))};
   const int count = structure[2];
   read_pos = structure + 3;
-  for (int i = 0; i < count; ++i) {
+  if (nesting == 0) items_left = MAX_ITEMS_PER_RUN;
+  for (int i = 0; i < count && items_left > 0; ++i, --items_left) {
     GuiLib_DecodeItem(GuiLib_LanguageIndex);
     const uint8_t type = it.type;
     if (type != GuiItem_FORMATTER) {
@@ -762,8 +791,11 @@ void GuiLib_DrawScrollBar() {
                   b.bar_bg);
   const int16_t t = static_cast<int16_t>(b.bar_y1 + a + GuiLib_ScrollTopLine * travel / (n - v));
   GuiLib_DrawFrame(b.bar_x1, t, b.bar_x2, static_cast<int16_t>(t + w), b.bar_fg);
-  for (int16_t i = 1; i < w; ++i)
-    for (int16_t j = 1; j < w; ++j)
+  // The checkerboard inside the thumb, only where it lies on the display.
+  const int i_first = std::max(1, -b.bar_x1), i_last = std::min<int>(w - 1, GuiConst_DISPLAY_WIDTH - 1 - b.bar_x1);
+  const int j_first = std::max(1, -t), j_last = std::min<int>(w - 1, GuiConst_DISPLAY_HEIGHT - 1 - t);
+  for (int i = i_first; i <= i_last; ++i)
+    for (int j = j_first; j <= j_last; ++j)
       if ((i + j) % 2 == 1)
         GuiLib_SetPixel(static_cast<int16_t>(b.bar_x1 + i), static_cast<int16_t>(t + j), b.bar_fg);
 }

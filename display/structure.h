@@ -12,7 +12,11 @@
 // the auto-redraw records and the scroll elements met by a presentation.
 //
 // Bounds: every font, bitmap, structure and GuiVarTable index is checked;
-// a bad reference is treated as absent.  A presentation records at most
+// a bad reference is treated as absent.  Sub-structures nest at most 16
+// deep, and one run decodes at most 8192 items (a damaged table that runs
+// itself over and over ends in bounded time).  A numeric variable is read
+// only when its item's type fits the variable's declared size.  Shapes are
+// cut to the display before they are drawn.  A presentation records at most
 // GuiConst_AUTOREDRAW_MAX auto-redraw items; further ones are drawn but not
 // recorded.
 #pragma once
@@ -198,6 +202,10 @@ void GuiLib_ResetEngineState();
 void GuiLib_UseDesignTables(std::span<const uint8_t* const> structures,
                             std::span<const void* const> variables,
                             std::span<const uint16_t> variable_sizes);
+
+// The variable tables in use (for review tools that write the variables).
+[[nodiscard]] std::span<const void* const> GuiLib_VariablesInUse();
+[[nodiscard]] std::span<const uint16_t> GuiLib_VariableSizesInUse();
 
 // Observer called after each drawn item of a presentation (review tools use
 // it to check that texts fit); nullptr for none.

@@ -100,7 +100,7 @@ int playback_play(uint32_t n, uint32_t samplerate)
         return failed(rc, "Unable to give start playback command.\n");
     }
     printf("start playback %ld\n", static_cast<long>(playback_properties.bytes_written / 2));
-    start_event(PLAYBACK_SLOT, CHECK_PERIOD_MS, 0, playback_check_done);
+    start_event(EVENT_PLAYBACK, CHECK_PERIOD_MS, 0, playback_check_done);
     return 0;
 }
 
@@ -120,7 +120,7 @@ void playback_check_done()
         return;
     playback_done = 1;
     headphone_set_samplerate(HEADPHONE_IDLE_RATE);
-    stop_event(PLAYBACK_SLOT);
+    stop_event(EVENT_PLAYBACK);
     printf("playback_totalsample_count : %ld", static_cast<long>(playback_properties.bytes_written));
     restore_events();
     printf("restored!\n");

@@ -36,7 +36,6 @@ static_assert(sizeof(playback_properties_t) == 64);
 constexpr long PLAYBACK_GET_PROPERTIES = -100;
 constexpr long PLAYBACK_START = -101;
 constexpr long PLAYBACK_SET_PROPERTIES = -102;
-constexpr int PLAYBACK_SLOT = 11;
 
 [[nodiscard]] int playback_open();
 int playback_close();

@@ -29,7 +29,6 @@ constexpr int TRIGGERED_ALLOCATION_TRIES = 10;
 constexpr uint64_t TRIGGER_WAIT_US = 60000000;   // how long a trigger is awaited
 constexpr uint32_t MENU_SENSOR_ACCEL = 58;      // named in the trace line
 constexpr uint32_t ACCEL_MARKER = 5;
-constexpr int ACCEL_READOUT_SLOT = 1;
 constexpr uint32_t ACCEL_READOUT_MS = 200;
 
 struct FreeDeleter {
@@ -190,7 +189,7 @@ int acadc_record_log(uint32_t n, const char* filename, int record_status)
 
     if (on_accel) {
         if (recording_hooks.accel_readout)
-            start_event(ACCEL_READOUT_SLOT, ACCEL_READOUT_MS, 0, recording_hooks.accel_readout);
+            start_event(EVENT_READOUT, ACCEL_READOUT_MS, 0, recording_hooks.accel_readout);
         acadc_set_accel_marker(ACCEL_MARKER);
     }
     acadc_cancel_flag = 0;

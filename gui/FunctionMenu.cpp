@@ -12,14 +12,16 @@
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
-#include "hatch/briselstate.h"
-#include "measure/channels.h"
-#include "measure/sensorus.h"
-#include "route/surveystate.h"
 
 #include <cstdio>
 
-uint8_t IconFunctionDisplay[3] = {FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_BLANK};
+namespace {
+
+constexpr uint8_t POWER_ON_GLYPHS[3] = {FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_BLANK};
+
+}  // namespace
+
+uint8_t IconFunctionDisplay[3] = {POWER_ON_GLYPHS[0], POWER_ON_GLYPHS[1], POWER_ON_GLYPHS[2]};
 int escape_request = 0;
 int battery_logger_running = 0;
 
@@ -27,10 +29,10 @@ namespace {
 
 // A survey runs; the lubrication assistant runs from a survey point; a
 // hatch-test measurement step is under way; socket 2 holds a usable sensor.
-bool survey() { return survey_active == 1; }
-bool hatch_step() { return briselsurvey > 0; }
-bool lube_run() { return tallowin_survey_active == 1; }
-bool socket2_sensor() { return sensor2_active != 0; }
+bool survey() { return function_key_work.survey(); }
+bool hatch_step() { return function_key_work.hatch_step(); }
+bool lube_run() { return function_key_work.lube_run(); }
+bool socket2_sensor() { return function_key_work.socket2_sensor(); }
 
 bool lubrication() { return hasDeviceVariant(DeviceVariant::LubricationInstrument); }
 uint8_t supply() { return rpm_sensor_off ? FKEY_SUPPLY_ON : FKEY_SUPPLY_OFF; }
@@ -43,87 +45,124 @@ void set(uint8_t f1, uint8_t f2, uint8_t f3)
     IconFunctionDisplay[2] = f3;
 }
 
+// The glyphs of a context that depends on the state of the work.
+void readout_glyphs()
+{
+    if (survey())
+        set(FKEY_BACK_TO_SURVEY, hatch_step() || lube_run() ? FKEY_BLANK : FKEY_ALARMS, FKEY_BLANK);
+    else if (hatch_step())
+        set(FKEY_BACK_TO_SURVEY, FKEY_BLANK, FKEY_BLANK);
+    else
+        set(FKEY_SWITCH_SENSOR, FKEY_SIGNAL_MODE, FKEY_SETTINGS);
+}
+void readout_no_mode_glyphs()
+{
+    if (survey())
+        set(FKEY_BACK_TO_SURVEY, FKEY_ALARMS, FKEY_BLANK);
+    else
+        set(FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_SETTINGS);
+}
+void recording_glyphs()
+{
+    if (lubrication())
+        set(FKEY_BLANK, FKEY_BLANK, FKEY_BLANK);
+    else if (survey())
+        set(FKEY_BACK_TO_SURVEY, FKEY_ALARMS, FKEY_BLANK);
+    else
+        set(FKEY_SWITCH_SENSOR, FKEY_SIGNAL_MODE, FKEY_SETTINGS);
+}
+void speed_glyphs()
+{
+    if (survey())
+        set(FKEY_BACK_TO_SURVEY, supply(), FKEY_ALARMS);
+    else
+        set(FKEY_SWITCH_SENSOR, supply(), FKEY_BLANK);
+}
+void survey_glyphs() { set(FKEY_BACK, lube_run() ? FKEY_BLANK : FKEY_ALARMS, FKEY_NARRATIVES); }
+void humidity_glyphs()
+{
+    if (survey())
+        set(FKEY_BACK_TO_SURVEY, FKEY_ALARMS, FKEY_SETTINGS);
+    else
+        set(FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_SETTINGS);
+}
+void internal_temp_glyphs()
+{
+    if (survey())
+        set(FKEY_BACK_TO_SURVEY, supply(), FKEY_ALARMS);
+    else
+        set(FKEY_SWITCH_SENSOR, supply(), FKEY_SETTINGS);
+}
+void socket2_supply_glyphs() { set(FKEY_SWITCH_SENSOR, supply(), FKEY_BLANK); }
+void battery_learning_glyphs() { set(FKEY_BACK, logger(), FKEY_BLANK); }
+void mass_flow_glyphs() { set(survey() ? FKEY_BACK_TO_SURVEY : FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_BLANK); }
+void lubrication_glyphs()
+{
+    uint8_t f1 = socket2_sensor() && !survey() ? FKEY_SWITCH_SENSOR : FKEY_BACK;
+    if (nav.menu == TempMenu)
+        set(f1, supply(), FKEY_SETTINGS);
+    else if (survey())
+        set(f1, FKEY_BLANK, FKEY_BLANK);
+    else
+        set(f1, FKEY_BACK, FKEY_BLANK);
+}
+
+// The contexts: their fixed glyphs, or the routine that chooses them.
+struct ContextGlyphs {
+    FunctionKeyContext context;
+    uint8_t f1, f2, f3;
+    void (*choose)();
+};
+
+constexpr uint8_t BY_STATE = 0;
+
+constexpr ContextGlyphs contexts[] = {
+    {FKEYS_READOUT, BY_STATE, BY_STATE, BY_STATE, readout_glyphs},
+    {FKEYS_VAR_MIXER, FKEY_MIXER_DOWN, FKEY_SIGNAL_MODE, FKEY_MIXER_UP, nullptr},
+    {FKEYS_READOUT_NO_MODE, BY_STATE, BY_STATE, BY_STATE, readout_no_mode_glyphs},
+    {FKEYS_CHANNEL_ONLY, FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_BLANK, nullptr},
+    {FKEYS_RECORDING, BY_STATE, BY_STATE, BY_STATE, recording_glyphs},
+    {FKEYS_SPECTRUM, FKEY_CURSOR_MODE, FKEY_SIGNAL_MODE, FKEY_SETTINGS, nullptr},
+    {FKEYS_SPEED, BY_STATE, BY_STATE, BY_STATE, speed_glyphs},
+    {FKEYS_SENSOR_SETTINGS, FKEY_ENTER, FKEY_RELOAD, FKEY_BACK, nullptr},
+    {FKEYS_VAR_MIXER_SETUP, FKEY_MIXER_DOWN, FKEY_SIGNAL_MODE, FKEY_MIXER_UP, nullptr},
+    {FKEYS_RESULT, FKEY_BACK, FKEY_BLANK, FKEY_ENTER, nullptr},
+    {FKEYS_SURVEY, BY_STATE, BY_STATE, BY_STATE, survey_glyphs},
+    {FKEYS_SURVEY_POINT, FKEY_BACK_TO_SURVEY, FKEY_ALARMS, FKEY_BLANK, nullptr},
+    {FKEYS_TRIGGER_READY, FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_RECORD, nullptr},
+    {FKEYS_TRIGGER_WAITING, FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_CANCEL, nullptr},
+    {FKEYS_RECORDING_CANCEL, FKEY_BLANK, FKEY_BLANK, FKEY_CANCEL, nullptr},
+    {FKEYS_HATCH_FORM, FKEY_BACK, FKEY_INDICATOR_1, FKEY_BLANK, nullptr},
+    {FKEYS_DETAIL, FKEY_BACK, FKEY_BLANK, FKEY_BLANK, nullptr},
+    {FKEYS_HATCH_FORM_2, FKEY_BACK, FKEY_INDICATOR_2, FKEY_BLANK, nullptr},
+    {FKEYS_HATCH_FORM_3, FKEY_BACK, FKEY_INDICATOR_3, FKEY_BLANK, nullptr},
+    {FKEYS_HATCH_SURVEY_LIST, FKEY_BACK, FKEY_INDICATOR_3, FKEY_INDICATOR_0, nullptr},
+    {FKEYS_HATCH_FORM_4, FKEY_BACK, FKEY_INDICATOR_3, FKEY_NONE, nullptr},
+    {FKEYS_HUMIDITY, BY_STATE, BY_STATE, BY_STATE, humidity_glyphs},
+    {FKEYS_READOUT_VARIANT, FKEY_SWITCH_SENSOR, FKEY_SIGNAL_MODE, FKEY_SETTINGS, nullptr},
+    {FKEYS_INTERNAL_TEMP, BY_STATE, BY_STATE, BY_STATE, internal_temp_glyphs},
+    {FKEYS_SOCKET2_SUPPLY, BY_STATE, BY_STATE, BY_STATE, socket2_supply_glyphs},
+    {FKEYS_QUESTION, FKEY_BLANK, FKEY_NARRATIVES, FKEY_BLANK, nullptr},
+    {FKEYS_BATTERY_LEARNING, BY_STATE, BY_STATE, BY_STATE, battery_learning_glyphs},
+    {FKEYS_MASS_FLOW, BY_STATE, BY_STATE, BY_STATE, mass_flow_glyphs},
+    {FKEYS_RESULT_DETAIL, FKEY_BACK, FKEY_BLANK, FKEY_BLANK, nullptr},
+    {FKEYS_READOUT_SETTINGS, FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_SETTINGS, nullptr},
+    {FKEYS_LUBRICATION, BY_STATE, BY_STATE, BY_STATE, lubrication_glyphs},
+};
+
+// A context outside the table shows the channel key alone.
 void choose(int context)
 {
-    switch (context) {
-    case 1:
-        if (survey())
-            set(FKEY_BACK_TO_SURVEY, hatch_step() || lube_run() ? FKEY_BLANK : FKEY_ALARMS, FKEY_BLANK);
-        else if (hatch_step())
-            set(FKEY_BACK_TO_SURVEY, FKEY_BLANK, FKEY_BLANK);
+    for (const ContextGlyphs& c : contexts) {
+        if (c.context != context)
+            continue;
+        if (c.choose != nullptr)
+            c.choose();
         else
-            set(FKEY_SWITCH_SENSOR, FKEY_SIGNAL_MODE, FKEY_SETTINGS);
-        break;
-    case 2: case 9:
-        set(FKEY_MIXER_DOWN, FKEY_SIGNAL_MODE, FKEY_MIXER_UP);
-        break;
-    case 3:
-        if (survey())
-            set(FKEY_BACK_TO_SURVEY, FKEY_ALARMS, FKEY_BLANK);
-        else
-            set(FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_SETTINGS);
-        break;
-    case 5:
-        if (lubrication())
-            set(FKEY_BLANK, FKEY_BLANK, FKEY_BLANK);
-        else if (survey())
-            set(FKEY_BACK_TO_SURVEY, FKEY_ALARMS, FKEY_BLANK);
-        else
-            set(FKEY_SWITCH_SENSOR, FKEY_SIGNAL_MODE, FKEY_SETTINGS);
-        break;
-    case 6: set(FKEY_CURSOR_MODE, FKEY_SIGNAL_MODE, FKEY_SETTINGS); break;
-    case 7:
-        if (survey())
-            set(FKEY_BACK_TO_SURVEY, supply(), FKEY_ALARMS);
-        else
-            set(FKEY_SWITCH_SENSOR, supply(), FKEY_BLANK);
-        break;
-    case 8: set(FKEY_ENTER, FKEY_RELOAD, FKEY_BACK); break;
-    case 10: set(FKEY_BACK, FKEY_BLANK, FKEY_ENTER); break;
-    case 11: set(FKEY_BACK, lube_run() ? FKEY_BLANK : FKEY_ALARMS, FKEY_NARRATIVES); break;
-    case 12: set(FKEY_BACK_TO_SURVEY, FKEY_ALARMS, FKEY_BLANK); break;
-    case 13: set(FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_RECORD); break;
-    case 14: set(FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_CANCEL); break;
-    case 15: set(FKEY_BLANK, FKEY_BLANK, FKEY_CANCEL); break;
-    case 16: set(FKEY_BACK, FKEY_INDICATOR_1, FKEY_BLANK); break;
-    case 17: case 29: set(FKEY_BACK, FKEY_BLANK, FKEY_BLANK); break;
-    case 18: set(FKEY_BACK, FKEY_INDICATOR_2, FKEY_BLANK); break;
-    case 19: set(FKEY_BACK, FKEY_INDICATOR_3, FKEY_BLANK); break;
-    case 20: set(FKEY_BACK, FKEY_INDICATOR_3, FKEY_INDICATOR_0); break;
-    case 21: set(FKEY_BACK, FKEY_INDICATOR_3, FKEY_NONE); break;
-    case 22:
-        if (survey())
-            set(FKEY_BACK_TO_SURVEY, FKEY_ALARMS, FKEY_SETTINGS);
-        else
-            set(FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_SETTINGS);
-        break;
-    case 23: set(FKEY_SWITCH_SENSOR, FKEY_SIGNAL_MODE, FKEY_SETTINGS); break;
-    case 24:
-        if (survey())
-            set(FKEY_BACK_TO_SURVEY, supply(), FKEY_ALARMS);
-        else
-            set(FKEY_SWITCH_SENSOR, supply(), FKEY_SETTINGS);
-        break;
-    case 25: set(FKEY_SWITCH_SENSOR, supply(), FKEY_BLANK); break;
-    case 26: set(FKEY_BLANK, FKEY_NARRATIVES, FKEY_BLANK); break;
-    case 27: set(FKEY_BACK, logger(), FKEY_BLANK); break;
-    case 28: set(survey() ? FKEY_BACK_TO_SURVEY : FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_BLANK); break;
-    case 30: set(FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_SETTINGS); break;
-    case 31: {
-        uint8_t f1 = socket2_sensor() && !survey() ? FKEY_SWITCH_SENSOR : FKEY_BACK;
-        if (nav.menu == TempMenu)
-            set(f1, supply(), FKEY_SETTINGS);
-        else if (survey())
-            set(f1, FKEY_BLANK, FKEY_BLANK);
-        else
-            set(f1, FKEY_BACK, FKEY_BLANK);
-        break;
+            set(c.f1, c.f2, c.f3);
+        return;
     }
-    case 4:
-    default:
-        set(FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_BLANK);
-        break;
-    }
+    set(FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_BLANK);
 }
 
 void draw()
@@ -146,7 +185,7 @@ void back(const char* caller)
     printf("%s: SensorBackFunction !!!!!!!! Menu=%d \n", caller, static_cast<int>(nav.menu));
     printf("%s: menu = default (%d)\n", caller, static_cast<int>(nav.menu));
     if (lubrication())
-        IconMenu_CreateMenu(1, static_cast<int>(nav.menu), user_menu_style);
+        IconMenu_CreateMenu(MENU_TYPE_MAIN, static_cast<int>(nav.menu), user_menu_style);
 }
 
 // F2 on the signal-mode glyph: the signal-mode menu of the screen on show.
@@ -157,18 +196,18 @@ void signal_mode_menu(const char* caller)
     int type = 0, cursor = 0;
     if (nav.menu == SensorUSMenu) {
         switch (nav.smenu) {
-        case DynamiqueSMenu: type = 3; cursor = Icon_Menu_Dynamic; break;
-        case StatiqueSMenu: type = 3; cursor = Icon_Menu_Static; break;
-        case VarMixerSMenu: type = 3; cursor = Icon_Menu_Var_Mixer; break;
-        case QvkStatiqueSMenu: type = 9; cursor = Icon_Menu_Qvk_Static; break;
-        case QvkDynamiqueSMenu: type = 9; cursor = Icon_Menu_Qvk_Dynamic; break;
-        case QvkPseudoDynamiqueSMenu: type = 9; cursor = Icon_Menu_Qvk_Pseudo_Dynamic; break;
+        case DynamiqueSMenu: type = MENU_TYPE_SIGNAL; cursor = Icon_Menu_Dynamic; break;
+        case StatiqueSMenu: type = MENU_TYPE_SIGNAL; cursor = Icon_Menu_Static; break;
+        case VarMixerSMenu: type = MENU_TYPE_SIGNAL; cursor = Icon_Menu_Var_Mixer; break;
+        case QvkStatiqueSMenu: type = MENU_TYPE_TANK_MODE; cursor = Icon_Menu_Qvk_Static; break;
+        case QvkDynamiqueSMenu: type = MENU_TYPE_TANK_MODE; cursor = Icon_Menu_Qvk_Dynamic; break;
+        case QvkPseudoDynamiqueSMenu: type = MENU_TYPE_TANK_MODE; cursor = Icon_Menu_Qvk_Pseudo_Dynamic; break;
         default: break;
         }
     } else if (nav.menu == SensorAccelMenu) {
         switch (nav.smenu) {
-        case DynamiqueSMenu: type = 4; cursor = Icon_Menu_Dynamic; break;
-        case StatiqueSMenu: type = 4; cursor = Icon_Menu_Static; break;
+        case DynamiqueSMenu: type = MENU_TYPE_ACCEL_SIGNAL; cursor = Icon_Menu_Dynamic; break;
+        case StatiqueSMenu: type = MENU_TYPE_ACCEL_SIGNAL; cursor = Icon_Menu_Static; break;
         default: break;
         }
     }
@@ -189,13 +228,13 @@ void switch_supply(bool on)
     else
         (void)rpm_switch_off();
     GuiLib_PutGlyph(FUNCTION_KEY_X[1], FUNCTION_KEY_Y, FUNCTION_KEY_FONT, IconFunctionDisplay[1], 0);
-    int context = 23;
+    FunctionKeyContext context = FKEYS_READOUT_VARIANT;
     if (lubrication())
-        context = 31;
+        context = FKEYS_LUBRICATION;
     else if (nav.menu == RpmMenu)
-        context = 7;
+        context = FKEYS_SPEED;
     else if (nav.menu == TempMenu)
-        context = 24;
+        context = FKEYS_INTERNAL_TEMP;
     // Context 25 (socket 2 measuring without sensor group 1) comes with
     // the measuring channel of the ultrasound screen.
     FunctionMenu_ShowIcons(context);
@@ -213,10 +252,10 @@ void FunctionMenu_HandleBtnFunction1()
 {
     switch (IconFunctionDisplay[0]) {
     case FKEY_SWITCH_SENSOR:
-        SwitchSensor();
+        function_key_work.switch_sensor();
         break;
     case FKEY_MIXER_DOWN:
-        MixerFreqDown();
+        function_key_work.mixer_down();
         break;
     case FKEY_BACK:
         back(__func__);
@@ -234,7 +273,7 @@ void FunctionMenu_HandleBtnFunction2()
 {
     switch (IconFunctionDisplay[1]) {
     case FKEY_SWITCH_SENSOR:
-        SwitchSensor();
+        function_key_work.switch_sensor();
         break;
     case FKEY_SIGNAL_MODE:
         signal_mode_menu(__func__);
@@ -258,7 +297,7 @@ void FunctionMenu_HandleBtnFunction3()
 {
     switch (IconFunctionDisplay[2]) {
     case FKEY_MIXER_UP:
-        MixerFreqUp();
+        function_key_work.mixer_up();
         break;
     case FKEY_CANCEL:
         acadc_cancel_recording();
@@ -273,4 +312,12 @@ void FunctionMenu_SetEscapeOnly()
     escape_request = 0;
     Gui_SetEnabledKeys(KEYMASK_F1);
     IconFunctionDisplay[0] = FKEY_ESCAPE;
+}
+
+void FunctionMenu_Reset()
+{
+    for (int i = 0; i < 3; ++i)
+        IconFunctionDisplay[i] = POWER_ON_GLYPHS[i];
+    escape_request = 0;
+    battery_logger_running = 0;
 }

@@ -1,7 +1,8 @@
 // FunctionMenu.h: the function-key bar.
 //
 // The bottom line of the display shows a glyph of icon font 32 above each
-// of F1, F2 and F3.  A screen names its situation as a context 1 to 31;
+// of F1, F2 and F3.  A screen names its situation as a context
+// (FunctionKeyContext);
 // FunctionMenu_ShowIcons chooses the glyphs for it and the current state,
 // remembers them in IconFunctionDisplay and draws them.  The key handlers
 // act on the glyph remembered for their key, not on the screen.
@@ -40,9 +41,61 @@ enum FunctionGlyph : uint8_t {
     FKEY_ESCAPE = 247,
 };
 
+// The situations a screen names for its bar; the comment says what it
+// shows (glyph characters; "state": chosen by the survey, the hatch-test
+// step, the lubrication run, the speed sensor supply or the logger).
+enum FunctionKeyContext : int {
+    FKEYS_READOUT = 1,             // state: '3' ':' '*' in a survey, else '!' '0' '%'
+    FKEYS_VAR_MIXER = 2,           // ')' '0' '('
+    FKEYS_READOUT_NO_MODE = 3,     // state: '3' ':' '*', else '!' '*' '%'
+    FKEYS_CHANNEL_ONLY = 4,        // '!' '*' '*'
+    FKEYS_RECORDING = 5,           // state: while recording
+    FKEYS_SPECTRUM = 6,            // cursor mode, '0' '%'
+    FKEYS_SPEED = 7,               // state: the speed screen, its supply key
+    FKEYS_SENSOR_SETTINGS = 8,     // '7', reload, '.'
+    FKEYS_VAR_MIXER_SETUP = 9,     // ')' '0' '('
+    FKEYS_RESULT = 10,             // '.' '*' '7'
+    FKEYS_SURVEY = 11,             // state: '.' ':' '9'
+    FKEYS_SURVEY_POINT = 12,       // '3' ':' '*'
+    FKEYS_TRIGGER_READY = 13,      // '!' '*' '='
+    FKEYS_TRIGGER_WAITING = 14,    // '!' '*' '['
+    FKEYS_RECORDING_CANCEL = 15,   // '*' '*' '['
+    FKEYS_HATCH_FORM = 16,         // '.', indicator 1, '*'
+    FKEYS_DETAIL = 17,             // '.' '*' '*'
+    FKEYS_HATCH_FORM_2 = 18,       // '.', indicator 2, '*'
+    FKEYS_HATCH_FORM_3 = 19,       // '.', indicator 3, '*'
+    FKEYS_HATCH_SURVEY_LIST = 20,  // '.', indicator 3, indicator 0
+    FKEYS_HATCH_FORM_4 = 21,       // '.', indicator 3, '2'
+    FKEYS_HUMIDITY = 22,           // state: the humidity screen
+    FKEYS_READOUT_VARIANT = 23,    // '!' '0' '%'
+    FKEYS_INTERNAL_TEMP = 24,      // state: the internal temperature screen, its supply key
+    FKEYS_SOCKET2_SUPPLY = 25,     // state: '!', supply, '*'
+    FKEYS_QUESTION = 26,           // '*' '9' '*'
+    FKEYS_BATTERY_LEARNING = 27,   // state: '.', logger, '*'
+    FKEYS_MASS_FLOW = 28,          // state: '3' or '!', '*' '*'
+    FKEYS_RESULT_DETAIL = 29,      // '.' '*' '*'
+    FKEYS_READOUT_SETTINGS = 30,   // '!' '*' '%'
+    FKEYS_LUBRICATION = 31,        // state: the lubrication instrument's screens
+};
+
 constexpr uint16_t FUNCTION_KEY_FONT = 32;
 constexpr int16_t FUNCTION_KEY_Y = 49;
 constexpr int16_t FUNCTION_KEY_X[3] = {8, 47, 86};
+
+// What the bar reads of the work in progress, and the measurement actions
+// of its glyphs.  The screen table fills it: it is the one part of the
+// frame that knows the route work, the hatch test and the measurement
+// screens.
+struct FunctionKeyWork {
+    bool (*survey)();           // a survey runs
+    bool (*hatch_step)();       // a hatch-test measurement step is under way
+    bool (*lube_run)();         // the lubrication assistant runs from a survey point
+    bool (*socket2_sensor)();   // socket 2 holds a usable sensor
+    void (*switch_sensor)();    // the next measuring channel
+    void (*mixer_down)();       // the variable mixer's frequency
+    void (*mixer_up)();
+};
+extern const FunctionKeyWork function_key_work;
 
 extern uint8_t IconFunctionDisplay[3];
 extern int escape_request;
@@ -53,3 +106,5 @@ void FunctionMenu_HandleBtnFunction1();
 void FunctionMenu_HandleBtnFunction2();
 void FunctionMenu_HandleBtnFunction3();
 void FunctionMenu_SetEscapeOnly();
+// The power-on glyphs remembered, no escape asked, the logger stopped.
+void FunctionMenu_Reset();

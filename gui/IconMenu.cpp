@@ -8,7 +8,6 @@
 #include "core/userparams.h"
 #include "display/font.h"
 #include "display/guilib.h"
-#include "route/narrative.h"
 #include "display/lcd.h"
 #include "display/language.h"
 #include "display/structure.h"
@@ -17,8 +16,8 @@
 #include "gui_vars.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
+#include "gui/screen.h"
 #include "gui/volume.h"
-#include "route/nodetree.h"
 
 #include <cstdio>
 #include <cstring>
@@ -32,11 +31,14 @@ int32_t iconmenu_content = 0;
 namespace {
 
 constexpr uint16_t ICON_BACKGROUND_STRUCTURE = 29;
-constexpr int SONAR_SLOT = 9;
 
-uint8_t menu_style = 0;
-bool highlight_drawn = false;
-int16_t highlight_x = 0, highlight_y = 0;
+// What the menu on show was drawn with.
+struct MenuDrawn {
+    uint8_t menu_style = 0;       // 0 text, else icons
+    bool highlight_drawn = false;
+    int16_t highlight_x = 0, highlight_y = 0;
+};
+MenuDrawn drawn;
 
 bool sensor_group_absent()
 {
@@ -78,12 +80,12 @@ void IconMenu_DrawCursor()
 {
     if (iconmenu_layout.count == 0)
         return;
-    if (highlight_drawn)
-        invert_box(highlight_x, highlight_y);
-    highlight_x = icon_x(iconmenu_selected);
-    highlight_y = icon_y(iconmenu_selected);
-    invert_box(highlight_x, highlight_y);
-    highlight_drawn = true;
+    if (drawn.highlight_drawn)
+        invert_box(drawn.highlight_x, drawn.highlight_y);
+    drawn.highlight_x = icon_x(iconmenu_selected);
+    drawn.highlight_y = icon_y(iconmenu_selected);
+    invert_box(drawn.highlight_x, drawn.highlight_y);
+    drawn.highlight_drawn = true;
 }
 
 void select(int index)
@@ -198,22 +200,22 @@ int16_t first_active_line(int Menu_type, int32_t cursor)
     static constexpr CursorLine on_key_lines[] = {{60, 1}, {83, 2}};
     static constexpr CursorLine tank_lines[] = {{100, 1}, {103, 2}};
     switch (Menu_type) {
-    case 1: return line_in(main_lines, cursor);
-    case 2:
+    case MENU_TYPE_MAIN: return line_in(main_lines, cursor);
+    case MENU_TYPE_SETTINGS:
         if (cursor == Icon_Menu_Factory && sensor_group_absent())
             return 5;
         return line_in(settings_lines, cursor);
-    case 3: return line_in(signal_lines, cursor);
-    case 4: return line_in(accel_signal_lines, cursor);
-    case 6: return line_in(leak_lines, cursor);
-    case 7: return line_in(survey_lines, cursor);
-    case 8: return line_in(on_key_lines, cursor);
-    case 9: return line_in(tank_lines, cursor);
+    case MENU_TYPE_SIGNAL: return line_in(signal_lines, cursor);
+    case MENU_TYPE_ACCEL_SIGNAL: return line_in(accel_signal_lines, cursor);
+    case MENU_TYPE_HATCH_LEAK: return line_in(leak_lines, cursor);
+    case MENU_TYPE_HATCH_SURVEY: return line_in(survey_lines, cursor);
+    case MENU_TYPE_ON_KEY: return line_in(on_key_lines, cursor);
+    case MENU_TYPE_TANK_MODE: return line_in(tank_lines, cursor);
     default: return 0;
     }
 }
 
-bool icon_style() { return menu_style != 0; }
+bool icon_style() { return drawn.menu_style != 0; }
 
 // A text menu that moved its active line shows it at once.
 void scrolled(int moved)
@@ -265,7 +267,10 @@ void back_to_screen_underneath()
     BackToOldMenu();
 }
 
-void IconMenu_HandleBtnEnter_Icon()
+// Each Enter routine returns false for an entry or line that has no screen
+// of its own yet, or none at all: the menu then stays on show and the keys
+// stay with it.
+bool IconMenu_HandleBtnEnter_Icon()
 {
     // An icon menu has no scroll box: the active line is none.
     if (iconmenu_debug_level == ICONMENU_TRACE_LEVEL)
@@ -295,17 +300,16 @@ void IconMenu_HandleBtnEnter_Icon()
         TimeDate_CreateMenu();
         break;
     case Icon_Menu_message:
-        (void)NarrativeList_CreateMenu(0);
-        break;
+        return Screen_Open(NarrativeListMenu, 0);
     case Icon_Menu_nodetree:
         set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
         nav.smenu = IconSMenu;
-        NodeTree_CreateMenu(1);
-        break;
+        return Screen_Open(NodeTreeMenu, 1);
     default:
         // The screen of this entry is not part of the program yet.
-        break;
+        return false;
     }
+    return true;
 }
 
 
@@ -324,117 +328,116 @@ void unhandled_line(const char* function, int32_t content, int16_t line)
         printf("%s: unhandled scroll line %d for Navigating Settings.\n", function, line);
 }
 
+// What Enter on a text menu's line did.
+enum class Line { Acted, NotBuilt, Outside };
+
+Line acted_if(bool acted) { return acted ? Line::Acted : Line::NotBuilt; }
+
+// A line within the first count lines whose screen is not built yet.
+Line within(int16_t line, int16_t count) { return line >= 0 && line < count ? Line::NotBuilt : Line::Outside; }
+
 // The settings menu's lines; the network line is missing without sensor
-// group 1 or 2, so the factory menu moves up to line 5.  Returns false for
-// a line the menu does not hold.
-bool settings_line(int16_t line)
+// group 1 or 2, so the factory menu moves up to line 5.  Language, LCD,
+// power-down, network and factory screens come with the settings screens.
+Line settings_line(int16_t line)
 {
     if (sensor_group_absent() && line == 5)
         line = 6;
     switch (line) {
     case 0:
         CreateMainMenu(Icon_Menu_setting2);
-        return true;
+        return Line::Acted;
     case 2:
         TimeDate_CreateMenu();
-        return true;
-    case 1: case 3: case 4: case 5: case 6:
-        // Language, LCD, power-down, network and factory screens come with
-        // the settings screens.
-        return true;
+        return Line::Acted;
     default:
-        return false;
+        return within(line, 7);
     }
 }
 
-void IconMenu_HandleBtnEnter_Text()
+// System information and the survey lists come with their screens.
+Line main_line(int16_t line)
 {
-    trace_text_enter(__func__, __LINE__);
-    const int16_t line = GuiLib_ScrollActiveLine;
-    bool handled = true;
+    switch (line) {
+    case 0:
+        set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
+        SetDefaultVolume();
+        printf(" smenu return %d \n", nav.smenu);
+        BackToOldMenu();
+        return Line::Acted;
+    case 1:
+        CreateSettingsMenu(Icon_Menu_Return);
+        return Line::Acted;
+    case 3:
+        return acted_if(Screen_Open(NodeTreeMenu, 1));
+    case 6:
+        return acted_if(Screen_Open(NarrativeListMenu, 0));
+    default:
+        return within(line, 7);
+    }
+}
+
+// The measurement modes of the signal menus come with the measurement
+// screens, the hatch test's survey menu with the hatch test mode; lines
+// outside those menus print nothing.
+Line other_line(int16_t line)
+{
     switch (iconmenu_content) {
-    case settingsSMenu:
-        handled = settings_line(line);
-        break;
-    case MainSMenu:
-        switch (line) {
-        case 0:
-            set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
-            SetDefaultVolume();
-            printf(" smenu return %d \n", nav.smenu);
-            BackToOldMenu();
-            break;
-        case 1:
-            CreateSettingsMenu(Icon_Menu_Return);
-            break;
-        case 3:
-            NodeTree_CreateMenu(1);
-            break;
-        case 6:
-            (void)NarrativeList_CreateMenu(0);
-            break;
-        case 2: case 4: case 5:
-            // System information and the survey lists come
-            // with their screens.
-            break;
-        default:
-            handled = false;
-            break;
-        }
-        break;
     case ModeSMenu:
-        handled = line >= 0 && line <= 3;   // the measurement modes come with the measurement screens
-        break;
+        return within(line, 4);
     case ModeSMenu1: case QvkModeSMenu:
-        handled = line >= 0 && line <= 2;
-        break;
+        return within(line, 3);
     case Brisel_Mode_SMenu:
-        if (line == 2) {
-            exit_confirm = 1;
-            Gui_HandleBtnPowerOnDown();
-        }
-        break;
+        if (line != 2)
+            return Line::NotBuilt;
+        exit_confirm = 1;
+        Gui_HandleBtnPowerOnDown();
+        return Line::Acted;
     case Brisel_Leak_SMenu:
-        if (line == 0)
-            back_to_screen_underneath();
-        break;
+        if (line != 0)
+            return Line::NotBuilt;
+        back_to_screen_underneath();
+        return Line::Acted;
     default:
-        // The hatch test's survey menu comes with the hatch test mode.
-        break;
+        return Line::NotBuilt;
     }
-    if (!handled)
-        unhandled_line(__func__, iconmenu_content, line);
 }
 
-void IconMenu_HandleBtnEnter_LUBE_Text()
+// The work orders, the functional test and system information come with
+// their screens.
+Line lube_main_line(int16_t line)
+{
+    if (line != 3)
+        return within(line, 5);
+    CreateSettingsMenu(Icon_Menu_Return);
+    return Line::Acted;
+}
+
+bool text_enter_done(const char* function, int16_t line, Line result)
+{
+    if (result == Line::Outside)
+        unhandled_line(function, iconmenu_content, line);
+    return result == Line::Acted;
+}
+
+bool IconMenu_HandleBtnEnter_Text()
 {
     trace_text_enter(__func__, __LINE__);
     const int16_t line = GuiLib_ScrollActiveLine;
-    bool handled = true;
-    switch (iconmenu_content) {
-    case settingsSMenu:
-        handled = settings_line(line);
-        break;
-    case MainSMenu:
-        switch (line) {
-        case 3:
-            CreateSettingsMenu(Icon_Menu_Return);
-            break;
-        case 0: case 1: case 2: case 4:
-            // The work orders, the functional test and system information
-            // come with their screens.
-            break;
-        default:
-            handled = false;
-            break;
-        }
-        break;
-    default:
-        handled = false;
-        break;
-    }
-    if (!handled)
-        unhandled_line(__func__, iconmenu_content, line);
+    Line result = iconmenu_content == settingsSMenu ? settings_line(line)
+                  : iconmenu_content == MainSMenu  ? main_line(line)
+                                                   : other_line(line);
+    return text_enter_done(__func__, line, result);
+}
+
+bool IconMenu_HandleBtnEnter_LUBE_Text()
+{
+    trace_text_enter(__func__, __LINE__);
+    const int16_t line = GuiLib_ScrollActiveLine;
+    Line result = iconmenu_content == settingsSMenu ? settings_line(line)
+                  : iconmenu_content == MainSMenu  ? lube_main_line(line)
+                                                   : Line::Outside;
+    return text_enter_done(__func__, line, result);
 }
 
 }  // namespace
@@ -449,35 +452,35 @@ void create_Icon_menu_content(int Menu_type)
     if (iconmenu_debug_level >= 1 && iconmenu_debug_level <= 999)
         printf("IN: %s(Menu_type: %d)\n", __func__, Menu_type);
     switch (Menu_type) {
-    case 1:
+    case MENU_TYPE_MAIN:
         if (nav.menu == NoSensorMenu || nav.preview_menu == NoSensorMenu)
             set_layout({50, 43, 59}, {8, 48, 88}, {}, 16);
         else
             set_layout({50, 43, 59, 93, 90, 86, 36}, {8, 48, 88}, {0, 32, 64, 96}, 0);
         break;
-    case 2:
+    case MENU_TYPE_SETTINGS:
         if (sensor_group_absent())
             set_layout({47, 95, 87, 89, 85, 88}, {8, 48, 88}, {8, 48, 88}, 0);
         else
             set_layout({47, 95, 87, 89, 85, 48, 88}, {8, 48, 88}, {0, 32, 64, 96}, 0);
         break;
-    case 3:
+    case MENU_TYPE_SIGNAL:
         set_layout({91, 53, 92}, {48}, {28, 68}, 0);
         break;
-    case 4:
+    case MENU_TYPE_ACCEL_SIGNAL:
         set_layout({91, 53}, {28, 68}, {}, 16);
         break;
-    case 6:
+    case MENU_TYPE_HATCH_LEAK:
         set_layout({74, 71, 69, 70, 73, 72, 96, 97}, {0, 32, 64, 96}, {0, 32, 64, 96}, 0);
         break;
-    case 7:
+    case MENU_TYPE_HATCH_SURVEY:
         kbled_off();
         set_layout({78, 77, 82, 75}, {28, 68}, {28, 68}, 0);
         break;
-    case 8:
+    case MENU_TYPE_ON_KEY:
         set_layout({84, 60, 83}, {28, 68}, {48}, 0);
         break;
-    case 9:
+    case MENU_TYPE_TANK_MODE:
         if (hasDeviceVariant(DeviceVariant::TankTest))
             set_layout({101, 100, 103}, {28, 68}, {48}, 0);
         else
@@ -496,7 +499,7 @@ void create_Text_menu_content(int Menu_type)
     if (iconmenu_debug_level >= 1 && iconmenu_debug_level <= 999)
         printf("IN: %s(Menu_type: %d)\n", __func__, Menu_type);
     switch (Menu_type) {
-    case 1:
+    case MENU_TYPE_MAIN:
         iconmenu_content = MainSMenu;
         if (hasDeviceVariant(DeviceVariant::LubricationInstrument))
             text_menu = lube_main_text_menu;
@@ -505,32 +508,32 @@ void create_Text_menu_content(int Menu_type)
         else
             text_menu = main_text_menu;
         break;
-    case 2:
+    case MENU_TYPE_SETTINGS:
         iconmenu_content = settingsSMenu;
         text_menu = sensor_group_absent() ? settings_no_network_text_menu : settings_text_menu;
         break;
-    case 3:
+    case MENU_TYPE_SIGNAL:
         iconmenu_content = ModeSMenu;
         text_menu = signal_text_menu;
         break;
-    case 4:
+    case MENU_TYPE_ACCEL_SIGNAL:
         iconmenu_content = ModeSMenu1;
         text_menu = accel_signal_text_menu;
         break;
-    case 6:
+    case MENU_TYPE_HATCH_LEAK:
         iconmenu_content = Brisel_Leak_SMenu;
         text_menu = leak_text_menu;
         break;
-    case 7:
+    case MENU_TYPE_HATCH_SURVEY:
         kbled_off();
         iconmenu_content = Brisel_survey_SMenu;
         text_menu = hatch_survey_text_menu;
         break;
-    case 8:
+    case MENU_TYPE_ON_KEY:
         iconmenu_content = Brisel_Mode_SMenu;
         text_menu = on_key_text_menu;
         break;
-    case 9:
+    case MENU_TYPE_TANK_MODE:
         iconmenu_content = QvkModeSMenu;
         text_menu = tank_mode_text_menu;
         break;
@@ -543,6 +546,39 @@ void create_Text_menu_content(int Menu_type)
         printf("OUT: %s: content %d, %d lines\n", __func__, iconmenu_content, text_menu.count);
 }
 
+namespace {
+
+// The icons on their background, the selection highlighted.
+void draw_icon_menu()
+{
+    GuiLib_PresentStructure(ICON_BACKGROUND_STRUCTURE, 0, 1);
+    for (int i = 0; i < iconmenu_layout.count; ++i)
+        GuiLib_PutGlyph(icon_x(i), icon_y(i), ICONMENU_FONT, static_cast<uint8_t>(iconmenu_layout.icons[i]), 1);
+    drawn.highlight_drawn = false;
+    IconMenu_DrawCursor();
+}
+
+void draw_text_menu(int16_t active_line)
+{
+    if (text_menu.count == 0)
+        return;
+    GuiLib_ScrollSetup(text_menu_draw_line, text_menu.count, active_line);
+    GuiLib_PresentStructure(text_menu.structure, -1, iconmenu_type == MENU_TYPE_MAIN ? 1 : 0);
+}
+
+}  // namespace
+
+void IconMenu_Redraw()
+{
+    lcd_clear_screen();
+    if (icon_style())
+        draw_icon_menu();
+    else
+        draw_text_menu(GuiLib_ScrollActiveLine);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
 void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style)
 {
     printf("IN: %s(Menu_type: %d, Menu_cursor: %d, Menu_style: %d)  menu:%d  smenu:%d preview_menu:%d\n", __func__,
@@ -552,29 +588,22 @@ void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style)
     // the program.
     DisableVolume();
     lcd_clear_screen();
-    stop_event(SONAR_SLOT);
+    stop_event(EVENT_SONAR);
     iconmenu_type = Menu_type;
-    menu_style = Menu_style;
+    drawn.menu_style = Menu_style;
     if (nav.smenu != IconSMenu)
         nav.preview_smenu = nav.smenu;
 
     if (icon_style()) {
         create_Icon_menu_content(Menu_type);
-        GuiLib_PresentStructure(ICON_BACKGROUND_STRUCTURE, 0, 1);
         iconmenu_selected = 0;
-        for (int i = 0; i < iconmenu_layout.count; ++i) {
-            GuiLib_PutGlyph(icon_x(i), icon_y(i), ICONMENU_FONT, static_cast<uint8_t>(iconmenu_layout.icons[i]), 1);
+        for (int i = 0; i < iconmenu_layout.count; ++i)
             if (iconmenu_layout.icons[i] == Menu_cursor && iconmenu_selected == 0)
                 iconmenu_selected = i;
-        }
-        highlight_drawn = false;
-        IconMenu_DrawCursor();
+        draw_icon_menu();
     } else {
         create_Text_menu_content(Menu_type);
-        if (text_menu.count > 0) {
-            GuiLib_ScrollSetup(text_menu_draw_line, text_menu.count, first_active_line(Menu_type, Menu_cursor));
-            GuiLib_PresentStructure(text_menu.structure, -1, Menu_type == 1 ? 1 : 0);
-        }
+        draw_text_menu(first_active_line(Menu_type, Menu_cursor));
     }
 
     nav.menu = nav.preview_menu;
@@ -589,30 +618,30 @@ void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style)
 void CreateMainMenu(int cursor)
 {
     key_lock = 1;
-    IconMenu_CreateMenu(1, cursor, user_menu_style);
+    IconMenu_CreateMenu(MENU_TYPE_MAIN, cursor, user_menu_style);
 }
 
 void CreateSettingsMenu(int cursor)
 {
     key_lock = 1;
-    IconMenu_CreateMenu(2, cursor, user_menu_style);
+    IconMenu_CreateMenu(MENU_TYPE_SETTINGS, cursor, user_menu_style);
 }
 
 void IconMenu_HandleBtnEnter()
 {
-    const uint16_t menu_structure = GuiLib_CurrentStructure;
+    const SMenuId shown = nav.smenu;
     nav.smenu = nav.preview_smenu;
-    if (icon_style())
-        IconMenu_HandleBtnEnter_Icon();
-    else if (hasDeviceVariant(DeviceVariant::LubricationInstrument))
-        IconMenu_HandleBtnEnter_LUBE_Text();
-    else
-        IconMenu_HandleBtnEnter_Text();
-    // A line that opened nothing leaves the menu on the panel: it stays the
-    // submenu on show, so that neither the status line nor the read-out of
-    // the screen underneath draws over it.
-    if (GuiLib_CurrentStructure == menu_structure)
-        nav.smenu = IconSMenu;
+    bool acted = false;
+    if (icon_style()) {
+        acted = IconMenu_HandleBtnEnter_Icon();
+    } else if (hasDeviceVariant(DeviceVariant::LubricationInstrument)) {
+        acted = IconMenu_HandleBtnEnter_LUBE_Text();
+    } else {
+        acted = IconMenu_HandleBtnEnter_Text();
+    }
+    // The menu stays on show: the keys stay with it.
+    if (!acted)
+        nav.smenu = shown;
 }
 
 void Exit_icon_menu()
@@ -691,4 +720,112 @@ void IconMenu_DrawFrame(int16_t x, int16_t y, uint8_t colour)
     GuiLib_DrawHorizontalLine(X(2), X(29), Y(31), colour);
     GuiLib_DrawVerticalLine(X(0), Y(2), Y(29), colour);
     GuiLib_DrawVerticalLine(X(31), Y(2), Y(29), colour);
+}
+
+// ---- The menus as screens ------------------------------------------------------
+namespace {
+
+constexpr const char* NAVIGATE = "NavigateMenu";
+// A cursor that names no entry: the settings menu opens on its first line.
+constexpr int SETTINGS_FIRST_LINE = 2;
+
+void main_navigate()
+{
+    if (navigate_trace())
+        printf("Navigating Main\n");
+    const int16_t line = GuiLib_ScrollActiveLine;
+    switch (line) {
+    case 0: CreateSettingsMenu(SETTINGS_FIRST_LINE); break;
+    case 2: (void)Screen_Open(NodeTreeMenu, 1); break;
+    case 6: IconMenu_CreateMenu(MENU_TYPE_MAIN, Icon_Menu_setting, 0); break;
+    case 1: case 3: case 4: case 5: break;
+    default: printf("%s: unhandled scroll line %d for Main.\n", NAVIGATE, line); break;
+    }
+}
+
+void main_f1()
+{
+    BackToOldMenu();
+    Screen_Unhandled(ScreenKeyF1);
+}
+
+void main_f3()
+{
+    BackToOldMenu();
+    Screen_Unhandled(ScreenKeyF3);
+}
+
+void settings_navigate()
+{
+    if (navigate_trace())
+        printf("Navigating Settings\n");
+    const int16_t line = GuiLib_ScrollActiveLine;
+    switch (line) {
+    case 2: TimeDate_CreateMenu(); break;
+    case 0: case 1: case 3: case 4: case 5: case 6: break;
+    default: printf("%s: unhandled scroll line %d for Navigating Settings.\n", NAVIGATE, line); break;
+    }
+}
+
+void language_navigate()
+{
+    if (navigate_trace())
+        printf("Navigating LanguageMenu\n");
+    const int16_t line = GuiLib_ScrollActiveLine;
+    // Lines 0 to 5 are languages 0 to 5; 6 and 8 language 6; 7, 9, 10, 11 language 7.
+    static constexpr int16_t language_of_line[12] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 7, 7, 7};
+    if (line >= 0 && line < 12)
+        GuiLib_SelectLanguage(language_of_line[line]);
+    else
+        printf("%s: unhandled scroll line %d for LanguageMenu.\n", NAVIGATE, line);
+    CreateSettingsMenu(Icon_Menu_Language);
+}
+
+void network_navigate() { CreateSettingsMenu(Icon_Menu_Network); }
+void powerdown_navigate() { CreateSettingsMenu(Icon_Menu_PowerDown); }
+
+}  // namespace
+
+extern const ScreenRecord main_menu_screen = {
+    .menu = MainMenu,
+    .name = "Main",
+    .keys = {.f1 = main_f1, .f2 = BackToOldMenu, .f3 = main_f3},
+    .navigate = main_navigate,
+};
+
+extern const ScreenRecord settings_menu_screen = {
+    .menu = SettingsMenu,
+    .name = "Settings",
+    .keys = {.f1 = SettingsMenu_HandleBtnFunction1},
+    .navigate = settings_navigate,
+};
+
+extern const ScreenRecord language_menu_screen = {
+    .menu = LanguageMenu,
+    .name = "LanguageMenu",
+    .navigate = language_navigate,
+};
+
+extern const ScreenRecord network_menu_screen = {
+    .menu = NetworkMenu,
+    .name = "Network",
+    .flags = ScreenUpListed | ScreenDownListed,
+    .navigate = network_navigate,
+};
+
+extern const ScreenRecord powerdown_menu_screen = {
+    .menu = PowerDownMenu,
+    .name = "PowerDownMenu",
+    .flags = ScreenUpListed | ScreenDownListed,
+    .navigate = powerdown_navigate,
+};
+
+void IconMenu_Reset()
+{
+    iconmenu_layout = IconMenuLayout{};
+    iconmenu_type = 1;
+    iconmenu_selected = 0;
+    iconmenu_content = 0;
+    drawn = MenuDrawn{};
+    text_menu = TextMenu{};
 }

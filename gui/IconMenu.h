@@ -18,6 +18,8 @@
 // the program yet do nothing.
 #pragma once
 
+#include "gui/screen.h"
+
 #include <cstdint>
 
 // IconMenuEntry: the entries, also the glyph codes of their pictures.
@@ -35,6 +37,12 @@ enum IconMenuEntry : int32_t {
     Icon_Menu_survey = 90, Icon_Menu_Static = 91, Icon_Menu_Var_Mixer = 92, Icon_Menu_nodetree = 93,
     Icon_Menu_Language = 95, Icon_Menu_Brisel_Ventilo = 96, Icon_Menu_Brisel_LoadingPort = 97,
     Icon_Menu_Qvk_Pseudo_Dynamic = 100, Icon_Menu_Qvk_Static = 101, Icon_Menu_Qvk_Dynamic = 103,
+};
+
+// IconMenuType: the menus IconMenu_CreateMenu builds.
+enum IconMenuType : int {
+    MENU_TYPE_MAIN = 1, MENU_TYPE_SETTINGS = 2, MENU_TYPE_SIGNAL = 3, MENU_TYPE_ACCEL_SIGNAL = 4,
+    MENU_TYPE_HATCH_LEAK = 6, MENU_TYPE_HATCH_SURVEY = 7, MENU_TYPE_ON_KEY = 8, MENU_TYPE_TANK_MODE = 9,
 };
 
 constexpr int ICONMENU_MAX_ICONS = 20;
@@ -58,6 +66,11 @@ extern int iconmenu_debug_level;
 extern int32_t iconmenu_content;         // the text menu's content, 10..17; 0 none
 
 void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style);
+// The menu on show drawn again as it was: its entries or lines, the same
+// selection or active line.
+void IconMenu_Redraw();
+// No menu built: type 1, nothing selected, no text menu.
+void IconMenu_Reset();
 void CreateMainMenu(int cursor);
 void CreateSettingsMenu(int cursor);
 void create_Icon_menu_content(int Menu_type);
@@ -77,3 +90,10 @@ void IconMenu_DrawFrame(int16_t x, int16_t y, uint8_t colour);
 
 // The selected entry; 0 when the menu holds none.
 int32_t IconMenu_SelectedEntry();
+
+// The menus as screens of their own (menu numbers 0, 1, 2, 4 and 6).
+extern const ScreenRecord main_menu_screen;
+extern const ScreenRecord settings_menu_screen;
+extern const ScreenRecord language_menu_screen;
+extern const ScreenRecord network_menu_screen;
+extern const ScreenRecord powerdown_menu_screen;

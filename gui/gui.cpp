@@ -23,7 +23,6 @@
 #include "gui/popup.h"
 #include "gui/powerdown.h"
 #include "gui/volume.h"
-#include "route/userlist.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,7 +77,7 @@ void handle_on_key(bool leave_screen)
     }
     if (leave_screen)
         ExitCurrentMenu();
-    IconMenu_CreateMenu(8, Icon_Menu_MeasMode, user_menu_style);
+    IconMenu_CreateMenu(MENU_TYPE_ON_KEY, Icon_Menu_MeasMode, user_menu_style);
 }
 
 // Codes 1 to 10 to the dispatcher of their key; false for another code.
@@ -156,9 +155,19 @@ void show_first_screen()
 
 }  // namespace
 
-void (*gui_first_screen)() = UserList_Logon;
-
 void init_gui() { key_enable_mask = 0; }
+
+void Gui_ResetState()
+{
+    exit_flag = 0;
+    exit_reason = 0;
+    exit_confirm = 0;
+    key_lock = 0;
+    key_enable_mask = 0;
+    connection_bits = 0;
+    questionYes = 0;
+    questionNo = 0;
+}
 void Gui_DisableAllKeys() { key_enable_mask = 0; }
 void Gui_EnableAllKeys() { key_enable_mask = KEYMASK_ALL; }
 void Gui_SetEnabledKeys(uint32_t mask) { key_enable_mask = mask; }

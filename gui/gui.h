@@ -65,6 +65,9 @@ int key_press_check_key(uint32_t code);
 void Gui_PowerOnDownRequest(int wantsToExit);
 
 void init_gui();
+// The main loop's state back to power-on: no exit asked, no request armed,
+// no key lock, every key masked, nothing plugged, no answer.
+void Gui_ResetState();
 void Gui_DisableAllKeys();
 void Gui_EnableAllKeys();
 void Gui_SetEnabledKeys(uint32_t mask);

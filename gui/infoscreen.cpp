@@ -2,6 +2,7 @@
 #include "gui/infoscreen.h"
 
 #include "core/event.h"
+#include "gui/screen.h"
 #include "core/kbled.h"
 #include "display/lcd.h"
 #include "display/structure.h"
@@ -17,7 +18,6 @@ uint32_t infoscreen_right_count = 0;
 
 namespace {
 
-constexpr int MESSAGE_BOX_SLOT = 10;
 constexpr uint16_t MESSAGE_BOX_STRUCTURE = 30;
 constexpr uint32_t RIGHT_PRESSES_BEFORE_CLOSE = 5;
 
@@ -56,7 +56,7 @@ void InfoScreen_CreateMessageMenu(const char* line1, const char* line2, const ch
             printf("%s: line%d: %s.\n", __func__, i + 1, line_buffer(i + 1));
     }
     if (stay == 0)
-        start_event(MESSAGE_BOX_SLOT, INFOSCREEN_AUTOCLOSE_MS, 0, InfoScreen_AutoClose);
+        start_event(EVENT_POPUP, INFOSCREEN_AUTOCLOSE_MS, 0, InfoScreen_AutoClose);
     InfoScreen_CreateMenu();
 }
 
@@ -72,7 +72,7 @@ void InfoScreen_CreateMenu()
 
 void InfoScreen_AutoClose()
 {
-    stop_event(MESSAGE_BOX_SLOT);
+    stop_event(EVENT_POPUP);
     kbled_off();
     InfoScreen_ExitMenu();
     BackToOldMenu();
@@ -83,8 +83,8 @@ void InfoScreen_Close()
     // A box closed by a key before its automatic close must not come back
     // over the screen it returned to: stop slot 10 when it still carries
     // this box's close (the slot is shared, so only then).
-    if (event_callback(MESSAGE_BOX_SLOT) == InfoScreen_AutoClose)
-        stop_event(MESSAGE_BOX_SLOT);
+    if (event_callback(EVENT_POPUP) == InfoScreen_AutoClose)
+        stop_event(EVENT_POPUP);
     kbled_off();
     InfoScreen_ExitMenu();
     BackToOldMenu();
@@ -103,3 +103,28 @@ void InfoScreen_ExitMenu()
     if (infoscreen_debug_level >= 1)
         printf("%s: exiting.\n", __func__);
 }
+
+namespace {
+
+// ON closes the box unless the shutdown request is armed.
+void on_key()
+{
+    if (exit_confirm < 1)
+        InfoScreen_Close();
+}
+
+}  // namespace
+
+// Every key but Save released, Measure released and F3 released closes the
+// box; Right only after a few presses.
+extern const ScreenRecord infoscreen_screen = {
+    .menu = InfoMenu,
+    .name = "InfoMenu",
+    .flags = ScreenQuietLeave,
+    .keys = {.enter = InfoScreen_Close, .save = InfoScreen_Close, .measure = InfoScreen_Close,
+             .up = InfoScreen_Close, .down = InfoScreen_Close, .left = InfoScreen_Close,
+             .right = InfoScreen_HandleBtnRight, .f1 = InfoScreen_Close, .f2 = InfoScreen_Close,
+             .f3 = InfoScreen_Close, .on = on_key},
+};
+
+void InfoScreen_Reset() { infoscreen_right_count = 0; }

@@ -6,6 +6,8 @@
 // screen (set_return_menu before the call, where the caller needs one).
 #pragma once
 
+#include "gui/screen.h"
+
 #include <cstdint>
 
 constexpr uint32_t INFOSCREEN_AUTOCLOSE_MS = 350;
@@ -18,6 +20,8 @@ extern uint32_t infoscreen_right_count;
 void InfoScreen_CreateMessageMenu(const char* line1, const char* line2, const char* line3,
                                   const char* line4, const char* line5, const char* line6, int stay);
 void InfoScreen_CreateMenu();
+// No Right presses counted.
+void InfoScreen_Reset();
 void InfoScreen_AutoClose();
 void InfoScreen_Close();
 void InfoScreen_HandleBtnRight();
@@ -25,3 +29,5 @@ void InfoScreen_ExitMenu();
 
 // Copies text into a message box line, cut to 99 characters.
 void InfoScreen_SetLine(int line, const char* text);
+
+extern const ScreenRecord infoscreen_screen;

@@ -2,14 +2,12 @@
 //
 // Every screen is identified by its menu number (MenuId) and, for
 // measurement screens and menus shown over another screen, a submenu
-// number (SMenuId); the key dispatchers switch on them and screens set
-// them when they show themselves.  Transient screens record the screen to
-// come back to with set_return_menu; BackToOldMenu re-creates it.
-// ExitCurrentMenu runs the leave routine of the screen on show before
-// another screen takes over.
-//
-// A screen whose module is not part of the program yet has no case in
-// ExitCurrentMenu or BackToOldMenu; its module adds the case.
+// number (SMenuId); screens set them when they show themselves.  Transient
+// screens record the screen to come back to with set_return_menu;
+// BackToOldMenu re-creates it by the way back of that screen's record
+// (gui/screen.h).  ExitCurrentMenu runs the leave routine of the record of
+// the screen on show before another screen takes over; NavigateMenu and the
+// tracer's names read the same records.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +27,9 @@ struct NavigationState {
 };
 
 extern NavigationState nav;
+
+// nav back to its power-on state (fcalling_menu -1, the rest 0).
+void Navigation_Reset();
 
 // Menu numbers of the screens (the numbers the tracer names).
 enum MenuNumber : MenuId {
@@ -63,9 +64,17 @@ extern int navigation_trace_level;
 
 // Enter on the list-style screens, by menu and active scroll line.
 void NavigateMenu();
+// NavigateMenu's routine of the screens that go to the main menu with the
+// cursor on the settings entry.
+void NavigateMenu_MainMenu();
+// The entry and exit lines of the dispatchers and of NavigateMenu are on.
+bool navigate_trace();
 
 void set_return_menu(int32_t return_menu, int32_t return_smenu);
 void BackToOldMenu();
+// The way back to a measurement screen under a menu: submenu 5 the main
+// menu over it, 9 its signal-mode menu (type 3 ultrasound, 4 accelerometer).
+void BackToMeasurementScreenMenu(int signal_menu_type);
 void ExitCurrentMenu();
 void print_return_menu();
 

@@ -9,6 +9,7 @@
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
+#include "gui/screen.h"
 
 #include <cstdio>
 
@@ -31,7 +32,7 @@ void InvalidPcb_HandleBtnEnter()
 {
     printf("%s: Entering.\n", __func__);
     InvalidPcb_ExitMenu();
-    IconMenu_CreateMenu(1, Icon_Menu_Return1, user_menu_style);
+    IconMenu_CreateMenu(MENU_TYPE_MAIN, Icon_Menu_Return1, user_menu_style);
 }
 
 void InvalidPcb_ExitMenu() { printf("Exiting InvalidPCB."); }
@@ -55,3 +56,30 @@ void InvalidDatabase_HandleBtnEnter()
     exit_flag = 1;
     ExitCurrentMenu();
 }
+
+namespace {
+
+void back_to_invalid_pcb()
+{
+    printf("%s: back to invalid PCB menu.\n", "BackToOldMenu");
+    InvalidPcb_CreateMenu();
+}
+
+void invalid_database_on() { Gui_PowerOnDownRequest(1); }
+
+}  // namespace
+
+extern const ScreenRecord invalid_pcb_screen = {
+    .menu = InvalidPCB,
+    .name = "InvalidPCB",
+    .keys = {.enter = InvalidPcb_HandleBtnEnter},
+    .leave = InvalidPcb_ExitMenu,
+    .back = back_to_invalid_pcb,
+    .navigate = NavigateMenu_MainMenu,
+};
+
+extern const ScreenRecord invalid_database_screen = {
+    .menu = InvalidDatabaseMenu,
+    .name = "InvalidDatabaseMenu",
+    .keys = {.enter = InvalidDatabase_HandleBtnEnter, .on = invalid_database_on},
+};

@@ -7,6 +7,8 @@
 // instrument off.
 #pragma once
 
+#include "gui/screen.h"
+
 #include <cstdint>
 
 constexpr int32_t INVALID_PCB_NUMBER = 271990000;
@@ -16,3 +18,6 @@ void InvalidPcb_HandleBtnEnter();
 void InvalidPcb_ExitMenu();
 void InvalidDatabase_CreateMenu();
 void InvalidDatabase_HandleBtnEnter();
+
+extern const ScreenRecord invalid_pcb_screen;
+extern const ScreenRecord invalid_database_screen;

@@ -9,12 +9,10 @@
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
-#include "route/narrative.h"
-#include "route/nodetree.h"
+#include "gui/screen.h"
 
 namespace {
 
-constexpr int POPUP_SLOT = 10;
 constexpr uint64_t ANSWER_POLL_US = 10000;
 
 enum class Timers { Kept, Saved };
@@ -31,7 +29,7 @@ void show_popup(uint16_t structure, uint32_t ms, Timers timers, Draw draw, Event
         GuiLib_UpdateScreen();
         lcd_refresh();
     }
-    start_event(POPUP_SLOT, ms, 0, close);
+    start_event(EVENT_POPUP, ms, 0, close);
 }
 
 void hatch_popup(uint16_t structure, Draw draw)
@@ -58,6 +56,11 @@ void Popup_NoRoute() { show_popup(86, 1000, Timers::Saved, Draw::Now, Popup_Clos
 void Popup_BatteryLow() { show_popup(81, 2000, Timers::Saved, Draw::Now, Popup_Close); }
 void Popup_ConfirmShutdown() { show_popup(102, 3000, Timers::Saved, Draw::Now, Popup_Close); }
 
+void Popup_ShowWithTimersSaved(uint16_t structure, uint32_t ms, EventCallback close)
+{
+    show_popup(structure, ms, Timers::Saved, Draw::Now, close);
+}
+
 void BriselPopup_TakeOhvFirst() { hatch_popup(95, Draw::Now); }
 void BriselPopup_StoredOpenHatchOut() { hatch_popup(100, Draw::Now); }
 void BriselPopup_StoredVentilo() { hatch_popup(111, Draw::AtNextRedraw); }
@@ -76,13 +79,13 @@ void Popup_MultiChildNode() { show_popup(94, 2000, Timers::Kept, Draw::Now, Popu
 
 void PopupNodeTree_Close()
 {
-    stop_event(POPUP_SLOT);
-    NodeTree_CreateMenu(0);
+    stop_event(EVENT_POPUP);
+    (void)Screen_Open(NodeTreeMenu, 0);
 }
 
 void Popup_Close()
 {
-    stop_event(POPUP_SLOT);
+    stop_event(EVENT_POPUP);
     restore_events();
     Gui_PowerOnDownRequest(0);
     BackToOldMenu();
@@ -92,7 +95,7 @@ void Popup_Close()
 void Popup_Question(const char* text1, const char* text2, int64_t node)
 {
     nav.menu = QuestionMenu;
-    stop_event(POPUP_SLOT);
+    stop_event(EVENT_POPUP);
     save_events();
     stop_all_events();
     InfoScreen_SetLine(3, text1);
@@ -100,11 +103,11 @@ void Popup_Question(const char* text1, const char* text2, int64_t node)
     GuiLib_PresentStructure(90, 0, 1);
     GuiLib_UpdateScreen();
     lcd_refresh();
-    FunctionMenu_ShowIcons(26);
+    FunctionMenu_ShowIcons(FKEYS_QUESTION);
     wait_for_answer();
     if (questionYes) {
         restore_events();
-        (void)NarrativeList_CreateMenu(node);
+        (void)Screen_Open(NarrativeListMenu, node);
     } else if (questionNo)
         Popup_AnswerNo();
 }

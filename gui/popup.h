@@ -12,6 +12,8 @@
 // until F2 (yes) or Enter (no); meanwhile no timer callback runs.
 #pragma once
 
+#include "core/event.h"
+
 #include <cstdint>
 
 void Popup_Stored();              // 88, 1 s
@@ -19,6 +21,9 @@ void Popup_AnswerNo();            // 89, 1 s, timers not saved
 void Popup_NoRoute();             // 86, 1 s
 void Popup_BatteryLow();          // 81, 2 s
 void Popup_ConfirmShutdown();     // 102, 3 s
+// A picture of a screen module's own for ms milliseconds, drawn now, with
+// the timers saved; close runs on slot 10.
+void Popup_ShowWithTimersSaved(uint16_t structure, uint32_t ms, EventCallback close);
 // The point cannot take the measurement, or no single point can be chosen
 // under the node: 2 s, timers kept, then the route tree (choosing a point).
 void Popup_WrongEndpointType();   // 112

@@ -7,7 +7,9 @@
 #include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/gui.h"
+#include "gui/IconMenu.h"
 #include "gui/navigation.h"
+#include "gui/screen_table.h"
 
 #include <cstdio>
 
@@ -15,7 +17,6 @@ int powerdown_debug_level = 0;
 
 namespace {
 
-constexpr int POWERDOWN_SLOT = 4;
 constexpr uint32_t MINUTE_MS = 60000;
 constexpr uint16_t POWERDOWN_STRUCTURE = 79;
 
@@ -31,13 +32,19 @@ void AutoPowerDown_CancelWarning()
         return;
     warning_shown = false;
     restore_events();
-    BackToOldMenu();
+    const ScreenRecord* s = screen_of(nav.menu);
+    if (nav.smenu == IconSMenu || nav.smenu == IconModeSMenu)
+        IconMenu_Redraw();
+    else if (s != nullptr && s->redraw != nullptr)
+        s->redraw();
+    else
+        BackToOldMenu();
 }
 
 void trigger_auto_power_down()
 {
     AutoPowerDown_CancelWarning();
-    stop_event(POWERDOWN_SLOT);
+    stop_event(EVENT_POWER_DOWN);
     if (powerdown_debug_level > 0)
         printf("%s() entering.\n", __func__);
     if (AutoPowerDown == 0) {
@@ -46,7 +53,7 @@ void trigger_auto_power_down()
         return;
     }
     uint32_t minutes = AutoPowerDown < 1 ? 1u : static_cast<uint32_t>(AutoPowerDown);
-    start_event(POWERDOWN_SLOT, MINUTE_MS * minutes, 0, WarningAutoPowerDownEvent);
+    start_event(EVENT_POWER_DOWN, MINUTE_MS * minutes, 0, WarningAutoPowerDownEvent);
 }
 
 void WarningAutoPowerDownEvent()
@@ -63,7 +70,7 @@ void WarningAutoPowerDownEvent()
     // after a key: the warning shows itself.
     GuiLib_UpdateScreen();
     lcd_refresh();
-    start_event(POWERDOWN_SLOT, POWERDOWN_WARNING_MS, 0, AutoPowerDownEvent);
+    start_event(EVENT_POWER_DOWN, POWERDOWN_WARNING_MS, 0, AutoPowerDownEvent);
 }
 
 void AutoPowerDownEvent()
@@ -72,3 +79,5 @@ void AutoPowerDownEvent()
     exit_reason = EXIT_AUTO_POWERDOWN;
     exit_flag = 1;
 }
+
+void AutoPowerDown_Reset() { warning_shown = false; }

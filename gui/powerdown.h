@@ -7,8 +7,10 @@
 // The warning records the screen on show as the return screen and saves
 // the running slots before it stops them.  A key that arrives during the
 // warning cancels it: the slots come back (the status line with its
-// battery guard, the USB check, the uptime count) and so does the screen,
-// before the key is handled.
+// battery guard, the USB check, the uptime count) and so does the screen
+// as it was, with its state (a menu over a screen with its selection; a
+// screen by the redraw of its record, else by its way back), before the
+// key is handled.
 #pragma once
 
 #include <cstdint>
@@ -26,3 +28,5 @@ bool AutoPowerDown_WarningShown();
 // Cancels a warning on show (the slots and the screen come back); nothing
 // otherwise.
 void AutoPowerDown_CancelWarning();
+// No warning on show (the slots are the timer service's).
+void AutoPowerDown_Reset();

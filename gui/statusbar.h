@@ -11,7 +11,6 @@
 #include <cstdint>
 
 constexpr uint32_t STATUSBAR_PERIOD_MS = 3000;
-constexpr int STATUSBAR_SLOT = 0;
 
 // 0 the date is drawn next, 1 the battery gauge, 2 the time; any other
 // value starts again at 0.

@@ -5,7 +5,9 @@
 #include "display/guivar.h"
 #include "display/structure.h"
 #include "gui/gui.h"
+#include "gui/IconMenu.h"
 #include "gui/navigation.h"
+#include "gui/screen.h"
 #include "gui_vars.h"
 
 #include <cstdio>
@@ -71,7 +73,7 @@ void timedate_show()
 void TimeDate_CreateMenu()
 {
     prepare_and_present(STRUCTURE_TIMEDATE, 0);
-    nav.menu = MENU_TIMEDATE;
+    nav.menu = TimeDateMenu;
 }
 
 void BriselTimeDateView_CreateMenu() { prepare_and_present(STRUCTURE_BRISEL_TIMEDATE, FIELD_ZONE); }
@@ -93,3 +95,20 @@ void TimeDate_SetHourFormat(int32_t format)
 void IncrementTimeDate() { step(+1); }
 
 void DecrementTimeDate() { step(-1); }
+
+namespace {
+
+void f1_key() { CreateSettingsMenu(Icon_Menu_Time); }
+void previous_field() { (void)GuiLib_CursorPreviousField(); }
+void next_field() { (void)GuiLib_CursorNextField(); }
+void open(int64_t) { TimeDate_CreateMenu(); }
+
+}  // namespace
+
+extern const ScreenRecord timedate_screen = {
+    .menu = TimeDateMenu,
+    .name = "TimeDate",
+    .keys = {.up = IncrementTimeDate, .down = DecrementTimeDate, .left = previous_field, .right = next_field,
+             .f1 = f1_key},
+    .open = open,
+};

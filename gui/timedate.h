@@ -8,9 +8,9 @@
 // its date parts in the new order.
 #pragma once
 
-#include <cstdint>
+#include "gui/screen.h"
 
-constexpr uint32_t MENU_TIMEDATE = 3;
+#include <cstdint>
 
 void TimeDate_CreateMenu();
 void BriselTimeDateView_CreateMenu();
@@ -24,3 +24,5 @@ void timedate_show();
 // steps by one, and the screen shows the result.
 void IncrementTimeDate();
 void DecrementTimeDate();
+
+extern const ScreenRecord timedate_screen;

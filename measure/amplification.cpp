@@ -10,6 +10,7 @@
 #include "drivers/rms.h"
 #include "gui_vars.h"
 #include "measure/channels.h"
+#include "measure/sensor_models.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,8 +22,8 @@ int32_t UseLubeAmplificationRangeStatus = 1;
 
 namespace {
 
-constexpr int32_t TYPE_SOUND_LEVEL = 20;
-constexpr int32_t TYPE_ORVASK5 = 37;
+constexpr int32_t TYPE_SOUND_LEVEL = type_id(SensorTypeId::SoundLevel);
+constexpr int32_t TYPE_ORVASK5 = type_id(SensorTypeId::Orvask5);
 
 // Stage settings (dB) of each standard total 0..90.
 struct Stages {

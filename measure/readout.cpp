@@ -21,6 +21,7 @@
 #include "gui_vars.h"
 #include "hatch/briselstate.h"
 #include "measure/channels.h"
+#include "measure/sensor_models.h"
 #include "route/surveystate.h"
 
 #include <cmath>
@@ -43,8 +44,7 @@ constexpr float FLOOR_VOLTS = 7.6e-5f;
 constexpr double UNDER_RANGE_V = 0.003;
 constexpr double LOW_V = 0.006;
 constexpr double HIGH_V = 0.13;
-constexpr int32_t LUBE_MENU = 41;
-constexpr int32_t TYPE_SOUND_LEVEL = 20;
+constexpr int32_t TYPE_SOUND_LEVEL = type_id(SensorTypeId::SoundLevel);
 
 constexpr int16_t INDICATOR_X = 115;
 constexpr uint16_t INDICATOR_FONT = 22;
@@ -53,7 +53,7 @@ constexpr uint8_t RANGE_WARNING_GLYPH = 0x23;
 
 bool readout_runs()
 {
-    if (nav.menu == LUBE_MENU)
+    if (nav.menu == TallowinMenu)
         return true;
     if (nav.smenu == VarMixerSMenu)
         return true;
@@ -174,7 +174,7 @@ void SensorUS_ReadOut()
     sensorus_level_measured = 1;
     if (std::isnan(current) || current == 0.0f)
         current = FLOOR_VOLTS;
-    if (nav.menu != LUBE_MENU) {
+    if (nav.menu != TallowinMenu) {
         const double c = current;
         if (c < UNDER_RANGE_V) {
             SensorUS_SetLevelIndicator(0);
@@ -312,7 +312,7 @@ void SensorUS_SetLevelIndicator(int32_t state)
         GuiLib_PutGlyph(INDICATOR_X, y, INDICATOR_FONT, low, 1);
         // The lubrication assistant at a survey point: the last step left
         // the amplification range.
-        if (tallowin_survey_active && nav.fcalling_menu == LUBE_MENU && UseLubeAmplificationRangeStatus == 0)
+        if (tallowin_survey_active && nav.fcalling_menu == static_cast<int32_t>(TallowinMenu) && UseLubeAmplificationRangeStatus == 0)
             GuiLib_PutGlyph(110, 15, RANGE_WARNING_FONT, RANGE_WARNING_GLYPH, 1);
         break;
     default:   // 2 and any other state: both erased

@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr int32_t LUBE_MENU = 41;
 constexpr int32_t TYPE_CONTACT_PROBE = 22;
 constexpr int32_t TYPE_PREVNA7 = 65;
 constexpr int32_t TYPE_ACCELEROMETER = 128;
@@ -157,7 +156,7 @@ void refuse_no_level()
 
 void leave_screen()
 {
-    if (nav.fcalling_menu != LUBE_MENU)
+    if (nav.fcalling_menu != static_cast<int32_t>(TallowinMenu))
         ExitCurrentMenu();
 }
 

@@ -45,14 +45,12 @@ int32_t sensorus_channel_bar = 0;
 
 namespace {
 
-constexpr int READOUT_SLOT = 1;
 constexpr uint32_t READOUT_PERIOD_MS = 200;
 constexpr uint32_t CLIP_LEVEL = 20000;
 constexpr uint32_t CLIP_LEVEL_ACCEL = 50000;
 constexpr int SAMPLE_RATE = 8000;
 constexpr uint32_t FREE_SUBSAMPLES = 65535;
 constexpr uint32_t LUBE_SUBSAMPLES = 32767;
-constexpr int32_t LUBE_MENU = 41;
 
 constexpr int TYPE_CONTACT_PROBE = 22;
 constexpr int TYPE_PREVNA7 = 65;
@@ -64,7 +62,7 @@ bool previous_plus30 = false;
 // The converter channel, and with it the screen's channel.
 void select_channel(int32_t channel) { (void)acadc_select_channel(static_cast<uint32_t>(channel)); }
 
-void stop_readout() { (void)stop_event(READOUT_SLOT); }
+void stop_readout() { (void)stop_event(EVENT_READOUT); }
 
 // A sensor that may not be measured on the socket: its picture, no
 // read-out.  The external detection would be started here.
@@ -103,17 +101,17 @@ void digital_mixer_and_filter(int32_t type)
     (void)SensorUS_SetFilter(SensorUS_IsFilter218Type(type) ? 218 : 219);
 }
 
-int function_key_context()
+FunctionKeyContext function_key_context()
 {
     if (hasDeviceVariant(DeviceVariant::LubricationInstrument))
-        return 31;
+        return FKEYS_LUBRICATION;
     if (hasDeviceVariant(DeviceVariant::SensorGroup2Absent))
-        return 23;
+        return FKEYS_READOUT_VARIANT;
     if (hasDeviceVariant(DeviceVariant::SensorGroup1Absent))
-        return 25;
+        return FKEYS_SOCKET2_SUPPLY;
     if (sensorus_current_type == TYPE_CONTACT_PROBE || sensorus_current_type == TYPE_PREVNA7)
-        return 30;
-    return 1;
+        return FKEYS_READOUT_SETTINGS;
+    return FKEYS_READOUT;
 }
 
 // The hold text in the background colour.
@@ -164,7 +162,7 @@ void SensorUS_CreateMenu(int32_t channel, int32_t mode) { CreateMenu(channel, mo
 void SensorUS_CreateMenuWithCaller(int32_t channel, int32_t mode, int32_t calling_menu)
 {
     CreateMenu(channel, mode, calling_menu);
-    if (calling_menu == LUBE_MENU)
+    if (calling_menu == static_cast<int32_t>(TallowinMenu))
         (void)rms_start_measurement_hardware(LUBE_SUBSAMPLES);
 }
 
@@ -320,7 +318,7 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
     } else if (mode == 1) {
         // The lubrication assistant's timed set-up is not part of this
         // program.
-        if (calling_menu != LUBE_MENU && survey_active)
+        if (calling_menu != static_cast<int32_t>(TallowinMenu) && survey_active)
             SensorUS_SetupFreeRMS(9);
     }
 }
@@ -467,7 +465,7 @@ void SensorUS_SetupFreeRMS(int32_t channel_code)
 
     SensorUS_SetLevelIndicator(1);
     (void)rms_setup_free_measurement_hardware(FREE_SUBSAMPLES);
-    (void)start_event(READOUT_SLOT, READOUT_PERIOD_MS, 0, SensorUS_ReadOut);
+    (void)start_event(EVENT_READOUT, READOUT_PERIOD_MS, 0, SensorUS_ReadOut);
 
     erase_hold_text();
     GuiLib_PresentStructure(hatch ? GuiStruct_SensorUsHatchValues : GuiStruct_SensorUsValues, -1, 0);
@@ -493,11 +491,11 @@ void SensorUS_SetupVarMixer(int32_t channel_code)
     lcd_refresh();
     nav.menu = nav.preview_menu = SensorUSMenu;
     nav.smenu = VarMixerSMenu;
-    FunctionMenu_ShowIcons(9);
+    FunctionMenu_ShowIcons(FKEYS_VAR_MIXER_SETUP);
     SensorUS_SetLevelIndicator(1);
     sensorus_peak_reset_count = 2;
     (void)rms_setup_free_measurement_hardware(FREE_SUBSAMPLES);
-    (void)start_event(READOUT_SLOT, READOUT_PERIOD_MS, 0, SensorUS_ReadOut);
+    (void)start_event(EVENT_READOUT, READOUT_PERIOD_MS, 0, SensorUS_ReadOut);
     GuiLib_UpdateScreen();
     lcd_refresh();
 }

@@ -35,9 +35,6 @@ double sensorus_hatch_level = 0.0;
 
 namespace {
 
-constexpr int READOUT_SLOT = 1;
-constexpr int RESTART_SLOT = 10;
-constexpr int32_t LUBE_MENU = 41;
 constexpr int MAIN_MENU_CURSOR = 50;
 
 bool accelerometer() { return SensorUS_IsAccelerometerType(sensorus_current_type); }
@@ -83,7 +80,7 @@ bool unctor_refused()
 // is not part of this program, so only the calling menu is cleared).
 bool back_to_lube()
 {
-    if (nav.fcalling_menu != LUBE_MENU)
+    if (nav.fcalling_menu != static_cast<int32_t>(TallowinMenu))
         return false;
     nav.fcalling_menu = -1;
     return true;
@@ -151,7 +148,7 @@ void SensorUS_HandleBtnEnter()
 
 void SensorUS_HandleBtnMemSave()
 {
-    if (nav.fcalling_menu == LUBE_MENU)
+    if (nav.fcalling_menu == static_cast<int32_t>(TallowinMenu))
         return;
     const bool hatch = SensorUS_IsHatchTestMode();
     if (!hatch && static_time(false) != 0)
@@ -212,9 +209,9 @@ namespace {
 void volume_key(int quieter)
 {
     ChangeVolume(quieter);
-    (void)stop_event(READOUT_SLOT);
+    (void)stop_event(EVENT_READOUT);
     set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
-    (void)start_event(RESTART_SLOT, 1000, 0, SensorUS_RestartReadOut);
+    (void)start_event(EVENT_POPUP, 1000, 0, SensorUS_RestartReadOut);
 }
 
 }  // namespace
@@ -224,11 +221,11 @@ void SensorUS_HandleBtnRight() { volume_key(0); }
 
 void SensorUS_RestartReadOut()
 {
-    (void)stop_event(RESTART_SLOT);
+    (void)stop_event(EVENT_POPUP);
     // The accelerometer read-out (600 ms) comes with the accelerometer
     // screen; the ultrasound read-out goes on every 200 ms.
     if (!accelerometer())
-        (void)start_event(READOUT_SLOT, 200, 0, SensorUS_ReadOut);
+        (void)start_event(EVENT_READOUT, 200, 0, SensorUS_ReadOut);
     BackToOldMenu();
 }
 

@@ -29,6 +29,7 @@
 #include "gui/FunctionMenu.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
+#include "gui/screen.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
 
@@ -51,9 +52,6 @@ namespace {
 
 constexpr uint16_t LIST_STRUCTURE = 64;
 constexpr uint16_t VOLUME_STRUCTURE = 262;
-constexpr int VOLUME_SLOT = 10;
-constexpr int PLAYBACK_WATCH_SLOT = 12;
-constexpr int DELETE_SLOT = 13;
 constexpr uint32_t VOLUME_MS = 1000;
 constexpr uint32_t PLAYBACK_WATCH_MS = 100;
 constexpr uint32_t DELETE_ARM_MS = 1000;
@@ -65,9 +63,14 @@ constexpr uint8_t ICON_BACK = 0x2E, ICON_DELETE = 0x32, ICON_STOP = 0x34, ICON_P
 constexpr int16_t MESSAGE_X = 64, MESSAGE_Y = 20;
 constexpr uint16_t MESSAGE_FONT = 3;
 
-int detail_shown = 0;
-int delete_armed = 0;
-int volume_shown = 0;
+// The screen's own state; the list rows, the point and the playback flag
+// are the module's public state beside it.
+struct MeasListScreen {
+    int detail_shown = 0;   // the detail of the cursor's measurement is on show
+    int delete_armed = 0;   // F2 pressed once: the second within a second deletes
+    int volume_shown = 0;   // the volume bar is on show
+};
+MeasListScreen screen;
 
 uint32_t kind_of(uint32_t softid) { return softid & 0xF00; }
 bool tank_probe(uint32_t softid) { return softid == 0x0212 || softid == 0x0213; }
@@ -246,7 +249,7 @@ void present_list(bool new_setup)
     }
     GuiLib_PresentStructure(LIST_STRUCTURE, -1, 1);
     nav.menu = NodeTreeMenuList;
-    detail_shown = 0;
+    screen.detail_shown = 0;
     if (list_empty()) {
         centred_text(GuiLib_StructureText(65, 4));
         icon(ICON_F1_X, ICON_BACK, 1);
@@ -264,16 +267,16 @@ void present_list(bool new_setup)
 
 void delete_disarm()
 {
-    stop_event(DELETE_SLOT);
-    delete_armed = 0;
+    stop_event(EVENT_LIST_FLAG);
+    screen.delete_armed = 0;
 }
 
 void volume_close()
 {
-    stop_event(VOLUME_SLOT);
+    stop_event(EVENT_POPUP);
     printf("exit\n");
     present_list(false);
-    volume_shown = 0;
+    screen.volume_shown = 0;
     nav.menu = NodeTreeMenuList;
     GuiLib_UpdateScreen();
     lcd_refresh();
@@ -284,7 +287,7 @@ void playback_watch()
     if (playback_is_done() != 1)
         return;
     playactive = 0;
-    stop_event(PLAYBACK_WATCH_SLOT);
+    stop_event(EVENT_PLAYBACK_WATCH);
     icon(ICON_F3_X, ICON_STOP, 0);
     icon(ICON_F1_X, ICON_BACK, 1);
     icon(ICON_F2_X, ICON_DELETE, 1);
@@ -299,9 +302,9 @@ void volume_key(int quieter)
     if (!quieter)
         printf("VOLUME\n");
     ChangeVolume(quieter);
-    volume_shown = 1;
-    stop_event(VOLUME_SLOT);
-    start_event(VOLUME_SLOT, VOLUME_MS, 0, volume_close);
+    screen.volume_shown = 1;
+    stop_event(EVENT_POPUP);
+    start_event(EVENT_POPUP, VOLUME_MS, 0, volume_close);
     if (quieter) {
         GuiLib_UpdateScreen();
         lcd_refresh();
@@ -542,7 +545,7 @@ bool show_detail(const MeasListEntry& e)
         return false;
     kind->show(e, kind->recorded);
     GuiLib_PresentStructure(kind->detail_structure, -1, 1);
-    FunctionMenu_ShowIcons(17);
+    FunctionMenu_ShowIcons(FKEYS_DETAIL);
     return true;
 }
 
@@ -601,7 +604,7 @@ int32_t NodeTreeMenuList_CreateListForNode(int64_t node_id, const char* path)
 int32_t NodeTreeMenuList_CreateMenu(const PositionTreeNode& row)
 {
     measListNodeId = row.id;
-    detail_shown = 0;
+    screen.detail_shown = 0;
     if (NodeTreeMenuList_CreateListForNode(measListNodeId, activeDbPath) != 0) {
         printf("%s: could not create measurements listbox for node %" PRId64 ".\n", __func__, measListNodeId);
         show_no_type_found();
@@ -662,7 +665,7 @@ void NodeTree_ScrollMeasTreeLineStrings(int16_t line)
     guivar_set_text(GuiVar_NodeTreeLine, text);
 }
 
-void NodeTreeMenuList_ClearDeleteConfirmation() { delete_armed = 0; }
+void NodeTreeMenuList_ClearDeleteConfirmation() { screen.delete_armed = 0; }
 
 void NodeTreeMenuList_HandleBtnEnter()
 {
@@ -671,10 +674,10 @@ void NodeTreeMenuList_HandleBtnEnter()
     if (e == nullptr)
         return;
     printf("%s: softid = 0x%x \n", __func__, static_cast<unsigned>(e->softid));
-    if (detail_shown == 0) {
-        detail_shown = show_detail(*e) ? 1 : 0;
+    if (screen.detail_shown == 0) {
+        screen.detail_shown = show_detail(*e) ? 1 : 0;
     } else {
-        detail_shown = 0;
+        screen.detail_shown = 0;
         present_list(false);
     }
     GuiLib_UpdateScreen();
@@ -718,10 +721,10 @@ void NodeTreeMenuList_HandleBtnLeft()
 void NodeTreeMenuList_HandleBtnFunction1Down()
 {
     NodeTreeMenuList_ClearDeleteConfirmation();
-    if (playactive || volume_shown)
+    if (playactive || screen.volume_shown)
         return;
-    if (detail_shown) {
-        detail_shown = 0;
+    if (screen.detail_shown) {
+        screen.detail_shown = 0;
         present_list(false);
         GuiLib_UpdateScreen();
         lcd_refresh();
@@ -735,9 +738,9 @@ void NodeTreeMenuList_HandleBtnFunction2Down()
 {
     if (playactive || list_empty())
         return;
-    if (!delete_armed) {
-        delete_armed = 1;
-        start_event(DELETE_SLOT, DELETE_ARM_MS, 0, delete_disarm);
+    if (!screen.delete_armed) {
+        screen.delete_armed = 1;
+        start_event(EVENT_LIST_FLAG, DELETE_ARM_MS, 0, delete_disarm);
         return;
     }
     delete_disarm();
@@ -767,7 +770,7 @@ void NodeTreeMenuList_HandleBtnFunction3Down()
     if (!playactive) {
         if (!playable(e))
             return;
-        start_event(PLAYBACK_WATCH_SLOT, PLAYBACK_WATCH_MS, 0, playback_watch);
+        start_event(EVENT_PLAYBACK_WATCH, PLAYBACK_WATCH_MS, 0, playback_watch);
         playactive = 1;
         icon(ICON_F3_X, ICON_PLAY, 0);
         icon(ICON_F3_X, ICON_STOP, 1);
@@ -783,3 +786,38 @@ void NodeTreeMenuList_HandleBtnFunction3Down()
     playactive = 0;
     playback_stop();
 }
+
+namespace {
+
+// The list again at its active line, or the detail of the measurement.
+void redraw_list()
+{
+    const MeasListEntry* e = cursor_entry();
+    if (screen.detail_shown && e != nullptr)
+        screen.detail_shown = show_detail(*e) ? 1 : 0;
+    else
+        present_list(false);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+}  // namespace
+
+void NodeTreeMenuList_Reset()
+{
+    screen = MeasListScreen{};
+    measListCount = 0;
+    measListNodeId = 0;
+    playactive = 0;
+}
+
+extern const ScreenRecord measlist_screen = {
+    .menu = NodeTreeMenuList,
+    .name = "NodeTreeMenuList",
+    .flags = ScreenUpListed | ScreenDownListed,
+    .keys = {.enter = NodeTreeMenuList_HandleBtnEnter, .up = NodeTreeMenuList_HandleBtnUp,
+             .down = NodeTreeMenuList_HandleBtnDown, .left = NodeTreeMenuList_HandleBtnLeft,
+             .right = NodeTreeMenuList_HandleBtnRight, .f1 = NodeTreeMenuList_HandleBtnFunction1Down,
+             .f2 = NodeTreeMenuList_HandleBtnFunction2Down, .f3 = NodeTreeMenuList_HandleBtnFunction3Down},
+    .redraw = redraw_list,
+};

@@ -9,6 +9,7 @@
 // recording, Right and Left set the headphone volume.
 #pragma once
 
+#include "gui/screen.h"
 #include "route/postree.h"
 
 #include <cstdint>
@@ -58,6 +59,9 @@ void NodeTreeMenuList_GetLatestTime(char* out);
 void NodeTree_ScrollMeasTreeLineStrings(int16_t line);
 void NodeTreeMenuList_ClearDeleteConfirmation();
 
+// Back to the power-on state: no list, no detail, no playback.
+void NodeTreeMenuList_Reset();
+
 // Keys of menu 61.
 void NodeTreeMenuList_HandleBtnEnter();
 void NodeTreeMenuList_HandleBtnUp();
@@ -68,3 +72,5 @@ void NodeTreeMenuList_HandleBtnFunction1Down();
 void NodeTreeMenuList_HandleBtnFunction2Down();
 void NodeTreeMenuList_HandleBtnFunction3Down();
 
+
+extern const ScreenRecord measlist_screen;

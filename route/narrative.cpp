@@ -12,6 +12,7 @@
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
+#include "gui/screen.h"
 #include "measure/measurement.h"
 #include "route/nodetree.h"
 #include "route/store.h"
@@ -27,9 +28,13 @@ int narrative_verbose = 0;
 
 namespace {
 
-NarrativeRecord narratives[NARRATIVE_MAX_ROWS];
-int narrative_count = 0;
-int64_t narrative_node = 0;
+// The screen's state: the narratives read and the node they are for.
+struct NarrativeScreen {
+    NarrativeRecord narratives[NARRATIVE_MAX_ROWS] = {};
+    int narrative_count = 0;
+    int64_t narrative_node = 0;
+};
+NarrativeScreen list;
 
 void trace_in(const char* function)
 {
@@ -79,9 +84,9 @@ int32_t NarrativeList_CreateMenu(int64_t node_id)
     }
     nav.preview_menu = nav.menu;
     nav.menu = NarrativeListMenu;
-    narrative_node = node_id;
+    list.narrative_node = node_id;
     guivar_set_text(GuiVar_ListTitle, GuiLib_StructureText(256, 0));
-    GuiLib_ScrollSetup(ScrollNarrativeListTreeLineStrings, static_cast<int16_t>(narrative_count), 0);
+    GuiLib_ScrollSetup(ScrollNarrativeListTreeLineStrings, static_cast<int16_t>(list.narrative_count), 0);
     GuiLib_PresentStructure(GuiStruct_ListScreen, -1, 1);
     GuiLib_UpdateScreen();
     lcd_refresh();
@@ -108,15 +113,15 @@ int CreateListBoxFromNarrativeLists(const char* path)
     int loaded = 0;
     for (int i = 0; i < found && i < NARRATIVE_MAX_ROWS; ++i) {
         int rc = 0;
-        if (!load_narrative(ids[i], path, &narratives[loaded], &rc)) {
+        if (!load_narrative(ids[i], path, &list.narratives[loaded], &rc)) {
             printf("%s: error loading narrative list item %d (rc = %d)\n", __func__, i, rc);
             continue;
         }
         if (narrative_verbose >= 2)
-            (void)printNarrative(narratives[loaded]);
+            (void)printNarrative(list.narratives[loaded]);
         ++loaded;
     }
-    narrative_count = loaded;
+    list.narrative_count = loaded;
     if (loaded == 0) {
         show_no_messages();
         return -1;
@@ -126,9 +131,9 @@ int CreateListBoxFromNarrativeLists(const char* path)
 
 void ScrollNarrativeListTreeLineStrings(int16_t line)
 {
-    if (line >= 0 && line < narrative_count) {
+    if (line >= 0 && line < list.narrative_count) {
         snprintf(GuiVar_ListLine, sizeof GuiVar_ListLine, "%.*s", static_cast<int>(NARRATIVE_LINE_CHARS),
-                 narratives[line].text);
+                 list.narratives[line].text);
         if (narrative_verbose >= 2)
             printf("%s: at index %d : %s\n", __func__, line, GuiVar_ListLine);
         return;
@@ -140,11 +145,11 @@ void NarrativeList_HandleBtnEnter()
 {
     trace_in(__func__);
     const int16_t line = GuiLib_ScrollActiveLine;
-    if (line < 0 || line >= narrative_count) {
+    if (line < 0 || line >= list.narrative_count) {
         trace_out(__func__);
         return;
     }
-    const NarrativeRecord& chosen = narratives[line];
+    const NarrativeRecord& chosen = list.narratives[line];
     current_event.nar_id = chosen.nar_id;
     snprintf(current_event.event_desc, sizeof current_event.event_desc, "%.*s", NARRATIVE_TEXT_SIZE - 1,
              chosen.text_utf8);
@@ -161,11 +166,11 @@ void NarrativeList_HandleBtnEnter()
     if (survey_active == 1) {
         // The store chooses the screen that follows.
         (void)NodeTree_StoreMeasurementToNode(current_measure_node);
-    } else if (narrative_node == 0) {
+    } else if (list.narrative_node == 0) {
         // The event waits in current_event for the point picked there.
         (void)NodeTree_CreateMenu(0);
     } else {
-        (void)NodeTree_StoreEventToNode(narrative_node);
+        (void)NodeTree_StoreEventToNode(list.narrative_node);
         BackToOldMenu();
     }
     trace_out(__func__);
@@ -177,7 +182,7 @@ void NarrativeList_HandleBtnFunction1()
     if (survey_active == 1) {
         // Back to the survey screen (unless the lubrication assistant runs
         // from the survey) once survey mode is part of the program.
-    } else if (narrative_node == 0) {
+    } else if (list.narrative_node == 0) {
         CreateMainMenu(Icon_Menu_message);
     } else {
         BackToOldMenu();
@@ -200,3 +205,21 @@ void NarrativeList_HandleBtnDown() { trace_in(__func__); trace_out(__func__); }
 void NarrativeList_HandleBtnRight() { trace_in(__func__); trace_out(__func__); }
 void NarrativeList_HandleBtnLeft() { trace_in(__func__); trace_out(__func__); }
 void Survey_DisplayNoNarrativeListItems() { trace_in(__func__); trace_out(__func__); }
+
+namespace {
+
+void open_list(int64_t node_id) { (void)NarrativeList_CreateMenu(node_id); }
+
+}  // namespace
+
+void NarrativeList_Reset() { list = NarrativeScreen{}; }
+
+// Up and Down move the list's active line through the frame's default.
+extern const ScreenRecord narrative_screen = {
+    .menu = NarrativeListMenu,
+    .name = "NarrativeListMenu",
+    .flags = ScreenQuietLeave,
+    .keys = {.enter = NarrativeList_HandleBtnEnter, .f1 = NarrativeList_HandleBtnFunction1,
+             .f2 = NarrativeList_HandleBtnFunction2, .f3 = NarrativeList_HandleBtnFunction3},
+    .open = open_list,
+};

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "gui/navigation.h"
+#include "gui/screen.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,8 @@ int CreateListBoxFromNarrativeLists(const char* path);
 // Line callback of the list: the display text, up to 27 characters.
 void ScrollNarrativeListTreeLineStrings(int16_t line);
 void NarrativeList_HandleBtnEnter();
+// No narratives read, no node.
+void NarrativeList_Reset();
 void NarrativeList_HandleBtnFunction1();
 void NarrativeList_HandleBtnFunction2();
 void NarrativeList_HandleBtnFunction3();
@@ -42,3 +45,5 @@ void NarrativeList_HandleBtnDown();
 void NarrativeList_HandleBtnRight();
 void NarrativeList_HandleBtnLeft();
 void Survey_DisplayNoNarrativeListItems();
+
+extern const ScreenRecord narrative_screen;

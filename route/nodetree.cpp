@@ -16,6 +16,7 @@
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
 #include "gui/popup.h"
+#include "gui/screen.h"
 #include "gui_vars.h"
 #include "measure/measurement.h"
 #include "route/kinds.h"
@@ -280,6 +281,13 @@ void NodeTree_ClearBuiltTree()
     treeCursorLine = 0;
 }
 
+void NodeTree_Reset()
+{
+    tree_view_mode = 0;
+    NodeTree_ClearBuiltTree();
+    treeArrayCount = 0;
+}
+
 void NodeTree_ReturnToMenu()
 {
     printf(" trees cursor 1 %d \n", treeCursorLine);
@@ -482,3 +490,42 @@ int32_t xtoi(const char* hex)
     printf("%s: hexstring as int =%d\n", __func__, static_cast<int32_t>(value));
     return static_cast<int32_t>(value);
 }
+
+namespace {
+
+void open_tree(int64_t mode) { (void)NodeTree_CreateMenu(static_cast<int32_t>(mode)); }
+
+// The built tree at its active line; the measurement on hand still waits
+// for its point.
+void redraw_tree()
+{
+    NodeTree_RedrawTreeList();
+    NodeTree_SetPathLineOfRow(GuiLib_ScrollActiveLine);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+}  // namespace
+
+extern const ScreenRecord nodetree_screen = {
+    .menu = NodeTreeMenu,
+    .name = "NodeTreeMenu",
+    .flags = ScreenUpListed | ScreenDownListed,
+    .keys = {.enter = NodeTree_HandleBtnEnter, .up = NodeTree_HandleBtnUp, .down = NodeTree_HandleBtnDown,
+             .left = NodeTree_HandleBtnLeft, .right = NodeTree_HandleBtnRight, .f1 = NodeTree_HandleBtnFunction1Down},
+    .navigate = NodeTree_HandleBtnEnter,
+    .open = open_tree,
+    .redraw = redraw_tree,
+};
+
+// Every key of the exception screen but the function keys leads back to
+// the main menu.
+extern const ScreenRecord nodeexception_screen = {
+    .menu = NodeExceptionMenu,
+    .name = "NodeExceptionMenu",
+    .flags = ScreenUpListed | ScreenDownListed,
+    .keys = {.enter = NodeException_BackToMainMenu, .up = NodeException_BackToMainMenu,
+             .down = NodeException_BackToMainMenu, .left = NodeException_BackToMainMenu,
+             .right = NodeException_BackToMainMenu},
+    .navigate = NodeException_BackToMainMenu,
+};

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "db/measnode.h"
+#include "gui/screen.h"
 #include "route/postree.h"
 
 #include <cstdint>
@@ -21,6 +22,8 @@ int32_t NodeTree_CreateMenu(int32_t mode);
 // Forgets the built list: the next opening reads the tree from the
 // database again (for a change of the database behind it).
 void NodeTree_ClearBuiltTree();
+// Back to the power-on state: no tree built, browsing mode 0.
+void NodeTree_Reset();
 // Shows the built tree again at the saved cursor line.
 void NodeTree_ReturnToMenu();
 // Stores current_meas under the measurement node of its sensor type below
@@ -50,3 +53,6 @@ int32_t NodeTree_CleanQvkIntervalMeasurements();
 // The value of a hexadecimal text ("0x" allowed); stops at the first
 // character that is not a hexadecimal digit.
 int32_t xtoi(const char* text);
+
+extern const ScreenRecord nodetree_screen;
+extern const ScreenRecord nodeexception_screen;

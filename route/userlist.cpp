@@ -16,6 +16,7 @@
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
+#include "gui/screen.h"
 #include "measure/sensorus.h"
 #include "design_ids.h"
 #include "gui_vars.h"
@@ -30,8 +31,12 @@ namespace {
 constexpr size_t LINE_CHARS = 40;
 constexpr uint32_t START_CLIP_LEVEL = 65000;
 
-OperatorRecord operators[USERLIST_MAX_ROWS];
-int operator_count = 0;
+// The screen's state: the operators read for the list.
+struct UserListScreen {
+    OperatorRecord operators[USERLIST_MAX_ROWS] = {};
+    int operator_count = 0;
+};
+UserListScreen list;
 
 void trace_in(const char* function)
 {
@@ -122,7 +127,7 @@ int CreateListBoxFromUserLists(const char* path)
 {
     const int n = UserList_GetCount(path);
     printf("found %d users.\n", n);
-    // The list keeps the first operators it has room for.
+    // The list keeps the first list.operators it has room for.
     const int rows = n < 0 ? 0 : n > USERLIST_MAX_ROWS ? USERLIST_MAX_ROWS : n;
     for (int i = 1; i <= rows; ++i) {
         OperatorRecord op{};
@@ -131,11 +136,11 @@ int CreateListBoxFromUserLists(const char* path)
             printf("%s: error loading operator %d (rc = %d)\n", __func__, i, rc);
             continue;
         }
-        operators[i - 1] = op;
+        list.operators[i - 1] = op;
         if (userlist_verbose > 1)
             (void)UserList_PrintOperator(op);
     }
-    operator_count = rows;
+    list.operator_count = rows;
     return 0;
 }
 
@@ -146,7 +151,7 @@ void UserList_CreateMenu()
     nav.menu = UserListMenu;
     // The list has no title; the title of another list must not stay on.
     GuiVar_ListTitle[0] = '\0';
-    GuiLib_ScrollSetup(ScrollUserListTreeLineStrings, static_cast<int16_t>(operator_count), 0);
+    GuiLib_ScrollSetup(ScrollUserListTreeLineStrings, static_cast<int16_t>(list.operator_count), 0);
     key_lock = 1;
     GuiLib_PresentStructure(GuiStruct_ListScreen, -1, 1);
     GuiLib_UpdateScreen();
@@ -156,14 +161,14 @@ void UserList_CreateMenu()
 
 void ScrollUserListTreeLineStrings(int16_t line)
 {
-    if (line < 0 || line >= operator_count) {
+    if (line < 0 || line >= list.operator_count) {
         GuiVar_ListLine[0] = '\0';
         return;
     }
     // Names are kept as the database holds them (UTF-8); the list font
     // draws Windows-1252.
     char shown[OPERATOR_NAME_SIZE];
-    db_utf8_to_cp1252(operators[line].op_name, sizeof shown - 1, shown, sizeof shown);
+    db_utf8_to_cp1252(list.operators[line].op_name, sizeof shown - 1, shown, sizeof shown);
     snprintf(GuiVar_ListLine, sizeof GuiVar_ListLine, "%.*s", static_cast<int>(LINE_CHARS), shown);
 }
 
@@ -173,11 +178,11 @@ void UserList_HandleBtnEnter()
     const int16_t line = GuiLib_ScrollActiveLine;
     if (userlist_verbose > 1)
         printf("%s: selected line %d.\n", __func__, line);
-    if (line < 0 || line >= operator_count) {
+    if (line < 0 || line >= list.operator_count) {
         trace_out(__func__);
         return;
     }
-    log_on(__func__, operators[line], 0);
+    log_on(__func__, list.operators[line], 0);
     key_lock = 1;
     open_start_screen();
     trace_out(__func__);
@@ -187,3 +192,29 @@ void UserList_HandleBtnUp() { trace_in(__func__); trace_out(__func__); }
 void UserList_HandleBtnDown() { trace_in(__func__); trace_out(__func__); }
 void UserList_HandleBtnRight() { trace_in(__func__); trace_out(__func__); }
 void UserList_HandleBtnLeft() { trace_in(__func__); trace_out(__func__); }
+
+namespace {
+
+// The list as read, at its active line.
+void redraw_list()
+{
+    const int16_t kept = GuiLib_ScrollActiveLine;
+    nav.menu = UserListMenu;
+    GuiVar_ListTitle[0] = '\0';
+    GuiLib_ScrollSetup(ScrollUserListTreeLineStrings, static_cast<int16_t>(list.operator_count), kept);
+    GuiLib_PresentStructure(GuiStruct_ListScreen, -1, 1);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+}  // namespace
+
+void UserList_Reset() { list = UserListScreen{}; }
+
+// Up and Down move the list's active line through the frame's default.
+extern const ScreenRecord userlist_screen = {
+    .menu = UserListMenu,
+    .name = "UserListMenu",
+    .keys = {.enter = UserList_HandleBtnEnter},
+    .redraw = redraw_list,
+};

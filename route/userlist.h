@@ -14,6 +14,8 @@
 // key dispatcher's default; F1 does nothing here.
 #pragma once
 
+#include "gui/screen.h"
+
 #include <cstdint>
 
 constexpr int USERLIST_MAX_ROWS = 20;
@@ -29,6 +31,8 @@ void UserList_Logon();
 // Fills the operator list from the database: 0.
 int CreateListBoxFromUserLists(const char* path);
 void UserList_CreateMenu();
+// No operators read.
+void UserList_Reset();
 // Line callback of the list: the operator's name, up to 40 characters.
 void ScrollUserListTreeLineStrings(int16_t line);
 void UserList_HandleBtnEnter();
@@ -37,3 +41,5 @@ void UserList_HandleBtnUp();
 void UserList_HandleBtnDown();
 void UserList_HandleBtnRight();
 void UserList_HandleBtnLeft();
+
+extern const ScreenRecord userlist_screen;

@@ -44,6 +44,7 @@ struct DcadcState {
     bool busy_stuck, not_ready;
     std::map<uint32_t, double> volts;   // by multiplexer code
     unsigned conversions, calibrations;
+    bool socket_fails[2];               // a socket's measurement never finishes
 };
 DcadcState st;
 
@@ -70,6 +71,10 @@ void bus_access()
 
 uint32_t core_read(uint32_t offset)
 {
+    // A socket whose measurement never finishes: busy while it is selected.
+    if (offset == 0x024 && ((st.mux == config.code_socket2 && st.socket_fails[0]) ||
+                            (st.mux == config.code_socket3 && st.socket_fails[1])))
+        return 1u << 31;
     switch (offset) {
     case 0x020: return st.mode;
     case 0x024: {
@@ -118,6 +123,11 @@ bool scenario(const std::string& key, const std::string& value)
     if (key == "sensor2_resistor" || key == "sensor3_resistor") {
         uint32_t code = key[6] == '2' ? config.code_socket2 : config.code_socket3;
         st.volts[code] = value == "open" ? 4.2 : divider_volts(strtod(value.c_str(), nullptr));
+        return true;
+    }
+    // sensor2_resistor_fail on|off, sensor3_resistor_fail on|off.
+    if (key == "sensor2_resistor_fail" || key == "sensor3_resistor_fail") {
+        st.socket_fails[key[6] == '2' ? 0 : 1] = value != "off";
         return true;
     }
     if (key == "dc_input") {

@@ -45,6 +45,7 @@ constexpr I2cConfig config = {
 enum class Phase { Idle, Address, Register, Data, Read, ShtCommand, ShtRead };
 
 struct Line {
+    int memory_read_fails;   // reads of the memory still to refuse; -1 every one
     bool memory, expander, thermocouple, sht11, infrared;
     std::array<uint8_t, 256> mem;
     uint8_t port;
@@ -148,13 +149,23 @@ bool present(int device)
     }
 }
 
+// A memory that is there but does not answer a read (a bad contact).
+bool refuse_memory_read(Line& l, int device, uint8_t b)
+{
+    if (device != 0x50 || !(b & 1) || l.memory_read_fails == 0)
+        return false;
+    if (l.memory_read_fails > 0)
+        --l.memory_read_fails;
+    return true;
+}
+
 void on_send(uint8_t b)
 {
     Line& l = cur();
     switch (st.phase) {
     case Phase::Address:
         st.device = b >> 1;
-        if (!present(st.device)) {
+        if (!present(st.device) || refuse_memory_read(l, st.device, b)) {
             st.phase = Phase::Idle;
             finish(true);
             return;
@@ -292,7 +303,10 @@ int line_of(const std::string& key)
 //   sensorN_memory <hex bytes from 0>     sensorN_humidity <rh %> <temperature C>
 //   sensorN_humidity_bad_crc on           sensorN_thermocouple <microvolts> <board C>
 //   sensorN_expander on
-// and for the internal head: ir_temperature <C>; i2c_stuck on|off.
+// and for the internal head: ir_temperature <C>; i2c_stuck on|off.  A
+// device comes off again with sensorN_memory off, sensorN_humidity off or
+// sensorN_thermocouple off; sensorN_memory_fail <n>|always|off makes the
+// memory refuse that many reads, or every one.
 bool scenario(const std::string& key, const std::string& value)
 {
     std::istringstream in(value);
@@ -310,8 +324,17 @@ bool scenario(const std::string& key, const std::string& value)
         return false;
     Line& l = st.line[n];
     std::string what = key.substr(8);
+    if (what == "memory_fail") {
+        l.memory_read_fails = value == "always" ? -1 : value == "off" ? 0 : atoi(value.c_str());
+        return value == "always" || value == "off" || l.memory_read_fails > 0;
+    }
+    if (value == "off" && (what == "memory" || what == "humidity" || what == "thermocouple")) {
+        (what == "memory" ? l.memory : what == "humidity" ? l.sht11 : l.thermocouple) = false;
+        return true;
+    }
     if (what == "memory") {
         l.memory = true;
+        l.mem.fill(0xFF);
         std::string hex;
         int i = 0;
         while (in >> hex && i < 256)

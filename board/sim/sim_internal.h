@@ -29,3 +29,6 @@ uint32_t sim_analog_register();
 // what was typed; a no-op unless the terminal is on.
 void sim_terminal_poll();
 void sim_terminal_start();   // takes the terminal at once
+
+// Sensors on the sockets by model (sim_plug.cpp): "plug <2|3> <preset>|off".
+bool sim_plug_setting(const std::string& key, const std::string& value);

@@ -197,6 +197,8 @@ bool sim_setting(const std::string& key, const std::string& value)
         sim_set_time_limit_s(s);
         return true;
     }
+    if (sim_plug_setting(key, value))
+        return true;
     for (const SimDevice* const* d = sim_device_table; *d; ++d)
         if ((*d)->scenario && (*d)->scenario(key, value))
             return true;

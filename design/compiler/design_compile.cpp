@@ -13,6 +13,8 @@
 // cycles, unknown variables and variable types that differ from the
 // catalogue; it warns where one presentation would record more than ten
 // auto-redraw items.  It is a host tool: it may allocate freely.
+#include "design/compiler/design_compile.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -37,18 +39,25 @@ constexpr int GLYPHS = 5076;
 constexpr int BITMAPS = 62;
 constexpr int LANGUAGES = 11;
 constexpr int AUTOREDRAW_MAX = 10;
+constexpr int DISPLAY_WIDTH = 128;
+constexpr int DISPLAY_HEIGHT = 64;
+static const char* const coord_names[4] = {"x1", "y1", "x2", "y2"};
 static const char* const language_keys[LANGUAGES] = {"en", "nl", "fr", "de", "it", "es",
                                                      "ru", "fi", "da", "pt", "sv"};
 
 static int errors = 0;
 static int warnings = 0;
+// Where the error and warning lines go (stderr), and the census line
+// (stdout); nullptr for neither.
+static FILE* diagnostics = nullptr;
+static FILE* report = nullptr;
 
 static void error(const std::string& where, const std::string& what) {
-  std::fprintf(stderr, "%s: error: %s\n", where.c_str(), what.c_str());
+  if (diagnostics) std::fprintf(diagnostics, "%s: error: %s\n", where.c_str(), what.c_str());
   ++errors;
 }
 static void warning(const std::string& where, const std::string& what) {
-  std::fprintf(stderr, "%s: warning: %s\n", where.c_str(), what.c_str());
+  if (diagnostics) std::fprintf(diagnostics, "%s: warning: %s\n", where.c_str(), what.c_str());
   ++warnings;
 }
 
@@ -130,6 +139,22 @@ static bool parse_int(const std::string& s, long& v) {
   return *end == '\0';
 }
 
+// The leading number of a file name (decimal, leading zeros allowed).
+static bool parse_decimal(const std::string& s, long& v) {
+  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+  v = std::strtol(s.c_str(), nullptr, 10);
+  return true;
+}
+
+// A name the generated code uses as (part of) an identifier: a letter or
+// underscore, then letters, digits and underscores.
+static bool is_identifier(const std::string& s) {
+  if (s.empty() || s.size() > 64 || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+  for (char c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+
 static std::vector<std::string> read_lines(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   std::vector<std::string> lines;
@@ -167,6 +192,10 @@ static bool read_catalogue(const fs::path& p) {
       error(where, "expected: NAME TYPE [SIZE]");
       continue;
     }
+    if (!is_identifier(t[0])) {
+      error(where, "variable name " + t[0] + " is no identifier (letters, digits, _)");
+      continue;
+    }
     Variable v;
     v.name = t[0];
     v.type = kinds.at(t[1]).first;
@@ -200,45 +229,127 @@ struct BdfFont {
 };
 
 static std::map<std::string, BdfFont> bdf_cache;
+static std::set<std::string> bdf_refused;  // refused once, not read again
 
+// Bounds of a glyph source: a glyph box and its offsets within 256 pixels
+// (the largest cell of the engine is 255 wide), a code within Unicode.
+constexpr int BDF_BOX_MAX = 256;
+constexpr long BDF_CODE_MAX = 0x10FFFF;
+
+// Reads integers from the words after the keyword; false unless exactly n
+// integers within -limit..limit follow.
+static bool bdf_numbers(const std::vector<std::string>& t, size_t n, long limit, long* out) {
+  if (t.size() != n + 1) return false;
+  for (size_t i = 0; i < n; ++i) {
+    long v = 0;
+    if (!parse_int(t[i + 1], v) || v < -limit || v > limit) return false;
+    out[i] = v;
+  }
+  return true;
+}
+
+// A BDF file: STARTFONT, glyphs from STARTCHAR to ENDCHAR with their
+// ENCODING, DWIDTH, BBX and one BITMAP row of hex digits per box row, and
+// ENDFONT.  Anything else, a truncated file among it, is refused with its
+// file and line; the font is then absent.
 static const BdfFont* read_bdf(const fs::path& p) {
   const std::string key = p.string();
   if (bdf_cache.count(key)) return &bdf_cache[key];
+  if (bdf_refused.count(key)) return nullptr;
   if (!fs::exists(p)) {
+    bdf_refused.insert(key);
     error(key, "font source missing");
     return nullptr;
   }
+  const int errors_before = errors;
   BdfFont font;
   auto lines = read_lines(p);
   BdfGlyph g;
   long enc = -1;
-  bool bitmap = false;
-  for (const std::string& raw : lines) {
-    std::istringstream in(raw);
-    std::string word;
-    in >> word;
-    if (word == "STARTCHAR") {
+  bool in_glyph = false, bitmap = false, has_box = false, started = false, ended = false;
+  std::string glyph_where;
+  for (size_t n = 0; n < lines.size() && errors == errors_before; ++n) {
+    const std::string where = key + ":" + std::to_string(n + 1);
+    std::istringstream in(lines[n]);
+    std::vector<std::string> t;
+    for (std::string w; in >> w;) t.push_back(w);
+    if (t.empty()) continue;
+    const std::string& word = t[0];
+    if (ended) {
+      error(where, "text after ENDFONT");
+    } else if (!started) {
+      if (word != "STARTFONT") error(where, "a BDF font starts with STARTFONT");
+      started = true;
+    } else if (word == "ENDFONT") {
+      if (in_glyph) error(where, "ENDFONT inside the glyph of " + glyph_where);
+      ended = true;
+    } else if (word == "STARTCHAR") {
+      if (in_glyph) error(where, "STARTCHAR inside the glyph of " + glyph_where + " (no ENDCHAR)");
       g = BdfGlyph{};
       enc = -1;
-      bitmap = false;
-    } else if (word == "ENCODING") {
-      in >> enc;
-    } else if (word == "DWIDTH") {
-      in >> g.dwidth;
-    } else if (word == "BBX") {
-      in >> g.w >> g.h >> g.xoff >> g.yoff;
-    } else if (word == "BITMAP") {
-      bitmap = true;
+      in_glyph = true;
+      bitmap = has_box = false;
+      glyph_where = where;
+    } else if (!in_glyph) {
+      // Font properties: not used.
     } else if (word == "ENDCHAR") {
-      bitmap = false;
-      if (enc >= 0) font.glyphs[static_cast<uint32_t>(enc)] = g;
+      if (!has_box) error(where, "a glyph without BBX");
+      else if (!bitmap) error(where, "a glyph without BITMAP");
+      else if (static_cast<int>(g.rows.size()) != g.h)
+        error(where, "the glyph has " + std::to_string(g.rows.size()) + " bitmap rows, its box " +
+                         std::to_string(g.h));
+      else if (enc >= 0)
+        font.glyphs[static_cast<uint32_t>(enc)] = g;
+      in_glyph = bitmap = false;
     } else if (bitmap) {
-      std::vector<bool> row(static_cast<size_t>(g.w));
-      const unsigned long bits = std::stoul(word, nullptr, 16);
+      // One row: at least enough hex digits for the box width.
       const int nbits = static_cast<int>(word.size()) * 4;
-      for (int x = 0; x < g.w && x < nbits; ++x) row[static_cast<size_t>(x)] = (bits >> (nbits - 1 - x)) & 1;
-      g.rows.push_back(row);
+      if (t.size() != 1 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        error(where, "a bitmap row is hex digits");
+      } else if (nbits < g.w || nbits > 4 * ((BDF_BOX_MAX + 3) / 4 + 2)) {
+        error(where, "a bitmap row of " + std::to_string(nbits) + " bits for a box " + std::to_string(g.w) + " wide");
+      } else if (static_cast<int>(g.rows.size()) >= g.h) {
+        error(where, "more bitmap rows than the box's height " + std::to_string(g.h));
+      } else {
+        std::vector<bool> row(static_cast<size_t>(g.w));
+        for (int x = 0; x < g.w; ++x) {
+          const int digit = std::stoi(word.substr(static_cast<size_t>(x / 4), 1), nullptr, 16);
+          row[static_cast<size_t>(x)] = (digit >> (3 - x % 4)) & 1;
+        }
+        g.rows.push_back(row);
+      }
+    } else if (word == "ENCODING") {
+      long v[2] = {0, 0};
+      if (!bdf_numbers(t, 1, BDF_CODE_MAX, v) && !bdf_numbers(t, 2, BDF_CODE_MAX, v))
+        error(where, "ENCODING CODE (0.." + std::to_string(BDF_CODE_MAX) + " or -1)");
+      enc = v[0] < 0 ? -1 : v[0];
+    } else if (word == "DWIDTH") {
+      long v[2] = {0, 0};
+      if (!bdf_numbers(t, 2, BDF_BOX_MAX, v)) error(where, "DWIDTH X Y (within " + std::to_string(BDF_BOX_MAX) + ")");
+      g.dwidth = static_cast<int>(v[0]);
+    } else if (word == "BBX") {
+      long v[4] = {0, 0, 0, 0};
+      if (!bdf_numbers(t, 4, BDF_BOX_MAX, v) || v[0] < 0 || v[1] < 0)
+        error(where, "BBX W H X Y (W and H 0.." + std::to_string(BDF_BOX_MAX) + ", offsets within " +
+                         std::to_string(BDF_BOX_MAX) + ")");
+      g.w = static_cast<int>(v[0]);
+      g.h = static_cast<int>(v[1]);
+      g.xoff = static_cast<int>(v[2]);
+      g.yoff = static_cast<int>(v[3]);
+      has_box = true;
+    } else if (word == "BITMAP") {
+      if (!has_box) error(where, "BITMAP before BBX");
+      bitmap = true;
     }
+  }
+  if (errors == errors_before) {
+    if (!started) error(key, "an empty font source");
+    else if (in_glyph) error(glyph_where, "the glyph never ends (the file is truncated)");
+    else if (!ended) error(key + ":" + std::to_string(lines.size()), "no ENDFONT (the file is truncated)");
+  }
+  if (errors != errors_before) {
+    bdf_refused.insert(key);
+    return nullptr;
   }
   bdf_cache[key] = font;
   return &bdf_cache[key];
@@ -251,6 +362,7 @@ struct FontDef {
   int cell_w = 0, cell_h = 0, baseline = 0, ul1 = 0, ul2 = 0, advance = 0, gap = 0;
   int first0 = 1, last0 = 0, first1 = 1, last1 = 0;
   std::string source;
+  std::string marks;  // glyphs drawn for the screens, by code, over the source's
   bool raw_encoding = false;
   int scale = 1;
   uint16_t glyph0 = 0, glyph1 = 0xFFFF, fallback = 0;
@@ -281,6 +393,24 @@ static bool parse_range(const std::string& s, int& first, int& last) {
   return true;
 }
 
+static std::string ident(const std::string& s);
+
+// Cell and metrics of a font are bytes of its record; scale 2 doubles a
+// source, and more than 4 is no font of this display.
+constexpr int CELL_MAX = 255;
+constexpr int SCALE_MAX = 4;
+
+// "WxH" with each 1..CELL_MAX.
+static bool parse_cell(const std::string& s, int& w, int& h) {
+  const size_t x = s.find('x');
+  long a = 0, b = 0;
+  if (x == std::string::npos || !parse_int(s.substr(0, x), a) || !parse_int(s.substr(x + 1), b)) return false;
+  if (a < 1 || a > CELL_MAX || b < 1 || b > CELL_MAX) return false;
+  w = static_cast<int>(a);
+  h = static_cast<int>(b);
+  return true;
+}
+
 static void read_fonts(const fs::path& dir) {
   const fs::path p = dir / "fonts.txt";
   auto lines = read_lines(p);
@@ -290,13 +420,15 @@ static void read_fonts(const fs::path& dir) {
     const std::string where = p.string() + ":" + std::to_string(n + 1);
     if (t[0] == "lcdfont") {
       LcdFontDef d;
+      long baseline = -1;
       if (t.size() != 8 || t[2] != "cell" || t[4] != "baseline" || t[6] != "source" ||
-          std::sscanf(t[3].c_str(), "%dx%d", &d.cell_w, &d.cell_h) != 2 || d.cell_h > 16) {
-        error(where, "expected: lcdfont NAME cell WxH baseline B source FILE.bdf (H at most 16)");
+          !parse_cell(t[3], d.cell_w, d.cell_h) || d.cell_w > 16 || d.cell_h > 16 || !parse_int(t[5], baseline) ||
+          baseline < 0 || baseline > 16 || ident(t[1]).empty()) {
+        error(where, "expected: lcdfont NAME cell WxH baseline B source FILE.bdf (W, H and B at most 16)");
         continue;
       }
       d.name = t[1];
-      d.baseline = std::atoi(t[5].c_str());
+      d.baseline = static_cast<int>(baseline);
       d.source = t[7];
       lcd_fonts.push_back(d);
       continue;
@@ -321,20 +453,29 @@ static void read_fonts(const fs::path& dir) {
       };
       std::string v, v2;
       long a = 0, b = 0;
+      // Every metric is a byte of the font record.
+      auto metric = [&](const std::string& text, long& value) {
+        if (parse_int(text, value) && value >= 0 && value <= CELL_MAX) return true;
+        error(where, k + " must be 0.." + std::to_string(CELL_MAX));
+        return false;
+      };
       if (k == "alias" && next(v) && parse_int(v, a)) {
-        f.alias = static_cast<int>(a);
+        if (a < 0 || a >= FONTS || a == no) error(where, "alias names another font 0.." + std::to_string(FONTS - 1));
+        else f.alias = static_cast<int>(a);
       } else if (k == "name" && next(v)) {
+        if (!is_identifier(v)) error(where, "font name " + v + " is no identifier (letters, digits, _)");
         f.name = v;
       } else if (k == "cell" && next(v)) {
-        if (std::sscanf(v.c_str(), "%dx%d", &f.cell_w, &f.cell_h) != 2) error(where, "cell WxH");
-      } else if (k == "baseline" && next(v) && parse_int(v, a)) {
+        if (!parse_cell(v, f.cell_w, f.cell_h))
+          error(where, "cell WxH, each 1.." + std::to_string(CELL_MAX));
+      } else if (k == "baseline" && next(v) && metric(v, a)) {
         f.baseline = static_cast<int>(a);
-      } else if (k == "underline" && next(v) && next(v2) && parse_int(v, a) && parse_int(v2, b)) {
+      } else if (k == "underline" && next(v) && next(v2) && metric(v, a) && metric(v2, b)) {
         f.ul1 = static_cast<int>(a);
         f.ul2 = static_cast<int>(b);
-      } else if (k == "advance" && next(v) && parse_int(v, a)) {
+      } else if (k == "advance" && next(v) && metric(v, a)) {
         f.advance = static_cast<int>(a);
-      } else if (k == "gap" && next(v) && parse_int(v, a)) {
+      } else if (k == "gap" && next(v) && metric(v, a)) {
         f.gap = static_cast<int>(a);
       } else if (k == "codes" && next(v)) {
         if (!parse_range(v, f.first0, f.last0)) error(where, "codes FIRST-LAST");
@@ -342,8 +483,11 @@ static void read_fonts(const fs::path& dir) {
         if (!parse_range(v, f.first1, f.last1)) error(where, "codes1 FIRST-LAST");
       } else if (k == "source" && next(v)) {
         f.source = v;
+      } else if (k == "marks" && next(v)) {
+        f.marks = v;
       } else if (k == "scale" && next(v) && parse_int(v, a)) {
-        f.scale = static_cast<int>(a);
+        if (a < 1 || a > SCALE_MAX) error(where, "scale must be 1.." + std::to_string(SCALE_MAX));
+        else f.scale = static_cast<int>(a);
       } else if (k == "encoding" && next(v)) {
         f.raw_encoding = v == "raw";
       } else {
@@ -351,8 +495,15 @@ static void read_fonts(const fs::path& dir) {
       }
     }
   }
-  for (int i = 0; i < FONTS; ++i)
+  for (int i = 0; i < FONTS; ++i) {
     if (!fonts[i].defined) error(p.string(), "font " + std::to_string(i) + " not defined");
+    const int a = fonts[i].alias;
+    if (a >= 0 && (!fonts[a].defined || fonts[a].alias >= 0))
+      error(p.string(), "font " + std::to_string(i) + " is an alias of font " + std::to_string(a) +
+                            ", which is not a font of its own");
+    if (a < 0 && fonts[i].defined && fonts[i].cell_h == 0)
+      error(p.string(), "font " + std::to_string(i) + " has no cell");
+  }
 }
 
 // Builds the glyph record of one cell bitmap (rows x columns of the cell).
@@ -415,9 +566,10 @@ static std::vector<uint8_t> glyph_record(const FontDef& f, const std::vector<std
   return r;
 }
 
-static std::vector<uint8_t> glyph_of(const FontDef& f, const BdfFont* src, uint32_t code) {
+static std::vector<uint8_t> glyph_of(const FontDef& f, const BdfFont* src, uint32_t code,
+                                     bool space_by_dwidth = false) {
   std::vector<std::vector<bool>> cell(static_cast<size_t>(f.cell_h),
-                                      std::vector<bool>(static_cast<size_t>(std::max(f.cell_w, 1) * 2 + 8)));
+                                      std::vector<bool>(static_cast<size_t>(std::min(std::max(f.cell_w, 1) * 2 + 8, CELL_MAX + 1))));
   int advance = f.cell_w;
   if (src && src->glyphs.count(code)) {
     const BdfGlyph& g = src->glyphs.at(code);
@@ -435,7 +587,14 @@ static std::vector<uint8_t> glyph_of(const FontDef& f, const BdfFont* src, uint3
           }
       }
   }
-  return glyph_record(f, cell, advance);
+  std::vector<uint8_t> r = glyph_record(f, cell, advance);
+  // A mark drawn for the screens keeps its DWIDTH as its advance in
+  // proportional text: its right profile reaches DWIDTH - gap - 1.
+  if (space_by_dwidth) {
+    const int right = std::clamp(advance - f.gap - 1, 0, CELL_MAX);
+    for (int k = 0; k < 5; ++k) r[5 + k] = static_cast<uint8_t>(std::max<int>(r[5 + k], right));
+  }
+  return r;
 }
 
 static void build_glyphs(const fs::path& dir) {
@@ -443,12 +602,17 @@ static void build_glyphs(const fs::path& dir) {
     FontDef& f = fonts[i];
     if (f.alias >= 0) continue;
     const BdfFont* src = f.source.empty() ? nullptr : read_bdf(dir / f.source);
+    const BdfFont* marks = f.marks.empty() ? nullptr : read_bdf(dir / f.marks);
     auto unicode = [&](int c) { return f.raw_encoding ? static_cast<uint32_t>(c) : cp1252_to_unicode(static_cast<uint8_t>(c)); };
+    auto glyph = [&](int c) {
+      if (marks && marks->glyphs.count(static_cast<uint32_t>(c))) return glyph_of(f, marks, static_cast<uint32_t>(c), true);
+      return glyph_of(f, src, unicode(c));
+    };
     f.glyph0 = static_cast<uint16_t>(glyph_records.size());
-    for (int c = f.first0; c <= f.last0; ++c) glyph_records.push_back(glyph_of(f, src, unicode(c)));
+    for (int c = f.first0; c <= f.last0; ++c) glyph_records.push_back(glyph(c));
     if (f.first1 <= f.last1) {
       f.glyph1 = static_cast<uint16_t>(glyph_records.size());
-      for (int c = f.first1; c <= f.last1; ++c) glyph_records.push_back(glyph_of(f, src, unicode(c)));
+      for (int c = f.first1; c <= f.last1; ++c) glyph_records.push_back(glyph(c));
     }
     f.fallback = static_cast<uint16_t>(glyph_records.size());
     glyph_records.push_back(glyph_of(f, src, f.raw_encoding ? 0xFFFFFFFFu : '?'));
@@ -480,35 +644,58 @@ static std::string ident(const std::string& s) {
   return out;
 }
 
+// A bitmap is at most this wide and high (its header holds u16 sizes; the
+// display is 128 x 64).
+constexpr long BITMAP_SIZE_MAX = 1024;
+
 static void read_bitmaps(const fs::path& dir) {
   if (!fs::exists(dir)) return;
   for (const auto& e : fs::directory_iterator(dir)) {
     if (e.path().extension() != ".pbm") continue;
     const std::string file = e.path().filename().string();
-    const int no = std::atoi(file.c_str());
-    if (no < 0 || no >= BITMAPS || !std::isdigit(static_cast<unsigned char>(file[0]))) {
-      error(e.path().string(), "bitmap file names start with their number 0..61");
+    const std::string path = e.path().string();
+    const size_t digits = file.find_first_not_of("0123456789");
+    long no = -1;
+    if (digits == 0 || digits > 2 || !parse_decimal(file.substr(0, digits), no) || no >= BITMAPS) {
+      error(path, "bitmap file names start with their number 0..61");
       continue;
     }
+    // The words of the file with the line each stands on.
     std::ifstream f(e.path());
-    std::string word, all;
-    std::vector<std::string> words;
-    std::string line;
-    while (std::getline(f, line)) {
+    std::vector<std::pair<std::string, size_t>> words;
+    std::string line, word;
+    for (size_t n = 1; std::getline(f, line); ++n) {
       const size_t hash = line.find('#');
       if (hash != std::string::npos) line.resize(hash);
       std::istringstream in(line);
-      while (in >> word) words.push_back(word);
+      while (in >> word) words.push_back({word, n});
     }
-    if (words.size() < 3 || words[0] != "P1") {
-      error(e.path().string(), "not a plain PBM (P1)");
+    auto at = [&](size_t i) {
+      return path + ":" + std::to_string(i < words.size() ? words[i].second : words.empty() ? 1 : words.back().second);
+    };
+    if (words.size() < 3 || words[0].first != "P1") {
+      error(at(0), "not a plain PBM (P1 WIDTH HEIGHT, then the pixels)");
       continue;
     }
-    const int w = std::atoi(words[1].c_str()), h = std::atoi(words[2].c_str());
+    long w = 0, h = 0;
+    if (!parse_int(words[1].first, w) || !parse_int(words[2].first, h) || w < 1 || h < 1 || w > BITMAP_SIZE_MAX ||
+        h > BITMAP_SIZE_MAX) {
+      error(at(1), "PBM width and height must be 1.." + std::to_string(BITMAP_SIZE_MAX));
+      continue;
+    }
     std::string bits;
-    for (size_t i = 3; i < words.size(); ++i) bits += words[i];
-    if (w <= 0 || h <= 0 || static_cast<int>(bits.size()) != w * h) {
-      error(e.path().string(), "PBM size and pixels disagree");
+    bool bad = false;
+    for (size_t i = 3; i < words.size() && !bad; ++i) {
+      if (words[i].first.find_first_not_of("01") != std::string::npos) {
+        error(at(i), "a PBM pixel is 0 or 1");
+        bad = true;
+      }
+      bits += words[i].first;
+    }
+    if (bad) continue;
+    if (static_cast<long>(bits.size()) != w * h) {
+      error(at(words.size() - 1), "PBM size " + std::to_string(w) + " x " + std::to_string(h) + " and its " +
+                                      std::to_string(bits.size()) + " pixels disagree");
       continue;
     }
     Bitmap b;
@@ -517,7 +704,7 @@ static void read_bitmaps(const fs::path& dir) {
     b.name = ident(dash == std::string::npos ? stem : stem.substr(dash + 1));
     b.bytes = {static_cast<uint8_t>(w & 0xFF), static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(h & 0xFF),
                static_cast<uint8_t>(h >> 8)};
-    const int bpc = (h + 7) / 8;
+    const int bpc = static_cast<int>((h + 7) / 8);
     for (int x = 0; x < w; ++x)
       for (int p = 0; p < bpc; ++p) {
         uint8_t byte = 0;
@@ -542,6 +729,12 @@ struct Structure {
   int base = 0;
   std::vector<std::pair<std::string, int>> text_names;  // constant name, text number
   std::vector<std::string> var_names_check;             // value variables (for ids)
+  // A text table's places: the structure (name or number) and the text
+  // variable through which it shows the table's texts, with the line.
+  struct Place {
+    std::string structure, variable, where;
+  };
+  std::vector<Place> shown;
 };
 static Structure structures[STRUCTURES];
 static std::map<std::string, int> structure_by_name;
@@ -629,7 +822,6 @@ static void encode_item(Structure& s, const ItemSource& src, int& text_count) {
 
   // Coordinates: N[@ref], reference names abs, start (self for x2 and y2),
   // box and end; x2 and y2 default to self.
-  static const char* const coord_names[4] = {"x1", "y1", "x2", "y2"};
   int16_t coord[4] = {0, 0, 0, 0};
   int ref[4] = {0, 0, 1, 1};
   std::string coord_var[4];
@@ -730,7 +922,10 @@ static void encode_item(Structure& s, const ItemSource& src, int& text_count) {
       if (enc.size() > 80) error(where, "a text is longer than 80 characters");
       texts.push_back(enc);
     }
-    if (auto name = get("name"); name && type == 0) s.text_names.push_back({*name, text_count});
+    if (auto name = get("name"); name && type == 0) {
+      if (!is_identifier(*name)) error(where, "text name " + *name + " is no identifier (letters, digits, _)");
+      s.text_names.push_back({*name, text_count});
+    }
     if (type == 0) ++text_count;
   }
   // Header.
@@ -883,6 +1078,19 @@ static void read_structure_file(const fs::path& p) {
         error(where, "expected: structure N Name (N 0..265)");
         return;
       }
+      // The file is named by its number: NNN-name.txt.
+      const std::string file = p.filename().string();
+      const size_t digits = file.find_first_not_of("0123456789");
+      long named = -1;
+      if (digits == 0 || digits > 3 || !parse_decimal(file.substr(0, digits), named) || named != v) {
+        error(where, "structure " + std::to_string(v) + " is in a file named " + file +
+                         " (a structure file is named NNN-name.txt by its number)");
+        return;
+      }
+      if (!is_identifier(t[2])) {
+        error(where, "structure name " + t[2] + " is no identifier (letters, digits, _)");
+        return;
+      }
       no = static_cast<int>(v);
       tmp.name = t[2];
       continue;
@@ -892,6 +1100,11 @@ static void read_structure_file(const fs::path& p) {
       if (t.size() != 2 || (t[1] != "auto" && (!parse_int(t[1], v) || v < 0 || v >= VARIABLES)))
         error(where, "expected: vars auto | vars N");
       tmp.pinned_base = v;
+      continue;
+    }
+    if (t[0] == "shown") {
+      if (t.size() != 3) error(where, "expected: shown STRUCTURE VARIABLE");
+      else tmp.shown.push_back({t[1], t[2], where});
       continue;
     }
     items.push_back({where, t});
@@ -1017,7 +1230,15 @@ static WalkResult walk(int no) {
       u8();
     }
     for (int k = 0; k < 4; ++k)
-      if (h2 & (1 << k)) u16();
+      if (h2 & (1 << k)) {
+        // A coordinate (or an offset from its reference) no further off the
+        // panel than its own size.
+        const int c = static_cast<int16_t>(u16());
+        const int size = k % 2 == 0 ? DISPLAY_WIDTH : DISPLAY_HEIGHT;
+        if (r.ok && (c < -size || c >= 2 * size))
+          error(where, item + ": " + coord_names[k] + " " + std::to_string(c) + " lies far outside the display (" +
+                           (k % 2 == 0 ? "x -128..255" : "y -64..127") + ")");
+      }
     for (int k = 0; k < 4; ++k)
       if (h2 & (0x10 << k)) {
         if (u8() > 8) error(where, item + ": coordinate variable type out of range");
@@ -1128,6 +1349,41 @@ static void allocate_vars() {
     int base = 0;
     while (base < VARIABLES && !place(no, base)) ++base;
     if (base >= VARIABLES) error(s.file, "the variable table is full");
+  }
+}
+
+// The places of the text tables as (table, structure, GuiVarTable entry):
+// the structure must show the variable, a text variable of the catalogue.
+struct ResolvedPlace {
+  int table, structure, entry;
+};
+static std::vector<ResolvedPlace> places;
+
+static void resolve_places() {
+  places.clear();
+  for (int no = 0; no < STRUCTURES; ++no) {
+    const Structure& s = structures[no];
+    for (const Structure::Place& p : s.shown) {
+      long target = -1;
+      if (structure_by_name.count(p.structure)) target = structure_by_name[p.structure];
+      else if (!parse_int(p.structure, target) || target < 0 || target >= STRUCTURES || !structures[target].defined)
+        target = -1;
+      if (target < 0) {
+        error(p.where, "structure " + p.structure + " unknown");
+        continue;
+      }
+      if (!catalogue_index.count(p.variable) || catalogue[static_cast<size_t>(catalogue_index[p.variable])].type != 9) {
+        error(p.where, p.variable + " is no text variable of the catalogue");
+        continue;
+      }
+      const auto& vars = structures[target].vars;
+      const auto at = std::find(vars.begin(), vars.end(), p.variable);
+      if (at == vars.end()) {
+        error(p.where, "structure " + p.structure + " does not show " + p.variable);
+        continue;
+      }
+      places.push_back({no, static_cast<int>(target), structures[target].base + static_cast<int>(at - vars.begin())});
+    }
   }
 }
 
@@ -1304,15 +1560,39 @@ static void census() {
       for (const std::string& w : src.words)
         for (int l = 0; l < LANGUAGES; ++l)
           if (w.rfind(std::string(language_keys[l]) + "=", 0) == 0 && w.size() > 3) ++texts[l];
-  std::printf("design: %d structures, %d items, %zu variables; texts per language:", designed, items,
-              catalogue.size());
-  for (int l = 0; l < LANGUAGES; ++l) std::printf(" %s %d", language_keys[l], texts[l]);
-  std::printf("\n");
+  if (report == nullptr) return;
+  std::fprintf(report, "design: %d structures, %d items, %zu variables; texts per language:", designed, items,
+               catalogue.size());
+  for (int l = 0; l < LANGUAGES; ++l) std::fprintf(report, " %s %d", language_keys[l], texts[l]);
+  std::fprintf(report, "\n");
 }
 
-int main(int argc, char** argv) {
+void design_compile_reset() {
+  errors = warnings = 0;
+  catalogue.clear();
+  catalogue_index.clear();
+  bdf_cache.clear();
+  bdf_refused.clear();
+  for (FontDef& f : fonts) f = FontDef{};
+  lcd_fonts.clear();
+  glyph_records.clear();
+  for (auto& b : bitmaps) b.reset();
+  bitmap_index.clear();
+  for (Structure& st : structures) st = Structure{};
+  structure_by_name.clear();
+  item_sources.clear();
+  for (WalkResult& w : walks) w = WalkResult{};
+  var_table.assign(VARIABLES, std::string());
+  var_used.assign(VARIABLES, false);
+  places.clear();
+}
+
+int design_compile_run(int argc, const char* const* argv, FILE* diagnostics_to, FILE* report_to) {
+  design_compile_reset();
+  diagnostics = diagnostics_to;
+  report = report_to;
   if (argc < 3) {
-    std::fprintf(stderr,
+    if (diagnostics) std::fprintf(diagnostics,
                  "usage: design_compile DESIGN_DIR OUT_DIR [--structures DIR --variables FILE --prefix NAME]\n");
     return 2;
   }
@@ -1325,7 +1605,7 @@ int main(int argc, char** argv) {
     else if (opt == "--variables") variables = argv[i + 1];
     else if (opt == "--prefix") prefix = argv[i + 1];
     else {
-      std::fprintf(stderr, "design_compile: unknown option %s\n", opt.c_str());
+      if (diagnostics) std::fprintf(diagnostics, "design_compile: unknown option %s\n", opt.c_str());
       return 2;
     }
   }
@@ -1336,9 +1616,10 @@ int main(int argc, char** argv) {
   encode_all();
   check_structures();
   allocate_vars();
+  resolve_places();
   if (prefix.empty()) build_glyphs(design / "fonts");
   if (errors) {
-    std::fprintf(stderr, "design_compile: %d error(s), nothing written\n", errors);
+    if (diagnostics) std::fprintf(diagnostics, "design_compile: %d error(s), nothing written\n", errors);
     return 1;
   }
   fs::create_directories(out);
@@ -1358,7 +1639,7 @@ int main(int argc, char** argv) {
     emit_lcd_fonts(c, design / "fonts");
     // For the review tool only: the name and type of every variable entry.
     std::ostringstream review;
-    review << banner << "#include <cstdint>\n\n#include \"display/design_tables.h\"\n\n"
+    review << banner << "#include <cstdint>\n\n#include \"design/compiler/fit_check.h\"\n#include \"display/design_tables.h\"\n\n"
            << "extern const char* const GuiReviewVarName[GuiConst_VARIABLE_COUNT];\n"
            << "extern const uint8_t GuiReviewVarType[GuiConst_VARIABLE_COUNT];\n\n"
            << "const char* const GuiReviewVarName[GuiConst_VARIABLE_COUNT] = {\n";
@@ -1371,7 +1652,12 @@ int main(int argc, char** argv) {
       const std::string& n = var_table[static_cast<size_t>(i)];
       review << "    " << (n.empty() ? 0 : catalogue[static_cast<size_t>(catalogue_index[n])].type) << ",\n";
     }
-    review << "};\n";
+    review << "};\n\n// The places of the text tables: table, structure, GuiVarTable entry.\n"
+           << "extern const GuiReviewPlace GuiReviewPlaces[];\nextern const int GuiReviewPlaceCount;\n"
+           << "const GuiReviewPlace GuiReviewPlaces[] = {\n";
+    for (const ResolvedPlace& rp : places)
+      review << "    {" << rp.table << ", " << rp.structure << ", " << rp.entry << "},\n";
+    review << "    {0xFFFF, 0xFFFF, 0xFFFF},\n};\nconst int GuiReviewPlaceCount = " << places.size() << ";\n";
     if (!write_file(out / "design_review.cpp", review.str())) return 1;
     bool ok = write_file(out / "design_data.cpp", c.str()) && write_file(out / "design_ids.h", ids.str()) &&
               write_file(out / "gui_vars.h", vars.str());
@@ -1382,7 +1668,13 @@ int main(int argc, char** argv) {
     ids << "\nextern const uint8_t* const " << prefix << "StructureTable[266];\n"
         << "extern const void* const " << prefix << "VarTable[305];\n"
         << "extern const uint16_t " << prefix << "VarSizeTable[305];\n\n";
-    c << "#include \"" << prefix << "_ids.h\"\n\n" << body.str() << "\n";
+    ids << "struct GuiReviewPlace;\nextern const GuiReviewPlace " << prefix << "ReviewPlaces[];\n"
+        << "extern const int " << prefix << "ReviewPlaceCount;\n\n";
+    c << "#include \"" << prefix << "_ids.h\"\n#include \"design/compiler/fit_check.h\"\n\n" << body.str() << "\n";
+    c << "const GuiReviewPlace " << prefix << "ReviewPlaces[] = {\n";
+    for (const ResolvedPlace& rp : places)
+      c << "    {" << rp.table << ", " << rp.structure << ", " << rp.entry << "},\n";
+    c << "    {0xFFFF, 0xFFFF, 0xFFFF},\n};\nconst int " << prefix << "ReviewPlaceCount = " << places.size() << ";\n\n";
     emit_structures(c, ids, prefix, prefix);
     bool ok = write_file(out / (prefix + "_structures.cpp"), c.str()) &&
               write_file(out / (prefix + "_ids.h"), ids.str());

@@ -5,7 +5,9 @@
 //   design_render STRUCTURE LANGUAGE OUT.png   one structure in one language
 //   design_render --sheet OUT.png [LAST_LANGUAGE]
 //                                              every designed structure in
-//                                              languages 0..LAST (default 6)
+//                                              languages 0..LAST (default 6);
+//                                              a text table as the list of
+//                                              its texts
 //   design_render --check                      warns of texts that leave the
 //                                              screen or their back box
 //
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "design/compiler/fit_check.h"
+#include "design/compiler/sheet.h"
 #include "display/design_tables.h"
 #include "display/font.h"
 #include "display/guilib.h"
@@ -28,6 +31,8 @@
 
 extern const char* const GuiReviewVarName[GuiConst_VARIABLE_COUNT];
 extern const uint8_t GuiReviewVarType[GuiConst_VARIABLE_COUNT];
+extern const GuiReviewPlace GuiReviewPlaces[];
+extern const int GuiReviewPlaceCount;
 
 namespace {
 
@@ -110,23 +115,38 @@ int render_sheet(const char* out, int last_language) {
   std::vector<int> designed;
   for (int s = 0; s < GuiConst_STRUCTURE_COUNT; ++s)
     if (GuiLib_GetStructure(s) != nullptr) designed.push_back(s);
-  const int scale = 2, cell_w = W * scale + 8, label_h = 12, cell_h = H * scale + label_h + 8;
+  const int scale = 2, cell_w = W * scale + 8, label_h = 12;
+  // A structure takes one display image, a text table one per 7 texts.
+  std::vector<int> pages, top;
+  int height = 8;
+  for (int s : designed) {
+    const int p = design_sheet_pages(s);
+    pages.push_back(p);
+    top.push_back(height);
+    height += label_h + p * H * scale + 8;
+  }
   const int columns = last_language + 1;
-  Image img(cell_w * columns + 8, cell_h * static_cast<int>(designed.size()) + 8);
+  Image img(cell_w * columns + 8, height);
   static const char* const names[11] = {"en", "nl", "fr", "de", "it", "es", "ru", "fi", "da", "pt", "sv"};
   for (size_t row = 0; row < designed.size(); ++row) {
+    const bool table = design_sheet_is_text_table(designed[row]);
     for (int l = 0; l <= last_language; ++l) {
-      const int ox = 8 + l * cell_w, oy = 8 + static_cast<int>(row) * cell_h;
+      const int ox = 8 + l * cell_w, oy = top[row];
       // The label, drawn by the engine itself in font 3.
       GuiLib_Startup();
-      char label[32];
-      std::snprintf(label, sizeof label, "%d %s", designed[row], names[l]);
+      char label[48];
+      std::snprintf(label, sizeof label, "%d %s%s", designed[row], names[l], table ? " text table" : "");
       GuiLib_PutText(0, 7, 3, 0, label, 1, 2, 1, 0, 0, 0, 0, 0, 1, 0);
       for (int y = 0; y < 9; ++y)
         for (int x = 0; x < W; ++x)
           if (display_pixel(x, y)) img.set(ox + x, oy + y, DARK);
-      present(designed[row], l);
-      blit(img, ox, oy + label_h, scale);
+      for (int p = 0; p < pages[row]; ++p) {
+        if (table)
+          design_sheet_table_page(designed[row], l, p);
+        else
+          present(designed[row], l);
+        blit(img, ox, oy + label_h + p * H * scale, scale);
+      }
     }
   }
   return write_png(out, img) ? 0 : 1;
@@ -135,7 +155,7 @@ int render_sheet(const char* out, int last_language) {
 int check_all() {
   GuiLib_Startup();
   fill_sample_values();
-  const int n = design_fit_check(stderr);
+  const int n = design_fit_check(stderr, {GuiReviewPlaces, static_cast<size_t>(GuiReviewPlaceCount)});
   std::printf("design_render: %d text(s) do not fit\n", n);
   return 0;
 }

@@ -118,7 +118,7 @@ keys = {
     46: ("back", key(back)),
     47: ("time-down", key(word="T-")),
     48: ("signal-mode", key(word="MODE")),
-    50: ("none", key()),
+    50: ("delete", key(word="DEL")),
     51: ("back-to-survey", key(back)),
     52: ("logger-stop", key(lambda p: fill(12, 3, 19, 11, p))),
     53: ("logger-start", key(lambda p: triangle_right(13, 2, 11, p))),

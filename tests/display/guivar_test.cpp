@@ -96,15 +96,39 @@ TEST_F(GuiVarTest, ReadingByType) {
   int32_t i32 = -123456;
   uint8_t flag = 7;
   use({});
-  EXPECT_EQ(GuiLib_ReadVariable(&flag, GuiVarType_BOOL), 1);
-  EXPECT_EQ(GuiLib_ReadVariable(&u8, GuiVarType_U8), 200);
-  EXPECT_EQ(GuiLib_ReadVariable(&i8, GuiVarType_S8), -3);
-  EXPECT_EQ(GuiLib_ReadVariable(&u16, GuiVarType_U16), 60000);
-  EXPECT_EQ(GuiLib_ReadVariable(&i16, GuiVarType_S16), -30000);
-  EXPECT_EQ(GuiLib_ReadVariable(&u32, GuiVarType_U32), -1);
-  EXPECT_EQ(GuiLib_ReadVariable(&i32, GuiVarType_S32), -123456);
-  EXPECT_EQ(GuiLib_ReadVariable(nullptr, GuiVarType_S32), 0);
-  EXPECT_EQ(GuiLib_ReadVariable("text", GuiVarType_STRING), 0);
+  EXPECT_EQ(GuiLib_ReadVariable(&flag, GuiVarType_BOOL, sizeof flag), 1);
+  EXPECT_EQ(GuiLib_ReadVariable(&u8, GuiVarType_U8, sizeof u8), 200);
+  EXPECT_EQ(GuiLib_ReadVariable(&i8, GuiVarType_S8, sizeof i8), -3);
+  EXPECT_EQ(GuiLib_ReadVariable(&u16, GuiVarType_U16, sizeof u16), 60000);
+  EXPECT_EQ(GuiLib_ReadVariable(&i16, GuiVarType_S16, sizeof i16), -30000);
+  EXPECT_EQ(GuiLib_ReadVariable(&u32, GuiVarType_U32, sizeof u32), -1);
+  EXPECT_EQ(GuiLib_ReadVariable(&i32, GuiVarType_S32, sizeof i32), -123456);
+  EXPECT_EQ(GuiLib_ReadVariable(nullptr, GuiVarType_S32, 4), 0);
+  EXPECT_EQ(GuiLib_ReadVariable("text", GuiVarType_STRING, 5), 0);
+}
+
+// The type comes from structure bytes, the size from the variable table: a
+// type wider than the variable reads nothing rather than past it.
+TEST_F(GuiVarTest, ATypeWiderThanTheVariableReadsNothing) {
+  use({});
+  const uint8_t u8[1] = {200};
+  const uint16_t u16[1] = {60000};
+  const float f[1] = {2.0f};
+  const char text[3] = {'a', 'b', 'c'};
+  struct Case {
+    const void* variable;
+    uint8_t type;
+    uint16_t size;
+    int32_t want;
+  };
+  const Case cases[] = {
+      {u8, GuiVarType_U16, 1, 0},      {u8, GuiVarType_DOUBLE, 1, 0},  {u16, GuiVarType_S32, 2, 0},
+      {f, GuiVarType_DOUBLE, 4, 0},    {text, GuiVarType_U32, 3, 0},   {u8, GuiVarType_U8, 0, 0},
+      {u16, GuiVarType_U8, 2, 0x60},   {text, GuiVarType_S16, 3, 0x6261}, {f, GuiVarType_FLOAT, 4, 2},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GuiLib_ReadVariable(c.variable, c.type, c.size), c.want)
+        << "type " << int(c.type) << " size " << c.size;
 }
 
 TEST_F(GuiVarTest, FloatsRoundHalfUpAndNegativesTowardZero) {
@@ -121,9 +145,9 @@ TEST_F(GuiVarTest, FloatsRoundHalfUpAndNegativesTowardZero) {
   for (const Case& c : cases) {
     use({.decimals = c.decimals});
     const float f = static_cast<float>(c.value);
-    EXPECT_EQ(GuiLib_ReadVariable(&f, GuiVarType_FLOAT), c.want) << c.value;
-    EXPECT_EQ(GuiLib_ReadVariable(&c.value, GuiVarType_DOUBLE), c.want) << c.value;
-    EXPECT_EQ(format(GuiLib_ReadVariable(&c.value, GuiVarType_DOUBLE), GuiVarType_DOUBLE, {.decimals = c.decimals}),
+    EXPECT_EQ(GuiLib_ReadVariable(&f, GuiVarType_FLOAT, sizeof f), c.want) << c.value;
+    EXPECT_EQ(GuiLib_ReadVariable(&c.value, GuiVarType_DOUBLE, sizeof c.value), c.want) << c.value;
+    EXPECT_EQ(format(GuiLib_ReadVariable(&c.value, GuiVarType_DOUBLE, sizeof c.value), GuiVarType_DOUBLE, {.decimals = c.decimals}),
               c.shown);
   }
 }
@@ -132,13 +156,13 @@ TEST_F(GuiVarTest, FloatsBeyondTheIntegerRangeSaturate) {
   use({.decimals = 2});
   const float big = 1e30f, small = -1e30f, inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  EXPECT_EQ(GuiLib_ReadVariable(&big, GuiVarType_FLOAT), 2147483647);
-  EXPECT_EQ(GuiLib_ReadVariable(&small, GuiVarType_FLOAT), -2147483647 - 1);
-  EXPECT_EQ(GuiLib_ReadVariable(&inf, GuiVarType_FLOAT), 2147483647);
-  EXPECT_EQ(GuiLib_ReadVariable(&nan, GuiVarType_FLOAT), 0);
+  EXPECT_EQ(GuiLib_ReadVariable(&big, GuiVarType_FLOAT, sizeof big), 2147483647);
+  EXPECT_EQ(GuiLib_ReadVariable(&small, GuiVarType_FLOAT, sizeof small), -2147483647 - 1);
+  EXPECT_EQ(GuiLib_ReadVariable(&inf, GuiVarType_FLOAT, sizeof inf), 2147483647);
+  EXPECT_EQ(GuiLib_ReadVariable(&nan, GuiVarType_FLOAT, sizeof nan), 0);
   const double huge = 1e300;
   use({.decimals = 9});
-  EXPECT_EQ(GuiLib_ReadVariable(&huge, GuiVarType_DOUBLE), 2147483647);
+  EXPECT_EQ(GuiLib_ReadVariable(&huge, GuiVarType_DOUBLE, sizeof huge), 2147483647);
 }
 
 TEST_F(GuiVarTest, RedrawSizeOfATextIsItsLengthPlusTheNul) {

@@ -12,6 +12,7 @@
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
+#include "gui/screen_table.h"
 #include "gui_vars.h"
 #include "support/instrument_run.h"
 #include "support/text.h"
@@ -30,18 +31,11 @@ protected:
         install_signal_handlers();
         ASSERT_EQ(open_event_device(), 0);
         engine_start();
-        exit_flag = 0;
-        exit_reason = 0;
-        exit_confirm = 0;
-        key_lock = 0;
+        Screens_Reset();
         device_failure_count = 0;
         invalid_database = 0;
         PcbNr = 272100042;
         load_device_variant();
-        infoscreen_right_count = 0;
-        questionYes = 0;
-        questionNo = 0;
-        nav = NavigationState{};
         gui_first_screen = nullptr;   // the frame starts from a clear screen
         nav.menu = 99;   // no screen of its own yet
     }

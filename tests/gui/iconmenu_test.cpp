@@ -282,3 +282,22 @@ TEST_F(IconMenu, DrawFrameCutsItsCorners)
 }
 
 }  // namespace
+
+namespace {
+
+// An icon whose screen is not built yet keeps the menu on show with the
+// keys, its selection unchanged.
+TEST_F(IconMenu, AnIconWithoutItsScreenKeepsTheMenu)
+{
+    for (int32_t entry : {Icon_Menu_QORDA, Icon_Menu_survey, Icon_Menu_conditional_survey}) {
+        open(1, entry);
+        const int32_t selected = iconmenu_selected;
+        printed(IconMenu_HandleBtnEnter);
+        EXPECT_EQ(nav.menu, SensorUSMenu) << entry;
+        EXPECT_EQ(nav.smenu, IconSMenu) << entry;
+        EXPECT_EQ(IconMenu_SelectedEntry(), entry);
+        EXPECT_EQ(iconmenu_selected, selected);
+    }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "gui/IconMenu.h"
 #include "gui/notices.h"
 #include "gui/frame_fixture.h"
+#include "gui/screen_table.h"
 #include "measure/sensorus.h"
 
 namespace {
@@ -201,6 +202,43 @@ TEST(NavigateMenuTest, ByScreenAndActiveLine)
     EXPECT_EQ(GuiLib_LanguageIndex, 6);
     GuiLib_SelectLanguage(0);
     GuiLib_ScrollActiveLine = -1;
+}
+
+}  // namespace
+
+namespace {
+
+// Every menu number that names a screen has one record, under its own
+// number and with the tracer's name; the numbers that name no screen have
+// none.
+TEST(ScreenTableTest, OneRecordPerMenuNumberUnderItsName)
+{
+    struct Case {
+        MenuId menu;
+        const char* name;   // nullptr: no screen
+    } cases[] = {
+        {0, "Main"}, {3, "TimeDate"}, {10, nullptr}, {16, nullptr}, {21, "LowBatteryMenu"},
+        {31, "SensorUSMenu"}, {53, nullptr}, {61, "NodeTreeMenuList"}, {69, nullptr},
+        {71, "InvalidDatabaseMenu"}, {72, nullptr},
+    };
+    for (const Case& c : cases) {
+        const ScreenRecord* s = screen_of(c.menu);
+        if (c.name == nullptr) {
+            EXPECT_EQ(s, nullptr) << c.menu;
+            continue;
+        }
+        ASSERT_NE(s, nullptr) << c.menu;
+        EXPECT_EQ(s->menu, c.menu);
+        EXPECT_STREQ(s->name, c.name);
+    }
+    int records = 0;
+    for (MenuId m = 0; m < 100; ++m) {
+        if (const ScreenRecord* s = screen_of(m)) {
+            EXPECT_EQ(s->menu, m);
+            ++records;
+        }
+    }
+    EXPECT_EQ(records, 59);   // the screens of the navigation state's table
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ protected:
     // between its ticks.
     void run_ticks(double seconds)
     {
-        start_event(STATUSBAR_SLOT, STATUSBAR_PERIOD_MS, 0, StatusBar_UpdateEvent);
+        start_event(EVENT_STATUS_LINE, STATUSBAR_PERIOD_MS, 0, StatusBar_UpdateEvent);
         start_event(3, 1500, 1, [] { start_event(3, 3000, 0, [] { samples.push_back(header()); }); });
         char scenario[40];
         snprintf(scenario, sizeof scenario, "%.1f signal INT\n", seconds);

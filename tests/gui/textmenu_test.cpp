@@ -181,3 +181,39 @@ TEST_F(TextMenu, OnKeyMenuShutdownLineSwitchesOff)
 }
 
 }  // namespace
+
+namespace {
+
+// Enter on a line whose screen is not built yet keeps the menu on show
+// with the keys; a line outside the menu prints the menu's unhandled line
+// and keeps it too.
+TEST_F(TextMenu, ALineWithoutItsScreenKeepsTheMenu)
+{
+    struct Case {
+        int type, cursor;
+        int16_t line;
+        const char* printed;   // "" nothing
+    } cases[] = {
+        {1, Icon_Menu_setting2, 2, ""},      // System Info
+        {1, Icon_Menu_setting2, 4, ""},      // the survey lines
+        {2, Icon_Menu_Return, 1, ""},        // Language
+        {3, Icon_Menu_Static, 1, ""},        // the signal menu's variable mixer
+        {3, Icon_Menu_Static, 0, ""},        // and its free-running line
+        {1, Icon_Menu_setting2, 9, "IconMenu_HandleBtnEnter_Text: unhandled scroll line 9 for Main.\n"},
+    };
+    for (const Case& c : cases) {
+        nav.menu = SensorUSMenu;
+        nav.preview_menu = SensorUSMenu;
+        nav.smenu = StatiqueSMenu;
+        open(c.type, c.cursor);
+        GuiLib_ScrollActiveLine = c.line;
+        std::string out = printed(IconMenu_HandleBtnEnter);
+        EXPECT_EQ(nav.menu, SensorUSMenu) << c.type << " line " << c.line;
+        EXPECT_EQ(nav.smenu, IconSMenu) << c.type << " line " << c.line;
+        EXPECT_EQ(iconmenu_type, c.type);
+        EXPECT_EQ(has(out, "unhandled"), c.printed[0] != '\0') << out;
+        EXPECT_TRUE(has(out, c.printed));
+    }
+}
+
+}  // namespace

@@ -60,7 +60,7 @@ protected:
 TEST_F(TimeDateScreen, OpensWithTheClockInTheFormatsOrder)
 {
     TimeDate_CreateMenu();
-    EXPECT_EQ(nav.menu, MENU_TIMEDATE);
+    EXPECT_EQ(nav.menu, TimeDateMenu);
     EXPECT_EQ(key_lock, 1u);
     EXPECT_EQ(GuiLib_CurrentStructure, 241);
     EXPECT_EQ(GuiLib_ActiveCursorFieldNo, 0);
@@ -138,7 +138,7 @@ TEST_F(TimeDateScreen, KeysOfTheEditorAndTheSettingsMenu)
     CreateSettingsMenu(87);
     EXPECT_EQ(IconMenu_SelectedEntry(), 87);
     Gui_HandleBtnEnterDown();
-    EXPECT_EQ(nav.menu, MENU_TIMEDATE);
+    EXPECT_EQ(nav.menu, TimeDateMenu);
     Gui_HandleBtnArrowUpDown();
     EXPECT_EQ(GuiVar_TimeHour, 8);
     Gui_HandleBtnArrowDownDown();
@@ -152,7 +152,7 @@ TEST_F(TimeDateScreen, KeysOfTheEditorAndTheSettingsMenu)
     Gui_HandleBtnArrowLeftDown();
     EXPECT_EQ(GuiLib_ActiveCursorFieldNo, 0);
     Gui_HandleBtnFuction1Down();
-    EXPECT_NE(nav.menu, MENU_TIMEDATE);
+    EXPECT_NE(nav.menu, TimeDateMenu);
     EXPECT_EQ(IconMenu_SelectedEntry(), 87);
     user_menu_style = 0;
 }

@@ -16,6 +16,7 @@
 #include "drivers/rms.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
+#include "gui/screen_table.h"
 #include "gui_vars.h"
 #include "measure/channels.h"
 #include "measure/measurement.h"
@@ -44,9 +45,7 @@ protected:
         ASSERT_EQ(iir_open(), 0);   // opens the converter client too
         ASSERT_EQ(analogcontrol_fpgamap(), 0);
         ASSERT_EQ(dds_fpgamap(), 0);
-        exit_flag = 0;
-        key_lock = 0;
-        nav = NavigationState{};
+        Screens_Reset();
         amplifier_compensation = AmplifierCompensationTables{};
         resistor_sensor2 = ResistorSensor{};
         resistor_sensor3 = ResistorSensor{};
@@ -54,12 +53,6 @@ protected:
         survey_active = 0;
         sensor_settings.static_record_time = 0;
         sensorus_standard_amp = 40;
-        sensorus_current_channel = 1;
-        sensorus_current_type = 0;
-        sensorus_hold = 0;
-        sensorus_result_too_low = 0;
-        sensorus_measure_ready = 0;
-        sensorus_mixer = 0;
     }
 
     // Runs the read-out of slot 1 for a number of ticks of 200 ms.

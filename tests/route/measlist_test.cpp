@@ -286,6 +286,21 @@ TEST_F(MeasListTest, KeysOnAnEmptyListDoNothing)
     EXPECT_EQ(compare_golden("route_meas_list_empty"), "");
 }
 
+// The list as the operator sees it: the rows under the path, the second
+// one highlighted from the frame's inner edge, and the back, delete and
+// play keys.
+TEST_F(MeasListTest, ListPicture)
+{
+    write_recording("/home/recording7.wav", 8000, 800);
+    add_dynamic(30, 0x0310, "/home/recording7.wav", 8000);
+    add_dynamic(30, 0x0310, "/home/recording7.wav", 8000);
+    add_dynamic(30, 0x0310, "/home/recording7.wav", 8000);
+    ASSERT_EQ(open(30), 0);
+    ASSERT_EQ(measListCount, 3);
+    keys([] { NodeTreeMenuList_HandleBtnDown(); });
+    EXPECT_EQ(compare_golden("route_meas_list"), "");
+}
+
 TEST_F(MeasListTest, PlayableRecordingsByFileAndRate)
 {
     write_recording("/home/recording7.wav", 8000, 800);

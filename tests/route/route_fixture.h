@@ -5,6 +5,7 @@
 #include "db/db_fixture.h"
 #include "display/display_test_support.h"
 #include "gui/navigation.h"
+#include "gui/screen_table.h"
 #include "gui_vars.h"
 
 #include <string>
@@ -37,7 +38,7 @@ protected:
     {
         dbtest::DbTest::SetUp();
         engine_start();
-        nav = NavigationState{};
+        Screens_Reset();
         nav.menu = 99;
         dbtest::exec_sql(db, TREE_SQL);
     }

@@ -2,7 +2,6 @@
 // the whole program on the simulated board with the demo route database:
 // when its row cannot be written the operator sees the failure, not
 // "Stored".
-#include "board/sim/sim_lcd.h"
 #include "support/golden.h"
 #include "support/instrument_run.h"
 #include "tools/demo_db.h"
@@ -10,27 +9,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The distinct pictures of a saved mirror stream, in order.
-std::vector<std::array<uint8_t, 1024>> pictures(const std::string& mirror_path)
-{
-    const std::string bytes = read_file(mirror_path);
-    std::vector<uint16_t> words;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        words.push_back(
-            static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
-    std::vector<std::array<uint8_t, 1024>> shown;
-    sim_mirror_replay(words, [&](const std::array<uint8_t, 1024>& frame) {
-        if (shown.empty() || shown.back() != frame)
-            shown.push_back(frame);
-    });
-    return shown;
-}
 
 // From the logon: the first operator; F1 and Enter open the main menu,
 // six lines down its messages line, Enter the narrative list, Enter its
@@ -69,7 +53,8 @@ TEST(RouteEvent, AnEventThatCannotBeWrittenShowsTheFailure)
     EXPECT_NE(run.out.find("found 4 narrative lists.\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("event for node 7 not stored.\n"), std::string::npos) << run.out;
     // The message box stays on show until a key, up to the farewell.
-    const std::vector<std::array<uint8_t, 1024>> shown = pictures(mirror);
+    std::vector<std::array<uint8_t, 1024>> shown = mirror_pictures(mirror);
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
     ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(golden_compare("route_event_query_error", shown[shown.size() - 2]), "");
 }

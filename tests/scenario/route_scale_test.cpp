@@ -26,18 +26,11 @@ constexpr double BUDGET_FACTOR = 1.0;
 // Start-up, logon, the keys and the shutdown of a 20 s run.
 constexpr double RUN_BUDGET_S = 2.0 * BUDGET_FACTOR;
 
-long query_int(const std::string& file, const std::string& sql)
+// An integer of the run's route database; -1 for none.
+long query_int(const InstrumentRun& run, const std::string& sql)
 {
-    sqlite3* db = nullptr;
-    long v = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            v = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return v;
+    const std::string text = run_db_text(run, sql);
+    return text.empty() ? -1 : std::stol(text);
 }
 
 double children_cpu_s()
@@ -83,8 +76,8 @@ TEST(RouteScale, AListOfTenThousandOpensAndDeletesItsFirstEntry)
     InstrumentRun run = prepared("route-scale");
     const std::string file = route_database(run);
     ASSERT_EQ(demo_db_create_sized(file.c_str(), 10000, 100000), 0);
-    const long first = query_int(file, "select min(mes_id) from tbl_tran_measur_ultrabasic where node_id = 3001");
-    ASSERT_EQ(query_int(file, "select count(*) from tbl_tran_measur_ultrabasic where node_id = 3001"), 10003);
+    const long first = query_int(run, "select min(mes_id) from tbl_tran_measur_ultrabasic where node_id = 3001");
+    ASSERT_EQ(query_int(run, "select count(*) from tbl_tran_measur_ultrabasic where node_id = 3001"), 10003);
 
     run.demo = true;
     run.until_s = 20;
@@ -98,8 +91,8 @@ TEST(RouteScale, AListOfTenThousandOpensAndDeletesItsFirstEntry)
     EXPECT_TRUE(has(run.out, "NodeTree_CreateListBoxFromNodeTree: nr_nodes : 3 \n")) << run.out;
     EXPECT_TRUE(has(run.out, "candidante for delete ID " + std::to_string(first) + " for node Id 3001.\n")) << run.out;
     EXPECT_TRUE(has(run.out, "remove from us basic tree with rc = 101\n"));
-    EXPECT_EQ(query_int(file, "select count(*) from tbl_tran_measur_ultrabasic where node_id = 3001"), 10002);
-    EXPECT_EQ(query_int(file, "select count(*) from tbl_tran_measur_ultrabasic where mes_id = " + std::to_string(first)),
+    EXPECT_EQ(query_int(run, "select count(*) from tbl_tran_measur_ultrabasic where node_id = 3001"), 10002);
+    EXPECT_EQ(query_int(run, "select count(*) from tbl_tran_measur_ultrabasic where mes_id = " + std::to_string(first)),
               0);
 }
 
@@ -130,12 +123,12 @@ TEST(RouteScale, APointCreatedBeyond32BitIdsGetsItsRowsUnderItsOwnId)
     run_instrument(run);
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(has(run.out, "insert measurement connected to NodeID 3000000006 ")) << run.out;
-    EXPECT_EQ(query_int(file, "select node_parentid from tbl_mast_nodes where node_id = 3000000006"), 3000000000);
-    EXPECT_EQ(query_int(file, "select count(*) from tbl_mast_categorydetail where node_id = 3000000006 and "
+    EXPECT_EQ(query_int(run, "select node_parentid from tbl_mast_nodes where node_id = 3000000006"), 3000000000);
+    EXPECT_EQ(query_int(run, "select count(*) from tbl_mast_categorydetail where node_id = 3000000006 and "
                               "soft_id = '0x020A'"),
               1);
-    EXPECT_EQ(query_int(file, "select count(*) from tbl_mast_categorydetail where node_id < 0"), 0);
-    EXPECT_EQ(query_int(file, "select count(*) from tbl_tran_measur_ultrabasic where node_id = 3000000006"), 1);
+    EXPECT_EQ(query_int(run, "select count(*) from tbl_mast_categorydetail where node_id < 0"), 0);
+    EXPECT_EQ(query_int(run, "select count(*) from tbl_tran_measur_ultrabasic where node_id = 3000000006"), 1);
 }
 
 }  // namespace

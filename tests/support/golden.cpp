@@ -33,7 +33,7 @@ std::string golden_compare(const std::string& name, const std::array<uint8_t, 10
 
 std::vector<std::array<uint8_t, 1024>> mirror_pictures(const std::string& mirror_path)
 {
-    std::string bytes = read_file(mirror_path);
+    const std::string bytes = read_file(mirror_path);
     std::vector<uint16_t> words;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)
         words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
@@ -49,4 +49,12 @@ int picture_dark_pixels(const std::array<uint8_t, 1024>& picture, int x1, int y1
         for (int x = x1; x <= x2; ++x)
             n += (picture[static_cast<size_t>(x + 128 * (y / 8))] >> (y % 8)) & 1;
     return n;
+}
+
+int panel_pixel(const std::array<uint8_t, 1024>& image, int x, int y) { return (image[(y / 8) * 128 + x] >> (y % 8)) & 1; }
+
+bool golden_image(const std::string& name, std::array<uint8_t, 1024>* image)
+{
+    const std::string path = std::string(QORDA_SOURCE_DIR) + "/tests/display/golden/" + name + ".pbm";
+    return file_exists(path) && sim_read_pbm(read_file(path), image) == 0;
 }

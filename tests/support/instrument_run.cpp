@@ -2,6 +2,8 @@
 
 #include "board/sim/sim.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -112,4 +114,26 @@ bool journal_has(const InstrumentRun& run, const std::string& event)
 {
     auto ev = journal_events(run);
     return std::find(ev.begin(), ev.end(), event) != ev.end();
+}
+
+std::string key_stroke(double t, const std::string& key)
+{
+    return std::to_string(t) + " " + key + "_UP\n" + std::to_string(t + 0.05) + " " + key + "\n" +
+           std::to_string(t + 0.1) + " " + key + "_UP\n";
+}
+
+std::string run_db_text(const InstrumentRun& run, const std::string& sql)
+{
+    const std::string path = run.root + "/home/dodezazo_qorda_mk2.db";
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
+            sqlite3_column_text(st, 0))
+            out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
 }

@@ -33,3 +33,11 @@ bool file_exists(const std::string& path);
 // Journal lines without their time stamps.
 std::vector<std::string> journal_events(const InstrumentRun& run);
 bool journal_has(const InstrumentRun& run, const std::string& event);
+
+// The key records of one key at t seconds: a release, the press 50 ms later
+// and its release, so that a screen's key lock never drops the press.
+std::string key_stroke(double t, const std::string& key);
+
+// The first column of the first row of sql in the run's route database, as
+// text ("" for none); read-only, on a connection of its own.
+std::string run_db_text(const InstrumentRun& run, const std::string& sql);

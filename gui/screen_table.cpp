@@ -1,0 +1,226 @@
+// screen_table.cpp: every screen's record, by menu number.  The screens not
+// built yet have their name and what the frame does on them today; their
+// modules replace those lines with records of their own.
+#include "gui/screen_table.h"
+
+#include "gui/FunctionMenu.h"
+#include "gui/IconMenu.h"
+#include "gui/gui.h"
+#include "gui/infoscreen.h"
+#include "gui/notices.h"
+#include "gui/powerdown.h"
+#include "gui/timedate.h"
+#include "hatch/briselstate.h"
+#include "measure/channels.h"
+#include "measure/sensorus.h"
+#include "measure/sensorus_keys.h"
+#include "measure/sensorus_mixer.h"
+#include "measure/sensorus_screen.h"
+#include "route/measlist.h"
+#include "route/narrative.h"
+#include "route/nodetree.h"
+#include "route/surveystate.h"
+#include "route/userlist.h"
+
+namespace {
+
+constexpr ScreenRecord named(MenuId menu, const char* name, uint32_t flags = 0)
+{
+    ScreenRecord r{};
+    r.menu = menu;
+    r.name = name;
+    r.flags = flags;
+    return r;
+}
+
+constexpr uint32_t LISTED = ScreenUpListed | ScreenDownListed;
+
+constexpr uint32_t keys(std::initializer_list<ScreenKey> list)
+{
+    uint32_t bits = 0;
+    for (ScreenKey k : list)
+        bits |= screen_key_bit(k);
+    return bits;
+}
+
+// F1 on the sensor settings of a simple measurement screen acts on the
+// function-key bar.
+void sensor_settings_f1()
+{
+    if (nav.smenu == SensorSettingsSMenu)
+        FunctionMenu_HandleBtnFunction1();
+    else
+        Screen_Unhandled(ScreenKeyF1);
+}
+
+// The simple measurement screens, not built yet: the menus over them and
+// their function-key bars.
+constexpr ScreenRecord simple_measurement(MenuId menu, const char* name, uint32_t flags, uint32_t menu_keys,
+                                          uint32_t mode_menu_keys, ScreenHandler f1)
+{
+    ScreenRecord r = named(menu, name, flags | ScreenCarriesMenu);
+    r.menu_keys = menu_keys;
+    r.mode_menu_keys = mode_menu_keys;
+    r.keys.f1 = f1;
+    r.navigate = (flags & ScreenFunctionKeyBar) != 0 || menu == NoSensorMenu ? NavigateMenu_MainMenu : nullptr;
+    return r;
+}
+
+constexpr uint32_t BAR = ScreenFunctionKeyBar | LISTED | ScreenSensorSettings;
+constexpr uint32_t ALL_MENU_KEYS = keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft,
+                                         ScreenKeyRight, ScreenKeyF1, ScreenKeyF2});
+
+constexpr ScreenRecord temp_screen = simple_measurement(TempMenu, "TempMenu", BAR, ALL_MENU_KEYS,
+    keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight, ScreenKeyF1}),
+    sensor_settings_f1);
+constexpr ScreenRecord rpm_screen = simple_measurement(RpmMenu, "RpmMenu", BAR,
+    keys({ScreenKeyEnter, ScreenKeyLeft, ScreenKeyRight, ScreenKeyF1, ScreenKeyF2}),
+    keys({ScreenKeyEnter, ScreenKeyLeft, ScreenKeyRight}), nullptr);
+constexpr ScreenRecord humidity_screen = simple_measurement(HumidityMenu, "HumidityMenu", BAR, ALL_MENU_KEYS,
+    keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight}), sensor_settings_f1);
+constexpr ScreenRecord nosensor_screen = simple_measurement(NoSensorMenu, "NoSensorMenu", 0,
+    keys({ScreenKeyEnter}), keys({ScreenKeyEnter}), nullptr);
+constexpr ScreenRecord massflow_screen = simple_measurement(MassFlowMenu, "MassFlowMenu",
+    LISTED | ScreenSensorSettings,
+    keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight}),
+    keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight}), nullptr);
+
+// The system information chain, not built yet: Enter on its list goes to
+// the main menu.
+constexpr ScreenRecord system_info(MenuId menu, const char* name, uint32_t flags)
+{
+    ScreenRecord r = named(menu, name, flags | ScreenQuietLeave);
+    r.navigate = NavigateMenu_MainMenu;
+    return r;
+}
+
+constexpr ScreenRecord low_battery()
+{
+    ScreenRecord r = named(LowBatteryMenu, "LowBatteryMenu", ScreenKeepsReturn);
+    r.keys.f1 = r.keys.f2 = r.keys.f3 = BackToOldMenu;
+    return r;
+}
+
+// The survey and the battery learning screen act on their function-key
+// bars.
+constexpr ScreenRecord bar_keys(MenuId menu, const char* name, uint32_t flags)
+{
+    ScreenRecord r = named(menu, name, flags);
+    r.keys.f1 = FunctionMenu_HandleBtnFunction1;
+    r.keys.f2 = FunctionMenu_HandleBtnFunction2;
+    return r;
+}
+
+constexpr ScreenRecord trigger()
+{
+    ScreenRecord r = named(TriggerMenu, "TriggerMenu", LISTED);
+    r.keys.f3 = FunctionMenu_HandleBtnFunction3;
+    return r;
+}
+
+constexpr ScreenRecord survey_list()
+{
+    ScreenRecord r = named(SurveyListMenu, "SurveyListMenu", ScreenQuietLeave);
+    r.navigate = NavigateMenu_MainMenu;
+    return r;
+}
+
+constexpr ScreenRecord lcd_screen = named(LcdMenu, "LcdMenu", LISTED);
+constexpr ScreenRecord factory_screen = named(FactoryMenu, "FactoryMenu");
+constexpr ScreenRecord system_info1_screen = system_info(SystemInfo1Screen, "SystemInfo1Screen", LISTED);
+constexpr ScreenRecord system_info2_screen = system_info(SystemInfo2Screen, "SystemInfo2Screen", LISTED);
+constexpr ScreenRecord system_info3_screen = system_info(SystemInfo3Screen, "SystemInfo3Screen", LISTED);
+constexpr ScreenRecord system_info_screen = system_info(SystemInfoScreen, "SystemInfoScreen", LISTED);
+constexpr ScreenRecord connection_status_screen = named(ConnectionStatusMenu, "ConnectionStatusMenu");
+constexpr ScreenRecord int_temp_options_screen = named(IntTempOptionsMenu, "IntTempOptionsMenu", ScreenUpListed);
+constexpr ScreenRecord raw_battery_screen = named(RawBatteryMenu, "RawBatteryMenu");
+constexpr ScreenRecord low_battery_screen = low_battery();
+constexpr ScreenRecord jump_tree_screen = named(JumpTreeMenu, "JumpTreeMenu");
+constexpr ScreenRecord survey_screen = bar_keys(SurveyMenu, "SurveyMenu", LISTED | ScreenQuietLeave);
+constexpr ScreenRecord survey_list_screen = survey_list();
+constexpr ScreenRecord alarm_list_screen = named(AlarmListMenu, "AlarmListMenu");
+constexpr ScreenRecord system_info4_screen = system_info(SystemInfo4Screen, "SystemInfo4Screen", LISTED);
+constexpr ScreenRecord production_info_screen = named(ProductionInfoScreen, "ProductionInfoScreen", ScreenUpListed);
+constexpr ScreenRecord accelero_list_screen = named(AcceleroListMenu, "AcceleroListMenu");
+constexpr ScreenRecord ext_temp_screen = named(ExtTempMenu, "ExtTempMenu", ScreenQuietLeave);
+constexpr ScreenRecord accelero_filter_screen = named(AcceleroFilterMenu, "AcceleroFilterMenu");
+constexpr ScreenRecord tallowin_screen = named(TallowinMenu, "TallowinMenu", LISTED);
+constexpr ScreenRecord brisel_main_screen = named(BriselMainMenu, "BriselMainMenu");
+constexpr ScreenRecord brisel_user_entry_screen = named(BriselUserEntryMenu, "BriselUserEntryMenu", LISTED);
+constexpr ScreenRecord brisel_survey_screen = named(BriselSurveyMenu, "BriselSurveyMenu");
+constexpr ScreenRecord brisel_operator_screen = named(BriselOperatorSelectionMenu, "BriselOperatorSelectionMenu");
+constexpr ScreenRecord brisel_meas_type_screen = named(BriselMeasTypeMenu, "BriselMeasTypeMenu");
+constexpr ScreenRecord brisel_navigation_screen =
+    named(BriselHatchNavigationMenu, "BriselHatchNavigationMenu", LISTED);
+constexpr ScreenRecord brisel_view_survey_screen = named(BriselViewSurveyMenu, "BriselViewSurveyMenu");
+constexpr ScreenRecord brisel_visualisation_screen =
+    named(BriselHatchVisualisationMenu, "BriselHatchVisualisationMenu", LISTED);
+constexpr ScreenRecord brisel_navigation_cust_screen =
+    named(BriselHatchNavigationCUSTMenu, "BriselHatchNavigationCUSTMenu", LISTED);
+constexpr ScreenRecord sonar_screen = named(SonarMenu, "SonarMenu");
+constexpr ScreenRecord peak_crest_screen = named(SensorPeakCresMenu, "SensorPeakCresMenu");
+constexpr ScreenRecord trigger_screen = trigger();
+constexpr ScreenRecord brisel_navigation_octavon_screen =
+    named(BriselHatchNavigationOctavonMenu, "BriselHatchNavigationOctavonMenu", LISTED);
+constexpr ScreenRecord question_screen = named(QuestionMenu, "QuestionMenu");
+constexpr ScreenRecord recording_test_screen = named(RecordingTestMenu, "RecordingTestMenu");
+constexpr ScreenRecord battery_learning_screen = bar_keys(BatteryLearningMenu, "BatteryLearningMenu", 0);
+constexpr ScreenRecord system_info3bis_screen = system_info(SystemInfo3BisScreen, "SystemInfo3BisScreen", LISTED);
+constexpr ScreenRecord interval_report_screen = named(StaticIntervalReportMenu, "StaticIntervalReportMenu");
+
+// By menu number.
+const ScreenRecord* const screens[] = {
+    &main_menu_screen, &settings_menu_screen, &language_menu_screen, &timedate_screen, &network_menu_screen,
+    &lcd_screen, &powerdown_menu_screen, &temp_screen, &rpm_screen, &factory_screen,
+    &system_info1_screen, &system_info2_screen, &system_info3_screen, &system_info_screen,
+    &connection_status_screen, &int_temp_options_screen, &raw_battery_screen, &low_battery_screen,
+    &nodetree_screen, &nodeexception_screen, &jump_tree_screen, &infoscreen_screen, &survey_screen,
+    &survey_list_screen, &userlist_screen, &sensorus_screen, &alarm_list_screen, &invalid_pcb_screen,
+    &system_info4_screen, &production_info_screen, &narrative_screen, &accelero_list_screen,
+    &humidity_screen, &ext_temp_screen, &accelero_filter_screen, &tallowin_screen, &brisel_main_screen,
+    &brisel_user_entry_screen, &brisel_survey_screen, &brisel_operator_screen, &brisel_meas_type_screen,
+    &brisel_navigation_screen, &brisel_view_survey_screen, &brisel_visualisation_screen,
+    &brisel_navigation_cust_screen, &sonar_screen, &nosensor_screen, &peak_crest_screen,
+    &sensoraccel_screen, &trigger_screen, &massflow_screen, &measlist_screen,
+    &brisel_navigation_octavon_screen, &question_screen, &recording_test_screen, &battery_learning_screen,
+    &system_info3bis_screen, &interval_report_screen, &invalid_database_screen,
+};
+
+}  // namespace
+
+const ScreenRecord* screen_of(MenuId menu)
+{
+    for (const ScreenRecord* s : screens)
+        if (s->menu == menu)
+            return s;
+    return nullptr;
+}
+
+void Screen_ShowStartScreen() { SensorUS_CreateMenu(1, 0); }
+
+void Screens_Reset()
+{
+    Gui_ResetState();
+    Navigation_Reset();
+    InfoScreen_Reset();
+    IconMenu_Reset();
+    FunctionMenu_Reset();
+    AutoPowerDown_Reset();
+    SensorUS_ResetScreen();
+    UserList_Reset();
+    NarrativeList_Reset();
+    NodeTree_Reset();
+    NodeTreeMenuList_Reset();
+}
+
+void (*gui_first_screen)() = UserList_Logon;
+
+extern const FunctionKeyWork function_key_work = {
+    .survey = [] { return survey_active == 1; },
+    .hatch_step = [] { return briselsurvey > 0; },
+    .lube_run = [] { return tallowin_survey_active == 1; },
+    .socket2_sensor = [] { return sensor2_active != 0; },
+    .switch_sensor = SwitchSensor,
+    .mixer_down = MixerFreqDown,
+    .mixer_up = MixerFreqUp,
+};

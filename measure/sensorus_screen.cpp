@@ -1,0 +1,201 @@
+// sensorus_screen.cpp: the records of the measurement screens.
+#include "measure/sensorus_screen.h"
+
+#include "gui/FunctionMenu.h"
+#include "gui/IconMenu.h"
+#include "gui/gui.h"
+#include "measure/sensorus.h"
+#include "measure/sensorus_keys.h"
+#include "measure/sensorus_mixer.h"
+
+#include <cstdio>
+
+namespace {
+
+// Free-running, timed and the tank test's three; the variable mixer apart.
+bool reading_mode(SMenuId s)
+{
+    switch (s) {
+    case DynamiqueSMenu: case StatiqueSMenu: case QvkStatiqueSMenu: case QvkDynamiqueSMenu:
+    case QvkPseudoDynamiqueSMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+bool arrow_mode(SMenuId s) { return reading_mode(s) || s == VarMixerSMenu; }
+
+void enter_key()
+{
+    if ((reading_mode(nav.smenu) && !SensorUS_IsHatchTestMode()) || nav.smenu == VarMixerSMenu)
+        SensorUS_HandleBtnEnter();
+}
+
+void save_key()
+{
+    if (nav.smenu == DynamiqueSMenu || nav.smenu == StatiqueSMenu)
+        SensorUS_HandleBtnMemSave();
+}
+
+// The tank test's Measure handlers (submenus 18 and 20) come with the tank
+// test.
+void measure_key()
+{
+    if (nav.smenu == DynamiqueSMenu || nav.smenu == QvkDynamiqueSMenu)
+        DynamicUS_HandleBtnMeasureDown();
+    else if (nav.smenu == StatiqueSMenu)
+        SensorUS_HandleBtnMeasureDown();
+}
+
+void measure_up_key()
+{
+    if (nav.smenu == StatiqueSMenu || nav.smenu == QvkStatiqueSMenu)
+        SensorUS_HandleBtnMeasureUp();
+}
+
+void up_key()
+{
+    if (arrow_mode(nav.smenu))
+        SensorUS_HandleBtnUp();
+}
+void down_key()
+{
+    if (arrow_mode(nav.smenu))
+        SensorUS_HandleBtnDown();
+}
+void left_key()
+{
+    if (arrow_mode(nav.smenu))
+        SensorUS_HandleBtnLeft();
+}
+void right_key()
+{
+    if (arrow_mode(nav.smenu))
+        SensorUS_HandleBtnRight();
+}
+
+// F1 of both screens: the main menu over them closes, the signal-mode menu
+// stays; the modes act on the function-key bar.
+void f1_key()
+{
+    printf("%s: ExternalTriggerMenu, submenu=%d\n", "Gui_HandleBtnFuction1Down", nav.smenu);
+    switch (nav.smenu) {
+    case IconSMenu:
+        Exit_icon_menu();
+        return;
+    case IconModeSMenu:
+        return;
+    case FFTSMenu:
+        printf("FFT F1 ");
+        FunctionMenu_HandleBtnFunction1();
+        return;
+    case DynamiqueSMenu: case StatiqueSMenu: case VarMixerSMenu: case SensorSettingsSMenu:
+    case QvkStatiqueSMenu: case QvkDynamiqueSMenu: case QvkPseudoDynamiqueSMenu:
+        FunctionMenu_HandleBtnFunction1();
+        return;
+    default:
+        Screen_Unhandled(ScreenKeyF1);
+        return;
+    }
+}
+
+// The live spectrum's stop comes with the spectrum screen.
+void on_key()
+{
+    switch (nav.smenu) {
+    case DynamiqueSMenu: case StatiqueSMenu: case VarMixerSMenu: case IconSMenu: case IconModeSMenu:
+    case QvkStatiqueSMenu: case QvkDynamiqueSMenu: case QvkPseudoDynamiqueSMenu:
+        Gui_PowerOnDownRequest(1);
+        break;
+    default:
+        break;
+    }
+}
+
+// The spectrum (submenu 3) stops its live view here once it is part of the
+// program.
+void leave()
+{
+    if (arrow_mode(nav.smenu))
+        SensorUS_ExitMenu();
+}
+
+// The timed modes and the spectrum come with those screens.
+void back()
+{
+    printf("%s: back to sensor US menu on channel %d, smenu %d\n", "BackToOldMenu", sensorus_current_channel,
+           nav.smenu);
+    nav.smenu = nav.old_smenu;
+    switch (nav.smenu) {
+    case StatiqueSMenu: case QvkStatiqueSMenu:
+        nav.menu = static_cast<MenuId>(nav.old_menu);
+        SensorUS_SetupFreeRMS(9);
+        break;
+    case VarMixerSMenu:
+        nav.menu = static_cast<MenuId>(nav.old_menu);
+        SensorUS_SetupVarMixer(9);
+        break;
+    default:
+        BackToMeasurementScreenMenu(MENU_TYPE_SIGNAL);
+        break;
+    }
+}
+
+// The accelerometer screen's own modes come with that screen.
+void accel_back()
+{
+    nav.menu = static_cast<MenuId>(nav.old_menu);
+    nav.smenu = nav.old_smenu;
+    BackToMeasurementScreenMenu(MENU_TYPE_ACCEL_SIGNAL);
+}
+
+constexpr uint32_t MEASUREMENT_FLAGS =
+    ScreenCarriesMenu | ScreenFunctionKeyBar | ScreenUpListed | ScreenDownListed | ScreenSensorSettings;
+// The main menu over the screen takes these keys; the signal-mode menu
+// only Enter.
+constexpr uint32_t MENU_KEYS = screen_key_bit(ScreenKeyEnter) | screen_key_bit(ScreenKeyUp) |
+                               screen_key_bit(ScreenKeyDown) | screen_key_bit(ScreenKeyLeft) |
+                               screen_key_bit(ScreenKeyRight) | screen_key_bit(ScreenKeyF2);
+constexpr uint32_t MODE_MENU_KEYS = screen_key_bit(ScreenKeyEnter);
+
+}  // namespace
+
+extern const ScreenRecord sensorus_screen = {
+    .menu = SensorUSMenu,
+    .name = "SensorUSMenu",
+    .flags = MEASUREMENT_FLAGS,
+    .menu_keys = MENU_KEYS,
+    .mode_menu_keys = MODE_MENU_KEYS,
+    .keys = {.enter = enter_key, .save = save_key, .measure = measure_key, .measure_up = measure_up_key,
+             .up = up_key, .down = down_key, .left = left_key, .right = right_key, .f1 = f1_key, .on = on_key},
+    .leave = leave,
+    .back = back,
+    .navigate = NavigateMenu_MainMenu,
+};
+
+extern const ScreenRecord sensoraccel_screen = {
+    .menu = SensorAccelMenu,
+    .name = "SensorAccelMenu",
+    .flags = MEASUREMENT_FLAGS,
+    .menu_keys = MENU_KEYS,
+    .mode_menu_keys = MODE_MENU_KEYS,
+    .keys = {.f1 = f1_key, .on = on_key},
+    .back = accel_back,
+};
+
+void SensorUS_ResetScreen()
+{
+    sensorus_current_channel = 1;
+    sensorus_current_type = 0;
+    sensorus_maximum_amp = 90;
+    sensorus_minimum_amp = 0;
+    sensorus_hold = 0;
+    MeasurementMode = 0;
+    sensorus_peak_reset_count = 5;
+    sensorus_info_toggle = 0;
+    sensorus_channel_bar = 0;
+    sensorus_measure_ready = 0;
+    sensorus_result_too_low = 0;
+    sensorus_hatch_level = 0.0;
+    sensorus_mixer = 0;
+}
