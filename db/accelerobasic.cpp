@@ -6,6 +6,7 @@
 #include "db/table_rows.h"
 #include "db/timestamp.h"
 
+#include <cinttypes>
 #include <cstdio>
 
 namespace {
@@ -47,29 +48,34 @@ int loadAcceleroBasicMeasFromRow(sqlite3_stmt* s, AcceleroBasicMeasurement* m)
     return 0;
 }
 
-int scanAcceleroBasicMeasTree(int32_t node_id, const char* path)
+int scanAcceleroBasicMeasTree(int64_t node_id, const char* path)
 {
     return meas_scan(ACCELERO, __func__, node_id, path);
 }
 
-int scanAcceleroBasicMeasTreeYoungerThenDate(int32_t node_id, time_t t, const char* path)
+int scanAcceleroBasicMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path)
 {
     return meas_scan_younger(ACCELERO, __func__, node_id, t, path);
 }
 
-int getAcceleroBasicMeasFromTree(int32_t node_id, int order, const char* path, AcceleroBasicMeasurement* m)
+int getAcceleroBasicMeasFromTree(int64_t node_id, int order, const char* path, AcceleroBasicMeasurement* m)
 {
     return meas_get_nth(ACCELERO, __func__, node_id, order, path, m, loadAcceleroBasicMeasFromRow);
 }
 
-int getAcceleroBasicMeasurement(int32_t node_id, const char* path, AcceleroBasicMeasurement* m)
+int getAcceleroBasicMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const AcceleroBasicMeasurement&)>& take)
+{
+    return meas_each_of_node(ACCELERO, __func__, node_id, path, loadAcceleroBasicMeasFromRow, take);
+}
+
+int getAcceleroBasicMeasurement(int64_t node_id, const char* path, AcceleroBasicMeasurement* m)
 {
     return meas_get_single(ACCELERO, __func__, "node_id", node_id, path, m, loadAcceleroBasicMeasFromRow);
 }
 
 int MeasAcceleroBasic_GetTotal(const char* path) { return meas_total(ACCELERO, __func__, path); }
 
-int AcceleroBasicMeas_RemoveFromTree(int32_t mes_id, const char* path)
+int AcceleroBasicMeas_RemoveFromTree(int64_t mes_id, const char* path)
 {
     return meas_remove(ACCELERO, __func__, mes_id, path);
 }
@@ -99,7 +105,7 @@ int createAcceleroBasicMeasurement(AcceleroBasicMeasurement m, const char* path)
         sql, sizeof sql,
         "insert into tbl_tran_measur_accelerobasic (node_id, mes_flag, mes_softid, mes_rms, mes_realpeak, "
         "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
-        "mes_senlcdate, mes_inslcdate, mes_speed, mes_recordtime, mes_samplerate) values ( %d, %d, '%s', %s, %s, %s, "
+        "mes_senlcdate, mes_inslcdate, mes_speed, mes_recordtime, mes_samplerate) values ( %" PRId64 ", %d, '%s', %s, %s, %s, "
         "%d, %d, %d, '%s', %d, %d, null,'%s',%s,%d,%d);",
         m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid), db_real_text(rms, sizeof rms, m.mes_rms),
         db_real_text(peak, sizeof peak, m.mes_peak), db_real_text(amp, sizeof amp, m.mes_sensivity), m.mes_filter,
@@ -108,7 +114,7 @@ int createAcceleroBasicMeasurement(AcceleroBasicMeasurement m, const char* path)
     if (meas_run_insert(path, sql, fits) != 0)
         return -2;
     if (accelerobasic_verbose > 0)
-        printf("inserted measurement with nodeID %d time '%s' rms %f peak %f amp %f.\n", m.node_id, when,
+        printf("inserted measurement with nodeID %" PRId64 " time '%s' rms %f peak %f amp %f.\n", m.node_id, when,
                static_cast<double>(m.mes_rms), static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity));
     return 0;
 }

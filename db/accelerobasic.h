@@ -34,19 +34,24 @@
 #include "db/ultrabasic.h"
 
 #include <cstdint>
+#include <functional>
 #include <ctime>
 
 // The basic ultrasound layout; the lubrication and alarm fields are not
 // touched here.
 using AcceleroBasicMeasurement = UltraBasicMeasurement;
 
-int scanAcceleroBasicMeasTree(int32_t node_id, const char* path);
-int scanAcceleroBasicMeasTreeYoungerThenDate(int32_t node_id, time_t t, const char* path);
-int getAcceleroBasicMeasFromTree(int32_t node_id, int order, const char* path, AcceleroBasicMeasurement* m);
-int getAcceleroBasicMeasurement(int32_t node_id, const char* path, AcceleroBasicMeasurement* m);
+int scanAcceleroBasicMeasTree(int64_t node_id, const char* path);
+int scanAcceleroBasicMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path);
+int getAcceleroBasicMeasFromTree(int64_t node_id, int order, const char* path, AcceleroBasicMeasurement* m);
+// List of the point: every row the n-th read counts, in one pass and in
+// the same order, each to take (false stops).  The rows taken; -1 not
+// prepared; -100 no connection.
+int getAcceleroBasicMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const AcceleroBasicMeasurement&)>& take);
+int getAcceleroBasicMeasurement(int64_t node_id, const char* path, AcceleroBasicMeasurement* m);
 int loadAcceleroBasicMeasFromRow(sqlite3_stmt* stmt, AcceleroBasicMeasurement* m);
 int MeasAcceleroBasic_GetTotal(const char* path);
-int AcceleroBasicMeas_RemoveFromTree(int32_t mes_id, const char* path);
+int AcceleroBasicMeas_RemoveFromTree(int64_t mes_id, const char* path);
 int printAcceleroBasicMeasurement(AcceleroBasicMeasurement m);
 [[nodiscard]] int createAcceleroBasicMeasurement(AcceleroBasicMeasurement m, const char* path);
 int createAcceleroBasicMeasTable(const char* path);

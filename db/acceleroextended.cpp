@@ -6,6 +6,7 @@
 #include "db/timestamp.h"
 #include "db/ultrabasic.h"
 
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 
@@ -45,30 +46,35 @@ int MeasAcceleroExtended_LoadMeasFromRow(sqlite3_stmt* s, AcceleroExtendedMeasur
     return 0;
 }
 
-int MeasAcceleroExtended_ScanTree(int32_t node_id, const char* path)
+int MeasAcceleroExtended_ScanTree(int64_t node_id, const char* path)
 {
     return meas_scan(ACCELERO, __func__, node_id, path);
 }
 
-int MeasAcceleroExtended_ScanTreeYoungerThenDate(int32_t node_id, time_t t, const char* path)
+int MeasAcceleroExtended_ScanTreeYoungerThenDate(int64_t node_id, time_t t, const char* path)
 {
     return meas_scan_younger(ACCELERO, __func__, node_id, t, path);
 }
 
-int MeasAcceleroExtended_GetChildFromParent(int32_t node_id, int order, const char* path,
+int MeasAcceleroExtended_GetChildFromParent(int64_t node_id, int order, const char* path,
                                             AcceleroExtendedMeasurement* m)
 {
     return meas_get_nth(ACCELERO, __func__, node_id, order, path, m, MeasAcceleroExtended_LoadMeasFromRow);
 }
 
-int MeasAcceleroExtended_getItem(int32_t mes_id, const char* path, AcceleroExtendedMeasurement* m)
+int MeasAcceleroExtended_GetListOfNode(int64_t node_id, const char* path, const std::function<bool(const AcceleroExtendedMeasurement&)>& take)
+{
+    return meas_each_of_node(ACCELERO, __func__, node_id, path, MeasAcceleroExtended_LoadMeasFromRow, take);
+}
+
+int MeasAcceleroExtended_getItem(int64_t mes_id, const char* path, AcceleroExtendedMeasurement* m)
 {
     return meas_get_single(ACCELERO, __func__, "mes_id", mes_id, path, m, MeasAcceleroExtended_LoadMeasFromRow);
 }
 
 int MeasAcceleroExtended_GetTotal(const char* path) { return meas_total(ACCELERO, __func__, path); }
 
-int MeasAcceleroExtended_getLastUltraExtendedID(const char* path)
+int64_t MeasAcceleroExtended_getLastUltraExtendedID(const char* path)
 {
     DbConnection c(path);
     if (!c.db)
@@ -82,14 +88,14 @@ int MeasAcceleroExtended_getLastUltraExtendedID(const char* path)
     rc = sqlite3_step(st.stmt);
     AcceleroExtendedMeasurement m{};
     if (rc == SQLITE_ROW && MeasAcceleroExtended_LoadMeasFromRow(st.stmt, &m) == 0) {
-        printf("Latest ultrasound extended record id was %d.\n", m.mes_id);
+        printf("Latest ultrasound extended record id was %" PRId64 ".\n", m.mes_id);
         return m.mes_id;
     }
     printf("No ultrasound extended records found.\n");
     return rc == SQLITE_DONE ? 1 : -1;
 }
 
-int MeasAcceleroExtended_RemoveFromTree(int32_t mes_id, int32_t node_id, const char* path)
+int MeasAcceleroExtended_RemoveFromTree(int64_t mes_id, int64_t node_id, const char* path)
 {
     int result = meas_remove(ACCELERO, __func__, mes_id, path);
     if (result == -100)
@@ -119,7 +125,7 @@ int MeasAcceleroExtended_createMeasurement(AcceleroExtendedMeasurement m, WaveFi
                           "insert into tbl_tran_measur_acceleroextended (node_id, mes_flag, mes_softid, mes_rms, "
                           "mes_realpeak, mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, "
                           "mes_senserial, mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm, mes_recordtime, "
-                          "mes_speed) values ( %d, %d, '%s', %.3f, %.3f, %.3f, %d, %d, %d, '%s', %d, %d, null, '%s', "
+                          "mes_speed) values ( %" PRId64 ", %d, '%s', %.3f, %.3f, %.3f, %d, %d, %d, '%s', %d, %d, null, '%s', "
                           "%d, %d, %.3f);",
                           m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid), static_cast<double>(m.mes_rms),
                           static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity), m.mes_filter,

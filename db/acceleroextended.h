@@ -38,21 +38,26 @@
 #include "db/wavefile.h"
 
 #include <cstdint>
+#include <functional>
 #include <ctime>
 
 using AcceleroExtendedMeasurement = UltraExtendedMeasurement;
 
-int MeasAcceleroExtended_ScanTree(int32_t node_id, const char* path);
-int MeasAcceleroExtended_ScanTreeYoungerThenDate(int32_t node_id, time_t t, const char* path);
-int MeasAcceleroExtended_GetChildFromParent(int32_t node_id, int order, const char* path,
+int MeasAcceleroExtended_ScanTree(int64_t node_id, const char* path);
+int MeasAcceleroExtended_ScanTreeYoungerThenDate(int64_t node_id, time_t t, const char* path);
+int MeasAcceleroExtended_GetChildFromParent(int64_t node_id, int order, const char* path,
                                             AcceleroExtendedMeasurement* m);
-int MeasAcceleroExtended_getItem(int32_t mes_id, const char* path, AcceleroExtendedMeasurement* m);
+// List of the point: every row the n-th read counts, in one pass and in
+// the same order, each to take (false stops).  The rows taken; -1 not
+// prepared; -100 no connection.
+int MeasAcceleroExtended_GetListOfNode(int64_t node_id, const char* path, const std::function<bool(const AcceleroExtendedMeasurement&)>& take);
+int MeasAcceleroExtended_getItem(int64_t mes_id, const char* path, AcceleroExtendedMeasurement* m);
 int MeasAcceleroExtended_LoadMeasFromRow(sqlite3_stmt* stmt, AcceleroExtendedMeasurement* m);
 int MeasAcceleroExtended_GetTotal(const char* path);
 // The mes_id of the newest row; 1 empty; -1 refused or failed; -100.
-int MeasAcceleroExtended_getLastUltraExtendedID(const char* path);
+int64_t MeasAcceleroExtended_getLastUltraExtendedID(const char* path);
 // The measurement delete's step result; the recording row is removed too.
-int MeasAcceleroExtended_RemoveFromTree(int32_t mes_id, int32_t node_id, const char* path);
+int MeasAcceleroExtended_RemoveFromTree(int64_t mes_id, int64_t node_id, const char* path);
 int MeasAcceleroExtended_PrintMeasurement(AcceleroExtendedMeasurement m);
 // 0 stored with its recording; -1 a date has no text form; -2 neither stored.
 [[nodiscard]] int MeasAcceleroExtended_createMeasurement(AcceleroExtendedMeasurement m, WaveFileRecord w, const char* path);

@@ -6,6 +6,7 @@
 #include "db/timestamp.h"
 #include "db/ultrabasic.h"
 
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 
@@ -43,23 +44,23 @@ int MeasAcousticExtended_LoadMeasFromRow(sqlite3_stmt* s, AcousticExtendedMeasur
     return 0;
 }
 
-int MeasAcousticExtended_ScanTree(int32_t node_id, const char* path)
+int MeasAcousticExtended_ScanTree(int64_t node_id, const char* path)
 {
     return meas_scan(ACOUSTIC, __func__, node_id, path);
 }
 
-int MeasAcousticExtended_GetChildFromParent(int32_t node_id, int order, const char* path,
+int MeasAcousticExtended_GetChildFromParent(int64_t node_id, int order, const char* path,
                                             AcousticExtendedMeasurement* m)
 {
     return meas_get_nth(ACOUSTIC, __func__, node_id, order, path, m, MeasAcousticExtended_LoadMeasFromRow);
 }
 
-int MeasAcousticExtended_getItem(int32_t mes_id, const char* path, AcousticExtendedMeasurement* m)
+int MeasAcousticExtended_getItem(int64_t mes_id, const char* path, AcousticExtendedMeasurement* m)
 {
     return meas_get_single(ACOUSTIC, __func__, "mes_id", mes_id, path, m, MeasAcousticExtended_LoadMeasFromRow);
 }
 
-int MeasAcousticExtended_getLastAcousticExtendedID(const char* path)
+int64_t MeasAcousticExtended_getLastAcousticExtendedID(const char* path)
 {
     DbConnection c(path);
     if (!c.db)
@@ -73,7 +74,7 @@ int MeasAcousticExtended_getLastAcousticExtendedID(const char* path)
     rc = sqlite3_step(st.stmt);
     AcousticExtendedMeasurement m{};
     if (rc == SQLITE_ROW && MeasAcousticExtended_LoadMeasFromRow(st.stmt, &m) == 0) {
-        printf("Latest acoustic extended record id was %d.\n", m.mes_id);
+        printf("Latest acoustic extended record id was %" PRId64 ".\n", m.mes_id);
         return m.mes_id;
     }
     printf("No acoustic extended records found.\n");
@@ -90,7 +91,7 @@ int MeasAcousticExtended_createMeasurement(AcousticExtendedMeasurement m, WaveFi
     bool fits = db_format(sql, sizeof sql,
                           "insert into tbl_tran_measur_acousticextended (node_id, mes_flag, mes_softid, mes_rms, "
                           "mes_peak, mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
-                          "mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm) values ( %d, %d, '%s', %f, %f, "
+                          "mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm) values ( %" PRId64 ", %d, '%s', %f, %f, "
                           "%f, %d, %d, %d, '%s', %d, %d, null, '%s', %d);",
                           m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid), static_cast<double>(m.mes_rms),
                           static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity), m.mes_filter,

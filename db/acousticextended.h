@@ -35,8 +35,8 @@
 #include <ctime>
 
 struct AcousticExtendedMeasurement {
-    int32_t mes_id;
-    int32_t node_id;
+    int64_t mes_id;
+    int64_t node_id;
     uint8_t mes_flag;
     uint32_t mes_softid;
     float mes_rms;
@@ -53,13 +53,13 @@ struct AcousticExtendedMeasurement {
     int32_t mes_avgrpm;
 };
 
-int MeasAcousticExtended_ScanTree(int32_t node_id, const char* path);
-int MeasAcousticExtended_GetChildFromParent(int32_t node_id, int order, const char* path,
+int MeasAcousticExtended_ScanTree(int64_t node_id, const char* path);
+int MeasAcousticExtended_GetChildFromParent(int64_t node_id, int order, const char* path,
                                             AcousticExtendedMeasurement* m);
-int MeasAcousticExtended_getItem(int32_t mes_id, const char* path, AcousticExtendedMeasurement* m);
+int MeasAcousticExtended_getItem(int64_t mes_id, const char* path, AcousticExtendedMeasurement* m);
 int MeasAcousticExtended_LoadMeasFromRow(sqlite3_stmt* stmt, AcousticExtendedMeasurement* m);
 // The mes_id of the newest row; 1 empty; -1 refused or failed; -100.
-int MeasAcousticExtended_getLastAcousticExtendedID(const char* path);
+int64_t MeasAcousticExtended_getLastAcousticExtendedID(const char* path);
 // 0 stored with its recording; -1 a date has no text form; -2 neither stored.
 [[nodiscard]] int MeasAcousticExtended_createMeasurement(AcousticExtendedMeasurement m, WaveFileRecord w, const char* path);
 int MeasAcousticExtended_PrintMeasurement(AcousticExtendedMeasurement m);

@@ -6,16 +6,24 @@
 #include "db/timestamp.h"
 #include "db/ultrabasic.h"
 
+#include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 
 namespace {
 
-int32_t* int_field(const BasicRecordView& v, BasicField f)
+int64_t* id_field(const BasicRecordView& v, BasicField f)
 {
     switch (f) {
     case BasicField::Id: return v.mes_id;
     case BasicField::Node: return v.node_id;
+    default: return nullptr;
+    }
+}
+
+int32_t* int_field(const BasicRecordView& v, BasicField f)
+{
+    switch (f) {
     case BasicField::Senserial: return v.mes_senserial;
     case BasicField::Instserial: return v.mes_instserial;
     default: return nullptr;
@@ -47,6 +55,8 @@ bool load_column(const BasicColumn& c, const char* who, sqlite3_stmt* s, const B
 {
     switch (c.read) {
     case ColumnRead::Int:
+        if (int64_t* id = id_field(v, c.field))
+            return db_col_int(s, c.col, id, who, c.ordinal);
         return db_col_int(s, c.col, int_field(v, c.field), who, c.ordinal);
     case ColumnRead::Flag: {
         int32_t flag = 0;
@@ -134,7 +144,10 @@ int basic_insert(const BasicTable& t, const char* who, const BasicRecordView& v,
         char real[64];
         switch (c.value) {
         case InsertValue::Int:
-            text.add("%s%d", sep, c.field == BasicField::Flag ? *v.mes_flag : *int_field(v, c.field));
+            if (const int64_t* id = id_field(v, c.field))
+                text.add("%s%" PRId64, sep, *id);
+            else
+                text.add("%s%d", sep, c.field == BasicField::Flag ? *v.mes_flag : *int_field(v, c.field));
             break;
         case InsertValue::Softid:
             text.add("%s'%s'", sep, convertSoftIdToString(*v.mes_softid));
@@ -159,7 +172,7 @@ int basic_insert(const BasicTable& t, const char* who, const BasicRecordView& v,
     if (meas_run_insert(path, sql, text.fits) != 0)
         return -2;
     if (*t.meas.verbose > 0)
-        printf("inserted measurement with nodeID %d time '%s' rms %f peak %f amp %f.\n", *v.node_id, when,
+        printf("inserted measurement with nodeID %" PRId64 " time '%s' rms %f peak %f amp %f.\n", *v.node_id, when,
                static_cast<double>(*v.mes_rms), static_cast<double>(*v.mes_peak),
                static_cast<double>(*v.mes_sensivity));
     return 0;
@@ -168,7 +181,9 @@ int basic_insert(const BasicTable& t, const char* who, const BasicRecordView& v,
 int basic_print(const BasicTable& t, const BasicRecordView& v)
 {
     for (const PrintLine& p : t.print) {
-        if (const int32_t* i = int_field(v, p.field)) {
+        if (const int64_t* id = id_field(v, p.field)) {
+            printf("%s %" PRId64 " ", p.label, *id);
+        } else if (const int32_t* i = int_field(v, p.field)) {
             printf("%s %d ", p.label, *i);
         } else if (const float* r = real_field(v, p.field)) {
             printf("%s %f ", p.label, static_cast<double>(*r));

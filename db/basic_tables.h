@@ -23,14 +23,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <span>
 
 // The record of the single-value tables (speed, mass flow; temperature adds
 // its emissivity).  mes_rms holds the reading; the fields marked "no
 // column" are carried for the measurement store and never stored.
 struct BasicMeasurement {
-    int32_t mes_id;
-    int32_t node_id;
+    int64_t mes_id;
+    int64_t node_id;
     uint8_t mes_flag;
     uint32_t mes_softid;
     float mes_rms;                                // the reading
@@ -53,8 +54,8 @@ enum class BasicField : uint8_t {
 
 // Pointers into one record; null for a field the record lacks.
 struct BasicRecordView {
-    int32_t* mes_id = nullptr;
-    int32_t* node_id = nullptr;
+    int64_t* mes_id = nullptr;
+    int64_t* node_id = nullptr;
     uint8_t* mes_flag = nullptr;
     uint32_t* mes_softid = nullptr;
     float* mes_rms = nullptr;
@@ -193,7 +194,7 @@ int basic_fake_rows(const BasicTable& t, const char* who, const char* path, int 
 {
     if (meas_fake_table(t.meas.table, path, create) != 0)
         return -1;
-    return meas_fake_rows(who, path, [&](int32_t node_id) {
+    return meas_fake_rows(who, path, [&](int64_t node_id) {
         R m{};
         m.node_id = node_id;
         m.mes_flag = 1;
@@ -205,7 +206,7 @@ int basic_fake_rows(const BasicTable& t, const char* who, const char* path, int 
             return -2;
         }
         if (*t.meas.verbose > 0)
-            printf("%s: insert measurement connected to NodeID %d ok.\n", who, m.node_id);
+            printf("%s: insert measurement connected to NodeID %" PRId64 " ok.\n", who, m.node_id);
         return 0;
     });
 }
@@ -217,6 +218,8 @@ int basic_fake_rows(const BasicTable& t, const char* who, const char* path, int 
 //   younger  rows of the point later than a time
 //   nth      the order-th row of the point (from 1): 0 loaded; 1 no such
 //            row; -1 refused; -100 no connection
+//   list     every row nth counts, in one pass and in the same order, each
+//            to take (false stops): the rows taken; -1 not prepared; -100
 //   single   the one row of a point: 0; -1 none, several or refused; -100
 //   total    rows of the table; -1
 //   remove   the row of a mes_id: the step result; 1 not prepared; -100
@@ -224,36 +227,42 @@ int basic_fake_rows(const BasicTable& t, const char* who, const char* path, int 
 //   insert   0 stored; -1 the time has no text form; -2 the insert failed
 //            (logged)
 //   create   the table: 0 created; -1 not
-#define BASIC_TABLE_DECLARATIONS(R, load, scan, younger, nth, single, total, remove_row, print, insert, create) \
+#define BASIC_TABLE_DECLARATIONS(R, load, scan, younger, nth, list, single, total, remove_row, print, insert, create) \
     int load(sqlite3_stmt* stmt, R* m);                                                                        \
-    int scan(int32_t node_id, const char* path);                                                               \
-    int younger(int32_t node_id, time_t t, const char* path);                                                  \
-    int nth(int32_t node_id, int order, const char* path, R* m);                                               \
-    int single(int32_t node_id, const char* path, R* m);                                                       \
+    int scan(int64_t node_id, const char* path);                                                               \
+    int younger(int64_t node_id, time_t t, const char* path);                                                  \
+    int nth(int64_t node_id, int order, const char* path, R* m);                                               \
+    int list(int64_t node_id, const char* path, const std::function<bool(const R&)>& take);                   \
+    int single(int64_t node_id, const char* path, R* m);                                                       \
     int total(const char* path);                                                                               \
-    int remove_row(int32_t mes_id, const char* path);                                                          \
+    int remove_row(int64_t mes_id, const char* path);                                                          \
     int print(R m);                                                                                            \
     [[nodiscard]] int insert(R m, const char* path);                                                           \
     int create(const char* path)
 
 // Their definitions over the module's BasicTable T, in its source.
-#define BASIC_TABLE_DEFINITIONS(T, R, load, scan, younger, nth, single, total, remove_row, print, insert, create) \
+#define BASIC_TABLE_DEFINITIONS(T, R, load, scan, younger, nth, list, single, total, remove_row, print, insert, \
+                                create)                                                                        \
     int load(sqlite3_stmt* s, R* m) { return basic_load(T, __func__, s, basic_view(*m)); }                        \
-    int scan(int32_t node_id, const char* path) { return meas_scan(T.meas, __func__, node_id, path); }           \
-    int younger(int32_t node_id, time_t t, const char* path)                                                     \
+    int scan(int64_t node_id, const char* path) { return meas_scan(T.meas, __func__, node_id, path); }           \
+    int younger(int64_t node_id, time_t t, const char* path)                                                     \
     {                                                                                                            \
         return meas_scan_younger(T.meas, __func__, node_id, t, path);                                            \
     }                                                                                                            \
-    int nth(int32_t node_id, int order, const char* path, R* m)                                                  \
+    int nth(int64_t node_id, int order, const char* path, R* m)                                                  \
     {                                                                                                            \
         return meas_get_nth(T.meas, __func__, node_id, order, path, m, load);                                    \
     }                                                                                                            \
-    int single(int32_t node_id, const char* path, R* m)                                                          \
+    int list(int64_t node_id, const char* path, const std::function<bool(const R&)>& take)                      \
+    {                                                                                                            \
+        return meas_each_of_node(T.meas, __func__, node_id, path, load, take);                                   \
+    }                                                                                                            \
+    int single(int64_t node_id, const char* path, R* m)                                                          \
     {                                                                                                            \
         return meas_get_single(T.meas, __func__, "node_id", node_id, path, m, load);                             \
     }                                                                                                            \
     int total(const char* path) { return meas_total(T.meas, __func__, path); }                                   \
-    int remove_row(int32_t mes_id, const char* path) { return meas_remove(T.meas, __func__, mes_id, path); }     \
+    int remove_row(int64_t mes_id, const char* path) { return meas_remove(T.meas, __func__, mes_id, path); }     \
     int print(R m) { return basic_print(T, basic_view(m)); }                                                     \
     int insert(R m, const char* path) { return basic_insert(T, __func__, basic_view(m), path); }                 \
     int create(const char* path) { return basic_create_table(T, path); }

@@ -5,6 +5,7 @@
 #include "db/table_rows.h"
 #include "db/timestamp.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
@@ -41,8 +42,8 @@ int printEventLog(EventLogRecord event)
 {
     char when[TIMESTAMP_TEXT_SIZE];
     (void)convertTimestampToString(event.event_date, when);
-    printf("ID %d ", event.mes_id);
-    printf("nodeID %d ", event.node_id);
+    printf("ID %" PRId64 " ", event.mes_id);
+    printf("nodeID %" PRId64 " ", event.node_id);
     printf("message %.*s ", EVENT_TEXT_SIZE - 1, event.event_desc);
     printf("datetime %s ", when);
     printf("\n");

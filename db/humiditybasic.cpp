@@ -57,5 +57,6 @@ constexpr BasicTable TABLE{{"tbl_tran_measur_humiditybasic", true, &humiditybasi
 }  // namespace
 
 BASIC_TABLE_DEFINITIONS(TABLE, HumidityMeasurement, loadHumidityMeasFromRow, scanHumidityMeasTree,
-    scanHumidityMeasTreeYoungerThenDate, getHumidityMeasFromTree, getHumidityMeasurement, MeasHumidity_GetTotal,
-    MeasHumidity_RemoveFromTree, printHumidityMeasurement, createHumidityMeasurement, createHumidityMeasTable)
+    scanHumidityMeasTreeYoungerThenDate, getHumidityMeasFromTree, getHumidityMeasListOfNode, getHumidityMeasurement,
+    MeasHumidity_GetTotal, MeasHumidity_RemoveFromTree, printHumidityMeasurement, createHumidityMeasurement,
+    createHumidityMeasTable)

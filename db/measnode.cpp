@@ -7,6 +7,7 @@
 #include "db/node.h"
 #include "db/ultrabasic.h"
 
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -34,23 +35,23 @@ bool each_row(sqlite3* db, const char* who, const char* sql, F on_row)
 }
 
 // Settings row of a new point inside a session.
-int insert_settings_row(DbSession* s, int32_t node_id, uint32_t softid)
+int insert_settings_row(DbSession* s, int64_t node_id, uint32_t softid)
 {
     char sql[300];
     snprintf(sql, sizeof sql,
              "insert into tbl_mast_categorydetail ( node_id, cat_intervel, intervel_type, soft_id, emissivity, filter, "
-             "mixer, recordtime, samplerate ) values ( %d, null, null, '%s',null,null,null,null,null);",
+             "mixer, recordtime, samplerate ) values ( %" PRId64 ", null, null, '%s',null,null,null,null,null);",
              node_id, convertSoftIdToString(softid));
     printf("%s\n", sql);
     return db_session_run(s, sql, {});
 }
 
-int insert_survey_settings_row(DbSession* s, int32_t node_id, uint32_t softid, const MeasureNode& t)
+int insert_survey_settings_row(DbSession* s, int64_t node_id, uint32_t softid, const MeasureNode& t)
 {
     char sql[300];
     snprintf(sql, sizeof sql,
              "insert into tbl_mast_categorydetail (node_id, cat_intervel, intervel_type, soft_id, emissivity, filter, "
-             "mixer, recordtime, samplerate )values (%d, null, null, '%s', null, %d, %d, %d, %d);",
+             "mixer, recordtime, samplerate )values (%" PRId64 ", null, null, '%s', null, %d, %d, %d, %d);",
              node_id, convertSoftIdToString(softid), t.filter, t.mixer, t.recordtime, t.samplerate);
     if (measnode_verbose > 0)
         printf("=>>>>>>>>>>>>>>SurveyMod!:%s\n", sql);
@@ -59,7 +60,7 @@ int insert_survey_settings_row(DbSession* s, int32_t node_id, uint32_t softid, c
 
 // Copies interval and greasing columns from the template's row to the new
 // point's row on one connection; the last SQLite result code.
-int copy_survey_settings(sqlite3* db, int32_t node_id, const MeasureNode& t)
+int copy_survey_settings(sqlite3* db, int64_t node_id, const MeasureNode& t)
 {
     int64_t values[13];
     for (int64_t& v : values)
@@ -68,7 +69,7 @@ int copy_survey_settings(sqlite3* db, int32_t node_id, const MeasureNode& t)
     snprintf(sql, sizeof sql,
              "select cat_intervel, intervel_type, grease_id, greasegun_id, bearing_id, max_grease_qty, max_grease_shot,\n"
              "bearing_rotating_speed, replenishment, nb_shot_step1, nb_shot_step2, nb_shot_other_step, churning_time "
-             "from tbl_mast_categorydetail where node_id=%d;",
+             "from tbl_mast_categorydetail where node_id=%" PRId64 ";",
              t.node_id);
     int rc;
     {
@@ -90,7 +91,7 @@ int copy_survey_settings(sqlite3* db, int32_t node_id, const MeasureNode& t)
     snprintf(sql, sizeof sql,
              "update tbl_mast_categorydetail set cat_intervel=?, intervel_type=?, grease_id=?, greasegun_id=?, "
              "bearing_id=?, max_grease_qty=?, max_grease_shot=?, bearing_rotating_speed=?, replenishment=?, "
-             "nb_shot_step1=?, nb_shot_step2=?, nb_shot_other_step=?, churning_time=?\nwhere node_id=%d",
+             "nb_shot_step1=?, nb_shot_step2=?, nb_shot_other_step=?, churning_time=?\nwhere node_id=%" PRId64 "",
              node_id);
     DbStatement up;
     rc = up.prepare(db, sql);
@@ -118,7 +119,7 @@ void cut_copy(char* out, size_t size, size_t max_chars, const char* text)
 
 // Node row and settings row of a new point in one transaction.  template
 // null: the plain settings row of createCategoryDetail.
-int create_point(int32_t parent_id, const char* fallback_name, uint32_t softid, const MeasureNode* templ,
+int create_point(int64_t parent_id, const char* fallback_name, uint32_t softid, const MeasureNode* templ,
                  const char* path, const char* who)
 {
     char* name = getSensorTypeShortName(softid);
@@ -154,21 +155,20 @@ int create_point(int32_t parent_id, const char* fallback_name, uint32_t softid, 
     if (rc != 0 || latest <= 0)
         return 1;
     int64_t node_id = 0;
-    int32_t wanted = latest > FIRST_INSTRUMENT_NODE_ID - 1 ? -1 : FIRST_INSTRUMENT_NODE_ID;
+    int64_t wanted = latest > FIRST_INSTRUMENT_NODE_ID - 1 ? -1 : FIRST_INSTRUMENT_NODE_ID;
     if (insertNodeInSession(&s, wanted, parent_id, node_name, EndPointNode, 0, &node_id) != 0 || node_id <= 0) {
         printf("insert query failed.\n");
         return -1;
     }
     if (templ)
-        printf("%s: createCategoryDetail_survey: id: %d\n", who, static_cast<int32_t>(node_id));
-    rc = templ ? insert_survey_settings_row(&s, static_cast<int32_t>(node_id), softid, *templ)
-               : insert_settings_row(&s, static_cast<int32_t>(node_id), softid);
+        printf("%s: createCategoryDetail_survey: id: %" PRId64 "\n", who, node_id);
+    rc = templ ? insert_survey_settings_row(&s, node_id, softid, *templ) : insert_settings_row(&s, node_id, softid);
     if (rc != 0) {
         printf("insert query failed.\n");
         return -1;
     }
     if (copy_greasing)
-        (void)copy_survey_settings(s.db, static_cast<int32_t>(node_id), *templ);
+        (void)copy_survey_settings(s.db, node_id, *templ);
     if (db_session_commit(&s) != 0) {
         printf("insert query failed.\n");
         return -1;
@@ -194,12 +194,12 @@ int MeasNode_LoadMeasureNodeFromRow(sqlite3_stmt* s, MeasureNode* node)
         printf("%s: 1st column type isn't INTEGER! Cannot parse correctly.\n", who);
         return -1;
     }
-    node->mn_id = sqlite3_column_int(s, 0);
+    node->mn_id = sqlite3_column_int64(s, 0);
     if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) {
         printf("%s: 2nd column type isn't INTEGER! Cannot parse correctly.\n", who);
         return -1;
     }
-    node->node_id = sqlite3_column_int(s, 1);
+    node->node_id = sqlite3_column_int64(s, 1);
     switch (sqlite3_column_type(s, 3)) {
     case SQLITE_INTEGER:
         node->intervel_type = sqlite3_column_int(s, 3);
@@ -260,13 +260,13 @@ int MeasNode_LoadMeasureNodeFromRow(sqlite3_stmt* s, MeasureNode* node)
     return 0;
 }
 
-int MeasNode_GetMeasureNode(int32_t node_id, MeasureNode* node, const char* path)
+int MeasNode_GetMeasureNode(int64_t node_id, MeasureNode* node, const char* path)
 {
     DbConnection c(path);
     if (!c.db)
         return -100;
     char sql[300];
-    snprintf(sql, sizeof sql, "select * from tbl_mast_categorydetail where node_id = %d;", node_id);
+    snprintf(sql, sizeof sql, "select * from tbl_mast_categorydetail where node_id = %" PRId64 ";", node_id);
     int result = -1;
     bool found = false;
     each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
@@ -279,7 +279,7 @@ int MeasNode_GetMeasureNode(int32_t node_id, MeasureNode* node, const char* path
     return result;
 }
 
-int MeasNode_UpdateVolumeSensivity(int32_t node_id, int volume, float sensivity, const char* path)
+int MeasNode_UpdateVolumeSensivity(int64_t node_id, int volume, float sensivity, const char* path)
 {
     if (get_column_pos(path, TABLE, "sensivity") < 0 && get_column_pos(path, TABLE, "volume") < 0)
         return -1;
@@ -289,7 +289,7 @@ int MeasNode_UpdateVolumeSensivity(int32_t node_id, int volume, float sensivity,
     else
         snprintf(amp, sizeof amp, "null");
     char sql[200];
-    snprintf(sql, sizeof sql, "update tbl_mast_categorydetail set sensivity=%s, volume=%d where node_id=%d;", amp,
+    snprintf(sql, sizeof sql, "update tbl_mast_categorydetail set sensivity=%s, volume=%d where node_id=%" PRId64 ";", amp,
              volume, node_id);
     if (run_query_database(path, sql) != 0) {
         printf("update query failed.\n");
@@ -297,12 +297,12 @@ int MeasNode_UpdateVolumeSensivity(int32_t node_id, int volume, float sensivity,
         return -2;
     }
     if (measnode_verbose > 0)
-        printf("%s: updated nodeid=%d with volume=%d and sensivity=%.0f\n", __func__, node_id, volume,
+        printf("%s: updated nodeid=%" PRId64 " with volume=%d and sensivity=%.0f\n", __func__, node_id, volume,
                static_cast<double>(sensivity));
     return 0;
 }
 
-int MeasNode_GetLubMeasureNode(int32_t node_id, LubMeasureNode* node, const char* path)
+int MeasNode_GetLubMeasureNode(int64_t node_id, LubMeasureNode* node, const char* path)
 {
     static constexpr const char* greasing_columns[] = {"greasegun_id",  "churning_time", "nb_shot_step1",
                                                        "nb_shot_step2", "nb_shot_other_step", "bearing_id",
@@ -334,7 +334,7 @@ int MeasNode_GetLubMeasureNode(int32_t node_id, LubMeasureNode* node, const char
              "C.churning_time, C.nb_shot_step1, C.nb_shot_step2, C.nb_shot_other_step, C.greasegun_id, \t\t\t\t"
              "GR.grease_type, GG.greasegun_name, GG.amount_of_grease_half_stroke FROM tbl_mast_categorydetail C "
              "\t\t\t\tLEFT JOIN tbl_mast_grease GR ON (C.grease_id = GR.grease_id) \t\t\t\tLEFT JOIN "
-             "tbl_mast_greasegun GG ON (C.greasegun_id = GG.greasegun_id) \t\t\t\tWHERE C.node_id = %d;",
+             "tbl_mast_greasegun GG ON (C.greasegun_id = GG.greasegun_id) \t\t\t\tWHERE C.node_id = %" PRId64 ";",
              node_id);
     DbStatement st;
     int rc = st.prepare(c.db, sql);
@@ -441,12 +441,12 @@ int CategoryDetail_LoadFromRow(sqlite3_stmt* s, CategoryDetail* d)
         printf("%s: 1st column type isn't INTEGER! Cannot parse correctly.\n", who);
         return -1;
     }
-    d->mn_id = sqlite3_column_int(s, 0);
+    d->mn_id = sqlite3_column_int64(s, 0);
     if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) {
         printf("%s: 2nd column type isn't INTEGER! Cannot parse correctly.\n", who);
         return -1;
     }
-    d->node_id = sqlite3_column_int(s, 1);
+    d->node_id = sqlite3_column_int64(s, 1);
     int type = sqlite3_column_type(s, 2);
     if (type == SQLITE_INTEGER) {
         d->cat_intervel = sqlite3_column_int(s, 2);
@@ -474,13 +474,13 @@ int CategoryDetail_LoadFromRow(sqlite3_stmt* s, CategoryDetail* d)
     return 0;
 }
 
-int CategoryDetail_GetDetailOnNodeID(int32_t node_id, CategoryDetail* detail, const char* path)
+int CategoryDetail_GetDetailOnNodeID(int64_t node_id, CategoryDetail* detail, const char* path)
 {
     DbConnection c(path);
     if (!c.db)
         return -100;
     char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_mast_categorydetail where node_id=%d;", node_id);
+    snprintf(sql, sizeof sql, "select * from tbl_mast_categorydetail where node_id=%" PRId64 ";", node_id);
     int rows = 0;
     each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
         (void)CategoryDetail_LoadFromRow(s, detail);
@@ -492,7 +492,7 @@ int CategoryDetail_GetDetailOnNodeID(int32_t node_id, CategoryDetail* detail, co
 
 // ---- New points -----------------------------------------------------------------------------------
 
-int createCategoryDetail(int32_t node_id, uint8_t, uint8_t, uint32_t softid, const char* path)
+int createCategoryDetail(int64_t node_id, uint8_t, uint8_t, uint32_t softid, const char* path)
 {
     DbSession s;
     if (db_session_begin(&s, path) != 0 || insert_settings_row(&s, node_id, softid) != 0 ||
@@ -503,18 +503,18 @@ int createCategoryDetail(int32_t node_id, uint8_t, uint8_t, uint32_t softid, con
     return 0;
 }
 
-int createEPNodeForSensor(int32_t parent_id, const char* fallback_name, uint32_t softid, int, const char* path)
+int createEPNodeForSensor(int64_t parent_id, const char* fallback_name, uint32_t softid, int, const char* path)
 {
     return create_point(parent_id, fallback_name, softid, nullptr, path, __func__);
 }
 
-int createEPNode_survey(int32_t parent_id, const char* fallback_name, uint32_t softid, int, MeasureNode templ,
+int createEPNode_survey(int64_t parent_id, const char* fallback_name, uint32_t softid, int, MeasureNode templ,
                         const char* path)
 {
     return create_point(parent_id, fallback_name, softid, &templ, path, __func__);
 }
 
-int createCategoryDetail_survey(int32_t node_id, uint32_t softid, MeasureNode templ, const char* path)
+int createCategoryDetail_survey(int64_t node_id, uint32_t softid, MeasureNode templ, const char* path)
 {
     int rc = getPcInforation(path, &pcInformation);
     if (rc != 0)
@@ -533,7 +533,7 @@ int createCategoryDetail_survey(int32_t node_id, uint32_t softid, MeasureNode te
     return 0;
 }
 
-int updateCategoryDetail_survey(int32_t node_id, MeasureNode templ, const char* path)
+int updateCategoryDetail_survey(int64_t node_id, MeasureNode templ, const char* path)
 {
     DbConnection c(path);
     if (!c.db)
@@ -556,7 +556,7 @@ int createCategoryDetailTable(const char* path)
     return 0;
 }
 
-int createCategoryDetailLegacy(int32_t node_id, int st_id, int node_interval, uint32_t softid, float emissivity,
+int createCategoryDetailLegacy(int64_t node_id, int st_id, int node_interval, uint32_t softid, float emissivity,
                                int filter, int mixer, int recordtime, int samplerate, const char* path)
 {
     char sql[400];
@@ -567,7 +567,7 @@ int createCategoryDetailLegacy(int32_t node_id, int st_id, int node_interval, ui
         snprintf(e, sizeof e, "null");
     snprintf(sql, sizeof sql,
              "insert into tbl_mast_categorydetail (node_id, st_id, node_interval, soft_id, emissivity, filter, mixer, "
-             "recordtime, samplerate) values (%d, %d, %d, '%s', %s, %d, %d, %d, %d);",
+             "recordtime, samplerate) values (%" PRId64 ", %d, %d, '%s', %s, %d, %d, %d, %d);",
              node_id, st_id, node_interval, convertSoftIdToString(softid), e, filter, mixer, recordtime, samplerate);
     if (run_query_database(path, sql) != 0) {
         printf("insert query failed.\n");
@@ -601,7 +601,7 @@ int createFakeNodeTree(int n, const char* path)
         }
     }
     constexpr int ROOM = 100;
-    int32_t ids[ROOM];
+    int64_t ids[ROOM];
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < n; ++i) {
             int total = 0;
@@ -612,9 +612,9 @@ int createFakeNodeTree(int n, const char* path)
             }
             printf("found nr nodes %d displaying %d: ", total, got);
             for (int k = 0; k < got; ++k)
-                printf("%d ", ids[k]);
+                printf("%" PRId64 " ", ids[k]);
             printf("\n");
-            int32_t parent = ids[random_int_1_to_n(got) - 1];
+            int64_t parent = ids[random_int_1_to_n(got) - 1];
             snprintf(name, sizeof name, "SubNode%d", i);
             rc = pass == 0 ? insertTreeNode(parent, name, path) : createEPNodeForSensor(parent, name, 0x0309, 0, path);
             if (rc != 0) {
@@ -629,7 +629,7 @@ int createFakeNodeTree(int n, const char* path)
 
 int MeasNode_printMeasureNode(MeasureNode node)
 {
-    printf("ID %d node_id %d int_type %d soft_id 0x%04x\n", node.mn_id, node.node_id, node.intervel_type, node.soft_id);
+    printf("ID %" PRId64 " node_id %" PRId64 " int_type %d soft_id 0x%04x\n", node.mn_id, node.node_id, node.intervel_type, node.soft_id);
     return 0;
 }
 
@@ -651,10 +651,10 @@ int MeasNode_DumpWaveTree(const char* path)
 
 int CategoryDetail_PrintItem(CategoryDetail d)
 {
-    printf("ID %d ", d.mn_id);
+    printf("ID %" PRId64 " ", d.mn_id);
     printf("soft_id 0x%04x ", d.soft_id);
     printf("int_type %d ", d.intervel_type);
     printf("interval %d ", d.cat_intervel);
-    printf("node_id %d\n", d.node_id);
+    printf("node_id %" PRId64 "\n", d.node_id);
     return 0;
 }

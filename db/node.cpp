@@ -5,8 +5,12 @@
 #include "db/db_seam.h"
 #include "db/table_rows.h"
 
+#include <algorithm>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 int node_print_depth = 0;
 
@@ -56,7 +60,7 @@ int count_query(const char* path, const char* who, const char* sql, int initial)
     return result;
 }
 
-int collect_by_key(int* total, int max, int32_t* ids, const char* path, const char* who, int key, int initial)
+int collect_by_key(int* total, int max, int64_t* ids, const char* path, const char* who, int key, int initial)
 {
     DbConnection c(path);
     if (!c.db)
@@ -79,7 +83,7 @@ int collect_by_key(int* total, int max, int32_t* ids, const char* path, const ch
     return stored;
 }
 
-int measurement_point_query(int32_t* node_id, const char* sql, const char* path, const char* who)
+int measurement_point_query(int64_t* node_id, const char* sql, const char* path, const char* who)
 {
     DbConnection c(path);
     if (!c.db)
@@ -119,7 +123,7 @@ int loadNodeFromRow(sqlite3_stmt* stmt, NodeRecord* node)
         printf("First column type isn't INTEGER! Cannot parse correctly.\n");
         return -1;
     }
-    node->node_id = sqlite3_column_int(stmt, 0);
+    node->node_id = sqlite3_column_int64(stmt, 0);
 
     switch (sqlite3_column_type(stmt, 3)) {
     case SQLITE_INTEGER:
@@ -141,7 +145,7 @@ int loadNodeFromRow(sqlite3_stmt* stmt, NodeRecord* node)
 
     switch (sqlite3_column_type(stmt, 2)) {
     case SQLITE_INTEGER:
-        node->node_parentid = sqlite3_column_int(stmt, 2);
+        node->node_parentid = sqlite3_column_int64(stmt, 2);
         break;
     case SQLITE_NULL:
         if (node->node_key != RootNode) {
@@ -164,7 +168,7 @@ int loadNodeFromRow(sqlite3_stmt* stmt, NodeRecord* node)
         }
     }
     if (node_verbose >= 1) {
-        printf("%s: loaded id %d parent %d type %c name %s\n", __func__, node->node_id, node->node_parentid,
+        printf("%s: loaded id %" PRId64 " parent %" PRId64 " type %c name %s\n", __func__, node->node_id, node->node_parentid,
                node->node_key, node->node_name);
         printf("%s: exiting.\n", __func__);
     }
@@ -173,17 +177,18 @@ int loadNodeFromRow(sqlite3_stmt* stmt, NodeRecord* node)
 
 // ---- Queries ------------------------------------------------------------------------------
 
-int getNode(int32_t node_id, const char* path, NodeRecord* node)
+int getNode(int64_t node_id, const char* path, NodeRecord* node)
 {
     DbConnection c(path);
     if (!c.db)
         return -100;
     char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_mast_nodes where node_id='%d';", node_id);
+    snprintf(sql, sizeof sql, "select * from tbl_mast_nodes where node_id='%" PRId64 "';", node_id);
+    const char* who = __func__;
     int rows = 0;
-    each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
+    each_row(c.db, who, sql, [&](sqlite3_stmt* s) {
         if (++rows > 1) {
-            printf("%s: ERROR more then one row found with ID %d, not unique!\n.", __func__, node_id);
+            printf("%s: ERROR more then one row found with ID %" PRId64 ", not unique!\n.", who, node_id);
             return false;
         }
         (void)loadNodeFromRow(s, node);
@@ -192,25 +197,25 @@ int getNode(int32_t node_id, const char* path, NodeRecord* node)
     return rows == 1 ? 0 : -1;
 }
 
-int32_t GetParentIDFromNodeID(int32_t node_id, const char* path)
+int64_t GetParentIDFromNodeID(int64_t node_id, const char* path)
 {
     DbConnection c(path);
     if (!c.db)
         return -100;
     char sql[150];
-    snprintf(sql, sizeof sql, "select node_parentid from tbl_mast_nodes tbl_mast_nodes where node_id='%d';", node_id);
-    int32_t parent = 0;
+    snprintf(sql, sizeof sql, "select node_parentid from tbl_mast_nodes tbl_mast_nodes where node_id='%" PRId64 "';", node_id);
+    int64_t parent = 0;
     each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
-        parent = sqlite3_column_int(s, 0);
+        parent = sqlite3_column_int64(s, 0);
         return true;
     });
     return parent;
 }
 
-int getNodeKey(int32_t node_id, const char* path)
+int getNodeKey(int64_t node_id, const char* path)
 {
     char sql[200];
-    snprintf(sql, sizeof sql, "select node_key from tbl_mast_nodes where node_id='%d';", node_id);
+    snprintf(sql, sizeof sql, "select node_key from tbl_mast_nodes where node_id='%" PRId64 "';", node_id);
     double key = 0;
     if (run_scalar_query_database_double(path, sql, &key) != 0) {
         printf("select query failed.\n");
@@ -220,51 +225,99 @@ int getNodeKey(int32_t node_id, const char* path)
     return static_cast<int>(key);
 }
 
-int scanChildNodeTree(int32_t parent_id, const char* path, int32_t* ids, int capacity)
+int scanChildNodeTree(int64_t parent_id, const char* path, int64_t* ids, int capacity)
 {
     DbConnection c(path);
     if (!c.db)
         return -100;
     char sql[200];
     snprintf(sql, sizeof sql,
-             "select node_id from tbl_mast_nodes where node_parentid='%d' and node_key!=0 order by node_order;",
+             "select node_id from tbl_mast_nodes where node_parentid='%" PRId64 "' and node_key!=0 order by node_order;",
              parent_id);
     int n = 0;
     each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
         ++n;
         if (n < capacity)
-            ids[n] = sqlite3_column_int(s, 0);
+            ids[n] = sqlite3_column_int64(s, 0);
         return true;
     });
     return n;
 }
 
-int CountChildNodeTree(int32_t parent_id, const char* path)
+int getChildNodesOfNode(int64_t parent_id, int max, const char* path,
+                        const std::function<void(const NodeRecord& child, int children)>& take)
+{
+    if (max < 0)
+        max = 0;
+    std::vector<int64_t> ids(static_cast<size_t>(max) + 1, 0);
+    int listed = scanChildNodeTree(parent_id, path, ids.data(), max + 1);
+    if (listed == -100)
+        return -100;
+    listed = std::clamp(listed, 0, max);
+    ids.erase(ids.begin());
+    ids.resize(static_cast<size_t>(listed));
+
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    // The first row of each child id, as the read by id takes it.
+    std::unordered_map<int64_t, NodeRecord> rows;
+    char sql[300];
+    snprintf(sql, sizeof sql, "select * from tbl_mast_nodes where node_parentid='%" PRId64 "' and node_key!=0;", parent_id);
+    each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
+        NodeRecord node{};
+        (void)loadNodeFromRow(s, &node);
+        rows.emplace(node.node_id, node);
+        return true;
+    });
+    // Their own children, counted in one pass.
+    std::unordered_map<int64_t, int> counts;
+    snprintf(sql, sizeof sql,
+             "select node_parentid, count(*) from tbl_mast_nodes where node_key!=0 and node_parentid in (select "
+             "node_id from tbl_mast_nodes where node_parentid='%" PRId64 "' and node_key!=0) group by node_parentid;",
+             parent_id);
+    bool counted = each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
+        counts[sqlite3_column_int64(s, 0)] = sqlite3_column_int(s, 1);
+        return true;
+    });
+    int taken = 0;
+    for (int64_t id : ids) {
+        auto row = rows.find(id);
+        if (row == rows.end())
+            continue;
+        auto n = counts.find(id);
+        take(row->second, !counted ? 1 : n == counts.end() ? 0 : n->second);
+        ++taken;
+    }
+    return taken;
+}
+
+int CountChildNodeTree(int64_t parent_id, const char* path)
 {
     char sql[200];
     snprintf(sql, sizeof sql,
-             "select count(*) from tbl_mast_nodes where node_parentid='%d' and node_key!=0 order by node_order;",
+             "select count(*) from tbl_mast_nodes where node_parentid='%" PRId64 "' and node_key!=0 order by node_order;",
              parent_id);
     return count_query(path, __func__, sql, 1);
 }
 
-int scanForChildTreeNodes(int32_t parent_id, const char* path)
+int scanForChildTreeNodes(int64_t parent_id, const char* path)
 {
     char sql[200];
     snprintf(sql, sizeof sql,
-             "select count(*) from tbl_mast_nodes where node_parentid='%d' and node_key in(1,5,6) order by node_order;",
+             "select count(*) from tbl_mast_nodes where node_parentid='%" PRId64 "' and node_key in(1,5,6) order by node_order;",
              parent_id);
     return count_query(path, __func__, sql, 0);
 }
 
-int getChildNodeTree(int32_t parent_id, int32_t child_id, const char* path, NodeRecord* node)
+int getChildNodeTree(int64_t parent_id, int64_t child_id, const char* path, NodeRecord* node)
 {
     DbConnection c(path);
     if (!c.db)
         return -100;
     char sql[200];
     snprintf(sql, sizeof sql,
-             "select * from tbl_mast_nodes where node_parentid='%d' and node_key!=0 and node_id='%d' LIMIT 1;",
+             "select * from tbl_mast_nodes where node_parentid='%" PRId64 "' and node_key!=0 and node_id='%" PRId64 "' LIMIT 1;",
              parent_id, child_id);
     int found = 0;
     each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
@@ -303,22 +356,22 @@ int getRootNodes(NodeRecord* node, const char* path)
     return roots == 1 ? 0 : -1;
 }
 
-int getAllEPNodes(int* total, int max, int32_t* ids, const char* path)
+int getAllEPNodes(int* total, int max, int64_t* ids, const char* path)
 {
     return collect_by_key(total, max, ids, path, __func__, EndPointNode, 0);
 }
 
-int getAllNodes(int* total, int max, int32_t* ids, const char* path)
+int getAllNodes(int* total, int max, int64_t* ids, const char* path)
 {
     return collect_by_key(total, max, ids, path, __func__, TreeNode, -1);
 }
 
-int32_t getLatestNodeId(const char* path)
+int64_t getLatestNodeId(const char* path)
 {
     DbConnection c(path);
     if (!c.db)
         return -100;
-    int32_t result = 0;
+    int64_t result = 0;
     NodeRecord node{};
     bool ran = each_row(c.db, __func__, "select * from tbl_mast_nodes order by node_id desc;", [&](sqlite3_stmt* s) {
         (void)loadNodeFromRow(s, &node);
@@ -328,7 +381,7 @@ int32_t getLatestNodeId(const char* path)
     return ran ? result : -1;
 }
 
-int getMeasurementNodeIdForNode(int32_t* node_id, int32_t parent_id, uint32_t softid, int node_key, const char* path)
+int getMeasurementNodeIdForNode(int64_t* node_id, int64_t parent_id, uint32_t softid, int node_key, const char* path)
 {
     char text[8];
     snprintf(text, sizeof text, "%.6s", convertSoftIdToString(softid));
@@ -337,15 +390,15 @@ int getMeasurementNodeIdForNode(int32_t* node_id, int32_t parent_id, uint32_t so
              "select tbl_mast_nodes.node_id, tbl_mast_nodes.node_name, tbl_mast_nodes.node_parentid, "
              "tbl_mast_nodes.node_key, tbl_mast_nodes.node_order from tbl_mast_nodes inner join "
              "tbl_mast_categorydetail ON tbl_mast_nodes.node_id = tbl_mast_categorydetail.node_id where node_key=%d "
-             "and tbl_mast_nodes.node_parentid=%d and tbl_mast_categorydetail.soft_id='%s';",
+             "and tbl_mast_nodes.node_parentid=%" PRId64 " and tbl_mast_categorydetail.soft_id='%s';",
              node_key, parent_id, text);
     int rows = measurement_point_query(node_id, sql, path, __func__);
     if (node_verbose >= 1)
-        printf(" nodeid %d , softid \"%s\" \n \r", *node_id, text);
+        printf(" nodeid %" PRId64 " , softid \"%s\" \n \r", *node_id, text);
     return rows;
 }
 
-int getMeasurementNodeIdForNodeByKey(int32_t* node_id, int32_t parent_id, uint32_t softid, int node_key,
+int getMeasurementNodeIdForNodeByKey(int64_t* node_id, int64_t parent_id, uint32_t softid, int node_key,
                                      int parent_key, const char* path)
 {
     if (parent_key == 0)
@@ -357,27 +410,28 @@ int getMeasurementNodeIdForNodeByKey(int32_t* node_id, int32_t parent_id, uint32
              "select meas.node_id, meas.node_name, meas.node_parentid, meas.node_key, meas.node_order from "
              "tbl_mast_nodes meas inner join tbl_mast_categorydetail cat ON meas.node_id = cat.node_id inner join "
              "tbl_mast_nodes parent ON parent.node_id = meas.node_parentid where meas.node_key=%d and "
-             "parent.node_key=%d and meas.node_parentid=%d and cat.soft_id='%s';",
+             "parent.node_key=%d and meas.node_parentid=%" PRId64 " and cat.soft_id='%s';",
              node_key, parent_key, parent_id, text);
     int rows = measurement_point_query(node_id, sql, path, __func__);
     if (node_verbose >= 1)
-        printf("%s:  nodeid %d , softid \"%s\" \n \r", __func__, *node_id, text);
+        printf("%s:  nodeid %" PRId64 " , softid \"%s\" \n \r", __func__, *node_id, text);
     return rows;
 }
 
-int getSonId(int32_t parent_id, int node_key, const char* path, int32_t* son_id)
+int getSonId(int64_t parent_id, int node_key, const char* path, int64_t* son_id)
 {
     DbConnection c(path);
     if (!c.db)
         return -1;
     char sql[500];
-    snprintf(sql, sizeof sql, "select node_id from tbl_mast_nodes where node_parentid = %d and node_key = %d",
+    snprintf(sql, sizeof sql, "select node_id from tbl_mast_nodes where node_parentid = %" PRId64 " and node_key = %d",
              parent_id, node_key);
+    const char* who = __func__;
     int rows = 0;
-    bool ran = each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
-        printf("%s: oki %d", __func__, rows);
-        *son_id = sqlite3_column_int(s, 0);
-        printf("sonNode_id= %d\n", *son_id);
+    bool ran = each_row(c.db, who, sql, [&](sqlite3_stmt* s) {
+        printf("%s: oki %d", who, rows);
+        *son_id = sqlite3_column_int64(s, 0);
+        printf("sonNode_id= %" PRId64 "\n", *son_id);
         ++rows;
         return true;
     });
@@ -387,13 +441,13 @@ int getSonId(int32_t parent_id, int node_key, const char* path, int32_t* son_id)
     int result = rows == 1 ? 0 : -1;
     if (result != 0)
         printf("%s: err\n", __func__);
-    printf("OUT: return %d %s[sonNode_id: %d]\n", result, __func__, *son_id);
+    printf("OUT: return %d %s[sonNode_id: %" PRId64 "]\n", result, __func__, *son_id);
     return result;
 }
 
 // ---- Writes --------------------------------------------------------------------------------
 
-int insertNode(int32_t parent_id, const char* name, uint8_t node_key, uint8_t node_order, const char* path,
+int insertNode(int64_t parent_id, const char* name, uint8_t node_key, uint8_t node_order, const char* path,
                int64_t* new_id)
 {
     const DbValue values[] = {db_int(parent_id), db_int(node_key), db_text(name), db_int(node_order)};
@@ -402,7 +456,7 @@ int insertNode(int32_t parent_id, const char* name, uint8_t node_key, uint8_t no
         values, new_id);
 }
 
-int insertNodeWithId(int32_t node_id, int32_t parent_id, const char* name, uint8_t node_key, uint8_t node_order,
+int insertNodeWithId(int64_t node_id, int64_t parent_id, const char* name, uint8_t node_key, uint8_t node_order,
                      const char* path)
 {
     const DbValue values[] = {db_int(node_id), db_int(parent_id), db_int(node_key), db_text(name), db_int(node_order)};
@@ -412,7 +466,7 @@ int insertNodeWithId(int32_t node_id, int32_t parent_id, const char* name, uint8
                                     values);
 }
 
-int insertNodeInSession(DbSession* s, int32_t node_id, int32_t parent_id, const char* name, uint8_t node_key,
+int insertNodeInSession(DbSession* s, int64_t node_id, int64_t parent_id, const char* name, uint8_t node_key,
                         uint8_t node_order, int64_t* new_id)
 {
     const DbValue values[] = {node_id < 0 ? db_null() : db_int(node_id), db_int(parent_id), db_int(node_key),
@@ -424,7 +478,7 @@ int insertNodeInSession(DbSession* s, int32_t node_id, int32_t parent_id, const 
 }
 
 namespace {
-int insert_simple(int32_t parent_id, const char* name, uint8_t key, const char* path)
+int insert_simple(int64_t parent_id, const char* name, uint8_t key, const char* path)
 {
     if (insertNode(parent_id, name, key, 0, path) != 0) {
         printf("insert query failed.\n");
@@ -436,12 +490,12 @@ int insert_simple(int32_t parent_id, const char* name, uint8_t key, const char* 
 }
 }  // namespace
 
-int insertTreeNode(int32_t parent_id, const char* name, const char* path)
+int insertTreeNode(int64_t parent_id, const char* name, const char* path)
 {
     return insert_simple(parent_id, name, TreeNode, path);
 }
 
-int insertRootNode(int32_t parent_id, const char* name, const char* path)
+int insertRootNode(int64_t parent_id, const char* name, const char* path)
 {
     return insert_simple(parent_id, name, RootNode, path);
 }
@@ -449,7 +503,7 @@ int insertRootNode(int32_t parent_id, const char* name, const char* path)
 int updateNodeKey(NodeRecord node, const char* path)
 {
     char sql[100];
-    snprintf(sql, sizeof sql, "update tbl_mast_nodes set node_key=%d WHERE node_id='%d';", node.node_key, node.node_id);
+    snprintf(sql, sizeof sql, "update tbl_mast_nodes set node_key=%d WHERE node_id='%" PRId64 "';", node.node_key, node.node_id);
     if (run_query_database(path, sql) != 0) {
         printf("update query failed.\n");
         return -1;
@@ -473,14 +527,14 @@ int createNodeTable(const char* path)
     return 0;
 }
 
-int UpdateAllEPLevelsOnTree(int32_t parent_id, const char* path)
+int UpdateAllEPLevelsOnTree(int64_t parent_id, const char* path)
 {
     if (check_if_table_exists(path, "tbl_mast_nodes") != 0) {
         printf("table did not exist.\n");
         return -1;
     }
     constexpr int ROOM = 100;
-    int32_t ids[ROOM];
+    int64_t ids[ROOM];
     int n = scanChildNodeTree(parent_id, path, ids, ROOM);
     printf("%s: nr_nodes : %d \n", __func__, n);
     if (n <= 0) {
@@ -502,7 +556,7 @@ int UpdateAllEPLevelsOnTree(int32_t parent_id, const char* path)
             continue;
         print_tabs();
         if (node_write_verbose >= 1) {
-            printf("%s: found in parent %d: ", __func__, parent_id);
+            printf("%s: found in parent %" PRId64 ": ", __func__, parent_id);
             (void)printNode(child);
         }
         (void)UpdateAllEPLevelsOnTree(child.node_id, path);
@@ -516,8 +570,8 @@ int UpdateAllEPLevelsOnTree(int32_t parent_id, const char* path)
 int printNode(NodeRecord node)
 {
     printf("treenode ");
-    printf("ID %d, ", node.node_id);
-    printf("parentID %d, ", node.node_parentid);
+    printf("ID %" PRId64 ", ", node.node_id);
+    printf("parentID %" PRId64 ", ", node.node_parentid);
     printf("type ");
     switch (node.node_key) {
     case RootNode:
@@ -537,14 +591,14 @@ int printNode(NodeRecord node)
     return 0;
 }
 
-int PrintNodeTree(int32_t parent_id, const char* path)
+int PrintNodeTree(int64_t parent_id, const char* path)
 {
     if (check_if_table_exists(path, "tbl_mast_nodes") != 0) {
         printf("table did not exist.\n");
         return -1;
     }
     constexpr int ROOM = 100;
-    int32_t ids[ROOM];
+    int64_t ids[ROOM];
     int n = scanChildNodeTree(parent_id, path, ids, ROOM);
     if (n > 0)
         ++node_print_depth;
@@ -554,7 +608,7 @@ int PrintNodeTree(int32_t parent_id, const char* path)
         if (getChildNodeTree(parent_id, ids[i], path, &child) != 1)
             continue;
         print_tabs();
-        printf("%s: found in parent %d: ", __func__, parent_id);
+        printf("%s: found in parent %" PRId64 ": ", __func__, parent_id);
         (void)printNode(child);
         printf("\n");
         (void)PrintNodeTree(child.node_id, path);

@@ -25,6 +25,7 @@
 #include "db/database.h"
 
 #include <cstdint>
+#include <functional>
 
 enum NodeKey : uint8_t {
     RootNode = 0,
@@ -39,8 +40,8 @@ constexpr int32_t ROOT_PARENT_ID = 10000;         // parent id a root's NULL par
 constexpr int32_t FIRST_INSTRUMENT_NODE_ID = 10000;
 
 struct NodeRecord {
-    int32_t node_id;
-    int32_t node_parentid;
+    int64_t node_id;
+    int64_t node_parentid;
     uint8_t node_key;
     char node_name[NODE_NAME_SIZE];
 };
@@ -51,61 +52,68 @@ int loadNodeFromRow(sqlite3_stmt* stmt, NodeRecord* node);
 
 // ---- Queries ------------------------------------------------------------------------
 // 0 exactly one row loaded; -1 none or several; -100 no connection.
-int getNode(int32_t node_id, const char* path, NodeRecord* node);
+int getNode(int64_t node_id, const char* path, NodeRecord* node);
 // The node's parent id; 0 without such a row or for NULL; -100 no connection.
-int32_t GetParentIDFromNodeID(int32_t node_id, const char* path);
+int64_t GetParentIDFromNodeID(int64_t node_id, const char* path);
 // The node's key; -2 on failure (after "select query failed.").
-int getNodeKey(int32_t node_id, const char* path);
+int getNodeKey(int64_t node_id, const char* path);
 // The ids of the children (node_key not 0) in node_order at positions 1 to
 // n of ids, at most capacity - 1 of them; returns the number of children
 // (which may exceed what was stored); -100 no connection.
-int scanChildNodeTree(int32_t parent_id, const char* path, int32_t* ids, int capacity);
+int scanChildNodeTree(int64_t parent_id, const char* path, int64_t* ids, int capacity);
+// The children that scanChildNodeTree lists (at most max, in the same
+// order), each loaded as getChildNodeTree loads it and handed to take with
+// the number of its own children as CountChildNodeTree counts them (1 when
+// that count cannot run): three passes over the table for the whole list.
+// The children taken; -100 no connection.
+int getChildNodesOfNode(int64_t parent_id, int max, const char* path,
+                        const std::function<void(const NodeRecord& child, int children)>& take);
 // Number of children (node_key not 0); 1 when the count cannot run; -100.
-int CountChildNodeTree(int32_t parent_id, const char* path);
+int CountChildNodeTree(int64_t parent_id, const char* path);
 // Number of children with node_key 1, 5 or 6; -100 no connection.
-int scanForChildTreeNodes(int32_t parent_id, const char* path);
+int scanForChildTreeNodes(int64_t parent_id, const char* path);
 // 1 the child was loaded; 0 no such child; -100 no connection.
-int getChildNodeTree(int32_t parent_id, int32_t child_id, const char* path, NodeRecord* node);
+int getChildNodeTree(int64_t parent_id, int64_t child_id, const char* path, NodeRecord* node);
 // 0 exactly one root (the last root found stays in node); -1 otherwise.
 int getRootNodes(NodeRecord* node, const char* path);
 // End points (node_key 2) in node_order: at most max ids stored from
 // position 0, the total found in *total; returns the number stored.
-int getAllEPNodes(int* total, int max, int32_t* ids, const char* path);
+int getAllEPNodes(int* total, int max, int64_t* ids, const char* path);
 // As getAllEPNodes for the tree nodes (node_key 1); -1 statement not prepared.
-int getAllNodes(int* total, int max, int32_t* ids, const char* path);
+int getAllNodes(int* total, int max, int64_t* ids, const char* path);
 // The highest node id; 0 for an empty table; -1 not prepared; -100.
-int32_t getLatestNodeId(const char* path);
+int64_t getLatestNodeId(const char* path);
 // The measurement point of a sensor under a parent: the number of matching
 // children (the first one's id in *node_id); -1 none; -100 no connection.
-int getMeasurementNodeIdForNode(int32_t* node_id, int32_t parent_id, uint32_t softid, int node_key, const char* path);
+int getMeasurementNodeIdForNode(int64_t* node_id, int64_t parent_id, uint32_t softid, int node_key, const char* path);
 // As above, also requiring the parent's node_key when parent_key is not 0.
-int getMeasurementNodeIdForNodeByKey(int32_t* node_id, int32_t parent_id, uint32_t softid, int node_key,
+int getMeasurementNodeIdForNodeByKey(int64_t* node_id, int64_t parent_id, uint32_t softid, int node_key,
                                      int parent_key, const char* path);
 // 0 exactly one child of that key (its id in *son_id); -1 otherwise.
-int getSonId(int32_t parent_id, int node_key, const char* path, int32_t* son_id);
+int getSonId(int64_t parent_id, int node_key, const char* path, int64_t* son_id);
 
 // ---- Writes ---------------------------------------------------------------------------
 // The database assigns the id; the name is bound.  Results of
 // run_bound_query_database (0 done); *new_id receives the id the row got.
-int insertNode(int32_t parent_id, const char* name, uint8_t node_key, uint8_t node_order, const char* path,
+int insertNode(int64_t parent_id, const char* name, uint8_t node_key, uint8_t node_order, const char* path,
                int64_t* new_id = nullptr);
-int insertNodeWithId(int32_t node_id, int32_t parent_id, const char* name, uint8_t node_key, uint8_t node_order,
+int insertNodeWithId(int64_t node_id, int64_t parent_id, const char* name, uint8_t node_key, uint8_t node_order,
                      const char* path);
 // The same inside a running session (node_id < 0: the database assigns it).
-int insertNodeInSession(DbSession* s, int32_t node_id, int32_t parent_id, const char* name, uint8_t node_key,
+int insertNodeInSession(DbSession* s, int64_t node_id, int64_t parent_id, const char* name, uint8_t node_key,
                         uint8_t node_order, int64_t* new_id);
 // Tree node (key 1) and root (key 0) with node_order 0: 0 or -1.
-int insertTreeNode(int32_t parent_id, const char* name, const char* path);
-int insertRootNode(int32_t parent_id, const char* name, const char* path);
+int insertTreeNode(int64_t parent_id, const char* name, const char* path);
+int insertRootNode(int64_t parent_id, const char* name, const char* path);
 // Writes the record's node_key (as a number) for its node_id: 0 or -1.
 int updateNodeKey(NodeRecord node, const char* path);
 // The instrument's own definition of the table: 0 or -1.
 int createNodeTable(const char* path);
 // Marks every leaf below parent_id as an end point; -1 the table is missing.
-int UpdateAllEPLevelsOnTree(int32_t parent_id, const char* path);
+int UpdateAllEPLevelsOnTree(int64_t parent_id, const char* path);
 
 // ---- Prints ------------------------------------------------------------------------------
 int printNode(NodeRecord node);
-int PrintNodeTree(int32_t parent_id, const char* path);
+int PrintNodeTree(int64_t parent_id, const char* path);
 // Indentation depth of the tree prints (shared with the measurement tree print).
 extern int node_print_depth;

@@ -10,6 +10,7 @@
 #include "db/table_rows.h"
 #include "db/timestamp.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
@@ -35,12 +36,12 @@ int read_line(const char* path, const char* who, const char* sql, int index, Sur
 // The walk from a point up to the root: the names of the nodes found,
 // nearest first.  It ends at the root, at a node that is not found, at a
 // node already passed (a loop) or after seven nodes.
-int path_texts(int32_t node_id, char (*texts)[30], const char* path)
+int path_texts(int64_t node_id, char (*texts)[30], const char* path)
 {
     char names[SURVEY_PATH_TEXTS][NODE_NAME_SIZE];
-    int32_t seen[SURVEY_PATH_TEXTS];
+    int64_t seen[SURVEY_PATH_TEXTS];
     int n = 0;
-    int32_t id = node_id;
+    int64_t id = node_id;
     while (n < SURVEY_PATH_TEXTS) {
         bool loop = false;
         for (int i = 0; i < n; ++i)
@@ -124,7 +125,7 @@ int Survey_GetNrMeasForSurveyItemBasedOnInterval(int32_t ln_id, const char* path
         return -1;
     CategoryDetail detail{};
     if (CategoryDetail_GetDetailOnNodeID(item.node_id, &detail, path) != 1) {
-        printf("%s: Could not get category detail of nodeID %d.\n", __func__, item.node_id);
+        printf("%s: Could not get category detail of nodeID %" PRId64 ".\n", __func__, item.node_id);
         return -1;
     }
     char now_text[100];
@@ -147,7 +148,7 @@ int Survey_GetNrMeasForSurveyItemBasedOnInterval(int32_t ln_id, const char* path
     }
     time_t limit = static_cast<time_t>(now - static_cast<int64_t>(detail.cat_intervel) * unit);
     bool all = detail.cat_intervel == 0;
-    int32_t node = item.node_id;
+    int64_t node = item.node_id;
     const MeasClassTable* table = meas_class_table(getSoftIdClass(detail.soft_id));
     if (!table)
         return 1;
@@ -253,7 +254,7 @@ int MeasSurvey_PrintSurveyItem(SurveyItem item)
 {
     printf("ID %d ", item.ln_id);
     printf("list_id %d ", item.lst_id);
-    printf("node_id %d\n", item.node_id);
+    printf("node_id %" PRId64 "\n", item.node_id);
     return 0;
 }
 

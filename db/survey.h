@@ -29,7 +29,7 @@ constexpr int SURVEY_PATH_TEXTS = 7;
 struct SurveyItem {
     int32_t ln_id;
     int32_t lst_id;
-    int32_t node_id;
+    int64_t node_id;
 };
 
 struct SurveyList {

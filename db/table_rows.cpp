@@ -8,6 +8,7 @@
 #include "db/timestamp.h"
 #include "db/ultrabasic.h"
 
+#include <cinttypes>
 #include <cmath>
 #include <cstdarg>
 #include <iconv.h>
@@ -119,6 +120,16 @@ bool db_col_int(sqlite3_stmt* s, int col, int32_t* out, const char* who, const c
         return false;
     }
     *out = static_cast<int32_t>(sqlite3_column_int64(s, col));
+    return true;
+}
+
+bool db_col_int(sqlite3_stmt* s, int col, int64_t* out, const char* who, const char* ordinal)
+{
+    if (sqlite3_column_type(s, col) != SQLITE_INTEGER) {
+        printf("%s: %s column type isn't INTEGER! Cannot parse correctly.\n", who, ordinal);
+        return false;
+    }
+    *out = sqlite3_column_int64(s, col);
     return true;
 }
 
@@ -263,20 +274,20 @@ int count_on(const MeasTable& t, const char* who, const char* sql, const char* p
 
 }  // namespace
 
-int meas_scan(const MeasTable& t, const char* who, int32_t node_id, const char* path)
+int meas_scan(const MeasTable& t, const char* who, int64_t node_id, const char* path)
 {
     char sql[100];
-    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%d';", t.table, node_id))
+    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%" PRId64 "';", t.table, node_id))
         return 0;
     return count_on(t, who, sql, path);
 }
 
-int meas_scan_younger(const MeasTable& t, const char* who, int32_t node_id, time_t when, const char* path)
+int meas_scan_younger(const MeasTable& t, const char* who, int64_t node_id, time_t when, const char* path)
 {
     char text[TIMESTAMP_TEXT_SIZE];
     (void)convertTimestampToString(when, text);
     char sql[300];
-    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%d' and mes_datetime>'%s';", t.table, node_id,
+    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%" PRId64 "' and mes_datetime>'%s';", t.table, node_id,
                    text))
         return 0;
     return count_on(t, who, sql, path);
@@ -291,10 +302,10 @@ int meas_total(const MeasTable& t, const char* who, const char* path)
     return db_count_value(c.db, who, sql, *t.verbose);
 }
 
-int meas_remove(const MeasTable& t, const char* who, int32_t mes_id, const char* path)
+int meas_remove(const MeasTable& t, const char* who, int64_t mes_id, const char* path)
 {
     char sql[100];
-    if (!db_format(sql, sizeof sql, "delete from %s where mes_id='%d';", t.table, mes_id))
+    if (!db_format(sql, sizeof sql, "delete from %s where mes_id='%" PRId64 "';", t.table, mes_id))
         return 1;
     printf("%s: entering (qry=%s).\n", who, sql);
     if (*t.verbose > 1)
@@ -314,7 +325,7 @@ int meas_dump(const MeasTable& t, const char* who, const char* path)
     return db_dump_rows(c.db, who, sql, *t.verbose);
 }
 
-int meas_fake_nodes(const char* who, const char* path, int32_t* ids, int room)
+int meas_fake_nodes(const char* who, const char* path, int64_t* ids, int room)
 {
     int total = 0;
     int fetched = getAllEPNodes(&total, room, ids, path);
@@ -404,4 +415,4 @@ void db_utf8_to_cp1252(const char* utf8, size_t in_limit, char* out, size_t out_
     iconv_close(cd);
 }
 
-int32_t meas_fake_node(const int32_t* ids, int n) { return ids[random_int_1_to_n(n) - 1]; }
+int64_t meas_fake_node(const int64_t* ids, int n) { return ids[random_int_1_to_n(n) - 1]; }

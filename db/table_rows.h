@@ -13,6 +13,7 @@
 
 #include "db/database.h"
 
+#include <cinttypes>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -90,6 +91,8 @@ struct DbOwnConnection {
 
 // INTEGER only: "%s: %s column type isn't INTEGER! Cannot parse correctly.\n".
 bool db_col_int(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal);
+// The same for a 64-bit id, kept whole.
+bool db_col_int(sqlite3_stmt* s, int col, int64_t* out, const char* who, const char* ordinal);
 // INTEGER only, a negative value read as 0.
 bool db_col_int_not_negative(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal);
 // FLOAT only: "%s: %s column type isn't FLOAT! Cannot parse correctly.\n".
@@ -140,27 +143,27 @@ struct MeasConnection {
 };
 
 // Rows of the point: the count; 0 not prepared; -1 no connection.
-int meas_scan(const MeasTable& t, const char* who, int32_t node_id, const char* path);
+int meas_scan(const MeasTable& t, const char* who, int64_t node_id, const char* path);
 // Rows of the point later than when (compared as timestamp texts).
-int meas_scan_younger(const MeasTable& t, const char* who, int32_t node_id, time_t when, const char* path);
+int meas_scan_younger(const MeasTable& t, const char* who, int64_t node_id, time_t when, const char* path);
 // The rows of the table; -1 otherwise.
 int meas_total(const MeasTable& t, const char* who, const char* path);
 // "delete ... where mes_id='%d';": the step result; 1 not prepared; -100.
-int meas_remove(const MeasTable& t, const char* who, int32_t mes_id, const char* path);
+int meas_remove(const MeasTable& t, const char* who, int64_t mes_id, const char* path);
 // Every row: the rows plus one; -1.
 int meas_dump(const MeasTable& t, const char* who, const char* path);
 
 // The order-th row of the point (from 1): 0 loaded; 1 none; -1 refused
 // (after "%s: Could not load measurement from this row (rc=%d).\n"); -100.
 template <typename R>
-int meas_get_nth(const MeasTable& t, const char* who, int32_t node_id, int order, const char* path, R* rec,
+int meas_get_nth(const MeasTable& t, const char* who, int64_t node_id, int order, const char* path, R* rec,
                  int (*load)(sqlite3_stmt*, R*))
 {
     MeasConnection c(t, path, who);
     if (!c.db)
         return -100;
     char sql[100];
-    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%d';", t.table, node_id))
+    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%" PRId64 "';", t.table, node_id))
         return 1;
     int result = 1, count = 0;
     db_each_row(c.db, who, sql, *t.verbose, [&](sqlite3_stmt* s) {
@@ -179,24 +182,60 @@ int meas_get_nth(const MeasTable& t, const char* who, int32_t node_id, int order
     return result;
 }
 
+// Every row of sql in one pass, in the order the steps give them: each
+// row the loader takes goes to take, which returns false to stop; a
+// refused row is left out after "%s: Could not load measurement from this
+// row (rc=%d).\n".  The rows taken; -1 not prepared.
+template <typename R, typename F>
+int db_each_loaded(sqlite3* db, const char* who, const char* sql, int verbose, int (*load)(sqlite3_stmt*, R*), F take)
+{
+    int taken = 0;
+    bool ran = db_each_row(db, who, sql, verbose, [&](sqlite3_stmt* s) {
+        R rec{};
+        int rc = load(s, &rec);
+        if (rc != 0) {
+            printf("%s: Could not load measurement from this row (rc=%d).\n", who, rc);
+            return true;
+        }
+        ++taken;
+        return static_cast<bool>(take(rec));
+    });
+    return ran ? taken : -1;
+}
+
+// The rows meas_get_nth counts, all of them in one pass and in the same
+// order (db_each_loaded); -100 no connection.
+template <typename R, typename F>
+int meas_each_of_node(const MeasTable& t, const char* who, int64_t node_id, const char* path,
+                      int (*load)(sqlite3_stmt*, R*), F take)
+{
+    MeasConnection c(t, path, who);
+    if (!c.db)
+        return -100;
+    char sql[100];
+    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%" PRId64 "';", t.table, node_id))
+        return -1;
+    return db_each_loaded(c.db, who, sql, *t.verbose, load, take);
+}
+
 // The one row selected by key_column = id: 0; -1 none, more than one
 // ("%s: ERROR more then one row found with ID %d, not unique!\n.") or
 // refused; -100.
 template <typename R>
-int meas_get_single(const MeasTable& t, const char* who, const char* key_column, int32_t id, const char* path, R* rec,
+int meas_get_single(const MeasTable& t, const char* who, const char* key_column, int64_t id, const char* path, R* rec,
                     int (*load)(sqlite3_stmt*, R*))
 {
     MeasConnection c(t, path, who);
     if (!c.db)
         return -100;
     char sql[100];
-    if (!db_format(sql, sizeof sql, "select * from %s where %s='%d';", t.table, key_column, id))
+    if (!db_format(sql, sizeof sql, "select * from %s where %s='%" PRId64 "';", t.table, key_column, id))
         return -1;
     int rows = 0;
     bool refused = false;
     db_each_row(c.db, who, sql, *t.verbose, [&](sqlite3_stmt* s) {
         if (++rows > 1) {
-            printf("%s: ERROR more then one row found with ID %d, not unique!\n.", who, id);
+            printf("%s: ERROR more then one row found with ID %" PRId64 ", not unique!\n.", who, id);
             return false;
         }
         refused = load(s, rec) != 0;
@@ -207,18 +246,18 @@ int meas_get_single(const MeasTable& t, const char* who, const char* key_column,
 
 // Up to 50 end-point ids for demo rows: their number, or -1 after the
 // family's lines (node query failed, no end points).
-int meas_fake_nodes(const char* who, const char* path, int32_t* ids, int room);
+int meas_fake_nodes(const char* who, const char* path, int64_t* ids, int room);
 // A random demo time: "200%d-%02d-%02d %02d:%02d:%02d" of 2006 or 2007.
 time_t meas_fake_time();
 // One of the n end points, chosen at random.
-int32_t meas_fake_node(const int32_t* ids, int n);
+int64_t meas_fake_node(const int64_t* ids, int n);
 // Nineteen demo rows, each written by write(node_id) for a random end
 // point of the database: 0; -1 no end points; the first write's result
 // other than 0.
 template <typename Write>
 int meas_fake_rows(const char* who, const char* path, Write write)
 {
-    int32_t ids[50];
+    int64_t ids[50];
     int n = meas_fake_nodes(who, path, ids, 50);
     if (n < 0)
         return -1;

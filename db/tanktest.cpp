@@ -6,6 +6,7 @@
 #include "db/table_rows.h"
 #include "db/timestamp.h"
 
+#include <cinttypes>
 #include <cstdio>
 
 namespace {
@@ -35,6 +36,14 @@ int nth_of(const char* path, const char* who, const char* sql, int n, UltraBasic
     return result;
 }
 
+int list_of(const char* path, const char* who, const char* sql, const std::function<bool(const UltraBasicMeasurement&)>& take)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    return db_each_loaded(c.db, who, sql, tanktest_verbose, loadUltraBasicMeasFromRow, take);
+}
+
 // The reference and reading inserts: 0 built; -1 the time has no text form.
 int reading_insert(const char* who, UltraBasicMeasurement m, bool reading, char* sql, size_t size, bool* fits)
 {
@@ -57,7 +66,7 @@ int reading_insert(const char* who, UltraBasicMeasurement m, bool reading, char*
                           "insert into tbl_tran_measur_qvkRefbasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
                           "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
                           "mes_instserial, mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, "
-                          "mes_samplerate) values ( %d, %d, '%s', %s, %s, %s, %d, %d, %d, '%s', %d, %d, null, '%s', "
+                          "mes_samplerate) values ( %" PRId64 ", %d, '%s', %s, %s, %s, %d, %d, %d, '%s', %d, %d, null, '%s', "
                           "%s, %d, %d);",
                           m.node_id, m.mes_flag, softid, rms, peak, amp, m.mes_filter, m.mes_resonant, m.mes_mixer,
                           when, m.mes_senserial, m.mes_instserial, calibration, realpeak, m.mes_recordtime,
@@ -67,8 +76,8 @@ int reading_insert(const char* who, UltraBasicMeasurement m, bool reading, char*
                           "insert into tbl_tran_measur_qvktestbasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
                           "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
                           "mes_instserial, mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, "
-                          "mes_samplerate,sum_mes_id) values ( %d, %d, '%s', %s, %s, %s, %d, %d, %d, '%s', %d, %d, "
-                          "null, '%s', %s, %d, %d, %d);",
+                          "mes_samplerate,sum_mes_id) values ( %" PRId64 ", %d, '%s', %s, %s, %s, %d, %d, %d, '%s', %d, %d, "
+                          "null, '%s', %s, %d, %d, %" PRId64 ");",
                           m.node_id, m.mes_flag, softid, rms, peak, amp, m.mes_filter, m.mes_resonant, m.mes_mixer,
                           when, m.mes_senserial, m.mes_instserial, calibration, realpeak, m.mes_recordtime,
                           m.mes_samplerate, m.mes_id);
@@ -82,7 +91,7 @@ bool summary_insert(const UltraBasicMeasurement& m, char* sql, size_t size)
     return db_format(sql, size,
                      "insert into tbl_tran_measur_qvktestsummary (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
                      "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
-                     "mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) select %d,%d, '%s', "
+                     "mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) select %" PRId64 ",%d, '%s', "
                      "max(mes_rms), max(mes_peak),?1,%d,%d,%d, min(mes_datetime), %d, %d, '%s', min(mes_inslcdate), "
                      "max(mes_realpeak), sum(mes_recordtime), %d from tbl_tran_measur_qvktestbasic where node_id = "
                      "-1000;",
@@ -90,9 +99,9 @@ bool summary_insert(const UltraBasicMeasurement& m, char* sql, size_t size)
                      m.mes_senserial, m.mes_instserial, "2008-01-01 00:00:00", m.mes_samplerate);
 }
 
-void attach_statement(int32_t node_id, int32_t summary_id, char (&sql)[500])
+void attach_statement(int64_t node_id, int64_t summary_id, char (&sql)[500])
 {
-    snprintf(sql, sizeof sql, "update tbl_tran_measur_qvktestbasic set node_id = %d, sum_mes_id = %d where node_id = -1000",
+    snprintf(sql, sizeof sql, "update tbl_tran_measur_qvktestbasic set node_id = %" PRId64 ", sum_mes_id = %" PRId64 " where node_id = -1000",
              node_id, summary_id);
 }
 
@@ -111,38 +120,55 @@ double statistic(const char* path, const char* sql)
 
 // ---- Reads --------------------------------------------------------------------------
 
-int scanQvkRefBasicMeasTree(int32_t node_id, const char* path)
+int scanQvkRefBasicMeasTree(int64_t node_id, const char* path)
 {
     char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_qvkrefbasic where node_id='%d' and mes_flag<>3;", node_id);
+    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_qvkrefbasic where node_id='%" PRId64 "' and mes_flag<>3;", node_id);
     return count_of(path, __func__, sql);
 }
 
-int getQvkRefBasicMeasFromTree(int32_t node_id, int n, const char* path, UltraBasicMeasurement* m)
+int getQvkRefBasicMeasFromTree(int64_t node_id, int n, const char* path, UltraBasicMeasurement* m)
 {
     char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_qvkrefbasic where node_id='%d' and mes_flag<>3;", node_id);
+    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_qvkrefbasic where node_id='%" PRId64 "' and mes_flag<>3;", node_id);
     return nth_of(path, __func__, sql, n, m);
 }
 
-int scanQvkTestSummaryMeasTree(int32_t node_id, const char* path)
+int getQvkRefBasicMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const UltraBasicMeasurement&)>& take)
+{
+    char sql[100];
+    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_qvkrefbasic where node_id='%" PRId64 "' and mes_flag<>3;", node_id);
+    return list_of(path, __func__, sql, take);
+}
+
+int scanQvkTestSummaryMeasTree(int64_t node_id, const char* path)
 {
     char sql[200];
     snprintf(sql, sizeof sql,
-             "select * from tbl_tran_measur_qvktestsummary where node_id='%d' and mes_flag<>3 and mes_softid like "
+             "select * from tbl_tran_measur_qvktestsummary where node_id='%" PRId64 "' and mes_flag<>3 and mes_softid like "
              "'0x06__';",
              node_id);
     return count_of(path, __func__, sql);
 }
 
-int getQvkTestSummaryMeasFromTree(int32_t node_id, int n, const char* path, UltraBasicMeasurement* m)
+int getQvkTestSummaryMeasFromTree(int64_t node_id, int n, const char* path, UltraBasicMeasurement* m)
 {
     char sql[200];
     snprintf(sql, sizeof sql,
-             "select * from tbl_tran_measur_qvktestsummary where node_id='%d' and mes_flag<>3 and mes_softid like "
+             "select * from tbl_tran_measur_qvktestsummary where node_id='%" PRId64 "' and mes_flag<>3 and mes_softid like "
              "'0x06__';",
              node_id);
     return nth_of(path, __func__, sql, n, m);
+}
+
+int getQvkTestSummaryMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const UltraBasicMeasurement&)>& take)
+{
+    char sql[200];
+    snprintf(sql, sizeof sql,
+             "select * from tbl_tran_measur_qvktestsummary where node_id='%" PRId64 "' and mes_flag<>3 and mes_softid like "
+             "'0x06__';",
+             node_id);
+    return list_of(path, __func__, sql, take);
 }
 
 // ---- Writes --------------------------------------------------------------------------
@@ -176,11 +202,11 @@ int createQvkIntervalSummaryMeasurement(UltraBasicMeasurement m, const char* pat
     if (meas_run_insert(path, sql, summary_insert(m, sql, sizeof sql), sensitivity) != 0)
         return -2;
     if (tanktest_verbose >= 1)
-        printf("%s: inserted summary measurement with nodeid '%d'\n", __func__, m.node_id);
+        printf("%s: inserted summary measurement with nodeid '%" PRId64 "'\n", __func__, m.node_id);
     return 0;
 }
 
-int getLastQvkIntervalSummaryId(const char* path)
+int64_t getLastQvkIntervalSummaryId(const char* path)
 {
     const char* sql = "SELECT seq FROM sqlite_sequence where name='tbl_tran_measur_qvktestsummary';";
     double value = 0;
@@ -189,9 +215,9 @@ int getLastQvkIntervalSummaryId(const char* path)
         db_log_error(sql);
         return -2;
     }
-    int id = static_cast<int>(db_to_int64(value));
+    int64_t id = db_to_int64(value);
     if (tanktest_verbose >= 1)
-        printf("%s: select last tbl_tran_measur_qvktestsummary ID = '%d'\n", __func__, id);
+        printf("%s: select last tbl_tran_measur_qvktestsummary ID = '%" PRId64 "'\n", __func__, id);
     return id;
 }
 
@@ -237,10 +263,10 @@ int createQvkTestMeasurement(UltraBasicMeasurement m, const char* path)
         db_log_error(summary);
         return -2;
     }
-    m.mes_id = static_cast<int32_t>(summary_id);
+    m.mes_id = summary_id;
     if (tanktest_verbose >= 1) {
-        printf("%s: inserted QVK master measurement with nodeid '%d'\n", who, m.node_id);
-        printf("%s: m.ID=%d\n", who, m.mes_id);
+        printf("%s: inserted QVK master measurement with nodeid '%" PRId64 "'\n", who, m.node_id);
+        printf("%s: m.ID=%" PRId64 "\n", who, m.mes_id);
     }
     char attach[500];
     attach_statement(m.node_id, m.mes_id, attach);
@@ -251,58 +277,58 @@ int createQvkTestMeasurement(UltraBasicMeasurement m, const char* path)
         return -2;
     }
     if (tanktest_verbose >= 1)
-        printf("%s: updated QVK detail measurements with nodeid '-1000' to nodeid '%d'\n", who, m.node_id);
+        printf("%s: updated QVK detail measurements with nodeid '-1000' to nodeid '%" PRId64 "'\n", who, m.node_id);
     return 0;
 }
 
 // ---- Interval statistics ---------------------------------------------------------------
 
-double MeasQvkInterval_MaxRMSMaximum(int32_t node_id, const char* path)
+double MeasQvkInterval_MaxRMSMaximum(int64_t node_id, const char* path)
 {
     char sql[500];
-    snprintf(sql, sizeof sql, "select max(mes_peak) from tbl_tran_measur_qvktestbasic where node_id = %d;", node_id);
+    snprintf(sql, sizeof sql, "select max(mes_peak) from tbl_tran_measur_qvktestbasic where node_id = %" PRId64 ";", node_id);
     double v = statistic(path, sql);
     if (tanktest_verbose >= 1)
-        printf("%s: Maximum maxRMS '%f', node_id '%d'\n", __func__, v, node_id);
+        printf("%s: Maximum maxRMS '%f', node_id '%" PRId64 "'\n", __func__, v, node_id);
     return v;
 }
 
-double MeasQvkInterval_Timespan(int32_t node_id, const char* path)
+double MeasQvkInterval_Timespan(int64_t node_id, const char* path)
 {
     char sql[500];
     snprintf(sql, sizeof sql,
              "select ((strftime('%%s',max(mes_datetime)) - strftime('%%s',min(mes_datetime)))+1) from "
-             "tbl_tran_measur_qvktestbasic where node_id = %d;",
+             "tbl_tran_measur_qvktestbasic where node_id = %" PRId64 ";",
              node_id);
     double v = statistic(path, sql);
     if (tanktest_verbose >= 1)
-        printf("%s: Timespan '%f', node_id '%d'\n", __func__, v, node_id);
+        printf("%s: Timespan '%f', node_id '%" PRId64 "'\n", __func__, v, node_id);
     return v;
 }
 
-double MeasQvkInterval_Records(int32_t node_id, const char* path)
+double MeasQvkInterval_Records(int64_t node_id, const char* path)
 {
     char sql[500];
-    snprintf(sql, sizeof sql, "select count(0) from tbl_tran_measur_qvktestbasic where node_id = %d;", node_id);
+    snprintf(sql, sizeof sql, "select count(0) from tbl_tran_measur_qvktestbasic where node_id = %" PRId64 ";", node_id);
     double v = statistic(path, sql);
     if (tanktest_verbose >= 1)
-        printf("%s: Counter '%f', node_id '%d'\n", __func__, v, node_id);
+        printf("%s: Counter '%f', node_id '%" PRId64 "'\n", __func__, v, node_id);
     return v;
 }
 
-int MeasQvkInterval_CleanMeasurements(int32_t node_id, const char* path)
+int MeasQvkInterval_CleanMeasurements(int64_t node_id, const char* path)
 {
     const char* tables[] = {"tbl_tran_measur_qvktestbasic", "tbl_tran_measur_qvktestsummary"};
     for (const char* table : tables) {
         char sql[500];
-        snprintf(sql, sizeof sql, "delete from %s where node_id = %d;", table, node_id);
+        snprintf(sql, sizeof sql, "delete from %s where node_id = %" PRId64 ";", table, node_id);
         if (run_query_database(path, sql) != 0) {
             printf("delete query failed.\n");
             db_log_error(sql);
             return -2;
         }
         if (tanktest_verbose >= 1)
-            printf("%s: all measurements with nodeid '%d' deleted.'\n", __func__, node_id);
+            printf("%s: all measurements with nodeid '%" PRId64 "' deleted.'\n", __func__, node_id);
     }
     return 0;
 }

@@ -27,13 +27,22 @@
 #include "db/ultrabasic.h"
 
 #include <cstdint>
+#include <functional>
 
 constexpr int32_t QVK_PENDING_NODE = -1000;
 
-int scanQvkRefBasicMeasTree(int32_t node_id, const char* path);
-int getQvkRefBasicMeasFromTree(int32_t node_id, int n, const char* path, UltraBasicMeasurement* m);
-int scanQvkTestSummaryMeasTree(int32_t node_id, const char* path);
-int getQvkTestSummaryMeasFromTree(int32_t node_id, int n, const char* path, UltraBasicMeasurement* m);
+int scanQvkRefBasicMeasTree(int64_t node_id, const char* path);
+int getQvkRefBasicMeasFromTree(int64_t node_id, int n, const char* path, UltraBasicMeasurement* m);
+// List of the point: every row the n-th read counts, in one pass and in
+// the same order, each to take (false stops).  The rows taken; -1 not
+// prepared; -100 no connection.
+int getQvkRefBasicMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const UltraBasicMeasurement&)>& take);
+int scanQvkTestSummaryMeasTree(int64_t node_id, const char* path);
+int getQvkTestSummaryMeasFromTree(int64_t node_id, int n, const char* path, UltraBasicMeasurement* m);
+// List of the point: every row the n-th read counts, in one pass and in
+// the same order, each to take (false stops).  The rows taken; -1 not
+// prepared; -100 no connection.
+int getQvkTestSummaryMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const UltraBasicMeasurement&)>& take);
 // A reference measurement: 0; -1 the time has no text form; -2 not stored.
 [[nodiscard]] int createQvkBasicMeasurement(UltraBasicMeasurement m, const char* path);
 // One reading of a test (node_id -1000 for a pending one): 0; -1; -2.
@@ -44,13 +53,13 @@ int getQvkTestSummaryMeasFromTree(int32_t node_id, int n, const char* path, Ultr
 // The summary insert alone: 0; -2.
 [[nodiscard]] int createQvkIntervalSummaryMeasurement(UltraBasicMeasurement m, const char* path);
 // The last id given to a summary row (sqlite_sequence); -2 on failure.
-int getLastQvkIntervalSummaryId(const char* path);
+int64_t getLastQvkIntervalSummaryId(const char* path);
 // Attaches the pending readings to node m.node_id and summary m.mes_id: 0; -2.
 [[nodiscard]] int saveQvkIntervalDetailMeasurements(UltraBasicMeasurement m, const char* path);
 // Statistics of a node's readings; -2.0 on failure (no readings included
 // for the first two).
-double MeasQvkInterval_MaxRMSMaximum(int32_t node_id, const char* path);
-double MeasQvkInterval_Timespan(int32_t node_id, const char* path);
-double MeasQvkInterval_Records(int32_t node_id, const char* path);
+double MeasQvkInterval_MaxRMSMaximum(int64_t node_id, const char* path);
+double MeasQvkInterval_Timespan(int64_t node_id, const char* path);
+double MeasQvkInterval_Records(int64_t node_id, const char* path);
 // Removes a node's readings and summaries: 0; -2.
-[[nodiscard]] int MeasQvkInterval_CleanMeasurements(int32_t node_id, const char* path);
+[[nodiscard]] int MeasQvkInterval_CleanMeasurements(int64_t node_id, const char* path);

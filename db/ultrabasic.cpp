@@ -7,6 +7,7 @@
 #include "db/table_rows.h"
 #include "db/timestamp.h"
 
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,12 +36,12 @@ int loadUltraBasicMeasFromRow(sqlite3_stmt* s, UltraBasicMeasurement* m)
         printf("%s: 1st column type isn't INTEGER! Cannot parse correctly.\n", who);
         return -1;
     }
-    m->mes_id = sqlite3_column_int(s, 0);
+    m->mes_id = sqlite3_column_int64(s, 0);
     if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) {
         printf("%s: 2nd column type isn't INTEGER! Cannot parse correctly.\n", who);
         return -1;
     }
-    m->node_id = sqlite3_column_int(s, 1);
+    m->node_id = sqlite3_column_int64(s, 1);
     if (sqlite3_column_type(s, 2) != SQLITE_INTEGER) {
         printf("%s: 3rd column type isn't INTEGER! Cannot parse correctly.\n", who);
         return -1;
@@ -106,30 +107,30 @@ int loadUltraBasicMeasFromRow(sqlite3_stmt* s, UltraBasicMeasurement* m)
 
 // ---- Reads --------------------------------------------------------------------------------
 
-int scanUltraBasicMeasTree(int32_t node_id, const char* path)
+int scanUltraBasicMeasTree(int64_t node_id, const char* path)
 {
     char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where node_id='%d' and mes_flag<>3;", node_id);
+    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where node_id='%" PRId64 "' and mes_flag<>3;", node_id);
     return db_count_rows(path, __func__, sql, ultrabasic_verbose);
 }
 
-int scanUltraBasicMeasTreeYoungerThenDate(int32_t node_id, time_t t, const char* path)
+int scanUltraBasicMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path)
 {
     char when[TIMESTAMP_TEXT_SIZE];
     (void)convertTimestampToString(t, when);
     char sql[300];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where node_id='%d' and mes_datetime>'%s';",
+    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where node_id='%" PRId64 "' and mes_datetime>'%s';",
              node_id, when);
     return db_count_rows(path, __func__, sql, ultrabasic_verbose);
 }
 
-int getUltraBasicMeasFromTree(int32_t node_id, int n, const char* path, UltraBasicMeasurement* m)
+int getUltraBasicMeasFromTree(int64_t node_id, int n, const char* path, UltraBasicMeasurement* m)
 {
     DbConnection c(path);
     if (!c.db)
         return -100;
     char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where node_id='%d' and mes_flag<>3;", node_id);
+    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where node_id='%" PRId64 "' and mes_flag<>3;", node_id);
     int result = 1, count = 0;
     db_each_row(c.db, __func__, sql, ultrabasic_verbose, [&](sqlite3_stmt* s) {
         if (++count != n)
@@ -146,18 +147,28 @@ int getUltraBasicMeasFromTree(int32_t node_id, int n, const char* path, UltraBas
     return result;
 }
 
-int getUltraBasicMeasurement(int32_t mes_id, const char* path, UltraBasicMeasurement* m)
+int getUltraBasicMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const UltraBasicMeasurement&)>& take)
 {
     DbConnection c(path);
     if (!c.db)
         return -100;
     char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where mes_id='%d';", mes_id);
+    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where node_id='%" PRId64 "' and mes_flag<>3;", node_id);
+    return db_each_loaded(c.db, __func__, sql, ultrabasic_verbose, loadUltraBasicMeasFromRow, take);
+}
+
+int getUltraBasicMeasurement(int64_t mes_id, const char* path, UltraBasicMeasurement* m)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    char sql[100];
+    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where mes_id='%" PRId64 "';", mes_id);
     int rows = 0;
     bool refused = false;
     db_each_row(c.db, __func__, sql, ultrabasic_verbose, [&](sqlite3_stmt* s) {
         if (++rows > 1) {
-            printf("%s: ERROR more then one row found with ID %d, not unique!\n.", "getUltraBasicMeasurement", mes_id);
+            printf("%s: ERROR more then one row found with ID %" PRId64 ", not unique!\n.", "getUltraBasicMeasurement", mes_id);
             return false;
         }
         if (loadUltraBasicMeasFromRow(s, m) != 0) {
@@ -190,7 +201,7 @@ int printUltraBasicMeasurement(UltraBasicMeasurement)
     return 0;
 }
 
-int PrintEPNodeTree(int32_t node_id, const char* path)
+int PrintEPNodeTree(int64_t node_id, const char* path)
 {
     if (check_if_table_exists(path, "tbl_mast_nodes") != 0) {
         printf("table did not exist.\n");
@@ -203,7 +214,7 @@ int PrintEPNodeTree(int32_t node_id, const char* path)
         for (int t = 0; t < node_print_depth; ++t)
             printf("\t");
         if (getUltraBasicMeasFromTree(node_id, i, path, &m) == 0) {
-            printf("%s: found in nodeID %d measurement : ", __func__, node_id);
+            printf("%s: found in nodeID %" PRId64 " measurement : ", __func__, node_id);
             (void)printUltraBasicMeasurement(m);
             printf("\n");
         } else {
@@ -214,14 +225,14 @@ int PrintEPNodeTree(int32_t node_id, const char* path)
     return 0;
 }
 
-int PrintNodeMeasTree(int32_t parent_id, const char* path)
+int PrintNodeMeasTree(int64_t parent_id, const char* path)
 {
     if (check_if_table_exists(path, "tbl_mast_nodes") != 0) {
         printf("table did not exist.\n");
         return -1;
     }
     constexpr int ROOM = 100;
-    int32_t ids[ROOM];
+    int64_t ids[ROOM];
     int n = scanChildNodeTree(parent_id, path, ids, ROOM);
     if (n > 0)
         ++node_print_depth;
@@ -231,7 +242,7 @@ int PrintNodeMeasTree(int32_t parent_id, const char* path)
             continue;
         for (int t = 0; t < node_print_depth; ++t)
             printf("\t");
-        printf("%s: found in parent %d: ", __func__, parent_id);
+        printf("%s: found in parent %" PRId64 ": ", __func__, parent_id);
         (void)printNode(child);
         printf("\n");
         if (child.node_key == TreeNode)
@@ -280,7 +291,7 @@ int createUltraBasicMeasurement(UltraBasicMeasurement m, const char* path)
         n = snprintf(sql, sizeof sql,
                      "insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
                      "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
-                     "mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) values ( %d, %d, "
+                     "mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) values ( %" PRId64 ", %d, "
                      "'%s', %s, %s, %s, %d, %d, %d, '%s', %d, %d, null, '%s', %s, %d, %d);",
                      m.node_id, m.mes_flag, softid, db_real_text(rms, sizeof rms, m.mes_rms),
                      db_real_text(peak, sizeof peak, m.mes_peak), db_real_text(amp, sizeof amp, m.mes_sensivity),
@@ -292,7 +303,7 @@ int createUltraBasicMeasurement(UltraBasicMeasurement m, const char* path)
                      "insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
                      "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
                      "mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate, mes_grease_id, "
-                     "mes_greasegun_id, mes_nb_grease_shot, mes_lube_alarm_status) values ( %d, %d, '%s', %s, %s, %s, "
+                     "mes_greasegun_id, mes_nb_grease_shot, mes_lube_alarm_status) values ( %" PRId64 ", %d, '%s', %s, %s, %s, "
                      "%d, %d, %d, '%s', %d, %d, null, '%s', %s, %d, %d, %d, %d, %d, %d);",
                      m.node_id, m.mes_flag, softid, db_real_text(rms, sizeof rms, m.mes_rms),
                      db_real_text(peak, sizeof peak, m.mes_peak), db_real_text(amp, sizeof amp, m.mes_sensivity),
@@ -307,15 +318,15 @@ int createUltraBasicMeasurement(UltraBasicMeasurement m, const char* path)
         return -2;
     }
     if (ultrabasic_verbose >= 1)
-        printf("inserted measurement with nodeID %d time '%s' rms %f peak %f amp %f.\n", m.node_id, when,
+        printf("inserted measurement with nodeID %" PRId64 " time '%s' rms %f peak %f amp %f.\n", m.node_id, when,
                static_cast<double>(m.mes_rms), static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity));
     return 0;
 }
 
-int UltraBasicMeas_RemoveFromTree(int32_t mes_id, const char* path)
+int UltraBasicMeas_RemoveFromTree(int64_t mes_id, const char* path)
 {
     char sql[100];
-    snprintf(sql, sizeof sql, "delete from tbl_tran_measur_ultrabasic where mes_id='%d';", mes_id);
+    snprintf(sql, sizeof sql, "delete from tbl_tran_measur_ultrabasic where mes_id='%" PRId64 "';", mes_id);
     printf("%s: entering (qry=%s).\n", __func__, sql);
     DbConnection c(path);
     if (!c.db)
@@ -364,7 +375,7 @@ int createFakeUltraBasicMeasTree(int, const char* path)
         printf("table tbl_tran_measur_ultrabasic exists.\n");
     }
     constexpr int MAX_NODES = 50;
-    int32_t ids[MAX_NODES];
+    int64_t ids[MAX_NODES];
     int total = 0;
     int fetched = getAllEPNodes(&total, MAX_NODES, ids, path);
     if (fetched < 0)
@@ -394,7 +405,7 @@ int createFakeUltraBasicMeasTree(int, const char* path)
             return -2;
         }
         if (ultrabasic_verbose >= 1)
-            printf("%s: insert measurement connected to NodeID %d ok.\n", __func__, m.node_id);
+            printf("%s: insert measurement connected to NodeID %" PRId64 " ok.\n", __func__, m.node_id);
     }
     return 0;
 }

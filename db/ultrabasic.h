@@ -39,11 +39,12 @@
 #include "db/database.h"
 
 #include <cstdint>
+#include <functional>
 #include <ctime>
 
 struct UltraBasicMeasurement {
-    int32_t mes_id;
-    int32_t node_id;
+    int64_t mes_id;
+    int64_t node_id;
     uint8_t mes_flag;
     uint32_t mes_softid;
     float mes_rms;
@@ -78,14 +79,18 @@ int createFakeUltraBasicMeasTree(int unused, const char* path);
 // Dump: prints every row; the number of rows plus one; -1 no connection.
 int dumpUltraBasicMeasTree(const char* path);
 // Scan: the number of rows of the point (mes_flag not 3); -1 no connection.
-int scanUltraBasicMeasTree(int32_t node_id, const char* path);
+int scanUltraBasicMeasTree(int64_t node_id, const char* path);
 // Scan younger: rows of the point later than t (flag 3 counted); -1.
-int scanUltraBasicMeasTreeYoungerThenDate(int32_t node_id, time_t t, const char* path);
+int scanUltraBasicMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path);
 // Get n-th (n from 1) of the rows Scan counts: 0 loaded; 1 no n-th row
 // (record untouched); -1 row refused; -100 no connection.
-int getUltraBasicMeasFromTree(int32_t node_id, int n, const char* path, UltraBasicMeasurement* m);
+int getUltraBasicMeasFromTree(int64_t node_id, int n, const char* path, UltraBasicMeasurement* m);
+// List of the point: every row the n-th read counts, in one pass and in
+// the same order, each to take (false stops).  The rows taken; -1 not
+// prepared; -100 no connection.
+int getUltraBasicMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const UltraBasicMeasurement&)>& take);
 // Get by id (mes_id): 0 exactly one row loaded; -1 otherwise; -100.
-int getUltraBasicMeasurement(int32_t mes_id, const char* path, UltraBasicMeasurement* m);
+int getUltraBasicMeasurement(int64_t mes_id, const char* path, UltraBasicMeasurement* m);
 // Get total: the rows of the table; -1 on failure.
 int MeasUltraBasic_GetTotal(const char* path);
 // Load row: 0 loaded; -1 refused.
@@ -93,13 +98,13 @@ int loadUltraBasicMeasFromRow(sqlite3_stmt* stmt, UltraBasicMeasurement* m);
 // Print (its print switch is off): 0.
 int printUltraBasicMeasurement(UltraBasicMeasurement m);
 // Tree prints of the route tree with each point's rows; -1 no node table.
-int PrintNodeMeasTree(int32_t parent_id, const char* path);
-int PrintEPNodeTree(int32_t node_id, const char* path);
+int PrintNodeMeasTree(int64_t parent_id, const char* path);
+int PrintEPNodeTree(int64_t node_id, const char* path);
 // Create row: 0 stored; -1 the time has no text form; -2 the insert failed
 // (the statement goes to the error log).
 int createUltraBasicMeasurement(UltraBasicMeasurement m, const char* path);
 // Remove: the step result (101 when the delete ran); 1 not prepared; -100.
-int UltraBasicMeas_RemoveFromTree(int32_t mes_id, const char* path);
+int UltraBasicMeas_RemoveFromTree(int64_t mes_id, const char* path);
 // The first parabolic dish sensor (0x020B, 0x030B) always runs mixer 2 at
 // 38460 Hz; other codes are left as they are.
 void CorrectOrvask5ParametersBasic(UltraBasicMeasurement* m);

@@ -8,6 +8,7 @@
 #include "db/timestamp.h"
 #include "db/ultrabasic.h"
 
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 
@@ -60,30 +61,30 @@ int MeasUltraExtended_LoadMeasFromRow(sqlite3_stmt* s, UltraExtendedMeasurement*
     return 0;
 }
 
-int MeasUltraExtended_ScanTree(int32_t node_id, const char* path)
+int MeasUltraExtended_ScanTree(int64_t node_id, const char* path)
 {
     char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultraextended where node_id='%d';", node_id);
+    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultraextended where node_id='%" PRId64 "';", node_id);
     return db_count_rows(path, __func__, sql, ultraextended_verbose);
 }
 
-int MeasUltraExtended_ScanTreeYoungerThenDate(int32_t node_id, time_t t, const char* path)
+int MeasUltraExtended_ScanTreeYoungerThenDate(int64_t node_id, time_t t, const char* path)
 {
     char when[TIMESTAMP_TEXT_SIZE];
     (void)convertTimestampToString(t, when);
     char sql[300];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultraextended where node_id='%d' and mes_datetime>'%s';",
+    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultraextended where node_id='%" PRId64 "' and mes_datetime>'%s';",
              node_id, when);
     return db_count_rows(path, __func__, sql, ultraextended_verbose);
 }
 
-int MeasUltraExtended_GetChildFromParent(int32_t node_id, int order, const char* path, UltraExtendedMeasurement* m)
+int MeasUltraExtended_GetChildFromParent(int64_t node_id, int order, const char* path, UltraExtendedMeasurement* m)
 {
     DbConnection c(path);
     if (!c.db)
         return -100;
     char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultraextended where node_id='%d';", node_id);
+    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultraextended where node_id='%" PRId64 "';", node_id);
     int result = 1, count = 0;
     db_each_row(c.db, __func__, sql, ultraextended_verbose, [&](sqlite3_stmt* s) {
         if (++count != order)
@@ -94,18 +95,28 @@ int MeasUltraExtended_GetChildFromParent(int32_t node_id, int order, const char*
     return result;
 }
 
-int MeasUltraExtended_getItem(int32_t mes_id, const char* path, UltraExtendedMeasurement* m)
+int MeasUltraExtended_GetListOfNode(int64_t node_id, const char* path, const std::function<bool(const UltraExtendedMeasurement&)>& take)
 {
     DbConnection c(path);
     if (!c.db)
         return -100;
     char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultraextended where mes_id='%d';", mes_id);
+    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultraextended where node_id='%" PRId64 "';", node_id);
+    return db_each_loaded(c.db, __func__, sql, ultraextended_verbose, MeasUltraExtended_LoadMeasFromRow, take);
+}
+
+int MeasUltraExtended_getItem(int64_t mes_id, const char* path, UltraExtendedMeasurement* m)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    char sql[100];
+    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultraextended where mes_id='%" PRId64 "';", mes_id);
     int rows = 0;
     bool refused = false;
     db_each_row(c.db, __func__, sql, ultraextended_verbose, [&](sqlite3_stmt* s) {
         if (++rows > 1) {
-            printf("%s: ERROR more then one row found with ID %d, not unique!\n.", "MeasUltraExtended_getItem", mes_id);
+            printf("%s: ERROR more then one row found with ID %" PRId64 ", not unique!\n.", "MeasUltraExtended_getItem", mes_id);
             return false;
         }
         refused = MeasUltraExtended_LoadMeasFromRow(s, m) != 0;
@@ -121,7 +132,7 @@ int MeasUltraExtended_GetTotal(const char* path)
                           ultraextended_verbose);
 }
 
-int MeasUltraExtended_getLastUltraExtendedID(const char* path)
+int64_t MeasUltraExtended_getLastUltraExtendedID(const char* path)
 {
     DbConnection c(path);
     if (!c.db)
@@ -135,7 +146,7 @@ int MeasUltraExtended_getLastUltraExtendedID(const char* path)
     rc = sqlite3_step(st.stmt);
     UltraExtendedMeasurement m{};
     if (rc == SQLITE_ROW && MeasUltraExtended_LoadMeasFromRow(st.stmt, &m) == 0) {
-        printf("Latest ultrasound extended record id was %d.\n", m.mes_id);
+        printf("Latest ultrasound extended record id was %" PRId64 ".\n", m.mes_id);
         return m.mes_id;
     }
     printf("No ultrasound extended records found.\n");
@@ -163,7 +174,7 @@ int MeasUltraExtended_createMeasurement(UltraExtendedMeasurement m, WaveFileReco
                           "insert into tbl_tran_measur_ultraextended (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
                           "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
                           "mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm, mes_realpeak, mes_recordtime) "
-                          "values ( %d, %d, '%s', %.3f, %.3f, %.3f, %d, %d, %d, '%s', %d, %d, null, '%s', %d, %f, %d);",
+                          "values ( %" PRId64 ", %d, '%s', %.3f, %.3f, %.3f, %d, %d, %d, '%s', %d, %d, null, '%s', %d, %f, %d);",
                           m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid), static_cast<double>(m.mes_rms),
                           static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity), m.mes_filter,
                           m.mes_resonant, m.mes_mixer, t.when, m.mes_senserial, m.mes_instserial, t.inslc, m.mes_avgrpm,
@@ -173,10 +184,10 @@ int MeasUltraExtended_createMeasurement(UltraExtendedMeasurement m, WaveFileReco
     return MeasWave_storeTimedRow(who, "level", finite, path, sql, fits, w, ultraextended_verbose);
 }
 
-int MeasUltraExtended_RemoveFromTree(int32_t mes_id, int32_t node_id, const char* path)
+int MeasUltraExtended_RemoveFromTree(int64_t mes_id, int64_t node_id, const char* path)
 {
     char sql[100];
-    snprintf(sql, sizeof sql, "delete from tbl_tran_measur_ultraextended where mes_id='%d';", mes_id);
+    snprintf(sql, sizeof sql, "delete from tbl_tran_measur_ultraextended where mes_id='%" PRId64 "';", mes_id);
     printf("%s: entering (qry=%s).\n", __func__, sql);
     int result;
     {
@@ -197,7 +208,7 @@ int MeasUltraExtended_PrintMeasurement(UltraExtendedMeasurement m)
     (void)convertTimestampToString(m.mes_datetime, t1);
     (void)convertTimestampToString(m.mes_senlcdate, t2);
     (void)convertTimestampToString(m.mes_inslcdate, t3);
-    printf("ID %d nodeID %d flag %c softID 0x%04x rms %f peak %f sensitivity %f filter %d resonant %d mixer %d"
+    printf("ID %" PRId64 " nodeID %" PRId64 " flag %c softID 0x%04x rms %f peak %f sensitivity %f filter %d resonant %d mixer %d"
            "datetime %s senscal %dinstcal %dsensorcal %s instcal %s avgrpm %d\n",
            m.mes_id, m.node_id, m.mes_flag, m.mes_softid, static_cast<double>(m.mes_rms),
            static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity), m.mes_filter, m.mes_resonant,
@@ -214,7 +225,7 @@ int MeasUltraExtended_DumpTree(const char* path)
 int MeasUltraExtended_CreateFakeTree(const char* path)
 {
     constexpr int MAX_NODES = 50;
-    int32_t ids[MAX_NODES];
+    int64_t ids[MAX_NODES];
     int total = 0;
     int fetched = getAllEPNodes(&total, MAX_NODES, ids, path);
     if (fetched < 0) {

@@ -4,6 +4,7 @@
 #include "db/db_seam.h"
 #include "db/table_rows.h"
 
+#include <cinttypes>
 #include <cstdio>
 
 namespace {
@@ -15,7 +16,7 @@ constexpr const char* INSERT_SQL =
     "values (?1, ?2, ?3, ?4, ?5, ?6);";
 
 // One record read by a select that should find one row.
-int read_one(const char* path, const char* who, const char* sql, int32_t id, WaveFileRecord* w)
+int read_one(const char* path, const char* who, const char* sql, int64_t id, WaveFileRecord* w)
 {
     DbConnection c(path);
     if (!c.db)
@@ -24,7 +25,7 @@ int read_one(const char* path, const char* who, const char* sql, int32_t id, Wav
     bool refused = false;
     db_each_row(c.db, who, sql, wave_verbose, [&](sqlite3_stmt* s) {
         if (++rows > 1) {
-            printf("%s: ERROR more then one row found with ID %d, not unique!\n.", who, id);
+            printf("%s: ERROR more then one row found with ID %" PRId64 ", not unique!\n.", who, id);
             return false;
         }
         refused = MeasWave_LoadMeasFromRow(s, w) != 0;
@@ -58,7 +59,7 @@ int MeasWave_LoadMeasFromRow(sqlite3_stmt* s, WaveFileRecord* w)
     return 0;
 }
 
-int MeasWave_getNextID(const char* path)
+int64_t MeasWave_getNextID(const char* path)
 {
     DbConnection c(path);
     if (!c.db)
@@ -80,26 +81,44 @@ int MeasWave_getNextID(const char* path)
     return w.wave_id + 1;
 }
 
-int MeasWave_getItemOnMeasID(int32_t mes_id, int32_t node_id, const char* path, WaveFileRecord* w)
+int MeasWave_getItemOnMeasID(int64_t mes_id, int64_t node_id, const char* path, WaveFileRecord* w)
 {
     char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_trans_wavefiles where mes_id='%d' and node_id='%d';", mes_id, node_id);
+    snprintf(sql, sizeof sql, "select * from tbl_trans_wavefiles where mes_id='%" PRId64 "' and node_id='%" PRId64 "';", mes_id, node_id);
     return read_one(path, __func__, sql, mes_id, w);
 }
 
-int MeasWave_getItem(int32_t wave_id, const char* path, WaveFileRecord* w)
+int MeasWave_getItem(int64_t wave_id, const char* path, WaveFileRecord* w)
 {
     char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_trans_wavefiles where wave_id='%d';", wave_id);
+    snprintf(sql, sizeof sql, "select * from tbl_trans_wavefiles where wave_id='%" PRId64 "';", wave_id);
     return read_one(path, __func__, sql, wave_id, w);
 }
 
-int MeasWave_ScanTree(int32_t node_id, const char* path)
+int MeasWave_ScanTree(int64_t node_id, const char* path)
 {
     char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_trans_wavefiles where node_id='%d';", node_id);
+    snprintf(sql, sizeof sql, "select * from tbl_trans_wavefiles where node_id='%" PRId64 "';", node_id);
     int n = db_count_rows(path, __func__, sql, wave_verbose);
     return n < 0 ? -100 : n;
+}
+
+int MeasWave_GetListOfNode(int64_t node_id, const char* path,
+                           const std::function<bool(const WaveFileRecord&, bool loaded)>& take)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    char sql[100];
+    snprintf(sql, sizeof sql, "select * from tbl_trans_wavefiles where node_id='%" PRId64 "';", node_id);
+    int rows = 0;
+    bool ran = db_each_row(c.db, __func__, sql, wave_verbose, [&](sqlite3_stmt* s) {
+        WaveFileRecord w{};
+        bool loaded = MeasWave_LoadMeasFromRow(s, &w) == 0;
+        ++rows;
+        return take(w, loaded);
+    });
+    return ran ? rows : -1;
 }
 
 int MeasWave_DumpTree(const char* path)
@@ -134,10 +153,10 @@ int MeasWave_insertInSession(DbSession* s, const WaveFileRecord& w)
     return 0;
 }
 
-int MeasWave_RemoveFromTreeOnExtID(int32_t mes_id, int32_t node_id, const char* path)
+int MeasWave_RemoveFromTreeOnExtID(int64_t mes_id, int64_t node_id, const char* path)
 {
     char sql[100];
-    snprintf(sql, sizeof sql, "delete from tbl_trans_wavefiles where mes_id='%d' and node_id='%d';", mes_id, node_id);
+    snprintf(sql, sizeof sql, "delete from tbl_trans_wavefiles where mes_id='%" PRId64 "' and node_id='%" PRId64 "';", mes_id, node_id);
     printf("%s: entering (qry=%s).\n", __func__, sql);
     DbConnection c(path);
     if (!c.db)
@@ -147,9 +166,9 @@ int MeasWave_RemoveFromTreeOnExtID(int32_t mes_id, int32_t node_id, const char* 
 
 int MeasWave_PrintMeasurement(WaveFileRecord w)
 {
-    printf("ID %d ", w.wave_id);
-    printf("measID %d ", w.mes_id);
-    printf("nodeID %d ", w.node_id);
+    printf("ID %" PRId64 " ", w.wave_id);
+    printf("measID %" PRId64 " ", w.mes_id);
+    printf("nodeID %" PRId64 " ", w.node_id);
     printf("wave_name %s ", w.wave_name);
     printf("wave_length %d ", w.wave_length);
     printf("samplerate %d ", w.sample_rate);
@@ -191,7 +210,7 @@ int MeasWave_storeWithMeasurement(const char* path, const char* sql, bool fits, 
         db_log_error(sql);
         return -2;
     }
-    w.mes_id = static_cast<int32_t>(new_id);
+    w.mes_id = new_id;
     if (MeasWave_insertInSession(&session, w) != 0 || db_session_commit(&session) != 0) {
         // Ending the session without a commit rolls the measurement row back.
         printf("insert query %s failed.\n", sql);
@@ -239,7 +258,7 @@ int MeasWave_storeTimedRow(const char* who, const char* what, bool finite, const
     return 0;
 }
 
-WaveFileRecord MeasWave_demoRecording(int32_t node_id)
+WaveFileRecord MeasWave_demoRecording(int64_t node_id)
 {
     WaveFileRecord w{};
     w.wave_length = 100;

@@ -31,15 +31,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 constexpr int WAVE_NAME_SIZE = 52;
 
 struct WaveFileRecord {
-    int32_t wave_id;
-    int32_t mes_id;
+    int64_t wave_id;
+    int64_t mes_id;
     int32_t wave_length;                          // filled by the recording screens; printed only
     char wave_name[WAVE_NAME_SIZE];
-    int32_t node_id;
+    int64_t node_id;
     int32_t sample_rate;
     int32_t noof_samples;
     int32_t bits_persample;
@@ -47,13 +48,18 @@ struct WaveFileRecord {
 
 // The highest wave_id plus 1; 1 on an empty table ("No wavefile records
 // found."); -1 row refused or the statement failed; -100 no connection.
-int MeasWave_getNextID(const char* path);
+int64_t MeasWave_getNextID(const char* path);
 // The one row of the measurement: 0; -1 none, more than one or refused; -100.
-int MeasWave_getItemOnMeasID(int32_t mes_id, int32_t node_id, const char* path, WaveFileRecord* w);
+int MeasWave_getItemOnMeasID(int64_t mes_id, int64_t node_id, const char* path, WaveFileRecord* w);
 // The row of a wave_id: as above.
-int MeasWave_getItem(int32_t wave_id, const char* path, WaveFileRecord* w);
+int MeasWave_getItem(int64_t wave_id, const char* path, WaveFileRecord* w);
 // The rows of a node; -100 no connection.
-int MeasWave_ScanTree(int32_t node_id, const char* path);
+int MeasWave_ScanTree(int64_t node_id, const char* path);
+// The recording rows of a point in one pass, each to take (false stops)
+// with whether the loader took it (a refused row carries the fields read
+// before the refusal).  The rows read; -1 not prepared; -100.
+int MeasWave_GetListOfNode(int64_t node_id, const char* path,
+                           const std::function<bool(const WaveFileRecord&, bool loaded)>& take);
 // Every row printed: the rows plus one; -1 no connection.
 int MeasWave_DumpTree(const char* path);
 // 0 loaded; -1 refused.
@@ -62,7 +68,7 @@ int MeasWave_LoadMeasFromRow(sqlite3_stmt* stmt, WaveFileRecord* w);
 [[nodiscard]] int MeasWave_createMeasurement(WaveFileRecord w, const char* path);
 // The step result of the delete (101 when it ran); 1 not prepared; -100.
 // The recording file stays.
-int MeasWave_RemoveFromTreeOnExtID(int32_t mes_id, int32_t node_id, const char* path);
+int MeasWave_RemoveFromTreeOnExtID(int64_t mes_id, int64_t node_id, const char* path);
 int MeasWave_PrintMeasurement(WaveFileRecord w);
 int MeasWave_CreateTable(const char* path);
 int MeasWave_DropTable(const char* path);
@@ -99,19 +105,19 @@ struct TimedRowTimes {
 
 // The recording row of a demo measurement of node_id: "/home/testwave.wav",
 // 50 samples of 16 bits at 256 kHz, length 100.
-WaveFileRecord MeasWave_demoRecording(int32_t node_id);
+WaveFileRecord MeasWave_demoRecording(int64_t node_id);
 
 // Nineteen random demo rows of a timed table R with their recordings on the
 // database's end points, written by the table's insert; more, when given,
 // sets the fields of R beyond the shared ones (after the sensitivity).
 // kind names the table in "insert %s query failed.\n" and, above verbosity
-// 0, in "%s: insert %s measurement connected to NodeID %d ok.\n".  0; -1 no
+// 0, in "%s: insert %s measurement connected to NodeID %" PRId64 " ok.\n".  0; -1 no
 // end points; -2 an insert failed.
 template <typename R>
 int MeasWave_fakeTimedRows(const char* who, const char* path, int (*insert)(R, WaveFileRecord, const char*),
                            const char* kind, int verbose, void (*more)(R*) = nullptr)
 {
-    return meas_fake_rows(who, path, [&](int32_t node_id) {
+    return meas_fake_rows(who, path, [&](int64_t node_id) {
         R m{};
         m.node_id = node_id;
         m.mes_datetime = meas_fake_time();
@@ -132,7 +138,7 @@ int MeasWave_fakeTimedRows(const char* who, const char* path, int (*insert)(R, W
             return -2;
         }
         if (verbose > 0)
-            printf("%s: insert %s measurement connected to NodeID %d ok.\n", who, kind, m.node_id);
+            printf("%s: insert %s measurement connected to NodeID %" PRId64 " ok.\n", who, kind, m.node_id);
         return 0;
     });
 }

@@ -56,7 +56,7 @@ const char* lookup(const Name (&table)[N], int32_t id)
 
 }  // namespace
 
-bool Screen_Open(MenuId menu, int32_t arg)
+bool Screen_Open(MenuId menu, int64_t arg)
 {
     const ScreenRecord* s = screen_of(menu);
     if (s == nullptr || s->open == nullptr)

@@ -92,7 +92,7 @@ void Popup_Close()
 }
 
 // Yes gives the timers back and opens the narrative list of the node.
-void Popup_Question(const char* text1, const char* text2, int node)
+void Popup_Question(const char* text1, const char* text2, int64_t node)
 {
     nav.menu = QuestionMenu;
     stop_event(EVENT_POPUP);

@@ -52,6 +52,6 @@ void PopupNodeTree_Close();
 // text2 on structure 90 (each cut to 99 characters).  Yes restores the
 // timers; No shows the "no" picture, whose close restores them and goes
 // back to the recorded screen.
-void Popup_Question(const char* text1, const char* text2, int node);
+void Popup_Question(const char* text1, const char* text2, int64_t node);
 // Structure 101 until yes or no; the caller reads questionYes/questionNo.
 void Popup_WaitAnswer();

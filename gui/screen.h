@@ -57,14 +57,14 @@ struct ScreenRecord {
     ScreenHandler leave = nullptr;        // ExitCurrentMenu's leave routine; null: see ScreenQuietLeave
     ScreenHandler back = nullptr;         // BackToOldMenu's way back, by old_smenu; null: the start screen
     ScreenHandler navigate = nullptr;     // NavigateMenu on it; null: NavigateMenu's unhandled line
-    void (*open)(int32_t arg) = nullptr;  // opened from a menu line or a pop-up; null: not built yet
+    void (*open)(int64_t arg) = nullptr;  // opened from a menu line or a pop-up; null: not built yet
     ScreenHandler redraw = nullptr;       // shows it again as it was, with its state, after a picture
                                           // covered it; null: BackToOldMenu's way back
 };
 
 // Opens the screen of menu from a menu line or a pop-up: false, and
 // nothing done, when the screen is not built yet.
-bool Screen_Open(MenuId menu, int32_t arg);
+bool Screen_Open(MenuId menu, int64_t arg);
 
 // The frame's default for a key on the screen on show.
 void Screen_Unhandled(ScreenKey key);

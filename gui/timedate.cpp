@@ -101,7 +101,7 @@ namespace {
 void f1_key() { CreateSettingsMenu(Icon_Menu_Time); }
 void previous_field() { (void)GuiLib_CursorPreviousField(); }
 void next_field() { (void)GuiLib_CursorNextField(); }
-void open(int32_t) { TimeDate_CreateMenu(); }
+void open(int64_t) { TimeDate_CreateMenu(); }
 
 }  // namespace
 

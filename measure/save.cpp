@@ -29,6 +29,7 @@
 #include "route/store.h"
 #include "route/surveystate.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <ctime>
 
@@ -270,17 +271,17 @@ void timed_save(int32_t keep)
     e.mes_avgrpm = 0;
 
     if (survey_active == 1) {
-        const int32_t node = current_measure_node.node_id;
+        const int64_t node = current_measure_node.node_id;
         if (keep == 0)
-            printf("Survey node %d: DONT SAVE DYNAMIC BECAUSE PROCESS ABORTED !!!!!!!!\n", node);
+            printf("Survey node %" PRId64 ": DONT SAVE DYNAMIC BECAUSE PROCESS ABORTED !!!!!!!!\n", node);
         else
             (void)NodeTree_StoreMeasurementToNode(current_measure_node);
         (void)MeasNode_UpdateVolumeSensivity(node, GetVolume(), current_ext_meas.mes_sensivity, activeDbPath);
         CurrentMeasurementType = basic;
-        const int32_t parent = GetParentIDFromNodeID(node, activeDbPath);
+        const int64_t parent = GetParentIDFromNodeID(node, activeDbPath);
         if (parent <= 0) {
             // A parent that was not found is no node to store under.
-            printf("%s: survey node %d has no parent node (%d): basic measurement not stored.\n",
+            printf("%s: survey node %" PRId64 " has no parent node (%" PRId64 "): basic measurement not stored.\n",
                    "SaveMeasurement", node, parent);
             return;
         }

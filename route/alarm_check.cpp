@@ -4,6 +4,7 @@
 #include "core/sensorparams.h"
 #include "core/softid.h"
 #include "db/measnode.h"
+#include "db/table_rows.h"
 #include "measure/internaltemp.h"
 #include "measure/measurement.h"
 #include "measure/sensoraccel.h"
@@ -102,7 +103,7 @@ Context make_context(int32_t coeff, int32_t mms_flag, int32_t temp_flag, int32_t
     return c;
 }
 
-Context point_context(int32_t node_id, const char* path, uint32_t* cls)
+Context point_context(int64_t node_id, const char* path, uint32_t* cls)
 {
     Context c;
     *cls = 0;
@@ -192,6 +193,21 @@ int CheckSafeAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int3
     return 1;
 }
 
+namespace {
+
+// An alarm's name as the display font draws it: the database holds UTF-8.
+struct ShownName {
+    char text[ALARM_NAME_SIZE];
+};
+ShownName shown_name(const AlarmHeaderItem& header)
+{
+    ShownName n{};
+    db_utf8_to_cp1252(header.name, sizeof header.name, n.text, sizeof n.text);
+    return n;
+}
+
+}  // namespace
+
 int CheckAbsAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag, int32_t temp_flag,
                   int32_t accelero_flag, int32_t celsius_flag, float rms, float peak, float crest, float realpeak,
                   float speed, int32_t size, AlarmResultLevel* level, char* detail, char* title)
@@ -232,7 +248,7 @@ int CheckAbsAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int32
         *slot = static_cast<float>(shown(c, t));
         snprintf(pair->detail, sizeof pair->detail, "Abs %s %s > %.1f", name, alarm_level_name(item.al_id),
                  shown(c, t));
-        snprintf(pair->title, sizeof pair->title, "%s", header.name);
+        snprintf(pair->title, sizeof pair->title, "%s", shown_name(header).text);
         if (alarmcheck_verbose >= 1)
             printf("Found triggered alarm: %s.\n", pair->detail);
         if (item.al_id == AlarmLevelIdDanger) {
@@ -246,9 +262,9 @@ int CheckAbsAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int32
     return 0;
 }
 
-int CheckRelativeAlarm(const char* path, int32_t node_id, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag,
+int CheckRelativeAlarm(const char* path, int64_t node_id, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag,
                        int32_t temp_flag, int32_t accelero_flag, int32_t celsius_flag, float rms, float peak,
-                       float crest, float realpeak, float speed, int32_t time, int32_t size, AlarmResultLevel* level,
+                       float crest, float realpeak, float speed, time_t time, int32_t size, AlarmResultLevel* level,
                        char* detail, char* title)
 {
     const Context c = make_context(coeff, mms_flag, temp_flag, accelero_flag, celsius_flag);
@@ -294,12 +310,12 @@ int CheckRelativeAlarm(const char* path, int32_t node_id, AlarmHeaderItem header
             rel_warning_slot = static_cast<float>(shown(c, v));
             snprintf(rel_warning_texts.detail, sizeof rel_warning_texts.detail, "Rel %s %s %s %.1f", name, type, op,
                      shown(c, v));
-            snprintf(rel_warning_texts.title, sizeof rel_warning_texts.title, "%s - Warning", header.name);
+            snprintf(rel_warning_texts.title, sizeof rel_warning_texts.title, "%s - Warning", shown_name(header).text);
         }
         if (danger) {
             snprintf(danger_texts.detail, sizeof danger_texts.detail, "Rel %s %s %s %.1f", name, type, op,
                      shown(c, v));
-            snprintf(danger_texts.title, sizeof danger_texts.title, "%s - Danger", header.name);
+            snprintf(danger_texts.title, sizeof danger_texts.title, "%s - Danger", shown_name(header).text);
             copy_pair(danger_texts, size, detail, title);
             *level = AlarmDanger;
             result = 1;
@@ -310,8 +326,8 @@ int CheckRelativeAlarm(const char* path, int32_t node_id, AlarmHeaderItem header
     return result;
 }
 
-int CheckTriggeredAlarmForNodeID(int32_t node_id, float rms, float peak, float crest, float realpeak, float speed,
-                                 int32_t time, AlarmResultLevel* level, int32_t size, char* detail, char* title,
+int CheckTriggeredAlarmForNodeID(int64_t node_id, float rms, float peak, float crest, float realpeak, float speed,
+                                 time_t time, AlarmResultLevel* level, int32_t size, char* detail, char* title,
                                  const char* path)
 {
     abs_alert_slot = abs_warning_slot = abs_danger_slot = rel_warning_slot = NOT_SET;
@@ -386,7 +402,7 @@ int CheckTriggeredAlarmForNodeID(int32_t node_id, float rms, float peak, float c
     return 0;
 }
 
-int AlarmAbsolute_GetRmsItemsForNodeID(int32_t node_id, const char* path)
+int AlarmAbsolute_GetRmsItemsForNodeID(int64_t node_id, const char* path)
 {
     int32_t links = 0;
     if (AlarmLinkNode_GetCountForNodeID(node_id, &links, path) < 1 || links < 1)

@@ -35,6 +35,7 @@
 #include "route/alarm_tables.h"
 
 #include <cstdint>
+#include <ctime>
 
 // The outcome of one check (the key LED shows it).
 enum AlarmResultLevel : int32_t {
@@ -65,8 +66,8 @@ extern AlarmAbsoluteItem alarmAbsoluteItems[ALARM_ABSOLUTE_ITEMS];
 //     are the point's measurements before it).
 // Clears the alarm flag of current_meas and the safe-zone flag after it;
 // sets the safe-zone flag when a safe zone was left.
-int CheckTriggeredAlarmForNodeID(int32_t node_id, float rms, float peak, float crest, float realpeak, float speed,
-                                 int32_t time, AlarmResultLevel* level, int32_t size, char* detail, char* title,
+int CheckTriggeredAlarmForNodeID(int64_t node_id, float rms, float peak, float crest, float realpeak, float speed,
+                                 time_t time, AlarmResultLevel* level, int32_t size, char* detail, char* title,
                                  const char* path);
 
 // The checks of one header, with the point's evaluation context:
@@ -88,9 +89,9 @@ int CheckAbsAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int32
 // warning steps in the relative warning slot.  Afterwards, unless the
 // header's last relative limit keeps a fixed reference (ReferenceValue),
 // the measured value becomes the latest value of the point and header.
-int CheckRelativeAlarm(const char* path, int32_t node_id, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag,
+int CheckRelativeAlarm(const char* path, int64_t node_id, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag,
                        int32_t temp_flag, int32_t accelero_flag, int32_t celsius_flag, float rms, float peak,
-                       float crest, float realpeak, float speed, int32_t time, int32_t size, AlarmResultLevel* level,
+                       float crest, float realpeak, float speed, time_t time, int32_t size, AlarmResultLevel* level,
                        char* detail, char* title);
 
 // The name of an AlarmQuantityCode: "RMS", "Max RMS", "Crest", "Value",
@@ -105,4 +106,4 @@ float AlarmCheck_GetQuantityValue(int32_t code, float rms, float peak, float cre
 // Loads into alarmAbsoluteItems the absolute thresholds of the node's RMS
 // headers (of several, the last one's): the number of entries, 0 to 3 (0
 // when no header watches RMS).
-int AlarmAbsolute_GetRmsItemsForNodeID(int32_t node_id, const char* path);
+int AlarmAbsolute_GetRmsItemsForNodeID(int64_t node_id, const char* path);

@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "db/table_rows.h"
 
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +23,8 @@ char latest_query[QUERY_SIZE];
 // The previous (DESC) or first (ASC) value of the point before time.  The
 // times of the rows are local-time texts; the measurement time is rendered
 // the same way.
-const char* build_ordered(char (&buffer)[QUERY_SIZE], const char* alias, const char* order, int32_t node_id,
-                          int32_t time, uint32_t softid_class, int32_t quantity)
+const char* build_ordered(char (&buffer)[QUERY_SIZE], const char* alias, const char* order, int64_t node_id,
+                          time_t time, uint32_t softid_class, int32_t quantity)
 {
     const char* table = AlarmRelativeValue_GetTableName(softid_class);
     if (table[0] == '\0') {
@@ -31,9 +32,9 @@ const char* build_ordered(char (&buffer)[QUERY_SIZE], const char* alias, const c
         return buffer;
     }
     snprintf(buffer, sizeof buffer,
-             "SELECT %s as %s FROM %s WHERE node_id=%d AND mes_datetime < DateTime(%d,'unixepoch','localtime') "
+             "SELECT %s as %s FROM %s WHERE node_id=%" PRId64 " AND mes_datetime < DateTime(%" PRId64 ",'unixepoch','localtime') "
              "\t\t\t ORDER BY mes_datetime %s LIMIT 1",
-             AlarmRelativeValue_GetColumnName(quantity), alias, table, node_id, time, order);
+             AlarmRelativeValue_GetColumnName(quantity), alias, table, node_id, static_cast<int64_t>(time), order);
     return buffer;
 }
 
@@ -67,22 +68,22 @@ const char* AlarmRelativeValue_GetTableName(uint32_t softid_class)
     return t && t->reference_values ? t->table : "";
 }
 
-const char* AlarmRelativeValue_BuildPreviousQuery(int32_t node_id, int32_t time, uint32_t softid_class,
+const char* AlarmRelativeValue_BuildPreviousQuery(int64_t node_id, time_t time, uint32_t softid_class,
                                                   int32_t quantity)
 {
     return build_ordered(previous_query, "previous_value", "DESC", node_id, time, softid_class, quantity);
 }
 
-const char* AlarmRelativeValue_BuildFirstQuery(int32_t node_id, int32_t time, uint32_t softid_class,
+const char* AlarmRelativeValue_BuildFirstQuery(int64_t node_id, time_t time, uint32_t softid_class,
                                                int32_t quantity)
 {
     return build_ordered(first_query, "first_value", "ASC", node_id, time, softid_class, quantity);
 }
 
-const char* AlarmRelativeValue_BuildLatestQuery(int32_t node_id, int32_t ah_id)
+const char* AlarmRelativeValue_BuildLatestQuery(int64_t node_id, int32_t ah_id)
 {
     snprintf(latest_query, sizeof latest_query,
-             "SELECT latest_value FROM tbl_mast_relative_values WHERE node_id=%d AND ah_id=%d", node_id, ah_id);
+             "SELECT latest_value FROM tbl_mast_relative_values WHERE node_id=%" PRId64 " AND ah_id=%d", node_id, ah_id);
     return latest_query;
 }
 
@@ -118,11 +119,11 @@ int GetMeasurementValue(const char* sql, float* value, sqlite3* db)
     }
 }
 
-int AlarmRelativeValue_getItemForNodeID(AlarmRelativeValueItem* item, int32_t time, const char* path)
+int AlarmRelativeValue_getItemForNodeID(AlarmRelativeValueItem* item, time_t time, const char* path)
 {
     const char* who = __func__;
     if (relvalue_verbose >= 2)
-        printf("%s: entering (db %s, nodeId %d)\n", who, path, item->node_id);
+        printf("%s: entering (db %s, nodeId %" PRId64 ")\n", who, path, item->node_id);
     DbOwnConnection c(path, who);
     if (!c.db)
         return -100;
@@ -146,7 +147,7 @@ int AlarmRelativeValue_getItemForNodeID(AlarmRelativeValueItem* item, int32_t ti
     return rc;
 }
 
-int AlarmRelativeValue_SetItemForNodeID(int32_t node_id, int32_t ah_id, float value, const char* path)
+int AlarmRelativeValue_SetItemForNodeID(int64_t node_id, int32_t ah_id, float value, const char* path)
 {
     // The kept value is a number: one that is not is refused, and the value
     // kept before stays the reference.
@@ -165,7 +166,7 @@ int AlarmRelativeValue_SetItemForNodeID(int32_t node_id, int32_t ah_id, float va
         return -1;
     }
     if (relvalue_verbose >= 1)
-        printf("%s: update ok. node_id(%d) ah_id(%d) value(%.1f)\n", __func__, node_id, ah_id,
+        printf("%s: update ok. node_id(%" PRId64 ") ah_id(%d) value(%.1f)\n", __func__, node_id, ah_id,
                static_cast<double>(value));
     return 0;
 }

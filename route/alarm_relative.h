@@ -30,11 +30,12 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <ctime>
 
 // The request and answer of one look-up.
 struct AlarmRelativeValueItem {
     int32_t ah_id;                                // the alarm header
-    int32_t node_id;                              // the measurement point
+    int64_t node_id;                              // the measurement point
     int32_t reftype;                              // a RelativeReferenceType
     int32_t refval_id;                            // carried, not used
     int32_t quantity;                             // an AlarmQuantityCode
@@ -44,12 +45,12 @@ struct AlarmRelativeValueItem {
 
 // 1 a value was found (in item->value); -2 none; -100 the database cannot
 // be opened.  time: the measurement's, seconds since 1970.
-int AlarmRelativeValue_getItemForNodeID(AlarmRelativeValueItem* item, int32_t time, const char* path);
+int AlarmRelativeValue_getItemForNodeID(AlarmRelativeValueItem* item, time_t time, const char* path);
 // Stores value (bound, with six decimals) as the latest value of the point
 // and header: 0 stored, or no row to store into; -1 the statement failed, or
 // the value is not a finite number (refused with its line; the kept value
 // stays).
-int AlarmRelativeValue_SetItemForNodeID(int32_t node_id, int32_t ah_id, float value, const char* path);
+int AlarmRelativeValue_SetItemForNodeID(int64_t node_id, int32_t ah_id, float value, const char* path);
 
 // The measurement column (or expression) of a quantity code.
 const char* AlarmRelativeValue_GetColumnName(int32_t quantity);
@@ -57,11 +58,11 @@ const char* AlarmRelativeValue_GetColumnName(int32_t quantity);
 const char* AlarmRelativeValue_GetTableName(uint32_t softid_class);
 // Statement texts; the previous and first ones are "" when the class has
 // no table.
-const char* AlarmRelativeValue_BuildPreviousQuery(int32_t node_id, int32_t time, uint32_t softid_class,
+const char* AlarmRelativeValue_BuildPreviousQuery(int64_t node_id, time_t time, uint32_t softid_class,
                                                   int32_t quantity);
-const char* AlarmRelativeValue_BuildFirstQuery(int32_t node_id, int32_t time, uint32_t softid_class,
+const char* AlarmRelativeValue_BuildFirstQuery(int64_t node_id, time_t time, uint32_t softid_class,
                                                int32_t quantity);
-const char* AlarmRelativeValue_BuildLatestQuery(int32_t node_id, int32_t ah_id);
+const char* AlarmRelativeValue_BuildLatestQuery(int64_t node_id, int32_t ah_id);
 // 1 when sql yields at least one row on db; 0 when it yields none, cannot
 // be prepared or is empty.
 int AlarmRelativeValue_RowExists(const char* sql, sqlite3* db);

@@ -7,6 +7,7 @@
 #include "core/softid.h"
 #include "db/table_rows.h"
 
+#include <cinttypes>
 #include <cstdio>
 
 namespace {
@@ -236,25 +237,25 @@ int AlarmRelative_LoadFromRow(sqlite3_stmt* s, AlarmRelativeItem* item)
 
 // ---- Links ------------------------------------------------------------------------------
 
-int AlarmLinkNode_GetCountForNodeID(int32_t node_id, int32_t* count, const char* path)
+int AlarmLinkNode_GetCountForNodeID(int64_t node_id, int32_t* count, const char* path)
 {
     *count = 0;
     char sql[100];
-    snprintf(sql, sizeof sql, "select COUNT(*) from tbl_mast_alarminnode where node_id=%d;", node_id);
+    snprintf(sql, sizeof sql, "select COUNT(*) from tbl_mast_alarminnode where node_id=%" PRId64 ";", node_id);
     int result = count_on_shared(__func__, sql, link_verbose, path);
     if (result >= 0)
         *count = result;
     return result;
 }
 
-int AlarmLinkNode_GetHeaderIDForNodeID(int32_t node_id, const char* table, int32_t* ids, int32_t* index,
+int AlarmLinkNode_GetHeaderIDForNodeID(int64_t node_id, const char* table, int32_t* ids, int32_t* index,
                                        int32_t maximum, sqlite3* db)
 {
     const char* who = __func__;
     char sql[200];
     if (!db || !db_format(sql, sizeof sql,
                           "SELECT DISTINCT t.ah_id FROM  %s as t JOIN tbl_mast_alarminnode AS ai ON ai.ah_id = "
-                          "t.ah_id WHERE ai.node_id=%d",
+                          "t.ah_id WHERE ai.node_id=%" PRId64 "",
                           table, node_id))
         return 0;
     if (link_verbose > 1)
@@ -282,7 +283,7 @@ int AlarmLinkNode_GetHeaderIDForNodeID(int32_t node_id, const char* table, int32
     return added;
 }
 
-int AlarmLinkNode_GetHeaderIDsForNodeID(int32_t node_id, int32_t* count, int32_t maximum, int32_t* ids,
+int AlarmLinkNode_GetHeaderIDsForNodeID(int64_t node_id, int32_t* count, int32_t maximum, int32_t* ids,
                                         const char* path)
 {
     *count = 0;
@@ -424,13 +425,13 @@ int AlarmRelative_getItem(int32_t det_id, AlarmRelativeItem* item, const char* p
 
 // ---- Prints -------------------------------------------------------------------------------
 
-int AlarmLinkNode_PrintItem(int32_t ID, int32_t ah_id, int32_t node_id)
+int AlarmLinkNode_PrintItem(int32_t ID, int32_t ah_id, int64_t node_id)
 {
     if (link_verbose >= 2) {
         printf("%s: entering.\n", __func__);
         printf("ID %d ", ID);
         printf("ah_id %d ", ah_id);
-        printf("node_id %d\n", node_id);
+        printf("node_id %" PRId64 "\n", node_id);
         printf("%s: exiting.\n", __func__);
     }
     return 0;

@@ -91,7 +91,7 @@ constexpr int ALARM_NAME_SIZE = 20;               // 19 characters and the termi
 struct AlarmLinkNodeItem {
     int32_t ID;
     int32_t ah_id;
-    int32_t node_id;
+    int64_t node_id;
 };
 
 struct AlarmLevelItem {
@@ -147,20 +147,20 @@ const char* alarm_relative_type_name(int32_t rl_type);
 // ---- Links of a node to its headers -------------------------------------------------
 // The number of link rows of the node, also in *count (set to 0 first);
 // -1 on failure.
-int AlarmLinkNode_GetCountForNodeID(int32_t node_id, int32_t* count, const char* path);
+int AlarmLinkNode_GetCountForNodeID(int64_t node_id, int32_t* count, const char* path);
 // The header ids of the node, grouped by kind: the headers of safe zones
 // first, then of absolute, then of relative definitions, each group in
 // the order SQLite returns the distinct ids; a header in two definition
 // tables is listed twice.  At most maximum ids are stored.  The number
 // stored (also in *count); -100 when the database cannot be opened.
-int AlarmLinkNode_GetHeaderIDsForNodeID(int32_t node_id, int32_t* count, int32_t maximum, int32_t* ids,
+int AlarmLinkNode_GetHeaderIDsForNodeID(int64_t node_id, int32_t* count, int32_t maximum, int32_t* ids,
                                         const char* path);
 // The ids of one definition table for the node, stored at ids[*index]
 // while *index is below maximum (*index advances); further rows are
 // dropped.  The number this table added.  A row whose id is not INTEGER
 // ends the table's look-up and takes back what it had added; a statement
 // that cannot be prepared adds nothing.  Works on the caller's connection.
-int AlarmLinkNode_GetHeaderIDForNodeID(int32_t node_id, const char* table, int32_t* ids, int32_t* index,
+int AlarmLinkNode_GetHeaderIDForNodeID(int64_t node_id, const char* table, int32_t* ids, int32_t* index,
                                        int32_t maximum, sqlite3* db);
 
 // ---- Single items -------------------------------------------------------------------
@@ -196,7 +196,7 @@ int AlarmSafe_LoadFromRow(sqlite3_stmt* stmt, AlarmSafeItem* item);
 int AlarmRelative_LoadFromRow(sqlite3_stmt* stmt, AlarmRelativeItem* item);
 
 // ---- Prints (at the module's raised verbosity only); 0 --------------------------------
-int AlarmLinkNode_PrintItem(int32_t ID, int32_t ah_id, int32_t node_id);
+int AlarmLinkNode_PrintItem(int32_t ID, int32_t ah_id, int64_t node_id);
 int AlarmLevel_PrintItem(AlarmLevelItem item);
 int AlarmHeader_PrintItem(AlarmHeaderItem item);
 int AlarmAbsolute_PrintItem(AlarmAbsoluteItem item);

@@ -26,20 +26,20 @@ time_t massflow_time() { return current_massflow_meas.mes_datetime; }
 
 // The writes of the record on hand.
 template <int (*Create)(UltraBasicMeasurement, const char*)>
-int insert_basic(int32_t node_id)
+int insert_basic(int64_t node_id)
 {
     current_meas.node_id = node_id;
     return Create(current_meas, activeDbPath);
 }
 template <int (*Create)(UltraExtendedMeasurement, WaveFileRecord, const char*)>
-int insert_extended(int32_t node_id)
+int insert_extended(int64_t node_id)
 {
     current_ext_meas.node_id = node_id;
     current_wave.node_id = node_id;
     return Create(current_ext_meas, current_wave, activeDbPath);
 }
 template <typename R, R* Record, int (*Create)(R, const char*)>
-int insert_single(int32_t node_id)
+int insert_single(int64_t node_id)
 {
     Record->node_id = node_id;
     return Create(*Record, activeDbPath);

@@ -30,7 +30,7 @@ struct MeasurementKind {
     MeasurementType type = Event;
     uint32_t (*softid)() = nullptr;                       // the record on hand's sensor type code
     time_t (*datetime)() = nullptr;                       // and its time
-    int (*insert)(int32_t node_id) = nullptr;             // the record written for the point: 0 written
+    int (*insert)(int64_t node_id) = nullptr;             // the record written for the point: 0 written
     const char* insert_failure_line = nullptr;
     MenuId return_menu = 0;                               // after a store outside a survey
     bool return_in_survey = false;                        // the same in a survey (else the survey screen)

@@ -35,14 +35,16 @@
 
 #include <unistd.h>
 
+#include <cinttypes>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 MeasListEntry measList[MEAS_LIST_SIZE];
 int32_t measListCount = 0;
-int32_t measListNodeId = 0;
+int64_t measListNodeId = 0;
 uint8_t playactive = 0;
 int measlist_verbose = 0;
 
@@ -73,19 +75,40 @@ MeasListScreen screen;
 uint32_t kind_of(uint32_t softid) { return softid & 0xF00; }
 bool tank_probe(uint32_t softid) { return softid == 0x0212 || softid == 0x0213; }
 
-// Reads the rows Scan counts through the table module's n-th read, at most
+// The rows of a table module's list of the point, in its order, at most
 // as many as the list holds; an unreadable row is left out.
-template <typename Record, typename Read, typename Fill>
-void read_rows(int count, Read read, Fill fill)
+template <typename Record, typename ReadList, typename Fill>
+void read_rows(ReadList read_list, Fill fill)
 {
-    for (int n = 1; n <= count && measListCount < MEAS_LIST_SIZE; ++n) {
-        Record r{};
-        if (read(n, &r) != 0)
-            continue;
+    if (measListCount >= MEAS_LIST_SIZE)
+        return;
+    (void)read_list([&](const Record& r) {
         MeasListEntry e{};
         if (fill(r, &e))
             measList[measListCount++] = e;
-    }
+        return measListCount < MEAS_LIST_SIZE;
+    });
+}
+
+// The recording rows of the point by measurement id, as the read by id
+// finds them: an id with one readable row has it; an id with several rows
+// or a refused one has none.
+struct WaveRow {
+    WaveFileRecord record;
+    int rows;
+};
+using WaveIndex = std::unordered_map<int64_t, WaveRow>;
+
+WaveIndex wave_index(int64_t node_id, const char* path)
+{
+    WaveIndex index;
+    (void)MeasWave_GetListOfNode(node_id, path, [&](const WaveFileRecord& w, bool loaded) {
+        WaveRow& row = index[w.mes_id];
+        row.rows += loaded ? 1 : 2;
+        row.record = w;
+        return true;
+    });
+    return index;
 }
 
 void fill_basic(const UltraBasicMeasurement& m, MeasListEntry* e)
@@ -101,7 +124,7 @@ void fill_basic(const UltraBasicMeasurement& m, MeasListEntry* e)
     e->filter = m.mes_filter;
     e->samplerate = m.mes_samplerate;
     e->sensitivity = static_cast<int32_t>(m.mes_sensivity);
-    e->time = static_cast<int32_t>(m.mes_datetime);
+    e->time = m.mes_datetime;
     e->softid = static_cast<int32_t>(m.mes_softid);
     e->flag = m.mes_flag;
     e->node_id = m.node_id;
@@ -112,18 +135,19 @@ void fill_simple(const Simple& m, MeasListEntry* e)
 {
     e->mes_id = m.mes_id;
     e->value1 = m.mes_rms;
-    e->time = static_cast<int32_t>(m.mes_datetime);
+    e->time = m.mes_datetime;
     e->softid = static_cast<int32_t>(m.mes_softid);
     e->flag = m.mes_flag;
     e->node_id = m.node_id;
 }
 
 // An extended row with its recording row; false without one.
-bool fill_extended(const UltraExtendedMeasurement& m, MeasListEntry* e, const char* path)
+bool fill_extended(const UltraExtendedMeasurement& m, MeasListEntry* e, const WaveIndex& waves)
 {
-    WaveFileRecord w{};
-    if (MeasWave_getItemOnMeasID(m.mes_id, m.node_id, path, &w) != 0)
+    auto found = waves.find(m.mes_id);
+    if (found == waves.end() || found->second.rows != 1)
         return false;
+    const WaveFileRecord& w = found->second.record;
     e->mes_id = m.mes_id;
     e->value1 = m.mes_rms;
     e->value2 = m.mes_peak;
@@ -135,7 +159,7 @@ bool fill_extended(const UltraExtendedMeasurement& m, MeasListEntry* e, const ch
     e->filter = m.mes_filter;
     e->samplerate = m.mes_samplerate;
     e->sensitivity = static_cast<int32_t>(m.mes_sensivity);
-    e->time = static_cast<int32_t>(m.mes_datetime);
+    e->time = m.mes_datetime;
     e->softid = static_cast<int32_t>(m.mes_softid);
     e->flag = m.mes_flag;
     e->node_id = m.node_id;
@@ -377,90 +401,78 @@ void show_accelerometer(const MeasListEntry& e, bool recorded)
     guivar_set_text(GuiVar_DetailSensor, "100 mV / g - Max 20g");
 }
 
-// The point's rows into the list, by the statements of the table module.
+// The point's rows into the list, by the lists of the table module.
 bool basic_entry(const UltraBasicMeasurement& m, MeasListEntry* e)
 {
     fill_basic(m, e);
     return true;
 }
 
-void read_ultrasound_basic(int32_t node_id, const char* path)
+void read_ultrasound_basic(int64_t node_id, const char* path)
 {
-    read_rows<UltraBasicMeasurement>(
-        scanUltraBasicMeasTree(node_id, path),
-        [&](int n, UltraBasicMeasurement* m) { return getUltraBasicMeasFromTree(node_id, n, path, m); }, basic_entry);
+    read_rows<UltraBasicMeasurement>([&](auto take) { return getUltraBasicMeasListOfNode(node_id, path, take); },
+                                     basic_entry);
 }
 
-void read_ultrasound_extended(int32_t node_id, const char* path)
+void read_ultrasound_extended(int64_t node_id, const char* path)
 {
+    const WaveIndex waves = wave_index(node_id, path);
     read_rows<UltraExtendedMeasurement>(
-        MeasUltraExtended_ScanTree(node_id, path),
-        [&](int n, UltraExtendedMeasurement* m) { return MeasUltraExtended_GetChildFromParent(node_id, n, path, m); },
-        [path](const UltraExtendedMeasurement& m, MeasListEntry* e) { return fill_extended(m, e, path); });
+        [&](auto take) { return MeasUltraExtended_GetListOfNode(node_id, path, take); },
+        [&](const UltraExtendedMeasurement& m, MeasListEntry* e) { return fill_extended(m, e, waves); });
 }
 
-void read_tank_test(int32_t node_id, const char* path)
+void read_tank_test(int64_t node_id, const char* path)
 {
     read_rows<UltraBasicMeasurement>(
-        scanQvkTestSummaryMeasTree(node_id, path),
-        [&](int n, UltraBasicMeasurement* m) { return getQvkTestSummaryMeasFromTree(node_id, n, path, m); },
-        basic_entry);
+        [&](auto take) { return getQvkTestSummaryMeasListOfNode(node_id, path, take); }, basic_entry);
 }
 
-void read_speed(int32_t node_id, const char* path)
+void read_speed(int64_t node_id, const char* path)
 {
-    read_rows<RpmMeasurement>(
-        scanRpmMeasTree(node_id, path), [&](int n, RpmMeasurement* m) { return getRpmMeasFromTree(node_id, n, path, m); },
-        [](const RpmMeasurement& m, MeasListEntry* e) { fill_simple(m, e); return true; });
+    read_rows<RpmMeasurement>([&](auto take) { return getRpmMeasListOfNode(node_id, path, take); },
+                              [](const RpmMeasurement& m, MeasListEntry* e) { fill_simple(m, e); return true; });
 }
 
-void read_temperature(int32_t node_id, const char* path)
+void read_temperature(int64_t node_id, const char* path)
 {
-    read_rows<TempMeasurement>(
-        scanTempMeasTree(node_id, path), [&](int n, TempMeasurement* m) { return getTempMeasFromTree(node_id, n, path, m); },
-        [](const TempMeasurement& m, MeasListEntry* e) {
-            fill_simple(m, e);
-            e->emissivity = m.mes_emissivity;
-            return true;
-        });
+    read_rows<TempMeasurement>([&](auto take) { return getTempMeasListOfNode(node_id, path, take); },
+                               [](const TempMeasurement& m, MeasListEntry* e) {
+                                   fill_simple(m, e);
+                                   e->emissivity = m.mes_emissivity;
+                                   return true;
+                               });
 }
 
-void read_mass_flow(int32_t node_id, const char* path)
+void read_mass_flow(int64_t node_id, const char* path)
 {
     read_rows<MassflowMeasurement>(
-        scanmassflowMeasTree(node_id, path),
-        [&](int n, MassflowMeasurement* m) { return getmassflowMeasFromTree(node_id, n, path, m); },
+        [&](auto take) { return getmassflowMeasListOfNode(node_id, path, take); },
         [](const MassflowMeasurement& m, MeasListEntry* e) { fill_simple(m, e); return true; });
 }
 
-void read_humidity(int32_t node_id, const char* path)
+void read_humidity(int64_t node_id, const char* path)
 {
-    read_rows<HumidityMeasurement>(
-        scanHumidityMeasTree(node_id, path),
-        [&](int n, HumidityMeasurement* m) { return getHumidityMeasFromTree(node_id, n, path, m); },
-        [](const HumidityMeasurement& m, MeasListEntry* e) {
-            fill_basic(m, e);
-            e->humidity = static_cast<int32_t>(m.mes_peak);
-            return true;
-        });
+    read_rows<HumidityMeasurement>([&](auto take) { return getHumidityMeasListOfNode(node_id, path, take); },
+                                   [](const HumidityMeasurement& m, MeasListEntry* e) {
+                                       fill_basic(m, e);
+                                       e->humidity = static_cast<int32_t>(m.mes_peak);
+                                       return true;
+                                   });
 }
 
-void read_accelerometer_basic(int32_t node_id, const char* path)
+void read_accelerometer_basic(int64_t node_id, const char* path)
 {
     read_rows<AcceleroBasicMeasurement>(
-        scanAcceleroBasicMeasTree(node_id, path),
-        [&](int n, AcceleroBasicMeasurement* m) { return getAcceleroBasicMeasFromTree(node_id, n, path, m); },
-        basic_entry);
+        [&](auto take) { return getAcceleroBasicMeasListOfNode(node_id, path, take); }, basic_entry);
 }
 
-void read_accelerometer_extended(int32_t node_id, const char* path)
+void read_accelerometer_extended(int64_t node_id, const char* path)
 {
+    const WaveIndex waves = wave_index(node_id, path);
     read_rows<AcceleroExtendedMeasurement>(
-        MeasAcceleroExtended_ScanTree(node_id, path),
-        [&](int n, AcceleroExtendedMeasurement* m) {
-            return MeasAcceleroExtended_GetChildFromParent(node_id, n, path, m);
-        },
-        [path](const UltraExtendedMeasurement& m, MeasListEntry* e) { return fill_extended(m, e, path); });
+        [&](auto take) { return MeasAcceleroExtended_GetListOfNode(node_id, path, take); },
+        [&](const AcceleroExtendedMeasurement& m, MeasListEntry* e) { return fill_extended(m, e, waves); });
 }
 
 // The deletes of the tables with recordings.
@@ -477,7 +489,7 @@ int remove_accelerometer_extended(const MeasListEntry& e, const char* path)
 // One class of the list: its rows, its detail and its delete.
 struct ListKind {
     uint32_t softid_class;
-    void (*read)(int32_t node_id, const char* path);
+    void (*read)(int64_t node_id, const char* path);
     bool default_volume;                          // the volume is set for playback after the read
     void (*show)(const MeasListEntry& e, bool recorded);
     bool recorded;                                // the sample rate is the recording's
@@ -537,15 +549,13 @@ bool show_detail(const MeasListEntry& e)
     return true;
 }
 
-// The rows of the point's kind, by the statement of its table module.
-int32_t build_list(const CategoryDetail& cd, int32_t node_id, const char* path)
+// The rows of the point's kind, by the list of its table module.
+int32_t build_list(const CategoryDetail& cd, int64_t node_id, const char* path)
 {
     uint32_t softid = cd.soft_id;
     if (tank_probe(softid)) {
         read_rows<UltraBasicMeasurement>(
-            scanQvkRefBasicMeasTree(node_id, path),
-            [&](int n, UltraBasicMeasurement* m) { return getQvkRefBasicMeasFromTree(node_id, n, path, m); },
-            basic_entry);
+            [&](auto take) { return getQvkRefBasicMeasListOfNode(node_id, path, take); }, basic_entry);
         return 0;
     }
     const ListKind* kind = list_kind(softid);
@@ -579,7 +589,7 @@ bool delete_entry(const MeasListEntry& e, const char* path)
 
 }  // namespace
 
-int32_t NodeTreeMenuList_CreateListForNode(int32_t node_id, const char* path)
+int32_t NodeTreeMenuList_CreateListForNode(int64_t node_id, const char* path)
 {
     measListCount = 0;
     CategoryDetail cd{};
@@ -596,7 +606,7 @@ int32_t NodeTreeMenuList_CreateMenu(const PositionTreeNode& row)
     measListNodeId = row.id;
     screen.detail_shown = 0;
     if (NodeTreeMenuList_CreateListForNode(measListNodeId, activeDbPath) != 0) {
-        printf("%s: could not create measurements listbox for node %d.\n", __func__, measListNodeId);
+        printf("%s: could not create measurements listbox for node %" PRId64 ".\n", __func__, measListNodeId);
         show_no_type_found();
         return -1;
     }
@@ -628,7 +638,7 @@ void NodeTreeMenuList_DumpList()
 
 void NodeTreeMenuList_GetLatestTime(char* out)
 {
-    int32_t latest = 0;
+    int64_t latest = 0;
     for (int32_t i = 0; i < measListCount; ++i)
         if (measList[i].time > latest)
             latest = measList[i].time;
@@ -738,11 +748,11 @@ void NodeTreeMenuList_HandleBtnFunction2Down()
     if (e == nullptr)
         return;
     MeasListEntry entry = *e;
-    printf("%s: candidante for delete ID %d for node Id %d.\n", __func__, entry.mes_id, measListNodeId);
+    printf("%s: candidante for delete ID %" PRId64 " for node Id %" PRId64 ".\n", __func__, entry.mes_id, measListNodeId);
     if (!delete_entry(entry, activeDbPath))
         return;
     if (NodeTreeMenuList_CreateListForNode(measListNodeId, activeDbPath) != 0) {
-        printf("%s: could not create measurements listbox for node %d.\n", __func__, measListNodeId);
+        printf("%s: could not create measurements listbox for node %" PRId64 ".\n", __func__, measListNodeId);
         show_no_type_found();
         return;
     }

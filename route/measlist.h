@@ -18,7 +18,7 @@ constexpr int32_t MEAS_LIST_SIZE = 10000;
 constexpr int32_t MEAS_WAVE_NAME_SIZE = 50;
 
 struct MeasListEntry {
-    int32_t mes_id;
+    int64_t mes_id;
     float value1;           // rms, temperature, speed, mass flow or dry temperature
     float value2;           // peak
     float value3;           // real peak
@@ -30,25 +30,25 @@ struct MeasListEntry {
     int32_t samplerate;     // of the read-out
     int32_t sensitivity;
     int32_t humidity;       // relative humidity
-    int32_t time;           // measurement date-time in seconds
+    int64_t time;           // measurement date-time in seconds
     char wave_name[MEAS_WAVE_NAME_SIZE];
     int32_t wave_samplerate;
     float emissivity;
     uint8_t has_recording;  // the file opened when the line was last drawn
     int32_t softid;
     uint8_t flag;
-    int32_t node_id;
+    int64_t node_id;
 };
 
 extern MeasListEntry measList[MEAS_LIST_SIZE];
 extern int32_t measListCount;
-extern int32_t measListNodeId;
+extern int64_t measListNodeId;
 extern uint8_t playactive;        // 1 while a recording plays
 extern int measlist_verbose;      // 0; above 1 the dumps print
 
 // Fills measList with the rows of the point by its sensor type.  0; -1 no
 // settings row; the settings read's result for a kind without a list.
-int32_t NodeTreeMenuList_CreateListForNode(int32_t node_id, const char* path);
+int32_t NodeTreeMenuList_CreateListForNode(int64_t node_id, const char* path);
 // Opens the list of the point of a route tree row (Right on a point).
 // 0 shown; otherwise "No type found" on the tree screen.
 int32_t NodeTreeMenuList_CreateMenu(const PositionTreeNode& row);

@@ -32,7 +32,7 @@ namespace {
 struct NarrativeScreen {
     NarrativeRecord narratives[NARRATIVE_MAX_ROWS] = {};
     int narrative_count = 0;
-    int32_t narrative_node = 0;
+    int64_t narrative_node = 0;
 };
 NarrativeScreen list;
 
@@ -72,7 +72,7 @@ bool load_narrative(int32_t nar_id, const char* path, NarrativeRecord* out, int*
 
 }  // namespace
 
-int32_t NarrativeList_CreateMenu(int32_t node_id)
+int32_t NarrativeList_CreateMenu(int64_t node_id)
 {
     trace_in(__func__);
     if (survey_active == 1)
@@ -208,7 +208,7 @@ void Survey_DisplayNoNarrativeListItems() { trace_in(__func__); trace_out(__func
 
 namespace {
 
-void open_list(int32_t node_id) { (void)NarrativeList_CreateMenu(node_id); }
+void open_list(int64_t node_id) { (void)NarrativeList_CreateMenu(node_id); }
 
 }  // namespace
 

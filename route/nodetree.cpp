@@ -25,6 +25,7 @@
 #include "route/store.h"
 #include "route/surveystate.h"
 
+#include <cinttypes>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -63,7 +64,7 @@ void kind_line(char (&out)[LINE_CHARS + 1])
 }
 
 // "<text> <node id>", at most 39 characters.
-void text_and_id(char (&out)[LINE_CHARS + 1], const char* t, int32_t id) { snprintf(out, sizeof out, "%s %d", t, id); }
+void text_and_id(char (&out)[LINE_CHARS + 1], const char* t, int64_t id) { snprintf(out, sizeof out, "%s %" PRId64, t, id); }
 
 void cut(char (&out)[LINE_CHARS + 1], const char* t) { snprintf(out, sizeof out, "%s", t); }
 
@@ -92,7 +93,7 @@ void store_at(const MeasureNode& point)
     (void)NodeTree_StoreMeasurementToNode(point);
 }
 
-void lookup_failed(int32_t node_id)
+void lookup_failed(int64_t node_id)
 {
     char l1[LINE_CHARS + 1], l2[LINE_CHARS + 1];
     text_and_id(l1, text(32, 6), node_id);
@@ -102,7 +103,7 @@ void lookup_failed(int32_t node_id)
 
 // Creates the point of the softid under a node without tree children.
 // true when the action goes on to look the point up.
-bool create_point(int32_t node_id, uint32_t softid, bool from_template, const MeasureNode* templ)
+bool create_point(int64_t node_id, uint32_t softid, bool from_template, const MeasureNode* templ)
 {
     char l1[LINE_CHARS + 1], l2[LINE_CHARS + 1];
     if (scanForChildTreeNodes(node_id, activeDbPath) != 0) {
@@ -147,7 +148,7 @@ bool opens(const PositionTreeNode& row)
 // Enter on a tree node or tank test node while choosing a point.
 void enter_on_node(const PositionTreeNode& row)
 {
-    int32_t search = row.id;
+    int64_t search = row.id;
     uint32_t softid = softid_on_hand();
     int parent_key = 0;
     if (CurrentMeasurementType == Event) {
@@ -155,8 +156,14 @@ void enter_on_node(const PositionTreeNode& row)
             // Written for this node itself; the screen to come back to is
             // the one that opened the narrative list.
             current_event.node_id = row.id;
-            if (createEventLog(current_event, activeDbPath, 0) != 0)
-                printf("%s: event for node %d not stored.\n", __func__, row.id);
+            if (createEventLog(current_event, activeDbPath, 0) != 0) {
+                // Left on show, as the store leaves its own: the operator
+                // chooses again from the tree.
+                printf("%s: event for node %" PRId64 " not stored.\n", __func__, row.id);
+                set_return_menu(NodeTreeMenu, nav.smenu);
+                InfoScreen_CreateMessageMenu("", "", text(31, 8), "", "", "", 1);   // "Event query error."
+                return;
+            }
             nav.menu = return_preview_menu();
             set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
             Popup_Stored();
@@ -190,7 +197,7 @@ void enter_on_node(const PositionTreeNode& row)
             return;
         }
     }
-    int32_t point_id = 0;
+    int64_t point_id = 0;
     if (getMeasurementNodeIdForNodeByKey(&point_id, search, softid, EndPointNode, parent_key, activeDbPath) != 1 &&
         !create_point(search, softid, false, nullptr))
         return;
@@ -200,7 +207,7 @@ void enter_on_node(const PositionTreeNode& row)
     }
     MeasureNode point{};
     if (MeasNode_GetMeasureNode(point_id, &point, activeDbPath) != 0) {
-        printf("%s: could not find measure node for node %d.\n", __func__, search);
+        printf("%s: could not find measure node for node %" PRId64 ".\n", __func__, search);
         lookup_failed(search);
         return;
     }
@@ -397,7 +404,7 @@ void NodeTree_HandleBtnFunction1Down()
 
 void NodeException_BackToMainMenu() { CreateMainMenu(Icon_Menu_nodetree); }
 
-int32_t InsertEP2nodetree(int32_t type, int32_t node_id, MeasureNode templ)
+int32_t InsertEP2nodetree(int32_t type, int64_t node_id, MeasureNode templ)
 {
     if (type != USBasic && type != Accelero) {
         char l2[LINE_CHARS + 1];
@@ -406,7 +413,7 @@ int32_t InsertEP2nodetree(int32_t type, int32_t node_id, MeasureNode templ)
         return -1;
     }
     uint32_t softid = current_meas.mes_softid;
-    int32_t point_id = 0;
+    int64_t point_id = 0;
     if (getMeasurementNodeIdForNode(&point_id, node_id, softid, EndPointNode, activeDbPath) != 1) {
         printf("created measurement node\n");
         if (!create_point(node_id, softid, true, &templ))
@@ -421,11 +428,11 @@ int32_t InsertEP2nodetree(int32_t type, int32_t node_id, MeasureNode templ)
     }
     MeasureNode point{};
     if (MeasNode_GetMeasureNode(point_id, &point, activeDbPath) != 0) {
-        printf("%s: could not find measure node for node %d.\n", __func__, node_id);
+        printf("%s: could not find measure node for node %" PRId64 ".\n", __func__, node_id);
         lookup_failed(node_id);
         return 0;
     }
-    printf("Save static created measurement on survey. set current_meas.node_id = %d\n", point.node_id);
+    printf("Save static created measurement on survey. set current_meas.node_id = %" PRId64 "\n", point.node_id);
     (void)NodeTree_StoreMeasurementToNode(point);
     current_meas.node_id = point.node_id;
     current_ext_meas.basic_node_id = point.node_id;
@@ -460,9 +467,9 @@ void NodeTree_CreateSubNodeTreeMenu(PositionTreeNode row)
     lcd_refresh();
 }
 
-double NodeTree_GetQvkIntervalMaxRMS(int32_t node_id) { return MeasQvkInterval_MaxRMSMaximum(node_id, activeDbPath); }
-double NodeTree_GetQvkIntervalTimespan(int32_t node_id) { return MeasQvkInterval_Timespan(node_id, activeDbPath); }
-double NodeTree_GetQvkIntervalRecords(int32_t node_id) { return MeasQvkInterval_Records(node_id, activeDbPath); }
+double NodeTree_GetQvkIntervalMaxRMS(int64_t node_id) { return MeasQvkInterval_MaxRMSMaximum(node_id, activeDbPath); }
+double NodeTree_GetQvkIntervalTimespan(int64_t node_id) { return MeasQvkInterval_Timespan(node_id, activeDbPath); }
+double NodeTree_GetQvkIntervalRecords(int64_t node_id) { return MeasQvkInterval_Records(node_id, activeDbPath); }
 
 int32_t NodeTree_CleanQvkIntervalMeasurements()
 {
@@ -486,7 +493,7 @@ int32_t xtoi(const char* hex)
 
 namespace {
 
-void open_tree(int32_t mode) { (void)NodeTree_CreateMenu(mode); }
+void open_tree(int64_t mode) { (void)NodeTree_CreateMenu(static_cast<int32_t>(mode)); }
 
 // The built tree at its active line; the measurement on hand still waits
 // for its point.

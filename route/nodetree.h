@@ -28,7 +28,7 @@ void NodeTree_Reset();
 void NodeTree_ReturnToMenu();
 // Stores current_meas under the measurement node of its sensor type below
 // parent (created when missing).  1 stored; 0 no node; -1 type refused.
-int32_t InsertEP2nodetree(int32_t type, int32_t node_id, MeasureNode templ);
+int32_t InsertEP2nodetree(int32_t type, int64_t node_id, MeasureNode templ);
 
 // Keys of menu 22 and of the exception screen (menu 23).
 void NodeTree_HandleBtnEnter();
@@ -44,9 +44,9 @@ void NodeException_BackToMainMenu();
 void NodeTree_CreateSubNodeTreeMenu(PositionTreeNode row);
 
 // Tank test interval rows of a node in the database in use.
-double NodeTree_GetQvkIntervalMaxRMS(int32_t node_id);
-double NodeTree_GetQvkIntervalTimespan(int32_t node_id);
-double NodeTree_GetQvkIntervalRecords(int32_t node_id);
+double NodeTree_GetQvkIntervalMaxRMS(int64_t node_id);
+double NodeTree_GetQvkIntervalTimespan(int64_t node_id);
+double NodeTree_GetQvkIntervalRecords(int64_t node_id);
 // Deletes the pending interval rows (node -1000): 0; -2.
 int32_t NodeTree_CleanQvkIntervalMeasurements();
 

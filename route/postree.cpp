@@ -12,9 +12,11 @@
 #include "gui_vars.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 PositionTreeNode treeArray[POSITION_TREE_SIZE];
@@ -52,24 +54,15 @@ PositionTreeNode row_from_record(const NodeRecord& n, int32_t level, int32_t chi
     return row;
 }
 
-// The child ids of a node, at most max of them, in node_order.
-std::vector<int32_t> child_ids(int32_t parent_id, int max, const char* path)
+// The rows of a node's children at level, at most max of them, in
+// node_order.
+std::vector<PositionTreeNode> child_rows(int64_t parent_id, int max, int32_t level, const char* path)
 {
-    std::vector<int32_t> ids(static_cast<size_t>(max) + 1, 0);
-    int n = scanChildNodeTree(parent_id, path, ids.data(), max + 1);
-    if (n < 0)
-        n = 0;
-    n = std::min(n, max);
-    return std::vector<int32_t>(ids.begin() + 1, ids.begin() + 1 + n);
-}
-
-bool read_child(int32_t parent_id, int32_t child_id, int32_t level, const char* path, PositionTreeNode* row)
-{
-    NodeRecord n{};
-    if (getChildNodeTree(parent_id, child_id, path, &n) != 1)
-        return false;
-    *row = row_from_record(n, level, CountChildNodeTree(child_id, path));
-    return true;
+    std::vector<PositionTreeNode> rows;
+    (void)getChildNodesOfNode(parent_id, max, path, [&](const NodeRecord& n, int children) {
+        rows.push_back(row_from_record(n, level, children));
+    });
+    return rows;
 }
 
 // ".." and the last 20 characters of a path longer than 20.
@@ -120,6 +113,27 @@ void write_line(int16_t line, bool marker, int name_chars)
 
 bool tree_on_show() { return nav.menu == NodeTreeMenu; }
 
+// The rows put after the first row of after_id (or first), as inserting
+// them one by one from the last does, moved once: into a list without
+// room for all of them go the last ones that fit.
+void insert_after(const std::vector<PositionTreeNode>& rows, int64_t after_id)
+{
+    int32_t position = 0;
+    for (int32_t i = 0; i < treeArrayCount; ++i) {
+        if (treeArray[i].id == after_id) {
+            position = i + 1;
+            break;
+        }
+    }
+    const int32_t room = POSITION_TREE_SIZE - treeArrayCount;
+    const int32_t n = std::min(static_cast<int32_t>(rows.size()), room);
+    if (n <= 0)
+        return;
+    std::copy_backward(treeArray + position, treeArray + treeArrayCount, treeArray + treeArrayCount + n);
+    std::copy(rows.end() - n, rows.end(), treeArray + position);
+    treeArrayCount += n;
+}
+
 }  // namespace
 
 int32_t NodeTree_CreateListBoxFromNodeTree(PositionTreeNode parent, const char* path)
@@ -128,15 +142,13 @@ int32_t NodeTree_CreateListBoxFromNodeTree(PositionTreeNode parent, const char* 
         printf("table %s did not exist.\n", "tbl_mast_nodes");
         return -1;
     }
-    std::vector<int32_t> ids = child_ids(parent.id, TREE_ROOT_CHILDREN_MAX, path);
-    printf("%s: nr_nodes : %d \n", __func__, static_cast<int>(ids.size()));
+    std::vector<PositionTreeNode> rows = child_rows(parent.id, TREE_ROOT_CHILDREN_MAX, parent.level + 1, path);
+    printf("%s: nr_nodes : %d \n", __func__, static_cast<int>(rows.size()));
     int32_t count = 0;
-    for (int32_t id : ids) {
+    for (const PositionTreeNode& row : rows) {
         if (count >= POSITION_TREE_SIZE)
             break;
-        PositionTreeNode row{};
-        if (read_child(parent.id, id, parent.level + 1, path, &row))
-            treeArray[count++] = row;
+        treeArray[count++] = row;
     }
     treeArrayCount = count;
     list_root = parent;
@@ -149,17 +161,13 @@ int32_t NodeTree_expandTreeNode(PositionTreeNode row, const char* path)
 {
     row.expanded = 1;
     NodeTree_updateExpandStateNodeToTree(row);
-    std::vector<int32_t> ids = child_ids(row.id, TREE_EXPAND_CHILDREN_MAX, path);
-    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
-        PositionTreeNode child{};
-        if (read_child(row.id, *it, row.level + 1, path, &child))
-            NodeTree_addTreeNodeAfterNodeIDTree(child, row.id);
-    }
+    std::vector<PositionTreeNode> children = child_rows(row.id, TREE_EXPAND_CHILDREN_MAX, row.level + 1, path);
+    insert_after(children, row.id);
     NodeTree_RedrawTreeList();
     return 0;
 }
 
-int32_t NodeTree_CollapseTreeNode(int32_t id)
+int32_t NodeTree_CollapseTreeNode(int64_t id)
 {
     if (list_root_valid && id == list_root.id) {
         // The first level hangs under the root: read it again.
@@ -176,21 +184,30 @@ int32_t NodeTree_CollapseTreeNode(int32_t id)
     return 0;
 }
 
-int32_t NodeTree_CollapseTreeNodeNoScreenUpdate(int32_t id)
+int32_t NodeTree_CollapseTreeNodeNoScreenUpdate(int64_t id)
 {
-    for (int32_t i = treeArrayCount - 1; i >= 0; --i) {
-        if (i >= treeArrayCount || treeArray[i].parentId != id)
-            continue;
-        treeArray[i].expanded = 0;
-        int32_t child_id = treeArray[i].id;
-        if (child_id != id)
-            NodeTree_CollapseTreeNodeNoScreenUpdate(child_id);
-        NodeTree_removeTreeNodeFromPositionTree(i);
+    // Every row whose parent is id or a removed row goes; the rows that
+    // stay keep their order and are moved once.
+    std::unordered_set<int64_t> parents{id};
+    std::vector<bool> removed(static_cast<size_t>(treeArrayCount), false);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (int32_t i = 0; i < treeArrayCount; ++i) {
+            if (removed[static_cast<size_t>(i)] || parents.count(treeArray[i].parentId) == 0)
+                continue;
+            removed[static_cast<size_t>(i)] = true;
+            grew = parents.insert(treeArray[i].id).second || grew;
+        }
     }
+    int32_t kept = 0;
+    for (int32_t i = 0; i < treeArrayCount; ++i)
+        if (!removed[static_cast<size_t>(i)])
+            treeArray[kept++] = treeArray[i];
+    treeArrayCount = kept;
     return 0;
 }
 
-int32_t NodeTree_addTreeNodeAfterNodeIDTree(PositionTreeNode row, int32_t after_id)
+int32_t NodeTree_addTreeNodeAfterNodeIDTree(PositionTreeNode row, int64_t after_id)
 {
     int32_t position = 0;
     for (int32_t i = 0; i < treeArrayCount; ++i) {
@@ -292,7 +309,7 @@ void NodeTree_DumpTreeArray()
 
 void NodeTree_PrintRow(int32_t index, const PositionTreeNode& row)
 {
-    printf("treeArray[%d] id:%d - child:%d - expanded:%d - level: %d - name: %s - parentId: %d - type: %c", index,
+    printf("treeArray[%d] id:%" PRId64 " - child:%d - expanded:%d - level: %d - name: %s - parentId: %" PRId64 " - type: %c", index,
            row.id, row.child, row.expanded, row.level, row.name, row.parentId, static_cast<char>(row.type));
 }
 

@@ -18,8 +18,8 @@ constexpr int32_t TREE_ROOT_CHILDREN_MAX = 1000;  // children of the root read f
 constexpr int32_t TREE_EXPAND_CHILDREN_MAX = 1999;
 
 struct PositionTreeNode {
-    int32_t id;
-    int32_t parentId;
+    int64_t id;
+    int64_t parentId;
     uint32_t type;          // NodeKey (a u8 value)
     int32_t level;          // a child's level is its parent row's plus one
     int32_t expanded;       // 1 while the children are in the list
@@ -41,10 +41,10 @@ int32_t NodeTree_expandTreeNode(PositionTreeNode row, const char* path);
 // row(s) of id collapsed and redraws the list when it is on show.  The
 // root of the list itself (whose children are the first level) is read
 // again from the database instead.  0.
-int32_t NodeTree_CollapseTreeNode(int32_t id);
-int32_t NodeTree_CollapseTreeNodeNoScreenUpdate(int32_t id);
+int32_t NodeTree_CollapseTreeNode(int64_t id);
+int32_t NodeTree_CollapseTreeNodeNoScreenUpdate(int64_t id);
 // Inserts after the first row of after_id, or first when there is none.
-int32_t NodeTree_addTreeNodeAfterNodeIDTree(PositionTreeNode row, int32_t after_id);
+int32_t NodeTree_addTreeNodeAfterNodeIDTree(PositionTreeNode row, int64_t after_id);
 int32_t NodeTree_addTreeNodeToPositionTree(PositionTreeNode row, int32_t position);
 int32_t NodeTree_appendTreeNodeToPositionTree(PositionTreeNode row);
 int32_t NodeTree_removeTreeNodeFromPositionTree(int32_t position);

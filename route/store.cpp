@@ -28,6 +28,7 @@
 #include "route/postree.h"
 #include "route/surveystate.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
@@ -54,7 +55,7 @@ void box_parent_not_found()
 
 // The event of current_event for the point node_id, written for its
 // parent; the parent's branch is collapsed.  The insert's result.
-int32_t write_event(int32_t parent_id)
+int32_t write_event(int64_t parent_id)
 {
     current_event.node_id = parent_id;
     int rc = createEventLog(current_event, activeDbPath, 0);
@@ -84,7 +85,7 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
                         nav.smenu);
         NodeRecord again{};
         if (getNode(point.node_id, activeDbPath, &again) != 0) {
-            printf("%s: Could not load node with ID %d)\n", __func__, point.node_id);
+            printf("%s: Could not load node with ID %" PRId64 ")\n", __func__, point.node_id);
             box_parent_not_found();
             return -1;
         }
@@ -121,7 +122,7 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
     const KindAlarmValues v = kind->alarm_values ? kind->alarm_values() : KindAlarmValues{};
     char when[32] = "";
     (void)convertTimestampToString(datetime, when);
-    printf("%s: insert measurement connected to NodeID %d with time %s and rms %f.\n", __func__, point.node_id, when,
+    printf("%s: insert measurement connected to NodeID %" PRId64 " with time %s and rms %f.\n", __func__, point.node_id, when,
            static_cast<double>(v.rms));
     const int rc = kind->insert(point.node_id);
     NodeTree_CollapseTreeNode(node.node_parentid);
@@ -144,7 +145,7 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
     char detail[ALARM_TEXT_SIZE] = "";
     char title[ALARM_TEXT_SIZE] = "";
     const int alarm = CheckTriggeredAlarmForNodeID(point.node_id, v.rms, v.peak, v.crest, v.realpeak, v.speed,
-                                                   static_cast<int32_t>(datetime), &level, ALARM_TEXT_SIZE, detail,
+                                                   datetime, &level, ALARM_TEXT_SIZE, detail,
                                                    title, ROUTE_DB_PATH);
     if (alarm == 0) {
         kbled_off();
@@ -177,7 +178,7 @@ int32_t NodeTree_StoreQVKMeasurementToNode(MeasureNode point)
     return 0;
 }
 
-int32_t NodeTree_StoreEventToNode(int32_t node_id)
+int32_t NodeTree_StoreEventToNode(int64_t node_id)
 {
     if (CurrentMeasurementType != Event) {
         printf("Unknown measurement to store.\n");
@@ -192,7 +193,7 @@ int32_t NodeTree_StoreEventToNode(int32_t node_id)
     return write_event(node.node_parentid);
 }
 
-int32_t NodeTree_StoreMessage(int32_t node_id, int32_t message_id)
+int32_t NodeTree_StoreMessage(int64_t node_id, int32_t message_id)
 {
     NodeRecord node{};
     if (getNode(node_id, activeDbPath, &node) != 0) {

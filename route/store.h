@@ -14,5 +14,5 @@ extern EventLogRecord current_event;   // the event to store
 // the key LED and shows the outcome.  0 written; negative on failure.
 int32_t NodeTree_StoreMeasurementToNode(MeasureNode point);
 int32_t NodeTree_StoreQVKMeasurementToNode(MeasureNode point);
-int32_t NodeTree_StoreEventToNode(int32_t node_id);
-int32_t NodeTree_StoreMessage(int32_t node_id, int32_t message_id);
+int32_t NodeTree_StoreEventToNode(int64_t node_id);
+int32_t NodeTree_StoreMessage(int64_t node_id, int32_t message_id);

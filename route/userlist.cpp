@@ -6,6 +6,7 @@
 #include "core/userparams.h"
 #include "db/database.h"
 #include "db/operators.h"
+#include "db/table_rows.h"
 #include "display/guivar.h"
 #include "display/lcd.h"
 #include "display/structure.h"
@@ -164,8 +165,11 @@ void ScrollUserListTreeLineStrings(int16_t line)
         GuiVar_ListLine[0] = '\0';
         return;
     }
-    snprintf(GuiVar_ListLine, sizeof GuiVar_ListLine, "%.*s", static_cast<int>(LINE_CHARS),
-             list.operators[line].op_name);
+    // Names are kept as the database holds them (UTF-8); the list font
+    // draws Windows-1252.
+    char shown[OPERATOR_NAME_SIZE];
+    db_utf8_to_cp1252(list.operators[line].op_name, sizeof shown - 1, shown, sizeof shown);
+    snprintf(GuiVar_ListLine, sizeof GuiVar_ListLine, "%.*s", static_cast<int>(LINE_CHARS), shown);
 }
 
 void UserList_HandleBtnEnter()

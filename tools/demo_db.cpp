@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "tools/sql_tables.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -307,6 +308,116 @@ int demo_db_create(const char* file)
     b.exec("commit;");
     sqlite3_close(b.db);
     if (!b.ok) {
+        remove(file);
+        return -1;
+    }
+    return 0;
+}
+
+namespace {
+
+constexpr int32_t LOAD_TEST_ID = 1000;
+constexpr int32_t MACHINE_ID = 1001;
+constexpr int32_t FIRST_POSITION_ID = 1002;
+constexpr int MACHINE_POSITIONS_MAX = 1999;
+constexpr time_t LOAD_TEST_LATEST = 1764547200;   // 2025-12-01 00:00:00 UTC
+
+// One statement run for many rows, prepared once.
+struct Repeated {
+    sqlite3_stmt* st = nullptr;
+    Repeated(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &st, nullptr); }
+    ~Repeated() { sqlite3_finalize(st); }
+    Repeated(const Repeated&) = delete;
+    Repeated& operator=(const Repeated&) = delete;
+    bool run(std::initializer_list<DbValue> values)
+    {
+        if (!st)
+            return false;
+        sqlite3_reset(st);
+        int i = 1;
+        for (const DbValue& v : values) {
+            if (v.kind == DbValue::Kind::Integer)
+                sqlite3_bind_int64(st, i, v.integer);
+            else if (v.kind == DbValue::Kind::Real)
+                sqlite3_bind_double(st, i, v.real);
+            else if (v.kind == DbValue::Kind::Text)
+                sqlite3_bind_text(st, i, v.text, -1, SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_null(st, i);
+            ++i;
+        }
+        return sqlite3_step(st) == SQLITE_DONE;
+    }
+};
+
+int add_load_test(const char* file, int nodes, int measurements)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    bool ok = sqlite3_exec(db, "begin;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    int existing = 0;
+    {
+        Repeated count(db, "select count(*) from tbl_mast_nodes;");
+        if (count.st && sqlite3_step(count.st) == SQLITE_ROW)
+            existing = sqlite3_column_int(count.st, 0);
+    }
+    const int room = nodes - existing - 2;
+    const int positions = std::clamp(room / 3, 1, MACHINE_POSITIONS_MAX);
+    const int points = std::max(room - positions, 1);
+    {
+        Repeated node(db, "insert into tbl_mast_nodes (node_id, node_name, node_parentid, node_key, node_order) "
+                          "values (?1, ?2, ?3, ?4, ?5);");
+        Repeated settings(db, "insert into tbl_mast_categorydetail (node_id, cat_intervel, intervel_type, soft_id, "
+                              "filter, mixer, recordtime, samplerate, sensivity, volume) values (?1, 1, 2, '0x020A', "
+                              "3, 1, 0, 0, 50, 30);");
+        ok = ok && node.run({db_int(LOAD_TEST_ID), db_text("Load test"), db_int(1), db_int(1), db_int(3)}) &&
+             node.run({db_int(MACHINE_ID), db_text("Wide machine"), db_int(LOAD_TEST_ID), db_int(1), db_int(1)});
+        char name[32];
+        for (int i = 0; ok && i < positions; ++i) {
+            snprintf(name, sizeof name, "Position %04d", i + 1);
+            ok = node.run({db_int(FIRST_POSITION_ID + i), db_text(name), db_int(MACHINE_ID), db_int(1), db_int(i + 1)});
+        }
+        const int32_t first_point = FIRST_POSITION_ID + positions;
+        for (int k = 0; ok && k < points; ++k) {
+            snprintf(name, sizeof name, "Sonvek50 %05d", k + 1);
+            ok = node.run({db_int(first_point + k), db_text(name), db_int(FIRST_POSITION_ID + k % positions),
+                           db_int(2), db_int(k / positions + 1)}) &&
+                 settings.run({db_int(first_point + k)});
+        }
+        Repeated row(db, "insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
+                         "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
+                         "mes_instserial, mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) "
+                         "values (?1, 0, '0x020A', ?2, ?3, 40.0, 3, 38400, 1, ?4, 0, 0, null, '2025-06-01 00:00:00', "
+                         "?3, 0, 0);");
+        const int on_first = std::min(measurements, measurements / 10 + 3);
+        char when[32];
+        for (int i = 0; ok && i < measurements; ++i) {
+            int32_t point = i < on_first || points == 1 ? first_point : first_point + 1 + (i - on_first) % (points - 1);
+            time_t t = LOAD_TEST_LATEST - static_cast<time_t>(measurements - i) * 60;
+            struct tm utc{};
+            gmtime_r(&t, &utc);
+            strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &utc);
+            double rms = 20.0 + (i % 200) / 10.0;
+            ok = row.run({db_int(point), db_real(rms), db_real(rms + 6.0), db_text(when)});
+        }
+    }
+    ok = ok && sqlite3_exec(db, "commit;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok)
+        fprintf(stderr, "demo database: load test rows: %s\n", sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return ok ? 0 : -1;
+}
+
+}  // namespace
+
+int demo_db_create_sized(const char* file, int nodes, int measurements)
+{
+    if (demo_db_create(file) != 0)
+        return -1;
+    if (add_load_test(file, nodes, measurements) != 0) {
         remove(file);
         return -1;
     }

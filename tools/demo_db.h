@@ -20,6 +20,14 @@
 // Writes the demo database to the host file `file` (which must not exist).
 // 0, or -1 after a message naming the statement that failed.
 int demo_db_create(const char* file);
+// The demo database made larger, for trying the route work at scale: a
+// tree node "Load test" under the root with a machine of up to 1,999
+// positions and ultrasound points (0x020A) under them until the tree holds
+// `nodes` nodes, and `measurements` more basic ultrasound rows, a tenth of
+// them and three more on the machine's first point, the others spread over
+// the other points, all dated before 2025-12-01.  0, or -1 as
+// demo_db_create.
+int demo_db_create_sized(const char* file, int nodes, int measurements);
 // Creates the route database under the board's root when it is missing:
 // 0 present or created; -1 not created.
 int demo_db_ensure_route_database();

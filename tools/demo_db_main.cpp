@@ -1,13 +1,45 @@
-// demo_db_main.cpp: qorda-demo-db FILE writes the demo route database.
+// demo_db_main.cpp: qorda-demo-db [--nodes N --measurements M] FILE writes
+// the demo route database, made larger with the size options.
 #include "tools/demo_db.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int usage()
+{
+    fprintf(stderr, "usage: qorda-demo-db [--nodes N --measurements M] FILE\n");
+    return 2;
+}
+
+bool count_of(const char* text, int* out)
+{
+    char* end = nullptr;
+    long v = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < 0 || v > 10000000)
+        return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: qorda-demo-db FILE\n");
-        return 2;
+    int nodes = -1, measurements = -1;
+    int i = 1;
+    for (; i + 1 < argc && strncmp(argv[i], "--", 2) == 0; i += 2) {
+        int* target = strcmp(argv[i], "--nodes") == 0          ? &nodes
+                      : strcmp(argv[i], "--measurements") == 0 ? &measurements
+                                                               : nullptr;
+        if (!target || !count_of(argv[i + 1], target))
+            return usage();
     }
-    return demo_db_create(argv[1]) == 0 ? 0 : 1;
+    if (i != argc - 1)
+        return usage();
+    if (nodes < 0 && measurements < 0)
+        return demo_db_create(argv[i]) == 0 ? 0 : 1;
+    return demo_db_create_sized(argv[i], nodes < 0 ? 0 : nodes, measurements < 0 ? 0 : measurements) == 0 ? 0 : 1;
 }

@@ -30,12 +30,12 @@ template <typename R>
 struct Family {
     const char* table;
     int (*create)(R, const char*);
-    int (*scan)(int32_t, const char*);
-    int (*younger)(int32_t, time_t, const char*);
-    int (*nth)(int32_t, int, const char*, R*);
-    int (*single)(int32_t, const char*, R*);
+    int (*scan)(int64_t, const char*);
+    int (*younger)(int64_t, time_t, const char*);
+    int (*nth)(int64_t, int, const char*, R*);
+    int (*single)(int64_t, const char*, R*);
     int (*total)(const char*);
-    int (*remove)(int32_t, const char*);
+    int (*remove)(int64_t, const char*);
 };
 
 template <typename R>

@@ -18,11 +18,13 @@
 #include "db/ultrabasic.h"
 #include "db/ultraextended.h"
 #include "db/units.h"
+#include "db/table_rows.h"
 #include "db/wavefile.h"
 #include "db_fixture.h"
 #include "route/alarm_check.h"
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,6 +54,15 @@ bool refused(const std::string& out)
            out.find("could not parse") != std::string::npos;
 }
 
+// Characters of a UTF-8 text: its bytes less the continuation bytes.
+size_t utf8_characters(const char* text)
+{
+    size_t n = 0;
+    for (const char* p = text; *p; ++p)
+        n += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+    return n;
+}
+
 class DemoDbTest : public ::testing::Test {
 protected:
     std::string root;
@@ -78,6 +89,45 @@ TEST_F(DemoDbTest, TheSqliteToolOpensIt)
     EXPECT_EQ(demo_db_create(file.c_str()), -1);
 }
 
+// The PC application writes every text in UTF-8 (the instrument converts
+// what it shows): so does the demo, accented names included.
+TEST_F(DemoDbTest, ItsTextsAreUtf8AsThePcApplicationWritesThem)
+{
+    ASSERT_EQ(demo_db_ensure_route_database(), 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(board_path(ROUTE_DB_PATH).c_str(), &db), SQLITE_OK);
+    std::vector<std::string> tables;
+    {
+        DbStatement st;
+        ASSERT_EQ(st.prepare(db, "select name from sqlite_master where type = 'table';"), SQLITE_OK);
+        while (sqlite3_step(st.stmt) == SQLITE_ROW)
+            tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0)));
+    }
+    int texts = 0;
+    for (const std::string& table : tables) {
+        DbStatement st;
+        ASSERT_EQ(st.prepare(db, ("select * from " + table + ";").c_str()), SQLITE_OK);
+        while (sqlite3_step(st.stmt) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st.stmt); ++c) {
+                if (sqlite3_column_type(st.stmt, c) != SQLITE_TEXT)
+                    continue;
+                ++texts;
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, c));
+                char out[256];
+                db_utf8_to_cp1252(text, strlen(text), out, sizeof out);
+                // Every character converts: nothing is cut short.
+                EXPECT_EQ(strlen(out), utf8_characters(text)) << table << ": " << text;
+            }
+        }
+    }
+    sqlite3_close(db);
+    EXPECT_GT(texts, 100);
+    EXPECT_EQ(query_text(ROUTE_DB_PATH, "select hex(op_name) from tbl_mast_operators where op_id = 2;"),
+              "4A65616E2044757072C3A9");   // "Jean Dupré"
+    EXPECT_EQ(query_text(ROUTE_DB_PATH, "select hex(node_name) from tbl_mast_nodes where node_id = 9;"),
+              "456E7472C3A9652070616C696572");   // "Entrée palier"
+}
+
 TEST_F(DemoDbTest, EveryRowLoadsWithoutARefusal)
 {
     ASSERT_EQ(demo_db_ensure_route_database(), 0);
@@ -100,7 +150,7 @@ TEST_F(DemoDbTest, EveryRowLoadsWithoutARefusal)
         auto [id, depth] = stack.back();
         stack.pop_back();
         levels = std::max(levels, depth);
-        int32_t ids[32];
+        int64_t ids[32];
         int n = scanChildNodeTree(id, db, ids, 32);
         for (int i = 1; i <= n; ++i) {
             NodeRecord child{};

@@ -228,7 +228,7 @@ TEST_F(MeasNodeTest, NewPointsTakeIdTenThousandOrTheNextAutomaticId)
         MeasureNode m{};
         ASSERT_EQ(MeasNode_GetMeasureNode(c.expected_id, &m, db), 0);
         EXPECT_EQ(m.soft_id, 0x020Au);
-        int32_t found = 0;
+        int64_t found = 0;
         EXPECT_EQ(getMeasurementNodeIdForNode(&found, 2, 0x020A, EndPointNode, db), 1);
         EXPECT_EQ(found, c.expected_id);
     }
@@ -325,7 +325,7 @@ TEST_F(MeasNodeTest, WhileLentTheTreeAndSettingsReadsUseConnectionsOfTheirOwn)
     NodeRecord node{};
     EXPECT_EQ(getNode(2, db, &node), 0);
     EXPECT_STREQ(node.node_name, "position");
-    int32_t ids[4] = {};
+    int64_t ids[4] = {};
     EXPECT_EQ(scanChildNodeTree(1, db, ids, 4), 1);
     EXPECT_EQ(getLatestNodeId(db), 2);
     MeasureNode m{};
@@ -395,7 +395,7 @@ TEST_F(MeasNodeTest, TheSettingsRowGoesToTheIdTheNodeInsertGot)
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(query_int(db, "select max(node_id) from tbl_mast_nodes;"), 10100);
     EXPECT_EQ(query_text(db, "select group_concat(node_id) from tbl_mast_categorydetail;"), "10000");
-    int32_t found = 0;
+    int64_t found = 0;
     EXPECT_EQ(getMeasurementNodeIdForNode(&found, 2, 0x020A, EndPointNode, db), 1);
     EXPECT_EQ(found, 10000);
 }

@@ -89,14 +89,14 @@ TEST_F(NodeTest, ChildrenAreListedInNodeOrderFromPositionOneWithinTheArray)
                  "insert into tbl_mast_nodes values (11, 'a', 1, 2, 1);"
                  "insert into tbl_mast_nodes values (12, 'b', 1, 1, 2);"
                  "insert into tbl_mast_nodes values (13, 'other root', 1, 0, 4);");
-    int32_t ids[5] = {-1, -1, -1, -1, -7};
+    int64_t ids[5] = {-1, -1, -1, -1, -7};
     EXPECT_EQ(scanChildNodeTree(1, db, ids, 4), 3);
     EXPECT_EQ(ids[0], -1);
     EXPECT_EQ(ids[1], 11);
     EXPECT_EQ(ids[2], 12);
     EXPECT_EQ(ids[3], 10);
     // A smaller array is not filled past its size; the count stays true.
-    int32_t two[3] = {-1, -1, -1};
+    int64_t two[3] = {-1, -1, -1};
     int32_t guard = -7;
     EXPECT_EQ(scanChildNodeTree(1, db, two, 2), 3);
     EXPECT_EQ(two[1], 11);
@@ -129,7 +129,7 @@ TEST_F(NodeTest, RootsEndPointsAndTheLatestId)
     EXPECT_EQ(node.node_id, 1);
     EXPECT_EQ(getLatestNodeId(db), 5);
     int total = 0;
-    int32_t ids[2] = {};
+    int64_t ids[2] = {};
     EXPECT_EQ(getAllEPNodes(&total, 2, ids, db), 2);
     EXPECT_EQ(total, 3);
     EXPECT_EQ(ids[0], 3);
@@ -146,7 +146,7 @@ TEST_F(NodeTest, MeasurementPointOfASensorUnderAPosition)
                  "insert into tbl_mast_categorydetail (node_id, soft_id) values (20, '0x020A');"
                  "insert into tbl_mast_categorydetail (node_id, soft_id) values (21, '0x020A');"
                  "insert into tbl_mast_categorydetail (node_id, soft_id) values (22, '0x0903');");
-    int32_t id = 0;
+    int64_t id = 0;
     EXPECT_EQ(getMeasurementNodeIdForNode(&id, 2, 0x020A, EndPointNode, db), 2);
     EXPECT_EQ(id, 20);
     EXPECT_EQ(getMeasurementNodeIdForNode(&id, 2, 0x0B01, EndPointNode, db), -1);
@@ -161,7 +161,7 @@ TEST_F(NodeTest, SonIdNeedsExactlyOneChildOfTheKey)
                  "insert into tbl_mast_nodes values (2, 'ref', 1, 5, 1);"
                  "insert into tbl_mast_nodes values (3, 'int1', 1, 6, 2);"
                  "insert into tbl_mast_nodes values (4, 'int2', 1, 6, 3);");
-    int32_t son = 0;
+    int64_t son = 0;
     testing::internal::CaptureStdout();
     EXPECT_EQ(getSonId(1, QvkBasicNode, db, &son), 0);
     EXPECT_EQ(son, 2);
@@ -169,6 +169,27 @@ TEST_F(NodeTest, SonIdNeedsExactlyOneChildOfTheKey)
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(son, 4);
     EXPECT_NE(out.find("getSonId: err\n"), std::string::npos);
+}
+
+// The trace lines of the reads name the read itself.
+TEST_F(NodeTest, TraceLinesNameTheirFunction)
+{
+    // A table of a PC application without a unique node id.
+    exec_sql(db, "drop table tbl_mast_nodes;"
+                 "create table tbl_mast_nodes (node_id INTEGER, node_name TEXT, node_parentid INTEGER, "
+                 "node_key INTEGER, node_order INTEGER);"
+                 "insert into tbl_mast_nodes values (1, 'pos', 0, 1, 1);"
+                 "insert into tbl_mast_nodes values (2, 'ref', 1, 5, 1);"
+                 "insert into tbl_mast_nodes values (2, 'ref again', 1, 1, 2);");
+    NodeRecord node{};
+    int64_t son = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(getNode(2, db, &node), -1);
+    EXPECT_EQ(getSonId(1, QvkBasicNode, db, &son), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("getNode: ERROR more then one row found with ID 2, not unique!\n."), std::string::npos) << out;
+    EXPECT_NE(out.find("getSonId: oki 0"), std::string::npos) << out;
+    EXPECT_EQ(out.find("operator()"), std::string::npos) << out;
 }
 
 TEST_F(NodeTest, WritesKeepKeysNumbersAndNamesAsGiven)
@@ -214,7 +235,7 @@ TEST_F(NodeTest, TheInstrumentsOwnTableDefinitionServesTheChildQueries)
     ASSERT_EQ(createNodeTable(db), 0);
     ASSERT_EQ(insertRootNode(0, "root", db), 0);
     ASSERT_EQ(insertTreeNode(1, "child", db), 0);
-    int32_t ids[4] = {};
+    int64_t ids[4] = {};
     EXPECT_EQ(scanChildNodeTree(1, db, ids, 4), 1);
     EXPECT_EQ(ids[1], 2);
 }

@@ -103,6 +103,17 @@ TEST_F(AlarmCheckTest, AbsoluteThresholdsAtEachLevel)
     }
 }
 
+// The alarm's name from the database (UTF-8) becomes the question's title
+// in the display font's Windows-1252.
+TEST_F(AlarmCheckTest, TheTitleIsInTheFontsEncoding)
+{
+    add_point(db, 10, "0x020A");
+    add_header(db, 1, "Palier c\u00f4t\u00e9", AlarmQuantityRms, "0x020A", 10);
+    three_levels(db, 1);
+    EXPECT_EQ(check(10, 70.0f).title, "Palier c\xf4t\xe9");
+    EXPECT_EQ(check(10, 55.0f).title, "Palier c\xf4t\xe9");
+}
+
 TEST_F(AlarmCheckTest, ScalingCutsBeforeComparing)
 {
     struct Case {

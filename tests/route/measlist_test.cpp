@@ -4,6 +4,8 @@
 #include "route/measlist.h"
 
 #include "core/event.h"
+#include "core/localtime.h"
+#include "db/timestamp.h"
 #include "db/acceleroextended.h"
 #include "db/humiditybasic.h"
 #include "db/rpmbasic.h"
@@ -20,6 +22,8 @@
 
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -151,6 +155,22 @@ TEST_F(MeasListTest, ASpeedPointListsItsRpmRows)
     EXPECT_EQ(measList[0].has_recording, 0);
     NodeTree_ScrollMeasTreeLineStrings(2);
     EXPECT_STREQ(GuiVar_NodeTreeLine, "");
+}
+
+TEST_F(MeasListTest, AMeasurementAfter2038IsListedAtItsTime)
+{
+    time_t later = 0;
+    ASSERT_EQ(convertStringToTimestamp(&later, "2039-05-01 12:30:00"), 0);
+    ASSERT_GT(static_cast<int64_t>(later), INT32_MAX);
+    add_rpm(1480, later);
+    ASSERT_EQ(open(13), 0);
+    ASSERT_EQ(measListCount, 1);
+    EXPECT_EQ(measList[0].time, later);
+    char when[32] = "";
+    TimeDate_convertTimestampToFormattedStringNoSec(later, when, sizeof when);
+    EXPECT_NE(std::string(when).find("39"), std::string::npos) << when;
+    NodeTree_ScrollMeasTreeLineStrings(0);
+    EXPECT_EQ(std::string(GuiVar_NodeTreeLine), std::string(when) + " ");
 }
 
 TEST_F(MeasListTest, APointWithoutSettingsRowShowsNoTypeFound)

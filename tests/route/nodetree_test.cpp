@@ -80,14 +80,14 @@ protected:
         });
     }
     void open_choosing() { printed([] { NodeTree_CreateMenu(0); }); }
-    int line_of(int32_t id)
+    int line_of(int64_t id)
     {
         for (int i = 0; i < treeArrayCount; ++i)
             if (treeArray[i].id == id)
                 return i;
         return -1;
     }
-    void cursor_to(int32_t id)
+    void cursor_to(int64_t id)
     {
         printed([&] {
             while (GuiLib_ScrollActiveLine < line_of(id))
@@ -95,6 +95,19 @@ protected:
         });
     }
     void key(void (*handler)()) { printed(handler); }
+    // An event chosen from the narrative list, the tree opened for it and
+    // the cursor on Fan (a node without tree children).
+    void event_on_fan()
+    {
+        CurrentMeasurementType = Event;
+        current_event = EventLogRecord{};
+        current_event.nar_id = 3;
+        snprintf(current_event.event_desc, sizeof current_event.event_desc, "%s", "Leaking seal");
+        current_event.event_date = 1766150000;
+        open_choosing();
+        key(NodeTree_HandleBtnRight);
+        cursor_to(14);
+    }
     // Presses and releases each key in turn, 200 ms apart, then ends the run.
     std::string press(const std::string& names)
     {
@@ -212,6 +225,27 @@ TEST_F(NodeTreeScreen, EnterOnANodeWithOnlyOtherPointsCreatesAPointForTheSensor)
     EXPECT_EQ(GuiLib_CurrentStructure, 88);   // "Stored"
 }
 
+// Node ids beyond 32 bits, as a PC application may give them, stay whole
+// from the tree to the new point's rows.
+TEST_F(NodeTreeScreen, APointCreatedUnderAnIdBeyond32BitsKeepsItsId)
+{
+    exec_sql(db, "insert into tbl_mast_nodes values (3000000000,'Far',10,1,3);");
+    current_meas.mes_softid = 0x0211;
+    open_choosing();
+    key(NodeTree_HandleBtnRight);   // Hall
+    cursor_to(3000000000);
+    ASSERT_EQ(treeArray[GuiLib_ScrollActiveLine].id, 3000000000);
+    key(NodeTree_HandleBtnEnter);
+    const long created = query_int(db, "select max(node_id) from tbl_mast_nodes");
+    EXPECT_EQ(created, 3000000001);
+    EXPECT_EQ(query_int(db, "select node_parentid from tbl_mast_nodes where node_id = 3000000001"), 3000000000);
+    EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_categorydetail where node_id = 3000000001"), 1);
+    EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_categorydetail where node_id < 0"), 0);
+    EXPECT_EQ(current_measure_node.node_id, 3000000001);
+    EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultrabasic where node_id = 3000000001"), 1);
+    EXPECT_EQ(GuiLib_CurrentStructure, 88);   // "Stored"
+}
+
 TEST_F(NodeTreeScreen, EnterOnANodeWithTreeChildrenRefusesToCreateAPoint)
 {
     open_choosing();
@@ -266,14 +300,7 @@ TEST_F(NodeTreeScreen, EnterOnAPointStoresThere)
 
 TEST_F(NodeTreeScreen, AnEventOnANodeWithoutTreeChildrenIsWrittenForIt)
 {
-    CurrentMeasurementType = Event;
-    current_event = EventLogRecord{};
-    current_event.nar_id = 3;
-    snprintf(current_event.event_desc, sizeof current_event.event_desc, "%s", "Leaking seal");
-    current_event.event_date = 1766150000;
-    open_choosing();
-    key(NodeTree_HandleBtnRight);
-    cursor_to(14);   // Fan
+    event_on_fan();
     nav.preview_menu = SensorUSMenu;   // the screen the narrative list was opened over
     key(NodeTree_HandleBtnEnter);
     EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_events where node_id = 14"), 1);
@@ -284,6 +311,21 @@ TEST_F(NodeTreeScreen, AnEventOnANodeWithoutTreeChildrenIsWrittenForIt)
     key(NodeTree_HandleBtnEnter);
     EXPECT_EQ(GuiLib_CurrentStructure, 94);
     EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_events"), 1);
+}
+
+TEST_F(NodeTreeScreen, AnEventThatCannotBeWrittenShowsTheFailureNotStored)
+{
+    event_on_fan();
+    nav.preview_menu = SensorUSMenu;
+    exec_sql(db, "drop table tbl_mast_events;");
+    key(NodeTree_HandleBtnEnter);
+    EXPECT_NE(GuiLib_CurrentStructure, 88);   // not "Stored"
+    EXPECT_EQ(nav.menu, static_cast<int32_t>(InfoMenu));
+    EXPECT_STREQ(GuiVar_InfoScreenLine3, "Event query error.");
+    EXPECT_STREQ(GuiVar_InfoScreenLine1, "");
+    EXPECT_STREQ(GuiVar_InfoScreenLine4, "");
+    // The box leads back to the tree to choose again.
+    EXPECT_EQ(nav.old_menu, static_cast<int32_t>(NodeTreeMenu));
 }
 
 TEST_F(NodeTreeScreen, ASmartTankProbeOnAChosenPointTakesThePointsCode)

@@ -117,6 +117,22 @@ TEST_F(Logon, TwoOrMoreOperatorsOpenTheListAsTheFirstScreen)
     EXPECT_STREQ(GuiVar_ListLine, "");
 }
 
+// Names come from the database in UTF-8; the list font draws
+// Windows-1252 (0xE9 is "e" with an acute accent).
+TEST_F(Logon, OperatorNamesReachTheListInTheFontsEncoding)
+{
+    sql("insert into tbl_mast_operators values (1, 'Anna de Vries');"
+        "insert into tbl_mast_operators values (2, 'Jean Dupr\u00e9');"
+        "insert into tbl_mast_operators values (3, 'Bj\u00f6rn \u0141ukasz');");
+    (void)run("1.0 signal INT\n");
+    ASSERT_EQ(nav.menu, UserListMenu);
+    ScrollUserListTreeLineStrings(1);
+    EXPECT_STREQ(GuiVar_ListLine, "Jean Dupr\xe9");
+    // A letter Windows-1252 lacks ends the name there.
+    ScrollUserListTreeLineStrings(2);
+    EXPECT_STREQ(GuiVar_ListLine, "Bj\xf6rn ");
+}
+
 TEST_F(Logon, TheListHoldsTheFirstTwentyOperators)
 {
     operators(25);
