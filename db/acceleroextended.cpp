@@ -76,23 +76,8 @@ int MeasAcceleroExtended_GetTotal(const char* path) { return meas_total(ACCELERO
 
 int64_t MeasAcceleroExtended_getLastUltraExtendedID(const char* path)
 {
-    DbConnection c(path);
-    if (!c.db)
-        return -100;
-    DbStatement st;
-    int rc = st.prepare(c.db, "select * from tbl_tran_measur_acceleroextended ORDER BY mes_id DESC;");
-    if (rc != SQLITE_OK) {
-        db_print_prepare_failure(__func__, c.db, rc);
-        return -1;
-    }
-    rc = sqlite3_step(st.stmt);
-    AcceleroExtendedMeasurement m{};
-    if (rc == SQLITE_ROW && MeasAcceleroExtended_LoadMeasFromRow(st.stmt, &m) == 0) {
-        printf("Latest ultrasound extended record id was %" PRId64 ".\n", m.mes_id);
-        return m.mes_id;
-    }
-    printf("No ultrasound extended records found.\n");
-    return rc == SQLITE_DONE ? 1 : -1;
+    return meas_last_id<AcceleroExtendedMeasurement>(__func__, "select * from tbl_tran_measur_acceleroextended ORDER BY mes_id DESC;", "ultrasound extended", path,
+                                        MeasAcceleroExtended_LoadMeasFromRow);
 }
 
 int MeasAcceleroExtended_RemoveFromTree(int64_t mes_id, int64_t node_id, const char* path)

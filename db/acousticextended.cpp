@@ -62,23 +62,8 @@ int MeasAcousticExtended_getItem(int64_t mes_id, const char* path, AcousticExten
 
 int64_t MeasAcousticExtended_getLastAcousticExtendedID(const char* path)
 {
-    DbConnection c(path);
-    if (!c.db)
-        return -100;
-    DbStatement st;
-    int rc = st.prepare(c.db, "select * from tbl_tran_measur_acousticextended ORDER BY mes_id DESC;");
-    if (rc != SQLITE_OK) {
-        db_print_prepare_failure(__func__, c.db, rc);
-        return -1;
-    }
-    rc = sqlite3_step(st.stmt);
-    AcousticExtendedMeasurement m{};
-    if (rc == SQLITE_ROW && MeasAcousticExtended_LoadMeasFromRow(st.stmt, &m) == 0) {
-        printf("Latest acoustic extended record id was %" PRId64 ".\n", m.mes_id);
-        return m.mes_id;
-    }
-    printf("No acoustic extended records found.\n");
-    return rc == SQLITE_DONE ? 1 : -1;
+    return meas_last_id<AcousticExtendedMeasurement>(__func__, "select * from tbl_tran_measur_acousticextended ORDER BY mes_id DESC;", "acoustic extended", path,
+                                        MeasAcousticExtended_LoadMeasFromRow);
 }
 
 int MeasAcousticExtended_createMeasurement(AcousticExtendedMeasurement m, WaveFileRecord w, const char* path)

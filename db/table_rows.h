@@ -244,6 +244,33 @@ int meas_get_single(const MeasTable& t, const char* who, const char* key_column,
     return rows == 1 && !refused ? 0 : -1;
 }
 
+// The id of the table's newest row, read with its loader from sql
+// ("select * from TABLE ORDER BY mes_id DESC;"), with the lines "Latest
+// KIND record id was %d." and "No KIND records found.": the id; 1 no row;
+// -1 not prepared or refused; -100 no connection.
+template <typename R>
+int64_t meas_last_id(const char* who, const char* sql, const char* kind, const char* path,
+                     int (*load)(sqlite3_stmt*, R*))
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    DbStatement st;
+    int rc = st.prepare(c.db, sql);
+    if (rc != SQLITE_OK) {
+        db_print_prepare_failure(who, c.db, rc);
+        return -1;
+    }
+    rc = sqlite3_step(st.stmt);
+    R m{};
+    if (rc == SQLITE_ROW && load(st.stmt, &m) == 0) {
+        printf("Latest %s record id was %" PRId64 ".\n", kind, m.mes_id);
+        return m.mes_id;
+    }
+    printf("No %s records found.\n", kind);
+    return rc == SQLITE_DONE ? 1 : -1;
+}
+
 // Up to 50 end-point ids for demo rows: their number, or -1 after the
 // family's lines (node query failed, no end points).
 int meas_fake_nodes(const char* who, const char* path, int64_t* ids, int room);

@@ -134,23 +134,8 @@ int MeasUltraExtended_GetTotal(const char* path)
 
 int64_t MeasUltraExtended_getLastUltraExtendedID(const char* path)
 {
-    DbConnection c(path);
-    if (!c.db)
-        return -100;
-    DbStatement st;
-    int rc = st.prepare(c.db, "select * from tbl_tran_measur_ultraextended ORDER BY mes_id DESC;");
-    if (rc != SQLITE_OK) {
-        db_print_prepare_failure(__func__, c.db, rc);
-        return -1;
-    }
-    rc = sqlite3_step(st.stmt);
-    UltraExtendedMeasurement m{};
-    if (rc == SQLITE_ROW && MeasUltraExtended_LoadMeasFromRow(st.stmt, &m) == 0) {
-        printf("Latest ultrasound extended record id was %" PRId64 ".\n", m.mes_id);
-        return m.mes_id;
-    }
-    printf("No ultrasound extended records found.\n");
-    return rc == SQLITE_DONE ? 1 : -1;
+    return meas_last_id<UltraExtendedMeasurement>(__func__, "select * from tbl_tran_measur_ultraextended ORDER BY mes_id DESC;", "ultrasound extended", path,
+                                        MeasUltraExtended_LoadMeasFromRow);
 }
 
 void CorrectOrvask5ParametersExt(UltraExtendedMeasurement* m)
