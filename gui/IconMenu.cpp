@@ -94,8 +94,7 @@ void select(int index)
         return;
     iconmenu_selected = index;
     IconMenu_DrawCursor();
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 
@@ -222,8 +221,7 @@ void scrolled(int moved)
 {
     if (moved == 0)
         return;
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 struct EntryName {
@@ -575,8 +573,7 @@ void IconMenu_Redraw()
         draw_icon_menu();
     else
         draw_text_menu(GuiLib_ScrollActiveLine);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style)
@@ -608,8 +605,7 @@ void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style)
 
     nav.menu = nav.preview_menu;
     nav.smenu = IconSMenu;
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     if (iconmenu_debug_level >= 1 && iconmenu_debug_level <= 999)
         printf("OUT: %s: [menu: %d, smenu: %d, preview_menu: %d, Menu_cursor: %d]\n", __func__,
                static_cast<int>(nav.menu), nav.smenu, static_cast<int>(nav.preview_menu), Menu_cursor);

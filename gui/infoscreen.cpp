@@ -66,8 +66,7 @@ void InfoScreen_CreateMenu()
     lcd_clear_screen();
     GuiLib_PresentStructure(MESSAGE_BOX_STRUCTURE, -1, 1);
     nav.menu = InfoMenu;
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void InfoScreen_AutoClose()

@@ -46,8 +46,7 @@ void InvalidDatabase_CreateMenu()
     nav.smenu = StatiqueSMenu;
     nav.preview_menu = InvalidDatabaseMenu;
     exit_confirm = 1;
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void InvalidDatabase_HandleBtnEnter()

@@ -26,8 +26,7 @@ void show_popup(uint16_t structure, uint32_t ms, Timers timers, Draw draw, Event
     }
     GuiLib_PresentStructure(structure, 0, 1);
     if (draw == Draw::Now) {
-        GuiLib_UpdateScreen();
-        lcd_refresh();
+        GuiLib_RefreshScreen();
     }
     start_event(EVENT_POPUP, ms, 0, close);
 }
@@ -101,8 +100,7 @@ void Popup_Question(const char* text1, const char* text2, int node)
     InfoScreen_SetLine(3, text1);
     InfoScreen_SetLine(4, text2);
     GuiLib_PresentStructure(90, 0, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     FunctionMenu_ShowIcons(FKEYS_QUESTION);
     wait_for_answer();
     if (questionYes) {
@@ -118,8 +116,7 @@ void Popup_WaitAnswer()
     save_events();
     stop_all_events();
     GuiLib_PresentStructure(101, 0, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     wait_for_answer();
     restore_events();
 }

@@ -68,8 +68,7 @@ void WarningAutoPowerDownEvent()
     GuiLib_PresentStructure(POWERDOWN_STRUCTURE, 0, 1);
     // Timer callbacks run between keys, and the main loop redraws only
     // after a key: the warning shows itself.
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     start_event(EVENT_POWER_DOWN, POWERDOWN_WARNING_MS, 0, AutoPowerDownEvent);
 }
 

@@ -457,8 +457,7 @@ bool ExternalDetection_RedirectPrepare(int channel)
 void ExternalDetection_showPop_up(int channel)
 {
     GuiLib_PresentStructure(channel == 2 ? STRUCT_NOT_ON_SOCKET2 : STRUCT_NOT_ON_SOCKET3, 0, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 int ExternalDetection_WaitUntilAllowed(int channel)
@@ -538,8 +537,7 @@ int ExternalDetection_HatchChannelCheck(HatchWait how)
         extdetect_hatch_channel_changed() == 0)
         return 0;
     GuiLib_PresentStructure(STRUCT_HATCH_CHANNEL_CHANGED, 0, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     questionYes = 0;
     while (exit_flag == 0) {
         if (how == HatchWait::F2Key ? key_press_check_key(KEY_F2) == 1 : (key_press_check(), questionYes != 0))

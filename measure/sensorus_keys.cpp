@@ -198,8 +198,7 @@ void SensorUS_HandleBtnMeasureDown()
         hold_text(false);
         GuiLib_PresentStructure(hatch ? GuiStruct_SensorUsHatchValues : GuiStruct_SensorUsValues, -1, 0);
     }
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void SensorUS_HandleBtnMeasureUp() { (void)back_to_lube(); }
