@@ -36,6 +36,7 @@
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
 #include "gui/powerdown.h"
+#include "gui/screen_table.h"
 #include "gui/statusbar.h"
 #include "route/surveystate.h"
 #include "design_ids.h"
@@ -516,8 +517,7 @@ void shutdown_system_frame(uint32_t code)
         return;
     const Farewell& f = farewells[code];
     GuiLib_PresentStructure(static_cast<uint16_t>(f.structure), -1, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     if (!f.message) {
         (void)rms_set_digital_gain(RMS_DIGITAL_GAIN_UNITY);
         closeAllDevice();
@@ -534,6 +534,9 @@ void shutdown_system_frame(uint32_t code)
 
 int qordaapp_main(int argc, char** argv)
 {
+    // Every screen's state from its reset routine, as the test fixtures
+    // start it, before anything can run a handler.
+    Screens_Reset();
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "-server") == 0) {
             server_enabled = 1;
