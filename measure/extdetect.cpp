@@ -43,9 +43,6 @@ constexpr uint32_t WAIT_SLOTS = 1u << STATUSBAR_SLOT | 1u << POWERDOWN_SLOT | 1u
 constexpr uint32_t NO_KEY = 0xFFFFFFFFu;   // never a key code: every key read is dropped
 
 // Pictures and glyphs.
-constexpr uint16_t STRUCT_NOT_ON_SOCKET3 = 84;
-constexpr uint16_t STRUCT_NOT_ON_SOCKET2 = 85;
-constexpr uint16_t STRUCT_HATCH_CHANNEL_CHANGED = 109;
 constexpr int HATCH_STEP_CHECKED_ABOVE = 1;
 constexpr int16_t STATUS_FONT = 1;
 constexpr int16_t BAR_FONT = 1;
@@ -368,11 +365,11 @@ void extdetect_reset()
 
 void ExternalDetection_Start()
 {
-    (void)stop_event(EXTDETECT_SLOT);
-    (void)start_event(EXTDETECT_SLOT, EXTDETECT_PERIOD_MS, 0, ExternalDetection_MeasureChannels);
+    (void)stop_event(EVENT_DETECTION);
+    (void)start_event(EVENT_DETECTION, EXTDETECT_PERIOD_MS, 0, ExternalDetection_MeasureChannels);
 }
 
-void ExternalDetection_Stop() { (void)stop_event(EXTDETECT_SLOT); }
+void ExternalDetection_Stop() { (void)stop_event(EVENT_DETECTION); }
 
 void ExternalDetection_MeasureSockets()
 {
@@ -456,7 +453,7 @@ bool ExternalDetection_RedirectPrepare(int channel)
 
 void ExternalDetection_showPop_up(int channel)
 {
-    GuiLib_PresentStructure(channel == 2 ? STRUCT_NOT_ON_SOCKET2 : STRUCT_NOT_ON_SOCKET3, 0, 1);
+    GuiLib_PresentStructure(channel == 2 ? GuiStruct_SensorNotOnSocket2 : GuiStruct_SensorNotOnSocket3, 0, 1);
     GuiLib_RefreshScreen();
 }
 
@@ -536,7 +533,7 @@ int ExternalDetection_HatchChannelCheck(HatchWait how)
     if (briselsurvey <= HATCH_STEP_CHECKED_ABOVE || !extdetect_hatch_channel_changed ||
         extdetect_hatch_channel_changed() == 0)
         return 0;
-    GuiLib_PresentStructure(STRUCT_HATCH_CHANNEL_CHANGED, 0, 1);
+    GuiLib_PresentStructure(GuiStruct_PopupSensorDetected, 0, 1);
     GuiLib_RefreshScreen();
     questionYes = 0;
     while (exit_flag == 0) {
