@@ -37,9 +37,8 @@ constexpr int32_t ACCELEROMETER_TYPE = type_id(SensorTypeId::Kolvat5);   // 0x80
 // The wait for an allowed sensor.
 constexpr uint64_t WAIT_PASS_US = 10000;
 constexpr uint64_t WAIT_CYCLE_US = EXTDETECT_PERIOD_MS * 1000;
-constexpr int STATUSBAR_SLOT = 0, POWERDOWN_SLOT = 4, UPTIME_SLOT = 5, BATTERY_SHUTDOWN_SLOT = 8;
-constexpr uint32_t WAIT_SLOTS = 1u << STATUSBAR_SLOT | 1u << POWERDOWN_SLOT | 1u << UPTIME_SLOT |
-                                1u << BATTERY_SHUTDOWN_SLOT;
+constexpr uint32_t WAIT_SLOTS = 1u << EVENT_STATUS_LINE | 1u << EVENT_POWER_DOWN | 1u << EVENT_UPTIME |
+                                1u << EVENT_BATTERY_EMPTY;
 constexpr uint32_t NO_KEY = 0xFFFFFFFFu;   // never a key code: every key read is dropped
 
 // Pictures and glyphs.
