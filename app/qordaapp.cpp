@@ -66,11 +66,11 @@ struct Farewell {
     const char* message;   // null: no power-off
 };
 constexpr Farewell farewells[] = {
-    {105, nullptr},
-    {78, "qordaapp: close pgm 1 command (rc=%d) before exiting.\n"},
-    {79, "qordaapp: poweroff 2 command (rc=%d) before exiting.\n"},
-    {103, "qordaapp: poweroff 3 command (rc=%d) before exiting.\n"},
-    {104, "qordaapp: poweroff 4 command (rc=%d) before exiting.\n"},
+    {GuiStruct_FarewellProgramEnd, nullptr},
+    {GuiStruct_FarewellOperator, "qordaapp: close pgm 1 command (rc=%d) before exiting.\n"},
+    {GuiStruct_PowerDown, "qordaapp: poweroff 2 command (rc=%d) before exiting.\n"},
+    {GuiStruct_FarewellBatteryEmpty, "qordaapp: poweroff 3 command (rc=%d) before exiting.\n"},
+    {GuiStruct_FarewellDeviceFailure, "qordaapp: poweroff 4 command (rc=%d) before exiting.\n"},
 };
 
 void set_handler(int sig, void (*handler)(int))
