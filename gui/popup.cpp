@@ -53,14 +53,8 @@ void wait_for_answer()
 void Popup_Stored() { show_popup(GuiStruct_PopupStored, 1000, Timers::Saved, Draw::Now, Popup_Close); }
 void Popup_AnswerNo() { show_popup(GuiStruct_PopupAnswerNo, 1000, Timers::Kept, Draw::Now, Popup_Close); }
 void Popup_NoRoute() { show_popup(GuiStruct_PopupNoRoute, 1000, Timers::Saved, Draw::Now, Popup_Close); }
-void Popup_BatteryLow()
-{
-    show_popup(GuiStruct_PopupBatteryLow, 2000, Timers::Saved, Draw::Now, Popup_Close);
-}
-void Popup_ConfirmShutdown()
-{
-    show_popup(GuiStruct_PopupConfirmShutdown, 3000, Timers::Saved, Draw::Now, Popup_Close);
-}
+void Popup_BatteryLow() { show_popup(GuiStruct_PopupBatteryLow, 2000, Timers::Saved, Draw::Now, Popup_Close); }
+void Popup_ConfirmShutdown() { show_popup(GuiStruct_PopupConfirmShutdown, 3000, Timers::Saved, Draw::Now, Popup_Close); }
 
 void Popup_ShowWithTimersSaved(uint16_t structure, uint32_t ms, EventCallback close)
 {
@@ -80,14 +74,8 @@ void BriselPopup_StoredOpenHatchIn() { hatch_popup(GuiStruct_PopupStoredOpenHatc
 void BriselPopup_StoredDrain() { hatch_popup(GuiStruct_PopupStoredDrain, Draw::Now); }
 void BriselPopup_SamePanel() { hatch_popup(GuiStruct_PopupSamePanel, Draw::Now); }
 
-void Popup_WrongEndpointType()
-{
-    show_popup(GuiStruct_PopupWrongEndpointType, 2000, Timers::Kept, Draw::Now, PopupNodeTree_Close);
-}
-void Popup_MultiChildNode()
-{
-    show_popup(GuiStruct_PopupMultiChildNode, 2000, Timers::Kept, Draw::Now, PopupNodeTree_Close);
-}
+void Popup_WrongEndpointType() { show_popup(GuiStruct_PopupWrongEndpointType, 2000, Timers::Kept, Draw::Now, PopupNodeTree_Close); }
+void Popup_MultiChildNode() { show_popup(GuiStruct_PopupMultiChildNode, 2000, Timers::Kept, Draw::Now, PopupNodeTree_Close); }
 
 void PopupNodeTree_Close()
 {
