@@ -8,7 +8,6 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,11 +84,31 @@ bool allowed(std::string_view file, std::string_view from, std::string_view to)
     return false;
 }
 
+// The folder a line's quoted include names ("gui" of `#include "gui/gui.h"`,
+// spaces allowed around the '#'); empty for any other line.
+std::string included_folder(const std::string& line)
+{
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#')
+        return {};
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line.compare(i, 7, "include") != 0)
+        return {};
+    i = line.find_first_not_of(" \t", i + 7);
+    if (i == std::string::npos || line[i] != '"')
+        return {};
+    const size_t start = ++i;
+    while (i < line.size() && ((line[i] >= 'a' && line[i] <= 'z') || line[i] == '_'))
+        ++i;
+    if (i == start || i >= line.size() || line[i] != '/')
+        return {};
+    return line.substr(start, i - start);
+}
+
 // The includes of one file's text that the rule refuses.  `file` is the
 // path below the source folder ("gui/gui.cpp").
 std::vector<Violation> check_text(const std::string& file, const std::string& text)
 {
-    static const std::regex include_line(R"(^\s*#\s*include\s*"([a-z_]+)/[^"]*")");
     std::vector<Violation> found;
     const std::string from = file.substr(0, file.find('/'));
     size_t start = 0;
@@ -100,12 +119,9 @@ std::vector<Violation> check_text(const std::string& file, const std::string& te
             end = text.size();
         ++number;
         const std::string line = text.substr(start, end - start);
-        std::smatch m;
-        if (std::regex_search(line, m, include_line)) {
-            const std::string to = m[1].str();
-            if (rule_of(to) && !allowed(file, from, to))
-                found.push_back({file, number, line});
-        }
+        const std::string to = included_folder(line);
+        if (!to.empty() && rule_of(to) && !allowed(file, from, to))
+            found.push_back({file, number, line});
         start = end + 1;
     }
     return found;
