@@ -36,6 +36,7 @@
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
 #include "gui/powerdown.h"
+#include "gui/screen_table.h"
 #include "gui/statusbar.h"
 #include "route/surveystate.h"
 #include "design_ids.h"
@@ -65,11 +66,11 @@ struct Farewell {
     const char* message;   // null: no power-off
 };
 constexpr Farewell farewells[] = {
-    {105, nullptr},
-    {78, "qordaapp: close pgm 1 command (rc=%d) before exiting.\n"},
-    {79, "qordaapp: poweroff 2 command (rc=%d) before exiting.\n"},
-    {103, "qordaapp: poweroff 3 command (rc=%d) before exiting.\n"},
-    {104, "qordaapp: poweroff 4 command (rc=%d) before exiting.\n"},
+    {GuiStruct_FarewellProgramEnd, nullptr},
+    {GuiStruct_FarewellOperator, "qordaapp: close pgm 1 command (rc=%d) before exiting.\n"},
+    {GuiStruct_PowerDown, "qordaapp: poweroff 2 command (rc=%d) before exiting.\n"},
+    {GuiStruct_FarewellBatteryEmpty, "qordaapp: poweroff 3 command (rc=%d) before exiting.\n"},
+    {GuiStruct_FarewellDeviceFailure, "qordaapp: poweroff 4 command (rc=%d) before exiting.\n"},
 };
 
 void set_handler(int sig, void (*handler)(int))
@@ -516,8 +517,7 @@ void shutdown_system_frame(uint32_t code)
         return;
     const Farewell& f = farewells[code];
     GuiLib_PresentStructure(static_cast<uint16_t>(f.structure), -1, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     if (!f.message) {
         (void)rms_set_digital_gain(RMS_DIGITAL_GAIN_UNITY);
         closeAllDevice();
@@ -534,6 +534,9 @@ void shutdown_system_frame(uint32_t code)
 
 int qordaapp_main(int argc, char** argv)
 {
+    // Every screen's state from its reset routine, as the test fixtures
+    // start it, before anything can run a handler.
+    Screens_Reset();
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "-server") == 0) {
             server_enabled = 1;

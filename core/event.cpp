@@ -22,7 +22,7 @@ int event_fd = -1;
 
 // Slots that live through stop_all_events: the pop-up slot, the playback
 // watcher and the route list's playback-end watcher.
-bool kept_slot(int id) { return id == 10 || id == 11 || id == 12; }
+bool kept_slot(int id) { return id == EVENT_POPUP || id == EVENT_PLAYBACK || id == EVENT_PLAYBACK_WATCH; }
 
 void request(long req) { (void)board_ioctl(event_fd, req, &events); }
 

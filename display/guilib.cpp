@@ -17,6 +17,7 @@ const uint8_t GuiLib_TopMask[8] = {0xFF, 0xFE, 0xFC, 0xF8, 0xF0, 0xE0, 0xC0, 0x8
 const uint8_t GuiLib_BottomMask[8] = {0x01, 0x03, 0x07, 0x0F, 0x1F, 0x3F, 0x7F, 0xFF};
 
 static GuiLcdSink lcd_sink = nullptr;
+static GuiRefreshSink refresh_sink = nullptr;
 
 // Controller initialisation: the bias, power and contrast settings of the
 // panel's controller, then display start line 0.  Must match the panel.
@@ -248,6 +249,10 @@ void GuiLib_ClearDisplay() {
 }
 
 void GuiLib_SetLcdSink(GuiLcdSink sink) { lcd_sink = sink; }
+void GuiLib_SetRefreshSink(GuiRefreshSink sink) { refresh_sink = sink; }
+void GuiLib_HandToLcd() {
+  if (refresh_sink != nullptr) refresh_sink();
+}
 
 void GuiLib_LcdWrite(uint8_t data_flag, uint8_t byte) {
   if (lcd_sink != nullptr) lcd_sink(data_flag, byte);

@@ -81,6 +81,12 @@ void GuiLib_LcdWrite(uint8_t data_flag, uint8_t byte);
 // The controller's byte interface; nullptr drops the bytes.
 using GuiLcdSink = void (*)(uint8_t data_flag, uint8_t byte);
 void GuiLib_SetLcdSink(GuiLcdSink sink);
+// The panel's refresh, installed by the LCD layer beside the byte sink:
+// GuiLib_RefreshScreen hands the updated screen to it; nullptr hands it to
+// nobody.
+using GuiRefreshSink = void (*)();
+void GuiLib_SetRefreshSink(GuiRefreshSink sink);
+void GuiLib_HandToLcd();
 
 // Access hooks around every presentation and flush; empty on this system.
 void GuiLib_BeginAccess();

@@ -97,6 +97,7 @@ int lcd_open()
         return -1;
     }
     GuiLib_SetLcdSink(engine_sink);
+    GuiLib_SetRefreshSink(lcd_refresh);
     lcd_text_attach(&controller_port);
     lcd_select_font_6x8();
     return 0;
@@ -105,6 +106,7 @@ int lcd_open()
 int lcd_close()
 {
     GuiLib_SetLcdSink(nullptr);
+    GuiLib_SetRefreshSink(nullptr);
     lcd_text_attach(nullptr);
     board_unmap_window(window);
     window = nullptr;

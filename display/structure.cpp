@@ -716,6 +716,11 @@ void GuiLib_UpdateScreen() {
   GuiLib_FlushDisplay();
 }
 
+void GuiLib_RefreshScreen() {
+  GuiLib_UpdateScreen();
+  GuiLib_HandToLcd();
+}
+
 void GuiLib_ResetScreenState() {
   GuiLib_CurrentStructure = 0xFFFF;
   for (GuiAutoRedrawRecord& r : GuiLib_AutoRedraw) r.valid = false;

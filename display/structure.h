@@ -172,6 +172,9 @@ void GuiLib_PresentStructure(uint16_t structure, int16_t cursor_field, uint8_t r
 // a variable), the overlay over them when the screen below changed, and
 // flushes the changed spans to the LCD controller.
 void GuiLib_UpdateScreen();
+// GuiLib_UpdateScreen, then the updated screen handed to the LCD layer's
+// refresh (GuiLib_HandToLcd): what a screen calls after drawing.
+void GuiLib_RefreshScreen();
 // Interprets one structure: draw mode 0 normal, 1 inverted, 2 inverts only
 // the active cursor field.
 void GuiLib_RunStructure(const uint8_t* structure, uint8_t draw_mode);

@@ -173,8 +173,7 @@ void draw()
             code = FKEY_BACK;
         GuiLib_PutGlyph(FUNCTION_KEY_X[i], FUNCTION_KEY_Y, FUNCTION_KEY_FONT, code, 1);
     }
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 // F1 on the back glyph.  The other screens it returns to (the survey, the

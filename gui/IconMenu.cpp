@@ -30,7 +30,6 @@ int32_t iconmenu_content = 0;
 
 namespace {
 
-constexpr uint16_t ICON_BACKGROUND_STRUCTURE = 29;
 
 // What the menu on show was drawn with.
 struct MenuDrawn {
@@ -94,8 +93,7 @@ void select(int index)
         return;
     iconmenu_selected = index;
     IconMenu_DrawCursor();
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 
@@ -191,14 +189,22 @@ int16_t line_in(const CursorLine (&table)[N], int32_t entry)
 // menu does not hold.
 int16_t first_active_line(int Menu_type, int32_t cursor)
 {
-    static constexpr CursorLine main_lines[] = {{43, 1}, {59, 2}, {93, 3}, {90, 4}, {86, 5}, {36, 6}};
-    static constexpr CursorLine settings_lines[] = {{95, 1}, {87, 2}, {89, 3}, {85, 4}, {48, 5}, {88, 6}};
-    static constexpr CursorLine signal_lines[] = {{92, 1}, {53, 2}};
-    static constexpr CursorLine accel_signal_lines[] = {{53, 1}};
-    static constexpr CursorLine leak_lines[] = {{71, 1}, {72, 2}, {69, 3}, {70, 4}, {73, 5}, {96, 6}, {97, 7}};
-    static constexpr CursorLine survey_lines[] = {{77, 1}, {82, 2}, {75, 3}};
-    static constexpr CursorLine on_key_lines[] = {{60, 1}, {83, 2}};
-    static constexpr CursorLine tank_lines[] = {{100, 1}, {103, 2}};
+    static constexpr CursorLine main_lines[] = {{Icon_Menu_setting2, 1}, {Icon_Menu_QORDA, 2},
+        {Icon_Menu_nodetree, 3}, {Icon_Menu_survey, 4}, {Icon_Menu_conditional_survey, 5},
+        {Icon_Menu_message, 6}};
+    static constexpr CursorLine settings_lines[] = {{Icon_Menu_Language, 1}, {Icon_Menu_Time, 2},
+        {Icon_Menu_Lcd, 3}, {Icon_Menu_PowerDown, 4}, {Icon_Menu_Network, 5}, {Icon_Menu_Factory, 6}};
+    static constexpr CursorLine signal_lines[] = {{Icon_Menu_Var_Mixer, 1}, {Icon_Menu_Dynamic, 2}};
+    static constexpr CursorLine accel_signal_lines[] = {{Icon_Menu_Dynamic, 1}};
+    static constexpr CursorLine leak_lines[] = {{Icon_Menu_Brisel_OpenHatch_in, 1},
+        {Icon_Menu_Brisel_OpenHatch_out, 2}, {Icon_Menu_Brisel_SpotLeak, 3},
+        {Icon_Menu_Brisel_LinearLeak, 4}, {Icon_Menu_Brisel_Drain, 5}, {Icon_Menu_Brisel_Ventilo, 6},
+        {Icon_Menu_Brisel_LoadingPort, 7}};
+    static constexpr CursorLine survey_lines[] = {{Icon_Menu_Brisel_HoldHatch, 1},
+        {Icon_Menu_Brisel_ViewSurvey, 2}, {Icon_Menu_Brisel_SurveyEnd, 3}};
+    static constexpr CursorLine on_key_lines[] = {{Icon_Menu_Brisel, 1}, {Icon_Menu_Shutdown, 2}};
+    static constexpr CursorLine tank_lines[] = {{Icon_Menu_Qvk_Pseudo_Dynamic, 1},
+        {Icon_Menu_Qvk_Dynamic, 2}};
     switch (Menu_type) {
     case MENU_TYPE_MAIN: return line_in(main_lines, cursor);
     case MENU_TYPE_SETTINGS:
@@ -222,8 +228,7 @@ void scrolled(int moved)
 {
     if (moved == 0)
         return;
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 struct EntryName {
@@ -232,22 +237,29 @@ struct EntryName {
 };
 
 constexpr EntryName entry_names[] = {
-    {33, "Icon_Menu_Info"}, {34, "Icon_Menu_battery"}, {36, "Icon_Menu_message"},
-    {41, "Icon_Menu_SensorOption"}, {43, "Icon_Menu_setting2"}, {46, "Icon_Menu_setting"},
-    {47, "Icon_Menu_Return"}, {48, "Icon_Menu_Network"}, {50, "Icon_Menu_Return1"},
-    {53, "Icon_Menu_Dynamic"}, {54, "Icon_Menu_FFT"}, {55, "Icon_Menu_Peak"}, {59, "Icon_Menu_QORDA"},
-    {60, "Icon_Menu_Brisel"}, {61, "Icon_Menu_Brisel_survey"}, {62, "Icon_Menu_QVK"},
-    {69, "Icon_Menu_Brisel_SpotLeak"}, {70, "Icon_Menu_Brisel_LinearLeak"},
-    {71, "Icon_Menu_Brisel_OpenHatch_in"}, {72, "Icon_Menu_Brisel_OpenHatch_out"},
-    {73, "Icon_Menu_Brisel_Drain"}, {74, "Icon_Menu_Brisel_Back"}, {75, "Icon_Menu_Brisel_SurveyEnd"},
-    {77, "Icon_Menu_Brisel_HoldHatch"}, {78, "Icon_Menu_Survey_Back"},
-    {80, "Icon_Menu_View_Brisel_survey"}, {81, "Icon_Menu_Start_Brisel_survey"},
-    {82, "Icon_Menu_Brisel_ViewSurvey"}, {83, "Icon_Menu_Shutdown"}, {84, "Icon_Menu_MeasMode"},
-    {85, "Icon_Menu_PowerDown"}, {86, "Icon_Menu_conditional_survey"}, {87, "Icon_Menu_Time"},
-    {88, "Icon_Menu_Factory"}, {89, "Icon_Menu_Lcd"}, {90, "Icon_Menu_survey"}, {91, "Icon_Menu_Static"},
-    {92, "Icon_Menu_Var_Mixer"}, {93, "Icon_Menu_nodetree"}, {95, "Icon_Menu_Language"},
-    {96, "Icon_Menu_Brisel_Ventilo"}, {97, "Icon_Menu_Brisel_LoadingPort"},
-    {100, "Icon_Menu_Qvk_Pseudo_Dynamic"}, {101, "Icon_Menu_Qvk_Static"}, {103, "Icon_Menu_Qvk_Dynamic"},
+    {Icon_Menu_Info, "Icon_Menu_Info"}, {Icon_Menu_battery, "Icon_Menu_battery"},
+    {Icon_Menu_message, "Icon_Menu_message"}, {Icon_Menu_SensorOption, "Icon_Menu_SensorOption"},
+    {Icon_Menu_setting2, "Icon_Menu_setting2"}, {Icon_Menu_setting, "Icon_Menu_setting"},
+    {Icon_Menu_Return, "Icon_Menu_Return"}, {Icon_Menu_Network, "Icon_Menu_Network"},
+    {Icon_Menu_Return1, "Icon_Menu_Return1"}, {Icon_Menu_Dynamic, "Icon_Menu_Dynamic"},
+    {Icon_Menu_FFT, "Icon_Menu_FFT"}, {Icon_Menu_Peak, "Icon_Menu_Peak"},
+    {Icon_Menu_QORDA, "Icon_Menu_QORDA"}, {Icon_Menu_Brisel, "Icon_Menu_Brisel"},
+    {Icon_Menu_Brisel_survey, "Icon_Menu_Brisel_survey"}, {Icon_Menu_QVK, "Icon_Menu_QVK"},
+    {Icon_Menu_Brisel_SpotLeak, "Icon_Menu_Brisel_SpotLeak"}, {Icon_Menu_Brisel_LinearLeak, "Icon_Menu_Brisel_LinearLeak"},
+    {Icon_Menu_Brisel_OpenHatch_in, "Icon_Menu_Brisel_OpenHatch_in"}, {Icon_Menu_Brisel_OpenHatch_out, "Icon_Menu_Brisel_OpenHatch_out"},
+    {Icon_Menu_Brisel_Drain, "Icon_Menu_Brisel_Drain"}, {Icon_Menu_Brisel_Back, "Icon_Menu_Brisel_Back"},
+    {Icon_Menu_Brisel_SurveyEnd, "Icon_Menu_Brisel_SurveyEnd"}, {Icon_Menu_Brisel_HoldHatch, "Icon_Menu_Brisel_HoldHatch"},
+    {Icon_Menu_Survey_Back, "Icon_Menu_Survey_Back"}, {Icon_Menu_View_Brisel_survey, "Icon_Menu_View_Brisel_survey"},
+    {Icon_Menu_Start_Brisel_survey, "Icon_Menu_Start_Brisel_survey"}, {Icon_Menu_Brisel_ViewSurvey, "Icon_Menu_Brisel_ViewSurvey"},
+    {Icon_Menu_Shutdown, "Icon_Menu_Shutdown"}, {Icon_Menu_MeasMode, "Icon_Menu_MeasMode"},
+    {Icon_Menu_PowerDown, "Icon_Menu_PowerDown"}, {Icon_Menu_conditional_survey, "Icon_Menu_conditional_survey"},
+    {Icon_Menu_Time, "Icon_Menu_Time"}, {Icon_Menu_Factory, "Icon_Menu_Factory"},
+    {Icon_Menu_Lcd, "Icon_Menu_Lcd"}, {Icon_Menu_survey, "Icon_Menu_survey"},
+    {Icon_Menu_Static, "Icon_Menu_Static"}, {Icon_Menu_Var_Mixer, "Icon_Menu_Var_Mixer"},
+    {Icon_Menu_nodetree, "Icon_Menu_nodetree"}, {Icon_Menu_Language, "Icon_Menu_Language"},
+    {Icon_Menu_Brisel_Ventilo, "Icon_Menu_Brisel_Ventilo"}, {Icon_Menu_Brisel_LoadingPort, "Icon_Menu_Brisel_LoadingPort"},
+    {Icon_Menu_Qvk_Pseudo_Dynamic, "Icon_Menu_Qvk_Pseudo_Dynamic"}, {Icon_Menu_Qvk_Static, "Icon_Menu_Qvk_Static"},
+    {Icon_Menu_Qvk_Dynamic, "Icon_Menu_Qvk_Dynamic"},
 };
 
 const char* entry_name(int32_t entry)
@@ -454,35 +466,44 @@ void create_Icon_menu_content(int Menu_type)
     switch (Menu_type) {
     case MENU_TYPE_MAIN:
         if (nav.menu == NoSensorMenu || nav.preview_menu == NoSensorMenu)
-            set_layout({50, 43, 59}, {8, 48, 88}, {}, 16);
+            set_layout({Icon_Menu_Return1, Icon_Menu_setting2, Icon_Menu_QORDA}, {8, 48, 88}, {}, 16);
         else
-            set_layout({50, 43, 59, 93, 90, 86, 36}, {8, 48, 88}, {0, 32, 64, 96}, 0);
+            set_layout({Icon_Menu_Return1, Icon_Menu_setting2, Icon_Menu_QORDA,
+                Icon_Menu_nodetree, Icon_Menu_survey, Icon_Menu_conditional_survey,
+                Icon_Menu_message}, {8, 48, 88}, {0, 32, 64, 96}, 0);
         break;
     case MENU_TYPE_SETTINGS:
         if (sensor_group_absent())
-            set_layout({47, 95, 87, 89, 85, 88}, {8, 48, 88}, {8, 48, 88}, 0);
+            set_layout({Icon_Menu_Return, Icon_Menu_Language, Icon_Menu_Time, Icon_Menu_Lcd,
+                Icon_Menu_PowerDown, Icon_Menu_Factory}, {8, 48, 88}, {8, 48, 88}, 0);
         else
-            set_layout({47, 95, 87, 89, 85, 48, 88}, {8, 48, 88}, {0, 32, 64, 96}, 0);
+            set_layout({Icon_Menu_Return, Icon_Menu_Language, Icon_Menu_Time, Icon_Menu_Lcd,
+                Icon_Menu_PowerDown, Icon_Menu_Network, Icon_Menu_Factory}, {8, 48, 88}, {0, 32, 64, 96}, 0);
         break;
     case MENU_TYPE_SIGNAL:
-        set_layout({91, 53, 92}, {48}, {28, 68}, 0);
+        set_layout({Icon_Menu_Static, Icon_Menu_Dynamic, Icon_Menu_Var_Mixer}, {48}, {28, 68}, 0);
         break;
     case MENU_TYPE_ACCEL_SIGNAL:
-        set_layout({91, 53}, {28, 68}, {}, 16);
+        set_layout({Icon_Menu_Static, Icon_Menu_Dynamic}, {28, 68}, {}, 16);
         break;
     case MENU_TYPE_HATCH_LEAK:
-        set_layout({74, 71, 69, 70, 73, 72, 96, 97}, {0, 32, 64, 96}, {0, 32, 64, 96}, 0);
+        set_layout({Icon_Menu_Brisel_Back, Icon_Menu_Brisel_OpenHatch_in,
+            Icon_Menu_Brisel_SpotLeak, Icon_Menu_Brisel_LinearLeak, Icon_Menu_Brisel_Drain,
+            Icon_Menu_Brisel_OpenHatch_out, Icon_Menu_Brisel_Ventilo,
+            Icon_Menu_Brisel_LoadingPort}, {0, 32, 64, 96}, {0, 32, 64, 96}, 0);
         break;
     case MENU_TYPE_HATCH_SURVEY:
         kbled_off();
-        set_layout({78, 77, 82, 75}, {28, 68}, {28, 68}, 0);
+        set_layout({Icon_Menu_Survey_Back, Icon_Menu_Brisel_HoldHatch,
+            Icon_Menu_Brisel_ViewSurvey, Icon_Menu_Brisel_SurveyEnd}, {28, 68}, {28, 68}, 0);
         break;
     case MENU_TYPE_ON_KEY:
-        set_layout({84, 60, 83}, {28, 68}, {48}, 0);
+        set_layout({Icon_Menu_MeasMode, Icon_Menu_Brisel, Icon_Menu_Shutdown}, {28, 68}, {48}, 0);
         break;
     case MENU_TYPE_TANK_MODE:
         if (hasDeviceVariant(DeviceVariant::TankTest))
-            set_layout({101, 100, 103}, {28, 68}, {48}, 0);
+            set_layout({Icon_Menu_Qvk_Static, Icon_Menu_Qvk_Pseudo_Dynamic,
+                Icon_Menu_Qvk_Dynamic}, {28, 68}, {48}, 0);
         else
             set_layout({}, {}, {}, 0);
         break;
@@ -551,7 +572,7 @@ namespace {
 // The icons on their background, the selection highlighted.
 void draw_icon_menu()
 {
-    GuiLib_PresentStructure(ICON_BACKGROUND_STRUCTURE, 0, 1);
+    GuiLib_PresentStructure(GuiStruct_IconMenuBackground, 0, 1);
     for (int i = 0; i < iconmenu_layout.count; ++i)
         GuiLib_PutGlyph(icon_x(i), icon_y(i), ICONMENU_FONT, static_cast<uint8_t>(iconmenu_layout.icons[i]), 1);
     drawn.highlight_drawn = false;
@@ -575,8 +596,7 @@ void IconMenu_Redraw()
         draw_icon_menu();
     else
         draw_text_menu(GuiLib_ScrollActiveLine);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style)
@@ -608,8 +628,7 @@ void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style)
 
     nav.menu = nav.preview_menu;
     nav.smenu = IconSMenu;
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     if (iconmenu_debug_level >= 1 && iconmenu_debug_level <= 999)
         printf("OUT: %s: [menu: %d, smenu: %d, preview_menu: %d, Menu_cursor: %d]\n", __func__,
                static_cast<int>(nav.menu), nav.smenu, static_cast<int>(nav.preview_menu), Menu_cursor);

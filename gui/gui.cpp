@@ -149,8 +149,7 @@ void show_first_screen()
     } else {
         lcd_clear_screen();
     }
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 }  // namespace
@@ -246,8 +245,7 @@ uint32_t open_gui()
                 Gui_PowerOnDownRequest(1);
                 key_lock = 1;
             }
-            GuiLib_UpdateScreen();
-            lcd_refresh();
+            GuiLib_RefreshScreen();
             trigger_auto_power_down();
         }
 

@@ -1,5 +1,6 @@
 // infoscreen.cpp: the message box.
 #include "gui/infoscreen.h"
+#include "design_ids.h"
 
 #include "core/event.h"
 #include "gui/screen.h"
@@ -18,7 +19,6 @@ uint32_t infoscreen_right_count = 0;
 
 namespace {
 
-constexpr uint16_t MESSAGE_BOX_STRUCTURE = 30;
 constexpr uint32_t RIGHT_PRESSES_BEFORE_CLOSE = 5;
 
 char* line_buffer(int line)
@@ -64,10 +64,9 @@ void InfoScreen_CreateMenu()
 {
     key_lock = 0;
     lcd_clear_screen();
-    GuiLib_PresentStructure(MESSAGE_BOX_STRUCTURE, -1, 1);
+    GuiLib_PresentStructure(GuiStruct_MessageBox, -1, 1);
     nav.menu = InfoMenu;
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void InfoScreen_AutoClose()

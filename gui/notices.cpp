@@ -1,5 +1,6 @@
 // notices.cpp: the start-up notices.
 #include "gui/notices.h"
+#include "design_ids.h"
 
 #include "display/lcd.h"
 #include "display/structure.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr uint16_t INVALID_DATABASE_STRUCTURE = 39;
 constexpr uint32_t INVALID_DATABASE_CLIP_LEVEL = 65000;
 
 }  // namespace
@@ -41,13 +41,12 @@ void InvalidDatabase_CreateMenu()
 {
     (void)dds_set_clip_level(INVALID_DATABASE_CLIP_LEVEL);
     lcd_clear_screen();
-    GuiLib_PresentStructure(INVALID_DATABASE_STRUCTURE, -1, 1);
+    GuiLib_PresentStructure(GuiStruct_InvalidDatabase, -1, 1);
     nav.menu = InvalidDatabaseMenu;
     nav.smenu = StatiqueSMenu;
     nav.preview_menu = InvalidDatabaseMenu;
     exit_confirm = 1;
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void InvalidDatabase_HandleBtnEnter()

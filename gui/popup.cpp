@@ -10,6 +10,7 @@
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
 #include "gui/screen.h"
+#include "design_ids.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ void show_popup(uint16_t structure, uint32_t ms, Timers timers, Draw draw, Event
     }
     GuiLib_PresentStructure(structure, 0, 1);
     if (draw == Draw::Now) {
-        GuiLib_UpdateScreen();
-        lcd_refresh();
+        GuiLib_RefreshScreen();
     }
     start_event(EVENT_POPUP, ms, 0, close);
 }
@@ -50,32 +50,32 @@ void wait_for_answer()
 
 }  // namespace
 
-void Popup_Stored() { show_popup(88, 1000, Timers::Saved, Draw::Now, Popup_Close); }
-void Popup_AnswerNo() { show_popup(89, 1000, Timers::Kept, Draw::Now, Popup_Close); }
-void Popup_NoRoute() { show_popup(86, 1000, Timers::Saved, Draw::Now, Popup_Close); }
-void Popup_BatteryLow() { show_popup(81, 2000, Timers::Saved, Draw::Now, Popup_Close); }
-void Popup_ConfirmShutdown() { show_popup(102, 3000, Timers::Saved, Draw::Now, Popup_Close); }
+void Popup_Stored() { show_popup(GuiStruct_PopupStored, 1000, Timers::Saved, Draw::Now, Popup_Close); }
+void Popup_AnswerNo() { show_popup(GuiStruct_PopupAnswerNo, 1000, Timers::Kept, Draw::Now, Popup_Close); }
+void Popup_NoRoute() { show_popup(GuiStruct_PopupNoRoute, 1000, Timers::Saved, Draw::Now, Popup_Close); }
+void Popup_BatteryLow() { show_popup(GuiStruct_PopupBatteryLow, 2000, Timers::Saved, Draw::Now, Popup_Close); }
+void Popup_ConfirmShutdown() { show_popup(GuiStruct_PopupConfirmShutdown, 3000, Timers::Saved, Draw::Now, Popup_Close); }
 
 void Popup_ShowWithTimersSaved(uint16_t structure, uint32_t ms, EventCallback close)
 {
     show_popup(structure, ms, Timers::Saved, Draw::Now, close);
 }
 
-void BriselPopup_TakeOhvFirst() { hatch_popup(95, Draw::Now); }
-void BriselPopup_StoredOpenHatchOut() { hatch_popup(100, Draw::Now); }
-void BriselPopup_StoredVentilo() { hatch_popup(111, Draw::AtNextRedraw); }
-void BriselPopup_StoredLoadingPort() { hatch_popup(93, Draw::AtNextRedraw); }
-void BriselPopup_StoredType8() { hatch_popup(83, Draw::Now); }
-void BriselPopup_PanelExists() { hatch_popup(98, Draw::AtNextRedraw); }
-void BriselPopup_OperatorExists() { hatch_popup(82, Draw::AtNextRedraw); }
-void BriselPopup_StoredLinearLeak() { hatch_popup(92, Draw::Now); }
-void BriselPopup_StoredSpotLeak() { hatch_popup(108, Draw::Now); }
-void BriselPopup_StoredOpenHatchIn() { hatch_popup(99, Draw::Now); }
-void BriselPopup_StoredDrain() { hatch_popup(87, Draw::Now); }
-void BriselPopup_SamePanel() { hatch_popup(106, Draw::Now); }
+void BriselPopup_TakeOhvFirst() { hatch_popup(GuiStruct_PopupTakeOhvFirst, Draw::Now); }
+void BriselPopup_StoredOpenHatchOut() { hatch_popup(GuiStruct_PopupStoredOpenHatchOut, Draw::Now); }
+void BriselPopup_StoredVentilo() { hatch_popup(GuiStruct_PopupStoredVentilo, Draw::AtNextRedraw); }
+void BriselPopup_StoredLoadingPort() { hatch_popup(GuiStruct_PopupStoredLoadingPort, Draw::AtNextRedraw); }
+void BriselPopup_StoredType8() { hatch_popup(GuiStruct_PopupStoredType8, Draw::Now); }
+void BriselPopup_PanelExists() { hatch_popup(GuiStruct_PopupPanelExists, Draw::AtNextRedraw); }
+void BriselPopup_OperatorExists() { hatch_popup(GuiStruct_PopupOperatorExists, Draw::AtNextRedraw); }
+void BriselPopup_StoredLinearLeak() { hatch_popup(GuiStruct_PopupStoredLinearLeak, Draw::Now); }
+void BriselPopup_StoredSpotLeak() { hatch_popup(GuiStruct_PopupStoredSpotLeak, Draw::Now); }
+void BriselPopup_StoredOpenHatchIn() { hatch_popup(GuiStruct_PopupStoredOpenHatchIn, Draw::Now); }
+void BriselPopup_StoredDrain() { hatch_popup(GuiStruct_PopupStoredDrain, Draw::Now); }
+void BriselPopup_SamePanel() { hatch_popup(GuiStruct_PopupSamePanel, Draw::Now); }
 
-void Popup_WrongEndpointType() { show_popup(112, 2000, Timers::Kept, Draw::Now, PopupNodeTree_Close); }
-void Popup_MultiChildNode() { show_popup(94, 2000, Timers::Kept, Draw::Now, PopupNodeTree_Close); }
+void Popup_WrongEndpointType() { show_popup(GuiStruct_PopupWrongEndpointType, 2000, Timers::Kept, Draw::Now, PopupNodeTree_Close); }
+void Popup_MultiChildNode() { show_popup(GuiStruct_PopupMultiChildNode, 2000, Timers::Kept, Draw::Now, PopupNodeTree_Close); }
 
 void PopupNodeTree_Close()
 {
@@ -100,9 +100,8 @@ void Popup_Question(const char* text1, const char* text2, int64_t node)
     stop_all_events();
     InfoScreen_SetLine(3, text1);
     InfoScreen_SetLine(4, text2);
-    GuiLib_PresentStructure(90, 0, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_PresentStructure(GuiStruct_Question, 0, 1);
+    GuiLib_RefreshScreen();
     FunctionMenu_ShowIcons(FKEYS_QUESTION);
     wait_for_answer();
     if (questionYes) {
@@ -117,9 +116,8 @@ void Popup_WaitAnswer()
     nav.menu = QuestionMenu;
     save_events();
     stop_all_events();
-    GuiLib_PresentStructure(101, 0, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_PresentStructure(GuiStruct_QuestionWait, 0, 1);
+    GuiLib_RefreshScreen();
     wait_for_answer();
     restore_events();
 }

@@ -1,5 +1,6 @@
 // powerdown.cpp: the automatic power-down.
 #include "gui/powerdown.h"
+#include "design_ids.h"
 
 #include "board/board.h"
 #include "core/event.h"
@@ -18,7 +19,6 @@ int powerdown_debug_level = 0;
 namespace {
 
 constexpr uint32_t MINUTE_MS = 60000;
-constexpr uint16_t POWERDOWN_STRUCTURE = 79;
 
 bool warning_shown = false;
 
@@ -65,11 +65,10 @@ void WarningAutoPowerDownEvent()
     save_events();
     stop_all_events();
     warning_shown = true;
-    GuiLib_PresentStructure(POWERDOWN_STRUCTURE, 0, 1);
+    GuiLib_PresentStructure(GuiStruct_PowerDown, 0, 1);
     // Timer callbacks run between keys, and the main loop redraws only
     // after a key: the warning shows itself.
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     start_event(EVENT_POWER_DOWN, POWERDOWN_WARNING_MS, 0, AutoPowerDownEvent);
 }
 

@@ -1,5 +1,6 @@
 // timedate.cpp: the date and time editor screens.
 #include "gui/timedate.h"
+#include "design_ids.h"
 
 #include "core/localtime.h"
 #include "display/guivar.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr uint16_t STRUCTURE_TIMEDATE = 241;
-constexpr uint16_t STRUCTURE_BRISEL_TIMEDATE = 201;
 constexpr int16_t FIELD_FORMAT = 5, FIELD_ZONE = 6;
 
 // Names of the six date and time formats, as the editor shows them.
@@ -28,7 +27,7 @@ constexpr const char* format_names[6] = {
 void step(int delta)
 {
     if (GuiLib_CursorFieldsEnabled &&
-        (GuiLib_CurrentStructure == STRUCTURE_TIMEDATE || GuiLib_CurrentStructure == STRUCTURE_BRISEL_TIMEDATE))
+        (GuiLib_CurrentStructure == GuiStruct_TimeDate || GuiLib_CurrentStructure == GuiStruct_BriselTimeDate))
         time_editor.cursor_field = GuiLib_ActiveCursorFieldNo;
     if (time_editor_step(delta))
         TimeDate_SetHourFormat(time_editor.format);
@@ -72,13 +71,13 @@ void timedate_show()
 
 void TimeDate_CreateMenu()
 {
-    prepare_and_present(STRUCTURE_TIMEDATE, 0);
+    prepare_and_present(GuiStruct_TimeDate, 0);
     nav.menu = TimeDateMenu;
 }
 
-void BriselTimeDateView_CreateMenu() { prepare_and_present(STRUCTURE_BRISEL_TIMEDATE, FIELD_ZONE); }
+void BriselTimeDateView_CreateMenu() { prepare_and_present(GuiStruct_BriselTimeDate, FIELD_ZONE); }
 
-void BriselTimeDateEdit_CreateMenu() { prepare_and_present(STRUCTURE_BRISEL_TIMEDATE, 0); }
+void BriselTimeDateEdit_CreateMenu() { prepare_and_present(GuiStruct_BriselTimeDate, 0); }
 
 void TimeDate_SetHourFormat(int32_t format)
 {
@@ -87,7 +86,7 @@ void TimeDate_SetHourFormat(int32_t format)
     TimeDate_UpdateHourFormat();
     timedate_show();
     key_lock = 1;
-    GuiLib_PresentStructure(STRUCTURE_TIMEDATE, 0, 1);
+    GuiLib_PresentStructure(GuiStruct_TimeDate, 0, 1);
     GuiLib_CursorSelectField(FIELD_FORMAT);
     time_editor.cursor_field = GuiLib_ActiveCursorFieldNo;
 }

@@ -1,5 +1,6 @@
 // volume.cpp: the headphone volume.
 #include "gui/volume.h"
+#include "design_ids.h"
 
 #include "display/guilib.h"
 #include "display/structure.h"
@@ -13,7 +14,6 @@ int volume_debug_level = 0;
 namespace {
 
 constexpr int32_t VOLUME_STEP = 10;
-constexpr uint16_t VOLUME_BAR_STRUCTURE = 261;
 
 int32_t volume = VOLUME_DEFAULT;
 int32_t brisel_volume[2] = {43, 10};
@@ -90,7 +90,7 @@ void ChangeVolume(int quieter)
     if (volume_debug_level >= 1)
         printf("%s:        Set volume=%d\n\r", __func__, volume);
     apply();
-    GuiLib_PresentStructure(VOLUME_BAR_STRUCTURE, 0, 1);
+    GuiLib_PresentStructure(GuiStruct_VolumeBar, 0, 1);
     VolumeBar_Draw(7 - volume / VOLUME_STEP);
     GuiLib_UpdateScreen();
 }

@@ -37,15 +37,11 @@ constexpr int32_t ACCELEROMETER_TYPE = type_id(SensorTypeId::Kolvat5);   // 0x80
 // The wait for an allowed sensor.
 constexpr uint64_t WAIT_PASS_US = 10000;
 constexpr uint64_t WAIT_CYCLE_US = EXTDETECT_PERIOD_MS * 1000;
-constexpr int STATUSBAR_SLOT = 0, POWERDOWN_SLOT = 4, UPTIME_SLOT = 5, BATTERY_SHUTDOWN_SLOT = 8;
-constexpr uint32_t WAIT_SLOTS = 1u << STATUSBAR_SLOT | 1u << POWERDOWN_SLOT | 1u << UPTIME_SLOT |
-                                1u << BATTERY_SHUTDOWN_SLOT;
+constexpr uint32_t WAIT_SLOTS = 1u << EVENT_STATUS_LINE | 1u << EVENT_POWER_DOWN | 1u << EVENT_UPTIME |
+                                1u << EVENT_BATTERY_EMPTY;
 constexpr uint32_t NO_KEY = 0xFFFFFFFFu;   // never a key code: every key read is dropped
 
 // Pictures and glyphs.
-constexpr uint16_t STRUCT_NOT_ON_SOCKET3 = 84;
-constexpr uint16_t STRUCT_NOT_ON_SOCKET2 = 85;
-constexpr uint16_t STRUCT_HATCH_CHANNEL_CHANGED = 109;
 constexpr int HATCH_STEP_CHECKED_ABOVE = 1;
 constexpr int16_t STATUS_FONT = 1;
 constexpr int16_t BAR_FONT = 1;
@@ -368,11 +364,11 @@ void extdetect_reset()
 
 void ExternalDetection_Start()
 {
-    (void)stop_event(EXTDETECT_SLOT);
-    (void)start_event(EXTDETECT_SLOT, EXTDETECT_PERIOD_MS, 0, ExternalDetection_MeasureChannels);
+    (void)stop_event(EVENT_DETECTION);
+    (void)start_event(EVENT_DETECTION, EXTDETECT_PERIOD_MS, 0, ExternalDetection_MeasureChannels);
 }
 
-void ExternalDetection_Stop() { (void)stop_event(EXTDETECT_SLOT); }
+void ExternalDetection_Stop() { (void)stop_event(EVENT_DETECTION); }
 
 void ExternalDetection_MeasureSockets()
 {
@@ -456,9 +452,8 @@ bool ExternalDetection_RedirectPrepare(int channel)
 
 void ExternalDetection_showPop_up(int channel)
 {
-    GuiLib_PresentStructure(channel == 2 ? STRUCT_NOT_ON_SOCKET2 : STRUCT_NOT_ON_SOCKET3, 0, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_PresentStructure(channel == 2 ? GuiStruct_SensorNotOnSocket2 : GuiStruct_SensorNotOnSocket3, 0, 1);
+    GuiLib_RefreshScreen();
 }
 
 int ExternalDetection_WaitUntilAllowed(int channel)
@@ -537,9 +532,8 @@ int ExternalDetection_HatchChannelCheck(HatchWait how)
     if (briselsurvey <= HATCH_STEP_CHECKED_ABOVE || !extdetect_hatch_channel_changed ||
         extdetect_hatch_channel_changed() == 0)
         return 0;
-    GuiLib_PresentStructure(STRUCT_HATCH_CHANNEL_CHANGED, 0, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_PresentStructure(GuiStruct_PopupSensorDetected, 0, 1);
+    GuiLib_RefreshScreen();
     questionYes = 0;
     while (exit_flag == 0) {
         if (how == HatchWait::F2Key ? key_press_check_key(KEY_F2) == 1 : (key_press_check(), questionYes != 0))

@@ -59,10 +59,9 @@ extern uint32_t external_sensor_channel;
 // 'd', external_sensor_channel 1.
 void extdetect_reset();
 
-constexpr int EXTDETECT_SLOT = 7;
 constexpr uint32_t EXTDETECT_PERIOD_MS = 200;
 
-// Timer slot 7: stopped and started again every 200 ms with
+// The detection slot (EVENT_DETECTION): stopped and started again every 200 ms with
 // ExternalDetection_MeasureChannels; stopped.
 void ExternalDetection_Start();
 // A sensor was plugged into a socket: picture 109 for 2 s, and the

@@ -248,8 +248,7 @@ void SensorUS_ReadOut()
     }
 
     GuiLib_MarkAreaDirty(80, 20, 127, 60);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 // The emitter functional test of the hatch test form (menu 43): the level
@@ -290,8 +289,7 @@ void SensorUS_ReadOutEmitterTest()
             GuiVar_SensorUS_Level = 0;
         }
     }
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void SensorUS_SetLevelIndicator(int32_t state)

@@ -70,8 +70,7 @@ void show_not_allowed(uint16_t structure)
 {
     stop_readout();
     GuiLib_PresentStructure(structure, -1, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 // The static mode of a tank test probe on its socket.
@@ -473,8 +472,7 @@ void SensorUS_SetupFreeRMS(int32_t channel_code)
         GuiVar_SensorUS_RecordTime = 1;
         draw_hatch_info_line();
     }
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void SensorUS_SetupVarMixer(int32_t channel_code)
@@ -487,8 +485,7 @@ void SensorUS_SetupVarMixer(int32_t channel_code)
     SensorUS_SetMux(1);
     GuiVar_SensorUS_MixerKhz = sensorus_mixKhz_freq / 1000.0;
     GuiLib_PresentStructure(GuiStruct_SensorUsVarMixer, -1, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     nav.menu = nav.preview_menu = SensorUSMenu;
     nav.smenu = VarMixerSMenu;
     FunctionMenu_ShowIcons(FKEYS_VAR_MIXER_SETUP);
@@ -496,8 +493,7 @@ void SensorUS_SetupVarMixer(int32_t channel_code)
     sensorus_peak_reset_count = 2;
     (void)rms_setup_free_measurement_hardware(FREE_SUBSAMPLES);
     (void)start_event(EVENT_READOUT, READOUT_PERIOD_MS, 0, SensorUS_ReadOut);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void SensorUS_CreateFunctionalTestMenu()

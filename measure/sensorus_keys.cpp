@@ -35,7 +35,6 @@ double sensorus_hatch_level = 0.0;
 
 namespace {
 
-constexpr int MAIN_MENU_CURSOR = 50;
 
 bool accelerometer() { return SensorUS_IsAccelerometerType(sensorus_current_type); }
 
@@ -52,7 +51,7 @@ int32_t static_time(bool measure_key)
 void leave_to_main_menu()
 {
     ExitCurrentMenu();
-    CreateMainMenu(MAIN_MENU_CURSOR);
+    CreateMainMenu(Icon_Menu_Return1);
 }
 
 void save() { (void)SensorUS_SaveMeasurementFromKey(); }
@@ -198,8 +197,7 @@ void SensorUS_HandleBtnMeasureDown()
         hold_text(false);
         GuiLib_PresentStructure(hatch ? GuiStruct_SensorUsHatchValues : GuiStruct_SensorUsValues, -1, 0);
     }
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void SensorUS_HandleBtnMeasureUp() { (void)back_to_lube(); }
@@ -239,7 +237,7 @@ void SwitchSensor()
         // redirect are not part of this program: the main menu.
         if (nav.menu == SensorUSMenu)
             SensorUS_ExitMenu();
-        IconMenu_CreateMenu(1, MAIN_MENU_CURSOR, user_menu_style);
+        IconMenu_CreateMenu(MENU_TYPE_MAIN, Icon_Menu_Return1, user_menu_style);
         return;
     }
     // The external detection would be stopped here.

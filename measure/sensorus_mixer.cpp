@@ -92,8 +92,7 @@ void SetVar_Mixer_value(int32_t hz)
     SensorUS_SetMixerFrequency(hz);
     sensorus_mix_freq = hz;
     GuiVar_SensorUS_MixerKhz = hz / 1000.0;
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void MixerFreqUp()

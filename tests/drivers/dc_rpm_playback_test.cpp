@@ -220,11 +220,11 @@ TEST_F(Playback, PlaysAtTheRecordingsRateAndRestoresTheTimers)
     std::vector<int16_t> samples(8000, 100);
     ASSERT_EQ(wave_write_mono_file("/home/recording3.wav", 8000, 8000, samples.data()), 0);
     EXPECT_EQ(playback_is_done(), 1);
-    start_event(0, 3000, 0, status_tick);
+    start_event(EVENT_STATUS_LINE, 3000, 0, status_tick);
     testing::internal::CaptureStdout();
     ASSERT_EQ(play_mono_wav_file("/home/recording3.wav"), 0);
     EXPECT_EQ(playback_is_done(), 0);
-    EXPECT_FALSE(sim_event_slot_running(0));      // suspended
+    EXPECT_FALSE(sim_event_slot_running(EVENT_STATUS_LINE));      // suspended
     EXPECT_EQ(sim_headphone_divider(), 3u);        // 32000 / 8000 - 1
     EXPECT_EQ(sim_playback_samples().size(), 8000u);
     run_ms(1300);
@@ -234,8 +234,8 @@ TEST_F(Playback, PlaysAtTheRecordingsRateAndRestoresTheTimers)
     EXPECT_NE(out.find("playback_totalsample_count : 16000restored!\n"), std::string::npos);
     EXPECT_EQ(playback_is_done(), 1);
     EXPECT_EQ(sim_headphone_divider(), 0u);        // back at 32000 Hz
-    EXPECT_TRUE(sim_event_slot_running(0));
-    EXPECT_FALSE(sim_event_slot_running(11));
+    EXPECT_TRUE(sim_event_slot_running(EVENT_STATUS_LINE));
+    EXPECT_FALSE(sim_event_slot_running(EVENT_PLAYBACK));
 }
 
 TEST_F(Playback, RateOutsideTheDividerIsRefusedWithAMessage)
@@ -249,7 +249,7 @@ TEST_F(Playback, RateOutsideTheDividerIsRefusedWithAMessage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rate);
         ASSERT_EQ(wave_write_mono_file("/home/rate.wav", 16, c.rate, samples.data()), 0);
-        start_event(0, 3000, 0, status_tick);
+        start_event(EVENT_STATUS_LINE, 3000, 0, status_tick);
         const unsigned starts = sim_playback_starts();
         testing::internal::CaptureStdout();
         int rc = play_mono_wav_file("/home/rate.wav");
@@ -268,9 +268,9 @@ TEST_F(Playback, RateOutsideTheDividerIsRefusedWithAMessage)
             EXPECT_EQ(out.find("playback samplerate:"), std::string::npos);
             EXPECT_EQ(sim_playback_starts(), starts);
             EXPECT_EQ(playback_is_done(), 1);
-            EXPECT_TRUE(sim_event_slot_running(0));   // the timers run again
+            EXPECT_TRUE(sim_event_slot_running(EVENT_STATUS_LINE));   // the timers run again
         }
-        stop_event(0);
+        stop_event(EVENT_STATUS_LINE);
     }
 }
 
@@ -291,7 +291,7 @@ TEST_F(Playback, PlaybackThatDoesNotStartIsAFailure)
 {
     std::vector<int16_t> samples(100, 1);
     ASSERT_EQ(wave_write_mono_file("/home/recording5.wav", 100, 8000, samples.data()), 0);
-    start_event(0, 3000, 0, status_tick);
+    start_event(EVENT_STATUS_LINE, 3000, 0, status_tick);
     sim_fault_ioctl("/dev/playbackwav", -101, EIO);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -299,7 +299,7 @@ TEST_F(Playback, PlaybackThatDoesNotStartIsAFailure)
     testing::internal::GetCapturedStdout();
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to give start playback command.\n"), std::string::npos);
     EXPECT_EQ(playback_is_done(), 1);
-    EXPECT_TRUE(sim_event_slot_running(0));       // the timers run again
+    EXPECT_TRUE(sim_event_slot_running(EVENT_STATUS_LINE));       // the timers run again
     EXPECT_EQ(sim_headphone_divider(), 0u);
     testing::internal::CaptureStdout();
     EXPECT_EQ(play_mono_wav_file("/home/none.wav"), -1);

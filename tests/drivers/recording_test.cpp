@@ -58,7 +58,7 @@ protected:
             post_vel = v;
         };
         ASSERT_EQ(sim_scenario_text("signal 1 sine 0.5 1000\n"), 0);
-        start_event(0, 100, 0, [] { ++slot0_ticks; });
+        start_event(EVENT_STATUS_LINE, 100, 0, [] { ++slot0_ticks; });
     }
     void TearDown() override
     {
@@ -110,12 +110,12 @@ TEST_F(Recording, OddCountIsRaisedByOneAndTheFileOpensInSox)
 TEST_F(Recording, TimersAreSuspendedDuringTheRecordingAndBackOnceAfter)
 {
     static bool running_during = true;
-    acadc_progress_callback = [](int) { running_during = running_during && sim_event_slot_running(0); };
+    acadc_progress_callback = [](int) { running_during = running_during && sim_event_slot_running(EVENT_STATUS_LINE); };
     testing::internal::CaptureStdout();
     ASSERT_EQ(acadc_record_log(800, nullptr, RECORD_WAVE), 0);
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(running_during);
-    EXPECT_TRUE(sim_event_slot_running(0));
+    EXPECT_TRUE(sim_event_slot_running(EVENT_STATUS_LINE));
     EXPECT_EQ(slot0_ticks, 0);
     for (int i = 0; i < 10; ++i) {
         board_sleep_us(10000);
@@ -135,7 +135,7 @@ TEST_F(Recording, StalledDriverEndsTheRecordingIncomplete)
     EXPECT_EQ(sim_acadc_nudges(), 1u);
     EXPECT_FALSE(file_exists(root + "/home/recording2.wav"));
     EXPECT_EQ(finished_us, 0);
-    EXPECT_TRUE(sim_event_slot_running(0));
+    EXPECT_TRUE(sim_event_slot_running(EVENT_STATUS_LINE));
 }
 
 TEST_F(Recording, CountThatStandsStillEndsAsAStallWithinThePollBound)
@@ -174,7 +174,7 @@ TEST_F(Recording, CountThatStandsStillEndsAsAStallWithinThePollBound)
         EXPECT_EQ(board_monotonic_us() - t0, c.stalled_at_us + 24u * 50000u);
         EXPECT_FALSE(file_exists(root + "/home/recording7.wav"));
         EXPECT_EQ(finished_us, 0);
-        EXPECT_TRUE(sim_event_slot_running(0));
+        EXPECT_TRUE(sim_event_slot_running(EVENT_STATUS_LINE));
     }
 }
 
@@ -203,7 +203,7 @@ TEST_F(Recording, CancelReturnsOneAndShowsTheBar)
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(bar_context, RECORDING_BAR_CANCELLED);
     EXPECT_FALSE(file_exists(root + "/home/recording3.wav"));
-    EXPECT_TRUE(sim_event_slot_running(0));
+    EXPECT_TRUE(sim_event_slot_running(EVENT_STATUS_LINE));
 }
 
 TEST_F(Recording, TriggerThatNeverComesIsGivenUp)

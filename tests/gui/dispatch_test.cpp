@@ -1,6 +1,7 @@
 // Key records on the main loop reach the dispatcher of their key and its
 // case for the screen on show; the start-up notices as first screens.
 #include "gui/notices.h"
+#include "core/event.h"
 #include "gui/frame_fixture.h"
 
 namespace {
@@ -47,7 +48,7 @@ TEST_F(Dispatch, UpDownAndF3ReleaseOnAnUnlistedMenuPrintNothing)
 TEST_F(Dispatch, EnterSetsNoAndF2SetsYesWhateverTheScreen)
 {
     static uint32_t seen[4];
-    start_event(3, 1050, 1, [] { seen[0] = questionNo; seen[1] = questionYes; });
+    start_event(EVENT_SENSOR_READOUT, 1050, 1, [] { seen[0] = questionNo; seen[1] = questionYes; });
     run("1.0 ENTER\n1.5 F2\n2.0 signal INT\n");
     EXPECT_EQ(seen[0], 1u);
     EXPECT_EQ(seen[1], 0u);
@@ -56,7 +57,7 @@ TEST_F(Dispatch, EnterSetsNoAndF2SetsYesWhateverTheScreen)
 
 TEST_F(Dispatch, KeyPressCheckReachesTheDispatchersAndBothReleases)
 {
-    start_event(3, 500, 1, [] {
+    start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
         while (sim_keypad_pending() > 0 && sim_now_us() < 2000000) {
             key_press_check();
             board_sleep_us(10000);

@@ -1,6 +1,7 @@
 // The function-key bar: the glyphs of each context, their places, and the
 // keys acting on the glyph shown.
 #include "core/userparams.h"
+#include "core/event.h"
 #include "display/guilib.h"
 #include "drivers/acadc.h"
 #include "drivers/rpm.h"
@@ -65,7 +66,7 @@ TEST_F(FunctionKeys, GlyphsOfTheContexts)
         EXPECT_EQ(shown(), c.glyphs) << c.context;
     }
     nav.menu = TempMenu;
-    FunctionMenu_ShowIcons(31);
+    FunctionMenu_ShowIcons(FKEYS_LUBRICATION);
     EXPECT_EQ(shown(), (std::array<uint8_t, 3>{'.', '-', '%'}));
 }
 
@@ -73,11 +74,11 @@ TEST_F(FunctionKeys, AHatchTestStepOffersTheWayBackOnTheReadOut)
 {
     for (int step : {1, 2}) {
         briselsurvey = step;
-        FunctionMenu_ShowIcons(1);
+        FunctionMenu_ShowIcons(FKEYS_READOUT);
         EXPECT_EQ(shown(), (std::array<uint8_t, 3>{'3', '*', '*'})) << step;
     }
     briselsurvey = 0;
-    FunctionMenu_ShowIcons(1);
+    FunctionMenu_ShowIcons(FKEYS_READOUT);
     EXPECT_EQ(shown(), (std::array<uint8_t, 3>{'!', '0', '%'}));
 }
 
@@ -111,23 +112,23 @@ TEST_F(FunctionKeys, ASurveyAndTheSocketSensorChangeTheBar)
 TEST_F(FunctionKeys, SupplyAndLoggerFollowTheirState)
 {
     rpm_sensor_off = 0;
-    FunctionMenu_ShowIcons(7);
+    FunctionMenu_ShowIcons(FKEYS_SPEED);
     EXPECT_EQ(IconFunctionDisplay[1], '6');
     battery_logger_running = 1;
-    FunctionMenu_ShowIcons(27);
+    FunctionMenu_ShowIcons(FKEYS_BATTERY_LEARNING);
     EXPECT_EQ(IconFunctionDisplay[1], '4');
 }
 
 TEST_F(FunctionKeys, TheBarsPictureAndTheBackToSurveyGlyphDrawnAsBack)
 {
     GuiLib_ClearDisplay();
-    FunctionMenu_ShowIcons(1);
+    FunctionMenu_ShowIcons(FKEYS_READOUT);
     EXPECT_EQ(compare_golden("function_keys_context_1"), "");
     GuiLib_ClearDisplay();
-    FunctionMenu_ShowIcons(10);
+    FunctionMenu_ShowIcons(FKEYS_RESULT);
     std::vector<uint8_t> back = key_picture(0);
     GuiLib_ClearDisplay();
-    FunctionMenu_ShowIcons(12);
+    FunctionMenu_ShowIcons(FKEYS_SURVEY_POINT);
     EXPECT_EQ(IconFunctionDisplay[0], '3');
     EXPECT_EQ(key_picture(0), back);
 }
@@ -149,7 +150,7 @@ TEST_F(FunctionKeys, SignalModeOpensTheMenuOfTheScreenOnShow)
     for (const Case& c : cases) {
         nav.menu = nav.preview_menu = c.menu;
         nav.smenu = c.smenu;
-        FunctionMenu_ShowIcons(1);
+        FunctionMenu_ShowIcons(FKEYS_READOUT);
         std::string out = printed(FunctionMenu_HandleBtnFunction2);
         EXPECT_TRUE(has(out, "On quitte le variable mixer")) << c.menu << "/" << c.smenu;
         EXPECT_EQ(iconmenu_type, c.type);
@@ -163,7 +164,7 @@ TEST_F(FunctionKeys, SignalModeOnAnotherScreenPrintsItsErrorAndChangesNothing)
 {
     nav.menu = HumidityMenu;
     nav.smenu = 2;
-    FunctionMenu_ShowIcons(23);
+    FunctionMenu_ShowIcons(FKEYS_READOUT_VARIANT);
     std::string out = printed(FunctionMenu_HandleBtnFunction2);
     EXPECT_TRUE(has(out, "FunctionMenu_HandleBtnFunction2: error menu redirect menu/smenu : 38, 2/n"));
     EXPECT_EQ(nav.smenu, 2);
@@ -171,7 +172,7 @@ TEST_F(FunctionKeys, SignalModeOnAnotherScreenPrintsItsErrorAndChangesNothing)
 
 TEST_F(FunctionKeys, ABlankKeyDoesNothing)
 {
-    FunctionMenu_ShowIcons(15);     // '*', '*', '['
+    FunctionMenu_ShowIcons(FKEYS_RECORDING_CANCEL);     // '*', '*', '['
     NavigationState before = nav;
     std::string out = printed([] {
         FunctionMenu_HandleBtnFunction1();
@@ -185,7 +186,7 @@ TEST_F(FunctionKeys, ABlankKeyDoesNothing)
 TEST_F(FunctionKeys, CancelGlyphCancelsTheRecording)
 {
     acadc_cancel_flag = 0;
-    FunctionMenu_ShowIcons(14);
+    FunctionMenu_ShowIcons(FKEYS_TRIGGER_WAITING);
     FunctionMenu_HandleBtnFunction3();
     EXPECT_NE(acadc_cancel_flag, 0);
     acadc_cancel_flag = 0;
@@ -198,13 +199,13 @@ TEST_F(FunctionKeys, SupplyKeySwitchesTheSpeedSensorAndRedrawsTheBar)
     nav.smenu = 2;
     rpm_sensor_off = 1;
     GuiLib_ClearDisplay();
-    FunctionMenu_ShowIcons(7);
+    FunctionMenu_ShowIcons(FKEYS_SPEED);
     FunctionMenu_HandleBtnFunction2();
     EXPECT_EQ(rpm_sensor_off, 0);
     EXPECT_EQ(shown(), (std::array<uint8_t, 3>{'!', '6', '*'}));
     std::vector<uint8_t> after = key_picture(1);
     GuiLib_ClearDisplay();
-    FunctionMenu_ShowIcons(7);
+    FunctionMenu_ShowIcons(FKEYS_SPEED);
     EXPECT_EQ(key_picture(1), after);   // the old glyph was erased
     FunctionMenu_HandleBtnFunction2();
     EXPECT_EQ(rpm_sensor_off, 1);
@@ -214,7 +215,7 @@ TEST_F(FunctionKeys, SupplyKeySwitchesTheSpeedSensorAndRedrawsTheBar)
 
 TEST_F(FunctionKeys, EscapeOnlyModeAndTheEscapeKey)
 {
-    FunctionMenu_ShowIcons(1);
+    FunctionMenu_ShowIcons(FKEYS_READOUT);
     escape_request = 1;
     GuiLib_ClearDisplay();
     FunctionMenu_SetEscapeOnly();
@@ -229,7 +230,7 @@ TEST_F(FunctionKeys, EscapeOnlyModeAndTheEscapeKey)
 
 TEST_F(FunctionKeys, F2OnAMeasurementScreenReachesTheBar)
 {
-    start_event(3, 500, 1, [] { FunctionMenu_ShowIcons(1); });
+    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { FunctionMenu_ShowIcons(FKEYS_READOUT); });
     run("1.0 F2\n2.0 signal INT\n");
     EXPECT_EQ(nav.smenu, IconSMenu);
     EXPECT_EQ(iconmenu_type, 3);

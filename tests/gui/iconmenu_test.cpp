@@ -1,6 +1,7 @@
 // The icon menus: layouts, selection moves with the inverted box, the
 // entries whose screens exist, and the keys of a menu over a screen.
 #include "board/sim/sim.h"
+#include "core/event.h"
 #include "display/guilib.h"
 #include "drivers/headphone.h"
 #include "core/userparams.h"
@@ -172,9 +173,9 @@ TEST_F(IconMenu, ACursorTheMenuDoesNotHoldSelectsTheFirstIcon)
 TEST_F(IconMenu, OpeningMutesTheHeadphonesAndStopsTheSonarSlot)
 {
     ASSERT_EQ(headphone_fpgamap(), 0);
-    start_event(9, 100, 0, [] {});
+    start_event(EVENT_SONAR, 100, 0, [] {});
     open(3, Icon_Menu_Static);
-    EXPECT_FALSE(sim_event_slot_running(9));
+    EXPECT_FALSE(sim_event_slot_running(EVENT_SONAR));
     EXPECT_TRUE(has(sim_journal_lines().back(), "headphone word 0x0200"));
     headphone_fpgaunmap();
 }
@@ -218,9 +219,9 @@ TEST_F(IconMenu, ReturnGoesBackToTheScreenUnderneath)
 
 TEST_F(IconMenu, KeysOverAMeasurementScreenReachTheMenu)
 {
-    start_event(3, 500, 1, [] { IconMenu_CreateMenu(1, Icon_Menu_Return1, ICON); });
+    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { IconMenu_CreateMenu(1, Icon_Menu_Return1, ICON); });
     static int32_t after[2];
-    start_event(11, 1250, 1, [] { after[0] = iconmenu_selected; after[1] = nav.smenu; });
+    start_event(EVENT_PLAYBACK, 1250, 1, [] { after[0] = iconmenu_selected; after[1] = nav.smenu; });
     std::string out = run("1.0 RIGHT\n1.1 DOWN\n1.2 LEFT\n1.5 F1\n2.0 signal INT\n");
     EXPECT_EQ(after[0], 3);                  // 0, 1, 4, 3
     EXPECT_EQ(after[1], IconSMenu);
@@ -231,7 +232,7 @@ TEST_F(IconMenu, KeysOverAMeasurementScreenReachTheMenu)
 
 TEST_F(IconMenu, ShutdownEntrySwitchesOffAtOnce)
 {
-    start_event(3, 500, 1, [] { IconMenu_CreateMenu(8, Icon_Menu_Shutdown, ICON); });
+    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { IconMenu_CreateMenu(8, Icon_Menu_Shutdown, ICON); });
     uint32_t code = 99;
     run("1.0 ENTER\n2.0 signal INT\n", &code);
     EXPECT_EQ(code, 1u);

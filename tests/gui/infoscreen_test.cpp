@@ -1,6 +1,7 @@
 // The message box, the timed pop-ups and the question boxes, on the main
 // loop with key records on virtual time.
 #include "gui/notices.h"
+#include "core/event.h"
 #include "gui/popup.h"
 #include "gui/frame_fixture.h"
 
@@ -19,20 +20,20 @@ MenuId sampled[4];
 
 TEST_F(MessageBox, ClosesAfter350MsAndRecreatesTheRecordedScreenOnce)
 {
-    start_event(3, 500, 1, [] { notice_then_box(0); });
-    start_event(2, 840, 1, [] { sampled[0] = nav.menu; });
-    start_event(6, 870, 1, [] { sampled[1] = nav.menu; });
+    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { notice_then_box(0); });
+    start_event(EVENT_TEMPERATURE, 840, 1, [] { sampled[0] = nav.menu; });
+    start_event(EVENT_CONNECTION_RETURN, 870, 1, [] { sampled[1] = nav.menu; });
     std::string out = run("2.0 signal INT\n");
     EXPECT_EQ(sampled[0], InfoMenu);
     EXPECT_EQ(sampled[1], InvalidPCB);
     EXPECT_EQ(count_of(out, "BackToOldMenu: back to invalid PCB menu.\n"), 1u);
-    EXPECT_FALSE(sim_event_slot_running(10));
+    EXPECT_FALSE(sim_event_slot_running(EVENT_POPUP));
     EXPECT_EQ(compare_golden("frame_invalid_pcb_notice"), "");
 }
 
 TEST_F(MessageBox, ShowsItsLinesCentred)
 {
-    start_event(3, 500, 1, [] { notice_then_box(1); });
+    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { notice_then_box(1); });
     run("1.0 signal INT\n");
     EXPECT_EQ(nav.menu, InfoMenu);
     EXPECT_EQ(compare_golden("frame_message_box"), "");
@@ -42,30 +43,30 @@ TEST_F(MessageBox, AKeyBeforeTheAutomaticCloseClosesItOnlyOnce)
 {
     // The pending automatic close is stopped with the box: the screen
     // returned to is not re-created a second time.
-    start_event(3, 500, 1, [] { notice_then_box(0); });
+    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { notice_then_box(0); });
     std::string out = run("0.6 ENTER\n2.0 signal INT\n");
     EXPECT_EQ(count_of(out, "BackToOldMenu: back to invalid PCB menu.\n"), 1u);
     EXPECT_EQ(nav.menu, InvalidPCB);
-    EXPECT_FALSE(sim_event_slot_running(10));
+    EXPECT_FALSE(sim_event_slot_running(EVENT_POPUP));
 }
 
 TEST_F(MessageBox, AKeyCloseLeavesAnotherPopupsCloseOnTheSharedSlot)
 {
-    start_event(3, 500, 1, [] {
+    start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
         notice_then_box(1);
-        start_event(10, 5000, 0, [] {});
+        start_event(EVENT_POPUP, 5000, 0, [] {});
     });
     run("0.6 ENTER\n2.0 signal INT\n");
     EXPECT_EQ(nav.menu, InvalidPCB);
-    EXPECT_TRUE(sim_event_slot_running(10));
+    EXPECT_TRUE(sim_event_slot_running(EVENT_POPUP));
 }
 
 TEST_F(MessageBox, SixthRightClosesAndTheCountStartsAgainForTheNextBox)
 {
-    start_event(3, 500, 1, [] { notice_then_box(1); });
-    start_event(2, 1550, 1, [] { sampled[0] = nav.menu; });
-    start_event(6, 1650, 1, [] { sampled[1] = nav.menu; });
-    start_event(13, 2000, 1, [] { InfoScreen_CreateMessageMenu("again", "", "", "", "", "", 1); });
+    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { notice_then_box(1); });
+    start_event(EVENT_TEMPERATURE, 1550, 1, [] { sampled[0] = nav.menu; });
+    start_event(EVENT_CONNECTION_RETURN, 1650, 1, [] { sampled[1] = nav.menu; });
+    start_event(EVENT_LIST_FLAG, 2000, 1, [] { InfoScreen_CreateMessageMenu("again", "", "", "", "", "", 1); });
     std::string out = run("1.0 RIGHT\n1.1 RIGHT\n1.2 RIGHT\n1.3 RIGHT\n1.4 RIGHT\n1.6 RIGHT\n"
                           "2.1 RIGHT\n2.2 RIGHT\n2.3 RIGHT\n2.4 RIGHT\n2.5 RIGHT\n3.0 signal INT\n");
     EXPECT_EQ(sampled[0], InfoMenu);
@@ -98,7 +99,7 @@ class MessageBoxKey : public FrameTest, public ::testing::WithParamInterface<con
 
 TEST_P(MessageBoxKey, ClosesTheBox)
 {
-    start_event(3, 500, 1, [] { notice_then_box(1); });
+    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { notice_then_box(1); });
     std::string out = run(std::string("1.0 ") + GetParam() + "\n2.0 signal INT\n");
     EXPECT_EQ(nav.menu, InvalidPCB) << GetParam();
     EXPECT_EQ(count_of(out, "BackToOldMenu: back to invalid PCB menu.\n"), 1u);
@@ -116,18 +117,18 @@ TEST_F(Popups, StoredStopsTheReadOutForOneSecond)
 {
     static int ticks;
     ticks = 0;
-    start_event(1, 100, 0, [] { ++ticks; });
-    start_event(3, 500, 1, [] {
+    start_event(EVENT_READOUT, 100, 0, [] { ++ticks; });
+    start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
         set_return_menu(InvalidPCB, 0);
         Popup_Stored();
     });
     // Slots 11 and 12 live through stop_all_events: they sample.
     static bool running[2];
-    start_event(11, 1000, 1, [] { running[0] = sim_event_slot_running(1); });
+    start_event(EVENT_PLAYBACK, 1000, 1, [] { running[0] = sim_event_slot_running(EVENT_READOUT); });
     run("2.0 signal INT\n");
     EXPECT_FALSE(running[0]);
-    EXPECT_TRUE(sim_event_slot_running(1));
-    EXPECT_FALSE(sim_event_slot_running(10));
+    EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));
+    EXPECT_FALSE(sim_event_slot_running(EVENT_POPUP));
     EXPECT_EQ(nav.menu, InvalidPCB);        // the close went back to the recorded screen
     // 20 ticks in two seconds, less the one second the picture stood.
     EXPECT_GE(ticks, 9);
@@ -143,11 +144,11 @@ TEST_F(Popups, ConfirmShutdownShowsItsPicture)
 
 TEST_F(Popups, HatchTestPopupsSaveTheTimersForTwoSeconds)
 {
-    start_event(5, 100, 0, [] {});
-    start_event(3, 500, 1, [] { BriselPopup_StoredDrain(); });
+    start_event(EVENT_UPTIME, 100, 0, [] {});
+    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { BriselPopup_StoredDrain(); });
     static bool running[2];
-    start_event(11, 2400, 1, [] { running[0] = sim_event_slot_running(5); });
-    start_event(12, 2600, 1, [] { running[1] = sim_event_slot_running(5); });
+    start_event(EVENT_PLAYBACK, 2400, 1, [] { running[0] = sim_event_slot_running(EVENT_UPTIME); });
+    start_event(EVENT_PLAYBACK_WATCH, 2600, 1, [] { running[1] = sim_event_slot_running(EVENT_UPTIME); });
     run("3.0 signal INT\n");
     EXPECT_FALSE(running[0]);
     EXPECT_TRUE(running[1]);
@@ -166,11 +167,11 @@ Answer answer;
 
 TEST_F(Question, F2AnswersYesAfterOtherKeysLeaveItWaiting)
 {
-    start_event(0, 100, 0, [] {});
-    start_event(3, 500, 1, [] {
+    start_event(EVENT_STATUS_LINE, 100, 0, [] {});
+    start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
         set_return_menu(InvalidPCB, 0);
         Popup_Question("Alarm on point 12", "Add a narrative?", 12);
-        answer = {questionYes, questionNo, sim_event_slot_running(0), nav.menu};
+        answer = {questionYes, questionNo, sim_event_slot_running(EVENT_STATUS_LINE), nav.menu};
     });
     std::string out = run("0.7 SAVE\n0.8 UP\n0.9 LEFT\n1.0 MEASURE\n1.2 F2\n2.0 signal INT\n");
     EXPECT_EQ(answer.yes, 1u);
@@ -185,20 +186,20 @@ TEST_F(Question, F2AnswersYesAfterOtherKeysLeaveItWaiting)
 
 TEST_F(Question, EnterAnswersNoAndShowsTheNoPictureForOneSecond)
 {
-    start_event(0, 100, 0, [] {});
-    start_event(3, 500, 1, [] {
+    start_event(EVENT_STATUS_LINE, 100, 0, [] {});
+    start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
         set_return_menu(InvalidPCB, 0);
         Popup_Question("Alarm", "Add a narrative?", 12);
-        answer = {questionYes, questionNo, sim_event_slot_running(0), nav.menu};
+        answer = {questionYes, questionNo, sim_event_slot_running(EVENT_STATUS_LINE), nav.menu};
     });
     static bool popup_running;
-    start_event(11, 1500, 1, [] { popup_running = sim_event_slot_running(10); });
+    start_event(EVENT_PLAYBACK, 1500, 1, [] { popup_running = sim_event_slot_running(EVENT_POPUP); });
     run("1.0 ENTER\n3.0 signal INT\n");
     EXPECT_EQ(answer.yes, 0u);
     EXPECT_EQ(answer.no, 1u);
     EXPECT_FALSE(answer.slot0_running);     // the "no" picture keeps them stopped
     EXPECT_TRUE(popup_running);
-    EXPECT_TRUE(sim_event_slot_running(0)); // its close gave them back
+    EXPECT_TRUE(sim_event_slot_running(EVENT_STATUS_LINE)); // its close gave them back
     EXPECT_EQ(nav.menu, InvalidPCB);
 }
 
@@ -206,10 +207,10 @@ TEST_F(Question, WaitAnswerRestoresTheTimersOnEitherAnswer)
 {
     for (const char* key : {"F2", "ENTER"}) {
         SetUp();
-        start_event(0, 100, 0, [] {});
-        start_event(3, 500, 1, [] {
+        start_event(EVENT_STATUS_LINE, 100, 0, [] {});
+        start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
             Popup_WaitAnswer();
-            answer = {questionYes, questionNo, sim_event_slot_running(0), nav.menu};
+            answer = {questionYes, questionNo, sim_event_slot_running(EVENT_STATUS_LINE), nav.menu};
         });
         run(std::string("1.0 ") + key + "\n2.0 signal INT\n");
         EXPECT_EQ(answer.yes + answer.no, 1u) << key;

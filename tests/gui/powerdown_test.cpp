@@ -1,6 +1,7 @@
 // The automatic power-down on the main loop: the long period, the warning
 // picture and exit code 2, and a key that cancels the warning.
 #include "core/userparams.h"
+#include "core/event.h"
 #include "gui/notices.h"
 #include "gui/powerdown.h"
 #include "gui/frame_fixture.h"
@@ -25,7 +26,7 @@ TEST_F(PowerDown, WarnsAfterItsMinutesAndEndsWithCodeTwoFiveSecondsLater)
     warned_at = -1;
     static MenuId menu_at_warning;
     trigger_auto_power_down();
-    start_event(11, 60500, 1, [] {
+    start_event(EVENT_PLAYBACK, 60500, 1, [] {
         warned_at = AutoPowerDown_WarningShown() ? 1 : 0;
         menu_at_warning = nav.menu;
     });
@@ -55,20 +56,20 @@ TEST_F(PowerDown, AKeyDuringTheWarningBringsBackTheTimersAndTheScreen)
     AutoPowerDown = 1;
     static int ticks;
     ticks = 0;
-    start_event(0, 3000, 0, [] { ++ticks; });   // as the status line
-    start_event(3, 500, 1, [] { InvalidPcb_CreateMenu(); });
+    start_event(EVENT_STATUS_LINE, 3000, 0, [] { ++ticks; });   // as the status line
+    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { InvalidPcb_CreateMenu(); });
     trigger_auto_power_down();
     uint32_t code = 99;
     std::string out = run("62.0 F1\n100.0 signal INT\n", &code);
     EXPECT_EQ(code, 0u);
     EXPECT_FALSE(AutoPowerDown_WarningShown());
-    EXPECT_TRUE(sim_event_slot_running(0));
+    EXPECT_TRUE(sim_event_slot_running(EVENT_STATUS_LINE));
     EXPECT_EQ(ticks, 20 + 12);                  // no ticks from 60.5 to 62
     EXPECT_EQ(nav.menu, InvalidPCB);            // the notice is shown again
     EXPECT_EQ(count_of(out, "BackToOldMenu: back to invalid PCB menu.\n"), 1u);
     // The key acted on the notice that came back.
     EXPECT_TRUE(has(out, "Gui_HandleBtnFuction1Down: unhandled menu F1 case 33 for KBDOWN_FUNCTION1\n"));
-    EXPECT_TRUE(sim_event_slot_running(4));
+    EXPECT_TRUE(sim_event_slot_running(EVENT_POWER_DOWN));
     EXPECT_EQ(event_callback(4), WarningAutoPowerDownEvent);
 }
 
@@ -82,7 +83,7 @@ TEST_F(PowerDown, TimeZeroNeverPowersDown)
     uint32_t code = 99;
     run("30.0 UP\n700.0 signal INT\n", &code);
     EXPECT_EQ(code, 0u);
-    EXPECT_FALSE(sim_event_slot_running(4));
+    EXPECT_FALSE(sim_event_slot_running(EVENT_POWER_DOWN));
 }
 
 TEST_F(PowerDown, ATimeBelowOneCountsAsOneMinute)

@@ -1,6 +1,7 @@
 // The status line: date, battery, time, every three seconds, on the
 // measurement screens only.
 #include "core/localtime.h"
+#include "core/event.h"
 #include "core/rtc.h"
 #include "display/font.h"
 #include "display/guilib.h"
@@ -43,7 +44,7 @@ protected:
     void run_ticks(double seconds)
     {
         start_event(EVENT_STATUS_LINE, STATUSBAR_PERIOD_MS, 0, StatusBar_UpdateEvent);
-        start_event(3, 1500, 1, [] { start_event(3, 3000, 0, [] { samples.push_back(header()); }); });
+        start_event(EVENT_SENSOR_READOUT, 1500, 1, [] { start_event(EVENT_SENSOR_READOUT, 3000, 0, [] { samples.push_back(header()); }); });
         char scenario[40];
         snprintf(scenario, sizeof scenario, "%.1f signal INT\n", seconds);
         run(scenario);

@@ -3,6 +3,7 @@
 // redirect, leaving and status decisions, the not-allowed wait and the
 // channel bar.
 #include "measure/extsensor_fixture.h"
+#include "core/event.h"
 
 #include "display/guilib.h"
 #include "display/structure.h"
@@ -412,8 +413,8 @@ TEST_F(ExtSensorTest, WithoutSensorGroup1ResistorCodedSocketsReadEmpty)
 TEST_F(ExtSensorTest, DetectionRunsOnSlot7Every200Ms)
 {
     ExternalDetection_Start();
-    EXPECT_TRUE(sim_event_slot_running(EXTDETECT_SLOT));
-    EXPECT_EQ(sim_event_slot_period_us(EXTDETECT_SLOT), 200000u);
+    EXPECT_TRUE(sim_event_slot_running(EVENT_DETECTION));
+    EXPECT_EQ(sim_event_slot_period_us(EVENT_DETECTION), 200000u);
     int displays = 0;
     static int* counter;
     counter = &displays;
@@ -424,7 +425,7 @@ TEST_F(ExtSensorTest, DetectionRunsOnSlot7Every200Ms)
     EXPECT_EQ(sensor2_active, 1u);
     EXPECT_EQ(displays, 1);
     ExternalDetection_Stop();
-    EXPECT_FALSE(sim_event_slot_running(EXTDETECT_SLOT));
+    EXPECT_FALSE(sim_event_slot_running(EVENT_DETECTION));
     extdetect_display_status = nullptr;
 }
 
@@ -549,7 +550,7 @@ TEST_F(ExtSensorTest, RedirectPrepareStopsTheDetectionAndFillsTheRecord)
     ExternalDetection_Start();
     resistor_sensor3.name[0] = 0;
     EXPECT_FALSE(ExternalDetection_RedirectPrepare(3));   // mass flow is not for socket 3
-    EXPECT_FALSE(sim_event_slot_running(EXTDETECT_SLOT));
+    EXPECT_FALSE(sim_event_slot_running(EVENT_DETECTION));
     EXPECT_STREQ(resistor_sensor3.name, "Flenvo5Qal3");
     plug(2, "humidity");
     cycle();
@@ -596,7 +597,7 @@ TEST_F(ExtSensorTest, NotAllowedWaitEndsWithinACycleOfTheSensorLeaving)
     plug(3, "flenvo5qal3");
     cycle();
     ASSERT_EQ(ExternalDetection_isSensorWorksOnChannel(3), 0);
-    ASSERT_EQ(start_event(1, 200, 0, [] { ++wait_run.readouts; }), 0);
+    ASSERT_EQ(start_event(EVENT_READOUT, 200, 0, [] { ++wait_run.readouts; }), 0);
     ExternalDetection_Start();
     scenario("1.5 set plug 3 off\n1.0 F1\n1.1 ENTER\n1.2 ON\n");
     std::string out = printed([] { EXPECT_EQ(run_wait(3), 0u); });
@@ -608,8 +609,8 @@ TEST_F(ExtSensorTest, NotAllowedWaitEndsWithinACycleOfTheSensorLeaving)
     EXPECT_EQ(wait_run.displays, 0);         // nor the status display
     EXPECT_EQ(sim_keypad_pending(), 0u);     // the keys were read and dropped
     EXPECT_FALSE(has(out, "KB ON")) << out;
-    EXPECT_FALSE(sim_event_slot_running(EXTDETECT_SLOT));
-    (void)stop_event(1);
+    EXPECT_FALSE(sim_event_slot_running(EVENT_DETECTION));
+    (void)stop_event(EVENT_READOUT);
 }
 
 TEST_F(ExtSensorTest, NotAllowedWaitEndsOnTheStopFlag)
@@ -731,11 +732,11 @@ TEST_F(ExtSensorTest, NotAllowedPicturesBySocket)
 
 TEST_F(ExtSensorTest, SensorDetectedPopUpRunsTheDetection)
 {
-    ASSERT_EQ(start_event(1, 200, 0, [] {}), 0);
+    ASSERT_EQ(start_event(EVENT_READOUT, 200, 0, [] {}), 0);
     Popup_SensorDetected();
-    EXPECT_FALSE(sim_event_slot_running(1));   // saved and stopped
-    EXPECT_TRUE(sim_event_slot_running(EXTDETECT_SLOT));
-    EXPECT_EQ(sim_event_slot_period_us(10), 2000000u);
+    EXPECT_FALSE(sim_event_slot_running(EVENT_READOUT));   // saved and stopped
+    EXPECT_TRUE(sim_event_slot_running(EVENT_DETECTION));
+    EXPECT_EQ(sim_event_slot_period_us(EVENT_POPUP), 2000000u);
     const std::vector<uint8_t> shown(GuiDisplayBuffer, GuiDisplayBuffer + sizeof GuiDisplayBuffer);
     GuiLib_ClearDisplay();
     GuiLib_PresentStructure(109, 0, 1);
@@ -748,10 +749,10 @@ TEST_F(ExtSensorTest, SensorDetectedPopUpRunsTheDetection)
         }
     });
     EXPECT_EQ(sensor2_active, 1u);               // the detection ran under the picture
-    EXPECT_TRUE(sim_event_slot_running(1));      // the close brought the timers back
-    EXPECT_FALSE(sim_event_slot_running(10));
+    EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));      // the close brought the timers back
+    EXPECT_FALSE(sim_event_slot_running(EVENT_POPUP));
     ExternalDetection_Stop();
-    (void)stop_event(1);
+    (void)stop_event(EVENT_READOUT);
 }
 
 // ---- Leaving -------------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "measure/extsensor_id.h"
 #include "route/surveystate.h"
 #include "support/instrument_run.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -89,4 +90,3 @@ protected:
     }
 };
 
-inline bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -3,6 +3,7 @@
 // capture and the emitter test's per-channel results, on the simulated
 // board.
 #include "measure/sensorus_fixture.h"
+#include "core/event.h"
 
 #include "core/deviceblock.h"
 #include "core/kbled.h"
@@ -102,10 +103,10 @@ protected:
     static void emitter_form()
     {
         SensorUS_CreateMenu(1, 0);
-        (void)stop_event(1);
+        (void)stop_event(EVENT_READOUT);
         GuiLib_FillArea(0, 0, 127, 63, 0);   // the form's own screen
         nav.menu = BriselUserEntryMenu;
-        (void)start_event(1, 200, 0, SensorUS_ReadOutEmitterTest);
+        (void)start_event(EVENT_READOUT, 200, 0, SensorUS_ReadOutEmitterTest);
         ticks(3);
     }
 

@@ -2,6 +2,7 @@
 // channel's sensor, the sensor type codes by channel and mode, and the
 // paths that store nothing.
 #include "measure/sensorus_fixture.h"
+#include "core/event.h"
 
 #include "core/calibration.h"
 #include "core/deviceblock.h"
@@ -87,7 +88,7 @@ TEST_F(Save, StaticUltrasoundValues)
     EXPECT_EQ(current_meas.mes_inslcdate, static_cast<time_t>(calibration_time));
     EXPECT_GT(current_meas.mes_datetime, 0);
     EXPECT_TRUE(has(out, "ExitCurrentMenu: exiting\n"));
-    EXPECT_FALSE(sim_event_slot_running(1));
+    EXPECT_FALSE(sim_event_slot_running(EVENT_READOUT));
 }
 
 TEST_F(Save, Plus30SensorOnItsSocketStoresThirtyMore)
@@ -106,7 +107,7 @@ TEST_F(Save, TimedSaveWithoutARecordingStoresNothing)
     std::string out = save_on(1, DynamiqueSMenu, 1);
     EXPECT_TRUE(has(out, "No wave file recorded yet.\n"));
     EXPECT_EQ(current_ext_meas.mes_softid, 0u);
-    EXPECT_TRUE(sim_event_slot_running(1));   // the screen stays
+    EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));   // the screen stays
 }
 
 TEST_F(Save, ContactProbeAndPrevnaLeaveWithoutStoring)
@@ -117,7 +118,7 @@ TEST_F(Save, ContactProbeAndPrevnaLeaveWithoutStoring)
         (void)save_on(2, StatiqueSMenu, 1, type);
         EXPECT_EQ(statistics_measurements, counted) << type;
         EXPECT_EQ(current_meas.mes_softid, 0u) << type;
-        EXPECT_FALSE(sim_event_slot_running(1)) << type;
+        EXPECT_FALSE(sim_event_slot_running(EVENT_READOUT)) << type;
     }
 }
 

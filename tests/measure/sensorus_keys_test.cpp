@@ -1,6 +1,7 @@
 // The keys of the ultrasound screen on the main loop: key records on the
 // simulated board reach the screen's handlers through the dispatchers.
 #include "measure/sensorus_fixture.h"
+#include "core/event.h"
 
 #include "core/deviceblock.h"
 #include "app/qordaapp.h"
@@ -43,7 +44,7 @@ TEST_F(SensorUsKeys, TheMainLoopStartsOnTheInternalSensorsScreen)
     EXPECT_EQ(nav.smenu, StatiqueSMenu);
     EXPECT_EQ(sensorus_current_channel, 1);
     EXPECT_NE(GuiVar_SensorUS_Level, 0);
-    EXPECT_TRUE(sim_event_slot_running(1));
+    EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));
 }
 
 TEST_F(SensorUsKeys, WithStaticTimeZeroMeasureFreezesAndSaveSaves)
@@ -75,7 +76,7 @@ TEST_F(SensorUsKeys, WithStaticTimeZeroMeasureFreezesAndSaveSaves)
     EXPECT_EQ(current_meas.mes_nb_grease_shot, 0);
     EXPECT_EQ(current_meas.mes_lube_alarm_status, 0);
     // The screen is left: its read-out ends.
-    EXPECT_FALSE(sim_event_slot_running(1));
+    EXPECT_FALSE(sim_event_slot_running(EVENT_READOUT));
     EXPECT_TRUE(has(out, "ExitCurrentMenu: exiting\n"));
 }
 
@@ -83,7 +84,7 @@ TEST_F(SensorUsKeys, MeasureAgainReleasesTheReadOut)
 {
     run("1.0 MEASURE\n1.1 MEASURE_UP\n1.4 MEASURE\n1.5 MEASURE_UP\n2.0 signal INT\n");
     EXPECT_EQ(sensorus_hold, 0);
-    EXPECT_TRUE(sim_event_slot_running(1));
+    EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));
 }
 
 TEST_F(SensorUsKeys, SaveWithAStaticTimeOrWithoutFreezingStoresNothing)
@@ -104,7 +105,7 @@ TEST_F(SensorUsKeys, EnterLeavesToTheMainMenuOrSavesWhatIsFrozen)
     EXPECT_EQ(nav.smenu, IconSMenu);       // the main icon menu
     EXPECT_EQ(iconmenu_type, 1);
     EXPECT_EQ(statistics_measurements, counted);
-    EXPECT_FALSE(sim_event_slot_running(1));
+    EXPECT_FALSE(sim_event_slot_running(EVENT_READOUT));
     // Later on the board clock: frozen, Enter saves.
     run("3.0 MEASURE\n3.1 MEASURE_UP\n3.5 ENTER\n3.6 0x8A\n4.0 signal INT\n");
     EXPECT_EQ(statistics_measurements, counted + 1);
@@ -113,12 +114,12 @@ TEST_F(SensorUsKeys, EnterLeavesToTheMainMenuOrSavesWhatIsFrozen)
 TEST_F(SensorUsKeys, ArrowsChangeTheVolumeAndPauseTheReadOutForASecond)
 {
     static bool paused = true;
-    start_event(11, 1500, 1, [] { paused = !sim_event_slot_running(1); });
+    start_event(EVENT_PLAYBACK, 1500, 1, [] { paused = !sim_event_slot_running(EVENT_READOUT); });
     run("1.0 LEFT\n1.1 0x88\n3.0 signal INT\n");
     EXPECT_TRUE(paused);
     EXPECT_EQ(GetVolume(), 40);
-    EXPECT_TRUE(sim_event_slot_running(1));   // back after the pause
-    EXPECT_FALSE(sim_event_slot_running(10));
+    EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));   // back after the pause
+    EXPECT_FALSE(sim_event_slot_running(EVENT_POPUP));
     EXPECT_EQ(nav.menu, SensorUSMenu);
     EXPECT_EQ(nav.smenu, StatiqueSMenu);
     // The frame starts again at the default volume, 30.

@@ -1,5 +1,6 @@
 // The mixer of the ultrasound screen and its variable setting.
 #include "measure/sensorus_fixture.h"
+#include "core/event.h"
 
 #include "board/sim/sim_internal.h"
 #include "design_ids.h"
@@ -62,15 +63,15 @@ TEST_F(Mixer, SensorsThatMayNotBeMeasuredOnASocketShowTheirPicture)
 {
     resistor_sensor2.type = 49;   // an accelerometer on socket 2
     sensor2_active = 1;
-    (void)stop_event(1);
+    (void)stop_event(EVENT_READOUT);
     SensorUS_CreateMenu(2, 0);
-    EXPECT_FALSE(sim_event_slot_running(1));
+    EXPECT_FALSE(sim_event_slot_running(EVENT_READOUT));
     EXPECT_EQ(SensorUS_GetMux(), 2);
     EXPECT_GT(dark_pixels(0, 0, 127, 63), 0);
     resistor_sensor3.type = 26;   // an ultrasound sensor on socket 3
     sensor3_active = 1;
     SensorUS_CreateMenu(3, 0);
-    EXPECT_FALSE(sim_event_slot_running(1));
+    EXPECT_FALSE(sim_event_slot_running(EVENT_READOUT));
 }
 
 TEST_F(Mixer, EachSensorTypeIsSetUpOrRefusedForItsSocket)
@@ -126,7 +127,7 @@ TEST_F(Mixer, EachSensorTypeIsSetUpOrRefusedForItsSocket)
         sensorus_standard_amp = 50;
         (void)printed([&] { SensorUS_CreateMenu(c.socket, 0); });
         EXPECT_EQ(GuiLib_CurrentStructure, c.structure);
-        EXPECT_EQ(sim_event_slot_running(1), c.readout);
+        EXPECT_EQ(sim_event_slot_running(EVENT_READOUT), c.readout);
         if (c.filter >= 0) {
             EXPECT_EQ(iir_get_current_filter(), c.filter);
         }

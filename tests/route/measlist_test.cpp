@@ -371,7 +371,7 @@ TEST_F(MeasListTest, PlaybackLocksTheListUntilStoppedOrEnded)
     EXPECT_EQ(playactive, 1);
     keys([this] { run_ms(2000); });
     EXPECT_EQ(playactive, 0);
-    EXPECT_FALSE(sim_event_slot_running(12));
+    EXPECT_FALSE(sim_event_slot_running(EVENT_PLAYBACK_WATCH));
 }
 
 TEST_F(MeasListTest, DetailValues)
@@ -426,7 +426,7 @@ TEST_F(MeasListTest, VolumeKeysShowTheBarForOneSecond)
     EXPECT_EQ(nav.menu, NodeTreeMenuList);
     out = keys([this] { run_ms(1100); });
     EXPECT_NE(out.find("exit"), std::string::npos);
-    EXPECT_FALSE(sim_event_slot_running(10));
+    EXPECT_FALSE(sim_event_slot_running(EVENT_POPUP));
     EXPECT_EQ(nav.menu, NodeTreeMenuList);
 }
 

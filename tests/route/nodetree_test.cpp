@@ -2,6 +2,7 @@
 // the keys of the simulated board, the error screens, and choosing or
 // creating the point of the measurement on hand.
 #include "route/nodetree.h"
+#include "core/event.h"
 
 #include "core/kbled.h"
 #include "core/userparams.h"
@@ -187,7 +188,7 @@ TEST_F(NodeTreeScreen, ADatabaseWithoutRootGoesBackToTheUltrasoundScreen)
     std::string out = printed([] { NodeTree_CreateMenu(1); });
     EXPECT_TRUE(has(out, "error getting root node!"));
     EXPECT_EQ(nav.old_menu, SensorUSMenu);
-    EXPECT_TRUE(sim_event_slot_running(10));   // the no-route picture
+    EXPECT_TRUE(sim_event_slot_running(EVENT_POPUP));   // the no-route picture
 }
 
 TEST_F(NodeTreeScreen, ADatabaseWithoutNodeTableShowsTheErrorScreen)
@@ -256,7 +257,7 @@ TEST_F(NodeTreeScreen, EnterOnANodeWithTreeChildrenRefusesToCreateAPoint)
     EXPECT_STREQ(GuiVar_InfoScreenLine4, "Measurement store failed!");
     EXPECT_EQ(nav.old_menu, NodeTreeMenu);
     // The box alone ends the action: no multi-child picture follows it.
-    EXPECT_FALSE(sim_event_slot_running(10));
+    EXPECT_FALSE(sim_event_slot_running(EVENT_POPUP));
     EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_nodes"), 10);
 }
 

@@ -3,6 +3,7 @@
 // a key handler, and the pop-ups and question boxes it opens take their
 // keys and timers from the board.
 #include "core/kbled.h"
+#include "core/event.h"
 #include "db/node.h"
 #include "display/structure.h"
 #include "gui/popup.h"
@@ -92,7 +93,7 @@ protected:
     // Runs the store 0.5 s into a main loop that ends at end_s.
     std::string store_in_loop(const std::string& keys, double end_s = 4.0)
     {
-        start_event(3, 500, 1, [] {
+        start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
             outcome.result = NodeTree_StoreMeasurementToNode(point_of_call);
             outcome.structure = GuiLib_CurrentStructure;
             outcome.old_menu = nav.old_menu;

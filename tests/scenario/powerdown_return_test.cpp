@@ -5,6 +5,7 @@
 // last key.
 #include "support/golden.h"
 #include "support/instrument_run.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 namespace {
 
 using Picture = std::array<uint8_t, 1024>;
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string key(double t, const std::string& name) { return key_stroke(t, name); }
 

@@ -5,6 +5,7 @@
 // database gains no row.
 #include "support/golden.h"
 #include "support/instrument_run.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace {
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 int ultrasound_rows(const std::string& root)
 {
