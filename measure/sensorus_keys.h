@@ -18,4 +18,8 @@ void SensorUS_HandleBtnRight();
 void SensorUS_RestartReadOut();
 void SensorUS_HandleBtnUp();
 void SensorUS_HandleBtnDown();
+// The channel key: the next measuring channel (the detection stopped
+// first); SwitchSensor_FromChannel is its channel part alone, with the
+// detection left as it is.
 void SwitchSensor();
+void SwitchSensor_FromChannel();
