@@ -44,6 +44,27 @@ const char* const SIGNALS = "signal 1 dbuv 40 39000\nsignal 2 dbuv 57.5 39000\n"
 // cycle's own resistor measurements.
 constexpr double WITHIN_A_CYCLE = 0.2 + 0.05;
 
+// After the timer device opens and before the network, the start-up
+// prepares socket 2's input: the headphones muted (0x0200) and back in
+// mode 0x0221 around the socket's termination and amplifier.
+TEST(ExternalSensor, StartUpPreparesSocket2AfterTheTimerDevice)
+{
+    InstrumentRun run;
+    run.root = test_root("external-startup");
+    run.until_s = 0.5;
+    run_instrument(run);
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::string> events = journal_events(run);
+    const std::vector<std::string> expected = {"open /dev/qordaevent", "headphone word 0x0200",
+                                               "headphone word 0x0221", "command recorded: ifconfig usb0"};
+    size_t next = 0;
+    for (const std::string& e : events)
+        if (next < expected.size() && has(e, expected[next]))
+            ++next;
+    EXPECT_EQ(next, expected.size());
+    EXPECT_EQ(count_of(run.out, "ExternalDetection"), 0u);
+}
+
 TEST(ExternalSensor, SocketScreenIsNamedAfterTheSmartSensor)
 {
     InstrumentRun run;

@@ -1,0 +1,200 @@
+// The detection's plans carried out on the screens: the unknown-sensor
+// notice, the redirect to the ultrasound screen of a socket, leaving, the
+// status display inside the detection cycle, the channel key and the icon
+// menus' stop.
+#include "measure/sensorus_fixture.h"
+
+#include "core/process.h"
+#include "core/userparams.h"
+#include "design_ids.h"
+#include "display/guilib.h"
+#include "display/structure.h"
+#include "drivers/dcadc.h"
+#include "drivers/headphone.h"
+#include "drivers/i2c.h"
+#include "gui/IconMenu.h"
+#include "gui/volume.h"
+#include "measure/extdetect.h"
+#include "measure/extredirect.h"
+#include "measure/extsensor_id.h"
+#include "measure/sensorus_keys.h"
+
+#include <cstring>
+
+namespace {
+
+class ExtRedirectTest : public SensorUsTest {
+protected:
+    void SetUp() override
+    {
+        SensorUsTest::SetUp();
+        variant("");
+        ASSERT_EQ(headphone_fpgamap(), 0);
+        ASSERT_EQ(i2c_fpgamap(), 0);
+        ASSERT_EQ(dcadc_fpgamap(), 0);
+        exit_flag = 0;
+        tallowin_survey_active = 0;
+        extsensor_id_reset();
+        extdetect_reset();
+        extdetect_display_status = ExternalDetection_DisplaySensorStatus;
+    }
+
+    void TearDown() override
+    {
+        extdetect_display_status = nullptr;
+        dcadc_fpgaunmap();
+        i2c_fpgaunmap();
+        variant("");
+    }
+
+    static void variant(const std::string& flags)
+    {
+        ASSERT_TRUE(sim_setting("device_variant", flags));
+        load_device_variant();
+    }
+    static void plug(int socket, const std::string& preset)
+    {
+        ASSERT_TRUE(sim_setting("plug", std::to_string(socket) + " " + preset)) << preset;
+    }
+    // One detection cycle with its status display, 200 ms after the last.
+    static void cycle()
+    {
+        board_sleep_us(EXTDETECT_PERIOD_MS * 1000);
+        ExternalDetection_MeasureChannels();
+    }
+    // The display as structure s alone draws it.
+    static std::string picture_of(uint16_t s)
+    {
+        GuiLib_PresentStructure(s, -1, 1);
+        return image_pbm();
+    }
+};
+
+TEST_F(ExtRedirectTest, UnknownSensorsOnSocket2GetTheNotice)
+{
+    for (const char* preset : {"thermocouple", "dba"}) {
+        SCOPED_TRACE(preset);
+        extdetect_reset();
+        SensorUS_CreateMenu(1, 0);
+        plug(2, preset);
+        const std::string out = printed([] { cycle(); });
+        EXPECT_TRUE(has(out, "ERROR: ExternalDetection_RedirectMenuChannel : unknown sensor \n")) << out;
+        EXPECT_FALSE(sim_event_slot_running(EVENT_READOUT));
+        EXPECT_FALSE(sim_event_slot_running(EXTDETECT_SLOT));
+        const std::string shown = image_pbm();
+        EXPECT_EQ(shown, picture_of(GuiStruct_UnknownSensor));
+        plug(2, "off");
+    }
+}
+
+TEST_F(ExtRedirectTest, SmartUltrasoundSensorOpensItsSocketNamedInTheChannelBar)
+{
+    SensorUS_CreateMenu(1, 0);
+    plug(2, "orvask7");
+    const std::string out = printed([] { cycle(); });
+    EXPECT_TRUE(has(out, "ExternalDetection_ExitExternalMenu: SensorUS_ExitMenu.\n"));
+    EXPECT_EQ(sensorus_current_channel, 2);
+    EXPECT_EQ(external_sensor_channel, 2u);
+    EXPECT_EQ(nav.menu, SensorUSMenu);
+    EXPECT_EQ(sensorus_channel_bar, 3);
+    EXPECT_STREQ(resistor_sensor2.name, "Orvask7");
+    EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));
+    EXPECT_TRUE(sim_event_slot_running(EXTDETECT_SLOT));
+    // The socket's box is inverted in the channel bar, the internal one not.
+    EXPECT_GT(dark_pixels(0, 18, 4, 25), 20);
+    EXPECT_LT(dark_pixels(0, 10, 4, 17), 20);
+
+    // Pulled: the internal sensor at 50 dB.
+    sensorus_standard_amp = 10;
+    plug(2, "off");
+    cycle();
+    EXPECT_EQ(sensorus_current_channel, 1);
+    EXPECT_EQ(external_sensor_channel, 1u);
+    EXPECT_EQ(sensorus_standard_amp, 50);
+    EXPECT_EQ(sensorus_channel_bar, 0);
+    EXPECT_TRUE(sim_event_slot_running(EXTDETECT_SLOT));
+}
+
+TEST_F(ExtRedirectTest, NothingHappensOnAnUnchangedSocket)
+{
+    SensorUS_CreateMenu(1, 0);
+    const std::string out = printed([] {
+        cycle();
+        cycle();
+    });
+    EXPECT_FALSE(has(out, "ExternalDetection_ExitExternalMenu"));
+    EXPECT_EQ(sensorus_current_channel, 1);
+}
+
+TEST_F(ExtRedirectTest, LubricationSurveyOnlyRedraws)
+{
+    SensorUS_CreateMenu(1, 0);
+    tallowin_survey_active = 1;
+    plug(2, "orvask7");
+    const std::string out = printed([] { cycle(); });
+    EXPECT_FALSE(has(out, "ExternalDetection_ExitExternalMenu"));
+    EXPECT_EQ(sensorus_current_channel, 1);
+    tallowin_survey_active = 0;
+}
+
+TEST_F(ExtRedirectTest, IconMenuStopsTheDetection)
+{
+    SensorUS_CreateMenu(1, 0);
+    ASSERT_TRUE(sim_event_slot_running(EXTDETECT_SLOT));
+    IconMenu_CreateMenu(1, 50, user_menu_style);
+    EXPECT_FALSE(sim_event_slot_running(EXTDETECT_SLOT));
+}
+
+TEST_F(ExtRedirectTest, NotAllowedPictureOfCreateMenuKeepsTheDetectionRunning)
+{
+    // An accelerometer is not measured on socket 2: picture 85, no read-out,
+    // and the detection goes on so that the right screen follows.
+    resistor_sensor2.type = 128;
+    sensor2_active = 1;
+    SensorUS_CreateMenu(2, 0);
+    EXPECT_FALSE(sim_event_slot_running(EVENT_READOUT));
+    EXPECT_TRUE(sim_event_slot_running(EXTDETECT_SLOT));
+}
+
+TEST_F(ExtRedirectTest, ChannelKeyFromSocket2GoesToSocket3ThroughTheRedirect)
+{
+    plug(3, "gorvel4");
+    cycle();
+    ASSERT_EQ(sensor3_active, 1u);
+    extdetect.old_sensor3_active = 1;
+    resistor_sensor2.type = 38;
+    sensor2_active = 1;
+    SensorUS_CreateMenu(2, 0);
+    ASSERT_EQ(sensorus_current_channel, 2);
+    SwitchSensor();
+    EXPECT_EQ(external_sensor_channel, 3u);
+    EXPECT_EQ(sensorus_current_channel, 3);
+    EXPECT_EQ(key_lock, 1u);
+}
+
+TEST_F(ExtRedirectTest, ChannelKeyStopsTheDetectionBeforeTheNextScreen)
+{
+    // From socket 3 back to the internal sensor: the detection was stopped
+    // first and started again by the internal screen.
+    resistor_sensor3.type = 22;
+    sensor3_active = 1;
+    SensorUS_CreateMenu(3, 0);
+    ExternalDetection_Stop();
+    SwitchSensor_FromChannel();
+    EXPECT_EQ(sensorus_current_channel, 1);
+    EXPECT_TRUE(sim_event_slot_running(EXTDETECT_SLOT));
+    // Channel 1 without an internal temperature screen: nothing changes,
+    // the detection goes on.
+    SwitchSensor();
+    EXPECT_EQ(sensorus_current_channel, 1);
+    EXPECT_TRUE(sim_event_slot_running(EXTDETECT_SLOT));
+}
+
+TEST_F(ExtRedirectTest, TriggerChannelIsTheRedirectsChannel)
+{
+    external_sensor_channel = 3;
+    EXPECT_EQ(ExternalDetection_TriggerChannel(), 3);
+    external_sensor_channel = 1;
+}
+
+}  // namespace
