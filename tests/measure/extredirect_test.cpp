@@ -2,62 +2,46 @@
 // notice, the redirect to the ultrasound screen of a socket, leaving, the
 // status display inside the detection cycle, the channel key and the icon
 // menus' stop.
-#include "measure/sensorus_fixture.h"
+#include "measure/extsensor_fixture.h"
 
-#include "core/process.h"
+#include "core/sensorparams.h"
 #include "core/userparams.h"
 #include "design_ids.h"
 #include "display/guilib.h"
 #include "display/structure.h"
-#include "drivers/dcadc.h"
-#include "drivers/headphone.h"
-#include "drivers/i2c.h"
+#include "drivers/dds.h"
 #include "gui/IconMenu.h"
-#include "gui/volume.h"
-#include "measure/extdetect.h"
+#include "gui/navigation.h"
+#include "gui/screen_table.h"
 #include "measure/extredirect.h"
-#include "measure/extsensor_id.h"
+#include "measure/sensorus.h"
 #include "measure/sensorus_keys.h"
-
-#include <cstring>
 
 namespace {
 
-class ExtRedirectTest : public SensorUsTest {
+// The sockets' fixture with the ultrasound screen's chain and the screens
+// at power-on, the status display in the cycle.
+class ExtRedirectTest : public ExtSensorTest {
 protected:
     void SetUp() override
     {
-        SensorUsTest::SetUp();
-        variant("");
-        ASSERT_EQ(headphone_fpgamap(), 0);
-        ASSERT_EQ(i2c_fpgamap(), 0);
-        ASSERT_EQ(dcadc_fpgamap(), 0);
-        exit_flag = 0;
-        tallowin_survey_active = 0;
-        extsensor_id_reset();
-        extdetect_reset();
+        ExtSensorTest::SetUp();
+        sim_set_reference_volts(5.0);
+        ASSERT_EQ(dds_fpgamap(), 0);
+        Screens_Reset();
+        sensor_settings.static_record_time = 0;
+        sensorus_standard_amp = 40;
         extdetect_display_status = ExternalDetection_DisplaySensorStatus;
     }
 
     void TearDown() override
     {
         extdetect_display_status = nullptr;
-        dcadc_fpgaunmap();
-        i2c_fpgaunmap();
-        variant("");
+        ExtSensorTest::TearDown();
     }
 
-    static void variant(const std::string& flags)
-    {
-        ASSERT_TRUE(sim_setting("device_variant", flags));
-        load_device_variant();
-    }
-    static void plug(int socket, const std::string& preset)
-    {
-        ASSERT_TRUE(sim_setting("plug", std::to_string(socket) + " " + preset)) << preset;
-    }
     // One detection cycle with its status display, 200 ms after the last.
-    static void cycle()
+    static void status_cycle()
     {
         board_sleep_us(EXTDETECT_PERIOD_MS * 1000);
         ExternalDetection_MeasureChannels();
@@ -77,7 +61,7 @@ TEST_F(ExtRedirectTest, UnknownSensorsOnSocket2GetTheNotice)
         extdetect_reset();
         SensorUS_CreateMenu(1, 0);
         plug(2, preset);
-        const std::string out = printed([] { cycle(); });
+        const std::string out = printed([] { status_cycle(); });
         EXPECT_TRUE(has(out, "ERROR: ExternalDetection_RedirectMenuChannel : unknown sensor \n")) << out;
         EXPECT_FALSE(sim_event_slot_running(EVENT_READOUT));
         EXPECT_FALSE(sim_event_slot_running(EXTDETECT_SLOT));
@@ -91,7 +75,7 @@ TEST_F(ExtRedirectTest, SmartUltrasoundSensorOpensItsSocketNamedInTheChannelBar)
 {
     SensorUS_CreateMenu(1, 0);
     plug(2, "orvask7");
-    const std::string out = printed([] { cycle(); });
+    const std::string out = printed([] { status_cycle(); });
     EXPECT_TRUE(has(out, "ExternalDetection_ExitExternalMenu: SensorUS_ExitMenu.\n"));
     EXPECT_EQ(sensorus_current_channel, 2);
     EXPECT_EQ(external_sensor_channel, 2u);
@@ -107,7 +91,7 @@ TEST_F(ExtRedirectTest, SmartUltrasoundSensorOpensItsSocketNamedInTheChannelBar)
     // Pulled: the internal sensor at 50 dB.
     sensorus_standard_amp = 10;
     plug(2, "off");
-    cycle();
+    status_cycle();
     EXPECT_EQ(sensorus_current_channel, 1);
     EXPECT_EQ(external_sensor_channel, 1u);
     EXPECT_EQ(sensorus_standard_amp, 50);
@@ -119,8 +103,8 @@ TEST_F(ExtRedirectTest, NothingHappensOnAnUnchangedSocket)
 {
     SensorUS_CreateMenu(1, 0);
     const std::string out = printed([] {
-        cycle();
-        cycle();
+        status_cycle();
+        status_cycle();
     });
     EXPECT_FALSE(has(out, "ExternalDetection_ExitExternalMenu"));
     EXPECT_EQ(sensorus_current_channel, 1);
@@ -131,7 +115,7 @@ TEST_F(ExtRedirectTest, LubricationSurveyOnlyRedraws)
     SensorUS_CreateMenu(1, 0);
     tallowin_survey_active = 1;
     plug(2, "orvask7");
-    const std::string out = printed([] { cycle(); });
+    const std::string out = printed([] { status_cycle(); });
     EXPECT_FALSE(has(out, "ExternalDetection_ExitExternalMenu"));
     EXPECT_EQ(sensorus_current_channel, 1);
     tallowin_survey_active = 0;
@@ -159,7 +143,7 @@ TEST_F(ExtRedirectTest, NotAllowedPictureOfCreateMenuKeepsTheDetectionRunning)
 TEST_F(ExtRedirectTest, ChannelKeyFromSocket2GoesToSocket3ThroughTheRedirect)
 {
     plug(3, "gorvel4");
-    cycle();
+    status_cycle();
     ASSERT_EQ(sensor3_active, 1u);
     extdetect.old_sensor3_active = 1;
     resistor_sensor2.type = 38;

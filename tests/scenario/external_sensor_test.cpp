@@ -44,6 +44,29 @@ const char* const SIGNALS = "signal 1 dbuv 40 39000\nsignal 2 dbuv 57.5 39000\n"
 // cycle's own resistor measurements.
 constexpr double WITHIN_A_CYCLE = 0.2 + 0.05;
 
+// A run of the instrument with its mirror stream saved; the pictures in
+// frames.
+InstrumentRun mirrored_run(const std::string& name, const std::string& scenario, double until_s,
+                           std::vector<std::array<uint8_t, 1024>>* frames)
+{
+    InstrumentRun run;
+    run.root = test_root(name);
+    const std::string mirror = run.root + "/mirror.bin";
+    run.scenario = "lcd_mirror_file " + mirror + "\n" + scenario;
+    run.until_s = until_s;
+    run_instrument(run);
+    *frames = mirror_pictures(mirror);
+    return run;
+}
+
+// The first journal line after from that holds what comes within a cycle.
+void expect_within_a_cycle(const InstrumentRun& run, double from, const std::string& what)
+{
+    const double t = journal_time_after(run, from, what);
+    EXPECT_GT(t, from) << what;
+    EXPECT_LE(t, from + WITHIN_A_CYCLE) << what;
+}
+
 // After the timer device opens and before the network, the start-up
 // prepares socket 2's input: the headphones muted (0x0200) and back in
 // mode 0x0221 around the socket's termination and amplifier.
@@ -67,12 +90,8 @@ TEST(ExternalSensor, StartUpPreparesSocket2AfterTheTimerDevice)
 
 TEST(ExternalSensor, SocketScreenIsNamedAfterTheSmartSensor)
 {
-    InstrumentRun run;
-    run.root = test_root("external-socket2");
-    const std::string mirror = run.root + "/mirror.bin";
-    run.scenario = "lcd_mirror_file " + mirror + "\n" + SIGNALS + "2.0 set plug 2 orvask7\n";
-    run.until_s = 3.0;
-    run_instrument(run);
+    std::vector<std::array<uint8_t, 1024>> frames;
+    InstrumentRun run = mirrored_run("external-socket2", std::string(SIGNALS) + "2.0 set plug 2 orvask7\n", 3.0, &frames);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(has(run.out, "read_sensor_id calibrated sensor id:0x26 US compensation: 2.5\n"));
     EXPECT_TRUE(has(run.out, "ExternalDetection_MeasureChannels: Sensor2 (0x26) active..... \n"));
@@ -81,11 +100,8 @@ TEST(ExternalSensor, SocketScreenIsNamedAfterTheSmartSensor)
 
     // The socket's compensation reaches the digital gain (+2.5 dB) in the
     // cycle after the plug.
-    const double opened = journal_time_after(run, 2.0, "digital gain 0x15561");
-    EXPECT_GT(opened, 2.0);
-    EXPECT_LE(opened, 2.0 + WITHIN_A_CYCLE);
+    expect_within_a_cycle(run, 2.0, "digital gain 0x15561");
 
-    std::vector<std::array<uint8_t, 1024>> frames = mirror_pictures(mirror);
     ASSERT_GE(frames.size(), 3u);
     // The last picture before the farewell: the sensor's name and its
     // socket's icon, boxed as the measured channel, over the read-out.
@@ -98,27 +114,19 @@ TEST(ExternalSensor, SocketScreenIsNamedAfterTheSmartSensor)
 
 TEST(ExternalSensor, PluggedAndPulledOnTheInternalScreen)
 {
-    InstrumentRun run;
-    run.root = test_root("external-plug-pull");
-    const std::string mirror = run.root + "/mirror.bin";
-    run.scenario = "lcd_mirror_file " + mirror + "\n" + SIGNALS + "2.0 set plug 2 orvask7\n4.0 set plug 2 off\n";
-    run.until_s = 6.0;
-    run_instrument(run);
+    std::vector<std::array<uint8_t, 1024>> frames;
+    InstrumentRun run = mirrored_run("external-plug-pull",
+                                     std::string(SIGNALS) + "2.0 set plug 2 orvask7\n4.0 set plug 2 off\n", 6.0, &frames);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(count_of(run.out, "ExternalDetection_MeasureChannels: Sensor2 (0x26) active..... \n"), 1u);
     // Left twice: the internal screen for the socket, the socket's screen
     // for the internal sensor.
     EXPECT_EQ(count_of(run.out, "ExternalDetection_ExitExternalMenu: SensorUS_ExitMenu.\n"), 2u);
 
-    const double opened = journal_time_after(run, 2.0, "digital gain 0x15561");
-    EXPECT_GT(opened, 2.0);
-    EXPECT_LE(opened, 2.0 + WITHIN_A_CYCLE);
+    expect_within_a_cycle(run, 2.0, "digital gain 0x15561");
     // After the pull the internal sensor's chain without the compensation.
-    const double back = journal_time_after(run, 4.0, "digital gain 0x10000");
-    EXPECT_GT(back, 4.0);
-    EXPECT_LE(back, 4.0 + WITHIN_A_CYCLE);
+    expect_within_a_cycle(run, 4.0, "digital gain 0x10000");
 
-    std::vector<std::array<uint8_t, 1024>> frames = mirror_pictures(mirror);
     ASSERT_GE(frames.size(), 3u);
     EXPECT_TRUE(stream_shows(frames, "external_sensor_socket2_orvask7"));
     // The internal screen again, at 50 dB: "A= 50", the internal sensor
@@ -128,15 +136,11 @@ TEST(ExternalSensor, PluggedAndPulledOnTheInternalScreen)
 
 TEST(ExternalSensor, MassFlowOnSocket3HoldsItsPictureUntilRemoved)
 {
-    InstrumentRun run;
-    run.root = test_root("external-socket3-massflow");
-    const std::string mirror = run.root + "/mirror.bin";
-    run.scenario = "lcd_mirror_file " + mirror + "\nsignal 1 dbuv 40 39000\n2.0 set plug 3 flenvo5\n3.0 set plug 3 off\n";
-    run.until_s = 4.0;
-    run_instrument(run);
+    std::vector<std::array<uint8_t, 1024>> frames;
+    InstrumentRun run = mirrored_run("external-socket3-massflow",
+                                     "signal 1 dbuv 40 39000\n2.0 set plug 3 flenvo5\n3.0 set plug 3 off\n", 4.0, &frames);
     EXPECT_EQ(run.status, 0);
 
-    std::vector<std::array<uint8_t, 1024>> frames = mirror_pictures(mirror);
     ASSERT_GE(frames.size(), 3u);
     // The picture of a sensor not measured on socket 3 is shown, and the
     // wait behind it ends within a cycle of the removal: the internal
@@ -149,9 +153,8 @@ TEST(ExternalSensor, MassFlowOnSocket3HoldsItsPictureUntilRemoved)
     auto shown = std::find_if(frames.begin(), frames.end(), picture);
     ASSERT_NE(shown, frames.end());
     EXPECT_EQ(golden_compare("external_sensor_not_on_socket3", *shown), "");
+    expect_within_a_cycle(run, 3.0, "mixer select 0");
     const double ended = journal_time_after(run, 3.0, "mixer select 0");
-    EXPECT_GT(ended, 3.0);
-    EXPECT_LE(ended, 3.0 + WITHIN_A_CYCLE);
     // Nothing but the picture between the sensor's arrival and its removal:
     // the wait drops keys and changes no screen.
     const double arrived = journal_time_after(run, 2.0, "mixer select 0");
