@@ -16,6 +16,7 @@
 #include "display/language.h"
 #include "display/lcd.h"
 #include "display/structure.h"
+#include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
@@ -324,5 +325,24 @@ void SwitchSensor()
         key_lock = 1;
         leave_screen();
         (void)Screen_Open(RpmMenu, 0);
+    }
+}
+
+void SensorUS_HandleBtnFunction1()
+{
+    switch (IconFunctionDisplay[0]) {
+    case FKEY_SWITCH_SENSOR:
+        SwitchSensor();
+        break;
+    case FKEY_BACK_TO_SURVEY: {
+        const MenuId survey = briselsurvey > 0 ? BriselSurveyMenu : SurveyMenu;
+        if (screen_built(survey)) {
+            SensorUS_ExitMenu();
+            (void)Screen_Open(survey, 0);
+        }
+        break;
+    }
+    default:
+        break;
     }
 }

@@ -23,3 +23,7 @@ void SensorUS_HandleBtnDown();
 // detection left as it is.
 void SwitchSensor();
 void SwitchSensor_FromChannel();
+// The older F1 handler, which no key reaches: by the F1 glyph on show the
+// next sensor (SwitchSensor) or the way back to the survey, or to the
+// hatch-test survey while a hatch-test step is under way.
+void SensorUS_HandleBtnFunction1();

@@ -10,7 +10,9 @@
 #include "display/guilib.h"
 #include "display/structure.h"
 #include "drivers/dds.h"
+#include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
+#include "gui/volume.h"
 #include "gui/navigation.h"
 #include "gui/screen_table.h"
 #include "measure/extredirect.h"
@@ -172,6 +174,24 @@ TEST_F(ExtRedirectTest, ChannelKeyStopsTheDetectionBeforeTheNextScreen)
     SwitchSensor();
     EXPECT_EQ(sensorus_current_channel, 1);
     EXPECT_TRUE(sim_event_slot_running(EXTDETECT_SLOT));
+}
+
+TEST_F(ExtRedirectTest, OlderF1HandlerActsOnTheF1Glyph)
+{
+    // The channel glyph: the next sensor, as the channel key.
+    setVolume(50);
+    resistor_sensor2.type = 38;
+    sensor2_active = 1;
+    SensorUS_CreateMenu(2, 0);
+    IconFunctionDisplay[0] = FKEY_SWITCH_SENSOR;
+    SensorUS_HandleBtnFunction1();
+    EXPECT_EQ(sensorus_current_channel, 1);
+    EXPECT_EQ(GetVolume(), VOLUME_DEFAULT);
+    // The way back to a survey that is not built yet keeps the read-out.
+    IconFunctionDisplay[0] = FKEY_BACK_TO_SURVEY;
+    SensorUS_HandleBtnFunction1();
+    EXPECT_EQ(nav.menu, SensorUSMenu);
+    EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));
 }
 
 TEST_F(ExtRedirectTest, TriggerChannelIsTheRedirectsChannel)
