@@ -61,6 +61,9 @@ constexpr int TYPE_PREVNA7 = 65;
 // amplifier setting already carries the 30 dB taken off.
 bool previous_plus30 = false;
 
+// The lubrication instrument's redirect of socket 2 is opening a screen.
+bool lube_redirect_under_way = false;
+
 // The converter channel, and with it the screen's channel.
 void select_channel(int32_t channel) { (void)acadc_select_channel(static_cast<uint32_t>(channel)); }
 
@@ -248,7 +251,16 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
         case Socket2Setup::Standard:
             if (hasDeviceVariant(DeviceVariant::LubricationInstrument)) {
                 printf("%s: no unctra5 connected! \n", __func__);
+                // The redirect may open this same screen for the sensor
+                // again (an ultrasound sensor other than the lubrication
+                // sensor): the second time the socket shows its picture.
+                if (lube_redirect_under_way) {
+                    show_not_allowed(GuiStruct_SensorNotOnSocket2);
+                    return;
+                }
+                lube_redirect_under_way = true;
                 ExternalDetection_RedirectMenuChannel(channel);
+                lube_redirect_under_way = false;
                 return;
             }
             (void)analogcontrol_bypass_caps_off();

@@ -194,6 +194,27 @@ TEST_F(ExtRedirectTest, OlderF1HandlerActsOnTheF1Glyph)
     EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));
 }
 
+// A lubrication instrument measures only its lubrication sensor on
+// socket 2; the redirect of another ultrasound sensor there opens the same
+// screen again, which then shows the socket's picture instead of
+// redirecting without end.
+TEST_F(ExtRedirectTest, LubricationInstrumentShowsThePictureForAnotherUltrasoundSensor)
+{
+    variant("lubrication");
+    plug(2, "kembli5");
+    ExternalDetection_MeasureSockets();
+    ASSERT_EQ(sensor2_active, 1u);
+    ASSERT_EQ(resistor_sensor2.type, 32);
+    const std::string out = printed([] { SensorUS_CreateMenu(2, 0); });
+    const std::string line = "CreateMenu: no unctra5 connected! \n";
+    const size_t first = out.find(line);
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_NE(out.find(line, first + 1), std::string::npos) << out;   // the screen opened again once
+    EXPECT_EQ(image_pbm(), picture_of(GuiStruct_SensorNotOnSocket2));
+    EXPECT_FALSE(sim_event_slot_running(EVENT_READOUT));
+    EXPECT_TRUE(sim_event_slot_running(EXTDETECT_SLOT));
+}
+
 TEST_F(ExtRedirectTest, TriggerChannelIsTheRedirectsChannel)
 {
     external_sensor_channel = 3;
