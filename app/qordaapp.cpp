@@ -26,6 +26,7 @@
 #include "drivers/i2c.h"
 #include "drivers/iir.h"
 #include "drivers/playback.h"
+#include "drivers/recording.h"
 #include "drivers/rms.h"
 #include "drivers/rpm.h"
 #include "display/guilib.h"
@@ -38,6 +39,8 @@
 #include "gui/powerdown.h"
 #include "gui/screen_table.h"
 #include "gui/statusbar.h"
+#include "measure/extredirect.h"
+#include "measure/extsensor_id.h"
 #include "route/surveystate.h"
 #include "design_ids.h"
 #include "gui_vars.h"
@@ -561,6 +564,10 @@ int qordaapp_main(int argc, char** argv)
         fflush(stdout);
         return 0;
     }
+
+    (void)get_teds_info();
+    extdetect_display_status = ExternalDetection_DisplaySensorStatus;
+    recording_hooks.trigger_channel = ExternalDetection_TriggerChannel;
 
     load_gui_parameters(0);
     (void)load_sensor_parameters();

@@ -17,6 +17,7 @@
 #include "gui/gui.h"
 #include "gui/navigation.h"
 #include "gui/screen.h"
+#include "gui/screen_table.h"
 #include "gui/volume.h"
 
 #include <cstdio>
@@ -604,8 +605,7 @@ void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style)
     printf("IN: %s(Menu_type: %d, Menu_cursor: %d, Menu_style: %d)  menu:%d  smenu:%d preview_menu:%d\n", __func__,
            Menu_type, Menu_cursor, Menu_style, static_cast<int>(nav.menu), nav.smenu,
            static_cast<int>(nav.preview_menu));
-    // The external sensor detection is stopped here once it is part of
-    // the program.
+    detection_work.stop();
     DisableVolume();
     lcd_clear_screen();
     stop_event(EVENT_SONAR);

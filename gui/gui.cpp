@@ -22,6 +22,7 @@
 #include "gui/notices.h"
 #include "gui/popup.h"
 #include "gui/powerdown.h"
+#include "gui/screen_table.h"
 #include "gui/volume.h"
 
 #include <cstdio>
@@ -202,6 +203,7 @@ uint32_t open_gui()
     }
 
     lcd_select_font_6x8();
+    detection_work.sockets_empty();
     rpm_stop();
     rpm_set_cfg_field(RPM_FIELD_IDLE);
 

@@ -12,6 +12,8 @@
 #include "gui/timedate.h"
 #include "hatch/briselstate.h"
 #include "measure/channels.h"
+#include "measure/extdetect.h"
+#include "measure/extsensor_id.h"
 #include "measure/sensorus.h"
 #include "measure/sensorus_keys.h"
 #include "measure/sensorus_mixer.h"
@@ -223,4 +225,12 @@ extern const FunctionKeyWork function_key_work = {
     .switch_sensor = SwitchSensor,
     .mixer_down = MixerFreqDown,
     .mixer_up = MixerFreqUp,
+};
+
+extern const DetectionWork detection_work = {
+    .stop = ExternalDetection_Stop,
+    .sockets_empty = [] {
+        resistor_sensor2.sensor_class = SENSOR_CLASS_NONE;
+        resistor_sensor3.sensor_class = SENSOR_CLASS_NONE;
+    },
 };

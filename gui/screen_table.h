@@ -17,3 +17,11 @@ void Screen_ShowStartScreen();
 
 // Every screen's state back to power-on, the frame's with them.
 void Screens_Reset();
+
+// What the frame does to the external sensor detection, which it does not
+// know: the table fills it.
+struct DetectionWork {
+    void (*stop)();            // the detection stops (an icon menu, a settings screen)
+    void (*sockets_empty)();   // both sockets' records read "no sensor" (the main loop's start)
+};
+extern const DetectionWork detection_work;

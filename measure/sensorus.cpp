@@ -26,6 +26,8 @@
 #include "gui_vars.h"
 #include "hatch/briselstate.h"
 #include "measure/channels.h"
+#include "measure/extdetect.h"
+#include "measure/extredirect.h"
 #include "route/surveystate.h"
 
 #include <cstdio>
@@ -59,17 +61,21 @@ constexpr int TYPE_PREVNA7 = 65;
 // amplifier setting already carries the 30 dB taken off.
 bool previous_plus30 = false;
 
+// The lubrication instrument's redirect of socket 2 is opening a screen.
+bool lube_redirect_under_way = false;
+
 // The converter channel, and with it the screen's channel.
 void select_channel(int32_t channel) { (void)acadc_select_channel(static_cast<uint32_t>(channel)); }
 
 void stop_readout() { (void)stop_event(EVENT_READOUT); }
 
 // A sensor that may not be measured on the socket: its picture, no
-// read-out.  The external detection would be started here.
+// read-out; the detection opens the right screen when the sensor changes.
 void show_not_allowed(uint16_t structure)
 {
     stop_readout();
     GuiLib_PresentStructure(structure, -1, 1);
+    ExternalDetection_Start();
     GuiLib_RefreshScreen();
 }
 
@@ -243,9 +249,17 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
             break;
         case Socket2Setup::Standard:
             if (hasDeviceVariant(DeviceVariant::LubricationInstrument)) {
-                // The redirect to the screen that fits the socket belongs to
-                // the external detection, which is not part of this program.
                 printf("%s: no unctra5 connected! \n", __func__);
+                // The redirect may open this same screen for the sensor
+                // again (an ultrasound sensor other than the lubrication
+                // sensor): the second time the socket shows its picture.
+                if (lube_redirect_under_way) {
+                    show_not_allowed(GuiStruct_SensorNotOnSocket2);
+                    return;
+                }
+                lube_redirect_under_way = true;
+                ExternalDetection_RedirectMenuChannel(channel);
+                lube_redirect_under_way = false;
                 return;
             }
             (void)analogcontrol_bypass_caps_off();
@@ -401,9 +415,8 @@ void SensorUS_SetupFreeRMS(int32_t channel_code)
     const bool socket_empty = (sensorus_current_channel == 2 && sensor2_active == 0) ||
                               (sensorus_current_channel == 3 && sensor3_active == 0);
     if (socket_empty && hasDeviceVariant(DeviceVariant::NoInternalSensor)) {
-        // The redirect to the other channel's screen belongs to the
-        // external detection, which is not part of this program.
         printf("%s: no unctra5 connected! \n", __func__);
+        ExternalDetection_RedirectMenuChannel(sensorus_current_channel);
         return;
     }
 
@@ -457,14 +470,14 @@ void SensorUS_SetupFreeRMS(int32_t channel_code)
     const bool hatch = SensorUS_IsHatchTestMode();
     GuiLib_PresentStructure(hatch ? GuiStruct_SensorUsHatchScreen : GuiStruct_SensorUsScreen, -1, 1);
     FunctionMenu_ShowIcons(function_key_context());
-    // The channel bar of the external detection is not part of this
-    // program; sensorus_channel_bar keeps its last value.
+    sensorus_channel_bar = ExternalDetection_DrawChannelBar(sensorus_current_channel, -1);
     if (MeasurementMode == 1)
         GuiLib_PutText(63, 6, 3, -1, "Ref", GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
 
     SensorUS_SetLevelIndicator(1);
     (void)rms_setup_free_measurement_hardware(FREE_SUBSAMPLES);
     (void)start_event(EVENT_READOUT, READOUT_PERIOD_MS, 0, SensorUS_ReadOut);
+    ExternalDetection_Start();
 
     erase_hold_text();
     GuiLib_PresentStructure(hatch ? GuiStruct_SensorUsHatchValues : GuiStruct_SensorUsValues, -1, 0);
@@ -489,10 +502,12 @@ void SensorUS_SetupVarMixer(int32_t channel_code)
     nav.menu = nav.preview_menu = SensorUSMenu;
     nav.smenu = VarMixerSMenu;
     FunctionMenu_ShowIcons(FKEYS_VAR_MIXER_SETUP);
+    sensorus_channel_bar = ExternalDetection_DrawChannelBar(sensorus_current_channel, -1);
     SensorUS_SetLevelIndicator(1);
     sensorus_peak_reset_count = 2;
     (void)rms_setup_free_measurement_hardware(FREE_SUBSAMPLES);
     (void)start_event(EVENT_READOUT, READOUT_PERIOD_MS, 0, SensorUS_ReadOut);
+    ExternalDetection_Start();
     GuiLib_RefreshScreen();
 }
 

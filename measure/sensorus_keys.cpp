@@ -16,6 +16,7 @@
 #include "display/language.h"
 #include "display/lcd.h"
 #include "display/structure.h"
+#include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
@@ -24,6 +25,9 @@
 #include "gui_vars.h"
 #include "hatch/briselstate.h"
 #include "measure/channels.h"
+#include "measure/extdetect.h"
+#include "measure/extredirect.h"
+#include "gui/screen_table.h"
 #include "route/nodetree.h"
 #include "route/surveystate.h"
 
@@ -92,8 +96,8 @@ void to_internal_sensor()
     if (Brisel_mode_var != 1)
         SetDefaultVolume();
     if (hasDeviceVariant(DeviceVariant::NoInternalSensor)) {
-        // The internal temperature screen is not part of this program.
         SensorUS_ExitMenu();
+        (void)Screen_Open(TempMenu, 1);
         return;
     }
     SensorUS_CreateMenu(1, 0);
@@ -230,36 +234,113 @@ void SensorUS_RestartReadOut()
 void SensorUS_HandleBtnUp() { SensorUS_IncrementAmplification(); }
 void SensorUS_HandleBtnDown() { SensorUS_DecrementAmplification(); }
 
-void SwitchSensor()
+namespace {
+
+bool screen_built(MenuId menu)
 {
-    if (hasDeviceVariant(DeviceVariant::LubricationInstrument)) {
-        // The internal temperature screen and the external detection's
-        // redirect are not part of this program: the main menu.
-        if (nav.menu == SensorUSMenu)
-            SensorUS_ExitMenu();
-        IconMenu_CreateMenu(MENU_TYPE_MAIN, Icon_Menu_Return1, user_menu_style);
-        return;
-    }
-    // The external detection would be stopped here.
-    key_lock = 1;
+    const ScreenRecord* s = screen_of(menu);
+    return s != nullptr && s->open != nullptr;
+}
+
+void leave_screen()
+{
+    const ScreenRecord* s = screen_of(nav.menu);
+    if (s != nullptr && s->leave != nullptr)
+        s->leave();
+}
+
+void main_menu() { IconMenu_CreateMenu(MENU_TYPE_MAIN, Icon_Menu_Return1, user_menu_style); }
+
+// The channel rows: true when one of them matched.
+bool switch_from_channel()
+{
     switch (sensorus_current_channel) {
     case 2:
+        key_lock = 1;
         if (sensor3_active) {
             SensorUS_ExitMenu();
-            // The screen that fits socket 3 is the external detection's
-            // redirect; an ultrasound sensor there opens this screen.
-            SensorUS_CreateMenu(3, 0);
+            ExternalDetection_RedirectMenuChannel(3);
         } else {
             to_internal_sensor();
         }
-        break;
+        return true;
     case 3:
+        key_lock = 1;
         to_internal_sensor();
-        break;
+        return true;
+    case 1:
+        // The internal temperature screen; until it is built the
+        // measurement stays on show.
+        if (screen_built(TempMenu)) {
+            key_lock = 1;
+            SensorUS_ExitMenu();
+            (void)Screen_Open(TempMenu, 1);
+        }
+        return true;
     default:
-        // Channel 1: the internal temperature screen follows once it is
-        // part of the program (SensorUS_ExitMenu, then that screen); until
-        // then the measurement stays on show.
+        return false;
+    }
+}
+
+}  // namespace
+
+void SwitchSensor_FromChannel() { (void)switch_from_channel(); }
+
+void SwitchSensor()
+{
+    if (hasDeviceVariant(DeviceVariant::LubricationInstrument)) {
+        if (nav.menu == TempMenu) {
+            leave_screen();
+            if (sensor2_active)
+                ExternalDetection_RedirectMenuChannel(2);
+            else
+                main_menu();
+        } else if (nav.menu == SensorUSMenu) {
+            SensorUS_ExitMenu();
+            // Until the internal temperature screen is built: the main menu.
+            if (!Screen_Open(TempMenu, 1))
+                main_menu();
+        } else {
+            main_menu();
+        }
+        return;
+    }
+    if (sensorus_current_channel == 1 && !screen_built(TempMenu))
+        return;   // nothing to switch to yet: the detection goes on
+    ExternalDetection_Stop();
+    if (switch_from_channel())
+        return;
+    if (nav.menu == RpmMenu) {
+        key_lock = 1;
+        leave_screen();
+        if (sensor2_active)
+            ExternalDetection_RedirectMenuChannel(2);
+        else if (sensor3_active)
+            ExternalDetection_RedirectMenuChannel(3);
+        else
+            to_internal_sensor();
+    } else if (nav.menu == TempMenu) {
+        key_lock = 1;
+        leave_screen();
+        (void)Screen_Open(RpmMenu, 0);
+    }
+}
+
+void SensorUS_HandleBtnFunction1()
+{
+    switch (IconFunctionDisplay[0]) {
+    case FKEY_SWITCH_SENSOR:
+        SwitchSensor();
+        break;
+    case FKEY_BACK_TO_SURVEY: {
+        const MenuId survey = briselsurvey > 0 ? BriselSurveyMenu : SurveyMenu;
+        if (screen_built(survey)) {
+            SensorUS_ExitMenu();
+            (void)Screen_Open(survey, 0);
+        }
+        break;
+    }
+    default:
         break;
     }
 }

@@ -17,6 +17,7 @@
 #include "gui/gui.h"
 #include "gui/navigation.h"
 #include "gui/screen.h"
+#include "measure/extdetect.h"
 #include "measure/sensorus.h"
 #include "design_ids.h"
 #include "gui_vars.h"
@@ -85,8 +86,7 @@ void open_start_screen()
         IconMenu_CreateMenu(8, Icon_Menu_Brisel, user_menu_style);
         return;
     }
-    // The external sensor detection starts here once it is part of the
-    // program.
+    ExternalDetection_Start();
     (void)analogcontrol_set_first_stage_amplifiers(0, 1, 1);
     sensorus_current_type = 0;
     SensorUS_SetAmplification(0);

@@ -232,6 +232,9 @@ TEST_F(Logon, StartScreenByDeviceVariant)
             EXPECT_EQ(sim_dds_clip_level(), 65000u);
             EXPECT_EQ(sensorus_current_type, 0);
             EXPECT_EQ(SensorUS_GetAmplification(), 0);
+            // The sockets are watched; on the lubrication instrument its
+            // icon menu stops that again.
+            EXPECT_EQ(sim_event_slot_running(EVENT_DETECTION), c.icon_type == 0);
         }
     }
 }
