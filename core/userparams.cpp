@@ -9,7 +9,7 @@
 #include "core/eeprom.h"
 #include "core/process.h"
 #include "core/sensorparams.h"
-#include "gui_vars.h"
+#include "design_ids.h"
 
 #include <cstdio>
 #include <cstring>
@@ -119,7 +119,7 @@ void load_gui_parameters(int flag)
     GuiVar_TriggerLevel = user_trigger_level;
     GuiVar_NetworkPage = 1;
     GuiVar_BatteryNr = GuiVar_BatteryCycles = GuiVar_BatteryLoad = GuiVar_BatteryCapacity = 0;
-    guivar_set_text(GuiVar_BatteryStatus, GuiLib_StructureText(44, 6));
+    guivar_set_text(GuiVar_BatteryStatus, GuiLib_StructureText(GuiText_BatteryCharging));
     GuiVar_SoftwareVersion = 0;
     // The network set-up applies these settings.
     network_config.lan_enabled = LanEnabled != 0;

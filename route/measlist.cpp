@@ -21,7 +21,6 @@
 #include "display/font.h"
 #include "display/guivar.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "drivers/iir.h"
 #include "drivers/playback.h"
@@ -50,8 +49,6 @@ int measlist_verbose = 0;
 
 namespace {
 
-constexpr uint16_t LIST_STRUCTURE = 64;
-constexpr uint16_t VOLUME_STRUCTURE = 262;
 constexpr uint32_t VOLUME_MS = 1000;
 constexpr uint32_t PLAYBACK_WATCH_MS = 100;
 constexpr uint32_t DELETE_ARM_MS = 1000;
@@ -247,11 +244,11 @@ void present_list(bool new_setup)
         int16_t kept = GuiLib_ScrollActiveLine;
         GuiLib_ScrollSetup(NodeTree_ScrollMeasTreeLineStrings, static_cast<int16_t>(measListCount < 0 ? 0 : measListCount), kept);
     }
-    GuiLib_PresentStructure(LIST_STRUCTURE, -1, 1);
+    GuiLib_PresentStructure(GuiStruct_RouteMeasList, -1, 1);
     nav.menu = NodeTreeMenuList;
     screen.detail_shown = 0;
     if (list_empty()) {
-        centred_text(GuiLib_StructureText(65, 4));
+        centred_text(GuiLib_StructureText(GuiText_NoMeasurements));
         icon(ICON_F1_X, ICON_BACK, 1);
         return;
     }
@@ -278,8 +275,7 @@ void volume_close()
     present_list(false);
     screen.volume_shown = 0;
     nav.menu = NodeTreeMenuList;
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void playback_watch()
@@ -292,13 +288,12 @@ void playback_watch()
     icon(ICON_F1_X, ICON_BACK, 1);
     icon(ICON_F2_X, ICON_DELETE, 1);
     icon(ICON_F3_X, ICON_PLAY, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void volume_key(int quieter)
 {
-    GuiLib_PresentStructure(VOLUME_STRUCTURE, 0, 1);
+    GuiLib_PresentStructure(GuiStruct_VolumeScreen, 0, 1);
     if (!quieter)
         printf("VOLUME\n");
     ChangeVolume(quieter);
@@ -306,16 +301,14 @@ void volume_key(int quieter)
     stop_event(EVENT_POPUP);
     start_event(EVENT_POPUP, VOLUME_MS, 0, volume_close);
     if (quieter) {
-        GuiLib_UpdateScreen();
-        lcd_refresh();
+        GuiLib_RefreshScreen();
     }
 }
 
 void show_no_type_found()
 {
     centred_text("No type found");
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 int32_t tenths(double value) { return static_cast<int32_t>(value * 10); }
@@ -616,8 +609,7 @@ int32_t NodeTreeMenuList_CreateMenu(const PositionTreeNode& row)
     guivar_set_text(GuiVar_NodeTreePath, path);
     key_lock = 0;
     NodeTreeMenuList_ShowList();
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     return 0;
 }
 
@@ -680,8 +672,7 @@ void NodeTreeMenuList_HandleBtnEnter()
         screen.detail_shown = 0;
         present_list(false);
     }
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void NodeTreeMenuList_HandleBtnUp()
@@ -691,8 +682,7 @@ void NodeTreeMenuList_HandleBtnUp()
         return;
     (void)GuiLib_ScrollLineUp();
     draw_play_icon_of_cursor();
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void NodeTreeMenuList_HandleBtnDown()
@@ -702,8 +692,7 @@ void NodeTreeMenuList_HandleBtnDown()
         return;
     (void)GuiLib_ScrollLineDown();
     draw_play_icon_of_cursor();
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void NodeTreeMenuList_HandleBtnRight()
@@ -726,8 +715,7 @@ void NodeTreeMenuList_HandleBtnFunction1Down()
     if (screen.detail_shown) {
         screen.detail_shown = 0;
         present_list(false);
-        GuiLib_UpdateScreen();
-        lcd_refresh();
+        GuiLib_RefreshScreen();
         return;
     }
     NodeTree_ShowAtSavedLine();
@@ -759,8 +747,7 @@ void NodeTreeMenuList_HandleBtnFunction2Down()
     NodeTreeMenuList_DumpList();
     NodeTreeMenuList_ShowList();
     key_lock = 1;
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void NodeTreeMenuList_HandleBtnFunction3Down()
@@ -776,8 +763,7 @@ void NodeTreeMenuList_HandleBtnFunction3Down()
         icon(ICON_F3_X, ICON_STOP, 1);
         icon(ICON_F1_X, ICON_BACK, 0);
         icon(ICON_F2_X, ICON_DELETE, 0);
-        GuiLib_UpdateScreen();
-        lcd_refresh();
+        GuiLib_RefreshScreen();
         printf("%s\n", e->wave_name);
         if (play_mono_wav_file(e->wave_name) != 0)
             printf("%s: could not play %s\n", __func__, e->wave_name);
@@ -797,8 +783,7 @@ void redraw_list()
         screen.detail_shown = show_detail(*e) ? 1 : 0;
     else
         present_list(false);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 }  // namespace

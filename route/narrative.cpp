@@ -7,7 +7,6 @@
 #include "db/timestamp.h"
 #include "display/guivar.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
@@ -52,7 +51,7 @@ void trace_out(const char* function)
 void show_no_messages()
 {
     set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
-    InfoScreen_CreateMessageMenu("", GuiLib_StructureText(31, 6), "", "", "", "", 1);
+    InfoScreen_CreateMessageMenu("", GuiLib_StructureText(GuiText_NoMessagesFound), "", "", "", "", 1);
 }
 
 // Loads one narrative: true when its row was found and loaded whole; rc
@@ -85,11 +84,10 @@ int32_t NarrativeList_CreateMenu(int64_t node_id)
     nav.preview_menu = nav.menu;
     nav.menu = NarrativeListMenu;
     list.narrative_node = node_id;
-    guivar_set_text(GuiVar_ListTitle, GuiLib_StructureText(256, 0));
+    guivar_set_text(GuiVar_ListTitle, GuiLib_StructureText(GuiText_ListTitleMessaging));
     GuiLib_ScrollSetup(ScrollNarrativeListTreeLineStrings, static_cast<int16_t>(list.narrative_count), 0);
     GuiLib_PresentStructure(GuiStruct_ListScreen, -1, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     trace_out(__func__);
     return 0;
 }
@@ -138,7 +136,7 @@ void ScrollNarrativeListTreeLineStrings(int16_t line)
             printf("%s: at index %d : %s\n", __func__, line, GuiVar_ListLine);
         return;
     }
-    guivar_set_text(GuiVar_ListLine, GuiLib_StructureText(258, 4));
+    guivar_set_text(GuiVar_ListLine, GuiLib_StructureText(GuiText_ListNoLists));
 }
 
 void NarrativeList_HandleBtnEnter()

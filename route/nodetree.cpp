@@ -9,7 +9,7 @@
 #include "display/guilib.h"
 #include "display/guivar.h"
 #include "display/language.h"
-#include "display/lcd.h"
+#include "design_ids.h"
 #include "display/structure.h"
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
@@ -34,14 +34,12 @@ int32_t tree_view_mode = 0;
 
 namespace {
 
-constexpr uint16_t TREE_STRUCTURE = 17;
-constexpr uint16_t SUB_LIST_STRUCTURE = 75;
 constexpr int LINE_CHARS = 39;
 constexpr const char* FALLBACK_NAME = "QORDANode";
 
 int tree_built = 0;
 
-const char* text(uint16_t structure, uint16_t number) { return GuiLib_StructureText(structure, number); }
+const char* text(GuiTextRef t) { return GuiLib_StructureText(t); }
 
 void centred_text(const char* t)
 {
@@ -59,7 +57,7 @@ uint32_t softid_on_hand()
 // "Measurement type <n> with sId 0x<softid>", at most 39 characters.
 void kind_line(char (&out)[LINE_CHARS + 1])
 {
-    snprintf(out, sizeof out, "%s %d %s 0x%04x", text(32, 1), static_cast<int>(CurrentMeasurementType), text(32, 3),
+    snprintf(out, sizeof out, "%s %d %s 0x%04x", text(GuiText_MeasurementTypeText), static_cast<int>(CurrentMeasurementType), text(GuiText_WithSid),
              softid_on_hand());
 }
 
@@ -96,9 +94,9 @@ void store_at(const MeasureNode& point)
 void lookup_failed(int64_t node_id)
 {
     char l1[LINE_CHARS + 1], l2[LINE_CHARS + 1];
-    text_and_id(l1, text(32, 6), node_id);
+    text_and_id(l1, text(GuiText_StoringForParentNode), node_id);
     kind_line(l2);
-    failure_box(l1, l2, text(34, 4), text(33, 3));
+    failure_box(l1, l2, text(GuiText_LookupMeasNodeNotFound), text(GuiText_MeasurementStoreFailed));
 }
 
 // Creates the point of the softid under a node without tree children.
@@ -107,7 +105,7 @@ bool create_point(int64_t node_id, uint32_t softid, bool from_template, const Me
 {
     char l1[LINE_CHARS + 1], l2[LINE_CHARS + 1];
     if (scanForChildTreeNodes(node_id, activeDbPath) != 0) {
-        failure_box("", text(33, 7), text(34, 3), text(33, 3));
+        failure_box("", text(GuiText_TreeNodeHasTreeChilds), text(GuiText_CannotCreateMeasNodeHere), text(GuiText_MeasurementStoreFailed));
         return false;
     }
     int rc;
@@ -118,7 +116,7 @@ bool create_point(int64_t node_id, uint32_t softid, bool from_template, const Me
         rc = createEPNodeForSensor(node_id, FALLBACK_NAME, softid, CurrentMeasurementType, activeDbPath);
     }
     if (rc == -2 || rc == -1) {
-        cut(l1, text(32, rc == -2 ? 4 : 5));
+        cut(l1, text(rc == -2 ? GuiText_UnsupportedMeasNodeCreation : GuiText_InvalidMeasNodeCreation));
         kind_line(l2);
         failure_box(l1, l2, " ", " ");
         return false;
@@ -161,7 +159,7 @@ void enter_on_node(const PositionTreeNode& row)
                 // chooses again from the tree.
                 printf("%s: event for node %" PRId64 " not stored.\n", __func__, row.id);
                 set_return_menu(NodeTreeMenu, nav.smenu);
-                InfoScreen_CreateMessageMenu("", "", text(31, 8), "", "", "", 1);   // "Event query error."
+                InfoScreen_CreateMessageMenu("", "", text(GuiText_EventQueryError), "", "", "", 1);   // "Event query error."
                 return;
             }
             nav.menu = return_preview_menu();
@@ -226,7 +224,7 @@ int32_t NodeTree_CreateMenu(int32_t mode)
     // The storage is never shared with the PC in this build, so the built
     // list stays valid between visits.
     if (!tree_built) {
-        InfoScreen_CreateMessageMenu("", "", text(34, 7), "", "", "", 1);
+        InfoScreen_CreateMessageMenu("", "", text(GuiText_LoadingNodes), "", "", "", 1);
         nav.menu = opened_from;
         NodeRecord root{};
         if (getRootNodes(&root, activeDbPath) != 0) {
@@ -246,15 +244,14 @@ int32_t NodeTree_CreateMenu(int32_t mode)
         if (rc != 0) {
             printf("%s: Error reading nodes (rc=%d).\n", __func__, rc);
             GuiLib_ClearDisplay();
-            centred_text(text(65, 6));
+            centred_text(text(GuiText_NoDatabaseFound));
             nav.menu = NodeExceptionMenu;
-            GuiLib_UpdateScreen();
-            lcd_refresh();
+            GuiLib_RefreshScreen();
             return -1;
         }
         key_lock = 1;
         GuiLib_ScrollSetup(ScrollNodeExpandTreeLineStrings, static_cast<int16_t>(treeArrayCount), 0);
-        GuiLib_PresentStructure(TREE_STRUCTURE, -1, 1);
+        GuiLib_PresentStructure(GuiStruct_RouteTree, -1, 1);
         tree_built = 1;
         treeCursorLine = 0;
         char path[TREE_PATH_SIZE];
@@ -270,8 +267,7 @@ int32_t NodeTree_CreateMenu(int32_t mode)
     }
     set_return_menu(static_cast<int32_t>(opened_from), nav.smenu);
     nav.menu = NodeTreeMenu;
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     return 0;
 }
 
@@ -322,17 +318,17 @@ void NodeTree_HandleBtnEnter()
             store_at(point);
         } else {
             char l1[LINE_CHARS + 1], l2[LINE_CHARS + 1];
-            text_and_id(l1, text(33, 0), row.id);
+            text_and_id(l1, text(GuiText_OfMeasureNode), row.id);
             kind_line(l2);
-            failure_box(l1, l2, text(34, 5), text(33, 3));
+            failure_box(l1, l2, text(GuiText_NoMeasurementNodeFound), text(GuiText_MeasurementStoreFailed));
         }
         return;
     }
     if (!opens(row)) {
         char l1[LINE_CHARS + 1], l2[LINE_CHARS + 1];
-        text_and_id(l1, text(32, 6), row.id);
+        text_and_id(l1, text(GuiText_StoringForParentNode), row.id);
         kind_line(l2);
-        failure_box(l1, l2, text(34, 6), text(33, 3));
+        failure_box(l1, l2, text(GuiText_UnknownNodeType), text(GuiText_MeasurementStoreFailed));
         printf("%s: unknown node type.\n", __func__);
         return;
     }
@@ -353,8 +349,7 @@ void NodeTree_HandleBtnRight()
     } else {
         printf("%s: unknown node type.\n", __func__);
     }
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void NodeTree_HandleBtnLeft()
@@ -366,8 +361,7 @@ void NodeTree_HandleBtnLeft()
     if (treeArray[line].expanded == 1)
         NodeTree_CollapseTreeNode(treeArray[line].id);
     set_cursor_path();
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void NodeTree_HandleBtnUp()
@@ -378,8 +372,7 @@ void NodeTree_HandleBtnUp()
     (void)GuiLib_ScrollLineUp();
     treeCursorLine = GuiLib_ScrollActiveLine;
     set_cursor_path();
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void NodeTree_HandleBtnDown()
@@ -390,8 +383,7 @@ void NodeTree_HandleBtnDown()
     (void)GuiLib_ScrollLineDown();
     treeCursorLine = GuiLib_ScrollActiveLine;
     set_cursor_path();
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void NodeTree_HandleBtnFunction1Down()
@@ -408,8 +400,8 @@ int32_t InsertEP2nodetree(int32_t type, int64_t node_id, MeasureNode templ)
 {
     if (type != USBasic && type != Accelero) {
         char l2[LINE_CHARS + 1];
-        snprintf(l2, sizeof l2, "%s %d %s", text(32, 1), type, text(32, 2));
-        failure_box("", l2, text(34, 2), text(33, 3));
+        snprintf(l2, sizeof l2, "%s %d %s", text(GuiText_MeasurementTypeText), type, text(GuiText_NotSupported));
+        failure_box("", l2, text(GuiText_NoAutoMeasNodeCreation), text(GuiText_MeasurementStoreFailed));
         return -1;
     }
     uint32_t softid = current_meas.mes_softid;
@@ -448,7 +440,7 @@ void NodeTree_CreateSubNodeTreeMenu(PositionTreeNode row)
             return;
         }
         GuiLib_ScrollSetup(NodeTree_ScrollNodeTreeLineStrings, static_cast<int16_t>(treeArrayCount), 0);
-        GuiLib_PresentStructure(SUB_LIST_STRUCTURE, -1, 1);
+        GuiLib_PresentStructure(GuiStruct_RouteSubList, -1, 1);
     } else {
         printf("Endpoint node.\n");
         measListNodeId = row.id;
@@ -457,14 +449,13 @@ void NodeTree_CreateSubNodeTreeMenu(PositionTreeNode row)
             return;
         }
         GuiLib_ScrollSetup(NodeTree_ScrollMeasTreeLineStrings, static_cast<int16_t>(measListCount), 0);
-        GuiLib_PresentStructure(SUB_LIST_STRUCTURE, -1, 1);
+        GuiLib_PresentStructure(GuiStruct_RouteSubList, -1, 1);
         if (measListCount <= 0)
-            centred_text(text(65, 4));
+            centred_text(text(GuiText_NoMeasurements));
     }
     key_lock = 1;
     nav.menu = NodeTreeMenu;
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 double NodeTree_GetQvkIntervalMaxRMS(int64_t node_id) { return MeasQvkInterval_MaxRMSMaximum(node_id, activeDbPath); }
@@ -501,8 +492,7 @@ void redraw_tree()
 {
     NodeTree_RedrawTreeList();
     NodeTree_SetPathLineOfRow(GuiLib_ScrollActiveLine);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 }  // namespace

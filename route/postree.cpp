@@ -5,7 +5,6 @@
 #include "db/node.h"
 #include "display/guivar.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "design_ids.h"
 #include "gui/navigation.h"
@@ -26,7 +25,6 @@ int32_t treeCursorLine = 0;
 
 namespace {
 
-constexpr uint16_t TREE_STRUCTURE = 17;
 constexpr int PATH_TAIL = 20;
 constexpr int NAME_IN_LINE = 23;
 constexpr int NAME_IN_PLAIN_LINE = 24;
@@ -90,7 +88,7 @@ std::string ancestors(PositionTreeNode row)
 void write_line(int16_t line, bool marker, int name_chars)
 {
     if (line < 0 || line >= treeArrayCount) {
-        guivar_set_text(GuiVar_NodeTreeLine, GuiLib_StructureText(258, 5));
+        guivar_set_text(GuiVar_NodeTreeLine, GuiLib_StructureText(GuiText_ListNoNodes));
         return;
     }
     const PositionTreeNode& row = treeArray[line];
@@ -288,13 +286,12 @@ void NodeTree_RedrawTreeList()
     if (treeArrayCount >= 0) {
         int16_t kept = GuiLib_ScrollActiveLine;
         GuiLib_ScrollSetup(ScrollNodeExpandTreeLineStrings, static_cast<int16_t>(treeArrayCount), 0);
-        GuiLib_PresentStructure(TREE_STRUCTURE, -1, 1);
+        GuiLib_PresentStructure(GuiStruct_RouteTree, -1, 1);
         for (int16_t i = 0; i < kept; ++i)
             (void)GuiLib_ScrollLineDown();
         nav.menu = NodeTreeMenu;
     }
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void NodeTree_DumpTreeArray()
@@ -328,6 +325,5 @@ void NodeTree_ShowAtSavedLine()
     for (int32_t i = 0; i < treeCursorLine; ++i)
         (void)GuiLib_ScrollLineDown();
     NodeTree_SetPathLineOfRow(GuiLib_ScrollActiveLine);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }

@@ -28,6 +28,8 @@
 #include "route/postree.h"
 #include "route/surveystate.h"
 
+#include "design_ids.h"
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -36,7 +38,7 @@ EventLogRecord current_event{};
 
 namespace {
 
-const char* text_of(uint16_t structure, uint16_t text) { return GuiLib_StructureText(structure, text); }
+const char* text_of(GuiTextRef t) { return GuiLib_StructureText(t); }
 
 // The message box with texts on lines 3 to 5, left on show until a key.
 void message_box(const char* line3, const char* line4, const char* line5)
@@ -50,7 +52,7 @@ void message_box(const char* line3, const char* line4, const char* line5)
 
 void box_parent_not_found()
 {
-    message_box(text_of(31, 9), text_of(33, 0), text_of(33, 1));   // "Could not find parent" ...
+    message_box(text_of(GuiText_CouldNotFindParent), text_of(GuiText_OfMeasureNode), text_of(GuiText_EventStoreFailed));   // "Could not find parent" ...
 }
 
 // The event of current_event for the point node_id, written for its
@@ -63,7 +65,7 @@ int32_t write_event(int64_t parent_id)
     if (rc == 0)
         Popup_Stored();
     else
-        message_box(text_of(31, 8), "", "");   // "Event query error."
+        message_box(text_of(GuiText_EventQueryError), "", "");   // "Event query error."
     return rc;
 }
 
@@ -113,7 +115,7 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
                 Gui_EnableAllKeys();
             Popup_WrongEndpointType();
         } else {
-            message_box(text_of(33, 2), text_of(33, 3), "");   // "Wrong measurement node" ...
+            message_box(text_of(GuiText_WrongMeasurementNode), text_of(GuiText_MeasurementStoreFailed), "");   // "Wrong measurement node" ...
         }
         return node_rc;
     }
@@ -130,7 +132,7 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
     if (rc != 0) {
         printf("%s\n", kind->insert_failure_line);
         set_return_menu(NodeTreeMenu, nav.smenu);
-        message_box(text_of(33, 4), text_of(33, 3), "");   // "Query error" ...
+        message_box(text_of(GuiText_QueryError), text_of(GuiText_MeasurementStoreFailed), "");   // "Query error" ...
         return -1;
     }
 

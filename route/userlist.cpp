@@ -8,7 +8,6 @@
 #include "db/operators.h"
 #include "db/table_rows.h"
 #include "display/guivar.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "drivers/acadc.h"
 #include "drivers/analogcontrol.h"
@@ -83,7 +82,7 @@ void open_start_screen()
         nav.menu = SensorUSMenu;
         nav.preview_menu = SensorUSMenu;
         nav.smenu = StatiqueSMenu;
-        IconMenu_CreateMenu(8, Icon_Menu_Brisel, user_menu_style);
+        IconMenu_CreateMenu(MENU_TYPE_ON_KEY, Icon_Menu_Brisel, user_menu_style);
         return;
     }
     ExternalDetection_Start();
@@ -96,7 +95,7 @@ void open_start_screen()
         nav.menu = SensorUSMenu;
         nav.preview_menu = SensorUSMenu;
         nav.smenu = IconSMenu;
-        IconMenu_CreateMenu(1, Icon_Menu_survey, user_menu_style);
+        IconMenu_CreateMenu(MENU_TYPE_MAIN, Icon_Menu_survey, user_menu_style);
     }
     // Any other instrument opens the internal temperature screen here once
     // it is part of the program.
@@ -154,8 +153,7 @@ void UserList_CreateMenu()
     GuiLib_ScrollSetup(ScrollUserListTreeLineStrings, static_cast<int16_t>(list.operator_count), 0);
     key_lock = 1;
     GuiLib_PresentStructure(GuiStruct_ListScreen, -1, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     trace_out(__func__);
 }
 
@@ -203,8 +201,7 @@ void redraw_list()
     GuiVar_ListTitle[0] = '\0';
     GuiLib_ScrollSetup(ScrollUserListTreeLineStrings, static_cast<int16_t>(list.operator_count), kept);
     GuiLib_PresentStructure(GuiStruct_ListScreen, -1, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 }  // namespace
