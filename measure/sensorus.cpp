@@ -26,6 +26,7 @@
 #include "gui_vars.h"
 #include "hatch/briselstate.h"
 #include "measure/channels.h"
+#include "measure/sensorus_timed.h"
 #include "route/surveystate.h"
 
 #include <cstdio>
@@ -316,9 +317,9 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
     if (mode == 0) {
         SensorUS_SetupFreeRMS(9);
     } else if (mode == 1) {
-        // The lubrication assistant's timed set-up is not part of this
-        // program.
-        if (calling_menu != static_cast<int32_t>(TallowinMenu) && survey_active)
+        if (calling_menu == static_cast<int32_t>(TallowinMenu))
+            SensorUS_SetupTimedRMS(2);
+        else if (survey_active)
             SensorUS_SetupFreeRMS(9);
     }
 }

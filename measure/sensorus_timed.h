@@ -1,0 +1,63 @@
+// sensorus_timed.h: the timed measurement of the ultrasound screen
+// (submenu 1, or 19 in the tank test): its set-up, the recording-time keys,
+// the recording into a numbered WAV file and its results, the static
+// record of the free-running screen, and the results screen (menu 56).
+//
+// Set-up: SensorUS_SetupTimedRMS leaves the screen waiting with the
+// read-out on timer slot 1 and timed_measurement_done 0.  The Measure key
+// starts USStartRecording: the recording loop (drivers/recording) keeps
+// control with this module's end handler, key poll and progress; at the
+// end the levels are in GuiVar_SensorUS_Level, _MaxLevel, _RealPeak and
+// _Crest (signed tenths of dBuV, the crest a whole number), current_wave
+// names the file and the results screen opens.  Save stores them.
+//
+// The recording time shown never exceeds what the free space of "/home"
+// or the 5 MB recording buffer hold at the rate.  Every level is finite:
+// voltages below 7.6e-05 V count as that.
+#pragma once
+
+#include <cstdint>
+
+extern int32_t sensorus_max_record_time;   // seconds the free space allows (the tank test's own limit
+                                           // in the pseudo-dynamic mode)
+
+// The set-ups; channel codes as SensorUS_SetupFreeRMS.
+void SensorUS_SetupTimedRMS(int32_t channel_code);
+void SensorUS_SetupTimedPseudoRMS(int32_t channel_code);
+// The recording loop's progress, percent.
+void SensorUS_TimedRMSProgress(int percent);
+void SensorUS_IncreaseMeasureTime();
+void SensorUS_DecreaseMeasureTime();
+
+// Starts a recording: 1 when one was made or tried, 0 when the wave table
+// could not be read.  fixedName names it "/home/recording.wav";
+// showPrompt opens the results screen after a good recording.
+int USStartRecording(int callingMenu, int fixedName, int showPrompt);
+void SensorUS_StartTimedRecording();
+void SensorUS_StartRecordingForMenu(int callingMenu, int fixedName, int showPrompt);
+// The recording loop's end handler on menus 31 and 41.
+void SensorUS_TimedRMSFinished();
+
+// The static record of the free-running screen.
+void StatiqueStartRecord(int callingMenu, int showResults);
+void SensorUS_StartStaticRecord();
+void SensorUS_StartStaticRecordForMenu(int callingMenu, int showResults);
+
+// The results screen (menu 56); icons 0 shows the back key alone.
+void SensorUS_ShowTimedResults(int icons);
+
+// The level arithmetic of the end operation, in volts at the converter,
+// with the gain A (not in dB) and the compensation in dB.
+struct TimedLevels {
+    int16_t level, max_level;
+    float level_db;
+    bool too_low;
+};
+TimedLevels SensorUS_TimedLevels(float total, float max, double gain, float compensation);
+// The real peak (tenths) of a peak voltage and the crest factor of it over
+// the level in tenths.
+int16_t SensorUS_RealPeakTenths(double peak_volts, double gain, float* peak_db);
+int16_t SensorUS_CrestFactor(int16_t real_peak, int16_t level);
+
+// Back to power-on.
+void SensorUS_ResetTimed();
