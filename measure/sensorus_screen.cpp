@@ -243,6 +243,7 @@ extern const ScreenRecord sensorus_screen = {
 extern const ScreenRecord sensorpeakcres_screen = {
     .menu = SensorPeakCresMenu,
     .name = "SensorPeakCresMenu",
+    .flags = ScreenQuietLeave,
     .keys = {.enter = results_enter, .save = results_save, .f1 = results_f1, .f3 = SensorUS_HandleBtnEnter},
 };
 

@@ -8,7 +8,7 @@
 // starts USStartRecording: the recording loop (drivers/recording) keeps
 // control with this module's end handler, key poll and progress; at the
 // end the levels are in GuiVar_SensorUS_Level, _MaxLevel, _RealPeak and
-// _Crest (signed tenths of dBuV, the crest a whole number), current_wave
+// _Crest (signed tenths: of dBuV, and of the crest factor), current_wave
 // names the file and the results screen opens.  Save stores them.
 //
 // The recording time shown never exceeds what the free space of "/home"
