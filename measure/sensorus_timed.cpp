@@ -6,6 +6,7 @@
 #include "core/deviceblock.h"
 #include "core/process.h"
 #include "core/event.h"
+#include "core/localtime.h"
 #include "core/sensorparams.h"
 #include "db/database.h"
 #include "db/wavefile.h"
@@ -34,6 +35,8 @@
 #include <cstring>
 
 int32_t sensorus_max_record_time = 0;
+double sensorus_interval_max = 0.0;
+double sensorus_window_max = 0.0;
 
 namespace {
 
@@ -50,6 +53,9 @@ constexpr int32_t TYPE_CONTACT_PROBE = 22, TYPE_PREVNA7 = 65;
 constexpr int32_t TIMED_MIXER_HZ = 38460;
 constexpr int32_t LUBE_MENU = static_cast<int32_t>(TallowinMenu);
 constexpr size_t HINT_CHARS = 40;
+constexpr int WINDOW = 5;                      // readings of an interval
+constexpr double UNDER_RANGE_VOLTS = 0.003, INTERVAL_LOW_VOLTS = 0.006, INTERVAL_HIGH_VOLTS = 0.13;
+constexpr int32_t TRIGGER_TEST_SAMPLES = 100;
 constexpr int16_t MESSAGE_Y1 = 38, MESSAGE_Y2 = 48, MESSAGE_X = 63, MESSAGE_BASELINE = 46;
 constexpr uint16_t MESSAGE_FONT = 3, HINT_FONT = 4, TITLE_FONT = 3;
 
@@ -173,6 +179,29 @@ void peak_and_crest()
     GuiVar_SensorUS_RealPeak = SensorUS_RealPeakTenths(p, gain_factor(), &peak_db);
     sensorus_max_db = peak_db;
     GuiVar_SensorUS_Crest = SensorUS_CrestFactor(GuiVar_SensorUS_RealPeak, GuiVar_SensorUS_Level);
+}
+
+// The interval rings of the current readings and the peaks, volts.
+double interval_current[WINDOW];
+double interval_peak[WINDOW];
+
+// Tenths of dBuV of a reading, rounded at the hundredths' digit.
+int16_t interval_tenths(double volts, double gain)
+{
+    const double d = 20.0 * std::log10(volts / gain / 1e-6) + sensorus_amp_compensation;
+    auto n = static_cast<int64_t>(std::trunc(d * 100.0));
+    if (n % 10 > 4)
+        n += 10;
+    return static_cast<int16_t>(n / 10);
+}
+
+void end_interval_test()
+{
+    (void)stop_event(EVENT_READOUT);
+    // The interval report and its pending rows come with the tank test
+    // measurements; the screen keeps the last window on show.
+    restore_events();
+    Gui_EnableAllKeys();
 }
 
 }  // namespace
@@ -529,6 +558,77 @@ void SensorUS_StartStaticRecordForMenu(int callingMenu, int showResults)
     StatiqueStartRecord(callingMenu, showResults);
 }
 
+void SensorUS_ReadOutInterval()
+{
+    if (nav.menu != SensorUSMenu || nav.smenu != QvkPseudoDynamiqueSMenu)
+        return;
+    acadc_progress_callback = SensorUS_TimedRMSProgress;
+    sensorus_underrange = 0;
+    float peak = 0, current = 0, dc = 0;
+    (void)rms_read_measurement_hardware_compensated(&peak, &current, &dc);
+    printf("%s: current      = %f\n", __func__, static_cast<double>(current));
+    if (std::isnan(current) || current == 0.0f)
+        current = FLOOR_VOLTS;
+    if (current < UNDER_RANGE_VOLTS) {
+        SensorUS_SetLevelIndicator(0);
+        sensorus_underrange = 1;
+    } else if (current < INTERVAL_LOW_VOLTS) {
+        SensorUS_SetLevelIndicator(0);
+    } else if (current < INTERVAL_HIGH_VOLTS) {
+        SensorUS_SetLevelIndicator(2);
+    } else {
+        SensorUS_SetLevelIndicator(1);
+    }
+    if (!(peak >= FLOOR_VOLTS))
+        peak = FLOOR_VOLTS;
+
+    const int32_t i = sensorus_history_index >= 0 && sensorus_history_index < WINDOW ? sensorus_history_index : 0;
+    interval_current[i] = current;
+    interval_peak[i] = peak;
+    if (current > sensorus_interval_max)
+        sensorus_interval_max = current;
+    if (current > sensorus_window_max)
+        sensorus_window_max = current;
+    sensorus_history_index = (i + 1) % WINDOW;
+
+    if (sensorus_history_index == 0) {
+        const double gain = gain_factor();
+        char when[32] = "";
+        (void)GetTimeStampString(when, sizeof when);
+        double sum = 0;
+        for (double c : interval_current)
+            sum += c * c;
+        const double r = std::sqrt(sum / WINDOW);
+        const bool under = sensorus_underrange == 1;
+        GuiVar_SensorUS_Level = under ? int16_t{0} : interval_tenths(r, gain);
+        GuiVar_SensorUS_MaxLevel = under ? int16_t{0} : interval_tenths(sensorus_interval_max, gain);
+        GuiVar_SensorUS_RealPeak = under ? int16_t{0} : interval_tenths(sensorus_window_max, gain);
+        sensorus_window_max = 0;
+        // Each window is a pending tank-test row once the tank test's
+        // store is part of the program.
+        ++GuiVar_SensorUS_RecordTime;
+        // A time of 0 gives no windows to wait for: the test is complete.
+        const int32_t windows = sensorus_max_record_time;
+        const int percent = windows > 0 ? static_cast<int>(GuiVar_SensorUS_RecordTime * 100 / windows) : 100;
+        acadc_report_progress(percent);
+        if (GuiVar_SensorUS_RecordTime >= windows || escape_request)
+            end_interval_test();
+        sensorus_peak_reset_count = 5;
+    }
+    GuiLib_MarkAreaDirty(80, 20, 127, 60);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
+int SensorUS_StartTriggerTest()
+{
+    sensorus_result_too_low = 0;
+    (void)rms_start_measurement_hardware(TIMED_SUBSAMPLES);
+    return acadc_trigger_test(TRIGGER_TEST_SAMPLES);
+}
+
+int SensorUS_CalibrateDcOffset() { return acadc_calibrate_dc_offset(); }
+
 void SensorUS_ShowTimedResults(int icons)
 {
     set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
@@ -544,5 +644,6 @@ void SensorUS_ShowTimedResults(int icons)
 void SensorUS_ResetTimed()
 {
     sensorus_max_record_time = 0;
+    sensorus_interval_max = sensorus_window_max = 0.0;
     GuiVar_SensorUS_Progress = 0;
 }

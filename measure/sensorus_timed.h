@@ -43,6 +43,16 @@ void StatiqueStartRecord(int callingMenu, int showResults);
 void SensorUS_StartStaticRecord();
 void SensorUS_StartStaticRecordForMenu(int callingMenu, int showResults);
 
+// The tank test's interval read-out (timer slot 1, every 200 ms, on
+// submenu 20): a window of five readings a second, until the pseudo-
+// dynamic time has run out (at once when it is 0) or escape is asked.
+void SensorUS_ReadOutInterval();
+// The trigger test of the trigger screen: 1 reached, 2 cancelled, -1
+// stopped otherwise.
+int SensorUS_StartTriggerTest();
+// The converter's DC offset calibration.
+int SensorUS_CalibrateDcOffset();
+
 // The results screen (menu 56); icons 0 shows the back key alone.
 void SensorUS_ShowTimedResults(int icons);
 
@@ -58,6 +68,11 @@ TimedLevels SensorUS_TimedLevels(float total, float max, double gain, float comp
 // the level in tenths.
 int16_t SensorUS_RealPeakTenths(double peak_volts, double gain, float* peak_db);
 int16_t SensorUS_CrestFactor(int16_t real_peak, int16_t level);
+
+// The interval read-out's maxima, volts: since the start (cleared by the
+// start key) and of the running window.
+extern double sensorus_interval_max;
+extern double sensorus_window_max;
 
 // Back to power-on.
 void SensorUS_ResetTimed();

@@ -357,3 +357,109 @@ TEST_F(SensorUsTimed, TheSignalMenuOpensTheModes)
 }
 
 }  // namespace
+
+namespace {
+
+// The tank test's interval read-out on a black tank probe on socket 2,
+// armed after the pseudo-dynamic set-up as its Measure key arms it.
+class SensorUsInterval : public SensorUsTimed {
+protected:
+    void SetUp() override
+    {
+        SensorUsTimed::SetUp();
+        resistor_sensor2.type = 145;
+        resistor_sensor2.sensor_class = 'b';
+        sensor2_active = 1;
+        (void)acadc_select_channel(2);
+        sensor_settings.tank_pseudo_dynamic_time = 1;
+        socket2_signal(0.05);
+        SensorUS_SetupTimedPseudoRMS(2);
+        // A slot of its own, to see the slots restored at the end.
+        (void)start_event(EVENT_STATUS_LINE, 3000, 0, [] {});
+        Gui_SetEnabledKeys(KEYMASK_F1);
+        escape_request = 0;
+        sensorus_history_index = 0;
+        sensorus_interval_max = 0;
+        save_events();
+        (void)stop_all_events();
+        (void)start_event(EVENT_READOUT, 200, 0, SensorUS_ReadOutInterval);
+    }
+    static void socket2_signal(double v_rms)
+    {
+        SimSignal s;
+        s.sine_v_rms = v_rms;
+        s.sine_hz = 39000;
+        sim_signal_set(2, s);
+    }
+    // One window of five readings.
+    static void window() { ticks(5); }
+};
+
+TEST_F(SensorUsInterval, OneMinuteEndsAfterSixtyWindows)
+{
+    EXPECT_EQ(nav.smenu, QvkPseudoDynamiqueSMenu);
+    EXPECT_EQ(MeasurementMode, 3);
+    EXPECT_EQ(sensorus_max_record_time, 60);
+    (void)printed([] {
+        for (int i = 0; i < 59; ++i)
+            window();
+    });
+    EXPECT_EQ(GuiVar_SensorUS_RecordTime, 59);
+    EXPECT_TRUE(event_repeat_mark(EVENT_READOUT));
+    (void)printed([] { window(); });
+    EXPECT_EQ(GuiVar_SensorUS_RecordTime, 60);
+    EXPECT_EQ(GuiVar_SensorUS_Progress, 100);
+    EXPECT_FALSE(event_repeat_mark(EVENT_READOUT));
+    EXPECT_TRUE(event_repeat_mark(EVENT_STATUS_LINE));
+    EXPECT_TRUE(Gui_IsKeyEnabled(KEYMASK_ENTER));
+    (void)printed([] { window(); });
+    EXPECT_EQ(GuiVar_SensorUS_RecordTime, 60);
+}
+
+TEST_F(SensorUsInterval, EscapeEndsAfterTheCurrentWindow)
+{
+    (void)printed([] {
+        window();
+        ticks(2);
+    });
+    escape_request = 1;
+    (void)printed([] { window(); });
+    EXPECT_EQ(GuiVar_SensorUS_RecordTime, 2);
+    EXPECT_FALSE(event_repeat_mark(EVENT_READOUT));
+}
+
+// A time of 0 ends the test after its first window, at 100 percent.
+TEST_F(SensorUsInterval, ATimeOfZeroEndsAfterTheFirstWindow)
+{
+    sensorus_max_record_time = 0;
+    (void)printed([] { window(); });
+    EXPECT_EQ(GuiVar_SensorUS_RecordTime, 1);
+    EXPECT_EQ(GuiVar_SensorUS_Progress, 100);
+    EXPECT_FALSE(event_repeat_mark(EVENT_READOUT));
+}
+
+// The maximum since the start never falls; the real peak is the largest
+// reading of the last window only.
+TEST_F(SensorUsInterval, TheMaximumHoldsAndTheRealPeakFollowsTheWindow)
+{
+    (void)printed([] {
+        for (int i = 0; i < 3; ++i)
+            window();
+    });
+    const int16_t high = GuiVar_SensorUS_MaxLevel;
+    EXPECT_NEAR(GuiVar_SensorUS_RealPeak, high, 2);
+    EXPECT_GT(high, 0);
+    socket2_signal(0.01);
+    int16_t previous = high;
+    for (int i = 0; i < 3; ++i) {
+        (void)printed([] { window(); });
+        EXPECT_GE(GuiVar_SensorUS_MaxLevel, previous);
+        previous = GuiVar_SensorUS_MaxLevel;
+    }
+    EXPECT_EQ(GuiVar_SensorUS_MaxLevel, high);
+    // 0.05 V against 0.01 V: 14 dB less.
+    EXPECT_NEAR(high - GuiVar_SensorUS_RealPeak, 140, 5);
+    EXPECT_NEAR(GuiVar_SensorUS_Level, GuiVar_SensorUS_RealPeak, 5);
+}
+
+}  // namespace
