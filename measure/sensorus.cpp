@@ -369,36 +369,7 @@ void SensorUS_SetupFreeRMS(int32_t channel_code)
     if (sensor3_active == 0)
         resistor_sensor3.type = 0;
 
-    switch (channel_code) {
-    case 1:
-        select_channel(1);
-        (void)analogcontrol_select_sensor1_amplifier();
-        sensorus_current_type = 0;
-        break;
-    case 2:
-        select_channel(2);
-        sensorus_current_type = resistor_sensor2.type;
-        (void)analogcontrol_select_sensor2_amplifier();
-        break;
-    case 3:
-        select_channel(3);
-        sensorus_current_type = resistor_sensor3.type;
-        (void)analogcontrol_select_sensor3_amplifier();
-        break;
-    case 4:
-        select_channel(4);
-        sensorus_current_type = resistor_sensor2.type;
-        break;
-    case 9:
-        if (sensorus_current_channel == 2)
-            sensorus_current_type = resistor_sensor2.type;
-        else if (sensorus_current_channel == 3)
-            sensorus_current_type = resistor_sensor3.type;
-        break;
-    default:
-        select_channel(channel_code);
-        break;
-    }
+    SensorUS_SelectChannelSensor(channel_code);
 
     const bool socket_empty = (sensorus_current_channel == 2 && sensor2_active == 0) ||
                               (sensorus_current_channel == 3 && sensor3_active == 0);
@@ -476,6 +447,40 @@ void SensorUS_SetupFreeRMS(int32_t channel_code)
     }
     GuiLib_UpdateScreen();
     lcd_refresh();
+}
+
+void SensorUS_SelectChannelSensor(int32_t channel_code)
+{
+    switch (channel_code) {
+    case 1:
+        select_channel(1);
+        (void)analogcontrol_select_sensor1_amplifier();
+        sensorus_current_type = 0;
+        break;
+    case 2:
+        select_channel(2);
+        sensorus_current_type = resistor_sensor2.type;
+        (void)analogcontrol_select_sensor2_amplifier();
+        break;
+    case 3:
+        select_channel(3);
+        sensorus_current_type = resistor_sensor3.type;
+        (void)analogcontrol_select_sensor3_amplifier();
+        break;
+    case 4:
+        select_channel(4);
+        sensorus_current_type = resistor_sensor2.type;
+        break;
+    case 9:
+        if (sensorus_current_channel == 2)
+            sensorus_current_type = resistor_sensor2.type;
+        else if (sensorus_current_channel == 3)
+            sensorus_current_type = resistor_sensor3.type;
+        break;
+    default:
+        select_channel(channel_code);
+        break;
+    }
 }
 
 void SensorUS_SetupVarMixer(int32_t channel_code)

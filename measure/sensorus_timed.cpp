@@ -260,37 +260,7 @@ void SensorUS_SetupTimedRMS(int32_t channel_code)
     sensorus_maximum_amp = 90;
     sensorus_hold = 0;
 
-    // The channel and sensor as the free-running set-up takes them.
-    switch (channel_code) {
-    case 1:
-        (void)acadc_select_channel(1);
-        (void)analogcontrol_select_sensor1_amplifier();
-        sensorus_current_type = 0;
-        break;
-    case 2:
-        (void)acadc_select_channel(2);
-        sensorus_current_type = resistor_sensor2.type;
-        (void)analogcontrol_select_sensor2_amplifier();
-        break;
-    case 3:
-        (void)acadc_select_channel(3);
-        sensorus_current_type = resistor_sensor3.type;
-        (void)analogcontrol_select_sensor3_amplifier();
-        break;
-    case 4:
-        (void)acadc_select_channel(4);
-        sensorus_current_type = resistor_sensor2.type;
-        break;
-    case 9:
-        if (sensorus_current_channel == 2)
-            sensorus_current_type = resistor_sensor2.type;
-        else if (sensorus_current_channel == 3)
-            sensorus_current_type = resistor_sensor3.type;
-        break;
-    default:
-        (void)acadc_select_channel(static_cast<uint32_t>(channel_code));
-        break;
-    }
+    SensorUS_SelectChannelSensor(channel_code);
     const bool socket_empty = (sensorus_current_channel == 2 && sensor2_active == 0) ||
                               (sensorus_current_channel == 3 && sensor3_active == 0);
     if (socket_empty && hasDeviceVariant(DeviceVariant::NoInternalSensor)) {
