@@ -327,6 +327,8 @@ void SensorUS_SetupTimedRMS(int32_t channel_code)
     const bool triggered = GuiVar_SensorUSOptionsUnitSel != TRIGGER_FREE_RUN;
     if (!triggered)
         (void)choose_hint(hint, sizeof hint);
+    else
+        SensorUS_StartTriggeredRecording();
     if (MeasurementMode == 2)
         put_centred(6, TITLE_FONT, "Wave");
     if (!triggered && !lube_point)
@@ -334,8 +336,6 @@ void SensorUS_SetupTimedRMS(int32_t channel_code)
     (void)start_event(EVENT_READOUT, READOUT_PERIOD_MS, 0, SensorUS_ReadOut);
     GuiLib_UpdateScreen();
     lcd_refresh();
-    // The triggered recording comes with the trigger settings page: a
-    // trigger mode records freely until then.
 }
 
 void SensorUS_SetupTimedPseudoRMS(int32_t channel_code)
@@ -482,6 +482,35 @@ void SensorUS_StartTimedRecording() { (void)USStartRecording(-1, 0, 1); }
 void SensorUS_StartRecordingForMenu(int callingMenu, int fixedName, int showPrompt)
 {
     (void)USStartRecording(callingMenu, fixedName, showPrompt);
+}
+
+void SensorUS_StartTriggeredRecording()
+{
+    show_message(GuiVar_SensorUSOptionsUnitSel == TRIGGER_HARDWARE ? GuiText_MeasureWaitTacho
+                                                                   : GuiText_MeasureWaitDc);
+    GuiTextRef message = GuiText_SensorUsTriggeredRecorded;
+    const int number = MeasWave_getNextID(activeDbPath);
+    if (number < 0) {
+        printf("Error fetching wavefile name information!\n");
+        message = GuiText_MeasureNoDatabase;
+    } else {
+        char name[WAVE_NAME_SIZE];
+        snprintf(name, sizeof name, "/home/recording%d.wav", number);
+        // One second is what the triggered recording takes.
+        const int rate = acadc_get_samplerate();
+        fill_current_wave(name, static_cast<uint32_t>(rate), rate);
+        install_hooks();
+        sensorus_result_too_low = 0;
+        (void)rms_start_measurement_hardware(TIMED_SUBSAMPLES);
+        FunctionMenu_ShowIcons(FKEYS_RECORDING_CANCEL);
+        if (acadc_record_triggered(static_cast<uint32_t>(rate), name) != 0)
+            message = GuiText_SensorUsRecordingCancelled;
+    }
+    present_timed_screen();
+    show_message(message);
+    sensorus_measure_ready = 1;
+    GuiLib_UpdateScreen();
+    lcd_refresh();
 }
 
 void StatiqueStartRecord(int callingMenu, int showResults)

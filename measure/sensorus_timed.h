@@ -35,6 +35,10 @@ void SensorUS_DecreaseMeasureTime();
 int USStartRecording(int callingMenu, int fixedName, int showPrompt);
 void SensorUS_StartTimedRecording();
 void SensorUS_StartRecordingForMenu(int callingMenu, int fixedName, int showPrompt);
+// The recording of a trigger mode (1 the tachometer, 2 a DC level): one
+// second into the numbered file once the trigger comes, F3 cancels the
+// wait.  It computes no results, so it leaves nothing to save.
+void SensorUS_StartTriggeredRecording();
 // The recording loop's end handler on menus 31 and 41.
 void SensorUS_TimedRMSFinished();
 

@@ -4,6 +4,7 @@
 #include "measure/sensorus_fixture.h"
 
 #include "core/deviceblock.h"
+#include "app/qordaapp.h"
 #include "db/db_fixture.h"
 #include "db/wavefile.h"
 #include "drivers/recording.h"
@@ -460,6 +461,57 @@ TEST_F(SensorUsInterval, TheMaximumHoldsAndTheRealPeakFollowsTheWindow)
     // 0.05 V against 0.01 V: 14 dB less.
     EXPECT_NEAR(high - GuiVar_SensorUS_RealPeak, 140, 5);
     EXPECT_NEAR(GuiVar_SensorUS_Level, GuiVar_SensorUS_RealPeak, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// A trigger mode starts the recording with the set-up: one second once
+// the trigger comes, in current_wave as recorded, and no results to save.
+TEST_F(SensorUsTimed, ATriggeredRecordingTakesOneSecondAndNeverEnablesSave)
+{
+    internal_signal(0.002);
+    sensor_settings.dynamic_record_time = 10;
+    GuiVar_SensorUSOptionsUnitSel = TRIGGER_LEVEL;
+    std::string out = printed([] { SensorUS_SetupTimedRMS(9); });
+    EXPECT_TRUE(has(out, "Start Trigger function.\n")) << out;
+    EXPECT_STREQ(current_wave.wave_name, "/home/recording1.wav");
+    EXPECT_EQ(current_wave.noof_samples, 8000);
+    EXPECT_EQ(current_wave.wave_length, 16044);
+    EXPECT_TRUE(file_exists(board_path("/home/recording1.wav")));
+    EXPECT_EQ(timed_measurement_done, 0);
+    EXPECT_EQ(IconFunctionDisplay[2], FKEY_SETTINGS);   // context 5 again
+    EXPECT_EQ(nav.smenu, DynamiqueSMenu);
+    const int32_t counted = statistics_measurements;
+    out = printed(SensorUS_HandleBtnEnter);
+    EXPECT_TRUE(has(out, "No wave file recorded yet.\n")) << out;
+    EXPECT_EQ(statistics_measurements, counted + 1);   // the count rises first
+    EXPECT_EQ(dbtest::query_int(ROUTE_DB_PATH, "select count(*) from tbl_trans_wavefiles"), 0);
+}
+
+// F3 while the trigger is awaited (its bar reads cancel) ends the wait:
+// nothing recorded, the timed screen's bar again; the main loop reads the
+// keys.
+TEST_F(SensorUsTimed, ATriggeredRecordingCancelledWhileItWaits)
+{
+    install_signal_handlers();
+    exit_reason = 0;
+    exit_confirm = 0;
+    exit_flag = 0;
+    GuiVar_SensorUSOptionsUnitSel = TRIGGER_HARDWARE;
+    gui_first_screen = [] { SensorUS_SetupTimedRMS(9); };
+    ASSERT_EQ(sim_scenario_text("acadc_hold_trigger\n" + key_stroke(1.0, "F3") + "3.0 signal INT\n"), 0);
+    std::string out = printed([] { (void)open_gui(); });
+    gui_first_screen = nullptr;
+    EXPECT_LT(board_monotonic_us(), 10000000u);   // the trigger was not awaited for its minute
+    EXPECT_TRUE(has(out, "Start Trigger function.\n")) << out;
+    EXPECT_FALSE(has(out, "creating wave file")) << out;
+    EXPECT_FALSE(file_exists(board_path("/home/recording1.wav")));
+    EXPECT_EQ(timed_measurement_done, 0);
+    EXPECT_EQ(IconFunctionDisplay[0], FKEY_SWITCH_SENSOR);
+    EXPECT_EQ(IconFunctionDisplay[2], FKEY_SETTINGS);
+    EXPECT_EQ(nav.smenu, DynamiqueSMenu);
 }
 
 }  // namespace
