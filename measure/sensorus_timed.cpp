@@ -186,7 +186,7 @@ double interval_current[WINDOW];
 double interval_peak[WINDOW];
 
 // Tenths of dBuV of a reading, rounded at the hundredths' digit.
-int16_t interval_tenths(double volts, double gain)
+LevelReadout interval_tenths(double volts, double gain)
 {
     const double d = 20.0 * std::log10(volts / gain / 1e-6) + sensorus_amp_compensation;
     auto n = static_cast<int64_t>(std::trunc(d * 100.0));
@@ -225,7 +225,7 @@ TimedLevels SensorUS_TimedLevels(float total, float max, double gain, float comp
     return r;
 }
 
-int16_t SensorUS_RealPeakTenths(double peak_volts, double gain, float* peak_db)
+LevelReadout SensorUS_RealPeakTenths(double peak_volts, double gain, float* peak_db)
 {
     if (!(peak_volts >= FLOOR_VOLTS))
         peak_volts = FLOOR_VOLTS;
@@ -235,7 +235,7 @@ int16_t SensorUS_RealPeakTenths(double peak_volts, double gain, float* peak_db)
     return static_cast<int16_t>(std::trunc(p * 10.0));
 }
 
-int16_t SensorUS_CrestFactor(int16_t real_peak, int16_t level)
+LevelReadout SensorUS_CrestFactor(LevelReadout real_peak, LevelReadout level)
 {
     const double x = 10.0 * std::pow(10.0, real_peak / 200.0) / std::pow(10.0, level / 200.0);
     auto n = static_cast<int64_t>(std::trunc(x * 100.0));

@@ -16,6 +16,8 @@
 // voltages below 7.6e-05 V count as that.
 #pragma once
 
+#include "measure/readout.h"
+
 #include <cstdint>
 
 extern int32_t sensorus_max_record_time;   // seconds the free space allows (the tank test's own limit
@@ -63,15 +65,15 @@ void SensorUS_ShowTimedResults(int icons);
 // The level arithmetic of the end operation, in volts at the converter,
 // with the gain A (not in dB) and the compensation in dB.
 struct TimedLevels {
-    int16_t level, max_level;
+    LevelReadout level, max_level;
     float level_db;
     bool too_low;
 };
 TimedLevels SensorUS_TimedLevels(float total, float max, double gain, float compensation);
 // The real peak (tenths) of a peak voltage and the crest factor of it over
 // the level in tenths.
-int16_t SensorUS_RealPeakTenths(double peak_volts, double gain, float* peak_db);
-int16_t SensorUS_CrestFactor(int16_t real_peak, int16_t level);
+LevelReadout SensorUS_RealPeakTenths(double peak_volts, double gain, float* peak_db);
+LevelReadout SensorUS_CrestFactor(LevelReadout real_peak, LevelReadout level);
 
 // The interval read-out's maxima, volts: since the start (cleared by the
 // start key) and of the running window.
