@@ -355,6 +355,12 @@ TEST_F(SensorUsTimed, TheSignalMenuOpensTheModes)
         EXPECT_EQ(nav.smenu, c.smenu) << c.entry;
     }
     EXPECT_FALSE(Screen_Open(SensorAccelMenu, Icon_Menu_Dynamic));
+
+    // F1 on the back glyph returns to the free-running read-out.
+    SensorUS_SetupTimedRMS(9);
+    IconFunctionDisplay[0] = FKEY_BACK;
+    (void)printed(FunctionMenu_HandleBtnFunction1);
+    EXPECT_EQ(nav.smenu, StatiqueSMenu);
 }
 
 }  // namespace
