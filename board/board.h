@@ -51,6 +51,9 @@ time_t board_time();                    // wall clock, seconds since 1970
 // The host path of an absolute path of the instrument ("/home/...",
 // "/var/lock/...").  On the instrument it is the path itself.
 std::string board_path(const char* path);
+// The bytes still free for files on the file system that holds path; -1
+// when it cannot be told.
+int64_t board_free_bytes(const char* path);
 
 // ---- Shell ---------------------------------------------------------------
 // Runs a command line as the system shell would and returns its status

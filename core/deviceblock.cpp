@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/statvfs.h>
 
 int32_t MemStructNr = 0, PcbNr = 0, EqNr = 0, PcbIssue = 0, BatchNr = 0, BatchMonth = 0, BatchYear = 0;
 uint32_t serialNr = 0;
@@ -266,9 +265,8 @@ int recording_time_for_free_space(uint64_t free_bytes, int rate)
 
 int GetMaxRecordingTime(int rate)
 {
-    struct statvfs vfs{};
-    if (statvfs(board_path("/home").c_str(), &vfs) != 0)
+    const int64_t free_bytes = board_free_bytes("/home");
+    if (free_bytes < 0)
         return 0;
-    uint64_t free_bytes = static_cast<uint64_t>(vfs.f_bsize) * static_cast<uint64_t>(vfs.f_bavail);
-    return recording_time_for_free_space(free_bytes, rate);
+    return recording_time_for_free_space(static_cast<uint64_t>(free_bytes), rate);
 }

@@ -67,7 +67,7 @@ struct UltraBasicMeasurement {
     int32_t mes_grease_id;
     int32_t mes_greasegun_id;
     int32_t alarm_flag;                           // the measurement store's; not stored here
-    int32_t spare;                                // cleared by the lubrication assistant
+    int32_t safe_alarm_triggered;                 // 1 when the store found a safe zone triggered
 };
 
 // Create table: the instrument's own definition (without the lubrication

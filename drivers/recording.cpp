@@ -14,6 +14,7 @@
 #include <memory>
 
 RecordingHooks recording_hooks = {};
+int32_t acadc_sample_peak = 0;
 
 namespace {
 
@@ -148,8 +149,13 @@ void remove_mean(int16_t* samples, uint32_t s)
     for (uint32_t i = 0; i < s; ++i)
         sum += samples[i];
     auto mean = static_cast<int16_t>(sum / static_cast<int64_t>(s));
-    for (uint32_t i = 0; i + 1 < s; ++i)
+    int32_t peak = 0;
+    for (uint32_t i = 0; i + 1 < s; ++i) {
         samples[i] = static_cast<int16_t>(samples[i] - mean);
+        if (samples[i] > peak)
+            peak = samples[i];
+    }
+    acadc_sample_peak = peak;
 }
 
 }  // namespace
@@ -282,6 +288,7 @@ int acadc_record_log(uint32_t n, const char* filename, int record_status)
     if (s != n)
         return finish(1);
 
+    acadc_sample_peak = 0;
     long got = read_samples(buffer.get(), n);
     if (got < 0)
         return finish(static_cast<int>(got));

@@ -49,6 +49,9 @@ struct RecordingHooks {
     uint32_t menu;        // menu identifier of the starting screen (trace line)
 };
 extern RecordingHooks recording_hooks;
+// The largest sample of the last recording read back, less the
+// recording's mean, in converter steps.
+extern int32_t acadc_sample_peak;
 
 int acadc_record_log(uint32_t reqsamples, const char* filename, int record_status);
 int acadc_record_triggered(uint32_t n, const char* filename);

@@ -183,8 +183,15 @@ void back(const char* caller)
 {
     printf("%s: SensorBackFunction !!!!!!!! Menu=%d \n", caller, static_cast<int>(nav.menu));
     printf("%s: menu = default (%d)\n", caller, static_cast<int>(nav.menu));
-    if (lubrication())
+    if (lubrication()) {
         IconMenu_CreateMenu(MENU_TYPE_MAIN, static_cast<int>(nav.menu), user_menu_style);
+        return;
+    }
+    // The survey and battery learning screens take their own way back once
+    // they are part of the program.
+    if (nav.menu == SurveyMenu || nav.menu == BatteryLearningMenu)
+        return;
+    function_key_work.free_readout();
 }
 
 // F2 on the signal-mode glyph: the signal-mode menu of the screen on show.
@@ -256,6 +263,12 @@ void FunctionMenu_HandleBtnFunction1()
     case FKEY_MIXER_DOWN:
         function_key_work.mixer_down();
         break;
+    case FKEY_TIME_UP:
+        function_key_work.time_up();
+        break;
+    case FKEY_TIME_DOWN:
+        function_key_work.time_down();
+        break;
     case FKEY_BACK:
         back(__func__);
         break;
@@ -297,6 +310,12 @@ void FunctionMenu_HandleBtnFunction3()
     switch (IconFunctionDisplay[2]) {
     case FKEY_MIXER_UP:
         function_key_work.mixer_up();
+        break;
+    case FKEY_TIME_UP:
+        function_key_work.time_up();
+        break;
+    case FKEY_ENTER:
+        function_key_work.enter();
         break;
     case FKEY_CANCEL:
         acadc_cancel_recording();

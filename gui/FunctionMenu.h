@@ -94,6 +94,10 @@ struct FunctionKeyWork {
     void (*switch_sensor)();    // the next measuring channel
     void (*mixer_down)();       // the variable mixer's frequency
     void (*mixer_up)();
+    void (*time_up)();          // the recording time of the timed screen, one second
+    void (*time_down)();
+    void (*enter)();            // the measurement screen's Enter
+    void (*free_readout)();     // back to the free-running read-out of the channel
 };
 extern const FunctionKeyWork function_key_work;
 

@@ -318,6 +318,9 @@ bool IconMenu_HandleBtnEnter_Icon()
         set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
         nav.smenu = IconSMenu;
         return Screen_Open(NodeTreeMenu, 1);
+    case Icon_Menu_Static: case Icon_Menu_Dynamic: case Icon_Menu_Var_Mixer:
+        // A mode of the measurement screen underneath.
+        return Screen_Open(nav.menu, IconMenu_SelectedEntry());
     default:
         // The screen of this entry is not part of the program yet.
         return false;
@@ -390,14 +393,21 @@ Line main_line(int16_t line)
     }
 }
 
-// The measurement modes of the signal menus come with the measurement
-// screens, the hatch test's survey menu with the hatch test mode; lines
-// outside those menus print nothing.
+// The ultrasound signal menu opens the modes of the screen underneath; the
+// accelerometer's modes and the tank test's come with their screens, the
+// hatch test's survey menu with the hatch test mode; lines outside those
+// menus print nothing.
 Line other_line(int16_t line)
 {
     switch (iconmenu_content) {
-    case ModeSMenu:
+    case ModeSMenu: {
+        // The lines are the icons Static, Variable Mixer and Dynamic; the
+        // spectrum (line 3) comes with its screen.
+        static constexpr int32_t mode_entries[] = {Icon_Menu_Static, Icon_Menu_Var_Mixer, Icon_Menu_Dynamic};
+        if (line >= 0 && line < 3)
+            return acted_if(Screen_Open(nav.menu, mode_entries[line]));
         return within(line, 4);
+    }
     case ModeSMenu1: case QvkModeSMenu:
         return within(line, 3);
     case Brisel_Mode_SMenu:

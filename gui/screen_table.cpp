@@ -18,6 +18,7 @@
 #include "measure/sensorus_keys.h"
 #include "measure/sensorus_mixer.h"
 #include "measure/sensorus_screen.h"
+#include "measure/sensorus_timed.h"
 #include "route/measlist.h"
 #include "route/narrative.h"
 #include "route/nodetree.h"
@@ -160,7 +161,6 @@ constexpr ScreenRecord brisel_visualisation_screen =
 constexpr ScreenRecord brisel_navigation_cust_screen =
     named(BriselHatchNavigationCUSTMenu, "BriselHatchNavigationCUSTMenu", LISTED);
 constexpr ScreenRecord sonar_screen = named(SonarMenu, "SonarMenu");
-constexpr ScreenRecord peak_crest_screen = named(SensorPeakCresMenu, "SensorPeakCresMenu");
 constexpr ScreenRecord trigger_screen = trigger();
 constexpr ScreenRecord brisel_navigation_octavon_screen =
     named(BriselHatchNavigationOctavonMenu, "BriselHatchNavigationOctavonMenu", LISTED);
@@ -182,7 +182,7 @@ const ScreenRecord* const screens[] = {
     &humidity_screen, &ext_temp_screen, &accelero_filter_screen, &tallowin_screen, &brisel_main_screen,
     &brisel_user_entry_screen, &brisel_survey_screen, &brisel_operator_screen, &brisel_meas_type_screen,
     &brisel_navigation_screen, &brisel_view_survey_screen, &brisel_visualisation_screen,
-    &brisel_navigation_cust_screen, &sonar_screen, &nosensor_screen, &peak_crest_screen,
+    &brisel_navigation_cust_screen, &sonar_screen, &nosensor_screen, &sensorpeakcres_screen,
     &sensoraccel_screen, &trigger_screen, &massflow_screen, &measlist_screen,
     &brisel_navigation_octavon_screen, &question_screen, &recording_test_screen, &battery_learning_screen,
     &system_info3bis_screen, &interval_report_screen, &invalid_database_screen,
@@ -225,6 +225,10 @@ extern const FunctionKeyWork function_key_work = {
     .switch_sensor = SwitchSensor,
     .mixer_down = MixerFreqDown,
     .mixer_up = MixerFreqUp,
+    .time_up = SensorUS_IncreaseMeasureTime,
+    .time_down = SensorUS_DecreaseMeasureTime,
+    .enter = SensorUS_HandleBtnEnter,
+    .free_readout = [] { SensorUS_SetupFreeRMS(9); },
 };
 
 extern const DetectionWork detection_work = {

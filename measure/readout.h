@@ -4,6 +4,12 @@
 
 #include <cstdint>
 
+// The levels of the measurement screens (GuiVar_SensorUS_Level, _MaxLevel,
+// _RealPeak, _RecentMax, _Crest): signed tenths of dBuV, thousandths of g
+// for the accelerometers; written by the read-outs and the recordings'
+// ends, read by every save.
+using LevelReadout = int16_t;
+
 extern double sensorus_level_history[8];
 extern double sensorus_level_history2[16];
 extern int32_t sensorus_history_index;

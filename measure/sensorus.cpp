@@ -28,6 +28,7 @@
 #include "measure/channels.h"
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
+#include "measure/sensorus_timed.h"
 #include "route/surveystate.h"
 
 #include <cstdio>
@@ -329,9 +330,9 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
     if (mode == 0) {
         SensorUS_SetupFreeRMS(9);
     } else if (mode == 1) {
-        // The lubrication assistant's timed set-up is not part of this
-        // program.
-        if (calling_menu != static_cast<int32_t>(TallowinMenu) && survey_active)
+        if (calling_menu == static_cast<int32_t>(TallowinMenu))
+            SensorUS_SetupTimedRMS(2);
+        else if (survey_active)
             SensorUS_SetupFreeRMS(9);
     }
 }
@@ -381,36 +382,7 @@ void SensorUS_SetupFreeRMS(int32_t channel_code)
     if (sensor3_active == 0)
         resistor_sensor3.type = 0;
 
-    switch (channel_code) {
-    case 1:
-        select_channel(1);
-        (void)analogcontrol_select_sensor1_amplifier();
-        sensorus_current_type = 0;
-        break;
-    case 2:
-        select_channel(2);
-        sensorus_current_type = resistor_sensor2.type;
-        (void)analogcontrol_select_sensor2_amplifier();
-        break;
-    case 3:
-        select_channel(3);
-        sensorus_current_type = resistor_sensor3.type;
-        (void)analogcontrol_select_sensor3_amplifier();
-        break;
-    case 4:
-        select_channel(4);
-        sensorus_current_type = resistor_sensor2.type;
-        break;
-    case 9:
-        if (sensorus_current_channel == 2)
-            sensorus_current_type = resistor_sensor2.type;
-        else if (sensorus_current_channel == 3)
-            sensorus_current_type = resistor_sensor3.type;
-        break;
-    default:
-        select_channel(channel_code);
-        break;
-    }
+    SensorUS_SelectChannelSensor(channel_code);
 
     const bool socket_empty = (sensorus_current_channel == 2 && sensor2_active == 0) ||
                               (sensorus_current_channel == 3 && sensor3_active == 0);
@@ -486,6 +458,40 @@ void SensorUS_SetupFreeRMS(int32_t channel_code)
         draw_hatch_info_line();
     }
     GuiLib_RefreshScreen();
+}
+
+void SensorUS_SelectChannelSensor(int32_t channel_code)
+{
+    switch (channel_code) {
+    case 1:
+        select_channel(1);
+        (void)analogcontrol_select_sensor1_amplifier();
+        sensorus_current_type = 0;
+        break;
+    case 2:
+        select_channel(2);
+        sensorus_current_type = resistor_sensor2.type;
+        (void)analogcontrol_select_sensor2_amplifier();
+        break;
+    case 3:
+        select_channel(3);
+        sensorus_current_type = resistor_sensor3.type;
+        (void)analogcontrol_select_sensor3_amplifier();
+        break;
+    case 4:
+        select_channel(4);
+        sensorus_current_type = resistor_sensor2.type;
+        break;
+    case 9:
+        if (sensorus_current_channel == 2)
+            sensorus_current_type = resistor_sensor2.type;
+        else if (sensorus_current_channel == 3)
+            sensorus_current_type = resistor_sensor3.type;
+        break;
+    default:
+        select_channel(channel_code);
+        break;
+    }
 }
 
 void SensorUS_SetupVarMixer(int32_t channel_code)

@@ -52,6 +52,9 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu);
 // The free-running read-out mode; 1, 2, 3 select that channel, 4 the
 // converter's channel 4 with socket 2's sensor, 9 keeps the channel.
 void SensorUS_SetupFreeRMS(int32_t channel_code);
+// The channel of a channel code (as above) and its sensor type, with the
+// input amplifier of the socket.
+void SensorUS_SelectChannelSensor(int32_t channel_code);
 // The variable mixer mode.
 void SensorUS_SetupVarMixer(int32_t channel_code);
 // The factory functional test of socket 2.

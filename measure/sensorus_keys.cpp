@@ -2,8 +2,9 @@
 // and the channel key of its function-key bar.
 //
 // Measure freezes and releases the free-running read-out when the static
-// time in force is 0 (a static time asks for a static recording, which is
-// not part of this program); Save and Enter store what is frozen.
+// time in force is 0, and starts a static record otherwise; on the timed
+// screen it starts the recording.  Save and Enter store what is frozen or
+// recorded.
 #include "measure/sensorus_keys.h"
 #include "measure/sensorus.h"
 
@@ -28,6 +29,7 @@
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
 #include "gui/screen_table.h"
+#include "measure/sensorus_timed.h"
 #include "route/nodetree.h"
 #include "route/surveystate.h"
 
@@ -112,12 +114,22 @@ void SensorUS_HandleBtnEnter()
     if (hasDeviceVariant(DeviceVariant::LubricationInstrument))
         return;
     if (survey_active || briselsurvey > 0) {
-        // The recordings a survey or a hatch-test step starts here are not
-        // part of this program; a result ready is saved.
-        if ((nav.smenu == DynamiqueSMenu || nav.smenu == StatiqueSMenu) && sensorus_measure_ready == 1) {
-            sensorus_measure_ready = 0;
-            key_lock = 1;
-            save();
+        if (nav.smenu == DynamiqueSMenu) {
+            if (sensorus_measure_ready == 0) {
+                if (GuiVar_SensorUS_RecordTime != 0 && sensorus_underrange == 0)
+                    SensorUS_StartTimedRecording();
+            } else {
+                sensorus_measure_ready = 0;
+                key_lock = 1;
+                save();
+            }
+        } else if (nav.smenu == StatiqueSMenu) {
+            if (sensorus_measure_ready == 0) {
+                SensorUS_StartStaticRecord();
+            } else {
+                sensorus_measure_ready = 0;
+                save();
+            }
         }
         return;
     }
@@ -172,7 +184,8 @@ void DynamicUS_HandleBtnMeasureDown()
         return;
     if (back_to_lube())
         return;
-    // The timed recording is not part of this program.
+    if (GuiVar_SensorUS_RecordTime != 0)
+        (void)USStartRecording(-1, 0, 1);
 }
 
 void SensorUS_HandleBtnMeasureDown()
@@ -184,7 +197,9 @@ void SensorUS_HandleBtnMeasureDown()
     sensorus_result_too_low = 0;
     const bool hatch = SensorUS_IsHatchTestMode();
     if (!hatch && static_time(true) != 0) {
-        // The static recording is not part of this program.
+        // The coded amplification records only for the accelerometers.
+        if (sensorus_standard_amp_mode == 1 || accelerometer())
+            StatiqueStartRecord(-1, 1);
         return;
     }
     if (sensorus_hold == 0 && !hatch) {

@@ -1,12 +1,19 @@
 // sensorus_screen.cpp: the records of the measurement screens.
 #include "measure/sensorus_screen.h"
 
+#include "measure/sensor_models.h"
+
+#include "core/userparams.h"
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
+#include "gui/volume.h"
+#include "hatch/briselstate.h"
+#include "measure/channels.h"
 #include "measure/sensorus.h"
 #include "measure/sensorus_keys.h"
 #include "measure/sensorus_mixer.h"
+#include "measure/sensorus_timed.h"
 
 #include <cstdio>
 
@@ -120,7 +127,7 @@ void leave()
         SensorUS_ExitMenu();
 }
 
-// The timed modes and the spectrum come with those screens.
+// The spectrum comes with its screen.
 void back()
 {
     printf("%s: back to sensor US menu on channel %d, smenu %d\n", "BackToOldMenu", sensorus_current_channel,
@@ -135,6 +142,14 @@ void back()
         nav.menu = static_cast<MenuId>(nav.old_menu);
         SensorUS_SetupVarMixer(9);
         break;
+    case DynamiqueSMenu: case QvkDynamiqueSMenu:
+        nav.menu = static_cast<MenuId>(nav.old_menu);
+        SensorUS_SetupTimedRMS(9);
+        break;
+    case QvkPseudoDynamiqueSMenu:
+        nav.menu = static_cast<MenuId>(nav.old_menu);
+        SensorUS_SetupTimedPseudoRMS(9);
+        break;
     default:
         BackToMeasurementScreenMenu(MENU_TYPE_SIGNAL);
         break;
@@ -147,6 +162,58 @@ void accel_back()
     nav.menu = static_cast<MenuId>(nav.old_menu);
     nav.smenu = nav.old_smenu;
     BackToMeasurementScreenMenu(MENU_TYPE_ACCEL_SIGNAL);
+}
+
+// The signal-mode menu's entries over the screen: the free-running
+// read-out, the timed measurement and the variable mixer (which the
+// first-generation parabolic dish on socket 2 refuses: the menu again).
+constexpr int32_t VAR_MIXER_START_HZ = 38400;
+
+void open_mode(int64_t entry)
+{
+    SetDefaultVolume();
+    switch (static_cast<int32_t>(entry)) {
+    case Icon_Menu_Static:
+        SensorUS_SetupFreeRMS(9);
+        break;
+    case Icon_Menu_Dynamic:
+        SensorUS_SetupTimedRMS(9);
+        break;
+    case Icon_Menu_Var_Mixer:
+        if (sensorus_current_channel == 2 && resistor_sensor2.type == SensorTypeId::Orvask5) {
+            IconMenu_CreateMenu(MENU_TYPE_SIGNAL, Icon_Menu_Var_Mixer, user_menu_style);
+            break;
+        }
+        SetVar_Mixer_value(VAR_MIXER_START_HZ);
+        SensorUS_SetupVarMixer(9);
+        break;
+    default:
+        break;
+    }
+}
+
+// The results of a recording (menu 56).
+void results_enter()
+{
+    if (briselsurvey >= 1) {
+        sensorus_measure_ready = 0;
+        BackToOldMenu();
+        SensorUS_HandleBtnMeasureDown();
+        return;
+    }
+    SensorUS_HandleBtnEnter();
+}
+
+void results_save()
+{
+    printf("pass here 8 ");
+    SensorUS_HandleBtnEnter();
+}
+
+void results_f1()
+{
+    sensorus_measure_ready = 0;
+    BackToOldMenu();
 }
 
 constexpr uint32_t MEASUREMENT_FLAGS =
@@ -171,6 +238,14 @@ extern const ScreenRecord sensorus_screen = {
     .leave = leave,
     .back = back,
     .navigate = NavigateMenu_MainMenu,
+    .open = open_mode,
+};
+
+extern const ScreenRecord sensorpeakcres_screen = {
+    .menu = SensorPeakCresMenu,
+    .name = "SensorPeakCresMenu",
+    .flags = ScreenQuietLeave,
+    .keys = {.enter = results_enter, .save = results_save, .f1 = results_f1, .f3 = SensorUS_HandleBtnEnter},
 };
 
 extern const ScreenRecord sensoraccel_screen = {
@@ -198,4 +273,5 @@ void SensorUS_ResetScreen()
     sensorus_result_too_low = 0;
     sensorus_hatch_level = 0.0;
     sensorus_mixer = 0;
+    SensorUS_ResetTimed();
 }

@@ -12,6 +12,8 @@
 
 extern const ScreenRecord sensorus_screen;
 extern const ScreenRecord sensoraccel_screen;
+// The results of a timed recording or static record (menu 56).
+extern const ScreenRecord sensorpeakcres_screen;
 
 // The screen's state back to power-on: the internal sensor, no hold, no
 // result pending, the mixer off.  The standard amplification is a user

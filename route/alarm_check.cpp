@@ -332,7 +332,7 @@ int CheckTriggeredAlarmForNodeID(int64_t node_id, float rms, float peak, float c
 {
     abs_alert_slot = abs_warning_slot = abs_danger_slot = rel_warning_slot = NOT_SET;
     current_meas.alarm_flag = 0;
-    current_meas.spare = 0;
+    current_meas.safe_alarm_triggered = 0;
     *level = AlarmNone;
 
     uint32_t cls = 0;
@@ -366,7 +366,7 @@ int CheckTriggeredAlarmForNodeID(int64_t node_id, float rms, float peak, float c
         float q_rms = cls == 0xB00 && header.triggerOn == AlarmQuantityDry ? peak : rms;
         if (CheckSafeAlarm(path, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest, realpeak,
                            speed, size, level, detail, title) == 1) {
-            current_meas.spare = 1;
+            current_meas.safe_alarm_triggered = 1;
             return 1;
         }
         if (CheckAbsAlarm(path, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest, realpeak,

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 struct BoardWindow {
@@ -62,4 +63,11 @@ void board_spin(uint64_t rounds)
 }
 time_t board_time() { return ::time(nullptr); }
 std::string board_path(const char* path) { return path; }
+int64_t board_free_bytes(const char* path)
+{
+    struct statvfs vfs{};
+    if (statvfs(path, &vfs) != 0)
+        return -1;
+    return static_cast<int64_t>(vfs.f_bsize) * static_cast<int64_t>(vfs.f_bavail);
+}
 int board_system(const char* command) { return ::system(command); }

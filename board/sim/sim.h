@@ -76,6 +76,7 @@ const std::string& sim_root();
 void sim_set_virtual_time(bool on);
 bool sim_virtual_time();
 void sim_set_time_limit_s(double seconds);       // SIGINT at the limit; 0 = none
+void sim_set_home_free_bytes(int64_t bytes);     // the free space of "/home"; -1 the host's
 void sim_set_journal_file(const std::string& path);
 void sim_set_terminal(bool on);                  // keys from the terminal
 bool sim_terminal();

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +48,7 @@ bool terminal_keys = false;
 std::vector<std::string> fail_open_paths;
 std::map<std::pair<std::string, long>, int> fail_ioctl;
 std::vector<std::string> short_read_paths;
+int64_t home_free_bytes = -1;   // the free space of "/home" as set; -1 the host's
 
 std::vector<std::string> journal_lines;
 FILE* journal_fp = nullptr;
@@ -123,6 +125,7 @@ void sim_reset()
     fail_open_paths.clear();
     fail_ioctl.clear();
     short_read_paths.clear();
+    home_free_bytes = -1;
     journal_lines.clear();
     sim_timed_reset();
     sim_shell_reset();
@@ -252,6 +255,18 @@ std::string board_path(const char* path)
     if (path && path[0] == '/' && !root_dir.empty())
         return root_dir + path;
     return path ? path : "";
+}
+
+void sim_set_home_free_bytes(int64_t bytes) { home_free_bytes = bytes; }
+
+int64_t board_free_bytes(const char* path)
+{
+    if (home_free_bytes >= 0 && path && strncmp(path, "/home", 5) == 0 && (path[5] == '\0' || path[5] == '/'))
+        return home_free_bytes;
+    struct statvfs vfs{};
+    if (statvfs(board_path(path).c_str(), &vfs) != 0)
+        return -1;
+    return static_cast<int64_t>(vfs.f_bsize) * static_cast<int64_t>(vfs.f_bavail);
 }
 
 int board_open(const char* path, int flags, mode_t mode)

@@ -190,6 +190,13 @@ bool sim_setting(const std::string& key, const std::string& value)
         fclose(fp);
         return true;
     }
+    if (key == "home_free_bytes") {
+        long bytes;
+        if (!parse_number(a, &bytes) || bytes < 0)
+            return false;
+        sim_set_home_free_bytes(bytes);
+        return true;
+    }
     if (key == "time_limit") {
         double s;
         if (!parse_seconds(a, &s))

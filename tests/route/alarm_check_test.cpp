@@ -249,12 +249,12 @@ TEST_F(AlarmCheckTest, SafeZoneHonoursItsLimitFlags)
         add_header(db, node, "Zone", AlarmQuantityRms, "0x020A", node);
         add_safe(db, node, c.lower, c.upper, c.has_lower, c.has_upper);
         current_meas.alarm_flag = 1;
-        current_meas.spare = 1;
+        current_meas.safe_alarm_triggered = 1;
         Outcome o = check(node, c.rms);
         EXPECT_EQ(o.level, c.level);
         EXPECT_EQ(o.result, c.detail ? 1 : 0);
         EXPECT_EQ(current_meas.alarm_flag, 0);
-        EXPECT_EQ(current_meas.spare, c.detail ? 1 : 0);
+        EXPECT_EQ(current_meas.safe_alarm_triggered, c.detail ? 1 : 0);
         if (c.detail) {
             EXPECT_EQ(o.detail, c.detail);
             EXPECT_EQ(o.title, "Out of safe zone range");

@@ -1,6 +1,6 @@
 // A menu line whose screen is not part of the program yet leaves the menu
 // on show, and the keys stay with it: the whole program on the simulated
-// board, the signal menu over the ultrasound screen.
+// board, the main menu over the ultrasound screen.
 #include "support/golden.h"
 #include "support/instrument_run.h"
 
@@ -17,10 +17,11 @@ TEST(MenuLine, ALineWithoutItsScreenKeepsTheMenuAndItsKeys)
     InstrumentRun run;
     run.root = test_root("menu-line");
     const std::string mirror = run.root + "/mirror.bin";
-    // F2 opens the signal menu on its first line, Down makes the variable
-    // mixer's line active, Enter on it, then Up.
-    run.scenario = "lcd_mirror_file " + mirror + "\nsignal 1 dbuv 40 39000\n" + key_stroke(1.0, "F2") +
-                   key_stroke(2.0, "DOWN") + key_stroke(2.5, "ENTER") + key_stroke(3.0, "UP");
+    // Enter opens the main menu on its first line, Down twice makes the
+    // system information's line active, Enter on it, then Up.
+    run.scenario = "lcd_mirror_file " + mirror + "\nsignal 1 dbuv 40 39000\n" + key_stroke(1.0, "ENTER") +
+                   key_stroke(1.5, "DOWN") + key_stroke(2.0, "DOWN") + key_stroke(2.5, "ENTER") +
+                   key_stroke(3.0, "UP");
     run.until_s = 4.0;
     run_instrument(run);
     EXPECT_EQ(run.status, 0);
@@ -33,11 +34,11 @@ TEST(MenuLine, ALineWithoutItsScreenKeepsTheMenuAndItsKeys)
             EXPECT_EQ(line.find("digital gain"), std::string::npos) << line;
         }
     }
-    // The last picture before the farewell is the menu as it opened, its
-    // first line active again.
+    // The last picture before the farewell is the menu with its settings
+    // line active.
     std::vector<std::array<uint8_t, 1024>> pictures = mirror_pictures(mirror);
     ASSERT_GE(pictures.size(), 4u);
-    EXPECT_EQ(golden_compare("signal_menu_first_line", pictures[pictures.size() - 2]), "");
+    EXPECT_EQ(golden_compare("main_menu_settings_line", pictures[pictures.size() - 2]), "");
 }
 
 }  // namespace
