@@ -1,6 +1,9 @@
 // sensorus_timed.cpp: the timed measurement and the static record of the
 // ultrasound screen, and its results screen.
 #include "measure/sensorus_timed.h"
+
+#include "measure/extdetect.h"
+#include "measure/extredirect.h"
 #include "measure/sensorus.h"
 
 #include "core/deviceblock.h"
@@ -85,8 +88,7 @@ void show_message(GuiTextRef text)
 {
     GuiLib_FillArea(0, MESSAGE_Y1, 127, MESSAGE_Y2, 0);
     put_centred(MESSAGE_BASELINE, MESSAGE_FONT, GuiLib_StructureText(text));
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 // The gain of the amplification, plus-30 sensors 30 dB up.
@@ -166,8 +168,7 @@ void present_timed_screen()
 {
     GuiLib_PresentStructure(GuiStruct_SensorUsTimedScreen, -1, 1);
     FunctionMenu_ShowIcons(FKEYS_RECORDING);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 // The real peak and crest factor, from the largest mean-removed sample of
@@ -247,8 +248,7 @@ LevelReadout SensorUS_CrestFactor(LevelReadout real_peak, LevelReadout level)
 void SensorUS_TimedRMSProgress(int percent)
 {
     GuiVar_SensorUS_Progress = static_cast<uint16_t>(percent < 0 ? 0 : percent);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void SensorUS_SetupTimedRMS(int32_t channel_code)
@@ -265,6 +265,7 @@ void SensorUS_SetupTimedRMS(int32_t channel_code)
                               (sensorus_current_channel == 3 && sensor3_active == 0);
     if (socket_empty && hasDeviceVariant(DeviceVariant::NoInternalSensor)) {
         printf("%s: no unctra5 connected! \n", __func__);
+        ExternalDetection_RedirectMenuChannel(sensorus_current_channel);
         return;
     }
 
@@ -313,6 +314,7 @@ void SensorUS_SetupTimedRMS(int32_t channel_code)
     const bool lube_point = t == SENSOR_TYPE_UNCTOR5 && SensorUS_IsLubricationSurveyPoint();
     GuiLib_PresentStructure(lube_point ? GuiStruct_SensorUsScreen : GuiStruct_SensorUsTimedScreen, -1, 1);
     FunctionMenu_ShowIcons(lube_point ? FKEYS_READOUT : FKEYS_RECORDING);
+    sensorus_channel_bar = ExternalDetection_DrawChannelBar(sensorus_current_channel, -1);
     sensorus_peak_reset_count = 5;
     clear_results();
 
@@ -334,8 +336,8 @@ void SensorUS_SetupTimedRMS(int32_t channel_code)
     if (!triggered && !lube_point)
         put_centred(44, HINT_FONT, hint);
     (void)start_event(EVENT_READOUT, READOUT_PERIOD_MS, 0, SensorUS_ReadOut);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    ExternalDetection_Start();
+    GuiLib_RefreshScreen();
 }
 
 void SensorUS_SetupTimedPseudoRMS(int32_t channel_code)
@@ -367,6 +369,7 @@ void SensorUS_SetupTimedPseudoRMS(int32_t channel_code)
     GuiLib_PresentStructure(GuiStruct_SensorUsTimedScreen, -1, 1);
     SensorUS_TimedRMSProgress(0);
     FunctionMenu_ShowIcons(FKEYS_RECORDING);
+    sensorus_channel_bar = ExternalDetection_DrawChannelBar(sensorus_current_channel, -1);
     sensorus_peak_reset_count = 5;
     clear_results();
 
@@ -375,8 +378,8 @@ void SensorUS_SetupTimedPseudoRMS(int32_t channel_code)
     char hint[HINT_CHARS + 1] = "";
     put_centred(6, TITLE_FONT, "Test");
     put_centred(44, HINT_FONT, choose_hint(hint, sizeof hint));
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    ExternalDetection_Start();
+    GuiLib_RefreshScreen();
     (void)start_event(EVENT_READOUT, READOUT_PERIOD_MS, 0, SensorUS_ReadOut);
 }
 
@@ -426,8 +429,7 @@ void SensorUS_TimedRMSFinished()
     show_message(GuiText_MeasureRetrieving);
     timed_measurement_done = 1;
     GuiLib_MarkAreaDirty(80, 20, 127, 60);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 int USStartRecording(int callingMenu, int fixedName, int showPrompt)
@@ -509,8 +511,7 @@ void SensorUS_StartTriggeredRecording()
     present_timed_screen();
     show_message(message);
     sensorus_measure_ready = 1;
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void StatiqueStartRecord(int callingMenu, int showResults)
@@ -518,8 +519,7 @@ void StatiqueStartRecord(int callingMenu, int showResults)
     nav.fcalling_menu = callingMenu;
     GuiVar_SensorUS_Progress = 0;
     GuiLib_PresentStructure(GuiStruct_SensorUsStaticRecording, -1, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     const int32_t t = SensorUS_GetStaticMeasureTime();
     printf("%s:time_statique: %d\n", __func__, t);
     uint32_t n = 0;
@@ -615,8 +615,7 @@ void SensorUS_ReadOutInterval()
         sensorus_peak_reset_count = 5;
     }
     GuiLib_MarkAreaDirty(80, 20, 127, 60);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 int SensorUS_StartTriggerTest()
