@@ -8,6 +8,7 @@
 #include "gui/FunctionMenu.h"
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
+#include "gui/lowbattery.h"
 #include "gui/navigation.h"
 #include "gui/screen.h"
 
@@ -54,6 +55,13 @@ void Popup_Stored() { show_popup(88, 1000, Timers::Saved, Draw::Now, Popup_Close
 void Popup_AnswerNo() { show_popup(89, 1000, Timers::Kept, Draw::Now, Popup_Close); }
 void Popup_NoRoute() { show_popup(86, 1000, Timers::Saved, Draw::Now, Popup_Close); }
 void Popup_BatteryLow() { show_popup(81, 2000, Timers::Saved, Draw::Now, Popup_Close); }
+void Popup_BatteryEmpty()
+{
+    GuiLib_PresentStructure(80, 0, 1);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+    start_event(EVENT_BATTERY_EMPTY, 3000, 0, shutdown_system);
+}
 void Popup_ConfirmShutdown() { show_popup(102, 3000, Timers::Saved, Draw::Now, Popup_Close); }
 
 void Popup_ShowWithTimersSaved(uint16_t structure, uint32_t ms, EventCallback close)

@@ -7,6 +7,7 @@
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
+#include "gui/lowbattery.h"
 #include "gui/notices.h"
 #include "gui/powerdown.h"
 #include "gui/timedate.h"
@@ -94,13 +95,6 @@ constexpr ScreenRecord system_info(MenuId menu, const char* name, uint32_t flags
     return r;
 }
 
-constexpr ScreenRecord low_battery()
-{
-    ScreenRecord r = named(LowBatteryMenu, "LowBatteryMenu", ScreenKeepsReturn);
-    r.keys.f1 = r.keys.f2 = r.keys.f3 = BackToOldMenu;
-    return r;
-}
-
 // The survey and the battery learning screen act on their function-key
 // bars.
 constexpr ScreenRecord bar_keys(MenuId menu, const char* name, uint32_t flags)
@@ -134,7 +128,6 @@ constexpr ScreenRecord system_info_screen = system_info(SystemInfoScreen, "Syste
 constexpr ScreenRecord connection_status_screen = named(ConnectionStatusMenu, "ConnectionStatusMenu");
 constexpr ScreenRecord int_temp_options_screen = named(IntTempOptionsMenu, "IntTempOptionsMenu", ScreenUpListed);
 constexpr ScreenRecord raw_battery_screen = named(RawBatteryMenu, "RawBatteryMenu");
-constexpr ScreenRecord low_battery_screen = low_battery();
 constexpr ScreenRecord jump_tree_screen = named(JumpTreeMenu, "JumpTreeMenu");
 constexpr ScreenRecord survey_screen = bar_keys(SurveyMenu, "SurveyMenu", LISTED | ScreenQuietLeave);
 constexpr ScreenRecord survey_list_screen = survey_list();
@@ -206,6 +199,7 @@ void Screens_Reset()
     IconMenu_Reset();
     FunctionMenu_Reset();
     AutoPowerDown_Reset();
+    LowBattery_Reset();
     SensorUS_ResetScreen();
     UserList_Reset();
     NarrativeList_Reset();
