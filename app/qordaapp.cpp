@@ -1,5 +1,6 @@
 // qordaapp.cpp: start-up, hand-over to the main loop, shutdown.
 #include "app/qordaapp.h"
+#include "app/tcpserver.h"
 #include "app/usbcheck.h"
 
 #include "board/board.h"
@@ -580,8 +581,10 @@ int qordaapp_main(int argc, char** argv)
     setup_networking();
     (void)createInfoFile();
     start_event(EVENT_STATUS_LINE, STATUSBAR_PERIOD_MS, 0, StatusBar_UpdateEvent);
+    tcp_server_start();
 
     uint32_t code = open_gui();
+    tcp_server_end();
     shutdown_system_frame(code);
     fflush(stdout);
     return 0;

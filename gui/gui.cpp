@@ -31,6 +31,7 @@
 uint32_t exit_reason = 0;
 int32_t exit_confirm = 0;
 uint32_t key_lock = 0;
+void (*gui_loop_service)() = nullptr;
 uint32_t key_enable_mask = 0;
 uint32_t connection_bits = 0;
 
@@ -217,6 +218,8 @@ uint32_t open_gui()
     escape_request = 0;
 
     while (exit_flag == 0) {
+        if (gui_loop_service != nullptr)
+            gui_loop_service();
         report_signals();
         poll_events();
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <netinet/in.h>
 #include <unistd.h>
 
 struct BoardWindow {
@@ -63,3 +64,4 @@ void board_spin(uint64_t rounds)
 time_t board_time() { return ::time(nullptr); }
 std::string board_path(const char* path) { return path; }
 int board_system(const char* command) { return ::system(command); }
+BoardServerAddress board_server_address() { return {INADDR_ANY, 3499}; }
