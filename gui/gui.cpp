@@ -2,6 +2,8 @@
 // shutdown request.
 #include "gui/gui.h"
 
+#include "gui/brisel_switch.h"
+
 #include "board/board.h"
 #include "core/event.h"
 #include "core/process.h"
@@ -78,7 +80,7 @@ void handle_on_key(bool leave_screen)
     }
     if (leave_screen)
         ExitCurrentMenu();
-    IconMenu_CreateMenu(MENU_TYPE_ON_KEY, Icon_Menu_MeasMode, user_menu_style);
+    IconMenu_CreateMenu(MENU_TYPE_ON_KEY, hatch_mode_on() ? Icon_Menu_Brisel : Icon_Menu_MeasMode, user_menu_style);
 }
 
 // Codes 1 to 10 to the dispatcher of their key; false for another code.

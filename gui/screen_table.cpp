@@ -6,6 +6,7 @@
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
+#include "gui/brisel_switch.h"
 #include "gui/infoscreen.h"
 #include "gui/lowbattery.h"
 #include "gui/notices.h"
@@ -13,6 +14,7 @@
 #include "gui/timedate.h"
 #include "hatch/briselstate.h"
 #include "measure/channels.h"
+#include "measure/extdetect.h"
 #include "measure/sensorus.h"
 #include "measure/sensorus_keys.h"
 #include "measure/sensorus_mixer.h"
@@ -200,6 +202,7 @@ void Screens_Reset()
     FunctionMenu_Reset();
     AutoPowerDown_Reset();
     LowBattery_Reset();
+    HatchSwitch_Reset();
     SensorUS_ResetScreen();
     UserList_Reset();
     NarrativeList_Reset();
@@ -208,6 +211,22 @@ void Screens_Reset()
 }
 
 void (*gui_first_screen)() = UserList_Logon;
+
+// Back to measuring: the ultrasound screen of socket 2 with its sensor
+// there (of the internal sensor without), in its free-running read-out.
+// The redirect by the kind of the socket's sensor comes with the external
+// sensors' screens.
+extern const HatchSwitchWork hatch_switch_work = {
+    .mode = &Brisel_mode_var,
+    .step = &briselsurvey,
+    .measure_socket2 =
+        [] {
+            SensorUS_CreateMenu(sensor2_active ? 2 : 1, 0);
+            SensorUS_SetupFreeRMS(9);
+        },
+    .stop_detection = ExternalDetection_Stop,
+    .start_detection = ExternalDetection_Start,
+};
 
 extern const FunctionKeyWork function_key_work = {
     .survey = [] { return survey_active == 1; },
