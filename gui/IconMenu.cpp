@@ -323,6 +323,8 @@ bool IconMenu_HandleBtnEnter_Icon()
     case Icon_Menu_Time:
         TimeDate_CreateMenu();
         break;
+    case Icon_Menu_Factory:
+        return Screen_Open(FactoryMenu, 0);
     case Icon_Menu_message:
         return Screen_Open(NarrativeListMenu, 0);
     case Icon_Menu_nodetree:
@@ -374,6 +376,8 @@ Line settings_line(int16_t line)
     case 2:
         TimeDate_CreateMenu();
         return Line::Acted;
+    case 6:
+        return acted_if(Screen_Open(FactoryMenu, 0));
     default:
         return within(line, 7);
     }

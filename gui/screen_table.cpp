@@ -7,6 +7,7 @@
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/brisel_switch.h"
+#include "gui/factorymenu.h"
 #include "gui/infoscreen.h"
 #include "gui/lowbattery.h"
 #include "gui/notices.h"
@@ -122,7 +123,6 @@ constexpr ScreenRecord survey_list()
 }
 
 constexpr ScreenRecord lcd_screen = named(LcdMenu, "LcdMenu", LISTED);
-constexpr ScreenRecord factory_screen = named(FactoryMenu, "FactoryMenu");
 constexpr ScreenRecord system_info1_screen = system_info(SystemInfo1Screen, "SystemInfo1Screen", LISTED);
 constexpr ScreenRecord system_info2_screen = system_info(SystemInfo2Screen, "SystemInfo2Screen", LISTED);
 constexpr ScreenRecord system_info3_screen = system_info(SystemInfo3Screen, "SystemInfo3Screen", LISTED);
