@@ -700,6 +700,18 @@ void IconMenu_HandleBtnEnter()
 
 void Exit_icon_menu()
 {
+    // In the hatch test mode the mode's main and ON-key menus stay; its
+    // leak and survey menus go back to the screen underneath, the settings
+    // to the mode's main menu.
+    if (hatch_mode_on()) {
+        if (iconmenu_type == MENU_TYPE_HATCH_LEAK || iconmenu_type == MENU_TYPE_HATCH_SURVEY) {
+            nav.smenu = nav.preview_smenu;
+            back_to_screen_underneath();
+        } else if (iconmenu_type == MENU_TYPE_SETTINGS) {
+            CreateMainMenu(Icon_Menu_setting2);
+        }
+        return;
+    }
     if (hasDeviceVariant(DeviceVariant::LubricationInstrument)) {
         CreateMainMenu(Icon_Menu_survey);
         return;

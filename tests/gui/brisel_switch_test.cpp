@@ -141,6 +141,29 @@ TEST_F(HatchSwitch, Icon60WithTheModeOnShowsTheHatchMainMenuAgain)
     EXPECT_STREQ(activeDbPath, BRISEL_DB_PATH);
 }
 
+// F1 in the mode: the main menu stays, the settings go back to it.
+TEST_F(HatchSwitch, F1InTheModeKeepsTheMainMenu)
+{
+    user_menu_style = 1;
+    Screen_ShowStartScreen();
+    (void)printed([] { Switch_Mode_Brisel(1); });
+    ASSERT_EQ(iconmenu_type, MENU_TYPE_MAIN);
+    // The mode's icons 43, 59, 81, 80; cursor 60 is none of them.
+    EXPECT_EQ(IconMenu_SelectedEntry(), Icon_Menu_setting2);
+    (void)printed(Exit_icon_menu);
+    EXPECT_EQ(iconmenu_type, MENU_TYPE_MAIN);
+    EXPECT_EQ(nav.smenu, IconSMenu);
+    CreateSettingsMenu(Icon_Menu_Return);
+    (void)printed(Exit_icon_menu);
+    EXPECT_EQ(iconmenu_type, MENU_TYPE_MAIN);
+    EXPECT_EQ(IconMenu_SelectedEntry(), Icon_Menu_setting2);
+    (void)printed([] { Switch_Mode_Brisel(0); });
+    CreateMainMenu(Icon_Menu_setting2);
+    (void)printed(Exit_icon_menu);
+    EXPECT_EQ(nav.menu, SensorUSMenu);   // outside the mode: back to the screen underneath
+    EXPECT_NE(nav.smenu, IconSMenu);
+}
+
 // The ON key of a hatch-test instrument opens its menu on icon 60 in the
 // mode; Enter there switches, icon 84 switches back.
 TEST_F(HatchSwitch, OnKeyMenuEntersAndLeavesTheMode)
