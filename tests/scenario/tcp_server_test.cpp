@@ -59,6 +59,14 @@ TEST(TcpServerRun, ClientGreetsThenTheBatteryEnds)
     EXPECT_EQ(reply, "hello");
     EXPECT_TRUE(has(run.out, "server is enable\n")) << run.out;
     EXPECT_TRUE(has(run.out, "get command 3 (HELLO)\n")) << run.out;
+    // The client that closed is reported by the name it came with:
+    // "client#" and its descriptor, two digits at least.
+    const std::string connected = "connected client client#";
+    const size_t at = run.out.find(connected);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const std::string name = run.out.substr(at + 17, run.out.find('\n', at) - at - 17);
+    EXPECT_GE(name.size(), 9u) << name;
+    EXPECT_TRUE(has(run.out, "disconnecting client " + name + "\n")) << run.out;
     EXPECT_TRUE(has(run.out, "Battery voltage too low 4.590000, shuting down system.\n")) << run.out;
     EXPECT_TRUE(has(run.out, "end_qordasocket\n"));
     EXPECT_TRUE(has(run.out, "qordaapp: poweroff 3 command (rc=0) before exiting.\n")) << run.out;
