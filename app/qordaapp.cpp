@@ -1,5 +1,7 @@
 // qordaapp.cpp: start-up, hand-over to the main loop, shutdown.
 #include "app/qordaapp.h"
+#include "app/tcpserver.h"
+#include "app/usbcheck.h"
 
 #include "board/board.h"
 #include "core/calibration.h"
@@ -14,6 +16,8 @@
 #include "core/rtc.h"
 #include "core/sensorparams.h"
 #include "core/userparams.h"
+#include "core/usbshare.h"
+#include "core/errorlog.h"
 #include "core/localtime.h"
 #include "db/database.h"
 #include "db/db_seam.h"
@@ -103,8 +107,8 @@ void shutdown_system_frame(uint32_t code);
 void signal_int_handler(int) { exit_flag = 1; count_signal(ProcessSignal::Int); }
 void signal_quit_handler(int) { exit_flag = 1; count_signal(ProcessSignal::Quit); }
 void signal_fpe_handler(int) { count_signal(ProcessSignal::Fpe); }
-void signal_usr1_handler(int) { storage_sharing_flag = 1; }
-void signal_usr2_handler(int) { storage_sharing_flag = 0; }
+void signal_usr1_handler(int) { set_usb_alone(1); }
+void signal_usr2_handler(int) { set_usb_alone(0); }
 void signal_watchdog_handler(int) { count_signal(ProcessSignal::Watchdog); }
 
 void install_signal_handlers()
@@ -344,6 +348,7 @@ void openDatabase()
     db_neighbours.calibration_date = instrument_calibration_date;
     db_neighbours.calibration_due_date = instrument_calibration_due_date;
     db_neighbours.time_stamp_text = clock_time_stamp;
+    db_neighbours.log_error = LogError_StoreMessage;
     const bool tank_test = hasDeviceVariant(DeviceVariant::TankTest);
     db_set_active_path(tank_test ? TANKTEST_DB_PATH : ROUTE_DB_PATH);
     if (dbAccessMode == 0)
@@ -574,6 +579,8 @@ int qordaapp_main(int argc, char** argv)
     if (check_calibration_integrity() != 0 || load_calibration_parameters(1) != 0)
         load_factory_calibration();
 
+    dbAccessMode = 0;
+    start_event(EVENT_USB_CHECK, USB_CHECK_PERIOD_MS, 0, usb_check_statut);
     invalid_database = 0;
     openDatabase();
 
@@ -584,8 +591,10 @@ int qordaapp_main(int argc, char** argv)
     setup_networking();
     (void)createInfoFile();
     start_event(EVENT_STATUS_LINE, STATUSBAR_PERIOD_MS, 0, StatusBar_UpdateEvent);
+    tcp_server_start();
 
     uint32_t code = open_gui();
+    tcp_server_end();
     shutdown_system_frame(code);
     fflush(stdout);
     return 0;

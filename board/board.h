@@ -55,6 +55,15 @@ std::string board_path(const char* path);
 // when it cannot be told.
 int64_t board_free_bytes(const char* path);
 
+// ---- Network -------------------------------------------------------------
+// Where the TCP command server listens (host byte order): on the instrument
+// every local address and port 3499.
+struct BoardServerAddress {
+    uint32_t address;
+    uint16_t port;
+};
+BoardServerAddress board_server_address();
+
 // ---- Shell ---------------------------------------------------------------
 // Runs a command line as the system shell would and returns its status
 // as system() does.

@@ -20,7 +20,6 @@ int32_t pcb_number = 0, equipment_number = 0;
 NetworkConfig network_config = {false, {0, 0, 0, 0}, {0, 0, 0, 0}};
 int network_status = 0;
 
-std::atomic<int> storage_sharing_flag{1};
 std::atomic<int> fpe_count{0};
 
 namespace {

@@ -63,5 +63,4 @@ void removelockfile();
 enum class ProcessSignal { Int, Quit, Fpe, Watchdog };
 void count_signal(ProcessSignal sig);   // async-signal-safe
 void report_signals();
-extern std::atomic<int> storage_sharing_flag;     // SIGUSR1: 1, SIGUSR2: 0
 extern std::atomic<int> fpe_count;

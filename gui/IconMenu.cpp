@@ -1,6 +1,8 @@
 // IconMenu.cpp: the icon menus.
 #include "gui/IconMenu.h"
 
+#include "gui/brisel_switch.h"
+
 #include "gui/timedate.h"
 
 #include "core/event.h"
@@ -128,6 +130,8 @@ constexpr TextMenu leak_text_menu{GuiStruct_LeakTextMenu, GuiStruct_LeakMenuText
                                   nullptr};
 constexpr TextMenu hatch_survey_text_menu{GuiStruct_HatchSurveyTextMenu, GuiStruct_HatchSurveyMenuTexts, 4,
                                           {0, 1, 2, 3}, nullptr};
+constexpr TextMenu hatch_main_text_menu{GuiStruct_HatchMainTextMenu, GuiStruct_HatchMainMenuTexts, 4,
+                                        {0, 1, 2, 3}, nullptr};
 constexpr TextMenu on_key_text_menu{GuiStruct_OnKeyTextMenu, GuiStruct_OnKeyMenuTexts, 3, {0, 1, 2}, nullptr};
 constexpr TextMenu tank_mode_text_menu{GuiStruct_TankModeTextMenu, GuiStruct_TankModeMenuTexts, 3, {0, 1, 2},
                                        nullptr};
@@ -206,8 +210,10 @@ int16_t first_active_line(int Menu_type, int32_t cursor)
     static constexpr CursorLine on_key_lines[] = {{Icon_Menu_Brisel, 1}, {Icon_Menu_Shutdown, 2}};
     static constexpr CursorLine tank_lines[] = {{Icon_Menu_Qvk_Pseudo_Dynamic, 1},
         {Icon_Menu_Qvk_Dynamic, 2}};
+    static constexpr CursorLine hatch_main_lines[] = {{Icon_Menu_QORDA, 1}, {Icon_Menu_Start_Brisel_survey, 2},
+        {Icon_Menu_View_Brisel_survey, 3}};
     switch (Menu_type) {
-    case MENU_TYPE_MAIN: return line_in(main_lines, cursor);
+    case MENU_TYPE_MAIN: return hatch_mode_on() ? line_in(hatch_main_lines, cursor) : line_in(main_lines, cursor);
     case MENU_TYPE_SETTINGS:
         if (cursor == Icon_Menu_Factory && sensor_group_absent())
             return 5;
@@ -273,6 +279,19 @@ const char* entry_name(int32_t entry)
 
 constexpr int ICONMENU_TRACE_LEVEL = 1000;
 
+// The ON-key menu's way into the hatch test mode and back to measuring.
+void enter_hatch_mode()
+{
+    Switch_Mode_Brisel(1);
+    hatch_switch_work.stop_detection();
+}
+
+void leave_hatch_mode()
+{
+    Switch_Mode_Brisel(0);
+    hatch_switch_work.start_detection();
+}
+
 // Back to the screen underneath the menu.
 void back_to_screen_underneath()
 {
@@ -305,6 +324,12 @@ bool IconMenu_HandleBtnEnter_Icon()
     case Icon_Menu_Brisel_Back:
         back_to_screen_underneath();
         break;
+    case Icon_Menu_Brisel:
+        enter_hatch_mode();
+        break;
+    case Icon_Menu_MeasMode:
+        leave_hatch_mode();
+        break;
     case Icon_Menu_Shutdown:
         exit_confirm = 1;
         Gui_HandleBtnPowerOnDown();
@@ -312,6 +337,8 @@ bool IconMenu_HandleBtnEnter_Icon()
     case Icon_Menu_Time:
         TimeDate_CreateMenu();
         break;
+    case Icon_Menu_Factory:
+        return Screen_Open(FactoryMenu, 0);
     case Icon_Menu_message:
         return Screen_Open(NarrativeListMenu, 0);
     case Icon_Menu_nodetree:
@@ -366,14 +393,28 @@ Line settings_line(int16_t line)
     case 2:
         TimeDate_CreateMenu();
         return Line::Acted;
+    case 6:
+        return acted_if(Screen_Open(FactoryMenu, 0));
     default:
         return within(line, 7);
     }
 }
 
+// In the hatch test mode: the settings; system information, the operator
+// list and the survey list come with their screens.
+Line hatch_main_line(int16_t line)
+{
+    if (line != 0)
+        return within(line, 4);
+    CreateSettingsMenu(Icon_Menu_Return);
+    return Line::Acted;
+}
+
 // System information and the survey lists come with their screens.
 Line main_line(int16_t line)
 {
+    if (hatch_mode_on())
+        return hatch_main_line(line);
     switch (line) {
     case 0:
         set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
@@ -411,6 +452,14 @@ Line other_line(int16_t line)
     case ModeSMenu1: case QvkModeSMenu:
         return within(line, 3);
     case Brisel_Mode_SMenu:
+        if (line == 0) {
+            leave_hatch_mode();
+            return Line::Acted;
+        }
+        if (line == 1) {
+            enter_hatch_mode();
+            return Line::Acted;
+        }
         if (line != 2)
             return Line::NotBuilt;
         exit_confirm = 1;
@@ -476,7 +525,11 @@ void create_Icon_menu_content(int Menu_type)
         printf("IN: %s(Menu_type: %d)\n", __func__, Menu_type);
     switch (Menu_type) {
     case MENU_TYPE_MAIN:
-        if (nav.menu == NoSensorMenu || nav.preview_menu == NoSensorMenu)
+        if (hatch_mode_on()) {
+            *hatch_switch_work.step = 0;
+            set_layout({Icon_Menu_setting2, Icon_Menu_QORDA, Icon_Menu_Start_Brisel_survey, Icon_Menu_View_Brisel_survey},
+                {28, 68}, {28, 68}, 0);
+        } else if (nav.menu == NoSensorMenu || nav.preview_menu == NoSensorMenu)
             set_layout({Icon_Menu_Return1, Icon_Menu_setting2, Icon_Menu_QORDA}, {8, 48, 88}, {}, 16);
         else
             set_layout({Icon_Menu_Return1, Icon_Menu_setting2, Icon_Menu_QORDA,
@@ -533,9 +586,12 @@ void create_Text_menu_content(int Menu_type)
     switch (Menu_type) {
     case MENU_TYPE_MAIN:
         iconmenu_content = MainSMenu;
-        if (hasDeviceVariant(DeviceVariant::LubricationInstrument))
+        if (hasDeviceVariant(DeviceVariant::LubricationInstrument)) {
             text_menu = lube_main_text_menu;
-        else if (nav.menu == NoSensorMenu || nav.preview_menu == NoSensorMenu)
+        } else if (hatch_mode_on()) {
+            *hatch_switch_work.step = 0;
+            text_menu = hatch_main_text_menu;
+        } else if (nav.menu == NoSensorMenu || nav.preview_menu == NoSensorMenu)
             text_menu = no_sensor_main_text_menu;
         else
             text_menu = main_text_menu;
@@ -675,6 +731,18 @@ void IconMenu_HandleBtnEnter()
 
 void Exit_icon_menu()
 {
+    // In the hatch test mode the mode's main and ON-key menus stay; its
+    // leak and survey menus go back to the screen underneath, the settings
+    // to the mode's main menu.
+    if (hatch_mode_on()) {
+        if (iconmenu_type == MENU_TYPE_HATCH_LEAK || iconmenu_type == MENU_TYPE_HATCH_SURVEY) {
+            nav.smenu = nav.preview_smenu;
+            back_to_screen_underneath();
+        } else if (iconmenu_type == MENU_TYPE_SETTINGS) {
+            CreateMainMenu(Icon_Menu_setting2);
+        }
+        return;
+    }
     if (hasDeviceVariant(DeviceVariant::LubricationInstrument)) {
         CreateMainMenu(Icon_Menu_survey);
         return;

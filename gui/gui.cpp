@@ -2,6 +2,8 @@
 // shutdown request.
 #include "gui/gui.h"
 
+#include "gui/brisel_switch.h"
+
 #include "board/board.h"
 #include "core/event.h"
 #include "core/process.h"
@@ -32,6 +34,7 @@
 uint32_t exit_reason = 0;
 int32_t exit_confirm = 0;
 uint32_t key_lock = 0;
+void (*gui_loop_service)() = nullptr;
 uint32_t key_enable_mask = 0;
 uint32_t connection_bits = 0;
 
@@ -78,7 +81,7 @@ void handle_on_key(bool leave_screen)
     }
     if (leave_screen)
         ExitCurrentMenu();
-    IconMenu_CreateMenu(MENU_TYPE_ON_KEY, Icon_Menu_MeasMode, user_menu_style);
+    IconMenu_CreateMenu(MENU_TYPE_ON_KEY, hatch_mode_on() ? Icon_Menu_Brisel : Icon_Menu_MeasMode, user_menu_style);
 }
 
 // Codes 1 to 10 to the dispatcher of their key; false for another code.
@@ -218,6 +221,8 @@ uint32_t open_gui()
     escape_request = 0;
 
     while (exit_flag == 0) {
+        if (gui_loop_service != nullptr)
+            gui_loop_service();
         report_signals();
         poll_events();
 

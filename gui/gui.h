@@ -58,6 +58,9 @@ extern uint32_t connection_bits;
 // the operator logon, which opens the start screen.  Null leaves the
 // screen clear (the frame's own tests start from a clear screen).
 extern void (*gui_first_screen)();
+// Served first in every pass of the main loop (the command server, once
+// it listens); null: nothing.
+extern void (*gui_loop_service)();
 
 uint32_t open_gui();
 int key_press_check();

@@ -8,6 +8,7 @@
 #include "gui/FunctionMenu.h"
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
+#include "gui/lowbattery.h"
 #include "gui/navigation.h"
 #include "gui/screen.h"
 #include "design_ids.h"
@@ -54,6 +55,12 @@ void Popup_Stored() { show_popup(GuiStruct_PopupStored, 1000, Timers::Saved, Dra
 void Popup_AnswerNo() { show_popup(GuiStruct_PopupAnswerNo, 1000, Timers::Kept, Draw::Now, Popup_Close); }
 void Popup_NoRoute() { show_popup(GuiStruct_PopupNoRoute, 1000, Timers::Saved, Draw::Now, Popup_Close); }
 void Popup_BatteryLow() { show_popup(GuiStruct_PopupBatteryLow, 2000, Timers::Saved, Draw::Now, Popup_Close); }
+void Popup_BatteryEmpty()
+{
+    GuiLib_PresentStructure(GuiStruct_PopupBatteryEmpty, 0, 1);
+    GuiLib_RefreshScreen();
+    start_event(EVENT_BATTERY_EMPTY, 3000, 0, shutdown_system);
+}
 void Popup_ConfirmShutdown() { show_popup(GuiStruct_PopupConfirmShutdown, 3000, Timers::Saved, Draw::Now, Popup_Close); }
 
 void Popup_ShowWithTimersSaved(uint16_t structure, uint32_t ms, EventCallback close)

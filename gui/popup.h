@@ -20,6 +20,8 @@ void Popup_Stored();              // 88, 1 s
 void Popup_AnswerNo();            // 89, 1 s, timers not saved
 void Popup_NoRoute();             // 86, 1 s
 void Popup_BatteryLow();          // 81, 2 s
+// 80 drawn now, timers kept; shutdown_system after 3 s on slot 8.
+void Popup_BatteryEmpty();
 void Popup_ConfirmShutdown();     // 102, 3 s
 // A picture of a screen module's own for ms milliseconds, drawn now, with
 // the timers saved; close runs on slot 10.

@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "core/event.h"
 #include "core/userparams.h"
+#include "core/usbshare.h"
 #include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/gui.h"
@@ -47,7 +48,9 @@ void trigger_auto_power_down()
     stop_event(EVENT_POWER_DOWN);
     if (powerdown_debug_level > 0)
         printf("%s() entering.\n", __func__);
-    if (AutoPowerDown == 0) {
+    // While the storage is lent the power-down waits; the user's setting
+    // stays as it is.
+    if (AutoPowerDown == 0 || usb_powerdown_suspended()) {
         if (powerdown_debug_level > 1)
             printf("Auto down disabled.");
         return;

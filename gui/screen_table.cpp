@@ -6,13 +6,17 @@
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
+#include "gui/brisel_switch.h"
+#include "gui/factorymenu.h"
 #include "gui/infoscreen.h"
+#include "gui/lowbattery.h"
 #include "gui/notices.h"
 #include "gui/powerdown.h"
 #include "gui/timedate.h"
 #include "hatch/briselstate.h"
 #include "measure/channels.h"
 #include "measure/extdetect.h"
+#include "measure/extredirect.h"
 #include "measure/extsensor_id.h"
 #include "measure/sensorus.h"
 #include "measure/sensorus_keys.h"
@@ -97,13 +101,6 @@ constexpr ScreenRecord system_info(MenuId menu, const char* name, uint32_t flags
     return r;
 }
 
-constexpr ScreenRecord low_battery()
-{
-    ScreenRecord r = named(LowBatteryMenu, "LowBatteryMenu", ScreenKeepsReturn);
-    r.keys.f1 = r.keys.f2 = r.keys.f3 = BackToOldMenu;
-    return r;
-}
-
 // The survey and the battery learning screen act on their function-key
 // bars.
 constexpr ScreenRecord bar_keys(MenuId menu, const char* name, uint32_t flags)
@@ -129,7 +126,6 @@ constexpr ScreenRecord survey_list()
 }
 
 constexpr ScreenRecord lcd_screen = named(LcdMenu, "LcdMenu", LISTED);
-constexpr ScreenRecord factory_screen = named(FactoryMenu, "FactoryMenu");
 constexpr ScreenRecord system_info1_screen = system_info(SystemInfo1Screen, "SystemInfo1Screen", LISTED);
 constexpr ScreenRecord system_info2_screen = system_info(SystemInfo2Screen, "SystemInfo2Screen", LISTED);
 constexpr ScreenRecord system_info3_screen = system_info(SystemInfo3Screen, "SystemInfo3Screen", LISTED);
@@ -137,7 +133,6 @@ constexpr ScreenRecord system_info_screen = system_info(SystemInfoScreen, "Syste
 constexpr ScreenRecord connection_status_screen = named(ConnectionStatusMenu, "ConnectionStatusMenu");
 constexpr ScreenRecord int_temp_options_screen = named(IntTempOptionsMenu, "IntTempOptionsMenu", ScreenUpListed);
 constexpr ScreenRecord raw_battery_screen = named(RawBatteryMenu, "RawBatteryMenu");
-constexpr ScreenRecord low_battery_screen = low_battery();
 constexpr ScreenRecord jump_tree_screen = named(JumpTreeMenu, "JumpTreeMenu");
 constexpr ScreenRecord survey_screen = bar_keys(SurveyMenu, "SurveyMenu", LISTED | ScreenQuietLeave);
 constexpr ScreenRecord survey_list_screen = survey_list();
@@ -208,6 +203,8 @@ void Screens_Reset()
     IconMenu_Reset();
     FunctionMenu_Reset();
     AutoPowerDown_Reset();
+    LowBattery_Reset();
+    HatchSwitch_Reset();
     SensorUS_ResetScreen();
     UserList_Reset();
     NarrativeList_Reset();
@@ -216,6 +213,22 @@ void Screens_Reset()
 }
 
 void (*gui_first_screen)() = UserList_Logon;
+
+// Back to measuring: the ultrasound screen of socket 2 with its sensor
+// there (of the internal sensor without), in its free-running read-out.
+// The redirect by the kind of the socket's sensor comes with the external
+// sensors' screens.
+extern const HatchSwitchWork hatch_switch_work = {
+    .mode = &Brisel_mode_var,
+    .step = &briselsurvey,
+    .measure_socket2 =
+        [] {
+            ExternalDetection_RedirectMenuChannel(2);
+            SensorUS_SetupFreeRMS(9);
+        },
+    .stop_detection = ExternalDetection_Stop,
+    .start_detection = ExternalDetection_Start,
+};
 
 extern const FunctionKeyWork function_key_work = {
     .survey = [] { return survey_active == 1; },

@@ -4,6 +4,7 @@
 #include "core/localtime.h"
 #include "display/font.h"
 #include "display/lcd_bar.h"
+#include "gui/lowbattery.h"
 #include "gui/navigation.h"
 
 int statusbar_phase = 0;
@@ -38,17 +39,22 @@ void put_header_text(const char* text)
 }  // namespace
 
 // The battery guard (reading the gauge, acting on a too high temperature
-// or a too low voltage, giving the level) runs first on every tick once
-// the battery guard is part of the program; a level it reads becomes the
-// last battery level, and until then the gauge shows the last level.  The
-// hatch test's half of the line comes with the hatch test mode.
+// or a too low voltage, giving the level) runs first on every tick; a level
+// it reads becomes the last battery level, otherwise the gauge shows the
+// last level.  The hatch test's half of the line comes with the hatch test
+// mode.
 void StatusBar_UpdateEvent()
 {
+    float temperature = 0, voltage = 0;
+    int32_t percent = 0;
+    const bool read = check_battery_condition(&temperature, &voltage, &percent) == 0;
     if (!shows_status_line())
         return;
     char text[20];
     switch (statusbar_phase) {
     case 1:
+        if (read)
+            statusbar_battery_level = percent;
         put_header_text(" ");
         lcd_draw_level_gauge(statusbar_battery_level, HEADER_RIGHT, HEADER_BASELINE);
         statusbar_phase = 2;

@@ -45,6 +45,8 @@ constexpr uint32_t NO_KEY = 0xFFFFFFFFu;   // never a key code: every key read i
 constexpr int HATCH_STEP_CHECKED_ABOVE = 1;
 constexpr int16_t STATUS_FONT = 1;
 constexpr int16_t BAR_FONT = 1;
+constexpr int16_t SERVER_MARK_FONT = 23;
+constexpr uint8_t SERVER_MARK_GLYPH = 48;
 constexpr uint16_t NAME_FONT = 3;
 
 // Menus the status display knows.
@@ -611,6 +613,9 @@ int ExternalDetection_DrawChannelBar(int channel, int highlight)
         if (sensor3_active)
             GuiLib_PutGlyph(6, 19, BAR_FONT, 82, 1);
     }
+    // The command server's mark, on every variant.
+    if (server_enabled)
+        GuiLib_PutGlyph(1, 27, SERVER_MARK_FONT, SERVER_MARK_GLYPH, 1);
     int16_t x = 1;
     if (!lube) {
         if (internal_sensor()) {

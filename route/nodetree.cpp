@@ -1,6 +1,8 @@
 // nodetree.cpp: the route tree screen and its exception screen.
 #include "route/nodetree.h"
 
+#include "core/usbshare.h"
+
 #include "db/database.h"
 #include "db/events.h"
 #include "db/node.h"
@@ -221,8 +223,10 @@ int32_t NodeTree_CreateMenu(int32_t mode)
 {
     tree_view_mode = mode;
     const MenuId opened_from = nav.menu;
-    // The storage is never shared with the PC in this build, so the built
-    // list stays valid between visits.
+    // While the PC shares the storage it may change the tree: the list is
+    // built again.
+    if (USB_statut() == 0)
+        tree_built = 0;
     if (!tree_built) {
         InfoScreen_CreateMessageMenu("", "", text(GuiText_LoadingNodes), "", "", "", 1);
         nav.menu = opened_from;

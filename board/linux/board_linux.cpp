@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/statvfs.h>
+#include <netinet/in.h>
 #include <unistd.h>
 
 struct BoardWindow {
@@ -71,3 +72,4 @@ int64_t board_free_bytes(const char* path)
     return static_cast<int64_t>(vfs.f_bsize) * static_cast<int64_t>(vfs.f_bavail);
 }
 int board_system(const char* command) { return ::system(command); }
+BoardServerAddress board_server_address() { return {INADDR_ANY, 3499}; }

@@ -46,6 +46,8 @@ enum class Phase { Idle, Address, Register, Data, Read, ShtCommand, ShtRead };
 
 struct Line {
     int memory_read_fails;   // reads of the memory still to refuse; -1 every one
+    bool memory_write_fails; // every write to the memory is refused
+    int memory_readback;     // an address that reads back with its low bit flipped; -1 none
     bool memory, expander, thermocouple, sht11, infrared;
     std::array<uint8_t, 256> mem;
     uint8_t port;
@@ -152,6 +154,8 @@ bool present(int device)
 // A memory that is there but does not answer a read (a bad contact).
 bool refuse_memory_read(Line& l, int device, uint8_t b)
 {
+    if (device == 0x50 && !(b & 1) && l.memory_write_fails)
+        return true;
     if (device != 0x50 || !(b & 1) || l.memory_read_fails == 0)
         return false;
     if (l.memory_read_fails > 0)
@@ -236,7 +240,10 @@ void on_send(uint8_t b)
 void on_receive()
 {
     if (st.phase == Phase::Read && st.device == 0x50) {
-        st.rx = cur().mem[st.pointer++];
+        st.rx = cur().mem[st.pointer];
+        if (cur().memory_readback == st.pointer)
+            st.rx ^= 1;
+        ++st.pointer;
     } else if (st.phase == Phase::ShtRead && sim_now_us() < cur().sht11_ready_at) {
         st.rx = 0xFF;   // still converting: the sensor holds its data line high
     } else if (st.out_pos < st.out_len) {
@@ -286,8 +293,10 @@ void reset()
 {
     st = I2cState{};
     st.done = true;
-    for (Line& l : st.line)
+    for (Line& l : st.line) {
         l.mem.fill(0xFF);
+        l.memory_readback = -1;
+    }
 }
 
 int line_of(const std::string& key)
@@ -306,7 +315,10 @@ int line_of(const std::string& key)
 // and for the internal head: ir_temperature <C>; i2c_stuck on|off.  A
 // device comes off again with sensorN_memory off, sensorN_humidity off or
 // sensorN_thermocouple off; sensorN_memory_fail <n>|always|off makes the
-// memory refuse that many reads, or every one.
+// memory refuse that many reads, or every one; sensorN_memory_write_fail
+// on|off refuses every write; sensorN_memory_readback <address>|off reads
+// that byte back with its low bit flipped (the memory keeps what was
+// written).
 bool scenario(const std::string& key, const std::string& value)
 {
     std::istringstream in(value);
@@ -327,6 +339,14 @@ bool scenario(const std::string& key, const std::string& value)
     if (what == "memory_fail") {
         l.memory_read_fails = value == "always" ? -1 : value == "off" ? 0 : atoi(value.c_str());
         return value == "always" || value == "off" || l.memory_read_fails > 0;
+    }
+    if (what == "memory_write_fail") {
+        l.memory_write_fails = value != "off";
+        return value == "on" || value == "off";
+    }
+    if (what == "memory_readback") {
+        l.memory_readback = value == "off" ? -1 : atoi(value.c_str());
+        return true;
     }
     if (value == "off" && (what == "memory" || what == "humidity" || what == "thermocouple")) {
         (what == "memory" ? l.memory : what == "humidity" ? l.sht11 : l.thermocouple) = false;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <netinet/in.h>
 #include <cstdarg>
 #include <cstring>
 #include <fcntl.h>
@@ -113,8 +114,17 @@ void check_time_limit()
 
 // ---- Run set-up --------------------------------------------------------------
 
+namespace {
+constexpr uint16_t DEFAULT_SERVER_PORT = 3499;
+uint16_t server_port = DEFAULT_SERVER_PORT;
+}  // namespace
+
+void sim_set_server_port(uint16_t port) { server_port = port; }
+BoardServerAddress board_server_address() { return {INADDR_LOOPBACK, server_port}; }
+
 void sim_reset()
 {
+    server_port = DEFAULT_SERVER_PORT;
     for (auto& s : open_slots)
         s.used = false;
     virtual_now_us = 0;

@@ -197,6 +197,13 @@ bool sim_setting(const std::string& key, const std::string& value)
         sim_set_home_free_bytes(bytes);
         return true;
     }
+    if (key == "tcp_port") {
+        long port;
+        if (!parse_number(a, &port) || port < 0 || port > 65535)
+            return false;
+        sim_set_server_port(static_cast<uint16_t>(port));
+        return true;
+    }
     if (key == "time_limit") {
         double s;
         if (!parse_seconds(a, &s))

@@ -883,3 +883,25 @@ TEST_F(ExtSensorTest, ChannelBarOfALubricationInstrumentDrawsNoChannelIcons)
 }
 
 }  // namespace
+
+namespace {
+
+// The command server's mark stands at (1, 27) while the server is enabled,
+// on every variant.
+TEST_F(ExtSensorTest, ChannelBarShowsTheServerMarkWhileEnabled)
+{
+    for (const char* flags : {"", "lubrication"}) {
+        variant(flags);
+        server_enabled = 0;
+        GuiLib_ClearDisplay();
+        (void)ExternalDetection_DrawChannelBar(1, -1);
+        const int without = dark_pixels(0, 27, 8, 33);
+        server_enabled = 1;
+        GuiLib_ClearDisplay();
+        (void)ExternalDetection_DrawChannelBar(1, -1);
+        EXPECT_EQ(dark_pixels(0, 27, 8, 33), without + 26) << flags;   // the mark's 26 dots
+        server_enabled = 0;
+    }
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // The route tree screen: building and reopening the tree, browsing with
 // the keys of the simulated board, the error screens, and choosing or
 // creating the point of the measurement on hand.
+#include "core/usbshare.h"
 #include "route/nodetree.h"
 #include "core/event.h"
 
@@ -180,6 +181,20 @@ TEST_F(NodeTreeScreen, ReopeningKeepsExpansionsAndCursorWithoutReadingTheRoot)
     EXPECT_EQ(treeArrayCount, 4);
     EXPECT_EQ(GuiLib_ScrollActiveLine, 2);
     EXPECT_STREQ(GuiVar_NodeTreePath, "\\Hall");
+}
+
+// While the PC shares the storage it may have changed the tree: the list
+// is read again.
+TEST_F(NodeTreeScreen, ReopeningWhileTheStorageIsSharedReadsTheTreeAgain)
+{
+    open_browsing();
+    press("RIGHT DOWN DOWN");
+    exec_sql(db, "delete from tbl_mast_nodes where node_id = 1;");
+    nav.menu = SensorUSMenu;
+    set_usb_alone(0);
+    std::string out = printed([] { NodeTree_CreateMenu(1); });
+    set_usb_alone(1);
+    EXPECT_TRUE(has(out, "error getting root node!")) << out;
 }
 
 TEST_F(NodeTreeScreen, ADatabaseWithoutRootGoesBackToTheUltrasoundScreen)

@@ -61,7 +61,8 @@ void run_instrument(InstrumentRun& run)
     }
     // The program itself, started afresh: its modules begin in their
     // power-on state whatever this test binary did to its own copy.
-    std::vector<std::string> args = {QORDA_APP_PATH, "--root", run.root, "--virtual", "--scenario", scenario_path,
+    std::vector<std::string> args = {QORDA_APP_PATH, "--root", run.root, run.real_time ? "--real" : "--virtual",
+                                     "--scenario", scenario_path,
                                      "--journal", journal_path};
     if (run.until_s > 0) {
         args.push_back("--until");
@@ -88,6 +89,8 @@ void run_instrument(InstrumentRun& run)
         _exit(127);
     }
     run.pid = pid;
+    if (run.while_running)
+        run.while_running(out_path);
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);

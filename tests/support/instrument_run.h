@@ -4,6 +4,7 @@
 // modules in this process use the board directly (board/sim/sim.h).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ struct InstrumentRun {
     double until_s = 30;                    // SIGINT at this board time
     bool prepare_only = false;              // only make the root's folders
     bool demo = false;                      // the demo route database when none exists
+    bool real_time = false;                 // the board clock on real time (a client talks to it)
+    // Called while the program runs, with the path its standard output
+    // goes to (line-buffered); the run then goes on to its end.
+    std::function<void(const std::string& out_path)> while_running;
 
     // Results.
     int status = -1;                        // process exit code, or 128 + signal

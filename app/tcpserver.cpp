@@ -1,0 +1,400 @@
+// tcpserver.cpp: the command server.
+#include "app/tcpserver.h"
+
+#include "board/board.h"
+#include "core/deviceblock.h"
+#include "core/process.h"
+#include "core/syserr.h"
+#include "drivers/analogcontrol.h"
+#include "drivers/i2c.h"
+#include "gui/gui.h"
+#include "measure/amplification.h"
+#include "measure/channels.h"
+#include "measure/extdetect.h"
+#include "measure/readout.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <strings.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+TcpServerState tcp_server;
+
+namespace {
+
+constexpr int LISTEN_BACKLOG = 100;
+constexpr long WAIT_US = 100000;
+constexpr int COMPENSATION_RECORD_SIZE = 17;
+constexpr uint8_t COMPENSATION_PRESENT = 0xAA;
+constexpr float COMPENSATION_LIMIT_DB = 90.0f;
+
+timeval wait_timeout{};                          // set once; the waits count it down
+char receive_buffer[TCP_RECEIVE_SIZE + 1];
+char reply[TCP_REPLY_SIZE];
+
+void print_error(const char* what) { printf("%s: %s\n", what, strerror(errno)); }
+
+// ---- setcomp's fields ----------------------------------------------------------
+
+// Digits only, the whole field, at most max.
+bool parse_small(const char* begin, const char* end, int lo, int hi, uint8_t* out)
+{
+    if (begin == end || end - begin > 3)
+        return false;
+    int v = 0;
+    for (const char* p = begin; p < end; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        v = v * 10 + (*p - '0');
+    }
+    if (v < lo || v > hi)
+        return false;
+    *out = static_cast<uint8_t>(v);
+    return true;
+}
+
+struct Compensation {
+    float db;
+    uint8_t day, month, year;
+};
+
+// "setcomp:<dB>:<day>:<month>:<year>", the prefix's case ignored; the year
+// runs to the end of the text.
+bool parse_setcomp(const char* text, Compensation* c)
+{
+    constexpr const char* PREFIX = "setcomp:";
+    if (strncasecmp(text, PREFIX, strlen(PREFIX)) != 0)
+        return false;
+    const char* field = text + strlen(PREFIX);
+    const char* colon = strchr(field, ':');
+    if (!colon || colon == field)
+        return false;
+    char number[32];
+    if (colon - field >= static_cast<long>(sizeof number))
+        return false;
+    memcpy(number, field, static_cast<size_t>(colon - field));
+    number[colon - field] = '\0';
+    char* end = nullptr;
+    errno = 0;
+    float db = strtof(number, &end);
+    if (errno || *end != '\0' || !std::isfinite(db) || std::fabs(db) >= COMPENSATION_LIMIT_DB)
+        return false;
+    c->db = db;
+    const char* day = colon + 1;
+    const char* month = strchr(day, ':');
+    if (!month || !parse_small(day, month, 1, 31, &c->day))
+        return false;
+    ++month;
+    const char* year = strchr(month, ':');
+    if (!year || !parse_small(month, year, 1, 12, &c->month))
+        return false;
+    ++year;
+    return parse_small(year, year + strlen(year), 0, 99, &c->year);
+}
+
+void put_float_le(uint8_t* at, float v)
+{
+    uint32_t bits = 0;
+    memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+void pulldowns_on()
+{
+    (void)analogcontrol_sensor2_sck_pulldown_on();
+    board_sleep_us(1);
+    (void)analogcontrol_sensor3_sck_pulldown_on();
+    board_sleep_us(10);
+}
+
+void accept_client()
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    int s = accept(tcp_server.listener, reinterpret_cast<sockaddr*>(&address), &length);
+    if (s < 0) {
+        printf("!!!! error when accept() !!!!\n");
+        return;
+    }
+    char name[256];
+    snprintf(name, sizeof name, "client#%02d", s);
+    if (tcp_server.client_count >= TCP_MAX_CLIENTS) {
+        // The table is full: the connection is closed at once.
+        printf("too many clients, closing %s\n", name);
+        close(s);
+        return;
+    }
+    tcp_set_nonblocking(s);
+    if (s > tcp_server.highest)
+        tcp_server.highest = s;
+    TcpClientRecord& c = tcp_server.clients[tcp_server.client_count++];
+    c.socket = s;
+    snprintf(c.name, sizeof c.name, "%s", name);
+    printf("connected client %s\n", c.name);
+}
+
+}  // namespace
+
+// ---- Start and end ---------------------------------------------------------------
+
+void tcp_server_start()
+{
+    if (!server_enabled) {
+        int fd = board_open(TCP_SERVER_MARKER, O_RDONLY);
+        if (fd >= 0) {
+            server_enabled = 1;
+            board_close(fd);
+        }
+    }
+    if (!server_enabled) {
+        printf("server is disable\n");
+        tcp_server.listener = -1;
+        return;
+    }
+    printf("server is enable\n");
+    tcp_server.listener = tcp_open_listener();
+    tcp_server.highest = tcp_server.listener;
+    wait_timeout.tv_sec = 0;
+    wait_timeout.tv_usec = WAIT_US;
+    if (tcp_server.listener >= 0)
+        gui_loop_service = tcp_server_poll;
+}
+
+int tcp_open_listener()
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0) {
+        print_error("socket()");
+        return -1;
+    }
+    // A restart listens at once, whatever connections of the last run linger.
+    int on = 1;
+    if (setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) < 0)
+        printf("!!! setsockopt(SO_REUSEADDR) failed !!!\n");
+    const BoardServerAddress where = board_server_address();
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(where.address);
+    address.sin_port = htons(where.port);
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0) {
+        print_error("bind()");
+        close(s);
+        return -1;
+    }
+    if (listen(s, LISTEN_BACKLOG) < 0) {
+        print_error("listen()");
+        close(s);
+        return -1;
+    }
+    socklen_t length = sizeof address;
+    if (getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        tcp_server.port = ntohs(address.sin_port);
+    printf("qordaapp listening on port %d. socket: %d\n", tcp_server.port, s);
+    return s;
+}
+
+void tcp_server_end()
+{
+    printf("end_qordasocket\n");
+    if (tcp_server.listener == -1)
+        return;
+    for (int i = 0; i < tcp_server.client_count; ++i) {
+        printf("close socket for %s\n", tcp_server.clients[i].name);
+        close(tcp_server.clients[i].socket);
+    }
+    tcp_server.client_count = 0;
+    printf("close qorda socket\n");
+    close(tcp_server.listener);
+    tcp_server.listener = -1;
+    if (gui_loop_service == tcp_server_poll)
+        gui_loop_service = nullptr;
+}
+
+void TcpServer_Reset()
+{
+    for (int i = 0; i < tcp_server.client_count; ++i)
+        close(tcp_server.clients[i].socket);
+    if (tcp_server.listener >= 0)
+        close(tcp_server.listener);
+    tcp_server = TcpServerState{};
+    if (gui_loop_service == tcp_server_poll)
+        gui_loop_service = nullptr;
+}
+
+// ---- Service -----------------------------------------------------------------
+
+void tcp_set_nonblocking(int socket)
+{
+    int flags = fcntl(socket, F_GETFL, 0);
+    if (flags < 0)
+        printf("!!! error fcntl(F_GETFL) !!!\n");
+    else if (fcntl(socket, F_SETFL, flags | O_NONBLOCK) < 0)
+        printf("!!! error fcntl(F_SETFL) !!!\n");
+    int on = 1;
+    if (setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) < 0)
+        printf("!!! setsockopt(SO_REUSEADDR) failed !!!\n");
+}
+
+int tcp_receive(int socket, char* buffer)
+{
+    ssize_t n = recv(socket, buffer, TCP_RECEIVE_SIZE, 0);
+    if (n < 0) {
+        printf("!! error recv() !!\n");
+        n = 0;
+    }
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+}
+
+void tcp_send_text(int socket, const char* text)
+{
+    if (send(socket, text, strlen(text), MSG_NOSIGNAL) < 0)
+        print_error("send()");
+}
+
+void tcp_remove_client(int index)
+{
+    if (index < 0 || index >= tcp_server.client_count)
+        return;
+    for (int i = index; i + 1 < tcp_server.client_count; ++i)
+        tcp_server.clients[i] = tcp_server.clients[i + 1];
+    --tcp_server.client_count;
+}
+
+void tcp_server_poll()
+{
+    if (tcp_server.listener == -1)
+        return;
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(tcp_server.listener, &ready);
+    for (int i = 0; i < tcp_server.client_count; ++i)
+        FD_SET(tcp_server.clients[i].socket, &ready);
+    if (select(tcp_server.highest + 1, &ready, nullptr, nullptr, &wait_timeout) < 0) {
+        printf("!!!! error when select() !!!\n");
+        return;
+    }
+    if (FD_ISSET(tcp_server.listener, &ready)) {
+        accept_client();
+        return;
+    }
+    for (int i = 0; i < tcp_server.client_count; ++i) {
+        const int s = tcp_server.clients[i].socket;
+        if (!FD_ISSET(s, &ready))
+            continue;
+        int n = tcp_receive(s, receive_buffer);
+        if (n != 0) {
+            tcp_handle_command(s, receive_buffer, n);
+        } else {
+            char name[256];
+            snprintf(name, sizeof name, "%s", tcp_server.clients[i].name);
+            close(s);
+            tcp_remove_client(i);
+            printf("disconnecting client %s\n", name);
+        }
+        return;
+    }
+}
+
+void tcp_test_connection()
+{
+    ssize_t n = read(tcp_server.listener, receive_buffer, TCP_RECEIVE_SIZE);
+    if (n <= 0)
+        printf("!!! test_connection return 0 !!!\n");
+}
+
+void tcp_handle_command(int socket, const char* text, int length)
+{
+    (void)length;
+    printf("get command 3 (%s)\n", text);
+    memset(reply, 0, sizeof reply);
+    if (strcasecmp(text, "hello") == 0) {
+        snprintf(reply, sizeof reply, "hello");
+    } else if (strcasecmp(text, "getrms") == 0) {
+        snprintf(reply, sizeof reply, "%2.1f", SensorUS_LevelTenths(sensorus_level_db) / 10.0);
+        printf("RSM value = %s dbuV \n", reply);
+    } else if (strstr(text, "setamp") != nullptr) {
+        const char* colon = strchr(text, ':');
+        if (!colon)
+            return;
+        SensorUS_SetAmplification(atoi(colon + 1));
+        // The echo is cut to what the reply holds.
+        snprintf(reply, sizeof reply, "%.*s", TCP_REPLY_SIZE - 1, colon + 1);
+    } else if (strcasecmp(text, "getequimpentnr") == 0) {
+        if (sensor2_active && resistor_sensor2.valid)
+            snprintf(reply, sizeof reply, "%d,%d,%d", EqNr, static_cast<int>(serialNr),
+                     static_cast<int>(resistor_sensor2.serial));
+        else
+            snprintf(reply, sizeof reply, "%d,%d,0", EqNr, static_cast<int>(serialNr));
+    } else if (strcasecmp(text, "getsensor2") == 0) {
+        printf("%f \n", static_cast<double>(resistor_sensor2.us_compensation));
+        snprintf(reply, sizeof reply, "%s,%d,%2.1f", resistor_sensor2.name, static_cast<int>(resistor_sensor2.serial),
+                 static_cast<double>(resistor_sensor2.us_compensation));
+    } else if (strcasecmp(text, "setcomp") > 0) {
+        Compensation c{};
+        const bool ok = parse_setcomp(text, &c) && write_sensor2_compensation(c.db, c.day, c.month, c.year) == 0;
+        snprintf(reply, sizeof reply, "%s", ok ? "SetComp OK" : "SetComp NOK");
+    } else if (strcasecmp(text, "load") == 0) {
+        extdetect.old_sensor2_class = 'd';
+        ExternalDetection_MeasureChannels();
+        board_sleep_us(100);
+        SensorUS_SetAmplification(0);
+        snprintf(reply, sizeof reply, "load OK");
+    } else {
+        return;
+    }
+    if (reply[0] != '\0')
+        tcp_send_text(socket, reply);
+}
+
+int write_sensor2_compensation(float compensation, uint8_t day, uint8_t month, uint8_t year)
+{
+    (void)analogcontrol_sensor2_sck_pulldown_off();
+    board_sleep_us(10);
+    (void)analogcontrol_sensor3_sck_pulldown_off();
+    board_sleep_us(10);
+    (void)mux_selection(I2C_CHANNEL_A);
+    board_sleep_us(100);
+
+    uint8_t bytes[4];
+    put_float_le(bytes, compensation);
+    printf("compensation to write = %f, 0x %x %x %x %x\n", static_cast<double>(compensation), bytes[0], bytes[1],
+           bytes[2], bytes[3]);
+    printf("date = 0x %x %x %x \n", day, month, year);
+
+    uint8_t record[COMPENSATION_RECORD_SIZE];
+    if (i2c_read_bytes(I2C_DEVICE_MEMORY, record, COMPENSATION_RECORD_SIZE, 0) != 0) {
+        pulldowns_on();
+        return -1;
+    }
+    record[6] = COMPENSATION_PRESENT;
+    memcpy(record + 10, bytes, sizeof bytes);
+    record[14] = day;
+    record[15] = month;
+    record[16] = year;
+    uint8_t back[COMPENSATION_RECORD_SIZE];
+    if (i2c_write_bytes(I2C_DEVICE_MEMORY, record, COMPENSATION_RECORD_SIZE, 0) != 0 ||
+        i2c_read_bytes(I2C_DEVICE_MEMORY, back, COMPENSATION_RECORD_SIZE, 0) != 0) {
+        pulldowns_on();
+        return -1;
+    }
+    int result = 0;
+    printf("%s_rxbuf2\n", __func__);
+    for (int i = 0; i < COMPENSATION_RECORD_SIZE; ++i) {
+        printf("0x%X ", back[i]);
+        if (back[i] != record[i])
+            result = -1;
+    }
+    printf("\n");
+    pulldowns_on();
+    return result;
+}

@@ -1,0 +1,68 @@
+// tcpserver.h: the plain-text command server for the production PC.
+//
+// Off unless the program was started with "-server" or the marker file
+// "/uboot/qordaserver" exists.  It listens where the board says
+// (board_server_address: every local address and port 3499 on the
+// instrument) and is served from the main loop: each pass accepts at most
+// one connection or answers at most one received block.  There is no
+// framing: one received block is one command, the reply is bare text.
+// There is no authentication either: whoever reaches the port can set the
+// amplification and rewrite the compensation of the sensor on socket 2.
+//
+// Commands (the first match decides):
+//   "hello" (case ignored)          "hello"
+//   "getrms"                        the read-out's level, "%2.1f" dBuV
+//   contains "setamp" with a colon  the amplification := the integer after
+//                                   the first colon; the text after it,
+//                                   cut at 149 characters, is echoed
+//   "getequimpentnr"                "equipment,serial,sensor serial"
+//   "getsensor2"                    "name,serial,compensation"
+//   sorts after "setcomp"           "setcomp:<dB>:<day>:<month>:<year>"
+//                                   writes the socket-2 sensor's
+//                                   compensation: "SetComp OK"; anything
+//                                   else that sorts there, or a field out
+//                                   of range, "SetComp NOK", nothing written
+//   "load"                          the socket-2 sensor identified again,
+//                                   amplification 0: "load OK"
+//   anything else                   no reply
+#pragma once
+
+#include <cstdint>
+
+constexpr const char* TCP_SERVER_MARKER = "/uboot/qordaserver";
+constexpr int TCP_MAX_CLIENTS = 100;
+constexpr int TCP_RECEIVE_SIZE = 1023;
+constexpr int TCP_REPLY_SIZE = 150;
+
+struct TcpClientRecord {
+    int socket;
+    char name[256];   // "client#%02d" with the descriptor
+};
+
+struct TcpServerState {
+    int listener = -1;
+    int highest = -1;
+    uint16_t port = 0;                        // the port listened on
+    TcpClientRecord clients[TCP_MAX_CLIENTS] = {};
+    int client_count = 0;
+};
+extern TcpServerState tcp_server;
+
+void tcp_server_start();
+void tcp_server_poll();
+void tcp_server_end();
+
+int tcp_open_listener();
+void tcp_set_nonblocking(int socket);
+int tcp_receive(int socket, char* buffer);
+void tcp_send_text(int socket, const char* text);
+void tcp_remove_client(int index);
+void tcp_handle_command(int socket, const char* text, int length);
+void tcp_test_connection();
+
+// The compensation record of the sensor memory on socket 2: 0, or -1 when
+// the memory cannot be read or written or reads back otherwise.
+int write_sensor2_compensation(float compensation, uint8_t day, uint8_t month, uint8_t year);
+
+// Closes everything and forgets the clients (tests and a new start).
+void TcpServer_Reset();

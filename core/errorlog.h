@@ -1,0 +1,11 @@
+// errorlog.h: the log of failed database writes, "/home/error.log".
+//
+// One line per message, "<time stamp>: <message>\r\n" with the real-time
+// clock's "YYYY-MM-DD HH:MM:SS", at most 599 characters (a longer line is
+// cut); the file only grows and is created with mode 0644.
+#pragma once
+
+constexpr const char* ERROR_LOG_FILE = "/home/error.log";
+
+// 0, or -1 when the file cannot be opened.
+int LogError_StoreMessage(const char* message);
