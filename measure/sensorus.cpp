@@ -349,7 +349,7 @@ void draw_hatch_info_line()
             snprintf(text, sizeof text, "%s", GuiLib_StructureText(GuiText_MeasureOpenHatchValue));
         else
             snprintf(text, sizeof text, "%s %d %s %d", GuiLib_StructureText(GuiText_SensorUsHoldWord),
-                     brisel_current_hold, GuiLib_StructureText(GuiText_SensorUsHatchWord), brisel_current_hatch);
+                     brisel_hold_nr, GuiLib_StructureText(GuiText_SensorUsHatchWord), brisel_hatch_nr);
     }
     GuiLib_PutText(0, 6, 3, -1, text, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
 }
