@@ -94,6 +94,7 @@ struct FunctionKeyWork {
     void (*switch_sensor)();    // the next measuring channel
     void (*mixer_down)();       // the variable mixer's frequency
     void (*mixer_up)();
+    void (*hatch_survey_menu)(); // back to the hatch test's survey menu
 };
 extern const FunctionKeyWork function_key_work;
 

@@ -118,6 +118,8 @@ constexpr TextMenu no_sensor_main_text_menu{GuiStruct_MainTextMenu, GuiStruct_Ma
                                             "Unknown"};
 constexpr TextMenu lube_main_text_menu{GuiStruct_MainTextMenu, GuiStruct_MainMenuTexts, 5, {7, 8, 9, 10, 11},
                                        "Unknown"};
+constexpr TextMenu hatch_main_text_menu{GuiStruct_HatchMainTextMenu, GuiStruct_HatchMainMenuTexts, 4, {0, 1, 2, 3},
+                                        nullptr};
 constexpr TextMenu settings_text_menu{GuiStruct_SettingsTextMenu, GuiStruct_SettingsMenuTexts, 7,
                                       {0, 1, 2, 3, 4, 5, 6}, "*******"};
 constexpr TextMenu settings_no_network_text_menu{GuiStruct_SettingsTextMenu, GuiStruct_SettingsMenuTexts, 6,
@@ -138,6 +140,8 @@ enum IconMenuContent : int32_t {
     settingsSMenu = 10, MainSMenu = 11, ModeSMenu = 12, ModeSMenu1 = 13, Brisel_survey_SMenu = 14,
     Brisel_Mode_SMenu = 15, Brisel_Leak_SMenu = 16, QvkModeSMenu = 17,
 };
+
+bool hatch_mode() { return hatch_menu_work.mode && hatch_menu_work.mode(); }
 
 const char* content_name(int32_t content)
 {
@@ -192,6 +196,7 @@ int16_t line_in(const CursorLine (&table)[N], int32_t entry)
 int16_t first_active_line(int Menu_type, int32_t cursor)
 {
     static constexpr CursorLine main_lines[] = {{43, 1}, {59, 2}, {93, 3}, {90, 4}, {86, 5}, {36, 6}};
+    static constexpr CursorLine hatch_main_lines[] = {{59, 1}, {81, 2}, {80, 3}};
     static constexpr CursorLine settings_lines[] = {{95, 1}, {87, 2}, {89, 3}, {85, 4}, {48, 5}, {88, 6}};
     static constexpr CursorLine signal_lines[] = {{92, 1}, {53, 2}};
     static constexpr CursorLine accel_signal_lines[] = {{53, 1}};
@@ -200,7 +205,7 @@ int16_t first_active_line(int Menu_type, int32_t cursor)
     static constexpr CursorLine on_key_lines[] = {{60, 1}, {83, 2}};
     static constexpr CursorLine tank_lines[] = {{100, 1}, {103, 2}};
     switch (Menu_type) {
-    case MENU_TYPE_MAIN: return line_in(main_lines, cursor);
+    case MENU_TYPE_MAIN: return hatch_mode() ? line_in(hatch_main_lines, cursor) : line_in(main_lines, cursor);
     case MENU_TYPE_SETTINGS:
         if (cursor == Icon_Menu_Factory && sensor_group_absent())
             return 5;
@@ -305,6 +310,20 @@ bool IconMenu_HandleBtnEnter_Icon()
         set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
         nav.smenu = IconSMenu;
         return Screen_Open(NodeTreeMenu, 1);
+    case Icon_Menu_Start_Brisel_survey: case Icon_Menu_View_Brisel_survey:
+        return hatch_menu_work.main_entry && hatch_menu_work.main_entry(IconMenu_SelectedEntry());
+    case Icon_Menu_Survey_Back: case Icon_Menu_Brisel_HoldHatch: case Icon_Menu_Brisel_ViewSurvey:
+    case Icon_Menu_Brisel_SurveyEnd:
+        return hatch_menu_work.survey_entry && hatch_menu_work.survey_entry(IconMenu_SelectedEntry());
+    case Icon_Menu_Brisel_SpotLeak: case Icon_Menu_Brisel_LinearLeak: case Icon_Menu_Brisel_OpenHatch_in:
+    case Icon_Menu_Brisel_OpenHatch_out: case Icon_Menu_Brisel_Drain: case Icon_Menu_Brisel_Ventilo:
+    case Icon_Menu_Brisel_LoadingPort:
+        return hatch_menu_work.type_entry && hatch_menu_work.type_entry(IconMenu_SelectedEntry());
+    case Icon_Menu_Brisel_survey:
+        if (!hatch_menu_work.create_survey)
+            return false;
+        hatch_menu_work.create_survey();
+        break;
     default:
         // The screen of this entry is not part of the program yet.
         return false;
@@ -355,9 +374,27 @@ Line settings_line(int16_t line)
     }
 }
 
+// The hatch test mode's main menu: settings, system information (with
+// its screens), the operator list and the survey overview.
+Line hatch_main_line(int16_t line)
+{
+    static constexpr int32_t entries[] = {Icon_Menu_Start_Brisel_survey, Icon_Menu_View_Brisel_survey};
+    switch (line) {
+    case 0:
+        CreateSettingsMenu(Icon_Menu_Return);
+        return Line::Acted;
+    case 2: case 3:
+        return acted_if(hatch_menu_work.main_entry && hatch_menu_work.main_entry(entries[line - 2]));
+    default:
+        return within(line, 4);
+    }
+}
+
 // System information and the survey lists come with their screens.
 Line main_line(int16_t line)
 {
+    if (hatch_mode())
+        return hatch_main_line(line);
     switch (line) {
     case 0:
         set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
@@ -393,11 +430,31 @@ Line other_line(int16_t line)
         exit_confirm = 1;
         Gui_HandleBtnPowerOnDown();
         return Line::Acted;
-    case Brisel_Leak_SMenu:
-        if (line != 0)
+    case Brisel_Leak_SMenu: {
+        static constexpr int32_t types[] = {0, Icon_Menu_Brisel_OpenHatch_in, Icon_Menu_Brisel_OpenHatch_out,
+                                            Icon_Menu_Brisel_SpotLeak, Icon_Menu_Brisel_LinearLeak,
+                                            Icon_Menu_Brisel_Drain, Icon_Menu_Brisel_Ventilo,
+                                            Icon_Menu_Brisel_LoadingPort};
+        if (line == 0) {
+            set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
+            if (hatch_menu_work.leak_back)
+                hatch_menu_work.leak_back();
+            BackToOldMenu();
+            return Line::Acted;
+        }
+        if (line < 0 || line >= 8)
             return Line::NotBuilt;
-        back_to_screen_underneath();
-        return Line::Acted;
+        return acted_if(hatch_menu_work.type_entry && hatch_menu_work.type_entry(types[line]));
+    }
+    case Brisel_survey_SMenu: {
+        static constexpr int32_t entries[] = {Icon_Menu_Survey_Back, Icon_Menu_Brisel_HoldHatch,
+                                              Icon_Menu_Brisel_ViewSurvey, Icon_Menu_Brisel_SurveyEnd};
+        if (line < 0 || line >= 4) {
+            (void)GuiLib_ScrollToLine(0);
+            return Line::NotBuilt;
+        }
+        return acted_if(hatch_menu_work.survey_entry && hatch_menu_work.survey_entry(entries[line]));
+    }
     default:
         return Line::NotBuilt;
     }
@@ -453,7 +510,9 @@ void create_Icon_menu_content(int Menu_type)
         printf("IN: %s(Menu_type: %d)\n", __func__, Menu_type);
     switch (Menu_type) {
     case MENU_TYPE_MAIN:
-        if (nav.menu == NoSensorMenu || nav.preview_menu == NoSensorMenu)
+        if (hatch_mode())
+            set_layout({43, 59, 81, 80}, {28, 68}, {28, 68}, 0);
+        else if (nav.menu == NoSensorMenu || nav.preview_menu == NoSensorMenu)
             set_layout({50, 43, 59}, {8, 48, 88}, {}, 16);
         else
             set_layout({50, 43, 59, 93, 90, 86, 36}, {8, 48, 88}, {0, 32, 64, 96}, 0);
@@ -501,7 +560,9 @@ void create_Text_menu_content(int Menu_type)
     switch (Menu_type) {
     case MENU_TYPE_MAIN:
         iconmenu_content = MainSMenu;
-        if (hasDeviceVariant(DeviceVariant::LubricationInstrument))
+        if (hatch_mode())
+            text_menu = hatch_main_text_menu;
+        else if (hasDeviceVariant(DeviceVariant::LubricationInstrument))
             text_menu = lube_main_text_menu;
         else if (nav.menu == NoSensorMenu || nav.preview_menu == NoSensorMenu)
             text_menu = no_sensor_main_text_menu;
@@ -591,6 +652,8 @@ void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style)
     stop_event(EVENT_SONAR);
     iconmenu_type = Menu_type;
     drawn.menu_style = Menu_style;
+    if (Menu_type == MENU_TYPE_MAIN && hatch_mode() && hatch_menu_work.main_menu_built)
+        hatch_menu_work.main_menu_built();
     if (nav.smenu != IconSMenu)
         nav.preview_smenu = nav.smenu;
 
@@ -646,6 +709,17 @@ void IconMenu_HandleBtnEnter()
 
 void Exit_icon_menu()
 {
+    if (hatch_mode()) {
+        // The main and ON-key menus stay; the settings go back to the main
+        // menu.
+        if (iconmenu_type == MENU_TYPE_SETTINGS) {
+            CreateMainMenu(Icon_Menu_setting2);
+        } else if (iconmenu_type == MENU_TYPE_HATCH_LEAK || iconmenu_type == MENU_TYPE_HATCH_SURVEY) {
+            nav.smenu = nav.preview_smenu;
+            back_to_screen_underneath();
+        }
+        return;
+    }
     if (hasDeviceVariant(DeviceVariant::LubricationInstrument)) {
         CreateMainMenu(Icon_Menu_survey);
         return;

@@ -49,6 +49,7 @@ enum MenuNumber : MenuId {
     NodeTreeMenuList = 61, BriselHatchNavigationOctavonMenu = 62, QuestionMenu = 63,
     RecordingTestMenu = 64, BatteryLearningMenu = 67, SystemInfo3BisScreen = 68,
     StaticIntervalReportMenu = 70, InvalidDatabaseMenu = 71,
+    BriselPictureMenu = 99,   // no screen: a hatch test picture is on show
 };
 
 // Submenu numbers.

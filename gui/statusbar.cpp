@@ -41,7 +41,7 @@ void put_header_text(const char* text)
 // or a too low voltage, giving the level) runs first on every tick once
 // the battery guard is part of the program; a level it reads becomes the
 // last battery level, and until then the gauge shows the last level.  The
-// hatch test's half of the line comes with the hatch test mode.
+// hatch test's half of the line follows on every tick.
 void StatusBar_UpdateEvent()
 {
     if (!shows_status_line())
@@ -64,4 +64,5 @@ void StatusBar_UpdateEvent()
         statusbar_phase = 1;
         break;
     }
+    statusbar_hatch_half();
 }

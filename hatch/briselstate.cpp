@@ -18,6 +18,11 @@ BriselOperatorItem current_brisel_operator{};
 BriselSurveyItem current_brisel_survey{};
 BriselPanelInfoItem current_brisel_panelinfo{};
 BriselMeasurementItem current_brisel_measurement{};
+BriselPlacement brisel_placement{};
+char briseluserentry_immo[BRISEL_ENTRY_TEXT_SIZE] = {};
+char briseluserentry_portname[BRISEL_ENTRY_TEXT_SIZE] = {};
+char briseluserentry_vesselname[BRISEL_ENTRY_TEXT_SIZE] = {};
+char briseluserentry_comment[BRISEL_ENTRY_TEXT_SIZE] = {};
 int brisel_emitter_channel = 1;
 uint8_t brisel_emitter_done[BRISEL_EMITTER_CHANNELS] = {};
 uint8_t brisel_emitter_pass[BRISEL_EMITTER_CHANNELS] = {};
@@ -51,6 +56,9 @@ void BriselState_Reset()
     current_brisel_survey = {};
     current_brisel_panelinfo = {};
     current_brisel_measurement = {};
+    brisel_placement = {};
+    briseluserentry_immo[0] = briseluserentry_portname[0] = briseluserentry_vesselname[0] = '\0';
+    briseluserentry_comment[0] = '\0';
     brisel_emitter_channel = 1;
     for (int i = 0; i < BRISEL_EMITTER_CHANNELS; ++i)
         brisel_emitter_done[i] = brisel_emitter_pass[i] = 0;

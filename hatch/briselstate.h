@@ -36,6 +36,41 @@ extern BriselSurveyItem current_brisel_survey;
 extern BriselPanelInfoItem current_brisel_panelinfo;
 extern BriselMeasurementItem current_brisel_measurement;
 
+// The origin of the hatch outline on the display: stored coordinates are
+// relative to it.
+constexpr int32_t BRISEL_OUTLINE_X0 = 8;
+constexpr int32_t BRISEL_OUTLINE_Y0 = 4;
+
+// What a placement screen opens with: the number of panels, the bow side
+// and the start position (0, 0 the corner; 999, 999 the position
+// remembered; 8, 5 the open-hatch place).  Set before the screen opens.
+struct BriselPlacement {
+    int32_t panels;
+    int32_t side;
+    int32_t x;
+    int32_t y;
+};
+extern BriselPlacement brisel_placement;
+
+// The survey header form's mode a screen opens it in (the Screen_Open
+// argument of menu 43).
+enum BriselUserEntryMode : int32_t {
+    BRISEL_ENTRY_OPERATOR = 0,
+    BRISEL_ENTRY_HOLD_NR = 4,
+    BRISEL_ENTRY_PORT = 7,
+    BRISEL_ENTRY_FUNCTIONAL_TEST_END = 9,
+    BRISEL_ENTRY_COMMENT = 10,
+    BRISEL_ENTRY_CERTIFICATE_VIEW = 12,
+};
+
+// The texts typed on the survey header form, from which a survey is
+// created and a measurement commented.
+constexpr int BRISEL_ENTRY_TEXT_SIZE = 40;
+extern char briseluserentry_immo[BRISEL_ENTRY_TEXT_SIZE];
+extern char briseluserentry_portname[BRISEL_ENTRY_TEXT_SIZE];
+extern char briseluserentry_vesselname[BRISEL_ENTRY_TEXT_SIZE];
+extern char briseluserentry_comment[BRISEL_ENTRY_TEXT_SIZE];
+
 // Everything above back to its start-up value.
 void BriselState_Reset();
 

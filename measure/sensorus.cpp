@@ -325,13 +325,18 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
 
 namespace {
 
-// The information line of a hatch-test step: the status line first, then
-// the top-left band alternates between the sensor's name and the step (the
-// open hatch value, or the hold and hatch of the panel under test).
-void draw_hatch_info_line()
+// The information line of a hatch-test step is the status line's: its
+// hatch half is SensorUS_DrawHatchHeader.
+void draw_hatch_info_line() { StatusBar_UpdateEvent(); }
+
+}  // namespace
+
+// The top-left band of the status line during a hatch-test step alternates
+// between the sensor's name and the step (the open hatch value, or the hold
+// and hatch of the position under test).
+void SensorUS_DrawHatchHeader()
 {
-    StatusBar_UpdateEvent();
-    if (briselsurvey <= 0)
+    if (briselsurvey <= 0 || Brisel_mode_var != 1)
         return;
     GuiLib_FillArea(0, 0, 75, 7, 0);
     char text[61];
@@ -353,8 +358,6 @@ void draw_hatch_info_line()
     }
     GuiLib_PutText(0, 6, 3, -1, text, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
 }
-
-}  // namespace
 
 void SensorUS_SetupFreeRMS(int32_t channel_code)
 {

@@ -137,6 +137,7 @@ TEST_F(HatchReadOut, HatchTestModeNeedsTheVariantAndTheModeVariable)
 
 TEST_F(HatchReadOut, InformationLineAlternatesBetweenTheStepAndTheSensor)
 {
+    Brisel_mode_var = 1;
     briselsurvey = 2;
     brisel_hold_nr = 3;
     brisel_hatch_nr = 12;
@@ -169,6 +170,7 @@ TEST_F(HatchReadOut, SocketSensorNameInTheInformationLine)
     resistor_sensor2.softid = 0x0224;
     sensor2_active = 1;
     snprintf(resistor_sensor2.name, sizeof resistor_sensor2.name, "%s", "Sonvek30");
+    Brisel_mode_var = 1;
     briselsurvey = 2;
     SensorUS_CreateMenu(2, 0);
     ASSERT_EQ(sensorus_current_channel, 2);
