@@ -230,7 +230,9 @@ void BriselSurvey_PrepareMeasurement(BriselMeasurementItem item)
 
 void BriselSurvey_StoreMeasurement(const char* comment)
 {
-    snprintf(current_brisel_measurement.comment, sizeof current_brisel_measurement.comment, "%.20s", comment);
+    char text[BRISEL_COMMENT_SIZE];
+    snprintf(text, sizeof text, "%.20s", comment);
+    snprintf(current_brisel_measurement.comment, sizeof current_brisel_measurement.comment, "%s", text);
     if (BriselMeasurement_createMeasurement(current_brisel_measurement, brisel_db_path) != 0) {
         measurement_not_stored();
         return;
