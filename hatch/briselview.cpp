@@ -67,12 +67,18 @@ void redraw_list()
     lcd_refresh();
 }
 
-// Loads the rows of ids with load into rows, leaving out a row that does
-// not load: the rows kept.
+// The survey's rows that scan finds, each loaded with load into rows; a
+// row that does not load is left out: the rows kept.
 template <typename R>
-int load_rows(const int32_t* ids, int n, R* rows, int (*load)(int32_t, int32_t, const char*, R*), const char* path,
-              const char* label)
+int load_survey_rows(int32_t survey_id, const char* path, int (*scan)(int32_t, const char*, int32_t*, int),
+                     int (*load)(int32_t, int32_t, const char*, R*), R* rows, const char* label)
 {
+    static int32_t ids[BRISEL_LOADED_ROWS];
+    int n = scan(survey_id, path, ids, BRISEL_LOADED_ROWS);
+    if (n < 0)
+        n = 0;
+    if (briselview_verbose > 1)
+        printf("found %d %s for survey %d.\n", n, label, survey_id);
     int kept = 0;
     for (int i = 0; i < n && i < LOADED_ROWS_USED; ++i) {
         R row{};
@@ -187,27 +193,17 @@ void BriselViewSurvey_SpecificSurvey(int32_t survey_id)
 
 int BriselViewSurvey_LoadMeasurements(int32_t survey_id, const char* path)
 {
-    static int32_t ids[BRISEL_LOADED_ROWS];
-    int n = BriselMeasurement_ScanTree(survey_id, path, ids, BRISEL_LOADED_ROWS);
-    if (n < 0)
-        n = 0;
-    if (briselview_verbose > 1)
-        printf("found %d measurements for survey %d.\n", n, survey_id);
-    brisel_measurement_list.count =
-        load_rows(ids, n, brisel_measurement_list.rows, BriselMeasurement_getFromTree, path, "measurement");
+    brisel_measurement_list.count = load_survey_rows(survey_id, path, BriselMeasurement_ScanTree,
+                                                     BriselMeasurement_getFromTree, brisel_measurement_list.rows,
+                                                     "measurement");
     return 0;
 }
 
 int BriselViewSurvey_LoadPanelInfos(int32_t survey_id, const char* path)
 {
-    static int32_t ids[BRISEL_LOADED_ROWS];
-    int n = BriselPanelInfo_ScanTree(survey_id, path, ids, BRISEL_LOADED_ROWS);
-    if (n < 0)
-        n = 0;
-    if (briselview_verbose > 1)
-        printf("found %d panelInfo for survey %d.\n", n, survey_id);
-    brisel_panelinfo_list.count =
-        load_rows(ids, n, brisel_panelinfo_list.rows, BriselPanelInfo_getFromTree, path, "panelInfo");
+    brisel_panelinfo_list.count = load_survey_rows(survey_id, path, BriselPanelInfo_ScanTree,
+                                                   BriselPanelInfo_getFromTree, brisel_panelinfo_list.rows,
+                                                   "panelInfo");
     return brisel_panelinfo_list.count;
 }
 

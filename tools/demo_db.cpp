@@ -119,22 +119,58 @@ struct Builder {
 
 DbValue int_or_null(int v) { return v ? db_int(v) : db_null(); }
 
-}  // namespace
-
-int demo_db_create(const char* file)
+// A new file with a transaction begun; false (nothing made) when the file
+// exists or cannot be created.
+bool builder_open(Builder* b, const char* file)
 {
     struct stat st{};
     if (stat(file, &st) == 0) {
         fprintf(stderr, "demo database: %s exists already\n", file);
-        return -1;
+        return false;
     }
-    Builder b;
-    if (sqlite3_open_v2(file, &b.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file, &b->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         fprintf(stderr, "demo database: cannot create %s\n", file);
-        sqlite3_close(b.db);
+        sqlite3_close(b->db);
+        b->db = nullptr;
+        return false;
+    }
+    b->exec("begin;");
+    return true;
+}
+
+// Commits and closes: 0, or -1 with the file removed after a failure.
+int builder_finish(Builder* b, const char* file)
+{
+    b->exec("commit;");
+    sqlite3_close(b->db);
+    b->db = nullptr;
+    if (!b->ok) {
+        remove(file);
         return -1;
     }
-    b.exec("begin;");
+    return 0;
+}
+
+// The database of path under the board's root, made by create when missing.
+int ensure_database(const char* path, int (*create)(const char*), const char* what)
+{
+    std::string file = board_path(path);
+    struct stat st{};
+    if (stat(file.c_str(), &st) == 0)
+        return 0;
+    if (create(file.c_str()) != 0)
+        return -1;
+    fprintf(stderr, "demo %s database created: %s\n", what, file.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int demo_db_create(const char* file)
+{
+    Builder b;
+    if (!builder_open(&b, file))
+        return -1;
     b.exec(SQL_ROUTE_TABLES);
     b.run("insert into tbl_pc_information values (1, 3, 2, 17, 0, 0, '2025-12-15 08:00:00');", {});
 
@@ -304,13 +340,7 @@ int demo_db_create(const char* file)
     b.run("insert into tbl_mast_alarminnode (ID, ah_id, node_id) values (1, 1, 101), (2, 1, 106), (3, 1, 111), "
           "(4, 2, 107), (5, 3, 109);",
           {});
-    b.exec("commit;");
-    sqlite3_close(b.db);
-    if (!b.ok) {
-        remove(file);
-        return -1;
-    }
-    return 0;
+    return builder_finish(&b, file);
 }
 
 int demo_db_ensure_route_database()
@@ -327,18 +357,9 @@ int demo_db_ensure_route_database()
 
 int demo_db_create_tank_test(const char* file)
 {
-    struct stat st{};
-    if (stat(file, &st) == 0) {
-        fprintf(stderr, "demo database: %s exists already\n", file);
-        return -1;
-    }
     Builder b;
-    if (sqlite3_open_v2(file, &b.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        fprintf(stderr, "demo database: cannot create %s\n", file);
-        sqlite3_close(b.db);
+    if (!builder_open(&b, file))
         return -1;
-    }
-    b.exec("begin;");
     b.exec(SQL_ROUTE_TABLES);
     b.exec(SQL_TANKTEST_TABLES);
     b.run("insert into tbl_pc_information values (1, 3, 2, 17, 0, 0, '2025-12-15 08:00:00');", {});
@@ -369,41 +390,19 @@ int demo_db_create_tank_test(const char* file)
           "(32, 0, '0x0612', 19.5, 23.0, 30.0, 2, 40000, 1, '2025-12-14 10:05:09', 0, 0, null, '2025-06-01 00:00:00', "
           "23.5, 1, 0, 1);",
           {});
-    b.exec("commit;");
-    sqlite3_close(b.db);
-    if (!b.ok) {
-        remove(file);
-        return -1;
-    }
-    return 0;
+    return builder_finish(&b, file);
 }
 
 int demo_db_ensure_tank_test_database()
 {
-    std::string file = board_path(TANKTEST_DB_PATH);
-    struct stat st{};
-    if (stat(file.c_str(), &st) == 0)
-        return 0;
-    if (demo_db_create_tank_test(file.c_str()) != 0)
-        return -1;
-    fprintf(stderr, "demo tank test database created: %s\n", file.c_str());
-    return 0;
+    return ensure_database(TANKTEST_DB_PATH, demo_db_create_tank_test, "tank test");
 }
 
 int demo_db_create_hatch_test(const char* file)
 {
-    struct stat st{};
-    if (stat(file, &st) == 0) {
-        fprintf(stderr, "demo database: %s exists already\n", file);
-        return -1;
-    }
     Builder b;
-    if (sqlite3_open_v2(file, &b.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        fprintf(stderr, "demo database: cannot create %s\n", file);
-        sqlite3_close(b.db);
+    if (!builder_open(&b, file))
         return -1;
-    }
-    b.exec("begin;");
     b.exec(SQL_BRISEL_TABLES);
     b.run("insert into tbl_pc_information values (1, 2, 1, 2, 0, 0, '2025-12-15 08:00:00');", {});
     b.run("insert into tbl_operator (id, name, certificateNr, expireDate, spare1, spare2, datetime, active) values "
@@ -461,23 +460,10 @@ int demo_db_create_hatch_test(const char* file)
            "'2025-06-01 00:00:00', '1970-01-01 01:00:00'), "
            "(2, 44, 18, 1, 2, 0, 66.6, 62.3, 30, 2, 1, 1, 0, 0, 7, 'LOADING PORT', '2025-12-16 09:40:00', 1, -1, -1, "
            "'2025-06-01 00:00:00', '1970-01-01 01:00:00');");
-    b.exec("commit;");
-    sqlite3_close(b.db);
-    if (!b.ok) {
-        remove(file);
-        return -1;
-    }
-    return 0;
+    return builder_finish(&b, file);
 }
 
 int demo_db_ensure_hatch_test_database()
 {
-    std::string file = board_path(BRISEL_DB_PATH);
-    struct stat st{};
-    if (stat(file.c_str(), &st) == 0)
-        return 0;
-    if (demo_db_create_hatch_test(file.c_str()) != 0)
-        return -1;
-    fprintf(stderr, "demo hatch test database created: %s\n", file.c_str());
-    return 0;
+    return ensure_database(BRISEL_DB_PATH, demo_db_create_hatch_test, "hatch test");
 }
