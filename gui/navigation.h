@@ -55,7 +55,7 @@ enum MenuNumber : MenuId {
 // Submenu numbers.
 enum SubMenuNumber : SMenuId {
     DynamiqueSMenu = 1, StatiqueSMenu = 2, FFTSMenu = 3, VarMixerSMenu = 4, IconSMenu = 5,
-    SensorSettingsSMenu = 8, IconModeSMenu = 9,
+    SensorSettingsSMenu = 8, IconModeSMenu = 9, BriselSurveySMenu = 14,
     QvkStatiqueSMenu = 18, QvkDynamiqueSMenu = 19, QvkPseudoDynamiqueSMenu = 20,
 };
 

@@ -4,6 +4,7 @@
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
+#include "hatch/briselsurvey.h"
 #include "measure/sensorus.h"
 #include "measure/sensorus_keys.h"
 #include "measure/sensorus_mixer.h"
@@ -134,6 +135,10 @@ void back()
     case VarMixerSMenu:
         nav.menu = static_cast<MenuId>(nav.old_menu);
         SensorUS_SetupVarMixer(9);
+        break;
+    case BriselSurveySMenu:
+        nav.menu = static_cast<MenuId>(nav.old_menu);
+        BriselSurvey_CreateMenu();
         break;
     default:
         BackToMeasurementScreenMenu(MENU_TYPE_SIGNAL);

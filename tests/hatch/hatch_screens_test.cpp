@@ -6,6 +6,7 @@
 #include "design_ids.h"
 #include "display/font.h"
 #include "display/structure.h"
+#include "gui/FunctionMenu.h"
 #include "gui/statusbar.h"
 #include "gui/volume.h"
 #include "hatch/briselmain.h"
@@ -455,6 +456,30 @@ TEST_F(HatchScreens, TheChannelCheckComparesTheOpenHatchChannel)
     EXPECT_EQ(printed([] { EXPECT_EQ(BriselSurvey_ChannelChanged(), 0); }).find("sensor before"), 0u);
     brisel_survey_channel = sensorus_current_channel + 1;
     printed([] { EXPECT_EQ(BriselSurvey_ChannelChanged(), 1); });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HatchScreens, BackToTheUltrasoundScreenWithTheSurveySubmenuShowsTheSurveyMenu)
+{
+    printed([] { SensorUS_CreateMenu(1, 0); });
+    set_return_menu(SensorUSMenu, BriselSurveySMenu);
+    printed([] { BackToOldMenu(); });
+    EXPECT_EQ(iconmenu_type, MENU_TYPE_HATCH_SURVEY);
+    EXPECT_EQ(IconMenu_SelectedEntry(), Icon_Menu_Survey_Back);
+}
+
+TEST_F(HatchScreens, FOneOnTheUltrasoundScreenDuringAStepOpensTheSurveyMenu)
+{
+    survey_row("9505821", 0);
+    position();
+    briselsurvey = 2;
+    printed([] { SensorUS_CreateMenu(1, 0); });
+    ASSERT_EQ(IconFunctionDisplay[0], FKEY_BACK_TO_SURVEY);
+    printed([] { FunctionMenu_HandleBtnFunction1(); });
+    EXPECT_EQ(iconmenu_type, MENU_TYPE_HATCH_SURVEY);
 }
 
 }  // namespace
