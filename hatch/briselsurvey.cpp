@@ -281,8 +281,9 @@ void BriselSurvey_EndSurvey()
         return;
     }
     if (BriselSurvey_UpdateFunctionalEndTest(current_brisel_survey.id, 1, brisel_db_path) != 0) {
-        // The survey stays open and its menu on show.
-        set_return_menu(BriselSurveyMenu, nav.smenu);
+        // The survey stays open and its menu comes back over the
+        // ultrasound screen.
+        set_return_menu(SensorUSMenu, BriselSurveySMenu);
         refusal_box(GuiText_MessageSurveyNotEnded);
         return;
     }

@@ -401,7 +401,8 @@ TEST_F(HatchScreens, EndingASurveyNeedsTheOpenHatchOutAndAWrittenEnd)
     refuse("update", "tbl_survey");
     printed([] { BriselSurvey_EndSurvey(); });
     EXPECT_EQ(box_line(3), "Survey not ended");
-    EXPECT_EQ(nav.old_menu, BriselSurveyMenu);
+    EXPECT_EQ(nav.old_menu, SensorUSMenu);
+    EXPECT_EQ(nav.old_smenu, BriselSurveySMenu);
     EXPECT_EQ(briselsurvey, 2);
     EXPECT_EQ(hint("select functionalTestEnd from tbl_survey;"), 0);
 
