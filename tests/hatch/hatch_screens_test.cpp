@@ -484,3 +484,29 @@ TEST_F(HatchScreens, FOneOnTheUltrasoundScreenDuringAStepOpensTheSurveyMenu)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HatchScreens, TheModesEntryShowsItsMainMenuAndItsTextLinesOpenTheSurveys)
+{
+    BriselMode_Leave();
+    EXPECT_EQ(Brisel_mode_var, 0);
+    briselsurvey = 1;
+    printed([] { BriselMode_Enter(); });
+    EXPECT_EQ(Brisel_mode_var, 1);
+    EXPECT_EQ(briselsurvey, 0);
+    EXPECT_EQ(IconMenu_SelectedEntry(), Icon_Menu_Start_Brisel_survey);
+    // In text style: "Settings", "System Info", "Start new survey",
+    // "browse survey / resume", on the line of the cursor.
+    user_menu_style = 0;
+    printed([] { BriselMain_CreateMenu(); });
+    EXPECT_EQ(GuiLib_ScrollActiveLine, 2);
+    printed([] { IconMenu_HandleBtnEnter(); });
+    EXPECT_EQ(nav.menu, BriselOperatorSelectionMenu);
+    printed([] { BriselOperatorSelection_HandleBtnFunction1(); });
+    (void)GuiLib_ScrollToLine(3);
+    printed([] { IconMenu_HandleBtnEnter(); });
+    EXPECT_EQ(nav.menu, BriselViewSurveyMenu);
+}
+
+}  // namespace
