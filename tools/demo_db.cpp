@@ -168,9 +168,18 @@ int ensure_database(const char* path, int (*create)(const char*), const char* wh
 
 int demo_db_create(const char* file)
 {
-    Builder b;
-    if (!builder_open(&b, file))
+    struct stat st{};
+    if (stat(file, &st) == 0) {
+        fprintf(stderr, "demo database: %s exists already\n", file);
         return -1;
+    }
+    Builder b;
+    if (sqlite3_open_v2(file, &b.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        fprintf(stderr, "demo database: cannot create %s\n", file);
+        sqlite3_close(b.db);
+        return -1;
+    }
+    b.exec("begin;");
     b.exec(SQL_ROUTE_TABLES);
     b.run("insert into tbl_pc_information values (1, 3, 2, 17, 0, 0, '2025-12-15 08:00:00');", {});
 
@@ -340,7 +349,13 @@ int demo_db_create(const char* file)
     b.run("insert into tbl_mast_alarminnode (ID, ah_id, node_id) values (1, 1, 101), (2, 1, 106), (3, 1, 111), "
           "(4, 2, 107), (5, 3, 109);",
           {});
-    return builder_finish(&b, file);
+    b.exec("commit;");
+    sqlite3_close(b.db);
+    if (!b.ok) {
+        remove(file);
+        return -1;
+    }
+    return 0;
 }
 
 int demo_db_ensure_route_database()
@@ -357,9 +372,18 @@ int demo_db_ensure_route_database()
 
 int demo_db_create_tank_test(const char* file)
 {
-    Builder b;
-    if (!builder_open(&b, file))
+    struct stat st{};
+    if (stat(file, &st) == 0) {
+        fprintf(stderr, "demo database: %s exists already\n", file);
         return -1;
+    }
+    Builder b;
+    if (sqlite3_open_v2(file, &b.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        fprintf(stderr, "demo database: cannot create %s\n", file);
+        sqlite3_close(b.db);
+        return -1;
+    }
+    b.exec("begin;");
     b.exec(SQL_ROUTE_TABLES);
     b.exec(SQL_TANKTEST_TABLES);
     b.run("insert into tbl_pc_information values (1, 3, 2, 17, 0, 0, '2025-12-15 08:00:00');", {});
@@ -390,12 +414,25 @@ int demo_db_create_tank_test(const char* file)
           "(32, 0, '0x0612', 19.5, 23.0, 30.0, 2, 40000, 1, '2025-12-14 10:05:09', 0, 0, null, '2025-06-01 00:00:00', "
           "23.5, 1, 0, 1);",
           {});
-    return builder_finish(&b, file);
+    b.exec("commit;");
+    sqlite3_close(b.db);
+    if (!b.ok) {
+        remove(file);
+        return -1;
+    }
+    return 0;
 }
 
 int demo_db_ensure_tank_test_database()
 {
-    return ensure_database(TANKTEST_DB_PATH, demo_db_create_tank_test, "tank test");
+    std::string file = board_path(TANKTEST_DB_PATH);
+    struct stat st{};
+    if (stat(file.c_str(), &st) == 0)
+        return 0;
+    if (demo_db_create_tank_test(file.c_str()) != 0)
+        return -1;
+    fprintf(stderr, "demo tank test database created: %s\n", file.c_str());
+    return 0;
 }
 
 int demo_db_create_hatch_test(const char* file)
