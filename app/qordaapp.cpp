@@ -43,6 +43,9 @@
 #include "gui/powerdown.h"
 #include "gui/screen_table.h"
 #include "gui/statusbar.h"
+#include "hatch/briselstate.h"
+#include "hatch/briselsurvey.h"
+#include "measure/extdetect.h"
 #include "measure/extredirect.h"
 #include "measure/extsensor_id.h"
 #include "route/surveystate.h"
@@ -340,6 +343,22 @@ time_t instrument_calibration_date() { return static_cast<time_t>(calibration_ti
 time_t instrument_calibration_due_date() { return static_cast<time_t>(calibration_due_time); }
 void clock_time_stamp(char* buffer, size_t size) { (void)GetTimeStampString(buffer, size); }
 
+// The emitter levels of the last functional test, channel 1 first.
+const int16_t* emitter_levels()
+{
+    static int16_t levels[BRISEL_EMITTER_CHANNELS];
+    for (int channel = 1; channel <= BRISEL_EMITTER_CHANNELS; ++channel)
+        levels[channel - 1] = *Brisel_EmitterLevel(channel);
+    return levels;
+}
+
+// What the measurement chain and the database read of the hatch test.
+void connect_hatch_test()
+{
+    extdetect_hatch_channel_changed = BriselSurvey_ChannelChanged;
+    brisel_emitter_levels = emitter_levels;
+}
+
 }  // namespace
 
 void openDatabase()
@@ -583,6 +602,7 @@ int qordaapp_main(int argc, char** argv)
     start_event(EVENT_USB_CHECK, USB_CHECK_PERIOD_MS, 0, usb_check_statut);
     invalid_database = 0;
     openDatabase();
+    connect_hatch_test();
 
     (void)increment_bootup_parameter();
     start_event(EVENT_UPTIME, 60000, 0, statistics_minute_tick);

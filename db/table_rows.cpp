@@ -195,6 +195,16 @@ bool db_col_serial(sqlite3_stmt* s, int col, int32_t* out, const char* who, cons
     }
 }
 
+bool db_col_int_or_null(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal, const char* what)
+{
+    if (sqlite3_column_type(s, col) == SQLITE_NULL) {
+        printf("%s: NULL value for %s.\n", who, what);
+        *out = 0;
+        return true;
+    }
+    return db_col_int(s, col, out, who, ordinal);
+}
+
 bool db_col_text(sqlite3_stmt* s, int col, char* buffer, size_t size, const char* who, const char* refuse_line)
 {
     if (sqlite3_column_type(s, col) != SQLITE_TEXT) {

@@ -95,6 +95,9 @@ bool db_col_int(sqlite3_stmt* s, int col, int32_t* out, const char* who, const c
 bool db_col_int(sqlite3_stmt* s, int col, int64_t* out, const char* who, const char* ordinal);
 // INTEGER only, a negative value read as 0.
 bool db_col_int_not_negative(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal);
+// INTEGER, or NULL read as 0 after "%s: NULL value for %s.\n" (what names
+// the column); else the INTEGER line.
+bool db_col_int_or_null(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal, const char* what);
 // FLOAT only: "%s: %s column type isn't FLOAT! Cannot parse correctly.\n".
 bool db_col_float_strict(sqlite3_stmt* s, int col, float* out, const char* who, const char* ordinal);
 // FLOAT, INTEGER converted, NULL read as 0 after "%s: NULL value for %s.\n"

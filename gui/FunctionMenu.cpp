@@ -276,6 +276,10 @@ void FunctionMenu_HandleBtnFunction1()
         escape_request = 1;
         Gui_EnableAllKeys();
         break;
+    case FKEY_BACK_TO_SURVEY:
+        if (hatch_step() && !survey())
+            function_key_work.hatch_survey_menu();
+        break;
     default:
         break;
     }

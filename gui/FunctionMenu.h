@@ -98,6 +98,7 @@ struct FunctionKeyWork {
     void (*time_down)();
     void (*enter)();            // the measurement screen's Enter
     void (*free_readout)();     // back to the free-running read-out of the channel
+    void (*hatch_survey_menu)(); // back to the hatch test's survey menu
 };
 extern const FunctionKeyWork function_key_work;
 

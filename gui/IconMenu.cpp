@@ -119,6 +119,8 @@ constexpr TextMenu no_sensor_main_text_menu{GuiStruct_MainTextMenu, GuiStruct_Ma
                                             "Unknown"};
 constexpr TextMenu lube_main_text_menu{GuiStruct_MainTextMenu, GuiStruct_MainMenuTexts, 5, {7, 8, 9, 10, 11},
                                        "Unknown"};
+constexpr TextMenu hatch_main_text_menu{GuiStruct_HatchMainTextMenu, GuiStruct_HatchMainMenuTexts, 4, {0, 1, 2, 3},
+                                        nullptr};
 constexpr TextMenu settings_text_menu{GuiStruct_SettingsTextMenu, GuiStruct_SettingsMenuTexts, 7,
                                       {0, 1, 2, 3, 4, 5, 6}, "*******"};
 constexpr TextMenu settings_no_network_text_menu{GuiStruct_SettingsTextMenu, GuiStruct_SettingsMenuTexts, 6,
@@ -130,8 +132,6 @@ constexpr TextMenu leak_text_menu{GuiStruct_LeakTextMenu, GuiStruct_LeakMenuText
                                   nullptr};
 constexpr TextMenu hatch_survey_text_menu{GuiStruct_HatchSurveyTextMenu, GuiStruct_HatchSurveyMenuTexts, 4,
                                           {0, 1, 2, 3}, nullptr};
-constexpr TextMenu hatch_main_text_menu{GuiStruct_HatchMainTextMenu, GuiStruct_HatchMainMenuTexts, 4,
-                                        {0, 1, 2, 3}, nullptr};
 constexpr TextMenu on_key_text_menu{GuiStruct_OnKeyTextMenu, GuiStruct_OnKeyMenuTexts, 3, {0, 1, 2}, nullptr};
 constexpr TextMenu tank_mode_text_menu{GuiStruct_TankModeTextMenu, GuiStruct_TankModeMenuTexts, 3, {0, 1, 2},
                                        nullptr};
@@ -141,6 +141,7 @@ enum IconMenuContent : int32_t {
     settingsSMenu = 10, MainSMenu = 11, ModeSMenu = 12, ModeSMenu1 = 13, Brisel_survey_SMenu = 14,
     Brisel_Mode_SMenu = 15, Brisel_Leak_SMenu = 16, QvkModeSMenu = 17,
 };
+
 
 const char* content_name(int32_t content)
 {
@@ -348,6 +349,20 @@ bool IconMenu_HandleBtnEnter_Icon()
     case Icon_Menu_Static: case Icon_Menu_Dynamic: case Icon_Menu_Var_Mixer:
         // A mode of the measurement screen underneath.
         return Screen_Open(nav.menu, IconMenu_SelectedEntry());
+    case Icon_Menu_Start_Brisel_survey: case Icon_Menu_View_Brisel_survey:
+        return hatch_menu_work.main_entry && hatch_menu_work.main_entry(IconMenu_SelectedEntry());
+    case Icon_Menu_Survey_Back: case Icon_Menu_Brisel_HoldHatch: case Icon_Menu_Brisel_ViewSurvey:
+    case Icon_Menu_Brisel_SurveyEnd:
+        return hatch_menu_work.survey_entry && hatch_menu_work.survey_entry(IconMenu_SelectedEntry());
+    case Icon_Menu_Brisel_SpotLeak: case Icon_Menu_Brisel_LinearLeak: case Icon_Menu_Brisel_OpenHatch_in:
+    case Icon_Menu_Brisel_OpenHatch_out: case Icon_Menu_Brisel_Drain: case Icon_Menu_Brisel_Ventilo:
+    case Icon_Menu_Brisel_LoadingPort:
+        return hatch_menu_work.type_entry && hatch_menu_work.type_entry(IconMenu_SelectedEntry());
+    case Icon_Menu_Brisel_survey:
+        if (!hatch_menu_work.create_survey)
+            return false;
+        hatch_menu_work.create_survey();
+        break;
     default:
         // The screen of this entry is not part of the program yet.
         return false;
@@ -400,14 +415,20 @@ Line settings_line(int16_t line)
     }
 }
 
-// In the hatch test mode: the settings; system information, the operator
-// list and the survey list come with their screens.
+// The hatch test mode's main menu: settings, system information (with
+// its screens), the operator list and the survey overview.
 Line hatch_main_line(int16_t line)
 {
-    if (line != 0)
+    static constexpr int32_t entries[] = {Icon_Menu_Start_Brisel_survey, Icon_Menu_View_Brisel_survey};
+    switch (line) {
+    case 0:
+        CreateSettingsMenu(Icon_Menu_Return);
+        return Line::Acted;
+    case 2: case 3:
+        return acted_if(hatch_menu_work.main_entry && hatch_menu_work.main_entry(entries[line - 2]));
+    default:
         return within(line, 4);
-    CreateSettingsMenu(Icon_Menu_Return);
-    return Line::Acted;
+    }
 }
 
 // System information and the survey lists come with their screens.
@@ -465,11 +486,31 @@ Line other_line(int16_t line)
         exit_confirm = 1;
         Gui_HandleBtnPowerOnDown();
         return Line::Acted;
-    case Brisel_Leak_SMenu:
-        if (line != 0)
+    case Brisel_Leak_SMenu: {
+        static constexpr int32_t types[] = {0, Icon_Menu_Brisel_OpenHatch_in, Icon_Menu_Brisel_OpenHatch_out,
+                                            Icon_Menu_Brisel_SpotLeak, Icon_Menu_Brisel_LinearLeak,
+                                            Icon_Menu_Brisel_Drain, Icon_Menu_Brisel_Ventilo,
+                                            Icon_Menu_Brisel_LoadingPort};
+        if (line == 0) {
+            set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
+            if (hatch_menu_work.leak_back)
+                hatch_menu_work.leak_back();
+            BackToOldMenu();
+            return Line::Acted;
+        }
+        if (line < 0 || line >= 8)
             return Line::NotBuilt;
-        back_to_screen_underneath();
-        return Line::Acted;
+        return acted_if(hatch_menu_work.type_entry && hatch_menu_work.type_entry(types[line]));
+    }
+    case Brisel_survey_SMenu: {
+        static constexpr int32_t entries[] = {Icon_Menu_Survey_Back, Icon_Menu_Brisel_HoldHatch,
+                                              Icon_Menu_Brisel_ViewSurvey, Icon_Menu_Brisel_SurveyEnd};
+        if (line < 0 || line >= 4) {
+            (void)GuiLib_ScrollToLine(0);
+            return Line::NotBuilt;
+        }
+        return acted_if(hatch_menu_work.survey_entry && hatch_menu_work.survey_entry(entries[line]));
+    }
     default:
         return Line::NotBuilt;
     }
@@ -677,6 +718,8 @@ void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style)
     stop_event(EVENT_SONAR);
     iconmenu_type = Menu_type;
     drawn.menu_style = Menu_style;
+    if (Menu_type == MENU_TYPE_MAIN && hatch_mode_on() && hatch_menu_work.main_menu_built)
+        hatch_menu_work.main_menu_built();
     if (nav.smenu != IconSMenu)
         nav.preview_smenu = nav.smenu;
 

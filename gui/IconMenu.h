@@ -65,6 +65,18 @@ extern int32_t iconmenu_selected;        // index into the icon list
 extern int iconmenu_debug_level;
 extern int32_t iconmenu_content;         // the text menu's content, 10..17; 0 none
 
+// What the menus do of the hatch test mode.  The screen table fills it: it
+// is the one part of the frame that knows the hatch test.
+struct HatchMenuWork {
+    void (*main_menu_built)();            // the main menu is shown in the mode
+    bool (*main_entry)(int32_t icon);     // 81 and 80 of the main menu
+    bool (*survey_entry)(int32_t icon);   // 78, 77, 82 and 75 of the survey menu
+    bool (*type_entry)(int32_t icon);     // 69 to 73, 96 and 97 of the leak menu
+    void (*create_survey)();              // 61
+    void (*leak_back)();                  // the leak menu's back line: the read-out's hold cleared
+};
+extern const HatchMenuWork hatch_menu_work;
+
 void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style);
 // The menu on show drawn again as it was: its entries or lines, the same
 // selection or active line.

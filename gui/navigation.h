@@ -49,12 +49,13 @@ enum MenuNumber : MenuId {
     NodeTreeMenuList = 61, BriselHatchNavigationOctavonMenu = 62, QuestionMenu = 63,
     RecordingTestMenu = 64, BatteryLearningMenu = 67, SystemInfo3BisScreen = 68,
     StaticIntervalReportMenu = 70, InvalidDatabaseMenu = 71,
+    BriselPictureMenu = 99,   // no screen: a hatch test picture is on show
 };
 
 // Submenu numbers.
 enum SubMenuNumber : SMenuId {
     DynamiqueSMenu = 1, StatiqueSMenu = 2, FFTSMenu = 3, VarMixerSMenu = 4, IconSMenu = 5,
-    SensorSettingsSMenu = 8, IconModeSMenu = 9,
+    SensorSettingsSMenu = 8, IconModeSMenu = 9, BriselSurveySMenu = 14,
     QvkStatiqueSMenu = 18, QvkDynamiqueSMenu = 19, QvkPseudoDynamiqueSMenu = 20,
 };
 

@@ -3,6 +3,7 @@
 // modules replace those lines with records of their own.
 #include "gui/screen_table.h"
 
+#include "core/process.h"
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
@@ -12,8 +13,14 @@
 #include "gui/lowbattery.h"
 #include "gui/notices.h"
 #include "gui/powerdown.h"
+#include "gui/statusbar.h"
 #include "gui/timedate.h"
+#include "gui/volume.h"
+#include "hatch/briselmain.h"
+#include "hatch/briselselection.h"
 #include "hatch/briselstate.h"
+#include "hatch/briselsurvey.h"
+#include "hatch/briselview.h"
 #include "measure/channels.h"
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
@@ -143,14 +150,9 @@ constexpr ScreenRecord accelero_list_screen = named(AcceleroListMenu, "AcceleroL
 constexpr ScreenRecord ext_temp_screen = named(ExtTempMenu, "ExtTempMenu", ScreenQuietLeave);
 constexpr ScreenRecord accelero_filter_screen = named(AcceleroFilterMenu, "AcceleroFilterMenu");
 constexpr ScreenRecord tallowin_screen = named(TallowinMenu, "TallowinMenu", LISTED);
-constexpr ScreenRecord brisel_main_screen = named(BriselMainMenu, "BriselMainMenu");
 constexpr ScreenRecord brisel_user_entry_screen = named(BriselUserEntryMenu, "BriselUserEntryMenu", LISTED);
-constexpr ScreenRecord brisel_survey_screen = named(BriselSurveyMenu, "BriselSurveyMenu");
-constexpr ScreenRecord brisel_operator_screen = named(BriselOperatorSelectionMenu, "BriselOperatorSelectionMenu");
-constexpr ScreenRecord brisel_meas_type_screen = named(BriselMeasTypeMenu, "BriselMeasTypeMenu");
 constexpr ScreenRecord brisel_navigation_screen =
     named(BriselHatchNavigationMenu, "BriselHatchNavigationMenu", LISTED);
-constexpr ScreenRecord brisel_view_survey_screen = named(BriselViewSurveyMenu, "BriselViewSurveyMenu");
 constexpr ScreenRecord brisel_visualisation_screen =
     named(BriselHatchVisualisationMenu, "BriselHatchVisualisationMenu", LISTED);
 constexpr ScreenRecord brisel_navigation_cust_screen =
@@ -210,6 +212,9 @@ void Screens_Reset()
     NarrativeList_Reset();
     NodeTree_Reset();
     NodeTreeMenuList_Reset();
+    BriselState_Reset();
+    BriselSelection_Reset();
+    BriselView_Reset();
 }
 
 void (*gui_first_screen)() = UserList_Logon;
@@ -242,6 +247,7 @@ extern const FunctionKeyWork function_key_work = {
     .time_down = SensorUS_DecreaseMeasureTime,
     .enter = SensorUS_HandleBtnEnter,
     .free_readout = [] { SensorUS_SetupFreeRMS(9); },
+    .hatch_survey_menu = BriselSurvey_CreateMenu,
 };
 
 extern const DetectionWork detection_work = {
@@ -250,4 +256,19 @@ extern const DetectionWork detection_work = {
         resistor_sensor2.sensor_class = SENSOR_CLASS_NONE;
         resistor_sensor3.sensor_class = SENSOR_CLASS_NONE;
     },
+};
+
+extern const HatchMenuWork hatch_menu_work = {
+    .main_menu_built = [] { briselsurvey = 0; },
+    .main_entry = BriselMain_MenuEntry,
+    .survey_entry = BriselSurvey_MenuEntry,
+    .type_entry = BriselMeasTypeSelectionICON_HandleBtnEnter,
+    .create_survey = BriselSurvey_CreateSurvey,
+    .leak_back = [] { (void)SensorUS_ResetHold(); },
+};
+
+void (*const statusbar_hatch_half)() = SensorUS_DrawHatchHeader;
+
+bool (*const volume_hatch_leak_step)() = [] {
+    return hasDeviceVariant(DeviceVariant::HatchTestMode) && Brisel_mode_var == 1 && briselsurvey == 2;
 };

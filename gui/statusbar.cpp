@@ -41,8 +41,7 @@ void put_header_text(const char* text)
 // The battery guard (reading the gauge, acting on a too high temperature
 // or a too low voltage, giving the level) runs first on every tick; a level
 // it reads becomes the last battery level, otherwise the gauge shows the
-// last level.  The hatch test's half of the line comes with the hatch test
-// mode.
+// last level.  The hatch test's half of the line follows on every tick.
 void StatusBar_UpdateEvent()
 {
     float temperature = 0, voltage = 0;
@@ -70,4 +69,5 @@ void StatusBar_UpdateEvent()
         statusbar_phase = 1;
         break;
     }
+    statusbar_hatch_half();
 }

@@ -20,3 +20,7 @@ extern int statusbar_phase;
 extern int statusbar_battery_level;
 
 void StatusBar_UpdateEvent();
+
+// The hatch test's half of the line (its left part during a measurement
+// step), drawn after the phase; the screen table names it.
+extern void (*const statusbar_hatch_half)();

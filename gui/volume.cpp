@@ -79,11 +79,13 @@ void SetBriselVolume(int which, int32_t v)
 
 int32_t GetBriselVolume(int which) { return brisel_volume[which != 0 ? 1 : 0]; }
 
-// The hatch test's cap during its leak measurement comes with the hatch
-// test mode, which owns the measurement step.
+// During the hatch test's leak measurement the volume goes no quieter than
+// the open hatch measurement's (hatch test volume 1).
 void ChangeVolume(int quieter)
 {
     int32_t wanted = quieter ? volume + VOLUME_STEP : volume - VOLUME_STEP;
+    if (volume_hatch_leak_step() && wanted >= brisel_volume[1])
+        wanted = brisel_volume[1];
     if (volume_debug_level >= 1)
         printf("%s:     Wanted volume=%d\n\r", __func__, wanted);
     volume = std::clamp(wanted, 0, VOLUME_OFF);

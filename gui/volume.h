@@ -28,4 +28,7 @@ int32_t GetVolume();
 void SetBriselVolume(int which, int32_t volume);
 int32_t GetBriselVolume(int which);
 void ChangeVolume(int quieter);
+// The hatch test's leak measurement runs on an instrument with the mode
+// (the cap of ChangeVolume); the screen table names it.
+extern bool (*const volume_hatch_leak_step)();
 void VolumeBar_Draw(int bars);

@@ -1,11 +1,13 @@
-// briselstate.h: the hatch test's state that the measurement screens read
-// and write: the mode, the measurement step, the panel under test, the
-// open hatch value and the emitter test's per-channel results.
-//
-// Only the state is here.  Nothing in the program sets the mode or the
-// step yet: the database switch and the hatch test's screens that set them
-// are not part of the program, so outside the tests they stay 0.
+// briselstate.h: the hatch test's state, held for the whole mode: the mode,
+// the measurement step, the survey in progress with its operator, position
+// and measurement on hand, the position numbers, the open hatch value and
+// its channel, and the emitter test's per-channel results.  The measurement
+// screens read it; the hatch test's screens write it.
 #pragma once
+
+#include "db/brisel_measurement.h"
+#include "db/brisel_operator.h"
+#include "db/brisel_survey.h"
 
 #include <cstdint>
 
@@ -14,11 +16,63 @@ extern int Brisel_mode_var;
 // The hatch-test measurement step: 0 none, 1 open-hatch measurement,
 // 2 leak measurement.
 extern int briselsurvey;
-// The hold and hatch numbers of the panel under test.
-extern int brisel_current_hold;
-extern int brisel_current_hatch;
-// The largest level of the open-hatch measurement, dBuV.
-extern float brisel_open_hatch_value;
+// The position under test as the survey header form entered it, and its
+// number of panels.
+extern int brisel_hold_nr;
+extern int brisel_hatch_nr;
+extern int brisel_subhatch_nr;
+extern int brisel_panel_nr;
+// The open hatch value of the position: the maxrms of its open-hatch
+// measurement, dBuV; and the channel it was measured on.
+extern float brisel_ohv_value;
+extern int brisel_survey_channel;
+
+// The hatch test database, "/home/brisel.db", in a buffer of its own.
+extern char brisel_db_path[DB_PATH_SIZE];
+
+// The survey in progress (zero after start-up).
+extern BriselOperatorItem current_brisel_operator;
+extern BriselSurveyItem current_brisel_survey;
+extern BriselPanelInfoItem current_brisel_panelinfo;
+extern BriselMeasurementItem current_brisel_measurement;
+
+// The origin of the hatch outline on the display: stored coordinates are
+// relative to it.
+constexpr int32_t BRISEL_OUTLINE_X0 = 8;
+constexpr int32_t BRISEL_OUTLINE_Y0 = 4;
+
+// What a placement screen opens with: the number of panels, the bow side
+// and the start position (0, 0 the corner; 999, 999 the position
+// remembered; 8, 5 the open-hatch place).  Set before the screen opens.
+struct BriselPlacement {
+    int32_t panels;
+    int32_t side;
+    int32_t x;
+    int32_t y;
+};
+extern BriselPlacement brisel_placement;
+
+// The survey header form's mode a screen opens it in (the Screen_Open
+// argument of menu 43).
+enum BriselUserEntryMode : int32_t {
+    BRISEL_ENTRY_OPERATOR = 0,
+    BRISEL_ENTRY_HOLD_NR = 4,
+    BRISEL_ENTRY_PORT = 7,
+    BRISEL_ENTRY_FUNCTIONAL_TEST_END = 9,
+    BRISEL_ENTRY_COMMENT = 10,
+    BRISEL_ENTRY_CERTIFICATE_VIEW = 12,
+};
+
+// The texts typed on the survey header form, from which a survey is
+// created and a measurement commented.
+constexpr int BRISEL_ENTRY_TEXT_SIZE = 40;
+extern char briseluserentry_immo[BRISEL_ENTRY_TEXT_SIZE];
+extern char briseluserentry_portname[BRISEL_ENTRY_TEXT_SIZE];
+extern char briseluserentry_vesselname[BRISEL_ENTRY_TEXT_SIZE];
+extern char briseluserentry_comment[BRISEL_ENTRY_TEXT_SIZE];
+
+// Everything above back to its start-up value.
+void BriselState_Reset();
 
 // The emitter functional test: the channel under test (1..8); per channel
 // (index channel - 1) done 1 freezes its result, pass 1 passed, 0 failed.

@@ -127,9 +127,9 @@ void hatch_key_led()
         return;
     char text[41];
     // The display's texts are single-byte (0xB5 the micro sign).
-    snprintf(text, sizeof text, "OHV : %1.1f dB\xB5" "V", static_cast<double>(brisel_open_hatch_value));
+    snprintf(text, sizeof text, "OHV : %1.1f dB\xB5" "V", static_cast<double>(brisel_ohv_value));
     put_centred(75, 16, text);
-    if (brisel_open_hatch_value > GuiVar_SensorUS_Level / 10.0f)
+    if (brisel_ohv_value > GuiVar_SensorUS_Level / 10.0f)
         kbled_set_green(100);
     else
         kbled_set_red(100);

@@ -22,6 +22,8 @@
 #include "design_ids.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
+#include "hatch/briselstate.h"
+#include "hatch/briselsurvey.h"
 #include "measure/channels.h"
 #include "measure/measurement.h"
 #include "db/measnode.h"
@@ -202,11 +204,20 @@ void static_save()
     m.mes_inslcdate = static_cast<time_t>(calibration_time);
     m.mes_senlcdate = sensor_calibration_date();
 
-    // During a hatch-test step (briselsurvey 1 or more) the measurement goes
-    // to the hatch survey first (BriselSurvey_PrepareMeasurement with a
-    // BriselMeasurementItem, then SensorUS_ExitMenu); the hatch survey is
-    // not part of this program yet, so that hand-over belongs here.
-    if (survey_active == 1) {
+    // During a hatch-test step the reading goes to the hatch survey.
+    if (briselsurvey >= 1) {
+        BriselMeasurementItem item{};
+        item.rms = m.mes_rms;
+        item.maxrms = m.mes_peak;
+        item.amplification = static_cast<int32_t>(static_cast<uint32_t>(m.mes_sensivity));
+        item.filter = m.mes_filter;
+        item.mixer = m.mes_mixer;
+        item.sensorNr = static_cast<int32_t>(m.mes_senserial);
+        item.spare1 = static_cast<int32_t>(m.mes_instserial);
+        item.datetime = m.mes_datetime;
+        BriselSurvey_PrepareMeasurement(item);
+        SensorUS_ExitMenu();
+    } else if (survey_active == 1) {
         (void)NodeTree_StoreMeasurementToNode(current_measure_node);
         (void)MeasNode_UpdateVolumeSensivity(current_measure_node.node_id, GetVolume(), current_meas.mes_sensivity,
                                              activeDbPath);

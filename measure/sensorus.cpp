@@ -339,13 +339,18 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
 
 namespace {
 
-// The information line of a hatch-test step: the status line first, then
-// the top-left band alternates between the sensor's name and the step (the
-// open hatch value, or the hold and hatch of the panel under test).
-void draw_hatch_info_line()
+// The information line of a hatch-test step is the status line's: its
+// hatch half is SensorUS_DrawHatchHeader.
+void draw_hatch_info_line() { StatusBar_UpdateEvent(); }
+
+}  // namespace
+
+// The top-left band of the status line during a hatch-test step alternates
+// between the sensor's name and the step (the open hatch value, or the hold
+// and hatch of the position under test).
+void SensorUS_DrawHatchHeader()
 {
-    StatusBar_UpdateEvent();
-    if (briselsurvey <= 0)
+    if (briselsurvey <= 0 || Brisel_mode_var != 1)
         return;
     GuiLib_FillArea(0, 0, 75, 7, 0);
     char text[61];
@@ -363,12 +368,10 @@ void draw_hatch_info_line()
             snprintf(text, sizeof text, "%s", GuiLib_StructureText(GuiText_MeasureOpenHatchValue));
         else
             snprintf(text, sizeof text, "%s %d %s %d", GuiLib_StructureText(GuiText_SensorUsHoldWord),
-                     brisel_current_hold, GuiLib_StructureText(GuiText_SensorUsHatchWord), brisel_current_hatch);
+                     brisel_hold_nr, GuiLib_StructureText(GuiText_SensorUsHatchWord), brisel_hatch_nr);
     }
     GuiLib_PutText(0, 6, 3, -1, text, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
 }
-
-}  // namespace
 
 void SensorUS_SetupFreeRMS(int32_t channel_code)
 {

@@ -37,6 +37,9 @@ bool SensorUS_IsFilter218Type(int32_t type);
 bool SensorUS_IsAccelerometerType(int32_t type);
 // The hatch test mode is on (the instrument has it and it is chosen).
 bool SensorUS_IsHatchTestMode();
+// The status line's hatch half (every tick while a hatch-test step runs
+// in the hatch test mode): the position text and the sensor name by turns.
+void SensorUS_DrawHatchHeader();
 constexpr int32_t SENSOR_TYPE_UNCTOR5 = 63;   // the lubrication sensor
 // The lubrication sensor Unctor5 measures on socket 2 during a survey: the
 // lubrication assistant's own measurement.

@@ -10,6 +10,7 @@
 #include "gui/volume.h"
 #include "hatch/briselstate.h"
 #include "measure/channels.h"
+#include "hatch/briselsurvey.h"
 #include "measure/sensorus.h"
 #include "measure/sensorus_keys.h"
 #include "measure/sensorus_mixer.h"
@@ -149,6 +150,10 @@ void back()
     case QvkPseudoDynamiqueSMenu:
         nav.menu = static_cast<MenuId>(nav.old_menu);
         SensorUS_SetupTimedPseudoRMS(9);
+        break;
+    case BriselSurveySMenu:
+        nav.menu = static_cast<MenuId>(nav.old_menu);
+        BriselSurvey_CreateMenu();
         break;
     default:
         BackToMeasurementScreenMenu(MENU_TYPE_SIGNAL);

@@ -120,6 +120,51 @@ struct Builder {
 
 DbValue int_or_null(int v) { return v ? db_int(v) : db_null(); }
 
+// A new file with a transaction begun; false (nothing made) when the file
+// exists or cannot be created.
+bool builder_open(Builder* b, const char* file)
+{
+    struct stat st{};
+    if (stat(file, &st) == 0) {
+        fprintf(stderr, "demo database: %s exists already\n", file);
+        return false;
+    }
+    if (sqlite3_open_v2(file, &b->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        fprintf(stderr, "demo database: cannot create %s\n", file);
+        sqlite3_close(b->db);
+        b->db = nullptr;
+        return false;
+    }
+    b->exec("begin;");
+    return true;
+}
+
+// Commits and closes: 0, or -1 with the file removed after a failure.
+int builder_finish(Builder* b, const char* file)
+{
+    b->exec("commit;");
+    sqlite3_close(b->db);
+    b->db = nullptr;
+    if (!b->ok) {
+        remove(file);
+        return -1;
+    }
+    return 0;
+}
+
+// The database of path under the board's root, made by create when missing.
+int ensure_database(const char* path, int (*create)(const char*), const char* what)
+{
+    std::string file = board_path(path);
+    struct stat st{};
+    if (stat(file.c_str(), &st) == 0)
+        return 0;
+    if (create(file.c_str()) != 0)
+        return -1;
+    fprintf(stderr, "demo %s database created: %s\n", what, file.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int demo_db_create(const char* file)
@@ -499,4 +544,74 @@ int demo_db_ensure_tank_test_database()
         return -1;
     fprintf(stderr, "demo tank test database created: %s\n", file.c_str());
     return 0;
+}
+
+int demo_db_create_hatch_test(const char* file)
+{
+    Builder b;
+    if (!builder_open(&b, file))
+        return -1;
+    b.exec(SQL_BRISEL_TABLES);
+    b.run("insert into tbl_pc_information values (1, 2, 1, 2, 0, 0, '2025-12-15 08:00:00');", {});
+    b.run("insert into tbl_operator (id, name, certificateNr, expireDate, spare1, spare2, datetime, active) values "
+          "(1, 'VAN DIJK', 'QRD00000017', '2027-06-30 12:00:00', 0, 0, '2025-01-10 09:00:00', 1), "
+          "(2, 'BAKKER', 'QRD00000009-1', '2026-12-31 12:00:00', 0, 0, '2025-01-10 09:05:00', 1), "
+          "(3, 'MORGAN', 'QRD00000023', '2027-03-31 12:00:00', 0, 0, '2025-02-01 10:00:00', 1);",
+          {});
+    // An ended survey and an open one, as the PC application left them.
+    b.run("insert into tbl_survey (id, immo, operatorId, functionalTestBegin, functionalTestEnd, spare1, spare2, "
+          "datetime, active, vesselName, portname, sensor1Octavon, sensor2Octavon, sensor3Octavon, sensor4Octavon, "
+          "sensor5Octavon, sensor6Octavon, sensor7Octavon, sensor8Octavon) values "
+          "(1, '9321483', 2, 1, 1, 0, 0, '2025-11-04 08:30:00', 1, 'NORDIC STAR', 'ROTTERDAM', 1102, 1098, 1110, "
+          "1105, 1099, 1101, 1107, 1096), "
+          "(2, '9505821', 1, 1, 0, 0, 0, '2025-12-16 07:45:00', 1, 'ATLANTIC DAWN', 'ANTWERPEN', 1104, 1100, 1093, "
+          "1108, 1102, 1097, 1106, 1101);",
+          {});
+    b.run("insert into tbl_panelinfo (id, surveyId, nrOfHatch, nrOfSubHatch, nrOfHold, nrOfPanels, spare1, spare2, "
+          "datetime, active) values "
+          "(1, 1, 1, 0, 1, 4, 0, 35, '2025-11-04 09:00:00', 1), "
+          "(2, 1, 2, 0, 1, 4, 0, 38, '2025-11-04 10:10:00', 1), "
+          "(3, 2, 1, 0, 1, 3, 2, 42, '2025-12-16 08:00:00', 1), "
+          "(4, 2, 2, 0, 1, 4, 2, 40, '2025-12-16 09:20:00', 1);",
+          {});
+    b.run("insert into tbl_emmitter_coord (surveyId, x_coordinate, y_coordinate, hold, hatch, subhatch) values "
+          "(1, 55, 25, 1, 1, 0), (1, 52, 22, 1, 2, 0), (2, 49, 25, 1, 1, 0), (2, 61, 19, 1, 2, 0);",
+          {});
+    // Open hatch in and out around the leaks of each closed position; the
+    // open survey's last position has its open hatch value only.
+    b.exec("insert into tbl_measurement (surveyId, x_coordinate, y_coordinate, hold, hatch, subhatch, maxrms, rms, "
+           "amplification, filter, mixer, sensorNr, spare1, spare2, type, comment, datetime, active, x2_coordinate, "
+           "y2_coordinate, equipCalDate, sensorCalDate) values "
+           "(1, 0, 0, 1, 1, 0, 104.6, 101.2, 10, 2, 1, 1, 0, 0, 1, ' ', '2025-11-04 09:05:00', 1, -1, -1, "
+           "'2025-06-01 00:00:00', '1970-01-01 01:00:00'), "
+           "(1, 34, 12, 1, 1, 0, 71.3, 66.0, 30, 2, 1, 1, 0, 0, 2, 'CORNER SEAL', '2025-11-04 09:20:00', 1, -1, -1, "
+           "'2025-06-01 00:00:00', '1970-01-01 01:00:00'), "
+           "(1, 20, 40, 1, 1, 0, 64.8, 60.1, 30, 2, 1, 1, 0, 0, 3, 'CROSS JOINT', '2025-11-04 09:31:00', 1, 50, 40, "
+           "'2025-06-01 00:00:00', '1970-01-01 01:00:00'), "
+           "(1, 0, 0, 1, 1, 0, 103.9, 100.4, 10, 2, 1, 1, 0, 0, 5, ' ', '2025-11-04 09:50:00', 1, -1, -1, "
+           "'2025-06-01 00:00:00', '1970-01-01 01:00:00'), "
+           "(1, 0, 0, 1, 2, 0, 105.1, 102.0, 10, 2, 1, 1, 0, 0, 1, ' ', '2025-11-04 10:15:00', 1, -1, -1, "
+           "'2025-06-01 00:00:00', '1970-01-01 01:00:00'), "
+           "(1, 95, 5, 1, 2, 0, 58.2, 55.5, 30, 2, 1, 1, 0, 0, 4, 'DRAIN AFT', '2025-11-04 10:40:00', 1, -1, -1, "
+           "'2025-06-01 00:00:00', '1970-01-01 01:00:00'), "
+           "(1, 0, 0, 1, 2, 0, 104.2, 101.1, 10, 2, 1, 1, 0, 0, 5, ' ', '2025-11-04 11:00:00', 1, -1, -1, "
+           "'2025-06-01 00:00:00', '1970-01-01 01:00:00'), "
+           "(2, 0, 0, 1, 1, 0, 102.7, 99.8, 10, 2, 1, 1, 0, 0, 1, ' ', '2025-12-16 08:10:00', 1, -1, -1, "
+           "'2025-06-01 00:00:00', '1970-01-01 01:00:00'), "
+           "(2, 61, 30, 1, 1, 0, 69.4, 64.2, 30, 2, 1, 1, 0, 0, 2, 'PANEL 2 EDGE', '2025-12-16 08:35:00', 1, -1, -1, "
+           "'2025-06-01 00:00:00', '1970-01-01 01:00:00'), "
+           "(2, 8, 10, 1, 1, 0, 61.0, 57.7, 30, 2, 1, 1, 0, 0, 6, 'VENT FWD', '2025-12-16 08:50:00', 1, -1, -1, "
+           "'2025-06-01 00:00:00', '1970-01-01 01:00:00'), "
+           "(2, 0, 0, 1, 1, 0, 102.1, 99.0, 10, 2, 1, 1, 0, 0, 5, ' ', '2025-12-16 09:05:00', 1, -1, -1, "
+           "'2025-06-01 00:00:00', '1970-01-01 01:00:00'), "
+           "(2, 0, 0, 1, 2, 0, 103.4, 100.6, 10, 2, 1, 1, 0, 0, 1, ' ', '2025-12-16 09:25:00', 1, -1, -1, "
+           "'2025-06-01 00:00:00', '1970-01-01 01:00:00'), "
+           "(2, 44, 18, 1, 2, 0, 66.6, 62.3, 30, 2, 1, 1, 0, 0, 7, 'LOADING PORT', '2025-12-16 09:40:00', 1, -1, -1, "
+           "'2025-06-01 00:00:00', '1970-01-01 01:00:00');");
+    return builder_finish(&b, file);
+}
+
+int demo_db_ensure_hatch_test_database()
+{
+    return ensure_database(BRISEL_DB_PATH, demo_db_create_hatch_test, "hatch test");
 }

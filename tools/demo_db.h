@@ -14,7 +14,8 @@
 // above 50.0 and Danger above 60.0 dBuV; the infrared temperature point
 // has a safe zone open below (upper limit 80.0 degrees C) and the
 // Sonvek52 point a relative RMS alarm.  The tank test database holds a tank with its test positions, a reference
-// measurement and a saved interval test.
+// measurement and a saved interval test; the hatch test database two
+// surveys of a ship's hatch covers.
 #pragma once
 
 // Writes the demo database to the host file `file` (which must not exist).
@@ -35,3 +36,10 @@ int demo_db_ensure_route_database();
 int demo_db_create_tank_test(const char* file);
 // Creates the tank test database under the board's root when missing.
 int demo_db_ensure_tank_test_database();
+// The demo hatch test database (its survey table as an older PC
+// application made it): three operators, an ended survey and an open one
+// whose last position has its open hatch value (volume 40) but no open
+// hatch out, with positions, leaks of several types and emitter rows.
+int demo_db_create_hatch_test(const char* file);
+// Creates the hatch test database under the board's root when missing.
+int demo_db_ensure_hatch_test_database();

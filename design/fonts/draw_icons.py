@@ -108,6 +108,7 @@ def back(p):
     triangle_left(11, 3, 9, p); fill(12, 6, 20, 8, p)
 
 keys = {
+    32: ("indicator-0", key(word="VIEW")),
     33: ("channel", key(word="CH")),
     37: ("settings", key(word="SET")),
     40: ("mixer-up", key(word="F+")),
@@ -128,6 +129,7 @@ keys = {
     58: ("alarms", key(word="ALRM")),
     61: ("record", key(word="REC")),
     91: ("cancel", key(lambda p: (line(11, 3, 20, 11, p), line(20, 3, 11, 11, p), line(12, 3, 21, 11, p), line(21, 3, 12, 11, p)))),
+    146: ("indicator-3", key(word="GO")),
     147: ("reload", key(word="LOAD")),
     155: ("cursor-mode", key(word="CUR")),
     247: ("escape", key(word="ESC")),

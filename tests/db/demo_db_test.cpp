@@ -2,6 +2,9 @@
 // it without a refusal, and the instrument's start-up uses it.
 #include "tools/demo_db.h"
 
+#include "db/brisel_measurement.h"
+#include "db/brisel_operator.h"
+#include "db/brisel_survey.h"
 #include "db/deviceinfo.h"
 #include "db/measnode.h"
 #include "db/node.h"
@@ -320,6 +323,50 @@ TEST_F(DemoDbTest, TheTankTestDatabaseLoads)
     EXPECT_NE(run.out.find("Database name: /home/tanktest.db\n"), std::string::npos) << run.out;
     EXPECT_FALSE(refused(run.out)) << run.out;
     EXPECT_EQ(run.out.find("Can't open database"), std::string::npos);
+}
+
+TEST_F(DemoDbTest, TheHatchTestDatabaseLoadsOnceItsSurveyColumnsAreAdded)
+{
+    ASSERT_EQ(demo_db_ensure_hatch_test_database(), 0);
+    const char* hatch = BRISEL_DB_PATH;
+    dbAccessMode = 0;
+    db_set_active_path(hatch);
+    ASSERT_EQ(db_open_shared("test"), 0);
+    testing::internal::CaptureStdout();
+    PcInformation pc{};
+    ASSERT_EQ(getPcInforation(hatch, &pc), 0);
+    EXPECT_GE(pc.sqlite, 2);
+    BriselSurveyItem s{};
+    EXPECT_EQ(BriselSurvey_getItem(1, hatch, &s), -1);   // 19 columns until the mode adds two
+    EXPECT_EQ(updateDeviceInformationBrisel(hatch), 0);
+    ASSERT_EQ(BriselSurvey_GetTotal(hatch), 2);
+    ASSERT_EQ(BriselSurvey_getItem(1, hatch, &s), 0);
+    EXPECT_EQ(s.functionalTestEnd, 1);
+    ASSERT_EQ(BriselSurvey_getItem(2, hatch, &s), 0);
+    EXPECT_EQ(s.functionalTestEnd, 0);
+    int32_t ops[50];
+    EXPECT_EQ(BriselOperator_GetTotal(hatch, ops, 50), 3);
+    int32_t ids[1000];
+    int n = BriselPanelInfo_ScanTree(2, hatch, ids, 1000);
+    ASSERT_GT(n, 0);
+    BriselPanelInfoItem last{};
+    ASSERT_EQ(BriselPanelInfo_getFromTree(0, ids[n - 1], hatch, &last), 0);
+    EXPECT_EQ(last.spare2, 40);
+    EXPECT_GT(BriselMeasurement_CheckMeasurementExist(last.nrOfSubHatch, last.nrOfHatch, last.nrOfHold, 2,
+                                                      BRISEL_OPEN_HATCH_IN, hatch), 0);
+    EXPECT_EQ(BriselMeasurement_CheckMeasurementExist(last.nrOfSubHatch, last.nrOfHatch, last.nrOfHold, 2,
+                                                      BRISEL_OPEN_HATCH_OUT, hatch), 0);
+    std::set<int> types;
+    int m = BriselMeasurement_ScanTree(2, hatch, ids, 1000);
+    for (int i = 0; i < m; ++i) {
+        BriselMeasurementItem item{};
+        ASSERT_EQ(BriselMeasurement_getFromTree(0, ids[i], hatch, &item), 0);
+        types.insert(item.type);
+    }
+    EXPECT_GE(types.size(), 4u);
+    EXPECT_EQ(query_int(hatch, "select count(*) from tbl_emmitter_coord;"), 4);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(db_close_shared(), SQLITE_OK);
 }
 
 TEST_F(DemoDbTest, StartUpReadsItAndRewritesTheDeviceRow)

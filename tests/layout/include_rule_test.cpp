@@ -30,7 +30,7 @@ const std::vector<FolderRule> include_rule = {
     {"drivers", {"board", "core"}},
     {"db", {"board", "core"}},
     {"gui", {"board", "core", "display", "drivers", "db"}},
-    {"hatch", {"board", "core", "display", "drivers", "db", "gui"}},
+    {"hatch", {"board", "core", "display", "drivers", "db", "gui", "measure", "route"}},
     {"measure", {"board", "core", "display", "drivers", "db", "gui", "hatch", "route"}},
     {"route", {"board", "core", "display", "drivers", "db", "gui", "hatch", "measure"}},
     {"app", {"board", "core", "display", "drivers", "db", "gui", "hatch", "measure", "route"}},

@@ -31,9 +31,9 @@ protected:
         ASSERT_EQ(kbled_fpgamap(), 0);
         Brisel_mode_var = 0;
         briselsurvey = 0;
-        brisel_current_hold = 0;
-        brisel_current_hatch = 0;
-        brisel_open_hatch_value = 0.0f;
+        brisel_hold_nr = 0;
+        brisel_hatch_nr = 0;
+        brisel_ohv_value = 0.0f;
         brisel_emitter_channel = 1;
         for (int i = 0; i < BRISEL_EMITTER_CHANNELS; ++i) {
             brisel_emitter_done[i] = 0;
@@ -138,9 +138,10 @@ TEST_F(HatchReadOut, HatchTestModeNeedsTheVariantAndTheModeVariable)
 
 TEST_F(HatchReadOut, InformationLineAlternatesBetweenTheStepAndTheSensor)
 {
+    Brisel_mode_var = 1;
     briselsurvey = 2;
-    brisel_current_hold = 3;
-    brisel_current_hatch = 12;
+    brisel_hold_nr = 3;
+    brisel_hatch_nr = 12;
     internal_signal(0.05 / 100.0);
     char step[61];
     snprintf(step, sizeof step, "%s 3 %s 12", GuiLib_StructureText(GuiText_SensorUsHoldWord),
@@ -170,6 +171,7 @@ TEST_F(HatchReadOut, SocketSensorNameInTheInformationLine)
     resistor_sensor2.softid = 0x0224;
     sensor2_active = 1;
     snprintf(resistor_sensor2.name, sizeof resistor_sensor2.name, "%s", "Sonvek30");
+    Brisel_mode_var = 1;
     briselsurvey = 2;
     SensorUS_CreateMenu(2, 0);
     ASSERT_EQ(sensorus_current_channel, 2);
@@ -205,7 +207,7 @@ TEST_F(HatchReadOut, KeyLedInTheLeakStepComparesTheOpenHatchValue)
     };
     for (const Case& c : cases) {
         kbled_off();
-        brisel_open_hatch_value = c.ohv;
+        brisel_ohv_value = c.ohv;
         ticks(1);
         ASSERT_EQ(GuiVar_SensorUS_Level, level) << "the level moved";
         EXPECT_STREQ(sim_kbled_colour(), c.colour) << c.ohv;

@@ -48,3 +48,65 @@ CREATE TABLE tbl_survey (
   sensor7Octavon INTEGER,
   sensor8Octavon INTEGER
 );
+
+-- Texts that may hold only digits (IMO numbers, names, certificate
+-- numbers, comments) are declared TEXT so that they stay texts.
+CREATE TABLE tbl_panelinfo (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  surveyId INTEGER,
+  nrOfHatch INTEGER,
+  nrOfSubHatch INTEGER,
+  nrOfHold INTEGER,
+  nrOfPanels INTEGER,
+  spare1 INTEGER,
+  spare2 INTEGER,
+  datetime DATETIME,
+  active INTEGER
+);
+
+CREATE TABLE tbl_operator (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT,
+  certificateNr TEXT,
+  expireDate DATETIME,
+  spare1 INTEGER,
+  spare2 INTEGER,
+  datetime DATETIME,
+  active INTEGER
+);
+
+CREATE TABLE tbl_measurement (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  surveyId INTEGER,
+  x_coordinate INTEGER,
+  y_coordinate INTEGER,
+  hold INTEGER,
+  hatch INTEGER,
+  subhatch INTEGER,
+  maxrms REAL,
+  rms REAL,
+  amplification INTEGER,
+  filter INTEGER,
+  mixer INTEGER,
+  sensorNr INTEGER,
+  spare1 INTEGER,
+  spare2 INTEGER,
+  type INTEGER,
+  comment TEXT,
+  datetime DATETIME,
+  active INTEGER,
+  x2_coordinate INTEGER,
+  y2_coordinate INTEGER,
+  equipCalDate DATETIME,
+  sensorCalDate DATETIME
+);
+
+CREATE TABLE tbl_emmitter_coord (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  surveyId INTEGER,
+  x_coordinate INTEGER,
+  y_coordinate INTEGER,
+  hold INTEGER,
+  hatch INTEGER,
+  subhatch INTEGER
+);
