@@ -12,6 +12,7 @@
 #include "gui/timedate.h"
 #include "hatch/briselstate.h"
 #include "measure/channels.h"
+#include "measure/humidity.h"
 #include "measure/sensorus.h"
 #include "measure/sensorus_keys.h"
 #include "measure/sensorus_mixer.h"
@@ -76,8 +77,6 @@ constexpr ScreenRecord temp_screen = simple_measurement(TempMenu, "TempMenu", BA
 constexpr ScreenRecord rpm_screen = simple_measurement(RpmMenu, "RpmMenu", BAR,
     keys({ScreenKeyEnter, ScreenKeyLeft, ScreenKeyRight, ScreenKeyF1, ScreenKeyF2}),
     keys({ScreenKeyEnter, ScreenKeyLeft, ScreenKeyRight}), nullptr);
-constexpr ScreenRecord humidity_screen = simple_measurement(HumidityMenu, "HumidityMenu", BAR, ALL_MENU_KEYS,
-    keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight}), sensor_settings_f1);
 constexpr ScreenRecord nosensor_screen = simple_measurement(NoSensorMenu, "NoSensorMenu", 0,
     keys({ScreenKeyEnter}), keys({ScreenKeyEnter}), nullptr);
 constexpr ScreenRecord massflow_screen = simple_measurement(MassFlowMenu, "MassFlowMenu",
@@ -211,6 +210,7 @@ void Screens_Reset()
     NarrativeList_Reset();
     NodeTree_Reset();
     NodeTreeMenuList_Reset();
+    HumidityMenu_Reset();
 }
 
 void (*gui_first_screen)() = UserList_Logon;

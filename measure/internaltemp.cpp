@@ -27,7 +27,7 @@ constexpr int32_t FACTOR_MAX = 100;
 // Unit setting values and their texts.
 enum TemperatureUnit : int32_t { UnitCelsius = 0, UnitKelvin = 1, UnitFahrenheit = 2, UnitRankine = 3 };
 constexpr int32_t UNIT_COUNT = 4;
-constexpr const char* unit_texts[UNIT_COUNT] = {"\xC2\xB0" "C", "\xC2\xB0" "K", "\xC2\xB0" "F", "\xC2\xB0" "R"};
+constexpr const char* unit_texts[UNIT_COUNT] = {"\xB0" "C", "\xB0" "K", "\xB0" "F", "\xB0" "R"};   // Windows-1252
 
 struct UnitsState {
     int32_t unit_flag = 0;

@@ -141,7 +141,7 @@ TEST_F(InternalTempUnits, TheUnitStepsRoundAndSetsTheFlag)
     InternalTemp_UnitDown();
     InternalTemp_UnitUp();
     EXPECT_EQ(internaltemp_unit_flag(), 0);
-    EXPECT_STREQ(InternalTemp_UnitText(), "\xC2\xB0" "C");
+    EXPECT_STREQ(InternalTemp_UnitText(), "\xB0" "C");
 }
 
 }  // namespace
