@@ -13,6 +13,8 @@
 #include "hatch/briselstate.h"
 #include "measure/channels.h"
 #include "measure/humidity.h"
+#include "measure/internaltemp_screen.h"
+#include "measure/rpm_screen.h"
 #include "measure/sensorus.h"
 #include "measure/sensorus_keys.h"
 #include "measure/sensorus_mixer.h"
@@ -44,16 +46,6 @@ constexpr uint32_t keys(std::initializer_list<ScreenKey> list)
     return bits;
 }
 
-// F1 on the sensor settings of a simple measurement screen acts on the
-// function-key bar.
-void sensor_settings_f1()
-{
-    if (nav.smenu == SensorSettingsSMenu)
-        FunctionMenu_HandleBtnFunction1();
-    else
-        Screen_Unhandled(ScreenKeyF1);
-}
-
 // The simple measurement screens, not built yet: the menus over them and
 // their function-key bars.
 constexpr ScreenRecord simple_measurement(MenuId menu, const char* name, uint32_t flags, uint32_t menu_keys,
@@ -71,12 +63,6 @@ constexpr uint32_t BAR = ScreenFunctionKeyBar | LISTED | ScreenSensorSettings;
 constexpr uint32_t ALL_MENU_KEYS = keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft,
                                          ScreenKeyRight, ScreenKeyF1, ScreenKeyF2});
 
-constexpr ScreenRecord temp_screen = simple_measurement(TempMenu, "TempMenu", BAR, ALL_MENU_KEYS,
-    keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight, ScreenKeyF1}),
-    sensor_settings_f1);
-constexpr ScreenRecord rpm_screen = simple_measurement(RpmMenu, "RpmMenu", BAR,
-    keys({ScreenKeyEnter, ScreenKeyLeft, ScreenKeyRight, ScreenKeyF1, ScreenKeyF2}),
-    keys({ScreenKeyEnter, ScreenKeyLeft, ScreenKeyRight}), nullptr);
 constexpr ScreenRecord nosensor_screen = simple_measurement(NoSensorMenu, "NoSensorMenu", 0,
     keys({ScreenKeyEnter}), keys({ScreenKeyEnter}), nullptr);
 constexpr ScreenRecord massflow_screen = simple_measurement(MassFlowMenu, "MassFlowMenu",
@@ -131,7 +117,6 @@ constexpr ScreenRecord system_info2_screen = system_info(SystemInfo2Screen, "Sys
 constexpr ScreenRecord system_info3_screen = system_info(SystemInfo3Screen, "SystemInfo3Screen", LISTED);
 constexpr ScreenRecord system_info_screen = system_info(SystemInfoScreen, "SystemInfoScreen", LISTED);
 constexpr ScreenRecord connection_status_screen = named(ConnectionStatusMenu, "ConnectionStatusMenu");
-constexpr ScreenRecord int_temp_options_screen = named(IntTempOptionsMenu, "IntTempOptionsMenu", ScreenUpListed);
 constexpr ScreenRecord raw_battery_screen = named(RawBatteryMenu, "RawBatteryMenu");
 constexpr ScreenRecord low_battery_screen = low_battery();
 constexpr ScreenRecord jump_tree_screen = named(JumpTreeMenu, "JumpTreeMenu");
@@ -211,6 +196,8 @@ void Screens_Reset()
     NodeTree_Reset();
     NodeTreeMenuList_Reset();
     HumidityMenu_Reset();
+    InternalTemp_Reset();
+    RpmMenu_Reset();
 }
 
 void (*gui_first_screen)() = UserList_Logon;

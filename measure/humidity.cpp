@@ -3,11 +3,9 @@
 
 #include "core/deviceblock.h"
 #include "core/event.h"
-#include "core/localtime.h"
 #include "core/process.h"
 #include "core/userparams.h"
 #include "db/deviceinfo.h"
-#include "db/timestamp.h"
 #include "design_ids.h"
 #include "display/font.h"
 #include "display/guilib.h"
@@ -27,8 +25,6 @@
 #include "measure/internaltemp.h"
 #include "measure/measurement.h"
 #include "measure/sensorus.h"
-#include "route/nodetree.h"
-#include "route/store.h"
 #include "route/surveystate.h"
 
 #include <cmath>
@@ -111,15 +107,6 @@ float dew_point_with(const Magnus& c, float rh, float t)
     const float sum = static_cast<float>(static_cast<double>(l) + d);
     const float rest = static_cast<float>(static_cast<double>(c.m) - l - d);
     return c.tn * sum / rest;
-}
-
-time_t now()
-{
-    char text[32];
-    (void)GetTimeStampString(text, sizeof text);
-    time_t t = 0;
-    (void)convertStringToTimestamp(&t, text);
-    return t;
 }
 
 int32_t socket_serial(uint32_t channel)
@@ -339,14 +326,11 @@ void HumidityMenu_HandleBtnMemSave()
     printf("%s: current int humitidy softid 0x%04x\n", __func__, m.mes_softid);
     m.mes_rms = hs.last_temperature;
     m.mes_peak = static_cast<float>(GuiVar_Humidity_RH);
-    m.mes_datetime = now();
+    m.mes_datetime = Measurement_Now();
     m.mes_instserial = EqNr;
     m.mes_senserial = socket_serial(humidity_current_channel);
     CurrentMeasurementType = ExtHumidity;
-    if (survey_active == 1)
-        (void)NodeTree_StoreMeasurementToNode(current_measure_node);
-    else
-        (void)NodeTree_CreateMenu(0);
+    Measurement_StoreOrPickPoint();
 }
 
 void HumidityMenu_HandleBtnFunction1()

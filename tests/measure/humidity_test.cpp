@@ -1,89 +1,32 @@
 // The humidity screen on the simulated board: a humidity sensor on socket
 // 2, its SHT11 read every read-out, the dew point, the hold, the failed
 // read and the save into a real route database.
-#include "measure/extsensor_fixture.h"
+#include "measure/sensor_screen_fixture.h"
 
-#include "core/deviceblock.h"
-#include "core/kbled.h"
-#include "core/sensorparams.h"
-#include "db/db_fixture.h"
-#include "db/deviceinfo.h"
-#include "design_ids.h"
-#include "display/structure.h"
-#include "gui/navigation.h"
-#include "gui/screen_table.h"
-#include "gui_vars.h"
 #include "measure/humidity.h"
-#include "measure/measurement.h"
-#include "route/surveystate.h"
-#include "tools/sql_tables.h"
 
 #include <cmath>
 
 namespace {
 
-using dbtest::exec_sql;
-using dbtest::query_int;
-using dbtest::query_text;
 
-constexpr int32_t POINT = 20002;   // a humidity point (0x0B01)
+constexpr const char* TABLE = "tbl_tran_measur_humiditybasic";
 
-class HumidityScreen : public ExtSensorTest {
+class HumidityScreen : public SensorScreenTest {
 protected:
     void SetUp() override
     {
-        ExtSensorTest::SetUp();
-        Screens_Reset();
-        sensor_settings.temperature_unit = 0;
-        pcInformation.sqlite = 17;
-        EqNr = 4711;
-        dbAccessMode = 0;
-        db_set_active_path(ROUTE_DB_PATH);
-        exec_sql(ROUTE_DB_PATH, SQL_ROUTE_TABLES);
-        exec_sql(ROUTE_DB_PATH,
-                 "insert into tbl_mast_nodes values (20000, 'Plant', NULL, 0, 0);"
-                 "insert into tbl_mast_nodes values (20001, 'Hall', 20000, 1, 1);"
-                 "insert into tbl_mast_nodes values (20002, 'Air', 20001, 2, 1);"
-                 "insert into tbl_mast_categorydetail (node_id, soft_id) values (20002, '0x0B01');");
-        ASSERT_EQ(db_open_shared("test"), 0);
-        ASSERT_EQ(kbled_fpgamap(), 0);
+        SensorScreenTest::SetUp();
+        SetUpPoint("0x0B01");
         current_meas = UltraBasicMeasurement{};
         plug(2, "humidity");
         scenario("sensor2_humidity 50.5 25\n");
         cycle();
         ASSERT_EQ(sensor2_active, 1u);
     }
-    void TearDown() override
-    {
-        (void)stop_all_events();
-        (void)kbled_fpgaunmap();
-        EXPECT_EQ(db_close_shared(), SQLITE_OK);
-        survey_active = 0;
-        sensor_settings.temperature_unit = 0;
-        ExtSensorTest::TearDown();
-    }
     static void open_on_socket2() { (void)printed([] { HumidityMenu_CreateMenu(2); }); }
     static void read_out() { (void)printed([] { HumidityMenu_ReadOut(); }); }
-    template <typename F>
-    static std::string printed(F f)
-    {
-        testing::internal::CaptureStdout();
-        f();
-        return testing::internal::GetCapturedStdout();
-    }
-    // The survey's point is the humidity point.
-    static void in_survey_at_point()
-    {
-        survey_active = 1;
-        current_measure_node = MeasureNode{};
-        current_measure_node.node_id = POINT;
-        current_measure_node.soft_id = 0x0B01;
-    }
-    static long rows()
-    {
-        return query_int(ROUTE_DB_PATH, "select count(*) from tbl_tran_measur_humiditybasic where node_id=" +
-                                            std::to_string(POINT));
-    }
+    static long rows() { return SensorScreenTest::rows(TABLE); }
 };
 
 TEST(HumidityMath, DewPointByTheIceConstantsFirst)
@@ -196,11 +139,10 @@ TEST_F(HumidityScreen, HoldFreezesTheValuesAndSaveStoresThemUnderThePoint)
     std::string out = printed([] { HumidityMenu_HandleBtnEnter(); });   // Enter while holding saves
     EXPECT_TRUE(has(out, "HumidityMenu_HandleBtnMemSave: current int humitidy softid 0x0b01")) << out;
     EXPECT_EQ(rows(), 1) << out;
-    EXPECT_EQ(query_text(ROUTE_DB_PATH, "select mes_softid from tbl_tran_measur_humiditybasic"), "0x0B01");
-    EXPECT_NEAR(std::stod(query_text(ROUTE_DB_PATH, "select mes_dry from tbl_tran_measur_humiditybasic")), 25.0,
-                0.01);
-    EXPECT_EQ(query_int(ROUTE_DB_PATH, "select mes_relativehumidity from tbl_tran_measur_humiditybasic"), 50);
-    EXPECT_EQ(query_int(ROUTE_DB_PATH, "select mes_instserial from tbl_tran_measur_humiditybasic"), 4711);
+    EXPECT_EQ(column(TABLE, "mes_softid"), "0x0B01");
+    EXPECT_NEAR(std::stod(column(TABLE, "mes_dry")), 25.0, 0.01);
+    EXPECT_EQ(column(TABLE, "mes_relativehumidity"), "50.0");
+    EXPECT_EQ(std::stod(column(TABLE, "mes_instserial")), 4711.0);
     EXPECT_FALSE(sim_event_slot_running(EVENT_SENSOR_READOUT));   // the read-out was stopped
 }
 
