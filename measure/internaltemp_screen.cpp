@@ -137,9 +137,8 @@ extern const ScreenRecord temp_screen = {
 extern const ScreenRecord int_temp_options_screen = {
     .menu = IntTempOptionsMenu,
     .name = "IntTempOptionsMenu",
-    .flags = ScreenUpListed | ScreenDownListed,
-    .keys = {.enter = HandleEnter_IntTemp_OptionsMenu, .up = HandleUp_IntTemp_OptionsMenu,
-             .down = HandleDown_IntTemp_OptionsMenu},
+    .flags = ScreenUpListed,
+    .keys = {.up = HandleUp_IntTemp_OptionsMenu},
     .open = options_open,
 };
 

@@ -5,6 +5,8 @@
 // time in force is 0 (a static time asks for a static recording, which is
 // not part of this program); Save and Enter store what is frozen.
 #include "measure/sensorus_keys.h"
+
+#include "measure/internaltemp_screen.h"
 #include "measure/sensorus.h"
 
 #include "core/event.h"
@@ -93,8 +95,8 @@ void to_internal_sensor()
     if (Brisel_mode_var != 1)
         SetDefaultVolume();
     if (hasDeviceVariant(DeviceVariant::NoInternalSensor)) {
-        // The internal temperature screen is not part of this program.
         SensorUS_ExitMenu();
+        InternalTemp_CreateMenu();
         return;
     }
     SensorUS_CreateMenu(1, 0);
@@ -259,9 +261,8 @@ void SwitchSensor()
         to_internal_sensor();
         break;
     default:
-        // Channel 1: the internal temperature screen follows once it is
-        // part of the program (SensorUS_ExitMenu, then that screen); until
-        // then the measurement stays on show.
+        SensorUS_ExitMenu();
+        InternalTemp_CreateMenu();
         break;
     }
 }

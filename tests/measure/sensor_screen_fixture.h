@@ -16,6 +16,7 @@
 #include "display/structure.h"
 #include "drivers/rpm.h"
 #include "gui/navigation.h"
+#include "gui/statusbar.h"
 #include "gui/screen_table.h"
 #include "gui_vars.h"
 #include "measure/measurement.h"
@@ -32,6 +33,7 @@ protected:
     void SetUpPoint(const char* softid)
     {
         Screens_Reset();
+        statusbar_phase = 0;   // the status line opens on the date
         sensor_settings.temperature_unit = 0;
         GuiVar_EmissivityFactor = 100;
         pcInformation.sqlite = 17;
