@@ -4,6 +4,7 @@
 #include "measure/sensor_screen_fixture.h"
 
 #include "board/sim/sim.h"
+#include "gui/connection.h"
 #include "measure/internaltemp.h"
 #include "measure/internaltemp_screen.h"
 #include "measure/rpm_screen.h"
@@ -123,6 +124,22 @@ TEST_F(InternalTempScreen, TheLubricationSupplyKeySwitchesTheSensor)
     EXPECT_NE(rpm_sensor_off, before);
     (void)printed([] { InternalTemp_HandleBtnFunction3Down(); });
     EXPECT_EQ(rpm_sensor_off, before);
+}
+
+TEST_F(InternalTempScreen, AConnectionReportStopsTheReadOutAndReturnsToUltrasound)
+{
+    open();
+    connection_bits = 1;
+    (void)printed([] { ReportConnectionChange(); });
+    EXPECT_EQ(nav.menu, static_cast<MenuId>(ConnectionStatusMenu));
+    EXPECT_FALSE(sim_event_slot_running(EVENT_TEMPERATURE));
+    EXPECT_TRUE(sim_event_slot_running(EVENT_CONNECTION_RETURN));
+    EXPECT_EQ(sim_event_slot_period_us(EVENT_CONNECTION_RETURN), 1000000u);
+    EXPECT_STREQ(GuiVar_ConnectionState0, "Logged on");
+    EXPECT_STREQ(GuiVar_ConnectionState1, "Not connected");
+    (void)printed([] { ReturnConnectionEvent(); });
+    EXPECT_EQ(nav.menu, static_cast<MenuId>(SensorUSMenu));
+    EXPECT_FALSE(sim_event_slot_running(EVENT_TEMPERATURE));
 }
 
 class SpeedScreen : public SensorScreenTest {

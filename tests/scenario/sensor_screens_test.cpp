@@ -47,3 +47,36 @@ TEST(SensorScreens, TheSpeedScreenShowsTheShaftOnceItsSupplyIsOn)
 }
 
 }  // namespace
+
+namespace {
+
+// Two plugs within the second: the report shows both, then the ultrasound
+// screen of the internal sensor follows.
+TEST(ConnectionReport, ASecondPlugWithinTheSecondShowsBothLoggedOn)
+{
+    InstrumentRun run;
+    auto frames = pictures_of("connection-report", std::string("1.0 PLUG1\n1.5 PLUG2\n"), 2.3, run);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(golden_compare("connection_report_two", frames[frames.size() - 2]), "");
+}
+
+// A report over the temperature screen leaves it; a second later the
+// ultrasound screen follows, not the temperature screen.
+TEST(ConnectionReport, OverTheTemperatureScreenItReturnsToUltrasound)
+{
+    InstrumentRun run;
+    auto frames = pictures_of("connection-report-temp",
+                              "ir_temperature 25.0\n" + key_stroke(1.0, "F1") + "1.5 PLUG1\n", 3.5, run);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_TRUE(has(run.out, "SensorUS_SetMux: muxer set to 1.\n"));
+    // The screen before the farewell is the ultrasound read-out: no
+    // thermometer bulb at its left, the level's unit "dBuV" below the level.
+    const std::array<uint8_t, 1024>& last = frames[frames.size() - 2];
+    std::array<uint8_t, 1024> temperature{};
+    ASSERT_TRUE(golden_image("internal_temperature_run", &temperature));
+    EXPECT_NE(last, temperature);
+    EXPECT_EQ(picture_dark_pixels(last, 14, 36, 22, 42), 0);
+    EXPECT_GT(picture_dark_pixels(last, 90, 40, 108, 46), 0);
+}
+
+}  // namespace
