@@ -15,6 +15,7 @@
 #include "measure/channels.h"
 #include "measure/humidity.h"
 #include "measure/internaltemp_screen.h"
+#include "measure/massflow.h"
 #include "measure/rpm_screen.h"
 #include "measure/sensorus.h"
 #include "measure/sensorus_keys.h"
@@ -66,10 +67,6 @@ constexpr uint32_t ALL_MENU_KEYS = keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyD
 
 constexpr ScreenRecord nosensor_screen = simple_measurement(NoSensorMenu, "NoSensorMenu", 0,
     keys({ScreenKeyEnter}), keys({ScreenKeyEnter}), nullptr);
-constexpr ScreenRecord massflow_screen = simple_measurement(MassFlowMenu, "MassFlowMenu",
-    LISTED | ScreenSensorSettings,
-    keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight}),
-    keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight}), nullptr);
 
 // The system information chain, not built yet: Enter on its list goes to
 // the main menu.
@@ -198,6 +195,7 @@ void Screens_Reset()
     HumidityMenu_Reset();
     InternalTemp_Reset();
     RpmMenu_Reset();
+    ExternalMassFlow_Reset();
 }
 
 void (*gui_first_screen)() = UserList_Logon;
