@@ -51,7 +51,8 @@ void ReportConnectionChange()
         printf("%s() entering.\n", __func__);
     leave_measurement_screen();
     for (int n = 0; n < CONNECTIONS; ++n) {
-        const GuiTextRef text = (connection_bits >> n) & 1u ? GuiText_ConnectionLoggedOn : GuiText_ConnectionNotConnected;
+        const GuiTextRef text =
+            (connection_bits >> n) & 1u ? GuiText_ConnectionLoggedOn : GuiText_ConnectionNotConnected;
         snprintf(state_texts[n], sizeof GuiVar_ConnectionState0, "%s", GuiLib_StructureText(text));
     }
     GuiLib_PresentStructure(GuiStruct_ConnectionStatus, 0, 1);

@@ -24,6 +24,7 @@
 #include "measure/extdetect.h"
 #include "measure/internaltemp.h"
 #include "measure/measurement.h"
+#include "measure/sensor_screen.h"
 #include "measure/sensorus.h"
 #include "route/surveystate.h"
 
@@ -86,18 +87,12 @@ void supply_on(uint32_t channel)
         (void)analogcontrol_sensor3_5v_on();
 }
 
-void hold_text(bool draw)
-{
-    GuiLib_PutText(125, 46, 17, -1, GuiLib_StructureText(GuiText_Hold), GuiLib_ALIGN_RIGHT, GuiLib_PS_ON, 0, 0, 0,
-                   0, 0, 0, draw ? 1 : 0, 0);
-}
-
 // The values are part of the picture only once there is a reading to show.
 void present_values()
 {
     GuiLib_PresentStructure(GuiStruct_HumidityScreen, -1, 0);
     if (humidity_hold)
-        hold_text(true);
+        SensorScreen_HoldText(true, 125, GuiLib_ALIGN_RIGHT);
 }
 
 float dew_point_with(const Magnus& c, float rh, float t)
@@ -127,38 +122,6 @@ void to_internal_sensor()
         SensorUS_CreateMenu(1, 0);
 }
 
-void f1_key()
-{
-    if (nav.smenu == SensorSettingsSMenu)
-        FunctionMenu_HandleBtnFunction1();
-    else if (nav.smenu == StatiqueSMenu)
-        HumidityMenu_HandleBtnFunction1();
-    else
-        Screen_Unhandled(ScreenKeyF1);
-}
-
-void enter_key()
-{
-    if (nav.smenu == StatiqueSMenu)
-        HumidityMenu_HandleBtnEnter();
-}
-void save_key()
-{
-    if (nav.smenu == StatiqueSMenu)
-        HumidityMenu_HandleBtnMemSave();
-}
-void measure_key()
-{
-    if (nav.smenu == StatiqueSMenu)
-        HumidityMenu_HandleBtnMeasureDown();
-}
-
-void leave()
-{
-    if (nav.smenu == StatiqueSMenu)
-        HumidityMenu_ExitMenu();
-}
-
 void back()
 {
     nav.menu = static_cast<MenuId>(nav.old_menu);
@@ -168,25 +131,23 @@ void back()
 
 void open(int32_t channel) { HumidityMenu_CreateMenu(channel); }
 
-constexpr uint32_t key_bits(std::initializer_list<ScreenKey> list)
-{
-    uint32_t bits = 0;
-    for (ScreenKey k : list)
-        bits |= screen_key_bit(k);
-    return bits;
-}
-
 }  // namespace
 
 extern const ScreenRecord humidity_screen = {
     .menu = HumidityMenu,
     .name = "HumidityMenu",
     .flags = ScreenCarriesMenu | ScreenFunctionKeyBar | ScreenUpListed | ScreenDownListed | ScreenSensorSettings,
-    .menu_keys = key_bits({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight, ScreenKeyF1,
-                           ScreenKeyF2}),
-    .mode_menu_keys = key_bits({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight}),
-    .keys = {.enter = enter_key, .save = save_key, .measure = measure_key, .f1 = f1_key},
-    .leave = leave,
+    .menu_keys = SensorScreen_Keys(
+        {ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight, ScreenKeyF1, ScreenKeyF2}),
+    .mode_menu_keys = SensorScreen_Keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight}),
+    .keys =
+        {
+            .enter = SensorScreen_OnReadOut<HumidityMenu_HandleBtnEnter>,
+            .save = SensorScreen_OnReadOut<HumidityMenu_HandleBtnMemSave>,
+            .measure = SensorScreen_OnReadOut<HumidityMenu_HandleBtnMeasureDown>,
+            .f1 = [] { SensorScreen_F1(HumidityMenu_HandleBtnFunction1); },
+        },
+    .leave = SensorScreen_OnReadOut<HumidityMenu_ExitMenu>,
     .back = back,
     .navigate = NavigateMenu_MainMenu,
     .open = open,
@@ -295,7 +256,7 @@ void HumidityMenu_ReadOut()
 void HumidityMenu_HandleBtnMeasureDown()
 {
     humidity_hold = humidity_hold ? 0 : 1;
-    hold_text(humidity_hold != 0);
+    SensorScreen_HoldText(humidity_hold != 0, 125, GuiLib_ALIGN_RIGHT);
     GuiLib_UpdateScreen();
     lcd_refresh();
 }

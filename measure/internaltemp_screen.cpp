@@ -24,6 +24,7 @@
 #include "measure/extdetect.h"
 #include "measure/internaltemp.h"
 #include "measure/measurement.h"
+#include "measure/sensor_screen.h"
 #include "measure/rpm_screen.h"
 #include "route/surveystate.h"
 
@@ -45,12 +46,6 @@ IntTempState its;
 
 bool lubrication() { return hasDeviceVariant(DeviceVariant::LubricationInstrument); }
 
-void hold_text(bool draw)
-{
-    GuiLib_PutText(64, 46, 17, -1, GuiLib_StructureText(GuiText_Hold), GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 0, 0, 0,
-                   0, 0, 0, draw ? 1 : 0, 0);
-}
-
 void show_temperature()
 {
     GuiVar_IntTemp_Shown = static_cast<int16_t>(InternalTemp_ConvertCelciusToCorrectFormat(its.last_temperature));
@@ -64,40 +59,6 @@ void leave_to_main_menu()
 
 // The temperature screen's keys act on its own submenu; its sensor
 // settings page takes F1 on the function-key bar.
-void f1_key()
-{
-    if (nav.smenu == StatiqueSMenu && survey_active != 1)
-        InternalTemp_HandleBtnFunction1Down();
-    else if (nav.smenu == StatiqueSMenu || nav.smenu == SensorSettingsSMenu)
-        FunctionMenu_HandleBtnFunction1();
-    else
-        Screen_Unhandled(ScreenKeyF1);
-}
-void enter_key()
-{
-    if (nav.smenu == StatiqueSMenu)
-        InternalTemp_HandleBtnEnter();
-}
-void save_key()
-{
-    if (nav.smenu == StatiqueSMenu)
-        InternalTemp_HandleBtnMemSave();
-}
-void measure_key()
-{
-    if (nav.smenu == StatiqueSMenu)
-        InternalTemp_HandleBtnMeasureDown();
-}
-void measure_up_key()
-{
-    if (nav.smenu == StatiqueSMenu)
-        InternalTemp_HandleBtnMeasureUp();
-}
-void leave()
-{
-    if (nav.smenu == StatiqueSMenu)
-        InternalTemp_ExitMenu();
-}
 void back()
 {
     nav.menu = static_cast<MenuId>(nav.old_menu);
@@ -108,27 +69,25 @@ void open(int32_t) { InternalTemp_CreateMenu(); }
 
 void options_open(int32_t) { CreateSensor_IntTemp_OptionsMenu(); }
 
-constexpr uint32_t key_bits(std::initializer_list<ScreenKey> list)
-{
-    uint32_t bits = 0;
-    for (ScreenKey k : list)
-        bits |= screen_key_bit(k);
-    return bits;
-}
-
 }  // namespace
 
 extern const ScreenRecord temp_screen = {
     .menu = TempMenu,
     .name = "TempMenu",
     .flags = ScreenCarriesMenu | ScreenFunctionKeyBar | ScreenUpListed | ScreenDownListed | ScreenSensorSettings,
-    .menu_keys = key_bits({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight, ScreenKeyF1,
-                           ScreenKeyF2}),
-    .mode_menu_keys = key_bits({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight,
-                                ScreenKeyF1}),
-    .keys = {.enter = enter_key, .save = save_key, .measure = measure_key, .measure_up = measure_up_key,
-             .f1 = f1_key},
-    .leave = leave,
+    .menu_keys = SensorScreen_Keys(
+        {ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight, ScreenKeyF1, ScreenKeyF2}),
+    .mode_menu_keys = SensorScreen_Keys(
+        {ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight, ScreenKeyF1}),
+    .keys =
+        {
+            .enter = SensorScreen_OnReadOut<InternalTemp_HandleBtnEnter>,
+            .save = SensorScreen_OnReadOut<InternalTemp_HandleBtnMemSave>,
+            .measure = SensorScreen_OnReadOut<InternalTemp_HandleBtnMeasureDown>,
+            .measure_up = SensorScreen_OnReadOut<InternalTemp_HandleBtnMeasureUp>,
+            .f1 = [] { SensorScreen_F1(InternalTemp_HandleBtnFunction1Down); },
+        },
+    .leave = SensorScreen_OnReadOut<InternalTemp_ExitMenu>,
     .back = back,
     .navigate = NavigateMenu_MainMenu,
     .open = open,
@@ -191,7 +150,7 @@ void InternalTemp_ReadOut()
 void InternalTemp_HandleBtnMeasureDown()
 {
     internaltemp_hold = internaltemp_hold ? 0 : 1;
-    hold_text(internaltemp_hold != 0);
+    SensorScreen_HoldText(internaltemp_hold != 0, 64, GuiLib_ALIGN_CENTER);
     GuiLib_UpdateScreen();
     lcd_refresh();
 }

@@ -21,6 +21,7 @@
 #include "measure/extsensor_id.h"
 #include "measure/internaltemp_screen.h"
 #include "measure/measurement.h"
+#include "measure/sensor_screen.h"
 #include "measure/sensorus.h"
 #include "route/surveystate.h"
 
@@ -92,12 +93,6 @@ struct MassFlowState {
 };
 MassFlowState ms;
 
-void hold_text(bool draw)
-{
-    GuiLib_PutText(64, 46, 17, -1, GuiLib_StructureText(GuiText_Hold), GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 0, 0, 0,
-                   0, 0, 0, draw ? 1 : 0, 0);
-}
-
 // Reads the calibration; until it succeeds the message stands in place of
 // the flow.
 bool read_calibration()
@@ -128,40 +123,6 @@ void to_internal_sensor()
         SensorUS_CreateMenu(1, 0);
 }
 
-void f1_key()
-{
-    if (nav.smenu == StatiqueSMenu && survey_active != 1)
-        ExternalMassFlow_HandleBtnFunction1();
-    else if (nav.smenu == StatiqueSMenu)
-        FunctionMenu_HandleBtnFunction1();
-    else
-        Screen_Unhandled(ScreenKeyF1);
-}
-void f2_key()
-{
-    if (nav.smenu == StatiqueSMenu)
-        ExternalMassFlow_HandleBtnFunction2();
-}
-void enter_key()
-{
-    if (nav.smenu == StatiqueSMenu)
-        ExternalMassFlow_HandleBtnEnter();
-}
-void save_key()
-{
-    if (nav.smenu == StatiqueSMenu)
-        ExternalMassFlow_HandleBtnMemSave();
-}
-void measure_key()
-{
-    if (nav.smenu == StatiqueSMenu)
-        ExternalMassFlow_HandleBtnMeasureDown();
-}
-void leave()
-{
-    if (nav.smenu == StatiqueSMenu)
-        ExternalMassFlow_ExitMenu();
-}
 void back()
 {
     nav.menu = static_cast<MenuId>(nav.old_menu);
@@ -170,24 +131,23 @@ void back()
 }
 void open(int32_t channel) { ExternalMassFlow_CreateMenu(channel); }
 
-constexpr uint32_t key_bits(std::initializer_list<ScreenKey> list)
-{
-    uint32_t bits = 0;
-    for (ScreenKey k : list)
-        bits |= screen_key_bit(k);
-    return bits;
-}
-
 }  // namespace
 
 extern const ScreenRecord massflow_screen = {
     .menu = MassFlowMenu,
     .name = "MassFlowMenu",
     .flags = ScreenCarriesMenu | ScreenUpListed | ScreenDownListed | ScreenSensorSettings,
-    .menu_keys = key_bits({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight}),
-    .mode_menu_keys = key_bits({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight}),
-    .keys = {.enter = enter_key, .save = save_key, .measure = measure_key, .f1 = f1_key, .f2 = f2_key},
-    .leave = leave,
+    .menu_keys = SensorScreen_Keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight}),
+    .mode_menu_keys = SensorScreen_Keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight}),
+    .keys =
+        {
+            .enter = SensorScreen_OnReadOut<ExternalMassFlow_HandleBtnEnter>,
+            .save = SensorScreen_OnReadOut<ExternalMassFlow_HandleBtnMemSave>,
+            .measure = SensorScreen_OnReadOut<ExternalMassFlow_HandleBtnMeasureDown>,
+            .f1 = [] { SensorScreen_F1(ExternalMassFlow_HandleBtnFunction1); },
+            .f2 = SensorScreen_OnReadOut<ExternalMassFlow_HandleBtnFunction2>,
+        },
+    .leave = SensorScreen_OnReadOut<ExternalMassFlow_ExitMenu>,
     .back = back,
     .open = open,
 };
@@ -284,7 +244,7 @@ void ExternalMassFlow_Measure()
 void ExternalMassFlow_HandleBtnMeasureDown()
 {
     massflow_hold = massflow_hold ? 0 : 1;
-    hold_text(massflow_hold != 0);
+    SensorScreen_HoldText(massflow_hold != 0, 64, GuiLib_ALIGN_CENTER);
     GuiLib_UpdateScreen();
     lcd_refresh();
 }

@@ -19,6 +19,7 @@
 #include "measure/extdetect.h"
 #include "measure/internaltemp_screen.h"
 #include "measure/measurement.h"
+#include "measure/sensor_screen.h"
 #include "measure/sensorus.h"
 #include "route/surveystate.h"
 
@@ -46,42 +47,7 @@ struct RpmState {
 };
 RpmState rs;
 
-void hold_text(bool draw)
-{
-    GuiLib_PutText(64, 46, 17, -1, GuiLib_StructureText(GuiText_Hold), GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 0, 0, 0,
-                   0, 0, 0, draw ? 1 : 0, 0);
-}
-
-void f1_key()
-{
-    if (nav.smenu == StatiqueSMenu && survey_active != 1)
-        RpmMenu_HandleBtnFunction1();
-    else if (nav.smenu == StatiqueSMenu || nav.smenu == SensorSettingsSMenu)
-        FunctionMenu_HandleBtnFunction1();
-    else
-        Screen_Unhandled(ScreenKeyF1);
-}
-void enter_key()
-{
-    if (nav.smenu == StatiqueSMenu)
-        RpmMenu_HandleBtnEnter();
-}
-void save_key()
-{
-    if (nav.smenu == StatiqueSMenu)
-        RpmMenu_HandleBtnMemSave();
-}
-void measure_key()
-{
-    if (nav.smenu == StatiqueSMenu)
-        RpmMenu_HandleBtnMeasureDown();
-}
 void nothing() {}
-void leave()
-{
-    if (nav.smenu == StatiqueSMenu)
-        RpmMenu_ExitMenu();
-}
 void back()
 {
     nav.menu = static_cast<MenuId>(nav.old_menu);
@@ -90,25 +56,25 @@ void back()
 }
 void open(int32_t) { RpmMenu_CreateMenu(); }
 
-constexpr uint32_t key_bits(std::initializer_list<ScreenKey> list)
-{
-    uint32_t bits = 0;
-    for (ScreenKey k : list)
-        bits |= screen_key_bit(k);
-    return bits;
-}
-
 }  // namespace
 
 extern const ScreenRecord rpm_screen = {
     .menu = RpmMenu,
     .name = "RpmMenu",
     .flags = ScreenCarriesMenu | ScreenFunctionKeyBar | ScreenUpListed | ScreenDownListed | ScreenSensorSettings,
-    .menu_keys = key_bits({ScreenKeyEnter, ScreenKeyLeft, ScreenKeyRight, ScreenKeyF1, ScreenKeyF2}),
-    .mode_menu_keys = key_bits({ScreenKeyEnter, ScreenKeyLeft, ScreenKeyRight}),
-    .keys = {.enter = enter_key, .save = save_key, .measure = measure_key, .measure_up = nothing, .up = nothing,
-             .down = nothing, .f1 = f1_key},
-    .leave = leave,
+    .menu_keys = SensorScreen_Keys({ScreenKeyEnter, ScreenKeyLeft, ScreenKeyRight, ScreenKeyF1, ScreenKeyF2}),
+    .mode_menu_keys = SensorScreen_Keys({ScreenKeyEnter, ScreenKeyLeft, ScreenKeyRight}),
+    .keys =
+        {
+            .enter = SensorScreen_OnReadOut<RpmMenu_HandleBtnEnter>,
+            .save = SensorScreen_OnReadOut<RpmMenu_HandleBtnMemSave>,
+            .measure = SensorScreen_OnReadOut<RpmMenu_HandleBtnMeasureDown>,
+            .measure_up = nothing,
+            .up = nothing,
+            .down = nothing,
+            .f1 = [] { SensorScreen_F1(RpmMenu_HandleBtnFunction1); },
+        },
+    .leave = SensorScreen_OnReadOut<RpmMenu_ExitMenu>,
     .back = back,
     .navigate = NavigateMenu_MainMenu,
     .open = open,
@@ -185,7 +151,7 @@ void RpmMenu_ReadOut()
 void RpmMenu_HandleBtnMeasureDown()
 {
     rpm_hold = rpm_hold ? 0 : 1;
-    hold_text(rpm_hold != 0);
+    SensorScreen_HoldText(rpm_hold != 0, 64, GuiLib_ALIGN_CENTER);
     GuiLib_UpdateScreen();
     lcd_refresh();
 }
