@@ -16,6 +16,7 @@
 #include "measure/humidity.h"
 #include "measure/internaltemp_screen.h"
 #include "measure/massflow.h"
+#include "measure/sonar.h"
 #include "measure/rpm_screen.h"
 #include "measure/sensorus.h"
 #include "measure/sensorus_keys.h"
@@ -47,26 +48,6 @@ constexpr uint32_t keys(std::initializer_list<ScreenKey> list)
         bits |= screen_key_bit(k);
     return bits;
 }
-
-// The simple measurement screens, not built yet: the menus over them and
-// their function-key bars.
-constexpr ScreenRecord simple_measurement(MenuId menu, const char* name, uint32_t flags, uint32_t menu_keys,
-                                          uint32_t mode_menu_keys, ScreenHandler f1)
-{
-    ScreenRecord r = named(menu, name, flags | ScreenCarriesMenu);
-    r.menu_keys = menu_keys;
-    r.mode_menu_keys = mode_menu_keys;
-    r.keys.f1 = f1;
-    r.navigate = (flags & ScreenFunctionKeyBar) != 0 || menu == NoSensorMenu ? NavigateMenu_MainMenu : nullptr;
-    return r;
-}
-
-constexpr uint32_t BAR = ScreenFunctionKeyBar | LISTED | ScreenSensorSettings;
-constexpr uint32_t ALL_MENU_KEYS = keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft,
-                                         ScreenKeyRight, ScreenKeyF1, ScreenKeyF2});
-
-constexpr ScreenRecord nosensor_screen = simple_measurement(NoSensorMenu, "NoSensorMenu", 0,
-    keys({ScreenKeyEnter}), keys({ScreenKeyEnter}), nullptr);
 
 // The system information chain, not built yet: Enter on its list goes to
 // the main menu.
@@ -138,7 +119,6 @@ constexpr ScreenRecord brisel_visualisation_screen =
     named(BriselHatchVisualisationMenu, "BriselHatchVisualisationMenu", LISTED);
 constexpr ScreenRecord brisel_navigation_cust_screen =
     named(BriselHatchNavigationCUSTMenu, "BriselHatchNavigationCUSTMenu", LISTED);
-constexpr ScreenRecord sonar_screen = named(SonarMenu, "SonarMenu");
 constexpr ScreenRecord peak_crest_screen = named(SensorPeakCresMenu, "SensorPeakCresMenu");
 constexpr ScreenRecord trigger_screen = trigger();
 constexpr ScreenRecord brisel_navigation_octavon_screen =
@@ -196,6 +176,7 @@ void Screens_Reset()
     InternalTemp_Reset();
     RpmMenu_Reset();
     ExternalMassFlow_Reset();
+    Sonar_Reset();
 }
 
 void (*gui_first_screen)() = UserList_Logon;
