@@ -13,6 +13,7 @@
 #include "gui/timedate.h"
 #include "hatch/briselstate.h"
 #include "measure/channels.h"
+#include "measure/exttemp.h"
 #include "measure/humidity.h"
 #include "measure/internaltemp_screen.h"
 #include "measure/massflow.h"
@@ -104,7 +105,6 @@ constexpr ScreenRecord alarm_list_screen = named(AlarmListMenu, "AlarmListMenu")
 constexpr ScreenRecord system_info4_screen = system_info(SystemInfo4Screen, "SystemInfo4Screen", LISTED);
 constexpr ScreenRecord production_info_screen = named(ProductionInfoScreen, "ProductionInfoScreen", ScreenUpListed);
 constexpr ScreenRecord accelero_list_screen = named(AcceleroListMenu, "AcceleroListMenu");
-constexpr ScreenRecord ext_temp_screen = named(ExtTempMenu, "ExtTempMenu", ScreenQuietLeave);
 constexpr ScreenRecord accelero_filter_screen = named(AcceleroFilterMenu, "AcceleroFilterMenu");
 constexpr ScreenRecord tallowin_screen = named(TallowinMenu, "TallowinMenu", LISTED);
 constexpr ScreenRecord brisel_main_screen = named(BriselMainMenu, "BriselMainMenu");
@@ -177,6 +177,7 @@ void Screens_Reset()
     RpmMenu_Reset();
     ExternalMassFlow_Reset();
     Sonar_Reset();
+    ExternalTemp_Reset();
 }
 
 void (*gui_first_screen)() = UserList_Logon;
