@@ -3,6 +3,7 @@
 #include "gui/gui.h"
 
 #include "gui/brisel_switch.h"
+#include "gui/connection.h"
 
 #include "board/board.h"
 #include "core/event.h"
@@ -176,8 +177,16 @@ void Gui_EnableAllKeys() { key_enable_mask = KEYMASK_ALL; }
 void Gui_SetEnabledKeys(uint32_t mask) { key_enable_mask = mask; }
 int Gui_IsKeyEnabled(uint32_t mask) { return (key_enable_mask & mask) == mask ? 1 : 0; }
 
-void Gui_ConnectionPlugged(uint32_t bit) { connection_bits |= bit; }
-void Gui_ConnectionUnplugged(uint32_t bit) { connection_bits &= ~bit; }
+void Gui_ConnectionPlugged(uint32_t bit)
+{
+    connection_bits |= bit;
+    ReportConnectionChange();
+}
+void Gui_ConnectionUnplugged(uint32_t bit)
+{
+    connection_bits &= ~bit;
+    ReportConnectionChange();
+}
 
 void Gui_PowerOnDownRequest(int wantsToExit)
 {

@@ -5,6 +5,7 @@
 
 #include "core/process.h"
 #include "gui/FunctionMenu.h"
+#include "gui/connection.h"
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/brisel_switch.h"
@@ -25,6 +26,12 @@
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
 #include "measure/extsensor_id.h"
+#include "measure/exttemp.h"
+#include "measure/humidity.h"
+#include "measure/internaltemp_screen.h"
+#include "measure/massflow.h"
+#include "measure/sonar.h"
+#include "measure/rpm_screen.h"
 #include "measure/sensorus.h"
 #include "measure/sensorus_keys.h"
 #include "measure/sensorus_mixer.h"
@@ -56,48 +63,6 @@ constexpr uint32_t keys(std::initializer_list<ScreenKey> list)
         bits |= screen_key_bit(k);
     return bits;
 }
-
-// F1 on the sensor settings of a simple measurement screen acts on the
-// function-key bar.
-void sensor_settings_f1()
-{
-    if (nav.smenu == SensorSettingsSMenu)
-        FunctionMenu_HandleBtnFunction1();
-    else
-        Screen_Unhandled(ScreenKeyF1);
-}
-
-// The simple measurement screens, not built yet: the menus over them and
-// their function-key bars.
-constexpr ScreenRecord simple_measurement(MenuId menu, const char* name, uint32_t flags, uint32_t menu_keys,
-                                          uint32_t mode_menu_keys, ScreenHandler f1)
-{
-    ScreenRecord r = named(menu, name, flags | ScreenCarriesMenu);
-    r.menu_keys = menu_keys;
-    r.mode_menu_keys = mode_menu_keys;
-    r.keys.f1 = f1;
-    r.navigate = (flags & ScreenFunctionKeyBar) != 0 || menu == NoSensorMenu ? NavigateMenu_MainMenu : nullptr;
-    return r;
-}
-
-constexpr uint32_t BAR = ScreenFunctionKeyBar | LISTED | ScreenSensorSettings;
-constexpr uint32_t ALL_MENU_KEYS = keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft,
-                                         ScreenKeyRight, ScreenKeyF1, ScreenKeyF2});
-
-constexpr ScreenRecord temp_screen = simple_measurement(TempMenu, "TempMenu", BAR, ALL_MENU_KEYS,
-    keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight, ScreenKeyF1}),
-    sensor_settings_f1);
-constexpr ScreenRecord rpm_screen = simple_measurement(RpmMenu, "RpmMenu", BAR,
-    keys({ScreenKeyEnter, ScreenKeyLeft, ScreenKeyRight, ScreenKeyF1, ScreenKeyF2}),
-    keys({ScreenKeyEnter, ScreenKeyLeft, ScreenKeyRight}), nullptr);
-constexpr ScreenRecord humidity_screen = simple_measurement(HumidityMenu, "HumidityMenu", BAR, ALL_MENU_KEYS,
-    keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight}), sensor_settings_f1);
-constexpr ScreenRecord nosensor_screen = simple_measurement(NoSensorMenu, "NoSensorMenu", 0,
-    keys({ScreenKeyEnter}), keys({ScreenKeyEnter}), nullptr);
-constexpr ScreenRecord massflow_screen = simple_measurement(MassFlowMenu, "MassFlowMenu",
-    LISTED | ScreenSensorSettings,
-    keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight}),
-    keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight}), nullptr);
 
 // The system information chain, not built yet: Enter on its list goes to
 // the main menu.
@@ -137,8 +102,6 @@ constexpr ScreenRecord system_info1_screen = system_info(SystemInfo1Screen, "Sys
 constexpr ScreenRecord system_info2_screen = system_info(SystemInfo2Screen, "SystemInfo2Screen", LISTED);
 constexpr ScreenRecord system_info3_screen = system_info(SystemInfo3Screen, "SystemInfo3Screen", LISTED);
 constexpr ScreenRecord system_info_screen = system_info(SystemInfoScreen, "SystemInfoScreen", LISTED);
-constexpr ScreenRecord connection_status_screen = named(ConnectionStatusMenu, "ConnectionStatusMenu");
-constexpr ScreenRecord int_temp_options_screen = named(IntTempOptionsMenu, "IntTempOptionsMenu", ScreenUpListed);
 constexpr ScreenRecord raw_battery_screen = named(RawBatteryMenu, "RawBatteryMenu");
 constexpr ScreenRecord jump_tree_screen = named(JumpTreeMenu, "JumpTreeMenu");
 constexpr ScreenRecord survey_screen = bar_keys(SurveyMenu, "SurveyMenu", LISTED | ScreenQuietLeave);
@@ -147,7 +110,6 @@ constexpr ScreenRecord alarm_list_screen = named(AlarmListMenu, "AlarmListMenu")
 constexpr ScreenRecord system_info4_screen = system_info(SystemInfo4Screen, "SystemInfo4Screen", LISTED);
 constexpr ScreenRecord production_info_screen = named(ProductionInfoScreen, "ProductionInfoScreen", ScreenUpListed);
 constexpr ScreenRecord accelero_list_screen = named(AcceleroListMenu, "AcceleroListMenu");
-constexpr ScreenRecord ext_temp_screen = named(ExtTempMenu, "ExtTempMenu", ScreenQuietLeave);
 constexpr ScreenRecord accelero_filter_screen = named(AcceleroFilterMenu, "AcceleroFilterMenu");
 constexpr ScreenRecord tallowin_screen = named(TallowinMenu, "TallowinMenu", LISTED);
 constexpr ScreenRecord brisel_user_entry_screen = named(BriselUserEntryMenu, "BriselUserEntryMenu", LISTED);
@@ -157,7 +119,6 @@ constexpr ScreenRecord brisel_visualisation_screen =
     named(BriselHatchVisualisationMenu, "BriselHatchVisualisationMenu", LISTED);
 constexpr ScreenRecord brisel_navigation_cust_screen =
     named(BriselHatchNavigationCUSTMenu, "BriselHatchNavigationCUSTMenu", LISTED);
-constexpr ScreenRecord sonar_screen = named(SonarMenu, "SonarMenu");
 constexpr ScreenRecord trigger_screen = trigger();
 constexpr ScreenRecord brisel_navigation_octavon_screen =
     named(BriselHatchNavigationOctavonMenu, "BriselHatchNavigationOctavonMenu", LISTED);
@@ -215,6 +176,12 @@ void Screens_Reset()
     BriselState_Reset();
     BriselSelection_Reset();
     BriselView_Reset();
+    HumidityMenu_Reset();
+    InternalTemp_Reset();
+    RpmMenu_Reset();
+    ExternalMassFlow_Reset();
+    Sonar_Reset();
+    ExternalTemp_Reset();
 }
 
 void (*gui_first_screen)() = UserList_Logon;

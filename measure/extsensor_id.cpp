@@ -239,6 +239,19 @@ int read_sensordMFL_type_parameters(int channel, uint32_t* range_type)
     return 0;
 }
 
+int read_sensordMFL_calibration_parameters(int channel, MassFlowCalibration* calibration)
+{
+    uint8_t block[MASSFLOW_BLOCK_SIZE] = {};
+    if (read_massflow_block(channel, block, __func__) != 0)
+        return -1;
+    calibration->range_type = block[0];
+    calibration->offset = static_cast<int8_t>(block[1]);
+    calibration->calibrated = block[2];
+    calibration->minimum_flow = static_cast<uint32_t>(block[3] << 8 | block[4]);
+    calibration->maximum_flow = static_cast<uint32_t>(block[5] << 8 | block[6]);
+    return 0;
+}
+
 int read_sensordBA_calibration_parameters(int channel, int* offset, int* gain)
 {
     (void)select_line(channel);

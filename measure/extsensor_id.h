@@ -78,6 +78,17 @@ int read_sensor_id(int channel);
 // socket's clock pull-down stays off after a failed read; the next
 // resistor measurement switches it on.
 int read_sensordMFL_type_parameters(int channel, uint32_t* range_type);
+// The calibration of a mass-flow sensor (memory bytes 5 to 11): range
+// type, signed offset in tenths of a flow unit, calibrated flag, minimum
+// and maximum flow (most significant byte first).  0, or -1 with the
+// record unchanged.
+struct MassFlowCalibration {
+    uint32_t range_type;
+    int8_t offset;
+    uint8_t calibrated;
+    uint32_t minimum_flow, maximum_flow;
+};
+int read_sensordMFL_calibration_parameters(int channel, MassFlowCalibration* calibration);
 // Offset (memory byte 2) and gain (byte 3) of a sound level sensor: 0 or -1.
 int read_sensordBA_calibration_parameters(int channel, int* offset, int* gain);
 // Prepares the input of socket 2 at start-up (headphones muted, the first

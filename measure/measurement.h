@@ -17,6 +17,7 @@
 #include "db/wavefile.h"
 
 #include <cstdint>
+#include <ctime>
 
 enum MeasurementType : int32_t {
     USBasic = 0,           // current_meas
@@ -43,3 +44,10 @@ extern MassflowMeasurement current_massflow_meas;
 // 1 once a timed measurement has finished and its wave file is written;
 // the timed set-ups clear it.
 extern int timed_measurement_done;
+
+// The time of now as the measurement rows keep it: the clock's text read
+// back into a timestamp.
+time_t Measurement_Now();
+// The measurement on hand goes under the survey's current point; outside
+// a survey the route tree opens for the operator to pick the point.
+void Measurement_StoreOrPickPoint();

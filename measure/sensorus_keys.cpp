@@ -6,6 +6,8 @@
 // screen it starts the recording.  Save and Enter store what is frozen or
 // recorded.
 #include "measure/sensorus_keys.h"
+
+#include "measure/internaltemp_screen.h"
 #include "measure/sensorus.h"
 
 #include "core/event.h"

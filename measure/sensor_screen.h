@@ -1,0 +1,39 @@
+// sensor_screen.h: what the simple sensor screens (humidity, internal
+// temperature, speed, mass flow) share in their records and pictures.
+//
+// Their keys act while their own read-out is on show (submenu 2); in the
+// other submenus (the menus over them, the sensor settings) the frame's
+// record flags decide.  The hold text is structure 25's "Hold" in font 17
+// on the baseline 46, drawn black when the hold starts and erased when it
+// ends.
+#pragma once
+
+#include "gui/navigation.h"
+#include "gui/screen.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+// The handler, run only on the screen's own read-out.
+template <ScreenHandler Handler>
+void SensorScreen_OnReadOut()
+{
+    if (nav.smenu == StatiqueSMenu)
+        Handler();
+}
+
+// F1: outside a survey the screen's own handler; in a survey, and on the
+// sensor settings page, the function-key bar's.
+void SensorScreen_F1(ScreenHandler own);
+
+constexpr uint32_t SensorScreen_Keys(std::initializer_list<ScreenKey> list)
+{
+    uint32_t bits = 0;
+    for (ScreenKey k : list)
+        bits |= screen_key_bit(k);
+    return bits;
+}
+
+// The hold text at x with the alignment (GuiLib_ALIGN_CENTER at 64 or
+// GuiLib_ALIGN_RIGHT at 125).
+void SensorScreen_HoldText(bool draw, int16_t x, uint8_t alignment);

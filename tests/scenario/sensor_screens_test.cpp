@@ -1,0 +1,82 @@
+// The whole program on the simulated board: from the internal ultrasound
+// screen F1 opens the internal temperature screen, which reads the
+// infrared thermometer, and F1 there the speed screen, whose supply key
+// switches the speed sensor on.
+#include "support/golden.h"
+#include "support/instrument_run.h"
+#include "support/text.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+// The run's panel pictures, one per refresh.
+std::vector<std::array<uint8_t, 1024>> pictures_of(const std::string& name, const std::string& scenario,
+                                                   double until_s, InstrumentRun& run)
+{
+    run.root = test_root(name);
+    const std::string mirror = run.root + "/mirror.bin";
+    run.scenario = "lcd_mirror_file " + mirror + "\n" + scenario;
+    run.until_s = until_s;
+    run_instrument(run);
+    EXPECT_EQ(run.status, 0);
+    return mirror_pictures(mirror);
+}
+
+TEST(SensorScreens, F1FromUltrasoundShowsTheInfraredTemperature)
+{
+    InstrumentRun run;
+    auto frames = pictures_of("internal-temperature-screen", "ir_temperature 25.0\n" + key_stroke(1.0, "F1"), 2.5, run);
+    ASSERT_GE(frames.size(), 3u);
+    // The last picture is the farewell; the one before it the temperature
+    // screen, 25.0 °C with the emissivity of the factory settings.
+    EXPECT_EQ(golden_compare("internal_temperature_run", frames[frames.size() - 2]), "");
+}
+
+TEST(SensorScreens, TheSpeedScreenShowsTheShaftOnceItsSupplyIsOn)
+{
+    InstrumentRun run;
+    auto frames = pictures_of("speed-screen",
+                              "rpm 6000\n" + key_stroke(1.0, "F1") + key_stroke(1.5, "F1") + key_stroke(2.0, "F2"),
+                              5.5, run);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(golden_compare("speed_run_6000rpm", frames[frames.size() - 2]), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Two plugs within the second: the report shows both, then the ultrasound
+// screen of the internal sensor follows.
+TEST(ConnectionReport, ASecondPlugWithinTheSecondShowsBothLoggedOn)
+{
+    InstrumentRun run;
+    auto frames = pictures_of("connection-report", std::string("1.0 PLUG1\n1.5 PLUG2\n"), 2.3, run);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(golden_compare("connection_report_two", frames[frames.size() - 2]), "");
+}
+
+// A report over the temperature screen leaves it; a second later the
+// ultrasound screen follows, not the temperature screen.
+TEST(ConnectionReport, OverTheTemperatureScreenItReturnsToUltrasound)
+{
+    InstrumentRun run;
+    auto frames = pictures_of("connection-report-temp",
+                              "ir_temperature 25.0\n" + key_stroke(1.0, "F1") + "1.5 PLUG1\n", 3.5, run);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_TRUE(has(run.out, "SensorUS_SetMux: muxer set to 1.\n"));
+    // The screen before the farewell is the ultrasound read-out: no
+    // thermometer bulb at its left, the level's unit "dBuV" below the level.
+    const std::array<uint8_t, 1024>& last = frames[frames.size() - 2];
+    std::array<uint8_t, 1024> temperature{};
+    ASSERT_TRUE(golden_image("internal_temperature_run", &temperature));
+    EXPECT_NE(last, temperature);
+    EXPECT_EQ(picture_dark_pixels(last, 14, 36, 22, 42), 0);
+    EXPECT_GT(picture_dark_pixels(last, 90, 40, 108, 46), 0);
+}
+
+}  // namespace
