@@ -1,7 +1,8 @@
 // The whole program on the simulated board: from the internal ultrasound
 // screen F1 opens the internal temperature screen, which reads the
 // infrared thermometer, and F1 there the speed screen, whose supply key
-// switches the speed sensor on.
+// switches the speed sensor on; a humidity sensor plugged into socket 2
+// opens the humidity screen within a detection cycle.
 #include "support/golden.h"
 #include "support/instrument_run.h"
 #include "support/text.h"
@@ -77,6 +78,18 @@ TEST(ConnectionReport, OverTheTemperatureScreenItReturnsToUltrasound)
     EXPECT_NE(last, temperature);
     EXPECT_EQ(picture_dark_pixels(last, 14, 36, 22, 42), 0);
     EXPECT_GT(picture_dark_pixels(last, 90, 40, 108, 46), 0);
+}
+
+// The detection's redirect opens the screen that fits the sensor: the
+// humidity screen of socket 2, named in its title, with the reading of the
+// simulated sensor.
+TEST(SensorScreens, AHumiditySensorPluggedIntoSocket2OpensTheHumidityScreen)
+{
+    InstrumentRun run;
+    auto frames = pictures_of("humidity-plugged", "2.0 set plug 2 humidity\n", 5.0, run);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_TRUE(has(run.out, "Sensor2 (0x1F) active")) << run.out;
+    EXPECT_EQ(golden_compare("humidity_plugged_socket2", frames[frames.size() - 2]), "");
 }
 
 }  // namespace
