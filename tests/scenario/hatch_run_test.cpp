@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -35,18 +33,7 @@ const std::string the_journey = into_the_mode + key_stroke(5.0, "DOWN") + key_st
 
 std::string hatch_db_text(const InstrumentRun& run, const char* sql)
 {
-    const std::string file = run.root + "/home/brisel.db";
-    sqlite3* db = nullptr;
-    std::string out;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
-            sqlite3_column_text(st, 0))
-            out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return out;
+    return run_db_text_in(run, "/home/brisel.db", sql);
 }
 
 // The board time of the first journal line with text at or after from, -1
