@@ -127,7 +127,12 @@ std::string key_stroke(double t, const std::string& key)
 
 std::string run_db_text(const InstrumentRun& run, const std::string& sql)
 {
-    const std::string path = run.root + "/home/dodezazo_qorda_mk2.db";
+    return run_db_text_in(run, "/home/dodezazo_qorda_mk2.db", sql);
+}
+
+std::string run_db_text_in(const InstrumentRun& run, const std::string& db_path, const std::string& sql)
+{
+    const std::string path = run.root + db_path;
     sqlite3* db = nullptr;
     std::string out;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {

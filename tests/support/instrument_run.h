@@ -46,3 +46,6 @@ std::string key_stroke(double t, const std::string& key);
 // The first column of the first row of sql in the run's route database, as
 // text ("" for none); read-only, on a connection of its own.
 std::string run_db_text(const InstrumentRun& run, const std::string& sql);
+// The same in another database of the run's root (its path on the
+// instrument, "/home/brisel.db").
+std::string run_db_text_in(const InstrumentRun& run, const std::string& db_path, const std::string& sql);
