@@ -93,3 +93,35 @@ TEST(SensorScreens, AHumiditySensorPluggedIntoSocket2OpensTheHumidityScreen)
 }
 
 }  // namespace
+
+namespace {
+
+// On the demo route: a humidity sensor plugged into socket 2 while the
+// ultrasound screen runs opens the humidity screen; Measure holds its
+// values, a change of the air after it does not reach them, Save opens the
+// route tree and Enter on the node "Entrée palier" stores the held values
+// under its humidity point, 110; the humidity is the screen's whole
+// percent, cut from the sensor's converted count.
+TEST(SensorScreens, AHeldHumidityReadingIsStoredUnderTheRoutePoint)
+{
+    InstrumentRun run;
+    run.root = test_root("humidity-stored");
+    run.demo = true;
+    run.until_s = 21;
+    run.scenario = std::string("3.0 ENTER\n3.1 ENTER_UP\n4.0 set plug 2 humidity\n4.5 set sensor2_humidity 50 20\n") +
+                   key_stroke(8.0, "MEASURE") + "9.5 set sensor2_humidity 80 -10\n" + key_stroke(11.0, "SAVE") +
+                   // Boiler house open, down to "Ventilateur aspiré", open,
+                   // down to "Entrée palier".
+                   key_stroke(13.0, "RIGHT") + key_stroke(14.0, "DOWN") + key_stroke(15.0, "DOWN") +
+                   key_stroke(16.0, "RIGHT") + key_stroke(17.0, "DOWN") + key_stroke(18.0, "ENTER");
+    run_instrument(run);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(has(run.out, "Sensor2 (0x1F) active")) << run.out;
+    EXPECT_TRUE(has(run.out, "insert measurement connected to NodeID 110 ")) << run.out;
+    EXPECT_EQ(run_db_text(run, "select count(*) from tbl_tran_measur_humiditybasic where node_id = 110;"), "2");
+    EXPECT_EQ(run_db_text(run, "select mes_softid || ' ' || mes_dry || ' ' || mes_relativehumidity from "
+                               "tbl_tran_measur_humiditybasic order by mes_id desc limit 1;"),
+              "0x0B01 20.0 49.0");
+}
+
+}  // namespace
