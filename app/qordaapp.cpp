@@ -68,12 +68,12 @@ namespace {
 
 constexpr const char* INFO_FILE = "/var/lock/qordaappInfo.xml";
 constexpr const char* LUBE_LOG = "/home/lube_log.txt";
-constexpr uint64_t HOLD_PASS_US = 10000;   // key reads of the battery notice, 10 ms apart
+constexpr uint64_t HOLD_PASS_US = 10000;  // key reads of the battery notice, 10 ms apart
 
 // Farewell screen structure and power-off message of each exit code.
 struct Farewell {
     int structure;
-    const char* message;   // null: no power-off
+    const char* message;  // null: no power-off
 };
 constexpr Farewell farewells[] = {
     {GuiStruct_FarewellProgramEnd, nullptr},
@@ -85,7 +85,7 @@ constexpr Farewell farewells[] = {
 
 void set_handler(int sig, void (*handler)(int))
 {
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     sigaction(sig, &sa, nullptr);
@@ -107,8 +107,16 @@ void shutdown_system_frame(uint32_t code);
 
 // ---- Signals --------------------------------------------------------------------
 
-void signal_int_handler(int) { exit_flag = 1; count_signal(ProcessSignal::Int); }
-void signal_quit_handler(int) { exit_flag = 1; count_signal(ProcessSignal::Quit); }
+void signal_int_handler(int)
+{
+    exit_flag = 1;
+    count_signal(ProcessSignal::Int);
+}
+void signal_quit_handler(int)
+{
+    exit_flag = 1;
+    count_signal(ProcessSignal::Quit);
+}
 void signal_fpe_handler(int) { count_signal(ProcessSignal::Fpe); }
 void signal_usr1_handler(int) { set_usb_alone(1); }
 void signal_usr2_handler(int) { set_usb_alone(0); }
@@ -451,7 +459,7 @@ void system_init()
         decideBoardVariant(board_identity_code, board_identity_number);
         if (check_battery_against_board()) {
             show_battery_notice();
-            return;   // the start-up goes no further
+            return;  // the start-up goes no further
         }
         kbled_hook();
         (void)dds_set_control(0);

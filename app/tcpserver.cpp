@@ -36,7 +36,7 @@ constexpr int COMPENSATION_RECORD_SIZE = 17;
 constexpr uint8_t COMPENSATION_PRESENT = 0xAA;
 constexpr float COMPENSATION_LIMIT_DB = 90.0f;
 
-timeval wait_timeout{};                          // set once; the waits count it down
+timeval wait_timeout{};  // set once; the waits count it down
 char receive_buffer[TCP_RECEIVE_SIZE + 1];
 char reply[TCP_REPLY_SIZE];
 

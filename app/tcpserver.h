@@ -36,13 +36,13 @@ constexpr int TCP_REPLY_SIZE = 150;
 
 struct TcpClientRecord {
     int socket;
-    char name[256];   // "client#%02d" with the descriptor
+    char name[256];  // "client#%02d" with the descriptor
 };
 
 struct TcpServerState {
     int listener = -1;
     int highest = -1;
-    uint16_t port = 0;                        // the port listened on
+    uint16_t port = 0;  // the port listened on
     TcpClientRecord clients[TCP_MAX_CLIENTS] = {};
     int client_count = 0;
 };

@@ -39,13 +39,13 @@ uint32_t board_reg_read(BoardWindow* window, uint32_t offset);
 void board_reg_write(BoardWindow* window, uint32_t offset, uint32_t value);
 
 // ---- Time ----------------------------------------------------------------
-uint64_t board_monotonic_us();          // since an arbitrary start
-void board_sleep_us(uint64_t us);       // usleep
+uint64_t board_monotonic_us();  // since an arbitrary start
+void board_sleep_us(uint64_t us);  // usleep
 // A busy wait of so many rounds of an empty loop, for a device without a
 // ready signal: the thread holds for the loop's time on the instrument's
 // processor.
 void board_spin(uint64_t rounds);
-time_t board_time();                    // wall clock, seconds since 1970
+time_t board_time();  // wall clock, seconds since 1970
 
 // ---- Files ---------------------------------------------------------------
 // The host path of an absolute path of the instrument ("/home/...",

@@ -270,7 +270,8 @@ int simple_request(long req, const char* what)
 }
 
 // Read-modify-write of one page: change() edits the page data read.
-template <typename Change> int modify_page(int page, Change change)
+template <typename Change>
+int modify_page(int page, Change change)
 {
     int rc = ds2438_read_page(page);
     if (rc != 0)
@@ -290,8 +291,7 @@ template <typename Change> int modify_page(int page, Change change)
 
 int set_timestamp(long req, uint32_t seconds, size_t index, const char* what)
 {
-    uint32_t* field[3] = {&battery_gauge.elapsed_time, &battery_gauge.disconnect_time,
-                          &battery_gauge.endofcharge_time};
+    uint32_t* field[3] = {&battery_gauge.elapsed_time, &battery_gauge.disconnect_time, &battery_gauge.endofcharge_time};
     *field[index] = seconds;
     return simple_request(req, what);
 }
@@ -340,7 +340,10 @@ int ds2438_read_charge_counters()
     return rc;
 }
 
-int ds2438_set_elapsed_time(uint32_t seconds) { return set_timestamp(DS2438_WRITE_ELAPSED, seconds, 0, "elapsed time"); }
+int ds2438_set_elapsed_time(uint32_t seconds)
+{
+    return set_timestamp(DS2438_WRITE_ELAPSED, seconds, 0, "elapsed time");
+}
 int ds2438_set_elapsed_time_now() { return ds2438_set_elapsed_time(static_cast<uint32_t>(board_time())); }
 int ds2438_set_disconnect_time(uint32_t seconds)
 {

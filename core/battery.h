@@ -26,22 +26,22 @@
 struct BatteryGaugeRecord {
     uint32_t reads, writes, crc_errors;
     uint8_t driver0[4];
-    uint32_t id_code[2];          // 64-bit 1-Wire identity, low word first
-    int32_t temperature;          // 1/256 °C
-    uint32_t voltage;             // 10 mV
+    uint32_t id_code[2];  // 64-bit 1-Wire identity, low word first
+    int32_t temperature;  // 1/256 °C
+    uint32_t voltage;  // 10 mV
     uint32_t battery_id, battery_capacity, battery_version;
-    int16_t current;              // raw; A = value / 450.56
-    int16_t coulomb_counter;      // Ah = value / 204.8
+    int16_t current;  // raw; A = value / 450.56
+    int16_t coulomb_counter;  // Ah = value / 204.8
     int16_t total_charge, total_discharge;
     uint32_t elapsed_time, disconnect_time, endofcharge_time;  // seconds since 1970
     uint8_t driver1[2];
     uint8_t config;
     uint8_t page_data[8];
     uint8_t driver2;
-    uint8_t page;                 // page of requests 3, 4 and 16
+    uint8_t page;  // page of requests 3, 4 and 16
     uint8_t driver3;
-    int16_t version;              // version / 100 "." version % 100
-    int16_t status;               // 0 present and working
+    int16_t version;  // version / 100 "." version % 100
+    int16_t status;  // 0 present and working
     uint8_t driver4[2];
 };
 static_assert(sizeof(BatteryGaugeRecord) == 84);
@@ -73,7 +73,7 @@ enum : long {
     DS2438_SHUTDOWN_PAGE = 16,
 };
 
-extern BatteryGaugeRecord battery_gauge;   // as the driver last filled it
+extern BatteryGaugeRecord battery_gauge;  // as the driver last filled it
 
 [[nodiscard]] int ds2438_open();
 int ds2438_close();
@@ -90,7 +90,7 @@ void ds2438_print_error(int status);
 // Service and test operations (no caller in the running system).
 int ds2438_read_elapsed_time();
 int ds2438_read_timestamps();
-const char* ds2438_format_time(uint32_t seconds);   // "%d-%m-%Y %T", local time
+const char* ds2438_format_time(uint32_t seconds);  // "%d-%m-%Y %T", local time
 int ds2438_read_charge_counters();
 int ds2438_set_elapsed_time(uint32_t seconds);
 int ds2438_set_elapsed_time_now();

@@ -34,9 +34,7 @@ void decideBoardVariant(uint64_t identity_code, uint32_t identity_number)
         printf("Halvik/Yelvo \n");
         printf("NON ATEX PCB \n");
         break;
-    default:
-        printf("NON ATEX PCB \n");
-        break;
+    default: printf("NON ATEX PCB \n"); break;
     }
     rms_set_reference_voltage(board_variant.referenceIs4096 ? 4.096f : 5.0f);
 }

@@ -19,8 +19,8 @@ int calibration_debug = 0;
 
 float le_float(const uint8_t* p)
 {
-    uint32_t bits = p[0] | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-                    static_cast<uint32_t>(p[3]) << 24;
+    uint32_t bits =
+        p[0] | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
     float f;
     memcpy(&f, &bits, sizeof f);
     return f;
@@ -29,7 +29,7 @@ float le_float(const uint8_t* p)
 uint32_t le32(const uint8_t* p)
 {
     return p[0] | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+        static_cast<uint32_t>(p[3]) << 24;
 }
 
 void format_date(uint32_t seconds, char* out)
@@ -98,8 +98,7 @@ int load_calibration_part1_parameters(int verbose)
     }
     ssize_t n = board_read(fd_eeprom, b, sizeof b);
     if (n != static_cast<ssize_t>(sizeof b)) {
-        printf("qordaapp(calibparameters): %s read error %ld on calibration params\n", __func__,
-               static_cast<long>(n));
+        printf("qordaapp(calibparameters): %s read error %ld on calibration params\n", __func__, static_cast<long>(n));
         return -1;
     }
     load_stages(b, 1, SetUSBandCompensation, verbose);

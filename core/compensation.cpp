@@ -13,12 +13,9 @@ CompensationGroup* group_of(bool base, int stage, int channel)
         if (channel < 1 || channel > 3)
             return nullptr;
         return base ? &t.base_stage1[channel - 1] : &t.us_stage1[channel - 1];
-    case 2:
-        return base ? &t.base_stage2 : &t.us_stage2;
-    case 3:
-        return base ? &t.base_stage3 : &t.us_stage3;
-    default:
-        return nullptr;
+    case 2: return base ? &t.base_stage2 : &t.us_stage2;
+    case 3: return base ? &t.base_stage3 : &t.us_stage3;
+    default: return nullptr;
     }
 }
 

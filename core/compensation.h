@@ -15,7 +15,7 @@
 using CompensationGroup = std::array<float, 4>;
 
 struct AmplifierCompensationTables {
-    CompensationGroup us_stage1[3];     // channels 1..3
+    CompensationGroup us_stage1[3];  // channels 1..3
     CompensationGroup us_stage2, us_stage3;
     CompensationGroup base_stage1[3];
     CompensationGroup base_stage2, base_stage3;

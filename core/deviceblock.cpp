@@ -22,8 +22,8 @@ int statistics_debug = 0;
 
 uint32_t be32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+        p[3];
 }
 
 void put_be32(uint8_t* p, uint32_t v)
@@ -60,10 +60,7 @@ int write_device_bytes(const char* func, uint8_t* b, size_t len)
 }
 
 // The statistics functions seek whatever the descriptor holds.
-bool stats_seek(off_t offset)
-{
-    return board_lseek(fd_eeprom, offset, SEEK_SET) == offset;
-}
+bool stats_seek(off_t offset) { return board_lseek(fd_eeprom, offset, SEEK_SET) == offset; }
 
 // Reads the stored totals (bytes 36..53); false after its message.
 bool read_totals(const char* func, uint32_t* uptime, uint32_t* measurements)
@@ -119,7 +116,7 @@ int load_device_id_parameters(int32_t* pcb, int32_t* eq)
 int save_device_parameters()
 {
     uint8_t b[EEPROM_DEVICE_LENGTH] = {};
-    b[0] = 0x51;   // the signature proper follows when the whole flash is in place
+    b[0] = 0x51;  // the signature proper follows when the whole flash is in place
     b[1] = static_cast<uint8_t>(MemStructNr);
     put_be32(b + 2, static_cast<uint32_t>(PcbNr));
     put_be32(b + 6, static_cast<uint32_t>(EqNr));
@@ -171,7 +168,7 @@ int increment_bootup_parameter()
     uint32_t count = le24(b + 1) + 1;
     printf("qordaapp(statistics parameters): bootup %d\n", static_cast<int>(count));
     b[0] = 16;
-    put_le24(b + 1, count);   // wraps to 0 after 16777215
+    put_le24(b + 1, count);  // wraps to 0 after 16777215
     if (!stats_seek(32)) {
         printf("qordaapp(statistics parameters): %s lseek error %d bootup parameter\n", __func__, -1);
         return -1;

@@ -21,10 +21,10 @@
 
 extern int32_t MemStructNr, PcbNr, EqNr, PcbIssue, BatchNr, BatchMonth, BatchYear;
 extern uint32_t serialNr;
-extern uint32_t device_id;                   // ID: written into both halves of the serial
-extern int32_t statistics_uptime_minutes;    // this run
-extern int32_t statistics_measurements;      // this run
-extern int32_t statistics_total_uptime;      // as last read, printed only
+extern uint32_t device_id;  // ID: written into both halves of the serial
+extern int32_t statistics_uptime_minutes;  // this run
+extern int32_t statistics_measurements;  // this run
+extern int32_t statistics_total_uptime;  // as last read, printed only
 extern int32_t statistics_total_measurements;
 
 [[nodiscard]] int load_device_parameters();

@@ -25,10 +25,7 @@ int request(long req)
     return rc;
 }
 
-uint64_t code_of(const BoardIdentityRecord& r)
-{
-    return static_cast<uint64_t>(r.id_code[1]) << 32 | r.id_code[0];
-}
+uint64_t code_of(const BoardIdentityRecord& r) { return static_cast<uint64_t>(r.id_code[1]) << 32 | r.id_code[0]; }
 
 const char* status_text(int status)
 {

@@ -16,10 +16,10 @@
 struct BoardIdentityRecord {
     uint32_t reads, writes, crc_errors;
     uint8_t driver0[4];
-    uint32_t id_code[2];      // low word first
-    uint8_t id_bytes[8];      // family code 0x2D, 48-bit serial (LSB first), CRC
-    int16_t version;          // driver version: version / 100 "." version % 100
-    int16_t status;           // 0 present and working
+    uint32_t id_code[2];  // low word first
+    uint8_t id_bytes[8];  // family code 0x2D, 48-bit serial (LSB first), CRC
+    int16_t version;  // driver version: version / 100 "." version % 100
+    int16_t status;  // 0 present and working
     uint8_t driver1[8];
     int16_t pcb_issue;
     int16_t kernel_version;
@@ -33,7 +33,7 @@ static_assert(offsetof(BoardIdentityRecord, status) == 34);
 static_assert(offsetof(BoardIdentityRecord, pcb_issue) == 44);
 static_assert(offsetof(BoardIdentityRecord, uboot_version) == 50);
 
-constexpr long DS2431_READ_IDENTITY = 1;   // must match the driver
+constexpr long DS2431_READ_IDENTITY = 1;  // must match the driver
 constexpr long DS2431_READ_PROPERTIES = 4;
 
 [[nodiscard]] int ds2431_open();

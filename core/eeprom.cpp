@@ -100,17 +100,10 @@ int eeprom_read_block(const EepromReadLines& lines, const char* func, off_t offs
 {
     long res;
     switch (eeprom_transfer(offset, buf, len, false, &res)) {
-    case EepromIo::NotOpen:
-        printf(lines.not_open, func);
-        return -1;
-    case EepromIo::SeekError:
-        printf(lines.seek_error, func, res, static_cast<int>(offset));
-        return -1;
-    case EepromIo::TransferError:
-        printf(lines.read_error, func, res, static_cast<int>(len));
-        return -1;
-    case EepromIo::Ok:
-        break;
+    case EepromIo::NotOpen: printf(lines.not_open, func); return -1;
+    case EepromIo::SeekError: printf(lines.seek_error, func, res, static_cast<int>(offset)); return -1;
+    case EepromIo::TransferError: printf(lines.read_error, func, res, static_cast<int>(len)); return -1;
+    case EepromIo::Ok: break;
     }
     return 0;
 }
@@ -119,17 +112,12 @@ int eeprom_write_block(const char* owner, const char* func, off_t offset, const 
 {
     long res;
     switch (eeprom_transfer(offset, const_cast<void*>(buf), len, true, &res)) {
-    case EepromIo::NotOpen:
-        printf("%s: %s fd_eeprom device not open\n", owner, func);
-        return -1;
-    case EepromIo::SeekError:
-        printf("%s: %s lseek error %ld\n", owner, func, res);
-        return -1;
+    case EepromIo::NotOpen: printf("%s: %s fd_eeprom device not open\n", owner, func); return -1;
+    case EepromIo::SeekError: printf("%s: %s lseek error %ld\n", owner, func, res); return -1;
     case EepromIo::TransferError:
         printf("%s: %s write error %ld (trying to write %d bytes)\n", owner, func, res, static_cast<int>(len));
         return -1;
-    case EepromIo::Ok:
-        break;
+    case EepromIo::Ok: break;
     }
     return 0;
 }

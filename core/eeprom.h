@@ -30,34 +30,34 @@
 
 // Byte map of the memory (must match every instrument's stored layout).
 constexpr off_t EEPROM_SIZE = 2048;
-constexpr off_t EEPROM_DEVICE_OFFSET = 0;        // 26 bytes, byte 0 the signature
+constexpr off_t EEPROM_DEVICE_OFFSET = 0;  // 26 bytes, byte 0 the signature
 constexpr size_t EEPROM_DEVICE_LENGTH = 26;
-constexpr off_t EEPROM_STATISTICS_OFFSET = 32;   // 10 bytes
+constexpr off_t EEPROM_STATISTICS_OFFSET = 32;  // 10 bytes
 constexpr size_t EEPROM_STATISTICS_LENGTH = 10;
-constexpr off_t EEPROM_CALIBRATION1_OFFSET = 48; // 72 bytes
+constexpr off_t EEPROM_CALIBRATION1_OFFSET = 48;  // 72 bytes
 constexpr size_t EEPROM_CALIBRATION1_LENGTH = 72;
-constexpr off_t EEPROM_USER_OFFSET = 120;        // 23 bytes
+constexpr off_t EEPROM_USER_OFFSET = 120;  // 23 bytes
 constexpr size_t EEPROM_USER_LENGTH = 23;
 // 143..286 reserved: nothing reads or writes it.
-constexpr off_t EEPROM_CALIBRATION2_OFFSET = 287; // 85 bytes
+constexpr off_t EEPROM_CALIBRATION2_OFFSET = 287;  // 85 bytes
 constexpr size_t EEPROM_CALIBRATION2_LENGTH = 85;
-constexpr off_t EEPROM_SENSOR_OFFSET = 372;      // 37 bytes
+constexpr off_t EEPROM_SENSOR_OFFSET = 372;  // 37 bytes
 constexpr size_t EEPROM_SENSOR_LENGTH = 37;
 // 409..2047 free.
 
-constexpr uint32_t EEPROM_SIGNATURE = 0x52;       // the current layout
+constexpr uint32_t EEPROM_SIGNATURE = 0x52;  // the current layout
 
 // The driver's properties record of request -102; the driver runs its
 // read/write test while answering.  Only the status is ours (must match
 // the driver).
 struct At25Properties {
     uint8_t driver[14];
-    int16_t status;       // 0 present, negative an error (eeprom_print_status)
+    int16_t status;  // 0 present, negative an error (eeprom_print_status)
 };
 static_assert(sizeof(At25Properties) == 16);
 constexpr long AT25_GET_PROPERTIES = -102;
 
-extern int32_t fd_eeprom;   // -1 until open_eeprom succeeds
+extern int32_t fd_eeprom;  // -1 until open_eeprom succeeds
 
 [[nodiscard]] int open_eeprom();
 int memtest();

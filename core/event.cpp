@@ -17,7 +17,7 @@ EventTimerRecord eventBackup;
 EventCallback event_callbacks[EVENT_SLOTS];
 EventCallback backup_callbacks[EVENT_SLOTS];
 uint8_t eventRepeatMarks[EVENT_SLOTS];
-uint16_t saved_slots;       // bit per slot copied by the last save_events
+uint16_t saved_slots;  // bit per slot copied by the last save_events
 int event_fd = -1;
 
 // Slots that live through stop_all_events: the pop-up slot, the playback

@@ -22,14 +22,14 @@ using EventCallback = void (*)();
 // The record passed by address with every driver request; little-endian,
 // 232 bytes, laid out as the driver expects (must match the driver).
 struct EventTimerRecord {
-    uint16_t state;             // 1 once the device is opened
+    uint16_t state;  // 1 once the device is opened
     uint8_t reserved0[4];
-    uint16_t fired[16];         // driver: non-zero when the slot expired since the last copy
-    uint8_t reserved1[32];      // driver's own
+    uint16_t fired[16];  // driver: non-zero when the slot expired since the last copy
+    uint8_t reserved1[32];  // driver's own
     uint16_t oneshot[16];
     uint8_t reserved2[2];
-    uint32_t period[16];        // in 10 ms ticks; milliseconds in the backup copy
-    uint32_t callback[16];      // callback words; the host keeps the callbacks beside the record
+    uint32_t period[16];  // in 10 ms ticks; milliseconds in the backup copy
+    uint32_t callback[16];  // callback words; the host keeps the callbacks beside the record
 };
 static_assert(sizeof(EventTimerRecord) == 232);
 static_assert(offsetof(EventTimerRecord, fired) == 6);
@@ -42,24 +42,24 @@ constexpr int EVENT_SLOTS = 16;
 // EventId: the sixteen slots by use.  The uses that share a slot never run
 // at the same time; starting a slot that runs re-arms it.
 enum EventId : int {
-    EVENT_STATUS_LINE = 0,        // status line; battery learning-curve logger; raw battery check
-    EVENT_READOUT = 1,            // ultrasound, accelerometer, interval and emitter-test read-outs;
-                                  // the recording loop's accelerometer read-out
-    EVENT_TEMPERATURE = 2,        // internal and external temperature read-outs
-    EVENT_SENSOR_READOUT = 3,     // speed, humidity and mass flow read-outs
-    EVENT_POWER_DOWN = 4,         // automatic power-down: the long period, then the warning
-    EVENT_UPTIME = 5,             // uptime minute counter of the statistics block
+    EVENT_STATUS_LINE = 0,  // status line; battery learning-curve logger; raw battery check
+    EVENT_READOUT = 1,  // ultrasound, accelerometer, interval and emitter-test read-outs;
+    // the recording loop's accelerometer read-out
+    EVENT_TEMPERATURE = 2,  // internal and external temperature read-outs
+    EVENT_SENSOR_READOUT = 3,  // speed, humidity and mass flow read-outs
+    EVENT_POWER_DOWN = 4,  // automatic power-down: the long period, then the warning
+    EVENT_UPTIME = 5,  // uptime minute counter of the statistics block
     EVENT_CONNECTION_RETURN = 6,  // one-shot return to the ultrasound screen after a connection change
-    EVENT_DETECTION = 7,          // external sensor detection
-    EVENT_BATTERY_EMPTY = 8,      // shutdown after the empty-battery picture
-    EVENT_SONAR = 9,              // sonar read-out
-    EVENT_POPUP = 10,             // pop-ups and the message box's close; the ultrasound screen's
-                                  // volume-bar closer; the measurement list's function-key restore
-    EVENT_PLAYBACK = 11,          // playback end check
-    EVENT_PLAYBACK_WATCH = 12,    // the measurement list's playback-end watcher
-    EVENT_LIST_FLAG = 13,         // the measurement list's flag reset (delete confirmation)
-    EVENT_USB_CHECK = 14,         // storage-sharing check
-    EVENT_LUBE_COUNTDOWN = 15,    // the lubrication countdown
+    EVENT_DETECTION = 7,  // external sensor detection
+    EVENT_BATTERY_EMPTY = 8,  // shutdown after the empty-battery picture
+    EVENT_SONAR = 9,  // sonar read-out
+    EVENT_POPUP = 10,  // pop-ups and the message box's close; the ultrasound screen's
+    // volume-bar closer; the measurement list's function-key restore
+    EVENT_PLAYBACK = 11,  // playback end check
+    EVENT_PLAYBACK_WATCH = 12,  // the measurement list's playback-end watcher
+    EVENT_LIST_FLAG = 13,  // the measurement list's flag reset (delete confirmation)
+    EVENT_USB_CHECK = 14,  // storage-sharing check
+    EVENT_LUBE_COUNTDOWN = 15,  // the lubrication countdown
 };
 
 // Driver requests (must match the driver).

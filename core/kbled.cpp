@@ -131,8 +131,13 @@ void kbled_test_sweep()
         const Setter* b;
         const Setter* c;
     };
-    const Ramp ramps[] = {{r, nullptr, nullptr}, {b, nullptr, nullptr}, {g, nullptr, nullptr}, {b, g, nullptr},
-                          {r, g, nullptr},       {r, b, nullptr},       {r, g, b}};
+    const Ramp ramps[] = {{r, nullptr, nullptr},
+                          {b, nullptr, nullptr},
+                          {g, nullptr, nullptr},
+                          {b, g, nullptr},
+                          {r, g, nullptr},
+                          {r, b, nullptr},
+                          {r, g, b}};
     for (const Ramp& ramp : ramps) {
         for (uint32_t v = 0; v <= 255; ++v) {
             for (const Setter* s : {ramp.a, ramp.b, ramp.c})

@@ -21,12 +21,9 @@ struct FormatTexts {
     bool twelve_hour;
 };
 constexpr FormatTexts formats[] = {
-    {"%d/%m/%y %H:%M", "%d/%m/%y", false},
-    {"%m/%d/%y %H:%M", "%m/%d/%y", false},
-    {"%y/%m/%d %H:%M", "%y/%m/%d", false},
-    {"%d/%m/%y %I:%M %p", "%d/%m/%y", true},
-    {"%m/%d/%y %I:%M %p", "%m/%d/%y", true},
-    {"%y/%m/%d %I:%M %p", "%y/%m/%d", true},
+    {"%d/%m/%y %H:%M", "%d/%m/%y", false},   {"%m/%d/%y %H:%M", "%m/%d/%y", false},
+    {"%y/%m/%d %H:%M", "%y/%m/%d", false},   {"%d/%m/%y %I:%M %p", "%d/%m/%y", true},
+    {"%m/%d/%y %I:%M %p", "%m/%d/%y", true}, {"%y/%m/%d %I:%M %p", "%y/%m/%d", true},
 };
 
 const FormatTexts& format_of(int32_t f) { return formats[f >= 0 && f <= 5 ? f : 0]; }
@@ -103,10 +100,10 @@ bool time_editor_step(int delta)
         e.hour = (e.hour + delta + 24) % 24;
         TimeDate_UpdateHourFormat();
         break;
-    case 1:
-        e.minute = static_cast<int8_t>((e.minute + delta + 60) % 60);
-        break;
-    case 2: case 3: case 4:
+    case 1: e.minute = static_cast<int8_t>((e.minute + delta + 60) % 60); break;
+    case 2:
+    case 3:
+    case 4:
         switch (date_part_of_field(e.cursor_field, e.format)) {
         case 0: {
             int days = DaysInMonth(e.year, e.month);
@@ -143,8 +140,7 @@ bool time_editor_step(int delta)
         CreateTimeZoneStr();
         break;
     }
-    default:
-        break;
+    default: break;
     }
     if (time_debug >= 1)
         printf("%s() exiting, sel %d\n", delta > 0 ? "IncrementTimeDate" : "DecrementTimeDate", e.format);
@@ -255,7 +251,7 @@ int GetTimeInt()
 void CreateTimeZoneStr()
 {
     TimeEditor& e = time_editor;
-    if (e.zone >= 1)   // positive: as a byte, so that its text is known to fit
+    if (e.zone >= 1)  // positive: as a byte, so that its text is known to fit
         snprintf(e.zone_text, sizeof e.zone_text, "GMT+%d", static_cast<uint8_t>(e.zone));
     else if (e.zone < 0)
         snprintf(e.zone_text, sizeof e.zone_text, "GMT%d", e.zone);

@@ -29,14 +29,14 @@
 #include <ctime>
 
 struct TimeEditor {
-    int32_t hour;          // 0..23, always 24-hour
+    int32_t hour;  // 0..23, always 24-hour
     int8_t minute, day, month;
     uint16_t year;
-    int8_t zone;           // whole hours east of the clock, -12..+14
-    int8_t shown_hour;     // by the format: 0..23, or 1..12 with am_pm
-    char am_pm[3];         // " " in the 24-hour formats, "AM" or "PM"
-    char zone_text[8];     // "GMT", "GMT+2", "GMT-5"
-    int32_t format;        // the format being edited
+    int8_t zone;  // whole hours east of the clock, -12..+14
+    int8_t shown_hour;  // by the format: 0..23, or 1..12 with am_pm
+    char am_pm[3];  // " " in the 24-hour formats, "AM" or "PM"
+    char zone_text[8];  // "GMT", "GMT+2", "GMT-5"
+    int32_t format;  // the format being edited
     int32_t cursor_field;  // 0 hour, 1 minute, 2..4 date parts in format order, 5 format, 6 zone
 };
 extern TimeEditor time_editor;
@@ -48,7 +48,7 @@ constexpr int8_t TIME_ZONE_MAX = 14;
 // Days of month 1..12 of the Gregorian calendar; 31 for a month out of range.
 [[nodiscard]] int DaysInMonth(int year, int month);
 
-int GetTimeStampString(char* buffer, size_t size);     // "YYYY-MM-DD HH:MM:SS"
+int GetTimeStampString(char* buffer, size_t size);  // "YYYY-MM-DD HH:MM:SS"
 // The clock's time stamp in seconds; the result of its conversion, 0 or -1.
 int GetTimeStamp(time_t* seconds);
 int GetTimeString(char* buffer, size_t size);
@@ -60,7 +60,7 @@ int Date_convertTimestampToDatestring(time_t seconds, int* day, int* month, int*
 int GetTimeInt();
 
 // The editor.
-void timedate_prepare_editor();           // fields from the clock, in local time
+void timedate_prepare_editor();  // fields from the clock, in local time
 void RtcToLocalTime();
 int LocalTimeToRtcAndSave();
 void CreateTimeZoneStr();

@@ -76,7 +76,10 @@ void count_signal(ProcessSignal sig)
     switch (sig) {
     case ProcessSignal::Int: ++pending_int; break;
     case ProcessSignal::Quit: ++pending_quit; break;
-    case ProcessSignal::Fpe: ++fpe_count; ++pending_fpe; break;
+    case ProcessSignal::Fpe:
+        ++fpe_count;
+        ++pending_fpe;
+        break;
     case ProcessSignal::Watchdog: ++pending_watchdog; break;
     }
 }

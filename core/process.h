@@ -13,12 +13,12 @@
 #include "core/boardvariant.h"
 
 // ---- Process-wide values owned by the start-up ------------------------------
-constexpr int FIRMWARE_VERSION = 20375;          // 375 + 20000
+constexpr int FIRMWARE_VERSION = 20375;  // 375 + 20000
 constexpr const char* BUILD_STAMP = "210628.1816";
 
-extern int server_enabled;                        // "-server" on the command line
-extern int32_t device_failure_count;              // 0 when every device opened
-extern int invalid_database;                      // cleared at start-up
+extern int server_enabled;  // "-server" on the command line
+extern int32_t device_failure_count;  // 0 when every device opened
+extern int invalid_database;  // cleared at start-up
 
 // Board identity (filled by the identity memory read) and the numbers of
 // the device block; 0 until read.
@@ -36,18 +36,18 @@ struct NetworkConfig {
     uint8_t gateway[4];
 };
 extern NetworkConfig network_config;
-extern int network_status;                        // 0 running, else the failing status
+extern int network_status;  // 0 running, else the failing status
 
 // ---- Device configuration ---------------------------------------------------
 // Fixed before the parameters are loaded and unchanged afterwards.  Read
 // from "/uboot/qordavariant", one flag name per line.
 enum class DeviceVariant {
-    NoInternalSensor,       // "no_internal_sensor"
-    SensorGroup1Absent,     // "sensor_group1_absent"
-    SensorGroup2Absent,     // "sensor_group2_absent"
+    NoInternalSensor,  // "no_internal_sensor"
+    SensorGroup1Absent,  // "sensor_group1_absent"
+    SensorGroup2Absent,  // "sensor_group2_absent"
     LubricationInstrument,  // "lubrication"
-    HatchTestMode,          // "hatch_test"
-    TankTest,               // "tank_test"
+    HatchTestMode,  // "hatch_test"
+    TankTest,  // "tank_test"
 };
 bool hasDeviceVariant(DeviceVariant flag);
 void load_device_variant();
@@ -61,6 +61,6 @@ void removelockfile();
 // prints the line of every signal taken since the last call (the main loop
 // calls it).
 enum class ProcessSignal { Int, Quit, Fpe, Watchdog };
-void count_signal(ProcessSignal sig);   // async-signal-safe
+void count_signal(ProcessSignal sig);  // async-signal-safe
 void report_signals();
 extern std::atomic<int> fpe_count;

@@ -18,9 +18,9 @@
 
 // Time record of requests -100 and -101 (must match the driver).
 struct RtcTimeRecord {
-    int32_t seconds, minutes, hours;    // hours 0..23
-    int32_t day, month, year;           // 1..31, 1..12, four digits
-    int32_t driver[3];                  // the driver's own, written back as read
+    int32_t seconds, minutes, hours;  // hours 0..23
+    int32_t day, month, year;  // 1..31, 1..12, four digits
+    int32_t driver[3];  // the driver's own, written back as read
 };
 static_assert(sizeof(RtcTimeRecord) == 36);
 
@@ -28,10 +28,10 @@ static_assert(sizeof(RtcTimeRecord) == 36);
 struct RtcProperties {
     uint32_t transfers;
     uint32_t busy_access;
-    int16_t version;                    // version / 100 "." version % 100
+    int16_t version;  // version / 100 "." version % 100
     int16_t status;
     int32_t tm_sec, tm_min, tm_hour, tm_mday, tm_mon, tm_year, tm_wday, tm_extra[2];
-    int32_t alarm0[4];                  // seconds, minutes, hours, weekday
+    int32_t alarm0[4];  // seconds, minutes, hours, weekday
     int32_t reserved;
     int32_t alarm1[4];
 };

@@ -35,7 +35,7 @@ struct SensorSettings {
     int32_t tank_static_time, tank_pseudo_dynamic_time, tank_dynamic_time;
 };
 extern SensorSettings sensor_settings;
-extern int32_t AcceleroVelocityUnit;     // 0 inch/s, 1 mm/s
+extern int32_t AcceleroVelocityUnit;  // 0 inch/s, 1 mm/s
 
 [[nodiscard]] int load_sensor_parameters();
 void load_factory_sensor_parameters();
@@ -45,7 +45,7 @@ int save_sensorDynamique_parameters();
 int save_USsensorFFT_parameters();
 int save_ACCsensorFFT_parameters();
 int save_sensorIntTemp_parameters();
-int save_sensorHumidity_parameters();     // the humidity page's entry, same bytes
+int save_sensorHumidity_parameters();  // the humidity page's entry, same bytes
 int save_sensorAcceleroSTATIC_parameters();
 int save_sensorAcceleroDYNAMIQUE_parameters();
 int save_sensorAcceleroGENERAL_parameters();

@@ -16,41 +16,41 @@
 
 enum class SensorFamily : uint8_t {
     Ultrasound,
-    Parabolic,                                    // the parabolic dish (Orvask 5): its own mixer and filter
-    ContactProbe,                                 // the contact probe of socket 3
+    Parabolic,  // the parabolic dish (Orvask 5): its own mixer and filter
+    ContactProbe,  // the contact probe of socket 3
     Accelerometer,
-    TankProbe,                                    // the tank test's smart probes
+    TankProbe,  // the tank test's smart probes
 };
 
 // The set-up on socket 2.
 enum class Socket2Setup : uint8_t {
-    Standard,                                     // mixer 0, filter 219 (the lubrication instrument stops first)
-    MixerFilter218,                               // mixer 0, filter 218
-    ClipAndRate,                                  // the clip level and sample rate only
-    FreeRmsMode4,                                 // its amplification limit and free-running mode 4
-    Plus30,                                       // its limit, the plus-30 group, clip level and sample rate
-    TankProbe,                                    // the tank probe's static mode
-    Refused,                                      // its picture, and the screen ends
-    RefusedShown,                                 // its picture, and the set-up goes on
-    RefusedAccelerometer,                         // input multiplexer 2, its picture, and the screen ends
+    Standard,  // mixer 0, filter 219 (the lubrication instrument stops first)
+    MixerFilter218,  // mixer 0, filter 218
+    ClipAndRate,  // the clip level and sample rate only
+    FreeRmsMode4,  // its amplification limit and free-running mode 4
+    Plus30,  // its limit, the plus-30 group, clip level and sample rate
+    TankProbe,  // the tank probe's static mode
+    Refused,  // its picture, and the screen ends
+    RefusedShown,  // its picture, and the set-up goes on
+    RefusedAccelerometer,  // input multiplexer 2, its picture, and the screen ends
 };
 
 // The set-up on socket 3.
 enum class Socket3Setup : uint8_t {
-    Standard,                                     // mixer 1, filter 218
-    ContactProbe,                                 // free-running mode 3
-    Accelerometer,                                // the accelerometer's chain, and the ultrasound screen ends
-    TankProbe,                                    // the tank probe's static mode
-    Refused,                                      // its picture, and the screen ends
+    Standard,  // mixer 1, filter 218
+    ContactProbe,  // free-running mode 3
+    Accelerometer,  // the accelerometer's chain, and the ultrasound screen ends
+    TankProbe,  // the tank probe's static mode
+    Refused,  // its picture, and the screen ends
 };
 
 struct SensorType {
-    int32_t first, last;                          // the type ids of the record
+    int32_t first, last;  // the type ids of the record
     SensorFamily family;
     bool filter218;
-    int32_t minimum_amp;                          // dB, the lowest and highest amplification
+    int32_t minimum_amp;  // dB, the lowest and highest amplification
     int32_t maximum_amp;
-    bool plus30;                                  // the plus-30 group
+    bool plus30;  // the plus-30 group
     Socket2Setup socket2;
     Socket3Setup socket3;
 };

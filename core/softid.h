@@ -13,7 +13,7 @@
 #include <cstdint>
 
 constexpr int SOFTID_TEXT_SIZE = 10;
-constexpr int SENSOR_SHORT_NAME_SIZE = 24;        // the longest short name has 22 characters
+constexpr int SENSOR_SHORT_NAME_SIZE = 24;  // the longest short name has 22 characters
 constexpr int SENSOR_LONG_NAME_SIZE = 24;
 
 // "0x%04X" of the code.

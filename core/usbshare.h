@@ -12,9 +12,9 @@
 #include <atomic>
 #include <cstdint>
 
-extern std::atomic<uint8_t> usb_alone_flag;   // 1 the instrument alone (start), 0 shared with the PC
-extern uint32_t usb_mode;                     // 1 while the check has lent the storage
-extern int usb_debug_level;                   // above 0: USB_statut prints the flag
+extern std::atomic<uint8_t> usb_alone_flag;  // 1 the instrument alone (start), 0 shared with the PC
+extern uint32_t usb_mode;  // 1 while the check has lent the storage
+extern int usb_debug_level;  // above 0: USB_statut prints the flag
 
 // Async-signal-safe.
 void set_usb_alone(uint8_t value);

@@ -179,8 +179,8 @@ void dump_gui_parameters()
     printf("qordaapp(user parameters): GuiVar_Contrast = %d\n", Contrast);
     printf("qordaapp(user parameters): GuiVar_BacklightTime = %d\n", Backlight);
     printf("qordaapp(user parameters): GuiVar_AutoPowerDown = %d\n", AutoPowerDown);
-    printf("qordaapp(user parameters): GuiVar_LanIp = %d.%d.%d.%d\n", lan_address[0], lan_address[1],
-           lan_address[2], lan_address[3]);
+    printf("qordaapp(user parameters): GuiVar_LanIp = %d.%d.%d.%d\n", lan_address[0], lan_address[1], lan_address[2],
+           lan_address[3]);
     printf("qordaapp(user parameters): GuiVar_LanGateway = %d.%d.%d.%d\n", lan_gateway[0], lan_gateway[1],
            lan_gateway[2], lan_gateway[3]);
     printf("qordaapp(user parameters): GuiVar_StringOnOff = %d\n", LanEnabled);
@@ -203,8 +203,8 @@ void dump_parameters()
     printf("qordaapp(user parameters): AutoPowerDown = %d\n", AutoPowerDown);
     printf("qordaapp(user parameters): LAN IP = %d.%d.%d.%d\n", lan_address[0], lan_address[1], lan_address[2],
            lan_address[3]);
-    printf("qordaapp(user parameters): LAN Gateway = %d.%d.%d.%d\n", lan_gateway[0], lan_gateway[1],
-           lan_gateway[2], lan_gateway[3]);
+    printf("qordaapp(user parameters): LAN Gateway = %d.%d.%d.%d\n", lan_gateway[0], lan_gateway[1], lan_gateway[2],
+           lan_gateway[3]);
     printf("qordaapp(user parameters): LanEnabled = %d\n", LanEnabled);
     printf("qordaapp(user parameters): StandardAmp = %d\n", user_standard_amp);
     printf("qordaapp(user parameters): StaticFilter = %d\n", sensor_settings.static_filter);

@@ -27,18 +27,18 @@
 
 #include <cstdint>
 
-extern int32_t Language;        // language index 0..10
-extern int32_t TimeFormat;      // date and time format 0..5
-extern int32_t Contrast;        // LCD contrast, percent
-extern int32_t Backlight;       // backlight time
-extern int32_t AutoPowerDown;   // minutes
-extern int32_t LanEnabled;      // 0 off, 1 on
+extern int32_t Language;  // language index 0..10
+extern int32_t TimeFormat;  // date and time format 0..5
+extern int32_t Contrast;  // LCD contrast, percent
+extern int32_t Backlight;  // backlight time
+extern int32_t AutoPowerDown;  // minutes
+extern int32_t LanEnabled;  // 0 off, 1 on
 extern uint8_t lan_address[4];  // a.b.c.d, first octet first
 extern uint8_t lan_gateway[4];  // a.b.c.d, first octet first
-extern int32_t user_standard_amp;   // standard ultrasound amplification, dB
-extern uint8_t user_menu_style;     // 0 text menus, otherwise icon menus
+extern int32_t user_standard_amp;  // standard ultrasound amplification, dB
+extern uint8_t user_menu_style;  // 0 text menus, otherwise icon menus
 extern int16_t user_trigger_level;  // triggered recording level 1..99
-extern int32_t user_byte22;         // stored and loaded, read by nothing else
+extern int32_t user_byte22;  // stored and loaded, read by nothing else
 
 [[nodiscard]] int load_user_parameters();
 [[nodiscard]] int save_user_parameters();

@@ -63,7 +63,8 @@ int getAcceleroBasicMeasFromTree(int64_t node_id, int order, const char* path, A
     return meas_get_nth(ACCELERO, __func__, node_id, order, path, m, loadAcceleroBasicMeasFromRow);
 }
 
-int getAcceleroBasicMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const AcceleroBasicMeasurement&)>& take)
+int getAcceleroBasicMeasListOfNode(int64_t node_id, const char* path,
+                                   const std::function<bool(const AcceleroBasicMeasurement&)>& take)
 {
     return meas_each_of_node(ACCELERO, __func__, node_id, path, loadAcceleroBasicMeasFromRow, take);
 }
@@ -101,16 +102,17 @@ int createAcceleroBasicMeasurement(AcceleroBasicMeasurement m, const char* path)
     (void)convertTimestampToString(db_calibration_date(), calibration);
     char rms[64], peak[64], amp[64], speed[64];
     char sql[500];
-    bool fits = db_format(
-        sql, sizeof sql,
-        "insert into tbl_tran_measur_accelerobasic (node_id, mes_flag, mes_softid, mes_rms, mes_realpeak, "
-        "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
-        "mes_senlcdate, mes_inslcdate, mes_speed, mes_recordtime, mes_samplerate) values ( %" PRId64 ", %d, '%s', %s, %s, %s, "
-        "%d, %d, %d, '%s', %d, %d, null,'%s',%s,%d,%d);",
-        m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid), db_real_text(rms, sizeof rms, m.mes_rms),
-        db_real_text(peak, sizeof peak, m.mes_peak), db_real_text(amp, sizeof amp, m.mes_sensivity), m.mes_filter,
-        m.mes_resonant, m.mes_mixer, when, m.mes_senserial, m.mes_instserial, calibration,
-        db_real_text(speed, sizeof speed, m.mes_speed), m.mes_recordtime, m.mes_samplerate);
+    bool fits =
+        db_format(sql, sizeof sql,
+                  "insert into tbl_tran_measur_accelerobasic (node_id, mes_flag, mes_softid, mes_rms, mes_realpeak, "
+                  "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
+                  "mes_senlcdate, mes_inslcdate, mes_speed, mes_recordtime, mes_samplerate) values ( %" PRId64
+                  ", %d, '%s', %s, %s, %s, "
+                  "%d, %d, %d, '%s', %d, %d, null,'%s',%s,%d,%d);",
+                  m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid), db_real_text(rms, sizeof rms, m.mes_rms),
+                  db_real_text(peak, sizeof peak, m.mes_peak), db_real_text(amp, sizeof amp, m.mes_sensivity),
+                  m.mes_filter, m.mes_resonant, m.mes_mixer, when, m.mes_senserial, m.mes_instserial, calibration,
+                  db_real_text(speed, sizeof speed, m.mes_speed), m.mes_recordtime, m.mes_samplerate);
     if (meas_run_insert(path, sql, fits) != 0)
         return -2;
     if (accelerobasic_verbose > 0)

@@ -47,7 +47,8 @@ int getAcceleroBasicMeasFromTree(int64_t node_id, int order, const char* path, A
 // List of the point: every row the n-th read counts, in one pass and in
 // the same order, each to take (false stops).  The rows taken; -1 not
 // prepared; -100 no connection.
-int getAcceleroBasicMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const AcceleroBasicMeasurement&)>& take);
+int getAcceleroBasicMeasListOfNode(int64_t node_id, const char* path,
+                                   const std::function<bool(const AcceleroBasicMeasurement&)>& take);
 int getAcceleroBasicMeasurement(int64_t node_id, const char* path, AcceleroBasicMeasurement* m);
 int loadAcceleroBasicMeasFromRow(sqlite3_stmt* stmt, AcceleroBasicMeasurement* m);
 int MeasAcceleroBasic_GetTotal(const char* path);

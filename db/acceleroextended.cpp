@@ -39,9 +39,8 @@ int MeasAcceleroExtended_LoadMeasFromRow(sqlite3_stmt* s, AcceleroExtendedMeasur
         !db_col_time(s, 10, &m->mes_datetime, who, "11rd", false) ||
         !db_col_int(s, 11, &m->mes_senserial, who, "12th") || !db_col_int(s, 12, &m->mes_instserial, who, "13th") ||
         !db_col_time(s, 13, &m->mes_senlcdate, who, "14th", true) ||
-        !db_col_time(s, 14, &m->mes_inslcdate, who, "15th", false) ||
-        !db_col_int(s, 15, &m->mes_avgrpm, who, "16th") || !db_col_int(s, 16, &m->mes_recordtime, who, "17th") ||
-        !db_col_float_strict(s, 17, &m->mes_speed, who, "18th"))
+        !db_col_time(s, 14, &m->mes_inslcdate, who, "15th", false) || !db_col_int(s, 15, &m->mes_avgrpm, who, "16th") ||
+        !db_col_int(s, 16, &m->mes_recordtime, who, "17th") || !db_col_float_strict(s, 17, &m->mes_speed, who, "18th"))
         return -1;
     return 0;
 }
@@ -62,7 +61,8 @@ int MeasAcceleroExtended_GetChildFromParent(int64_t node_id, int order, const ch
     return meas_get_nth(ACCELERO, __func__, node_id, order, path, m, MeasAcceleroExtended_LoadMeasFromRow);
 }
 
-int MeasAcceleroExtended_GetListOfNode(int64_t node_id, const char* path, const std::function<bool(const AcceleroExtendedMeasurement&)>& take)
+int MeasAcceleroExtended_GetListOfNode(int64_t node_id, const char* path,
+                                       const std::function<bool(const AcceleroExtendedMeasurement&)>& take)
 {
     return meas_each_of_node(ACCELERO, __func__, node_id, path, MeasAcceleroExtended_LoadMeasFromRow, take);
 }
@@ -76,8 +76,9 @@ int MeasAcceleroExtended_GetTotal(const char* path) { return meas_total(ACCELERO
 
 int64_t MeasAcceleroExtended_getLastUltraExtendedID(const char* path)
 {
-    return meas_last_id<AcceleroExtendedMeasurement>(__func__, "select * from tbl_tran_measur_acceleroextended ORDER BY mes_id DESC;", "ultrasound extended", path,
-                                        MeasAcceleroExtended_LoadMeasFromRow);
+    return meas_last_id<AcceleroExtendedMeasurement>(
+        __func__, "select * from tbl_tran_measur_acceleroextended ORDER BY mes_id DESC;", "ultrasound extended", path,
+        MeasAcceleroExtended_LoadMeasFromRow);
 }
 
 int MeasAcceleroExtended_RemoveFromTree(int64_t mes_id, int64_t node_id, const char* path)
@@ -106,18 +107,19 @@ int MeasAcceleroExtended_createMeasurement(AcceleroExtendedMeasurement m, WaveFi
     if (MeasWave_timedRowTimes(who, m.mes_datetime, m.mes_senlcdate, m.mes_inslcdate, &t) != 0)
         return -1;
     char sql[500];
-    bool fits = db_format(sql, sizeof sql,
-                          "insert into tbl_tran_measur_acceleroextended (node_id, mes_flag, mes_softid, mes_rms, "
-                          "mes_realpeak, mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, "
-                          "mes_senserial, mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm, mes_recordtime, "
-                          "mes_speed) values ( %" PRId64 ", %d, '%s', %.3f, %.3f, %.3f, %d, %d, %d, '%s', %d, %d, null, '%s', "
-                          "%d, %d, %.3f);",
-                          m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid), static_cast<double>(m.mes_rms),
-                          static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity), m.mes_filter,
-                          m.mes_resonant, m.mes_mixer, t.when, m.mes_senserial, m.mes_instserial, t.inslc, m.mes_avgrpm,
-                          m.mes_recordtime, static_cast<double>(m.mes_speed));
-    const bool finite = std::isfinite(m.mes_rms) && std::isfinite(m.mes_peak) &&
-                        std::isfinite(m.mes_sensivity) && std::isfinite(m.mes_speed);
+    bool fits =
+        db_format(sql, sizeof sql,
+                  "insert into tbl_tran_measur_acceleroextended (node_id, mes_flag, mes_softid, mes_rms, "
+                  "mes_realpeak, mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, "
+                  "mes_senserial, mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm, mes_recordtime, "
+                  "mes_speed) values ( %" PRId64 ", %d, '%s', %.3f, %.3f, %.3f, %d, %d, %d, '%s', %d, %d, null, '%s', "
+                  "%d, %d, %.3f);",
+                  m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid), static_cast<double>(m.mes_rms),
+                  static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity), m.mes_filter, m.mes_resonant,
+                  m.mes_mixer, t.when, m.mes_senserial, m.mes_instserial, t.inslc, m.mes_avgrpm, m.mes_recordtime,
+                  static_cast<double>(m.mes_speed));
+    const bool finite = std::isfinite(m.mes_rms) && std::isfinite(m.mes_peak) && std::isfinite(m.mes_sensivity) &&
+        std::isfinite(m.mes_speed);
     return MeasWave_storeTimedRow(who, "value", finite, path, sql, fits, w, acceleroextended_verbose);
 }
 

@@ -50,7 +50,8 @@ int MeasAcceleroExtended_GetChildFromParent(int64_t node_id, int order, const ch
 // List of the point: every row the n-th read counts, in one pass and in
 // the same order, each to take (false stops).  The rows taken; -1 not
 // prepared; -100 no connection.
-int MeasAcceleroExtended_GetListOfNode(int64_t node_id, const char* path, const std::function<bool(const AcceleroExtendedMeasurement&)>& take);
+int MeasAcceleroExtended_GetListOfNode(int64_t node_id, const char* path,
+                                       const std::function<bool(const AcceleroExtendedMeasurement&)>& take);
 int MeasAcceleroExtended_getItem(int64_t mes_id, const char* path, AcceleroExtendedMeasurement* m);
 int MeasAcceleroExtended_LoadMeasFromRow(sqlite3_stmt* stmt, AcceleroExtendedMeasurement* m);
 int MeasAcceleroExtended_GetTotal(const char* path);
@@ -60,7 +61,8 @@ int64_t MeasAcceleroExtended_getLastUltraExtendedID(const char* path);
 int MeasAcceleroExtended_RemoveFromTree(int64_t mes_id, int64_t node_id, const char* path);
 int MeasAcceleroExtended_PrintMeasurement(AcceleroExtendedMeasurement m);
 // 0 stored with its recording; -1 a date has no text form; -2 neither stored.
-[[nodiscard]] int MeasAcceleroExtended_createMeasurement(AcceleroExtendedMeasurement m, WaveFileRecord w, const char* path);
+[[nodiscard]] int MeasAcceleroExtended_createMeasurement(AcceleroExtendedMeasurement m, WaveFileRecord w,
+                                                         const char* path);
 int MeasAcceleroExtended_DumpTree(const char* path);
 int MeasAcceleroExtended_CreateFakeTree(int unused, const char* path);
 int MeasAcceleroExtended_CreateTable(const char* path);

@@ -38,8 +38,7 @@ int MeasAcousticExtended_LoadMeasFromRow(sqlite3_stmt* s, AcousticExtendedMeasur
         !db_col_time(s, 10, &m->mes_datetime, who, "11rd", false) ||
         !db_col_int(s, 11, &m->mes_senserial, who, "12th") || !db_col_int(s, 12, &m->mes_instserial, who, "13th") ||
         !db_col_time(s, 13, &m->mes_senlcdate, who, "14th", true) ||
-        !db_col_time(s, 14, &m->mes_inslcdate, who, "15th", false) ||
-        !db_col_int(s, 15, &m->mes_avgrpm, who, "16th"))
+        !db_col_time(s, 14, &m->mes_inslcdate, who, "15th", false) || !db_col_int(s, 15, &m->mes_avgrpm, who, "16th"))
         return -1;
     return 0;
 }
@@ -62,8 +61,9 @@ int MeasAcousticExtended_getItem(int64_t mes_id, const char* path, AcousticExten
 
 int64_t MeasAcousticExtended_getLastAcousticExtendedID(const char* path)
 {
-    return meas_last_id<AcousticExtendedMeasurement>(__func__, "select * from tbl_tran_measur_acousticextended ORDER BY mes_id DESC;", "acoustic extended", path,
-                                        MeasAcousticExtended_LoadMeasFromRow);
+    return meas_last_id<AcousticExtendedMeasurement>(
+        __func__, "select * from tbl_tran_measur_acousticextended ORDER BY mes_id DESC;", "acoustic extended", path,
+        MeasAcousticExtended_LoadMeasFromRow);
 }
 
 int MeasAcousticExtended_createMeasurement(AcousticExtendedMeasurement m, WaveFileRecord w, const char* path)
@@ -73,14 +73,15 @@ int MeasAcousticExtended_createMeasurement(AcousticExtendedMeasurement m, WaveFi
     if (MeasWave_timedRowTimes(who, m.mes_datetime, m.mes_senlcdate, m.mes_inslcdate, &t) != 0)
         return -1;
     char sql[500];
-    bool fits = db_format(sql, sizeof sql,
-                          "insert into tbl_tran_measur_acousticextended (node_id, mes_flag, mes_softid, mes_rms, "
-                          "mes_peak, mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
-                          "mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm) values ( %" PRId64 ", %d, '%s', %f, %f, "
-                          "%f, %d, %d, %d, '%s', %d, %d, null, '%s', %d);",
-                          m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid), static_cast<double>(m.mes_rms),
-                          static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity), m.mes_filter,
-                          m.mes_resonant, m.mes_mixer, t.when, m.mes_senserial, m.mes_instserial, t.inslc, m.mes_avgrpm);
+    bool fits =
+        db_format(sql, sizeof sql,
+                  "insert into tbl_tran_measur_acousticextended (node_id, mes_flag, mes_softid, mes_rms, "
+                  "mes_peak, mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
+                  "mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm) values ( %" PRId64 ", %d, '%s', %f, %f, "
+                  "%f, %d, %d, %d, '%s', %d, %d, null, '%s', %d);",
+                  m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid), static_cast<double>(m.mes_rms),
+                  static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity), m.mes_filter, m.mes_resonant,
+                  m.mes_mixer, t.when, m.mes_senserial, m.mes_instserial, t.inslc, m.mes_avgrpm);
     const bool finite = std::isfinite(m.mes_rms) && std::isfinite(m.mes_peak) && std::isfinite(m.mes_sensivity);
     return MeasWave_storeTimedRow(who, "value", finite, path, sql, fits, w, acousticextended_verbose);
 }

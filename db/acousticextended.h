@@ -61,7 +61,8 @@ int MeasAcousticExtended_LoadMeasFromRow(sqlite3_stmt* stmt, AcousticExtendedMea
 // The mes_id of the newest row; 1 empty; -1 refused or failed; -100.
 int64_t MeasAcousticExtended_getLastAcousticExtendedID(const char* path);
 // 0 stored with its recording; -1 a date has no text form; -2 neither stored.
-[[nodiscard]] int MeasAcousticExtended_createMeasurement(AcousticExtendedMeasurement m, WaveFileRecord w, const char* path);
+[[nodiscard]] int MeasAcousticExtended_createMeasurement(AcousticExtendedMeasurement m, WaveFileRecord w,
+                                                         const char* path);
 int MeasAcousticExtended_PrintMeasurement(AcousticExtendedMeasurement m);
 int MeasAcousticExtended_DumpTree(const char* path);
 int MeasAcousticExtended_CreateFakeTree(const char* path);

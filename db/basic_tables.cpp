@@ -65,12 +65,9 @@ bool load_column(const BasicColumn& c, const char* who, sqlite3_stmt* s, const B
         *v.mes_flag = static_cast<uint8_t>(flag);
         return true;
     }
-    case ColumnRead::Softid:
-        return db_col_softid(s, c.col, v.mes_softid, who, "TEXT");
-    case ColumnRead::Real:
-        return db_col_float_lenient(s, c.col, real_field(v, c.field), who, c.ordinal, c.text);
-    case ColumnRead::Serial:
-        return db_col_serial(s, c.col, int_field(v, c.field), who, c.ordinal, c.text);
+    case ColumnRead::Softid: return db_col_softid(s, c.col, v.mes_softid, who, "TEXT");
+    case ColumnRead::Real: return db_col_float_lenient(s, c.col, real_field(v, c.field), who, c.ordinal, c.text);
+    case ColumnRead::Serial: return db_col_serial(s, c.col, int_field(v, c.field), who, c.ordinal, c.text);
     case ColumnRead::Time:
     case ColumnRead::TimeNullable:
         return db_col_time(s, c.col, time_field(v, c.field), who, c.ordinal, c.read == ColumnRead::TimeNullable,
@@ -149,21 +146,11 @@ int basic_insert(const BasicTable& t, const char* who, const BasicRecordView& v,
             else
                 text.add("%s%d", sep, c.field == BasicField::Flag ? *v.mes_flag : *int_field(v, c.field));
             break;
-        case InsertValue::Softid:
-            text.add("%s'%s'", sep, convertSoftIdToString(*v.mes_softid));
-            break;
-        case InsertValue::Real:
-            text.add("%s%s", sep, db_real_text(real, sizeof real, *real_field(v, c.field)));
-            break;
-        case InsertValue::Time:
-            text.add("%s'%s'", sep, when);
-            break;
-        case InsertValue::Null:
-            text.add("%snull", sep);
-            break;
-        case InsertValue::Calibration:
-            text.add("%s'%s'", sep, calibration);
-            break;
+        case InsertValue::Softid: text.add("%s'%s'", sep, convertSoftIdToString(*v.mes_softid)); break;
+        case InsertValue::Real: text.add("%s%s", sep, db_real_text(real, sizeof real, *real_field(v, c.field))); break;
+        case InsertValue::Time: text.add("%s'%s'", sep, when); break;
+        case InsertValue::Null: text.add("%snull", sep); break;
+        case InsertValue::Calibration: text.add("%s'%s'", sep, calibration); break;
         }
     }
     text.add(");");

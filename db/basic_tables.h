@@ -34,12 +34,12 @@ struct BasicMeasurement {
     int64_t node_id;
     uint8_t mes_flag;
     uint32_t mes_softid;
-    float mes_rms;                                // the reading
-    float mes_peak;                               // no column
-    float mes_sensivity;                          // no column
-    int32_t mes_filter;                           // no column
-    int32_t mes_resonant;                         // no column
-    int32_t mes_mixer;                            // no column
+    float mes_rms;  // the reading
+    float mes_peak;  // no column
+    float mes_sensivity;  // no column
+    int32_t mes_filter;  // no column
+    int32_t mes_resonant;  // no column
+    int32_t mes_mixer;  // no column
     time_t mes_datetime;
     int32_t mes_senserial;
     int32_t mes_instserial;
@@ -49,7 +49,19 @@ struct BasicMeasurement {
 
 // The fields of a basic measurement record.
 enum class BasicField : uint8_t {
-    Id, Node, Flag, Softid, Rms, Peak, Sensivity, Emissivity, Datetime, Senserial, Instserial, Senlcdate, Inslcdate,
+    Id,
+    Node,
+    Flag,
+    Softid,
+    Rms,
+    Peak,
+    Sensivity,
+    Emissivity,
+    Datetime,
+    Senserial,
+    Instserial,
+    Senlcdate,
+    Inslcdate,
 };
 
 // Pointers into one record; null for a field the record lacks.
@@ -72,8 +84,8 @@ struct BasicRecordView {
 template <typename R>
 BasicRecordView basic_view(R& m)
 {
-    BasicRecordView v{&m.mes_id,   &m.node_id,       &m.mes_flag,       &m.mes_softid,    &m.mes_rms,
-                      &m.mes_peak, &m.mes_sensivity, nullptr,           &m.mes_datetime,  &m.mes_senserial,
+    BasicRecordView v{&m.mes_id,         &m.node_id,       &m.mes_flag,     &m.mes_softid,   &m.mes_rms,
+                      &m.mes_peak,       &m.mes_sensivity, nullptr,         &m.mes_datetime, &m.mes_senserial,
                       &m.mes_instserial, &m.mes_senlcdate, &m.mes_inslcdate};
     if constexpr (requires { m.mes_emissivity; })
         v.mes_emissivity = &m.mes_emissivity;
@@ -82,30 +94,30 @@ BasicRecordView basic_view(R& m)
 
 // How the loader reads a column.
 enum class ColumnRead : uint8_t {
-    Int,            // INTEGER only
-    Flag,           // INTEGER only, the low 8 bits kept
-    Softid,         // the "0x%04X" text
-    Real,           // FLOAT, INTEGER converted, NULL read as 0 (text: what)
-    Serial,         // a serial number (text: what)
-    Time,           // a timestamp text (text: the parse line, or null for the default)
-    TimeNullable,   // the same, NULL keeps the field
+    Int,  // INTEGER only
+    Flag,  // INTEGER only, the low 8 bits kept
+    Softid,  // the "0x%04X" text
+    Real,  // FLOAT, INTEGER converted, NULL read as 0 (text: what)
+    Serial,  // a serial number (text: what)
+    Time,  // a timestamp text (text: the parse line, or null for the default)
+    TimeNullable,  // the same, NULL keeps the field
 };
 struct BasicColumn {
     int col;
     ColumnRead read;
     BasicField field;
-    const char* ordinal;                          // "1st", "5th", ...
+    const char* ordinal;  // "1st", "5th", ...
     const char* text;
 };
 
 // What the insert writes into a column.
 enum class InsertValue : uint8_t {
-    Int,             // "%d" of the field
-    Softid,          // '0x%04X'
-    Real,            // "%f", or null for a value that is not a finite number
-    Time,            // the field's timestamp text; one without a text form refuses the insert
-    Null,            // null
-    Calibration,     // the instrument's calibration date
+    Int,  // "%d" of the field
+    Softid,  // '0x%04X'
+    Real,  // "%f", or null for a value that is not a finite number
+    Time,  // the field's timestamp text; one without a text form refuses the insert
+    Null,  // null
+    Calibration,  // the instrument's calibration date
 };
 struct InsertColumn {
     const char* name;
@@ -120,14 +132,14 @@ struct PrintLine {
 };
 
 struct BasicTable {
-    MeasTable meas;                               // the table, its connection and verbosity
-    int column_count;                             // the loader's required count
-    std::span<const BasicColumn> load;            // in the loader's order
-    std::span<const BasicColumn> load_more;       // read after them
+    MeasTable meas;  // the table, its connection and verbosity
+    int column_count;  // the loader's required count
+    std::span<const BasicColumn> load;  // in the loader's order
+    std::span<const BasicColumn> load_more;  // read after them
     std::span<const InsertColumn> insert;
-    std::span<const InsertColumn> insert_more;    // written after them
-    const char* values_open;                      // what stands between "values" and the first value
-    bool print_insert;                            // the insert prints its statement first
+    std::span<const InsertColumn> insert_more;  // written after them
+    const char* values_open;  // what stands between "values" and the first value
+    bool print_insert;  // the insert prints its statement first
     std::span<const PrintLine> print;
     const char* create_sql;
 };
@@ -168,8 +180,8 @@ inline constexpr PrintLine SINGLE_VALUE_PRINT[] = {
 // insert prints its statement.
 constexpr BasicTable single_value_table(const char* table, const int* verbose, const char* create_sql)
 {
-    return BasicTable{{table, true, verbose}, 10, SINGLE_VALUE_LOAD, {}, SINGLE_VALUE_INSERT, {}, " ( ", true,
-                      SINGLE_VALUE_PRINT, create_sql};
+    return BasicTable{{table, true, verbose}, 10,        SINGLE_VALUE_LOAD, {}, SINGLE_VALUE_INSERT, {}, " ( ", true,
+                      SINGLE_VALUE_PRINT,     create_sql};
 }
 
 // The loader: 0 loaded; -1 refused (after the refusal line).
@@ -227,49 +239,49 @@ int basic_fake_rows(const BasicTable& t, const char* who, const char* path, int 
 //   insert   0 stored; -1 the time has no text form; -2 the insert failed
 //            (logged)
 //   create   the table: 0 created; -1 not
-#define BASIC_TABLE_DECLARATIONS(R, load, scan, younger, nth, list, single, total, remove_row, print, insert, create) \
-    int load(sqlite3_stmt* stmt, R* m);                                                                        \
-    int scan(int64_t node_id, const char* path);                                                               \
-    int younger(int64_t node_id, time_t t, const char* path);                                                  \
-    int nth(int64_t node_id, int order, const char* path, R* m);                                               \
-    int list(int64_t node_id, const char* path, const std::function<bool(const R&)>& take);                   \
-    int single(int64_t node_id, const char* path, R* m);                                                       \
-    int total(const char* path);                                                                               \
-    int remove_row(int64_t mes_id, const char* path);                                                          \
-    int print(R m);                                                                                            \
-    [[nodiscard]] int insert(R m, const char* path);                                                           \
+#define BASIC_TABLE_DECLARATIONS(R, load, scan, younger, nth, list, single, total, remove_row, print, insert, create)  \
+    int load(sqlite3_stmt* stmt, R* m);                                                                                \
+    int scan(int64_t node_id, const char* path);                                                                       \
+    int younger(int64_t node_id, time_t t, const char* path);                                                          \
+    int nth(int64_t node_id, int order, const char* path, R* m);                                                       \
+    int list(int64_t node_id, const char* path, const std::function<bool(const R&)>& take);                            \
+    int single(int64_t node_id, const char* path, R* m);                                                               \
+    int total(const char* path);                                                                                       \
+    int remove_row(int64_t mes_id, const char* path);                                                                  \
+    int print(R m);                                                                                                    \
+    [[nodiscard]] int insert(R m, const char* path);                                                                   \
     int create(const char* path)
 
 // Their definitions over the module's BasicTable T, in its source.
-#define BASIC_TABLE_DEFINITIONS(T, R, load, scan, younger, nth, list, single, total, remove_row, print, insert, \
-                                create)                                                                        \
-    int load(sqlite3_stmt* s, R* m) { return basic_load(T, __func__, s, basic_view(*m)); }                        \
-    int scan(int64_t node_id, const char* path) { return meas_scan(T.meas, __func__, node_id, path); }           \
-    int younger(int64_t node_id, time_t t, const char* path)                                                     \
-    {                                                                                                            \
-        return meas_scan_younger(T.meas, __func__, node_id, t, path);                                            \
-    }                                                                                                            \
-    int nth(int64_t node_id, int order, const char* path, R* m)                                                  \
-    {                                                                                                            \
-        return meas_get_nth(T.meas, __func__, node_id, order, path, m, load);                                    \
-    }                                                                                                            \
-    int list(int64_t node_id, const char* path, const std::function<bool(const R&)>& take)                      \
-    {                                                                                                            \
-        return meas_each_of_node(T.meas, __func__, node_id, path, load, take);                                   \
-    }                                                                                                            \
-    int single(int64_t node_id, const char* path, R* m)                                                          \
-    {                                                                                                            \
-        return meas_get_single(T.meas, __func__, "node_id", node_id, path, m, load);                             \
-    }                                                                                                            \
-    int total(const char* path) { return meas_total(T.meas, __func__, path); }                                   \
-    int remove_row(int64_t mes_id, const char* path) { return meas_remove(T.meas, __func__, mes_id, path); }     \
-    int print(R m) { return basic_print(T, basic_view(m)); }                                                     \
-    int insert(R m, const char* path) { return basic_insert(T, __func__, basic_view(m), path); }                 \
+#define BASIC_TABLE_DEFINITIONS(T, R, load, scan, younger, nth, list, single, total, remove_row, print, insert,        \
+                                create)                                                                                \
+    int load(sqlite3_stmt* s, R* m) { return basic_load(T, __func__, s, basic_view(*m)); }                             \
+    int scan(int64_t node_id, const char* path) { return meas_scan(T.meas, __func__, node_id, path); }                 \
+    int younger(int64_t node_id, time_t t, const char* path)                                                           \
+    {                                                                                                                  \
+        return meas_scan_younger(T.meas, __func__, node_id, t, path);                                                  \
+    }                                                                                                                  \
+    int nth(int64_t node_id, int order, const char* path, R* m)                                                        \
+    {                                                                                                                  \
+        return meas_get_nth(T.meas, __func__, node_id, order, path, m, load);                                          \
+    }                                                                                                                  \
+    int list(int64_t node_id, const char* path, const std::function<bool(const R&)>& take)                             \
+    {                                                                                                                  \
+        return meas_each_of_node(T.meas, __func__, node_id, path, load, take);                                         \
+    }                                                                                                                  \
+    int single(int64_t node_id, const char* path, R* m)                                                                \
+    {                                                                                                                  \
+        return meas_get_single(T.meas, __func__, "node_id", node_id, path, m, load);                                   \
+    }                                                                                                                  \
+    int total(const char* path) { return meas_total(T.meas, __func__, path); }                                         \
+    int remove_row(int64_t mes_id, const char* path) { return meas_remove(T.meas, __func__, mes_id, path); }           \
+    int print(R m) { return basic_print(T, basic_view(m)); }                                                           \
+    int insert(R m, const char* path) { return basic_insert(T, __func__, basic_view(m), path); }                       \
     int create(const char* path) { return basic_create_table(T, path); }
 
 // The demo operations of the modules that have them: every row printed
 // (the rows plus one; -1), and basic_fake_rows through the module's own
 // create and insert.
-#define BASIC_TABLE_DEMO_DEFINITIONS(T, R, dump, fake, insert, create)                                       \
-    int dump(const char* path) { return meas_dump(T.meas, __func__, path); }                                 \
+#define BASIC_TABLE_DEMO_DEFINITIONS(T, R, dump, fake, insert, create)                                                 \
+    int dump(const char* path) { return meas_dump(T.meas, __func__, path); }                                           \
     int fake(int, const char* path) { return basic_fake_rows<R>(T, __func__, path, create, insert); }

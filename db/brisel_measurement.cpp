@@ -20,8 +20,8 @@ bool col_level(sqlite3_stmt* s, int col, float* out, const char* who, const char
 
 // The newest row of the position and type: 0 loaded; 1 none; -1 refused or
 // not prepared; -100.
-int newest_of_position(int32_t subhatch, int32_t hatch, int32_t hold, int32_t survey_id, int32_t type,
-                       const char* path, const char* who, BriselMeasurementItem* item)
+int newest_of_position(int32_t subhatch, int32_t hatch, int32_t hold, int32_t survey_id, int32_t type, const char* path,
+                       const char* who, BriselMeasurementItem* item)
 {
     DbConnection c(path);
     if (!c.db)
@@ -147,8 +147,7 @@ int BriselMeasurement_createMeasurement(BriselMeasurementItem item, const char* 
         return -1;
     }
     if ((rc = convertTimestampToString(item.sensorCalDate, sensor)) != 0) {
-        printf("%s: could insert measurement due sensorCalDate time string %s parse error (rc=%d)\n", who, sensor,
-               rc);
+        printf("%s: could insert measurement due sensorCalDate time string %s parse error (rc=%d)\n", who, sensor, rc);
         return -1;
     }
     char sql[700];

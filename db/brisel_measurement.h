@@ -26,7 +26,7 @@
 #include <cstdint>
 #include <ctime>
 
-constexpr int BRISEL_COMMENT_SIZE = 21;           // 20 characters and the terminator
+constexpr int BRISEL_COMMENT_SIZE = 21;  // 20 characters and the terminator
 
 enum BriselMeasurementType : int32_t {
     BRISEL_OPEN_HATCH_IN = 1,
@@ -41,15 +41,15 @@ enum BriselMeasurementType : int32_t {
 struct BriselMeasurementItem {
     int32_t id;
     int32_t surveyId;
-    int32_t x;                                    // relative to the outline's origin; -1 not placed
+    int32_t x;  // relative to the outline's origin; -1 not placed
     int32_t y;
-    int32_t x2;                                   // the second end of a linear leak; -1 otherwise
+    int32_t x2;  // the second end of a linear leak; -1 otherwise
     int32_t y2;
     int32_t hold;
     int32_t hatch;
     int32_t subhatch;
-    float rms;                                    // dBuV
-    float maxrms;                                 // dBuV
+    float rms;  // dBuV
+    float maxrms;  // dBuV
     int32_t amplification;
     int32_t filter;
     int32_t mixer;
@@ -58,7 +58,7 @@ struct BriselMeasurementItem {
     time_t sensorCalDate;
     int32_t spare1;
     int32_t spare2;
-    int32_t type;                                 // BriselMeasurementType
+    int32_t type;  // BriselMeasurementType
     char comment[BRISEL_COMMENT_SIZE];
     time_t datetime;
     int32_t active;

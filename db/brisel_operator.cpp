@@ -17,8 +17,7 @@ int BriselOperator_LoadOperatorFromRow(sqlite3_stmt* s, BriselOperatorItem* item
     const char* who = __func__;
     int cols = sqlite3_column_count(s);
     if (cols != 8) {
-        printf("%s: Number of columns in operator record should be 8 and not %d! Cannot parse correctly.\n", who,
-               cols);
+        printf("%s: Number of columns in operator record should be 8 and not %d! Cannot parse correctly.\n", who, cols);
         return -1;
     }
     if (!db_col_int(s, 0, &item->id, who, "1st") ||
@@ -72,19 +71,17 @@ int BriselOperator_GetTotal(const char* path, int32_t* ids, int capacity)
         return -1;
     int n = 0;
     bool refused = false;
-    db_each_row(c.db, __func__, "select id from tbl_operator ORDER BY name ;", operator_verbose,
-                [&](sqlite3_stmt* s) {
-                    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) {
-                        printf("%s: 1st column type isn't INTEGER! Cannot parse correctly.\n",
-                               "BriselOperator_GetTotal");
-                        refused = true;
-                        return false;
-                    }
-                    if (n + 1 >= capacity)
-                        return false;
-                    ids[++n] = sqlite3_column_int(s, 0);
-                    return true;
-                });
+    db_each_row(c.db, __func__, "select id from tbl_operator ORDER BY name ;", operator_verbose, [&](sqlite3_stmt* s) {
+        if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) {
+            printf("%s: 1st column type isn't INTEGER! Cannot parse correctly.\n", "BriselOperator_GetTotal");
+            refused = true;
+            return false;
+        }
+        if (n + 1 >= capacity)
+            return false;
+        ids[++n] = sqlite3_column_int(s, 0);
+        return true;
+    });
     return refused ? -1 : n;
 }
 

@@ -54,7 +54,7 @@ int BriselSurvey_LoadSurveyFromRow(sqlite3_stmt* s, BriselSurveyItem* item)
 int BriselSurvey_getLastID(const char* path)
 {
     return brisel_first_id(path, __func__, "select * from tbl_survey ORDER BY id DESC;", survey_verbose,
-                   BriselSurvey_LoadSurveyFromRow);
+                           BriselSurvey_LoadSurveyFromRow);
 }
 
 int BriselSurvey_getItem(int n, const char* path, BriselSurveyItem* item)
@@ -107,8 +107,7 @@ int BriselSurvey_UpdateFunctionalEndTest(int32_t survey_id, int flag, const char
         db_print_prepare_failure(__func__, c.db, rc);
         return brisel_write_failed("update query %s failed.\n", sql);
     }
-    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
-    }
+    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {}
     if (rc != SQLITE_DONE)
         return brisel_write_failed("update query %s failed.\n", sql);
     return 0;
@@ -239,8 +238,8 @@ int BriselPanelInfo_createPanelInfo(BriselPanelInfoItem item, const char* path)
     bool fits = db_format(sql, sizeof sql,
                           "insert into tbl_panelinfo (surveyId, nrOfHatch, nrOfSubHatch, nrOfHold, nrOfPanels, spare1, "
                           "spare2, datetime, active) values ( %d, %d, %d, %d, %d, %d, %d, '%s', %d);",
-                          item.surveyId, item.nrOfHatch, item.nrOfSubHatch, item.nrOfHold, item.nrOfPanels,
-                          item.spare1, item.spare2, now, item.active);
+                          item.surveyId, item.nrOfHatch, item.nrOfSubHatch, item.nrOfHold, item.nrOfPanels, item.spare1,
+                          item.spare2, now, item.active);
     if (!fits || run_query_database(path, sql) != 0)
         return brisel_write_failed("insert query %s failed.\n", sql);
     if (panelinfo_verbose > 0)
@@ -276,7 +275,7 @@ int BriselPanelInfo_getItem(int32_t id, const char* path, BriselPanelInfoItem* i
 int BriselPanelInfo_getLastUltraExtendedID(const char* path)
 {
     return brisel_first_id(path, __func__, "select * from tbl_panelinfo ORDER BY id DESC;", panelinfo_verbose,
-                   BriselPanelInfo_LoadPanelInfoFromRow);
+                           BriselPanelInfo_LoadPanelInfoFromRow);
 }
 
 int BriselPanelInfo_GetTotal(const char* path)
@@ -310,7 +309,7 @@ void GenerateUidRandomPart()
     uint32_t a = a1 * 2147483647u + a2;
     uint32_t b = b1 * 2147483647u + b2;
     uint64_t r = (static_cast<uint64_t>(a) << 34) +
-                 (static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(b))) << 4) + (c & 15u);
+        (static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(b))) << 4) + (c & 15u);
     char digits[17];
     snprintf(digits, sizeof digits, "%016" PRIX64, r);
     snprintf(uid_groups[0], sizeof uid_groups[0], "%.8s", digits);
@@ -330,7 +329,7 @@ void GenerateUidTimePart()
     }
     char text[40];
     snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hours, minutes, seconds);
-    struct tm tm{};
+    struct tm tm {};
     tm.tm_isdst = -1;
     int64_t secs = 0;
     if (strptime(text, "%Y-%m-%d %H:%M:%S", &tm) != nullptr) {

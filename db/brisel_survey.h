@@ -34,7 +34,7 @@
 constexpr int BRISEL_IMMO_SIZE = 21;
 constexpr int BRISEL_NAME_SIZE = 30;
 constexpr int BRISEL_EMITTER_LEVELS = 8;
-constexpr int BRISEL_UID_SIZE = 37;               // 36 characters and the terminator
+constexpr int BRISEL_UID_SIZE = 37;  // 36 characters and the terminator
 
 struct BriselSurveyItem {
     int32_t id;
@@ -43,7 +43,7 @@ struct BriselSurveyItem {
     char vesselName[BRISEL_NAME_SIZE];
     char port[BRISEL_NAME_SIZE];
     uint8_t functionalTestBegin;
-    uint8_t functionalTestEnd;                    // 1 the survey has ended
+    uint8_t functionalTestEnd;  // 1 the survey has ended
     int32_t spare1;
     int32_t spare2;
     time_t datetime;
@@ -57,8 +57,8 @@ struct BriselPanelInfoItem {
     int32_t nrOfHatch;
     int32_t nrOfHold;
     int32_t nrOfPanels;
-    int32_t spare1;                               // bow side 0-3
-    int32_t spare2;                               // open-hatch volume 0-63
+    int32_t spare1;  // bow side 0-3
+    int32_t spare2;  // open-hatch volume 0-63
     time_t datetime;
     int32_t active;
 };

@@ -24,8 +24,7 @@ constexpr MeasClassTable class_tables[] = {
     {0x900, "tbl_tran_measur_tempbasic", true, scanTempMeasTree, scanTempMeasTreeYoungerThenDate},
     {0xA00, "tbl_tran_measur_massflowbasic", true, scanmassflowMeasTree, scanmassflowMeasTreeYoungerThenDate},
     {0xB00, "tbl_tran_measur_humiditybasic", true, scanHumidityMeasTree, scanHumidityMeasTreeYoungerThenDate},
-    {0xC00, "tbl_tran_measur_accelerobasic", true, scanAcceleroBasicMeasTree,
-     scanAcceleroBasicMeasTreeYoungerThenDate},
+    {0xC00, "tbl_tran_measur_accelerobasic", true, scanAcceleroBasicMeasTree, scanAcceleroBasicMeasTreeYoungerThenDate},
     {0xE00, "tbl_tran_measur_acceleroextended", true, MeasAcceleroExtended_ScanTree,
      MeasAcceleroExtended_ScanTreeYoungerThenDate},
 };

@@ -14,9 +14,9 @@
 struct MeasClassTable {
     uint32_t softid_class;
     const char* table;
-    bool reference_values;                        // relative alarms read earlier values from it
-    int (*scan)(int64_t node_id, const char* path);                         // rows of the point
-    int (*scan_younger)(int64_t node_id, time_t t, const char* path);       // rows later than t
+    bool reference_values;  // relative alarms read earlier values from it
+    int (*scan)(int64_t node_id, const char* path);  // rows of the point
+    int (*scan_younger)(int64_t node_id, time_t t, const char* path);  // rows later than t
 };
 
 // The table of a class; nullptr for a class without one.

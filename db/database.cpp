@@ -22,9 +22,9 @@ int32_t dbAccessMode = 0;
 
 namespace {
 
-int db_verbose = 0;                // entry, exit and per-call lines
-int print_verbose = 0;             // print_column_value
-int blob_file_counter = 0;         // "outdata.%d.png"
+int db_verbose = 0;  // entry, exit and per-call lines
+int print_verbose = 0;  // print_column_value
+int blob_file_counter = 0;  // "outdata.%d.png"
 int addmem_step = 16384;
 int addmem_last = 0;
 
@@ -36,7 +36,7 @@ TimeMark time_start{0, 0}, time_stop{0, 0};
 
 TimeMark take_mark()
 {
-    struct timeval tv{};
+    struct timeval tv {};
     gettimeofday(&tv, nullptr);
     return {static_cast<long>(tv.tv_sec), static_cast<int>(tv.tv_usec / 1000)};
 }
@@ -69,12 +69,8 @@ int bind_values(sqlite3_stmt* stmt, std::span<const DbValue> values)
     for (const DbValue& v : values) {
         int rc = SQLITE_OK;
         switch (v.kind) {
-        case DbValue::Kind::Null:
-            rc = sqlite3_bind_null(stmt, i);
-            break;
-        case DbValue::Kind::Integer:
-            rc = sqlite3_bind_int64(stmt, i, v.integer);
-            break;
+        case DbValue::Kind::Null: rc = sqlite3_bind_null(stmt, i); break;
+        case DbValue::Kind::Integer: rc = sqlite3_bind_int64(stmt, i, v.integer); break;
         case DbValue::Kind::Real:
             rc = std::isfinite(v.real) ? sqlite3_bind_double(stmt, i, v.real) : sqlite3_bind_null(stmt, i);
             break;
@@ -116,10 +112,7 @@ int run_on(sqlite3* db, const char* who, const char* sql, std::span<const DbValu
 
 // ---- State ----------------------------------------------------------------------
 
-void db_set_active_path(const char* path)
-{
-    snprintf(activeDbPath, sizeof activeDbPath, "%s", path ? path : "");
-}
+void db_set_active_path(const char* path) { snprintf(activeDbPath, sizeof activeDbPath, "%s", path ? path : ""); }
 
 int db_open_shared(const char* caller)
 {
@@ -187,10 +180,7 @@ void db_print_prepare_failure(const char* who, sqlite3* db, int rc)
 
 // ---- Statements without rows ----------------------------------------------------------
 
-int run_query_database(const char* path, const char* sql)
-{
-    return run_bound_query_database(path, sql, {}, nullptr);
-}
+int run_query_database(const char* path, const char* sql) { return run_bound_query_database(path, sql, {}, nullptr); }
 
 DbValue db_null() { return DbValue{}; }
 DbValue db_int(int64_t value)
@@ -233,10 +223,7 @@ int run_bound_query_database(const char* path, const char* sql, std::span<const 
 
 // ---- Sessions -----------------------------------------------------------------------------
 
-DbSession::~DbSession()
-{
-    db_session_rollback(this);
-}
+DbSession::~DbSession() { db_session_rollback(this); }
 
 int db_session_begin(DbSession* s, const char* path)
 {
@@ -539,18 +526,15 @@ int print_row_columns(sqlite3_stmt* stmt)
 int print_column_value(sqlite3_stmt* stmt, int column)
 {
     switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER:
-        printf(print_verbose ? "int %d int \n" : "%d int ", sqlite3_column_int(stmt, column));
-        break;
+    case SQLITE_INTEGER: printf(print_verbose ? "int %d int \n" : "%d int ", sqlite3_column_int(stmt, column)); break;
     case SQLITE_FLOAT:
         printf(print_verbose ? "float %f float\n" : "%f float", sqlite3_column_double(stmt, column));
         break;
     case SQLITE_TEXT:
-        printf(print_verbose ? "text %s text\n" : "%s text", reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
+        printf(print_verbose ? "text %s text\n" : "%s text",
+               reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
         break;
-    case SQLITE_NULL:
-        printf("Null ");
-        break;
+    case SQLITE_NULL: printf("Null "); break;
     case SQLITE_BLOB: {
         char name[32];
         snprintf(name, sizeof name, "outdata.%d.png", blob_file_counter++);
@@ -568,9 +552,7 @@ int print_column_value(sqlite3_stmt* stmt, int column)
             printf("blob \n");
         break;
     }
-    default:
-        printf(" *Cannot determine SQLITE TYPE* col=%d ", column);
-        break;
+    default: printf(" *Cannot determine SQLITE TYPE* col=%d ", column); break;
     }
     return 0;
 }
@@ -714,15 +696,14 @@ int get_integer_line(const char* path, const char* table, const char* descriptio
                             break;
                         case SQLITE_TEXT:
                             if (db_verbose >= 1)
-                                printf("column type text: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, i)));
+                                printf("column type text: %s\n",
+                                       reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, i)));
                             break;
                         case SQLITE_BLOB:
                             if (db_verbose >= 1)
                                 printf("column type blob.\n");
                             break;
-                        default:
-                            printf("unknown column type!\n");
-                            break;
+                        default: printf("unknown column type!\n"); break;
                         }
                     }
                 } else if (rc == SQLITE_DONE) {

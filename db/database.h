@@ -28,10 +28,10 @@
 #include <span>
 
 // ---- State owned here, set by the start-up and the USB check -----------------
-constexpr int DB_PATH_SIZE = 100;                 // at most 99 characters
+constexpr int DB_PATH_SIZE = 100;  // at most 99 characters
 extern char activeDbPath[DB_PATH_SIZE];
-extern sqlite3* sharedDbHandle;                   // none: nullptr
-extern int32_t dbAccessMode;                      // 0 instrument owns the storage, 2 lent to the PC
+extern sqlite3* sharedDbHandle;  // none: nullptr
+extern int32_t dbAccessMode;  // 0 instrument owns the storage, 2 lent to the PC
 
 constexpr const char* ROUTE_DB_PATH = "/home/dodezazo_qorda_mk2.db";
 constexpr const char* TANKTEST_DB_PATH = "/home/tanktest.db";
@@ -93,7 +93,7 @@ struct DbValue {
     Kind kind = Kind::Null;
     int64_t integer = 0;
     double real = 0;
-    const char* text = nullptr;                   // nullptr binds NULL
+    const char* text = nullptr;  // nullptr binds NULL
 };
 DbValue db_null();
 DbValue db_int(int64_t value);
@@ -113,8 +113,8 @@ DbValue db_text(const char* text);
 // owns the storage, else one of its own (a missing file is not created).
 struct DbSession {
     sqlite3* db = nullptr;
-    bool own = false;                             // opened for this session
-    bool open = false;                            // a transaction is running
+    bool own = false;  // opened for this session
+    bool open = false;  // a transaction is running
     DbSession() = default;
     ~DbSession();
     DbSession(const DbSession&) = delete;

@@ -13,7 +13,7 @@ time_t not_loaded() { return 0; }
 void board_clock_text(char* buffer, size_t size)
 {
     time_t now = board_time();
-    struct tm tm{};
+    struct tm tm {};
     localtime_r(&now, &tm);
     snprintf(buffer, size, "%d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
              tm.tm_min, tm.tm_sec);
@@ -32,7 +32,10 @@ void db_log_error(const char* message)
 }
 
 time_t db_calibration_date() { return db_neighbours.calibration_date ? db_neighbours.calibration_date() : 0; }
-time_t db_calibration_due_date() { return db_neighbours.calibration_due_date ? db_neighbours.calibration_due_date() : 0; }
+time_t db_calibration_due_date()
+{
+    return db_neighbours.calibration_due_date ? db_neighbours.calibration_due_date() : 0;
+}
 
 void db_time_stamp_text(char* buffer, size_t size)
 {

@@ -14,10 +14,10 @@
 #include <ctime>
 
 struct DbNeighbours {
-    int (*survey_active)();                       // 1 while a survey runs
-    int (*log_error)(const char* message);        // appends a failed statement to the error log
-    time_t (*calibration_date)();                 // last calibration of the instrument
-    time_t (*calibration_due_date)();             // calibration due date
+    int (*survey_active)();  // 1 while a survey runs
+    int (*log_error)(const char* message);  // appends a failed statement to the error log
+    time_t (*calibration_date)();  // last calibration of the instrument
+    time_t (*calibration_due_date)();  // calibration due date
     void (*time_stamp_text)(char* buffer, size_t size);  // now, "%d-%02d-%02d %02d:%02d:%02d"
 };
 extern DbNeighbours db_neighbours;

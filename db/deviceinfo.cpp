@@ -49,12 +49,13 @@ int write_device_row(const char* path, bool brisel, const char* who)
     const int32_t serial = board_serial_number(board_identity_code);
     char sql[600];
     if (brisel)
-        snprintf(sql, sizeof sql,
-                 "insert into tbl_device_information (dev_firmware, dev_fpga, dev_kernel, dev_eqNr, dev_pcbNr, pcbId, "
-                 "spare, dev_calibDate, dev_creationDate, dev_calibTillDate) values ( %d, %d, %d, %d, %d, %d, %d, '%s', "
-                 "'%s', '%s');",
-                 FIRMWARE_VERSION, fpga_version, kernel_version, equipment_number, pcb_number, serial, 0, calib,
-                 created, due);
+        snprintf(
+            sql, sizeof sql,
+            "insert into tbl_device_information (dev_firmware, dev_fpga, dev_kernel, dev_eqNr, dev_pcbNr, pcbId, "
+            "spare, dev_calibDate, dev_creationDate, dev_calibTillDate) values ( %d, %d, %d, %d, %d, %d, %d, '%s', "
+            "'%s', '%s');",
+            FIRMWARE_VERSION, fpga_version, kernel_version, equipment_number, pcb_number, serial, 0, calib, created,
+            due);
     else
         snprintf(sql, sizeof sql,
                  "insert into tbl_device_information (dev_firmware, dev_fpga, dev_kernel, dev_eqNr, dev_pcbNr, pcbId, "
@@ -96,10 +97,7 @@ int check_survey_column(const char* path, const char* probe, const char* alter)
 
 }  // namespace
 
-int32_t board_serial_number(uint64_t identity)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(identity >> 8));
-}
+int32_t board_serial_number(uint64_t identity) { return static_cast<int32_t>(static_cast<uint32_t>(identity >> 8)); }
 
 int loadPCInformationFromRow(sqlite3_stmt* s, PcInformation* info)
 {
@@ -191,7 +189,8 @@ int checkBriselDatabaseSurveyEndDate(const char* path)
 
 int checkBriselDatabaseSurveyUID(const char* path)
 {
-    return check_survey_column(path, "select uid from tbl_survey limit 0;", "alter table tbl_survey add column uid TEXT;");
+    return check_survey_column(path, "select uid from tbl_survey limit 0;",
+                               "alter table tbl_survey add column uid TEXT;");
 }
 
 int scanForDeviceInformation(const char* path)

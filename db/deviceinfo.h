@@ -34,9 +34,9 @@ struct PcInformation {
     int32_t id;
     int32_t major;
     int32_t minor;
-    int32_t sqlite;                               // database version
+    int32_t sqlite;  // database version
     int32_t spare;
-    int32_t spare2;                               // not used by the instrument
+    int32_t spare2;  // not used by the instrument
     time_t timestamp;
 };
 // The row of the database read last (start-up, hatch test mode switches,

@@ -27,9 +27,9 @@ constexpr int NARRATIVE_DISPLAY_SIZE = 30;
 constexpr int NARRATIVE_TEXT_SIZE = 50;
 
 struct EventLogRecord {
-    int64_t mes_id;                               // message id
-    int64_t node_id;                              // the node the event is for
-    int64_t ep_node_id;                           // the measurement point
+    int64_t mes_id;  // message id
+    int64_t node_id;  // the node the event is for
+    int64_t ep_node_id;  // the measurement point
     char event_desc[EVENT_TEXT_SIZE];
     time_t event_date;
     int32_t nar_id;
@@ -37,8 +37,8 @@ struct EventLogRecord {
 
 struct NarrativeRecord {
     int32_t nar_id;
-    char text[NARRATIVE_DISPLAY_SIZE];            // Windows-1252, for the display
-    char text_utf8[NARRATIVE_TEXT_SIZE];          // as stored
+    char text[NARRATIVE_DISPLAY_SIZE];  // Windows-1252, for the display
+    char text_utf8[NARRATIVE_TEXT_SIZE];  // as stored
     int32_t nar_order;
 };
 

@@ -33,11 +33,8 @@ constexpr InsertColumn INSERT[] = {
     {"mes_inslcdate", InsertValue::Calibration, BasicField::Inslcdate},
 };
 constexpr PrintLine PRINT[] = {
-    {"ID", BasicField::Id},
-    {"nodeID", BasicField::Node},
-    {"rms", BasicField::Rms},
-    {"peak", BasicField::Peak},
-    {"datetime", BasicField::Datetime},
+    {"ID", BasicField::Id},     {"nodeID", BasicField::Node},       {"rms", BasicField::Rms},
+    {"peak", BasicField::Peak}, {"datetime", BasicField::Datetime},
 };
 constexpr BasicTable TABLE{{"tbl_tran_measur_humiditybasic", true, &humiditybasic_verbose},
                            11,
@@ -57,6 +54,6 @@ constexpr BasicTable TABLE{{"tbl_tran_measur_humiditybasic", true, &humiditybasi
 }  // namespace
 
 BASIC_TABLE_DEFINITIONS(TABLE, HumidityMeasurement, loadHumidityMeasFromRow, scanHumidityMeasTree,
-    scanHumidityMeasTreeYoungerThenDate, getHumidityMeasFromTree, getHumidityMeasListOfNode, getHumidityMeasurement,
-    MeasHumidity_GetTotal, MeasHumidity_RemoveFromTree, printHumidityMeasurement, createHumidityMeasurement,
-    createHumidityMeasTable)
+                        scanHumidityMeasTreeYoungerThenDate, getHumidityMeasFromTree, getHumidityMeasListOfNode,
+                        getHumidityMeasurement, MeasHumidity_GetTotal, MeasHumidity_RemoveFromTree,
+                        printHumidityMeasurement, createHumidityMeasurement, createHumidityMeasTable)

@@ -34,6 +34,6 @@
 using HumidityMeasurement = UltraBasicMeasurement;
 
 BASIC_TABLE_DECLARATIONS(HumidityMeasurement, loadHumidityMeasFromRow, scanHumidityMeasTree,
-    scanHumidityMeasTreeYoungerThenDate, getHumidityMeasFromTree, getHumidityMeasListOfNode, getHumidityMeasurement,
-    MeasHumidity_GetTotal, MeasHumidity_RemoveFromTree, printHumidityMeasurement, createHumidityMeasurement,
-    createHumidityMeasTable);
+                         scanHumidityMeasTreeYoungerThenDate, getHumidityMeasFromTree, getHumidityMeasListOfNode,
+                         getHumidityMeasurement, MeasHumidity_GetTotal, MeasHumidity_RemoveFromTree,
+                         printHumidityMeasurement, createHumidityMeasurement, createHumidityMeasTable);

@@ -13,9 +13,9 @@ constexpr BasicTable TABLE =
 }  // namespace
 
 BASIC_TABLE_DEFINITIONS(TABLE, MassflowMeasurement, loadmassflowMeasFromRow, scanmassflowMeasTree,
-    scanmassflowMeasTreeYoungerThenDate, getmassflowMeasFromTree, getmassflowMeasListOfNode, getmassflowMeasurement,
-    MeasmassflowBasic_GetTotal, MeasmassflowBasic_RemoveFromTree, printmassflowMeasurement, createmassflowMeasurement,
-    createmassflowMeasTable)
+                        scanmassflowMeasTreeYoungerThenDate, getmassflowMeasFromTree, getmassflowMeasListOfNode,
+                        getmassflowMeasurement, MeasmassflowBasic_GetTotal, MeasmassflowBasic_RemoveFromTree,
+                        printmassflowMeasurement, createmassflowMeasurement, createmassflowMeasTable)
 
 BASIC_TABLE_DEMO_DEFINITIONS(TABLE, MassflowMeasurement, dumpmassflowMeasTree, createFakemassflowMeasTree,
-    createmassflowMeasurement, createmassflowMeasTable)
+                             createmassflowMeasurement, createmassflowMeasTable)

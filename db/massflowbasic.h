@@ -29,11 +29,11 @@
 #include <cstdint>
 #include <ctime>
 
-using MassflowMeasurement = BasicMeasurement;   // mes_rms: the mass flow
+using MassflowMeasurement = BasicMeasurement;  // mes_rms: the mass flow
 
 BASIC_TABLE_DECLARATIONS(MassflowMeasurement, loadmassflowMeasFromRow, scanmassflowMeasTree,
-    scanmassflowMeasTreeYoungerThenDate, getmassflowMeasFromTree, getmassflowMeasListOfNode, getmassflowMeasurement,
-    MeasmassflowBasic_GetTotal, MeasmassflowBasic_RemoveFromTree, printmassflowMeasurement, createmassflowMeasurement,
-    createmassflowMeasTable);
+                         scanmassflowMeasTreeYoungerThenDate, getmassflowMeasFromTree, getmassflowMeasListOfNode,
+                         getmassflowMeasurement, MeasmassflowBasic_GetTotal, MeasmassflowBasic_RemoveFromTree,
+                         printmassflowMeasurement, createmassflowMeasurement, createmassflowMeasTable);
 int dumpmassflowMeasTree(const char* path);
 int createFakemassflowMeasTree(int unused, const char* path);

@@ -66,11 +66,12 @@ int copy_survey_settings(sqlite3* db, int64_t node_id, const MeasureNode& t)
     for (int64_t& v : values)
         v = -1;
     char sql[600];
-    snprintf(sql, sizeof sql,
-             "select cat_intervel, intervel_type, grease_id, greasegun_id, bearing_id, max_grease_qty, max_grease_shot,\n"
-             "bearing_rotating_speed, replenishment, nb_shot_step1, nb_shot_step2, nb_shot_other_step, churning_time "
-             "from tbl_mast_categorydetail where node_id=%" PRId64 ";",
-             t.node_id);
+    snprintf(
+        sql, sizeof sql,
+        "select cat_intervel, intervel_type, grease_id, greasegun_id, bearing_id, max_grease_qty, max_grease_shot,\n"
+        "bearing_rotating_speed, replenishment, nb_shot_step1, nb_shot_step2, nb_shot_other_step, churning_time "
+        "from tbl_mast_categorydetail where node_id=%" PRId64 ";",
+        t.node_id);
     int rc;
     {
         DbStatement st;
@@ -201,26 +202,14 @@ int MeasNode_LoadMeasureNodeFromRow(sqlite3_stmt* s, MeasureNode* node)
     }
     node->node_id = sqlite3_column_int64(s, 1);
     switch (sqlite3_column_type(s, 3)) {
-    case SQLITE_INTEGER:
-        node->intervel_type = sqlite3_column_int(s, 3);
-        break;
-    case SQLITE_NULL:
-        node->intervel_type = -1;
-        break;
-    default:
-        printf("%s: 4th column type isn't INTEGER/NULL! Cannot parse correctly.\n", who);
-        return -1;
+    case SQLITE_INTEGER: node->intervel_type = sqlite3_column_int(s, 3); break;
+    case SQLITE_NULL: node->intervel_type = -1; break;
+    default: printf("%s: 4th column type isn't INTEGER/NULL! Cannot parse correctly.\n", who); return -1;
     }
     switch (sqlite3_column_type(s, 2)) {
-    case SQLITE_INTEGER:
-        node->cat_intervel = sqlite3_column_int(s, 2);
-        break;
-    case SQLITE_NULL:
-        node->cat_intervel = -1;
-        break;
-    default:
-        printf("%s: 3th column type isn't INTEGER! Cannot parse correctly.\n", who);
-        return -1;
+    case SQLITE_INTEGER: node->cat_intervel = sqlite3_column_int(s, 2); break;
+    case SQLITE_NULL: node->cat_intervel = -1; break;
+    default: printf("%s: 3th column type isn't INTEGER! Cannot parse correctly.\n", who); return -1;
     }
     if (sqlite3_column_type(s, 4) != SQLITE_TEXT) {
         printf("%s: 5th column type isn't SQLITE_TEXT! Cannot parse correctly.\n", who);
@@ -229,16 +218,12 @@ int MeasNode_LoadMeasureNodeFromRow(sqlite3_stmt* s, MeasureNode* node)
     node->soft_id = convertStringToSoftId(reinterpret_cast<const char*>(sqlite3_column_text(s, 4)));
     switch (sqlite3_column_type(s, 5)) {
     case SQLITE_FLOAT:
-    case SQLITE_INTEGER:
-        node->emissivity = static_cast<float>(sqlite3_column_double(s, 5));
-        break;
+    case SQLITE_INTEGER: node->emissivity = static_cast<float>(sqlite3_column_double(s, 5)); break;
     case SQLITE_NULL:
         printf("%s: NULL value for emissivity.\n", who);
         node->emissivity = 0;
         break;
-    default:
-        printf("%s: 6th column type isn't FLOAT/NULL/INTEGER! Cannot parse correctly.\n", who);
-        return -1;
+    default: printf("%s: 6th column type isn't FLOAT/NULL/INTEGER! Cannot parse correctly.\n", who); return -1;
     }
     static constexpr const char* ordinals[] = {"7th", "8th", "9th", "10th"};
     int32_t* fields[] = {&node->filter, &node->mixer, &node->recordtime, &node->samplerate};
@@ -289,8 +274,8 @@ int MeasNode_UpdateVolumeSensivity(int64_t node_id, int volume, float sensivity,
     else
         snprintf(amp, sizeof amp, "null");
     char sql[200];
-    snprintf(sql, sizeof sql, "update tbl_mast_categorydetail set sensivity=%s, volume=%d where node_id=%" PRId64 ";", amp,
-             volume, node_id);
+    snprintf(sql, sizeof sql, "update tbl_mast_categorydetail set sensivity=%s, volume=%d where node_id=%" PRId64 ";",
+             amp, volume, node_id);
     if (run_query_database(path, sql) != 0) {
         printf("update query failed.\n");
         db_log_error(sql);
@@ -304,9 +289,9 @@ int MeasNode_UpdateVolumeSensivity(int64_t node_id, int volume, float sensivity,
 
 int MeasNode_GetLubMeasureNode(int64_t node_id, LubMeasureNode* node, const char* path)
 {
-    static constexpr const char* greasing_columns[] = {"greasegun_id",  "churning_time", "nb_shot_step1",
+    static constexpr const char* greasing_columns[] = {"greasegun_id",  "churning_time",      "nb_shot_step1",
                                                        "nb_shot_step2", "nb_shot_other_step", "bearing_id",
-                                                       "grease_id",     "max_grease_shot", "max_grease_qty"};
+                                                       "grease_id",     "max_grease_shot",    "max_grease_qty"};
     int have = exist_columns(path, TABLE, greasing_columns, 9);
     if (have == -1)
         return -100;
@@ -391,7 +376,7 @@ int GetOverallLubeInfo(int32_t lst_id, ShoppingListLine* lines, int capacity, co
         ++n;
         return true;
     };
-    const char* gap = "                              ";   // 30 blanks
+    const char* gap = "                              ";  // 30 blanks
     char sql[600];
     snprintf(sql, sizeof sql,
              "SELECT B.greasegun_name FROM tbl_mast_categorydetail A, tbl_mast_greasegun B%sWHERE A.node_id IN "
@@ -629,7 +614,8 @@ int createFakeNodeTree(int n, const char* path)
 
 int MeasNode_printMeasureNode(MeasureNode node)
 {
-    printf("ID %" PRId64 " node_id %" PRId64 " int_type %d soft_id 0x%04x\n", node.mn_id, node.node_id, node.intervel_type, node.soft_id);
+    printf("ID %" PRId64 " node_id %" PRId64 " int_type %d soft_id 0x%04x\n", node.mn_id, node.node_id,
+           node.intervel_type, node.soft_id);
     return 0;
 }
 

@@ -44,20 +44,20 @@
 struct MeasureNode {
     int64_t mn_id;
     int64_t node_id;
-    int32_t intervel_type;                        // -1 for NULL
-    int32_t cat_intervel;                         // -1 for NULL
+    int32_t intervel_type;  // -1 for NULL
+    int32_t cat_intervel;  // -1 for NULL
     uint32_t soft_id;
-    float emissivity;                             // 0 for NULL
+    float emissivity;  // 0 for NULL
     int32_t filter, mixer, recordtime, samplerate;  // 0 for NULL
-    int32_t sensivity;                            // 50 when absent or NULL
-    int32_t volume;                               // 30 when absent or NULL
-    int32_t ready;                                // survey mode's; the loader leaves it
+    int32_t sensivity;  // 50 when absent or NULL
+    int32_t volume;  // 30 when absent or NULL
+    int32_t ready;  // survey mode's; the loader leaves it
 };
 
 struct CategoryDetail {
     int64_t mn_id;
-    int32_t intervel_type;                        // -1 for NULL
-    int32_t cat_intervel;                         // 0 for NULL
+    int32_t intervel_type;  // -1 for NULL
+    int32_t cat_intervel;  // 0 for NULL
     int64_t node_id;
     uint32_t soft_id;
 };
@@ -66,8 +66,8 @@ struct LubMeasureNode {
     int64_t node_id;
     int32_t grease_id;
     int32_t greasegun_id;
-    char greasegun_name[13];                      // at most 5 characters
-    char grease_type[15];                         // at most 12 characters
+    char greasegun_name[13];  // at most 5 characters
+    char grease_type[15];  // at most 12 characters
     float amount_of_grease_half_stroke;
     int32_t bearing_id;
     int32_t max_grease_qty;
@@ -82,9 +82,9 @@ struct LubMeasureNode {
 
 constexpr int SHOPPING_TEXT_SIZE = 40;
 struct ShoppingListLine {
-    int32_t kind;                                 // 0 heading, 1 grease gun, 2 grease type
+    int32_t kind;  // 0 heading, 1 grease gun, 2 grease type
     char text[SHOPPING_TEXT_SIZE];
-    int32_t quantity;                             // kind 2: total max_grease_qty of the list's points
+    int32_t quantity;  // kind 2: total max_grease_qty of the list's points
 };
 
 // ---- Settings of a point ------------------------------------------------------------
@@ -111,14 +111,12 @@ int CategoryDetail_LoadFromRow(sqlite3_stmt* stmt, CategoryDetail* detail);
 
 // ---- New points ------------------------------------------------------------------------
 // Settings row of a new point: node and sensor type only.  0; -2 failed.
-int createCategoryDetail(int64_t node_id, uint8_t interval, uint8_t interval_type, uint32_t softid,
-                         const char* path);
+int createCategoryDetail(int64_t node_id, uint8_t interval, uint8_t interval_type, uint32_t softid, const char* path);
 // A measurement point for a sensor under a position, named by the sensor
 // type, with its settings row.  0 done; -1 an insert failed (nothing
 // written); 1 the node table is empty; -2 the softid has no name (the
 // fallback name is then in getSensorTypeShortName's buffer).
-int createEPNodeForSensor(int64_t parent_id, const char* fallback_name, uint32_t softid, int unused,
-                          const char* path);
+int createEPNodeForSensor(int64_t parent_id, const char* fallback_name, uint32_t softid, int unused, const char* path);
 // The same for a survey point: the settings row takes the template's
 // timed settings and, from database version 17, its greasing settings.
 int createEPNode_survey(int64_t parent_id, const char* fallback_name, uint32_t softid, int measurement_type,

@@ -16,8 +16,8 @@ int node_print_depth = 0;
 
 namespace {
 
-int node_verbose = 0;              // queries and the loader
-int node_write_verbose = 0;        // inserts and prints
+int node_verbose = 0;  // queries and the loader
+int node_write_verbose = 0;  // inserts and prints
 
 constexpr int NODE_NAME_CUT = 29;  // bytes of UTF-8 taken from the row
 
@@ -126,15 +126,9 @@ int loadNodeFromRow(sqlite3_stmt* stmt, NodeRecord* node)
     node->node_id = sqlite3_column_int64(stmt, 0);
 
     switch (sqlite3_column_type(stmt, 3)) {
-    case SQLITE_INTEGER:
-        node->node_key = static_cast<uint8_t>(sqlite3_column_int(stmt, 3));
-        break;
-    case SQLITE_NULL:
-        printf("Fourth column type is NULL! Cannot parse correctly.\n");
-        break;
-    default:
-        printf("Fourth column type isn't INTEGER/NULL! Cannot parse correctly.\n");
-        return -1;
+    case SQLITE_INTEGER: node->node_key = static_cast<uint8_t>(sqlite3_column_int(stmt, 3)); break;
+    case SQLITE_NULL: printf("Fourth column type is NULL! Cannot parse correctly.\n"); break;
+    default: printf("Fourth column type isn't INTEGER/NULL! Cannot parse correctly.\n"); return -1;
     }
 
     if (sqlite3_column_type(stmt, 1) != SQLITE_TEXT) {
@@ -144,9 +138,7 @@ int loadNodeFromRow(sqlite3_stmt* stmt, NodeRecord* node)
     convert_name(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)), node->node_name);
 
     switch (sqlite3_column_type(stmt, 2)) {
-    case SQLITE_INTEGER:
-        node->node_parentid = sqlite3_column_int64(stmt, 2);
-        break;
+    case SQLITE_INTEGER: node->node_parentid = sqlite3_column_int64(stmt, 2); break;
     case SQLITE_NULL:
         if (node->node_key != RootNode) {
             printf("Third column type is NULL! Not allowed for non root node!\n");
@@ -154,9 +146,7 @@ int loadNodeFromRow(sqlite3_stmt* stmt, NodeRecord* node)
         }
         node->node_parentid = ROOT_PARENT_ID;
         break;
-    default:
-        printf("Third column type isn't INTEGER/NULL! Cannot parse correctly.\n");
-        return -1;
+    default: printf("Third column type isn't INTEGER/NULL! Cannot parse correctly.\n"); return -1;
     }
 
     if (cols >= 5) {
@@ -168,8 +158,8 @@ int loadNodeFromRow(sqlite3_stmt* stmt, NodeRecord* node)
         }
     }
     if (node_verbose >= 1) {
-        printf("%s: loaded id %" PRId64 " parent %" PRId64 " type %c name %s\n", __func__, node->node_id, node->node_parentid,
-               node->node_key, node->node_name);
+        printf("%s: loaded id %" PRId64 " parent %" PRId64 " type %c name %s\n", __func__, node->node_id,
+               node->node_parentid, node->node_key, node->node_name);
         printf("%s: exiting.\n", __func__);
     }
     return 0;
@@ -203,7 +193,8 @@ int64_t GetParentIDFromNodeID(int64_t node_id, const char* path)
     if (!c.db)
         return -100;
     char sql[150];
-    snprintf(sql, sizeof sql, "select node_parentid from tbl_mast_nodes tbl_mast_nodes where node_id='%" PRId64 "';", node_id);
+    snprintf(sql, sizeof sql, "select node_parentid from tbl_mast_nodes tbl_mast_nodes where node_id='%" PRId64 "';",
+             node_id);
     int64_t parent = 0;
     each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
         parent = sqlite3_column_int64(s, 0);
@@ -232,7 +223,8 @@ int scanChildNodeTree(int64_t parent_id, const char* path, int64_t* ids, int cap
         return -100;
     char sql[200];
     snprintf(sql, sizeof sql,
-             "select node_id from tbl_mast_nodes where node_parentid='%" PRId64 "' and node_key!=0 order by node_order;",
+             "select node_id from tbl_mast_nodes where node_parentid='%" PRId64
+             "' and node_key!=0 order by node_order;",
              parent_id);
     int n = 0;
     each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
@@ -263,7 +255,8 @@ int getChildNodesOfNode(int64_t parent_id, int max, const char* path,
     // The first row of each child id, as the read by id takes it.
     std::unordered_map<int64_t, NodeRecord> rows;
     char sql[300];
-    snprintf(sql, sizeof sql, "select * from tbl_mast_nodes where node_parentid='%" PRId64 "' and node_key!=0;", parent_id);
+    snprintf(sql, sizeof sql, "select * from tbl_mast_nodes where node_parentid='%" PRId64 "' and node_key!=0;",
+             parent_id);
     each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
         NodeRecord node{};
         (void)loadNodeFromRow(s, &node);
@@ -296,7 +289,8 @@ int CountChildNodeTree(int64_t parent_id, const char* path)
 {
     char sql[200];
     snprintf(sql, sizeof sql,
-             "select count(*) from tbl_mast_nodes where node_parentid='%" PRId64 "' and node_key!=0 order by node_order;",
+             "select count(*) from tbl_mast_nodes where node_parentid='%" PRId64
+             "' and node_key!=0 order by node_order;",
              parent_id);
     return count_query(path, __func__, sql, 1);
 }
@@ -305,7 +299,8 @@ int scanForChildTreeNodes(int64_t parent_id, const char* path)
 {
     char sql[200];
     snprintf(sql, sizeof sql,
-             "select count(*) from tbl_mast_nodes where node_parentid='%" PRId64 "' and node_key in(1,5,6) order by node_order;",
+             "select count(*) from tbl_mast_nodes where node_parentid='%" PRId64
+             "' and node_key in(1,5,6) order by node_order;",
              parent_id);
     return count_query(path, __func__, sql, 0);
 }
@@ -317,7 +312,8 @@ int getChildNodeTree(int64_t parent_id, int64_t child_id, const char* path, Node
         return -100;
     char sql[200];
     snprintf(sql, sizeof sql,
-             "select * from tbl_mast_nodes where node_parentid='%" PRId64 "' and node_key!=0 and node_id='%" PRId64 "' LIMIT 1;",
+             "select * from tbl_mast_nodes where node_parentid='%" PRId64 "' and node_key!=0 and node_id='%" PRId64
+             "' LIMIT 1;",
              parent_id, child_id);
     int found = 0;
     each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
@@ -398,8 +394,8 @@ int getMeasurementNodeIdForNode(int64_t* node_id, int64_t parent_id, uint32_t so
     return rows;
 }
 
-int getMeasurementNodeIdForNodeByKey(int64_t* node_id, int64_t parent_id, uint32_t softid, int node_key,
-                                     int parent_key, const char* path)
+int getMeasurementNodeIdForNodeByKey(int64_t* node_id, int64_t parent_id, uint32_t softid, int node_key, int parent_key,
+                                     const char* path)
 {
     if (parent_key == 0)
         return getMeasurementNodeIdForNode(node_id, parent_id, softid, node_key, path);
@@ -503,7 +499,8 @@ int insertRootNode(int64_t parent_id, const char* name, const char* path)
 int updateNodeKey(NodeRecord node, const char* path)
 {
     char sql[100];
-    snprintf(sql, sizeof sql, "update tbl_mast_nodes set node_key=%d WHERE node_id='%" PRId64 "';", node.node_key, node.node_id);
+    snprintf(sql, sizeof sql, "update tbl_mast_nodes set node_key=%d WHERE node_id='%" PRId64 "';", node.node_key,
+             node.node_id);
     if (run_query_database(path, sql) != 0) {
         printf("update query failed.\n");
         return -1;
@@ -574,18 +571,10 @@ int printNode(NodeRecord node)
     printf("parentID %" PRId64 ", ", node.node_parentid);
     printf("type ");
     switch (node.node_key) {
-    case RootNode:
-        printf("RootNode ");
-        break;
-    case TreeNode:
-        printf("TreeNode ");
-        break;
-    case EndPointNode:
-        printf("EndPointNode ");
-        break;
-    default:
-        printf("Unknown type ");
-        break;
+    case RootNode: printf("RootNode "); break;
+    case TreeNode: printf("TreeNode "); break;
+    case EndPointNode: printf("EndPointNode "); break;
+    default: printf("Unknown type "); break;
     }
     printf("name %s", node.node_name);
     return 0;

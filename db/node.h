@@ -35,8 +35,8 @@ enum NodeKey : uint8_t {
     QvkIntervalNode = 6,
 };
 
-constexpr int NODE_NAME_SIZE = 30;                // 29 Windows-1252 bytes and the terminator
-constexpr int32_t ROOT_PARENT_ID = 10000;         // parent id a root's NULL parent loads as
+constexpr int NODE_NAME_SIZE = 30;  // 29 Windows-1252 bytes and the terminator
+constexpr int32_t ROOT_PARENT_ID = 10000;  // parent id a root's NULL parent loads as
 constexpr int32_t FIRST_INSTRUMENT_NODE_ID = 10000;
 
 struct NodeRecord {
@@ -87,8 +87,8 @@ int64_t getLatestNodeId(const char* path);
 // children (the first one's id in *node_id); -1 none; -100 no connection.
 int getMeasurementNodeIdForNode(int64_t* node_id, int64_t parent_id, uint32_t softid, int node_key, const char* path);
 // As above, also requiring the parent's node_key when parent_key is not 0.
-int getMeasurementNodeIdForNodeByKey(int64_t* node_id, int64_t parent_id, uint32_t softid, int node_key,
-                                     int parent_key, const char* path);
+int getMeasurementNodeIdForNodeByKey(int64_t* node_id, int64_t parent_id, uint32_t softid, int node_key, int parent_key,
+                                     const char* path);
 // 0 exactly one child of that key (its id in *son_id); -1 otherwise.
 int getSonId(int64_t parent_id, int node_key, const char* path, int64_t* son_id);
 

@@ -135,8 +135,8 @@ int UserList_DumpLogBook(const char* path) { return dump(path, __func__, "select
 
 int createOperatorsTable(const char* path)
 {
-    if (run_query_database(path, "CREATE TABLE tbl_mast_operators ( op_id INTEGER PRIMARY KEY, op_name VARCHAR(30));") !=
-        0) {
+    if (run_query_database(path,
+                           "CREATE TABLE tbl_mast_operators ( op_id INTEGER PRIMARY KEY, op_name VARCHAR(30));") != 0) {
         printf("table tbl_mast_operators not created.\n");
         return -1;
     }

@@ -31,7 +31,7 @@ struct OperatorRecord {
 };
 
 struct LogBookItem {
-    int32_t op_id;                                // session is checked, not kept
+    int32_t op_id;  // session is checked, not kept
 };
 
 // The number of operators; -1 no connection or the count is not INTEGER.

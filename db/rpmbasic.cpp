@@ -13,8 +13,8 @@ constexpr BasicTable TABLE =
 }  // namespace
 
 BASIC_TABLE_DEFINITIONS(TABLE, RpmMeasurement, loadRpmMeasFromRow, scanRpmMeasTree, scanRpmMeasTreeYoungerThenDate,
-    getRpmMeasFromTree, getRpmMeasListOfNode, getRpmMeasurement, MeasRpmBasic_GetTotal, MeasRpmBasic_RemoveFromTree,
-    printRpmMeasurement, createRpmMeasurement, createRpmMeasTable)
+                        getRpmMeasFromTree, getRpmMeasListOfNode, getRpmMeasurement, MeasRpmBasic_GetTotal,
+                        MeasRpmBasic_RemoveFromTree, printRpmMeasurement, createRpmMeasurement, createRpmMeasTable)
 
 BASIC_TABLE_DEMO_DEFINITIONS(TABLE, RpmMeasurement, dumpRpmMeasTree, createFakeRpmMeasTree, createRpmMeasurement,
-    createRpmMeasTable)
+                             createRpmMeasTable)

@@ -29,10 +29,10 @@
 #include <cstdint>
 #include <ctime>
 
-using RpmMeasurement = BasicMeasurement;   // mes_rms: the rotation speed
+using RpmMeasurement = BasicMeasurement;  // mes_rms: the rotation speed
 
 BASIC_TABLE_DECLARATIONS(RpmMeasurement, loadRpmMeasFromRow, scanRpmMeasTree, scanRpmMeasTreeYoungerThenDate,
-    getRpmMeasFromTree, getRpmMeasListOfNode, getRpmMeasurement, MeasRpmBasic_GetTotal, MeasRpmBasic_RemoveFromTree,
-    printRpmMeasurement, createRpmMeasurement, createRpmMeasTable);
+                         getRpmMeasFromTree, getRpmMeasListOfNode, getRpmMeasurement, MeasRpmBasic_GetTotal,
+                         MeasRpmBasic_RemoveFromTree, printRpmMeasurement, createRpmMeasurement, createRpmMeasTable);
 int dumpRpmMeasTree(const char* path);
 int createFakeRpmMeasTree(int unused, const char* path);

@@ -134,17 +134,10 @@ int Survey_GetNrMeasForSurveyItemBasedOnInterval(int32_t ln_id, const char* path
     (void)convertStringToTimestamp(&now, now_text);
     int64_t unit = 3600;
     switch (detail.intervel_type) {
-    case 1:
-        unit = 86400;
-        break;
-    case 2:
-        unit = 604800;
-        break;
-    case 3:
-        unit = 2592000;
-        break;
-    default:
-        break;
+    case 1: unit = 86400; break;
+    case 2: unit = 604800; break;
+    case 3: unit = 2592000; break;
+    default: break;
     }
     time_t limit = static_cast<time_t>(now - static_cast<int64_t>(detail.cat_intervel) * unit);
     bool all = detail.cat_intervel == 0;

@@ -157,12 +157,8 @@ bool db_col_float_strict(sqlite3_stmt* s, int col, float* out, const char* who, 
 bool db_col_float_lenient(sqlite3_stmt* s, int col, float* out, const char* who, const char* ordinal, const char* what)
 {
     switch (sqlite3_column_type(s, col)) {
-    case SQLITE_FLOAT:
-        *out = static_cast<float>(sqlite3_column_double(s, col));
-        return true;
-    case SQLITE_INTEGER:
-        *out = static_cast<float>(sqlite3_column_int64(s, col));
-        return true;
+    case SQLITE_FLOAT: *out = static_cast<float>(sqlite3_column_double(s, col)); return true;
+    case SQLITE_INTEGER: *out = static_cast<float>(sqlite3_column_int64(s, col)); return true;
     case SQLITE_NULL:
         printf("%s: NULL value for %s.\n", who, what);
         *out = 0.0f;
@@ -182,9 +178,7 @@ bool db_col_serial(sqlite3_stmt* s, int col, int32_t* out, const char* who, cons
         *out = static_cast<int32_t>(static_cast<uint32_t>(v < 0 ? 0 : v));
         return true;
     }
-    case SQLITE_INTEGER:
-        *out = sqlite3_column_int(s, col);
-        return true;
+    case SQLITE_INTEGER: *out = sqlite3_column_int(s, col); return true;
     case SQLITE_NULL:
         printf("%s: NULL value for %s.\n", who, what);
         *out = 0;
@@ -297,8 +291,8 @@ int meas_scan_younger(const MeasTable& t, const char* who, int64_t node_id, time
     char text[TIMESTAMP_TEXT_SIZE];
     (void)convertTimestampToString(when, text);
     char sql[300];
-    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%" PRId64 "' and mes_datetime>'%s';", t.table, node_id,
-                   text))
+    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%" PRId64 "' and mes_datetime>'%s';", t.table,
+                   node_id, text))
         return 0;
     return count_on(t, who, sql, path);
 }

@@ -36,7 +36,8 @@ int nth_of(const char* path, const char* who, const char* sql, int n, UltraBasic
     return result;
 }
 
-int list_of(const char* path, const char* who, const char* sql, const std::function<bool(const UltraBasicMeasurement&)>& take)
+int list_of(const char* path, const char* who, const char* sql,
+            const std::function<bool(const UltraBasicMeasurement&)>& take)
 {
     DbConnection c(path);
     if (!c.db)
@@ -62,25 +63,25 @@ int reading_insert(const char* who, UltraBasicMeasurement m, bool reading, char*
     db_real_text(amp, sizeof amp, m.mes_sensivity);
     db_real_text(realpeak, sizeof realpeak, m.mes_realpeak);
     if (!reading)
-        *fits = db_format(sql, size,
-                          "insert into tbl_tran_measur_qvkRefbasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
-                          "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
-                          "mes_instserial, mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, "
-                          "mes_samplerate) values ( %" PRId64 ", %d, '%s', %s, %s, %s, %d, %d, %d, '%s', %d, %d, null, '%s', "
-                          "%s, %d, %d);",
-                          m.node_id, m.mes_flag, softid, rms, peak, amp, m.mes_filter, m.mes_resonant, m.mes_mixer,
-                          when, m.mes_senserial, m.mes_instserial, calibration, realpeak, m.mes_recordtime,
-                          m.mes_samplerate);
+        *fits = db_format(
+            sql, size,
+            "insert into tbl_tran_measur_qvkRefbasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
+            "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
+            "mes_instserial, mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, "
+            "mes_samplerate) values ( %" PRId64 ", %d, '%s', %s, %s, %s, %d, %d, %d, '%s', %d, %d, null, '%s', "
+            "%s, %d, %d);",
+            m.node_id, m.mes_flag, softid, rms, peak, amp, m.mes_filter, m.mes_resonant, m.mes_mixer, when,
+            m.mes_senserial, m.mes_instserial, calibration, realpeak, m.mes_recordtime, m.mes_samplerate);
     else
-        *fits = db_format(sql, size,
-                          "insert into tbl_tran_measur_qvktestbasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
-                          "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
-                          "mes_instserial, mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, "
-                          "mes_samplerate,sum_mes_id) values ( %" PRId64 ", %d, '%s', %s, %s, %s, %d, %d, %d, '%s', %d, %d, "
-                          "null, '%s', %s, %d, %d, %" PRId64 ");",
-                          m.node_id, m.mes_flag, softid, rms, peak, amp, m.mes_filter, m.mes_resonant, m.mes_mixer,
-                          when, m.mes_senserial, m.mes_instserial, calibration, realpeak, m.mes_recordtime,
-                          m.mes_samplerate, m.mes_id);
+        *fits = db_format(
+            sql, size,
+            "insert into tbl_tran_measur_qvktestbasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
+            "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
+            "mes_instserial, mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, "
+            "mes_samplerate,sum_mes_id) values ( %" PRId64 ", %d, '%s', %s, %s, %s, %d, %d, %d, '%s', %d, %d, "
+            "null, '%s', %s, %d, %d, %" PRId64 ");",
+            m.node_id, m.mes_flag, softid, rms, peak, amp, m.mes_filter, m.mes_resonant, m.mes_mixer, when,
+            m.mes_senserial, m.mes_instserial, calibration, realpeak, m.mes_recordtime, m.mes_samplerate, m.mes_id);
     return 0;
 }
 
@@ -91,7 +92,8 @@ bool summary_insert(const UltraBasicMeasurement& m, char* sql, size_t size)
     return db_format(sql, size,
                      "insert into tbl_tran_measur_qvktestsummary (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
                      "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
-                     "mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) select %" PRId64 ",%d, '%s', "
+                     "mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) select %" PRId64
+                     ",%d, '%s', "
                      "max(mes_rms), max(mes_peak),?1,%d,%d,%d, min(mes_datetime), %d, %d, '%s', min(mes_inslcdate), "
                      "max(mes_realpeak), sum(mes_recordtime), %d from tbl_tran_measur_qvktestbasic where node_id = "
                      "-1000;",
@@ -101,7 +103,9 @@ bool summary_insert(const UltraBasicMeasurement& m, char* sql, size_t size)
 
 void attach_statement(int64_t node_id, int64_t summary_id, char (&sql)[500])
 {
-    snprintf(sql, sizeof sql, "update tbl_tran_measur_qvktestbasic set node_id = %" PRId64 ", sum_mes_id = %" PRId64 " where node_id = -1000",
+    snprintf(sql, sizeof sql,
+             "update tbl_tran_measur_qvktestbasic set node_id = %" PRId64 ", sum_mes_id = %" PRId64
+             " where node_id = -1000",
              node_id, summary_id);
 }
 
@@ -123,21 +127,25 @@ double statistic(const char* path, const char* sql)
 int scanQvkRefBasicMeasTree(int64_t node_id, const char* path)
 {
     char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_qvkrefbasic where node_id='%" PRId64 "' and mes_flag<>3;", node_id);
+    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_qvkrefbasic where node_id='%" PRId64 "' and mes_flag<>3;",
+             node_id);
     return count_of(path, __func__, sql);
 }
 
 int getQvkRefBasicMeasFromTree(int64_t node_id, int n, const char* path, UltraBasicMeasurement* m)
 {
     char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_qvkrefbasic where node_id='%" PRId64 "' and mes_flag<>3;", node_id);
+    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_qvkrefbasic where node_id='%" PRId64 "' and mes_flag<>3;",
+             node_id);
     return nth_of(path, __func__, sql, n, m);
 }
 
-int getQvkRefBasicMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const UltraBasicMeasurement&)>& take)
+int getQvkRefBasicMeasListOfNode(int64_t node_id, const char* path,
+                                 const std::function<bool(const UltraBasicMeasurement&)>& take)
 {
     char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_qvkrefbasic where node_id='%" PRId64 "' and mes_flag<>3;", node_id);
+    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_qvkrefbasic where node_id='%" PRId64 "' and mes_flag<>3;",
+             node_id);
     return list_of(path, __func__, sql, take);
 }
 
@@ -145,7 +153,8 @@ int scanQvkTestSummaryMeasTree(int64_t node_id, const char* path)
 {
     char sql[200];
     snprintf(sql, sizeof sql,
-             "select * from tbl_tran_measur_qvktestsummary where node_id='%" PRId64 "' and mes_flag<>3 and mes_softid like "
+             "select * from tbl_tran_measur_qvktestsummary where node_id='%" PRId64
+             "' and mes_flag<>3 and mes_softid like "
              "'0x06__';",
              node_id);
     return count_of(path, __func__, sql);
@@ -155,17 +164,20 @@ int getQvkTestSummaryMeasFromTree(int64_t node_id, int n, const char* path, Ultr
 {
     char sql[200];
     snprintf(sql, sizeof sql,
-             "select * from tbl_tran_measur_qvktestsummary where node_id='%" PRId64 "' and mes_flag<>3 and mes_softid like "
+             "select * from tbl_tran_measur_qvktestsummary where node_id='%" PRId64
+             "' and mes_flag<>3 and mes_softid like "
              "'0x06__';",
              node_id);
     return nth_of(path, __func__, sql, n, m);
 }
 
-int getQvkTestSummaryMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const UltraBasicMeasurement&)>& take)
+int getQvkTestSummaryMeasListOfNode(int64_t node_id, const char* path,
+                                    const std::function<bool(const UltraBasicMeasurement&)>& take)
 {
     char sql[200];
     snprintf(sql, sizeof sql,
-             "select * from tbl_tran_measur_qvktestsummary where node_id='%" PRId64 "' and mes_flag<>3 and mes_softid like "
+             "select * from tbl_tran_measur_qvktestsummary where node_id='%" PRId64
+             "' and mes_flag<>3 and mes_softid like "
              "'0x06__';",
              node_id);
     return list_of(path, __func__, sql, take);
@@ -286,7 +298,8 @@ int createQvkTestMeasurement(UltraBasicMeasurement m, const char* path)
 double MeasQvkInterval_MaxRMSMaximum(int64_t node_id, const char* path)
 {
     char sql[500];
-    snprintf(sql, sizeof sql, "select max(mes_peak) from tbl_tran_measur_qvktestbasic where node_id = %" PRId64 ";", node_id);
+    snprintf(sql, sizeof sql, "select max(mes_peak) from tbl_tran_measur_qvktestbasic where node_id = %" PRId64 ";",
+             node_id);
     double v = statistic(path, sql);
     if (tanktest_verbose >= 1)
         printf("%s: Maximum maxRMS '%f', node_id '%" PRId64 "'\n", __func__, v, node_id);
@@ -309,7 +322,8 @@ double MeasQvkInterval_Timespan(int64_t node_id, const char* path)
 double MeasQvkInterval_Records(int64_t node_id, const char* path)
 {
     char sql[500];
-    snprintf(sql, sizeof sql, "select count(0) from tbl_tran_measur_qvktestbasic where node_id = %" PRId64 ";", node_id);
+    snprintf(sql, sizeof sql, "select count(0) from tbl_tran_measur_qvktestbasic where node_id = %" PRId64 ";",
+             node_id);
     double v = statistic(path, sql);
     if (tanktest_verbose >= 1)
         printf("%s: Counter '%f', node_id '%" PRId64 "'\n", __func__, v, node_id);

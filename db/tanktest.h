@@ -36,13 +36,15 @@ int getQvkRefBasicMeasFromTree(int64_t node_id, int n, const char* path, UltraBa
 // List of the point: every row the n-th read counts, in one pass and in
 // the same order, each to take (false stops).  The rows taken; -1 not
 // prepared; -100 no connection.
-int getQvkRefBasicMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const UltraBasicMeasurement&)>& take);
+int getQvkRefBasicMeasListOfNode(int64_t node_id, const char* path,
+                                 const std::function<bool(const UltraBasicMeasurement&)>& take);
 int scanQvkTestSummaryMeasTree(int64_t node_id, const char* path);
 int getQvkTestSummaryMeasFromTree(int64_t node_id, int n, const char* path, UltraBasicMeasurement* m);
 // List of the point: every row the n-th read counts, in one pass and in
 // the same order, each to take (false stops).  The rows taken; -1 not
 // prepared; -100 no connection.
-int getQvkTestSummaryMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const UltraBasicMeasurement&)>& take);
+int getQvkTestSummaryMeasListOfNode(int64_t node_id, const char* path,
+                                    const std::function<bool(const UltraBasicMeasurement&)>& take);
 // A reference measurement: 0; -1 the time has no text form; -2 not stored.
 [[nodiscard]] int createQvkBasicMeasurement(UltraBasicMeasurement m, const char* path);
 // One reading of a test (node_id -1000 for a pending one): 0; -1; -2.

@@ -29,10 +29,9 @@ constexpr BasicTable TABLE{{"tbl_tran_measur_tempbasic", false, &tempbasic_verbo
 
 }  // namespace
 
-BASIC_TABLE_DEFINITIONS(TABLE, TempMeasurement, loadTempMeasFromRow, scanTempMeasTree,
-    scanTempMeasTreeYoungerThenDate, getTempMeasFromTree, getTempMeasListOfNode, getTempMeasurement,
-    MeasTempBasic_GetTotal, MeasTempBasic_RemoveFromTree, printTempMeasurement, createTempMeasurement,
-    createTempMeasTable)
+BASIC_TABLE_DEFINITIONS(TABLE, TempMeasurement, loadTempMeasFromRow, scanTempMeasTree, scanTempMeasTreeYoungerThenDate,
+                        getTempMeasFromTree, getTempMeasListOfNode, getTempMeasurement, MeasTempBasic_GetTotal,
+                        MeasTempBasic_RemoveFromTree, printTempMeasurement, createTempMeasurement, createTempMeasTable)
 
 BASIC_TABLE_DEMO_DEFINITIONS(TABLE, TempMeasurement, dumpTempMeasTree, createFakeTempMeasTree, createTempMeasurement,
-    createTempMeasTable)
+                             createTempMeasTable)

@@ -36,7 +36,8 @@ struct TempMeasurement : BasicMeasurement {
 };
 
 BASIC_TABLE_DECLARATIONS(TempMeasurement, loadTempMeasFromRow, scanTempMeasTree, scanTempMeasTreeYoungerThenDate,
-    getTempMeasFromTree, getTempMeasListOfNode, getTempMeasurement, MeasTempBasic_GetTotal,
-    MeasTempBasic_RemoveFromTree, printTempMeasurement, createTempMeasurement, createTempMeasTable);
+                         getTempMeasFromTree, getTempMeasListOfNode, getTempMeasurement, MeasTempBasic_GetTotal,
+                         MeasTempBasic_RemoveFromTree, printTempMeasurement, createTempMeasurement,
+                         createTempMeasTable);
 int dumpTempMeasTree(const char* path);
 int createFakeTempMeasTree(int unused, const char* path);

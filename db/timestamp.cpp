@@ -13,7 +13,7 @@ int convertTimestampToString(time_t t, char* buffer)
 {
     if (timestamp_verbose > 1)
         printf("%s: entering %ld.\n", __func__, static_cast<long>(t));
-    struct tm tm{};
+    struct tm tm {};
     buffer[0] = 0;
     if (!localtime_r(&t, &tm))
         return -1;
@@ -31,7 +31,7 @@ int convertStringToTimestamp(time_t* t, const char* text)
 {
     if (timestamp_verbose > 1)
         printf("%s: entering with timestamp string %s.\n", __func__, text ? text : "");
-    struct tm tm{};
+    struct tm tm {};
     if (!text || !strptime(text, TIMESTAMP_FORMAT, &tm)) {
         printf("%s: could not parse date string %s\n", "convertStringToTimestamp", text ? text : "");
         return -1;

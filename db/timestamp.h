@@ -11,7 +11,7 @@
 
 #include <ctime>
 
-constexpr int TIMESTAMP_TEXT_SIZE = 20;           // 19 characters and the terminator
+constexpr int TIMESTAMP_TEXT_SIZE = 20;  // 19 characters and the terminator
 
 // Writes the text of t into buffer (at least TIMESTAMP_TEXT_SIZE bytes).
 // 0; -1 when t has no local calendar form (the buffer is then empty).

@@ -52,7 +52,8 @@ int loadUltraBasicMeasFromRow(sqlite3_stmt* s, UltraBasicMeasurement* m)
         return -1;
     }
     m->mes_softid = convertStringToSoftId(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
-    if (!db_col_float_lenient(s, 4, &m->mes_rms, who, "5th", "rms") || !db_col_float_lenient(s, 5, &m->mes_peak, who, "6th", "peak") ||
+    if (!db_col_float_lenient(s, 4, &m->mes_rms, who, "5th", "rms") ||
+        !db_col_float_lenient(s, 5, &m->mes_peak, who, "6th", "peak") ||
         !db_col_float_lenient(s, 6, &m->mes_sensivity, who, "7th", "sensivity"))
         return -1;
     if (!db_col_int_not_negative(s, 7, &m->mes_filter, who, "8th") ||
@@ -97,8 +98,7 @@ int loadUltraBasicMeasFromRow(sqlite3_stmt* s, UltraBasicMeasurement* m)
     }
     if (!db_col_float_lenient(s, 15, &m->mes_realpeak, who, "16th", "real peak"))
         return -1;
-    if (!db_col_int(s, 16, &m->mes_recordtime, who, "17th") ||
-        !db_col_int(s, 17, &m->mes_samplerate, who, "18th"))
+    if (!db_col_int(s, 16, &m->mes_recordtime, who, "17th") || !db_col_int(s, 17, &m->mes_samplerate, who, "18th"))
         return -1;
     if (ultrabasic_verbose >= 2)
         printf("%s: exiting.\n", who);
@@ -110,7 +110,8 @@ int loadUltraBasicMeasFromRow(sqlite3_stmt* s, UltraBasicMeasurement* m)
 int scanUltraBasicMeasTree(int64_t node_id, const char* path)
 {
     char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where node_id='%" PRId64 "' and mes_flag<>3;", node_id);
+    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where node_id='%" PRId64 "' and mes_flag<>3;",
+             node_id);
     return db_count_rows(path, __func__, sql, ultrabasic_verbose);
 }
 
@@ -119,8 +120,9 @@ int scanUltraBasicMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char*
     char when[TIMESTAMP_TEXT_SIZE];
     (void)convertTimestampToString(t, when);
     char sql[300];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where node_id='%" PRId64 "' and mes_datetime>'%s';",
-             node_id, when);
+    snprintf(sql, sizeof sql,
+             "select * from tbl_tran_measur_ultrabasic where node_id='%" PRId64 "' and mes_datetime>'%s';", node_id,
+             when);
     return db_count_rows(path, __func__, sql, ultrabasic_verbose);
 }
 
@@ -130,7 +132,8 @@ int getUltraBasicMeasFromTree(int64_t node_id, int n, const char* path, UltraBas
     if (!c.db)
         return -100;
     char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where node_id='%" PRId64 "' and mes_flag<>3;", node_id);
+    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where node_id='%" PRId64 "' and mes_flag<>3;",
+             node_id);
     int result = 1, count = 0;
     db_each_row(c.db, __func__, sql, ultrabasic_verbose, [&](sqlite3_stmt* s) {
         if (++count != n)
@@ -147,13 +150,15 @@ int getUltraBasicMeasFromTree(int64_t node_id, int n, const char* path, UltraBas
     return result;
 }
 
-int getUltraBasicMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const UltraBasicMeasurement&)>& take)
+int getUltraBasicMeasListOfNode(int64_t node_id, const char* path,
+                                const std::function<bool(const UltraBasicMeasurement&)>& take)
 {
     DbConnection c(path);
     if (!c.db)
         return -100;
     char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where node_id='%" PRId64 "' and mes_flag<>3;", node_id);
+    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where node_id='%" PRId64 "' and mes_flag<>3;",
+             node_id);
     return db_each_loaded(c.db, __func__, sql, ultrabasic_verbose, loadUltraBasicMeasFromRow, take);
 }
 
@@ -168,7 +173,8 @@ int getUltraBasicMeasurement(int64_t mes_id, const char* path, UltraBasicMeasure
     bool refused = false;
     db_each_row(c.db, __func__, sql, ultrabasic_verbose, [&](sqlite3_stmt* s) {
         if (++rows > 1) {
-            printf("%s: ERROR more then one row found with ID %" PRId64 ", not unique!\n.", "getUltraBasicMeasurement", mes_id);
+            printf("%s: ERROR more then one row found with ID %" PRId64 ", not unique!\n.", "getUltraBasicMeasurement",
+                   mes_id);
             return false;
         }
         if (loadUltraBasicMeasFromRow(s, m) != 0) {
@@ -280,8 +286,8 @@ int createUltraBasicMeasurement(UltraBasicMeasurement m, const char* path)
     }
     CorrectOrvask5ParametersBasic(&m);
 
-    bool lubrication = get_column_pos(path, TABLE, "mes_grease_id") >= 0 && m.mes_grease_id > 0 &&
-                       db_survey_active() != 0;
+    bool lubrication =
+        get_column_pos(path, TABLE, "mes_grease_id") >= 0 && m.mes_grease_id > 0 && db_survey_active() != 0;
     char softid[SOFTID_TEXT_SIZE];
     snprintf(softid, sizeof softid, "%s", convertSoftIdToString(m.mes_softid));
     char rms[64], peak[64], amp[64], realpeak[64];
@@ -291,26 +297,26 @@ int createUltraBasicMeasurement(UltraBasicMeasurement m, const char* path)
         n = snprintf(sql, sizeof sql,
                      "insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
                      "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
-                     "mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) values ( %" PRId64 ", %d, "
+                     "mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) values ( %" PRId64
+                     ", %d, "
                      "'%s', %s, %s, %s, %d, %d, %d, '%s', %d, %d, null, '%s', %s, %d, %d);",
                      m.node_id, m.mes_flag, softid, db_real_text(rms, sizeof rms, m.mes_rms),
                      db_real_text(peak, sizeof peak, m.mes_peak), db_real_text(amp, sizeof amp, m.mes_sensivity),
                      m.mes_filter, m.mes_resonant, m.mes_mixer, when, m.mes_senserial, m.mes_instserial, calibration,
-                     db_real_text(realpeak, sizeof realpeak, m.mes_realpeak), m.mes_recordtime,
-                     m.mes_samplerate);
+                     db_real_text(realpeak, sizeof realpeak, m.mes_realpeak), m.mes_recordtime, m.mes_samplerate);
     } else {
         n = snprintf(sql, sizeof sql,
                      "insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
                      "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
                      "mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate, mes_grease_id, "
-                     "mes_greasegun_id, mes_nb_grease_shot, mes_lube_alarm_status) values ( %" PRId64 ", %d, '%s', %s, %s, %s, "
+                     "mes_greasegun_id, mes_nb_grease_shot, mes_lube_alarm_status) values ( %" PRId64
+                     ", %d, '%s', %s, %s, %s, "
                      "%d, %d, %d, '%s', %d, %d, null, '%s', %s, %d, %d, %d, %d, %d, %d);",
                      m.node_id, m.mes_flag, softid, db_real_text(rms, sizeof rms, m.mes_rms),
                      db_real_text(peak, sizeof peak, m.mes_peak), db_real_text(amp, sizeof amp, m.mes_sensivity),
                      m.mes_filter, m.mes_resonant, m.mes_mixer, when, m.mes_senserial, m.mes_instserial, calibration,
-                     db_real_text(realpeak, sizeof realpeak, m.mes_realpeak), m.mes_recordtime,
-                     m.mes_samplerate, m.mes_grease_id, m.mes_greasegun_id, m.mes_nb_grease_shot,
-                     m.mes_lube_alarm_status);
+                     db_real_text(realpeak, sizeof realpeak, m.mes_realpeak), m.mes_recordtime, m.mes_samplerate,
+                     m.mes_grease_id, m.mes_greasegun_id, m.mes_nb_grease_shot, m.mes_lube_alarm_status);
     }
     if (n < 0 || n >= static_cast<int>(sizeof sql) || run_query_database(path, sql) != 0) {
         printf("insert query failed.\n");
@@ -342,12 +348,13 @@ int UltraBasicMeas_RemoveFromTree(int64_t mes_id, const char* path)
 
 int createUltraBasicMeasTable(const char* path)
 {
-    if (run_query_database(path,
-                           "CREATE TABLE tbl_tran_measur_ultrabasic ( mes_id INTEGER PRIMARY KEY, node_id int, mes_flag "
-                           "integer, mes_softid varchar(20), mes_rms float,mes_peak float,mes_sensivity float,mes_filter "
-                           "int,mes_resonant int,mes_mixer int,mes_datetime datetime,mes_senserial FLOAT,mes_instserial "
-                           "FLOAT,mes_senlcdate datetime,mes_inslcdate datetime, mes_realpeak float, mes_recordtime "
-                           "int, mes_samplerate int);") != 0) {
+    if (run_query_database(
+            path,
+            "CREATE TABLE tbl_tran_measur_ultrabasic ( mes_id INTEGER PRIMARY KEY, node_id int, mes_flag "
+            "integer, mes_softid varchar(20), mes_rms float,mes_peak float,mes_sensivity float,mes_filter "
+            "int,mes_resonant int,mes_mixer int,mes_datetime datetime,mes_senserial FLOAT,mes_instserial "
+            "FLOAT,mes_senlcdate datetime,mes_inslcdate datetime, mes_realpeak float, mes_recordtime "
+            "int, mes_samplerate int);") != 0) {
         printf("table tbl_tran_measur_ultrabasic not created.\n");
         return -1;
     }

@@ -58,7 +58,7 @@ struct UltraBasicMeasurement {
     int32_t mes_instserial;
     time_t mes_senlcdate;
     time_t mes_inslcdate;
-    float mes_speed;                              // accelerometer basic table only
+    float mes_speed;  // accelerometer basic table only
     int32_t mes_recordtime;
     int32_t mes_samplerate;
     float mes_realpeak;
@@ -66,8 +66,8 @@ struct UltraBasicMeasurement {
     int32_t mes_lube_alarm_status;
     int32_t mes_grease_id;
     int32_t mes_greasegun_id;
-    int32_t alarm_flag;                           // the measurement store's; not stored here
-    int32_t safe_alarm_triggered;                 // 1 when the store found a safe zone triggered
+    int32_t alarm_flag;  // the measurement store's; not stored here
+    int32_t safe_alarm_triggered;  // 1 when the store found a safe zone triggered
 };
 
 // Create table: the instrument's own definition (without the lubrication
@@ -88,7 +88,8 @@ int getUltraBasicMeasFromTree(int64_t node_id, int n, const char* path, UltraBas
 // List of the point: every row the n-th read counts, in one pass and in
 // the same order, each to take (false stops).  The rows taken; -1 not
 // prepared; -100 no connection.
-int getUltraBasicMeasListOfNode(int64_t node_id, const char* path, const std::function<bool(const UltraBasicMeasurement&)>& take);
+int getUltraBasicMeasListOfNode(int64_t node_id, const char* path,
+                                const std::function<bool(const UltraBasicMeasurement&)>& take);
 // Get by id (mes_id): 0 exactly one row loaded; -1 otherwise; -100.
 int getUltraBasicMeasurement(int64_t mes_id, const char* path, UltraBasicMeasurement* m);
 // Get total: the rows of the table; -1 on failure.

@@ -15,7 +15,7 @@
 namespace {
 
 int ultraextended_verbose = 0;
-bool ultraextended_print_detail = false;         // the field lines of the print
+bool ultraextended_print_detail = false;  // the field lines of the print
 
 int load_or_refuse(sqlite3_stmt* s, UltraExtendedMeasurement* m, const char* who)
 {
@@ -73,8 +73,9 @@ int MeasUltraExtended_ScanTreeYoungerThenDate(int64_t node_id, time_t t, const c
     char when[TIMESTAMP_TEXT_SIZE];
     (void)convertTimestampToString(t, when);
     char sql[300];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultraextended where node_id='%" PRId64 "' and mes_datetime>'%s';",
-             node_id, when);
+    snprintf(sql, sizeof sql,
+             "select * from tbl_tran_measur_ultraextended where node_id='%" PRId64 "' and mes_datetime>'%s';", node_id,
+             when);
     return db_count_rows(path, __func__, sql, ultraextended_verbose);
 }
 
@@ -95,7 +96,8 @@ int MeasUltraExtended_GetChildFromParent(int64_t node_id, int order, const char*
     return result;
 }
 
-int MeasUltraExtended_GetListOfNode(int64_t node_id, const char* path, const std::function<bool(const UltraExtendedMeasurement&)>& take)
+int MeasUltraExtended_GetListOfNode(int64_t node_id, const char* path,
+                                    const std::function<bool(const UltraExtendedMeasurement&)>& take)
 {
     DbConnection c(path);
     if (!c.db)
@@ -116,7 +118,8 @@ int MeasUltraExtended_getItem(int64_t mes_id, const char* path, UltraExtendedMea
     bool refused = false;
     db_each_row(c.db, __func__, sql, ultraextended_verbose, [&](sqlite3_stmt* s) {
         if (++rows > 1) {
-            printf("%s: ERROR more then one row found with ID %" PRId64 ", not unique!\n.", "MeasUltraExtended_getItem", mes_id);
+            printf("%s: ERROR more then one row found with ID %" PRId64 ", not unique!\n.", "MeasUltraExtended_getItem",
+                   mes_id);
             return false;
         }
         refused = MeasUltraExtended_LoadMeasFromRow(s, m) != 0;
@@ -128,14 +131,14 @@ int MeasUltraExtended_getItem(int64_t mes_id, const char* path, UltraExtendedMea
 int MeasUltraExtended_GetTotal(const char* path)
 {
     DbConnection c(path);
-    return db_count_value(c.db, __func__, "select COUNT(*) from tbl_tran_measur_ultraextended;",
-                          ultraextended_verbose);
+    return db_count_value(c.db, __func__, "select COUNT(*) from tbl_tran_measur_ultraextended;", ultraextended_verbose);
 }
 
 int64_t MeasUltraExtended_getLastUltraExtendedID(const char* path)
 {
-    return meas_last_id<UltraExtendedMeasurement>(__func__, "select * from tbl_tran_measur_ultraextended ORDER BY mes_id DESC;", "ultrasound extended", path,
-                                        MeasUltraExtended_LoadMeasFromRow);
+    return meas_last_id<UltraExtendedMeasurement>(__func__,
+                                                  "select * from tbl_tran_measur_ultraextended ORDER BY mes_id DESC;",
+                                                  "ultrasound extended", path, MeasUltraExtended_LoadMeasFromRow);
 }
 
 void CorrectOrvask5ParametersExt(UltraExtendedMeasurement* m)
@@ -155,17 +158,18 @@ int MeasUltraExtended_createMeasurement(UltraExtendedMeasurement m, WaveFileReco
     CorrectOrvask5ParametersExt(&m);
 
     char sql[1024];
-    bool fits = db_format(sql, sizeof sql,
-                          "insert into tbl_tran_measur_ultraextended (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
-                          "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
-                          "mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm, mes_realpeak, mes_recordtime) "
-                          "values ( %" PRId64 ", %d, '%s', %.3f, %.3f, %.3f, %d, %d, %d, '%s', %d, %d, null, '%s', %d, %f, %d);",
-                          m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid), static_cast<double>(m.mes_rms),
-                          static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity), m.mes_filter,
-                          m.mes_resonant, m.mes_mixer, t.when, m.mes_senserial, m.mes_instserial, t.inslc, m.mes_avgrpm,
-                          static_cast<double>(m.mes_realpeak), m.mes_recordtime);
-    const bool finite = std::isfinite(m.mes_rms) && std::isfinite(m.mes_peak) &&
-                        std::isfinite(m.mes_sensivity) && std::isfinite(m.mes_realpeak);
+    bool fits = db_format(
+        sql, sizeof sql,
+        "insert into tbl_tran_measur_ultraextended (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
+        "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
+        "mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm, mes_realpeak, mes_recordtime) "
+        "values ( %" PRId64 ", %d, '%s', %.3f, %.3f, %.3f, %d, %d, %d, '%s', %d, %d, null, '%s', %d, %f, %d);",
+        m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid), static_cast<double>(m.mes_rms),
+        static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity), m.mes_filter, m.mes_resonant,
+        m.mes_mixer, t.when, m.mes_senserial, m.mes_instserial, t.inslc, m.mes_avgrpm,
+        static_cast<double>(m.mes_realpeak), m.mes_recordtime);
+    const bool finite = std::isfinite(m.mes_rms) && std::isfinite(m.mes_peak) && std::isfinite(m.mes_sensivity) &&
+        std::isfinite(m.mes_realpeak);
     return MeasWave_storeTimedRow(who, "level", finite, path, sql, fits, w, ultraextended_verbose);
 }
 
@@ -193,7 +197,8 @@ int MeasUltraExtended_PrintMeasurement(UltraExtendedMeasurement m)
     (void)convertTimestampToString(m.mes_datetime, t1);
     (void)convertTimestampToString(m.mes_senlcdate, t2);
     (void)convertTimestampToString(m.mes_inslcdate, t3);
-    printf("ID %" PRId64 " nodeID %" PRId64 " flag %c softID 0x%04x rms %f peak %f sensitivity %f filter %d resonant %d mixer %d"
+    printf("ID %" PRId64 " nodeID %" PRId64
+           " flag %c softID 0x%04x rms %f peak %f sensitivity %f filter %d resonant %d mixer %d"
            "datetime %s senscal %dinstcal %dsensorcal %s instcal %s avgrpm %d\n",
            m.mes_id, m.node_id, m.mes_flag, m.mes_softid, static_cast<double>(m.mes_rms),
            static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity), m.mes_filter, m.mes_resonant,
@@ -252,11 +257,12 @@ int MeasUltraExtended_CreateFakeTree(const char* path)
 
 int MeasUltraExtended_CreateTable(const char* path)
 {
-    if (run_query_database(path, "CREATE TABLE tbl_tran_measur_ultraextended ( mes_id INTEGER PRIMARY KEY, node_id "
-                                 "int, mes_flag integer, mes_softid integer, mes_rms float,mes_peak float,mes_sensivity "
-                                 "float,mes_filter int,mes_resonant int,mes_mixer int,mes_datetime datetime, "
-                                 "mes_senserial integer, mes_instserial integer, mes_senlcdate datetime, mes_inslcdate "
-                                 "datetime, mes_avgrpm int, mes_realpeak float, mes_recordtime int);") != 0) {
+    if (run_query_database(path,
+                           "CREATE TABLE tbl_tran_measur_ultraextended ( mes_id INTEGER PRIMARY KEY, node_id "
+                           "int, mes_flag integer, mes_softid integer, mes_rms float,mes_peak float,mes_sensivity "
+                           "float,mes_filter int,mes_resonant int,mes_mixer int,mes_datetime datetime, "
+                           "mes_senserial integer, mes_instserial integer, mes_senlcdate datetime, mes_inslcdate "
+                           "datetime, mes_avgrpm int, mes_realpeak float, mes_recordtime int);") != 0) {
         printf("table tbl_tran_measur_ultraextended not created.\n");
         return -1;
     }

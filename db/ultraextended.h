@@ -47,7 +47,7 @@
 struct UltraExtendedMeasurement {
     int64_t mes_id;
     int64_t node_id;
-    int64_t basic_node_id;                        // the route tree's; not stored in this table
+    int64_t basic_node_id;  // the route tree's; not stored in this table
     uint8_t mes_flag;
     uint32_t mes_softid;
     float mes_rms;
@@ -62,10 +62,10 @@ struct UltraExtendedMeasurement {
     time_t mes_senlcdate;
     time_t mes_inslcdate;
     int32_t mes_avgrpm;
-    int32_t mes_samplerate;                       // filled by the screens; not stored here
+    int32_t mes_samplerate;  // filled by the screens; not stored here
     int32_t mes_recordtime;
     float mes_realpeak;
-    float mes_speed;                              // accelerometer extended table only
+    float mes_speed;  // accelerometer extended table only
 };
 
 // Scan: rows of the point; -1 no connection.
@@ -77,7 +77,8 @@ int MeasUltraExtended_GetChildFromParent(int64_t node_id, int order, const char*
 // List of the point: every row the n-th read counts, in one pass and in
 // the same order, each to take (false stops).  The rows taken; -1 not
 // prepared; -100 no connection.
-int MeasUltraExtended_GetListOfNode(int64_t node_id, const char* path, const std::function<bool(const UltraExtendedMeasurement&)>& take);
+int MeasUltraExtended_GetListOfNode(int64_t node_id, const char* path,
+                                    const std::function<bool(const UltraExtendedMeasurement&)>& take);
 // Get by id: 0 exactly one row loaded; -1 otherwise; -100.
 int MeasUltraExtended_getItem(int64_t mes_id, const char* path, UltraExtendedMeasurement* m);
 // Get total: the rows of the table; -1.

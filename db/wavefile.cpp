@@ -84,7 +84,8 @@ int64_t MeasWave_getNextID(const char* path)
 int MeasWave_getItemOnMeasID(int64_t mes_id, int64_t node_id, const char* path, WaveFileRecord* w)
 {
     char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_trans_wavefiles where mes_id='%" PRId64 "' and node_id='%" PRId64 "';", mes_id, node_id);
+    snprintf(sql, sizeof sql, "select * from tbl_trans_wavefiles where mes_id='%" PRId64 "' and node_id='%" PRId64 "';",
+             mes_id, node_id);
     return read_one(path, __func__, sql, mes_id, w);
 }
 
@@ -129,7 +130,7 @@ int MeasWave_DumpTree(const char* path)
 
 int MeasWave_createMeasurement(WaveFileRecord w, const char* path)
 {
-    const DbValue values[] = {db_int(w.mes_id),      db_text(w.wave_name),    db_int(w.node_id),
+    const DbValue values[] = {db_int(w.mes_id),      db_text(w.wave_name),   db_int(w.node_id),
                               db_int(w.sample_rate), db_int(w.noof_samples), db_int(w.bits_persample)};
     if (run_bound_query_database(path, INSERT_SQL, values) != 0) {
         printf("insert query %s failed.\n", INSERT_SQL);
@@ -142,7 +143,7 @@ int MeasWave_createMeasurement(WaveFileRecord w, const char* path)
 
 int MeasWave_insertInSession(DbSession* s, const WaveFileRecord& w)
 {
-    const DbValue values[] = {db_int(w.mes_id),      db_text(w.wave_name),    db_int(w.node_id),
+    const DbValue values[] = {db_int(w.mes_id),      db_text(w.wave_name),   db_int(w.node_id),
                               db_int(w.sample_rate), db_int(w.noof_samples), db_int(w.bits_persample)};
     if (db_session_run(s, INSERT_SQL, values) != 0) {
         printf("insert query %s failed.\n", INSERT_SQL);
@@ -156,7 +157,8 @@ int MeasWave_insertInSession(DbSession* s, const WaveFileRecord& w)
 int MeasWave_RemoveFromTreeOnExtID(int64_t mes_id, int64_t node_id, const char* path)
 {
     char sql[100];
-    snprintf(sql, sizeof sql, "delete from tbl_trans_wavefiles where mes_id='%" PRId64 "' and node_id='%" PRId64 "';", mes_id, node_id);
+    snprintf(sql, sizeof sql, "delete from tbl_trans_wavefiles where mes_id='%" PRId64 "' and node_id='%" PRId64 "';",
+             mes_id, node_id);
     printf("%s: entering (qry=%s).\n", __func__, sql);
     DbConnection c(path);
     if (!c.db)
@@ -181,9 +183,10 @@ int MeasWave_PrintMeasurement(WaveFileRecord w)
 
 int MeasWave_CreateTable(const char* path)
 {
-    if (run_query_database(path, "CREATE TABLE tbl_trans_wavefiles (wave_id INTEGER PRIMARY KEY AUTOINCREMENT,mes_id "
-                                 "int,wave_length int,wave_name varchar(50),node_id int,sample_rate int,noof_samples "
-                                 "int,bits_persample int);") != 0) {
+    if (run_query_database(path,
+                           "CREATE TABLE tbl_trans_wavefiles (wave_id INTEGER PRIMARY KEY AUTOINCREMENT,mes_id "
+                           "int,wave_length int,wave_name varchar(50),node_id int,sample_rate int,noof_samples "
+                           "int,bits_persample int);") != 0) {
         printf("table tbl_trans_wavefiles not created.\n");
         return -1;
     }
@@ -234,16 +237,15 @@ int MeasWave_timedRowTimes(const char* who, time_t datetime, time_t senlcdate, t
     for (const Field& f : fields) {
         int rc = convertTimestampToString(f.value, f.text);
         if (rc != 0) {
-            printf("%s: could insert measurement due %s time string %s parse error (rc=%d)\n", who, f.name, f.text,
-                   rc);
+            printf("%s: could insert measurement due %s time string %s parse error (rc=%d)\n", who, f.name, f.text, rc);
             return -1;
         }
     }
     return 0;
 }
 
-int MeasWave_storeTimedRow(const char* who, const char* what, bool finite, const char* path, const char* sql,
-                           bool fits, const WaveFileRecord& w, int verbose)
+int MeasWave_storeTimedRow(const char* who, const char* what, bool finite, const char* path, const char* sql, bool fits,
+                           const WaveFileRecord& w, int verbose)
 {
     // The loaders accept only real numbers in these columns: "nan" or "inf"
     // would come back as something else, or not parse at all.

@@ -38,7 +38,7 @@ constexpr int WAVE_NAME_SIZE = 52;
 struct WaveFileRecord {
     int64_t wave_id;
     int64_t mes_id;
-    int32_t wave_length;                          // filled by the recording screens; printed only
+    int32_t wave_length;  // filled by the recording screens; printed only
     char wave_name[WAVE_NAME_SIZE];
     int64_t node_id;
     int32_t sample_rate;

@@ -17,45 +17,45 @@
 
 // 24 bytes, little-endian, as the design data stores it.
 struct GuiFontRecord {
-  uint8_t FirstChar0;      // first code of range 0
-  uint8_t FirstChar1;      // first code of range 1
-  uint8_t LastChar0;       // last code of range 0
-  uint8_t LastChar1;       // last code of range 1 (first > last: empty)
-  uint16_t FirstGlyph0;    // glyph index of the first code of range 0
-  uint16_t FirstGlyph1;    // 0xFFFF when range 1 is empty
-  uint16_t FallbackGlyph;  // glyph of codes outside the ranges
-  uint8_t XSize;           // cell width: the advance in fixed spacing
-  uint8_t YSize;           // cell height
-  uint8_t Metric12;        // not read by the engine
-  uint8_t Metric13;        // not read by the engine
-  uint8_t Baseline;        // rows from the cell top to the baseline
-  uint8_t Metric15;        // not read by the engine
-  uint8_t Metric16;        // not read by the engine
-  uint8_t Underline1;      // first underline row from the cell top
-  uint8_t Underline2;      // last underline row from the cell top
-  uint8_t Metric19;        // not read by the engine
-  uint8_t FixedAdvance;    // advance of a fixed-width character in mode 3
-  uint8_t Gap;             // extra gap between proportional characters
-  uint8_t BytesPerColumn;  // (YSize + 7) / 8
-  uint8_t Reserved;        // 0
+    uint8_t FirstChar0;  // first code of range 0
+    uint8_t FirstChar1;  // first code of range 1
+    uint8_t LastChar0;  // last code of range 0
+    uint8_t LastChar1;  // last code of range 1 (first > last: empty)
+    uint16_t FirstGlyph0;  // glyph index of the first code of range 0
+    uint16_t FirstGlyph1;  // 0xFFFF when range 1 is empty
+    uint16_t FallbackGlyph;  // glyph of codes outside the ranges
+    uint8_t XSize;  // cell width: the advance in fixed spacing
+    uint8_t YSize;  // cell height
+    uint8_t Metric12;  // not read by the engine
+    uint8_t Metric13;  // not read by the engine
+    uint8_t Baseline;  // rows from the cell top to the baseline
+    uint8_t Metric15;  // not read by the engine
+    uint8_t Metric16;  // not read by the engine
+    uint8_t Underline1;  // first underline row from the cell top
+    uint8_t Underline2;  // last underline row from the cell top
+    uint8_t Metric19;  // not read by the engine
+    uint8_t FixedAdvance;  // advance of a fixed-width character in mode 3
+    uint8_t Gap;  // extra gap between proportional characters
+    uint8_t BytesPerColumn;  // (YSize + 7) / 8
+    uint8_t Reserved;  // 0
 };
 static_assert(sizeof(GuiFontRecord) == 24, "font records are 24 bytes in the design data");
 
 // Glyph record offsets.
-constexpr int GuiGlyph_LEFT = 0;      // 5 bytes: leftmost ink column per band
-constexpr int GuiGlyph_RIGHT = 5;     // 5 bytes: rightmost ink column per band
+constexpr int GuiGlyph_LEFT = 0;  // 5 bytes: leftmost ink column per band
+constexpr int GuiGlyph_RIGHT = 5;  // 5 bytes: rightmost ink column per band
 constexpr int GuiGlyph_XOFFSET = 10;  // first stored column within the cell
-constexpr int GuiGlyph_WIDTH = 11;    // number of columns
+constexpr int GuiGlyph_WIDTH = 11;  // number of columns
 constexpr int GuiGlyph_YOFFSET = 12;  // ink box top within the cell
-constexpr int GuiGlyph_HEIGHT = 13;   // ink height
-constexpr int GuiGlyph_REPEAT = 14;   // (width + 7) / 8 bytes of repeat bits
+constexpr int GuiGlyph_HEIGHT = 13;  // ink height
+constexpr int GuiGlyph_REPEAT = 14;  // (width + 7) / 8 bytes of repeat bits
 constexpr int GuiGlyph_BANDS = 5;
 
 constexpr int GuiConst_MAX_TEXT = 80;
 
 // Spacing modes and alignments of the item state.
 constexpr uint8_t GuiLib_PS_OFF = 1;  // fixed
-constexpr uint8_t GuiLib_PS_ON = 2;   // proportional
+constexpr uint8_t GuiLib_PS_ON = 2;  // proportional
 constexpr uint8_t GuiLib_PS_NUM = 3;  // proportional, digits fixed
 constexpr uint8_t GuiLib_ALIGN_LEFT = 1;
 constexpr uint8_t GuiLib_ALIGN_CENTER = 2;
@@ -70,18 +70,16 @@ void GuiLib_SetCharSet(uint8_t range);
 
 // Draws a text with y on its baseline.  Nothing for a font number of 33 or
 // more or an empty text.  Character range -1 takes the current language's.
-void GuiLib_PutText(int16_t x, int16_t y, uint16_t font, int8_t char_range, const char* text,
-                    uint8_t alignment, uint8_t spacing, uint8_t transparent, uint8_t underline,
-                    uint16_t box_width, int16_t box_above, int16_t box_below, uint8_t style,
-                    uint8_t foreground, uint8_t background);
+void GuiLib_PutText(int16_t x, int16_t y, uint16_t font, int8_t char_range, const char* text, uint8_t alignment,
+                    uint8_t spacing, uint8_t transparent, uint8_t underline, uint16_t box_width, int16_t box_above,
+                    int16_t box_below, uint8_t style, uint8_t foreground, uint8_t background);
 
 // Draws one glyph of range 0 (or the fallback) with y the top of its cell.
 void GuiLib_PutGlyph(int16_t x, int16_t y, int16_t font, uint8_t code, uint8_t colour);
 
 // Width in pixels of a text in a font and spacing mode; 0 for an empty text
 // or no font record.
-[[nodiscard]] uint16_t GuiLib_TextWidthPixels(const char* text, const GuiFontRecord* font,
-                                              uint8_t spacing);
+[[nodiscard]] uint16_t GuiLib_TextWidthPixels(const char* text, const GuiFontRecord* font, uint8_t spacing);
 
 // ---- For the structure interpreter ----------------------------------------
 // Draws length bytes of text at the current item's (x1, y1) with the item

@@ -27,18 +27,18 @@ extern uint8_t GuiDisplayBuffer[GuiConst_DISPLAY_BYTES];
 
 // Changed span of one page: columns first..last; last = -1 means clean.
 struct GuiPageSpan {
-  int16_t first;
-  int16_t last;
+    int16_t first;
+    int16_t last;
 };
 extern GuiPageSpan GuiLib_DisplayChanged[GuiConst_DISPLAY_PAGES];
 
 // The clip box in force and what the glyph drawing needs of it.
 struct GuiClipBox {
-  int16_t x1, y1, x2, y2;
-  bool empty;        // x1 > x2 or y1 > y2
-  bool full_width;   // x1 = 0 and x2 = 127
-  bool full_height;  // y1 = 0 and y2 = 63
-  uint8_t page_mask[GuiConst_DISPLAY_PAGES];  // rows of each page inside y1..y2
+    int16_t x1, y1, x2, y2;
+    bool empty;  // x1 > x2 or y1 > y2
+    bool full_width;  // x1 = 0 and x2 = 127
+    bool full_height;  // y1 = 0 and y2 = 63
+    uint8_t page_mask[GuiConst_DISPLAY_PAGES];  // rows of each page inside y1..y2
 };
 extern GuiClipBox GuiLib_Clip;
 

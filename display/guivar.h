@@ -27,16 +27,16 @@
 #include <cstring>
 
 enum GuiVarType : uint8_t {
-  GuiVarType_BOOL = 0,
-  GuiVarType_U8 = 1,
-  GuiVarType_S8 = 2,
-  GuiVarType_U16 = 3,
-  GuiVarType_S16 = 4,
-  GuiVarType_U32 = 5,
-  GuiVarType_S32 = 6,
-  GuiVarType_FLOAT = 7,
-  GuiVarType_DOUBLE = 8,
-  GuiVarType_STRING = 9,
+    GuiVarType_BOOL = 0,
+    GuiVarType_U8 = 1,
+    GuiVarType_S8 = 2,
+    GuiVarType_U16 = 3,
+    GuiVarType_S16 = 4,
+    GuiVarType_U32 = 5,
+    GuiVarType_S32 = 6,
+    GuiVarType_FLOAT = 7,
+    GuiVarType_DOUBLE = 8,
+    GuiVarType_STRING = 9,
 };
 
 // Number formats of the item state.
@@ -69,7 +69,8 @@ uint8_t GuiLib_FormatNumber(int32_t value, uint8_t type);
 [[nodiscard]] uint16_t GuiLib_VariableValueSize(const void* variable, uint8_t type, uint16_t size);
 
 // Copies a text into a text variable, cut to the variable's size.
-template <size_t N> void guivar_set_text(char (&variable)[N], const char* text)
+template <size_t N>
+void guivar_set_text(char (&variable)[N], const char* text)
 {
     const size_t n = strnlen(text, N - 1);
     memcpy(variable, text, n);

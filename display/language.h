@@ -14,8 +14,8 @@ extern int16_t GuiLib_LanguageIndex;  // 0..10, 0 after start-up
 
 // A fixed text: the text-th text item (counted from 0) of a structure.
 struct GuiTextRef {
-  uint16_t structure;
-  uint16_t text;
+    uint16_t structure;
+    uint16_t text;
 };
 
 // Language := the argument limited to 0..10; selects its character range.

@@ -15,11 +15,11 @@ namespace {
 
 constexpr uint32_t FPGA_WINDOW_PHYS = 0x10000000u;
 constexpr size_t FPGA_WINDOW_SIZE = 4096;
-constexpr int FULL_REFRESH_AFTER = 19;   // a full refresh every 21st call
+constexpr int FULL_REFRESH_AFTER = 19;  // a full refresh every 21st call
 
 struct SentByte {
-    uint8_t byte;    // last transferred
-    uint8_t flag;    // to be sent
+    uint8_t byte;  // last transferred
+    uint8_t flag;  // to be sent
 };
 
 std::array<uint8_t, LCD_BYTES> LcdShadowBuffer;
@@ -123,16 +123,16 @@ void lcd_write_command(uint8_t b)
     int column = cursor % 128;
     int page = cursor / 128;
     switch (b & 0xF0) {
-    case 0xB0:   // page address
+    case 0xB0:  // page address
         cursor = column + 128 * (b & 0x0F);
         break;
-    case 0x10:   // column address, bits 4-6
+    case 0x10:  // column address, bits 4-6
         cursor = page * 128 + (column & 0x0F) + ((b & 0x07) << 4);
         break;
-    case 0x00:   // column address, bits 0-3
+    case 0x00:  // column address, bits 0-3
         cursor = page * 128 + (column & 0x70) + (b & 0x0F);
         break;
-    default:     // display on, contrast, bias and the rest: no change here
+    default:  // display on, contrast, bias and the rest: no change here
         break;
     }
     if (cursor > LCD_BYTES - 1)
@@ -175,7 +175,7 @@ void lcd_refresh()
     for (int i = 0; i < 10000; ++i)
         asm volatile("" ::: "memory");
 
-    int last = -2;   // nothing sent yet in this refresh
+    int last = -2;  // nothing sent yet in this refresh
     for (int p = 0; p < 8; ++p) {
         send(static_cast<uint8_t>(0xB0 + p), true);
         send(0x10, true);
@@ -338,7 +338,7 @@ int lcd_core_memory_test()
         board_sleep_us(10);
         uint8_t got = static_cast<uint8_t>(board_reg_read(window, LCD_REG_READ));
         if (i < 0)
-            continue;   // the controller's first read is a dummy
+            continue;  // the controller's first read is a dummy
         if (got != pattern[i]) {
             printf("data 0x%x (should be 0x%x)\n", got, pattern[i]);
             rc = -1;

@@ -32,7 +32,7 @@ constexpr uint32_t LCD_REG_STATUS = 32;
 
 [[nodiscard]] int lcd_open();
 int lcd_close();
-int lcd_device_fd();            // "/dev/lcd", for the properties
+int lcd_device_fd();  // "/dev/lcd", for the properties
 
 void lcd_write_command(uint8_t b);
 void lcd_write_data(uint8_t b);

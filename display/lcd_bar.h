@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-int32_t lcd_bar_length(int32_t value);   // of the stored range
+int32_t lcd_bar_length(int32_t value);  // of the stored range
 void lcd_page7_bar_init(int32_t minimum, int32_t value, int32_t maximum);
 void lcd_page7_bar_update(int32_t value);
 // The framed bar on the page of pixel row y ((y + 1) / 8); the fifth
@@ -40,4 +40,4 @@ void lcd_restore_backlight();
 // The backlight key: on at 20 %, on at 40 %, off, and round again; the
 // backlight mode becomes automatic with the operator's timeout.
 void lcd_cycle_backlight();
-int32_t lcd_backlight_step();   // 0, 1 or 2
+int32_t lcd_backlight_step();  // 0, 1 or 2

@@ -17,11 +17,11 @@
 #include <cstdint>
 
 struct LcdTextFont {
-  uint8_t cell_width;
-  uint8_t cell_height;        // at most 16
-  const uint8_t* widths;      // 256 advances, 0 for a code without a glyph
-  const uint16_t* offsets;    // 256 offsets into bytes
-  const uint8_t* bytes;
+    uint8_t cell_width;
+    uint8_t cell_height;  // at most 16
+    const uint8_t* widths;  // 256 advances, 0 for a code without a glyph
+    const uint16_t* offsets;  // 256 offsets into bytes
+    const uint8_t* bytes;
 };
 
 extern const LcdTextFont LcdFont6x8;
@@ -30,9 +30,9 @@ extern const LcdTextFont LcdFont8x14;
 // The controller's byte interface: a command, a data byte (the cursor
 // advances) and a read of the byte at the cursor (the cursor stays).
 struct LcdControllerPort {
-  void (*command)(uint8_t byte);
-  void (*data)(uint8_t byte);
-  uint8_t (*read)();
+    void (*command)(uint8_t byte);
+    void (*data)(uint8_t byte);
+    uint8_t (*read)();
 };
 void lcd_text_attach(const LcdControllerPort* port);
 

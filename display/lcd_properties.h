@@ -11,18 +11,18 @@
 
 // The driver's record, 14 little-endian 16-bit fields (must match the driver).
 struct LcdProperties {
-    uint16_t driver_version;      // version x 100
-    uint16_t core_version;        // major in the high byte, minor in the low byte
-    uint16_t activate;            // 1 panel on
-    uint16_t contrast;            // percent
-    uint16_t backlight_state;     // 1 on
-    uint16_t backlight_intensity; // percent
-    uint16_t backlight_timeout;   // the operator's backlight timeout setting
-    uint16_t backlight_mode;      // 1 automatic, 0 manual
+    uint16_t driver_version;  // version x 100
+    uint16_t core_version;  // major in the high byte, minor in the low byte
+    uint16_t activate;  // 1 panel on
+    uint16_t contrast;  // percent
+    uint16_t backlight_state;  // 1 on
+    uint16_t backlight_intensity;  // percent
+    uint16_t backlight_timeout;  // the operator's backlight timeout setting
+    uint16_t backlight_mode;  // 1 automatic, 0 manual
     uint16_t all_pixels;
     uint16_t inverse;
     uint16_t mirror;
-    int16_t status;               // LcdDriverStatus
+    int16_t status;  // LcdDriverStatus
     uint16_t reserved[2];
 };
 static_assert(sizeof(LcdProperties) == 28);
@@ -32,8 +32,8 @@ constexpr long LCD_SET_PROPERTIES = -101;
 constexpr long LCD_INIT_DEVICE = -102;
 
 // LcdDriverStatus
-constexpr int LCD_STATUS_PRESENT = 0, LCD_STATUS_LOCKED = -200, LCD_STATUS_UNLOCKED = -201,
-              LCD_STATUS_NO_LCD = -202, LCD_STATUS_NO_CORE = -212, LCD_STATUS_IOREMAP = -213;
+constexpr int LCD_STATUS_PRESENT = 0, LCD_STATUS_LOCKED = -200, LCD_STATUS_UNLOCKED = -201, LCD_STATUS_NO_LCD = -202,
+              LCD_STATUS_NO_CORE = -212, LCD_STATUS_IOREMAP = -213;
 
 int lcd_get_properties(LcdProperties* out);
 int lcd_set_properties(const LcdProperties* in);

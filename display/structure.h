@@ -28,19 +28,19 @@
 
 // Item types.
 enum GuiItemType : uint8_t {
-  GuiItem_TEXT = 0,
-  GuiItem_DOT = 1,
-  GuiItem_LINE = 2,
-  GuiItem_FRAME = 3,
-  GuiItem_BLOCK = 4,
-  GuiItem_STRUCTURE = 5,
-  GuiItem_STRUCTARRAY = 6,
-  GuiItem_CLIPRECT = 7,
-  GuiItem_VAR = 8,
-  GuiItem_FORMATTER = 9,
-  GuiItem_BITMAP = 10,
-  GuiItem_TEXTBLOCK = 11,
-  GuiItem_NONE = 12,
+    GuiItem_TEXT = 0,
+    GuiItem_DOT = 1,
+    GuiItem_LINE = 2,
+    GuiItem_FRAME = 3,
+    GuiItem_BLOCK = 4,
+    GuiItem_STRUCTURE = 5,
+    GuiItem_STRUCTARRAY = 6,
+    GuiItem_CLIPRECT = 7,
+    GuiItem_VAR = 8,
+    GuiItem_FORMATTER = 9,
+    GuiItem_BITMAP = 10,
+    GuiItem_TEXTBLOCK = 11,
+    GuiItem_NONE = 12,
 };
 
 // Item state flags.
@@ -59,69 +59,69 @@ constexpr int GuiConst_TEXTVAR_MAX = 100;  // characters of a text variable
 
 // The current item state.
 struct GuiItem {
-  const void* var;          // value variable or redraw trigger, nullptr none
-  const uint8_t* text;      // the item's text in the current language
-  uint16_t struct_or_bitmap;
-  int16_t x1, y1, x2, y2;   // resolved coordinates
-  int16_t box_width;        // back box
-  uint8_t box_above, box_below;
-  int16_t start_x, start_y;  // resolved x1, y1 of the last item
-  int16_t prev_left, prev_top, prev_right, prev_bottom;  // previous box
-  int16_t clip_x1, clip_y1, clip_x2, clip_y2;
-  uint8_t font;
-  uint16_t text_length;
-  uint8_t type;
-  uint8_t flags;
-  uint8_t alignment;
-  uint8_t fg, bg;
-  uint8_t style;
-  uint8_t spacing;
-  uint8_t line_width;
-  uint8_t fmt_width, fmt_decimals, fmt_alignment, fmt_format;
-  int8_t cursor_field;
-  uint8_t cursor_nesting;
-  int8_t cursor_enclosing;
-  int8_t charset;
-  uint8_t var_type;
-  uint8_t index_min, index_max;
-  uint16_t var_size;        // bytes of the value variable (text bound)
+    const void* var;  // value variable or redraw trigger, nullptr none
+    const uint8_t* text;  // the item's text in the current language
+    uint16_t struct_or_bitmap;
+    int16_t x1, y1, x2, y2;  // resolved coordinates
+    int16_t box_width;  // back box
+    uint8_t box_above, box_below;
+    int16_t start_x, start_y;  // resolved x1, y1 of the last item
+    int16_t prev_left, prev_top, prev_right, prev_bottom;  // previous box
+    int16_t clip_x1, clip_y1, clip_x2, clip_y2;
+    uint8_t font;
+    uint16_t text_length;
+    uint8_t type;
+    uint8_t flags;
+    uint8_t alignment;
+    uint8_t fg, bg;
+    uint8_t style;
+    uint8_t spacing;
+    uint8_t line_width;
+    uint8_t fmt_width, fmt_decimals, fmt_alignment, fmt_format;
+    int8_t cursor_field;
+    uint8_t cursor_nesting;
+    int8_t cursor_enclosing;
+    int8_t charset;
+    uint8_t var_type;
+    uint8_t index_min, index_max;
+    uint16_t var_size;  // bytes of the value variable (text bound)
 };
 extern GuiItem GuiLib_CurItem;
 
 // One auto-redraw record: the item state at its drawing and the value seen.
 struct GuiAutoRedrawRecord {
-  bool valid;
-  GuiItem item;
-  uint8_t overlay_level;
-  uint16_t value_size;     // GuiConst_TEXTVAR_MAX + 1 at most
-  uint8_t value[GuiConst_TEXTVAR_MAX + 1];
+    bool valid;
+    GuiItem item;
+    uint8_t overlay_level;
+    uint16_t value_size;  // GuiConst_TEXTVAR_MAX + 1 at most
+    uint8_t value[GuiConst_TEXTVAR_MAX + 1];
 };
 extern GuiAutoRedrawRecord GuiLib_AutoRedraw[GuiConst_AUTOREDRAW_MAX];
 extern int GuiLib_AutoRedrawCount;
 
 // One cursor field: the item state of the item that carries it.
 struct GuiCursorField {
-  bool valid;
-  GuiItem item;
+    bool valid;
+    GuiItem item;
 };
 extern GuiCursorField GuiLib_CursorFields[GuiConst_CURSOR_FIELDS];
 extern bool GuiLib_CursorFieldsEnabled;
 
-extern uint16_t GuiLib_CurrentStructure;   // 0xFFFF none
+extern uint16_t GuiLib_CurrentStructure;  // 0xFFFF none
 extern int16_t GuiLib_ActiveCursorFieldNo;
 extern int16_t GuiLib_MemoryX[3];
 extern int16_t GuiLib_MemoryY[3];
 
 // Scroll elements met by the last presentation (drawn by the scroll lists).
 struct GuiScrollElements {
-  bool box_found, bar_found, line_found;
-  int16_t box_x1, box_y1, box_x2, box_y2;
-  int16_t bar_x1, bar_y1, bar_x2, bar_y2;
-  uint8_t line_pitch;
-  int16_t visible_lines;
-  GuiItem line_template;
-  uint8_t bar_fg, bar_bg;
-  bool cursor_in_line;       // a cursor field lies in the line template
+    bool box_found, bar_found, line_found;
+    int16_t box_x1, box_y1, box_x2, box_y2;
+    int16_t bar_x1, bar_y1, bar_x2, bar_y2;
+    uint8_t line_pitch;
+    int16_t visible_lines;
+    GuiItem line_template;
+    uint8_t bar_fg, bar_bg;
+    bool cursor_in_line;  // a cursor field lies in the line template
 };
 extern GuiScrollElements GuiLib_Scroll;
 
@@ -136,9 +136,9 @@ extern GuiScrollElements GuiLib_Scroll;
 // could not or when the screen has no scroll box, line template or lines.
 using GuiScrollLineCallback = void (*)(int16_t line);
 extern int16_t GuiLib_ScrollVisibleLines;  // V
-extern int16_t GuiLib_ScrollLineCount;     // N
-extern int16_t GuiLib_ScrollActiveLine;    // A, -1 none (the window scrolls alone)
-extern int16_t GuiLib_ScrollTopLine;       // T, the line in the first row
+extern int16_t GuiLib_ScrollLineCount;  // N
+extern int16_t GuiLib_ScrollActiveLine;  // A, -1 none (the window scrolls alone)
+extern int16_t GuiLib_ScrollTopLine;  // T, the line in the first row
 
 void GuiLib_ScrollSetup(GuiScrollLineCallback callback, int16_t line_count, int16_t active_line);
 int GuiLib_ScrollLineDown();
@@ -146,7 +146,7 @@ int GuiLib_ScrollLineUp();
 int GuiLib_ScrollToFirst();
 int GuiLib_ScrollToLast();
 int GuiLib_ScrollToLine(int16_t line);
-void GuiLib_DrawScrollLine(int16_t row);   // row 0 the first visible row
+void GuiLib_DrawScrollLine(int16_t row);  // row 0 the first visible row
 void GuiLib_DrawScrollLines();
 void GuiLib_DrawScrollBar();
 
@@ -154,7 +154,7 @@ void GuiLib_DrawScrollBar();
 // The active field is drawn highlighted.  A field number outside -1..11 is
 // limited to that range; a number without a valid slot draws nothing.
 void GuiLib_CursorSelectField(int16_t field);
-int GuiLib_CursorNextField();       // 1 found and selected, 0 none
+int GuiLib_CursorNextField();  // 1 found and selected, 0 none
 int GuiLib_CursorPreviousField();
 void GuiLib_DrawCursorField(uint8_t mode);  // 0 normal, 1 highlighted
 
@@ -202,8 +202,7 @@ void GuiLib_ResetEngineState();
 // Review seam: the structure and variable tables in use.  The engine uses
 // the design data's tables; a review tool or test may install others of the
 // same format (and restore the design data's with empty spans).
-void GuiLib_UseDesignTables(std::span<const uint8_t* const> structures,
-                            std::span<const void* const> variables,
+void GuiLib_UseDesignTables(std::span<const uint8_t* const> structures, std::span<const void* const> variables,
                             std::span<const uint16_t> variable_sizes);
 
 // The variable tables in use (for review tools that write the variables).

@@ -16,7 +16,7 @@ volatile int acadc_cancel_flag = 0;
 
 namespace {
 
-FpgaMapping map;     // the window stays mapped after the open
+FpgaMapping map;  // the window stays mapped after the open
 int acadc_fd = -1;
 int samplerate = 8000;
 
@@ -349,7 +349,8 @@ int acadc_calibrate_dc_offset()
     int16_t mean = static_cast<int16_t>(acadc_properties.sample_sum / static_cast<int32_t>(SAMPLES));
     printf("offset: %d - 0x%x %f mV\n", mean, static_cast<unsigned>(static_cast<int>(mean)),
            static_cast<double>(static_cast<float>(mean) * 5 / 65535 * 1000));
-    board_reg_write(map.window, FPGA_REG_ACADC_DC_OFFSET, static_cast<uint32_t>(static_cast<int32_t>(mean)) | 0x80000000u);
+    board_reg_write(map.window, FPGA_REG_ACADC_DC_OFFSET,
+                    static_cast<uint32_t>(static_cast<int32_t>(mean)) | 0x80000000u);
     return 0;
 }
 

@@ -32,35 +32,35 @@ constexpr long ACADC_START_TRIGGERED = -105;
 
 // The driver's properties record (must match the driver, little-endian).
 struct acadc_properties_t {
-    int16_t fpga_version;          // 0x00, shown v / 256 "." v % 256
-    int16_t driver_version;        // 0x02, shown v / 100 "." v % 100
+    int16_t fpga_version;  // 0x00, shown v / 256 "." v % 256
+    int16_t driver_version;  // 0x02, shown v / 100 "." v % 100
     int16_t reserved_04;
-    int16_t selected_channel;      // 0x06, 1 to 4
-    uint16_t trigger;              // 0x08, 0 software, 1 and 2 hardware sources
-    uint16_t trigger_level;        // 0x0A
-    uint16_t mux;                  // 0x0C
-    int16_t samplerate_divider;    // 0x0E, divider - 1
-    uint32_t rms_period;           // 0x10
-    uint32_t nrtorecord;           // 0x14
-    uint32_t nrrecorded;           // 0x18
+    int16_t selected_channel;  // 0x06, 1 to 4
+    uint16_t trigger;  // 0x08, 0 software, 1 and 2 hardware sources
+    uint16_t trigger_level;  // 0x0A
+    uint16_t mux;  // 0x0C
+    int16_t samplerate_divider;  // 0x0E, divider - 1
+    uint32_t rms_period;  // 0x10
+    uint32_t nrtorecord;  // 0x14
+    uint32_t nrrecorded;  // 0x18
     uint16_t reserved_1c;
-    uint16_t amplification[4];     // 0x1E to 0x24, sensors 1 to 4
-    uint16_t mixer[3];             // 0x26 to 0x2A, sensors 1 to 3; 0 = mixer used
-    uint16_t termination[2];       // 0x2C, 0x2E, sensors 2 and 3; nonzero = terminated
-    uint16_t attenuation[2];       // 0x30, 0x32, sensors 2 and 3; nonzero = attenuated
-    int32_t nr_irqs;               // 0x34
-    uint16_t fifo_overflow;        // 0x38
-    int16_t status;                // 0x3A
+    uint16_t amplification[4];  // 0x1E to 0x24, sensors 1 to 4
+    uint16_t mixer[3];  // 0x26 to 0x2A, sensors 1 to 3; 0 = mixer used
+    uint16_t termination[2];  // 0x2C, 0x2E, sensors 2 and 3; nonzero = terminated
+    uint16_t attenuation[2];  // 0x30, 0x32, sensors 2 and 3; nonzero = attenuated
+    int32_t nr_irqs;  // 0x34
+    uint16_t fifo_overflow;  // 0x38
+    int16_t status;  // 0x3A
     uint32_t reserved_3c;
-    uint32_t session_samples;      // 0x40
-    int32_t session_irqs;          // 0x44
-    uint16_t mode;                 // 0x48, 0 refresh, nonzero record
-    int16_t mixer_divider;         // 0x4A, 8192000 / mixer frequency
+    uint32_t session_samples;  // 0x40
+    int32_t session_irqs;  // 0x44
+    uint16_t mode;  // 0x48, 0 refresh, nonzero record
+    int16_t mixer_divider;  // 0x4A, 8192000 / mixer frequency
     uint32_t reserved_4c;
-    uint32_t pcbissue;             // 0x50
-    int32_t accel_peak;            // 0x54, the system's copy only
-    int32_t sample_sum;            // 0x58
-    uint16_t reference_flag;       // 0x5C, 1 on the 4.096 V reference board
+    uint32_t pcbissue;  // 0x50
+    int32_t accel_peak;  // 0x54, the system's copy only
+    int32_t sample_sum;  // 0x58
+    uint16_t reference_flag;  // 0x5C, 1 on the 4.096 V reference board
     uint16_t reserved_5e;
 };
 static_assert(sizeof(acadc_properties_t) == 96, "acadc properties must match the driver");

@@ -14,7 +14,7 @@ namespace {
 constexpr int MAX_SECTIONS = 10;
 
 struct BiquadCoefficients {
-    double b0, b1, b2, a1, a2;   // a0 is 1
+    double b0, b1, b2, a1, a2;  // a0 is 1
 };
 using BiquadSet = std::array<BiquadCoefficients, 4>;
 

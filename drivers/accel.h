@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
-void accel_biquad_set_1k_8khz();     // 10 Hz to 1 kHz at 8000 Hz
-void accel_biquad_set_1k_32khz();    // 10 Hz to 1 kHz at 32000 Hz
-void accel_biquad_set_10k_32khz();   // 10 Hz to about 9 kHz at 32000 Hz
+void accel_biquad_set_1k_8khz();  // 10 Hz to 1 kHz at 8000 Hz
+void accel_biquad_set_1k_32khz();  // 10 Hz to 1 kHz at 32000 Hz
+void accel_biquad_set_10k_32khz();  // 10 Hz to about 9 kHz at 32000 Hz
 double accel_biquad_section(int s, double x);
 void accel_biquad_filter_double(const double* in, double* out, int n);
 void accel_biquad_filter_float(const float* in, float* out, int n);
@@ -33,7 +33,7 @@ int acadc_read_software_acceleration(float* velocity, float* acceleration, float
 // screen's finished hook (acceleration x 100, velocity).
 void postProccessDataAccel(const int16_t* samples, int n, int samplerate);
 using accel_post_calc_fn = void (*)(float acceleration, float velocity);
-extern accel_post_calc_fn accel_post_calc_hook;   // set by the accelerometer screen
+extern accel_post_calc_fn accel_post_calc_hook;  // set by the accelerometer screen
 
 int accel_compute_rms_values(double* y, uint32_t n, float* acceleration, float* peak, float* velocity, int filter_id);
 

@@ -11,7 +11,8 @@
 namespace {
 
 FpgaMapping map;
-constexpr FpgaClient ANALOGCONTROL_CLIENT = {-1, FPGA_EXIT, -1, -2, "FPGA version must be at least 1.48 (ID = 0x%X).\n", false};
+constexpr FpgaClient ANALOGCONTROL_CLIENT = {
+    -1, FPGA_EXIT, -1, -2, "FPGA version must be at least 1.48 (ID = 0x%X).\n", false};
 uint32_t shadow = 0;
 uint32_t last_read = 0;
 

@@ -23,24 +23,24 @@
 #include <cstdint>
 
 // Bits of analogcfg (must match the FPGA design); 1 means the state named.
-constexpr int ANALOG_BIT_BYPASS_CAPS = 0;        // on
-constexpr int ANALOG_BIT_DC_PULL_UP = 1;         // on
-constexpr int ANALOG_BIT_LASER = 2;              // off
-constexpr int ANALOG_BIT_SENSOR1_STAGE1 = 3;     // first stage amplifier off
+constexpr int ANALOG_BIT_BYPASS_CAPS = 0;  // on
+constexpr int ANALOG_BIT_DC_PULL_UP = 1;  // on
+constexpr int ANALOG_BIT_LASER = 2;  // off
+constexpr int ANALOG_BIT_SENSOR1_STAGE1 = 3;  // first stage amplifier off
 constexpr int ANALOG_BIT_SENSOR2_STAGE1 = 4;
 constexpr int ANALOG_BIT_SENSOR3_STAGE1 = 5;
-constexpr int ANALOG_BIT_DC_AMPLIFIER = 6;       // on
-constexpr int ANALOG_BIT_RPM_OPTO = 7;           // comparator on
-constexpr int ANALOG_BIT_5V_ENABLE = 8;          // off
-constexpr int ANALOG_BIT_5V_SYNC = 9;            // burst
-constexpr int ANALOG_BIT_ACCEL_HV_SUPPLY = 10;   // on
-constexpr int ANALOG_BIT_SENSOR2_5V = 11;        // off
-constexpr int ANALOG_BIT_SENSOR3_5V = 12;        // off
-constexpr int ANALOG_BIT_ACCEL2_SUPPLY = 13;     // off
-constexpr int ANALOG_BIT_ACCEL3_SUPPLY = 14;     // off
+constexpr int ANALOG_BIT_DC_AMPLIFIER = 6;  // on
+constexpr int ANALOG_BIT_RPM_OPTO = 7;  // comparator on
+constexpr int ANALOG_BIT_5V_ENABLE = 8;  // off
+constexpr int ANALOG_BIT_5V_SYNC = 9;  // burst
+constexpr int ANALOG_BIT_ACCEL_HV_SUPPLY = 10;  // on
+constexpr int ANALOG_BIT_SENSOR2_5V = 11;  // off
+constexpr int ANALOG_BIT_SENSOR3_5V = 12;  // off
+constexpr int ANALOG_BIT_ACCEL2_SUPPLY = 13;  // off
+constexpr int ANALOG_BIT_ACCEL3_SUPPLY = 14;  // off
 constexpr int ANALOG_BIT_SENSOR2_SCK_PULLDOWN = 15;  // on
 constexpr int ANALOG_BIT_SENSOR3_SCK_PULLDOWN = 16;  // on
-constexpr int ANALOG_BIT_DCADC_RESET = 17;       // reset off
+constexpr int ANALOG_BIT_DCADC_RESET = 17;  // reset off
 constexpr uint32_t ANALOG_BUSY = 1u << 29;
 constexpr int ANALOG_BUSY_POLLS = 3000;
 

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr uint64_t SETTLE_US = 10000;
-constexpr int CONVERSIONS = 5;             // per measurement; the last one counts
+constexpr int CONVERSIONS = 5;  // per measurement; the last one counts
 constexpr int READY_POLLS = 1000001;
 constexpr int BUSY_POLLS = 1001;
 constexpr int CALIBRATION_POLLS = 100;
@@ -48,10 +48,7 @@ int measure(int input, int32_t* raw)
 
 }  // namespace
 
-int dcadc_fpgamap()
-{
-    return fpga_open_client(&map, DCADC_CLIENT);
-}
+int dcadc_fpgamap() { return fpga_open_client(&map, DCADC_CLIENT); }
 
 int dcadc_fpgaunmap()
 {
@@ -84,7 +81,8 @@ int dcadc_manual_readdata(int32_t* raw)
         printf("%s: timeout waiting for drdy bit to go low.\n", __func__);
         return -1;
     }
-    board_reg_write(map.window, DCADC_REG_COMMAND, analog_channel == AN1 ? DCADC_CMD_CONVERT_AN1 : DCADC_CMD_CONVERT_AN2);
+    board_reg_write(map.window, DCADC_REG_COMMAND,
+                    analog_channel == AN1 ? DCADC_CMD_CONVERT_AN1 : DCADC_CMD_CONVERT_AN2);
     if (!wait_clear(DCADC_BUSY, BUSY_POLLS)) {
         printf("%s: timeout waiting for busy bit to go low.\n", __func__);
         return -3;

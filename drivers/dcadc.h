@@ -16,7 +16,7 @@
 
 // Registers of the window (must match the FPGA design).
 constexpr uint32_t DCADC_REG_MODE = 0x020;
-constexpr uint32_t DCADC_REG_COMMAND = 0x024;   // read: status
+constexpr uint32_t DCADC_REG_COMMAND = 0x024;  // read: status
 constexpr uint32_t DCADC_REG_RESULT = 0x028;
 constexpr uint32_t DCADC_REG_MUX = 0x02C;
 constexpr uint32_t DCADC_BUSY = 1u << 31;
@@ -29,7 +29,7 @@ constexpr uint32_t DCADC_CMD_CALIBRATE_2 = 0x4410;
 constexpr uint32_t DCADC_CMD_CONVERT_AN1 = 0x38;
 constexpr uint32_t DCADC_CMD_CONVERT_AN2 = 0x39;
 
-constexpr float DCADC_VOLTS_PER_LSB = 7.629627e-5f;   // 2.5 / 32767
+constexpr float DCADC_VOLTS_PER_LSB = 7.629627e-5f;  // 2.5 / 32767
 
 [[nodiscard]] int dcadc_fpgamap();
 int dcadc_fpgaunmap();

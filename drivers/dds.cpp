@@ -12,7 +12,7 @@ dds_properties_t dds_properties;
 
 namespace {
 
-FpgaMapping map;     // the window stays mapped after the open
+FpgaMapping map;  // the window stays mapped after the open
 int dds_fd = -1;
 
 int fetch()

@@ -36,13 +36,13 @@ constexpr uint32_t DDS_DIGITAL_MIXER_ENABLE = 1u << 31;
 
 // The driver's record (must match the driver, little-endian).
 struct dds_properties_t {
-    uint32_t dds_frequency_word;   // 0x00, bits 0-27 tuning, bit 31 digital mixer enable
-    uint32_t control;              // 0x04
-    uint32_t clip_level;           // 0x08
-    uint32_t compensation;         // 0x0C
-    int16_t driver_version;        // 0x10, shown v / 100 "." v % 100
-    int16_t status;                // 0x12
-    int32_t fpga_version;          // 0x14, shown v / 256 "." v % 256
+    uint32_t dds_frequency_word;  // 0x00, bits 0-27 tuning, bit 31 digital mixer enable
+    uint32_t control;  // 0x04
+    uint32_t clip_level;  // 0x08
+    uint32_t compensation;  // 0x0C
+    int16_t driver_version;  // 0x10, shown v / 100 "." v % 100
+    int16_t status;  // 0x12
+    int32_t fpga_version;  // 0x14, shown v / 256 "." v % 256
 };
 static_assert(sizeof(dds_properties_t) == 24, "dds properties must match the driver");
 static_assert(offsetof(dds_properties_t, status) == 0x12);

@@ -19,9 +19,9 @@ struct BoardWindow;
 
 // ---- Register offsets in bytes (must match the FPGA design) ----------------
 constexpr uint32_t FPGA_REG_ID = 0x000;
-constexpr uint32_t FPGA_REG_ANALOGCFG = 0x01C;       // analog configuration
-constexpr uint32_t FPGA_REG_60 = 0x060;              // bit 12 of the analog front end
-constexpr uint32_t FPGA_REG_ACADC_FIFO = 0x078;      // newest converted sample (probe)
+constexpr uint32_t FPGA_REG_ANALOGCFG = 0x01C;  // analog configuration
+constexpr uint32_t FPGA_REG_60 = 0x060;  // bit 12 of the analog front end
+constexpr uint32_t FPGA_REG_ACADC_FIFO = 0x078;  // newest converted sample (probe)
 constexpr uint32_t FPGA_REG_HEADPHONE = 0x084;
 constexpr uint32_t FPGA_REG_RMS_CONTROL = 0x090;
 constexpr uint32_t FPGA_REG_RMS_TEST_INPUT = 0x094;
@@ -39,14 +39,14 @@ constexpr uint32_t FPGA_REG_RMS_CURRENT_LO = 0x0C0;
 constexpr uint32_t FPGA_REG_RMS_PEAK_HI = 0x0C4;
 constexpr uint32_t FPGA_REG_RMS_PEAK_LO = 0x0C8;
 constexpr uint32_t FPGA_REG_RMS_AUX_PREV_DC = 0x0D0;
-constexpr uint32_t FPGA_REG_DIGITAL_GAIN = 0x114;    // 16.16, 0x10000 = unity
+constexpr uint32_t FPGA_REG_DIGITAL_GAIN = 0x114;  // 16.16, 0x10000 = unity
 constexpr uint32_t FPGA_REG_ACCEL_MARKER = 0x240;
 constexpr uint32_t FPGA_REG_IIR_READ_DATA = 0x300;
 constexpr uint32_t FPGA_REG_IIR_WRITE_DATA = 0x304;
 constexpr uint32_t FPGA_REG_IIR_READ_ADDR = 0x308;
 constexpr uint32_t FPGA_REG_IIR_WRITE_STROBE = 0x30C;
 constexpr uint32_t FPGA_REG_IIR_WRITE_ADDR = 0x310;
-constexpr uint32_t FPGA_REG_MIXER_SELECT = 0x314;    // 0 digital mixer, 1 analog mixer
+constexpr uint32_t FPGA_REG_MIXER_SELECT = 0x314;  // 0 digital mixer, 1 analog mixer
 constexpr uint32_t FPGA_REG_VARIABLE_MIXER = 0x31C;  // 1 while the variable mixer is set
 constexpr uint32_t FPGA_REG_ACADC_DC_OFFSET = 0x328;
 
@@ -81,14 +81,14 @@ void fpga_release(FpgaMapping* m, bool unmap);
 // returns, or FPGA_EXIT where the process ends (code 1, output flushed).
 constexpr int FPGA_EXIT = -1000000;
 struct FpgaClient {
-    int open_failed;              // "/dev/mem" did not open
-    int map_failed;               // the window could not be mapped
-    int not_configured;           // the identification is not the core family
-    int too_old;                  // the design version is below 40
+    int open_failed;  // "/dev/mem" did not open
+    int map_failed;  // the window could not be mapped
+    int not_configured;  // the identification is not the core family
+    int too_old;  // the design version is below 40
     const char* version_message;  // its own version text (one %X); null: the
-                                  // version is not checked and a wrong family
-                                  // is refused without a line
-    bool release_on_refusal;      // a refused window is released again
+        // version is not checked and a wrong family
+        // is refused without a line
+    bool release_on_refusal;  // a refused window is released again
 };
 // Releases what m held, then opens "/dev/mem", maps the window and checks
 // its identification as the client says; 0 when the window is the client's.

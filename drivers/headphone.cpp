@@ -16,10 +16,7 @@ void write(uint32_t v) { board_reg_write(map.window, FPGA_REG_HEADPHONE, v); }
 
 }  // namespace
 
-int headphone_fpgamap()
-{
-    return fpga_open_client(&map, HEADPHONE_CLIENT);
-}
+int headphone_fpgamap() { return fpga_open_client(&map, HEADPHONE_CLIENT); }
 
 int headphone_fpgaunmap()
 {

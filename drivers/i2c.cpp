@@ -12,8 +12,8 @@ int i2c_verbose = 0;
 namespace {
 
 struct Limits {
-    int start_reads;   // reads for the request to be taken (done 0)
-    int done_reads;    // reads for the request to finish (done 1)
+    int start_reads;  // reads for the request to be taken (done 0)
+    int done_reads;  // reads for the request to finish (done 1)
 };
 constexpr Limits normal_limits = {100, 3000};
 constexpr Limits slow_limits = {1000, 30000};
@@ -49,7 +49,8 @@ void enable(bool slow)
         shadow |= I2C_ENABLE;
         write_shadow(slow);
         if (i2c_verbose >= 2)
-            printf("%s: enabling core = 0x%x (addr 0x%lx)\n", "i2c_enable", shadow, static_cast<unsigned long>(I2C_REG));
+            printf("%s: enabling core = 0x%x (addr 0x%lx)\n", "i2c_enable", shadow,
+                   static_cast<unsigned long>(I2C_REG));
     }
 }
 
@@ -149,9 +150,7 @@ int mux_selection(int channel)
     case I2C_CHANNEL_A: shadow &= ~(I2C_MUX_B | I2C_MUX_IR); break;
     case I2C_CHANNEL_B: shadow = (shadow | I2C_MUX_B) & ~I2C_MUX_IR; break;
     case I2C_CHANNEL_INFRARED: shadow = (shadow & ~I2C_MUX_B) | I2C_MUX_IR; break;
-    default:
-        printf("%s: Cannot select unknown channel %d!\n", __func__, channel);
-        return -1;
+    default: printf("%s: Cannot select unknown channel %d!\n", __func__, channel); return -1;
     }
     write_shadow(false);
     return 0;
@@ -262,7 +261,7 @@ int i2c_read_bytes(int device, uint8_t* buffer, int length, int address)
 
 int i2c_write_bytes(int device, const uint8_t* buffer, int length, int address)
 {
-    (void)device;   // the chunks always go to the sensor memory
+    (void)device;  // the chunks always go to the sensor memory
     // The memory ends at 255: a write may reach its last byte, never past it.
     if (length + address > 256) {
         printf("%s: prevent overlap address limit.\n", __func__);
@@ -275,7 +274,7 @@ int i2c_write_bytes(int device, const uint8_t* buffer, int length, int address)
             printf("%s: error writing %d bytes (rc=%d).\n", __func__, chunk, rc);
             return -1;
         }
-        board_sleep_us(5000);   // the memory's write cycle
+        board_sleep_us(5000);  // the memory's write cycle
     }
     if (i2c_verbose >= 1)
         printf("%s: write ok.\n", __func__);
@@ -299,7 +298,7 @@ int i2c_write_byte(int device, uint8_t data, int address)
         printf("%s: address timeout (rc=%d).\n", who, rc);
         return rc;
     }
-    if (device != I2C_DEVICE_EXPANDER) {   // the expander's address byte is its port value
+    if (device != I2C_DEVICE_EXPANDER) {  // the expander's address byte is its port value
         if ((rc = i2c_send_byte(data)) != 0) {
             i2c_stop_condition();
             printf("%s: data timeout (rc=%d).\n", who, rc);

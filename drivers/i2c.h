@@ -24,7 +24,7 @@ constexpr uint32_t I2C_RECEIVE_ACK = 1u << 4;
 constexpr uint32_t I2C_RECEIVE_NACK = 1u << 5;
 constexpr uint32_t I2C_MUX_B = 1u << 6;
 constexpr uint32_t I2C_MUX_IR = 1u << 7;
-constexpr uint32_t I2C_DONE = 1u << 16;       // read: done; write: slow clock
+constexpr uint32_t I2C_DONE = 1u << 16;  // read: done; write: slow clock
 constexpr uint32_t I2C_SLOW = 1u << 16;
 constexpr uint32_t I2C_NACK = 1u << 20;
 

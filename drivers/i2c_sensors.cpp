@@ -178,7 +178,7 @@ int read_thermocouple_data(int channel, int32_t* board_temperature, int32_t* inp
     printf("read_thermocouple_data.\n");
     mux_selection(channel);
     i2c_start_condition();
-    int rc = i2c_send_byte_slow(0xB1);   // the converter at 0x58, reading
+    int rc = i2c_send_byte_slow(0xB1);  // the converter at 0x58, reading
     if (rc != 0)
         return fail(who, rc);
     uint8_t b[5];

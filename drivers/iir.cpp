@@ -15,7 +15,7 @@ FpgaMapping map;
 constexpr FpgaClient IIR_CLIENT = {-1, FPGA_EXIT, -1, -1, nullptr, false};
 iir_filter_id current_filter = 0;
 
-constexpr uint32_t ACCEPTED_MASK = 0x1BFF;   // bit (id - 211): every id but 221
+constexpr uint32_t ACCEPTED_MASK = 0x1BFF;  // bit (id - 211): every id but 221
 constexpr int16_t ONE = 16384;
 
 // One row of the filter table: the three sections' b0..b2 (the same for
@@ -82,7 +82,7 @@ int16_t coefficient_at(const IirFilterRecord& r, uint8_t address)
         return r.num[2 * s][0];
     if (k <= 3)
         return r.num[2 * s + 1][k - 1];
-    return r.den[2 * s + 1][k - 3];   // 4: a1, 5: a2
+    return r.den[2 * s + 1][k - 3];  // 4: a1, 5: a2
 }
 
 bool accepted(iir_filter_id id)
@@ -108,7 +108,7 @@ int iir_fpgamap()
 
 int iir_fpgaunmap()
 {
-    fpga_release(&map, false);   // the window stays mapped
+    fpga_release(&map, false);  // the window stays mapped
     acadc_close();
     return 0;
 }
@@ -140,8 +140,8 @@ int iir_load_coefficients(iir_filter_id id)
 {
     printf("load iir Filter  Number(%d) \n", id);
     const IirFilterRecord* rec = id >= IIR_FIRST_FILTER && id <= IIR_LAST_FILTER
-                                     ? &filter_records[static_cast<size_t>(id - IIR_FIRST_FILTER)]
-                                     : nullptr;
+        ? &filter_records[static_cast<size_t>(id - IIR_FIRST_FILTER)]
+        : nullptr;
     if (!rec) {
         printf("  ERROR : UNKNOWN IIR FILTER COEFF !!! \n");
         return -1;
@@ -207,7 +207,4 @@ iir_filter_id iir_get_accelero_filter() { return iir_is_accelero_filter(current_
 iir_filter_id iir_get_current_filter() { return current_filter; }
 iir_filter_id iir_get_default_accelero_filter() { return IIR_DEFAULT_ACCELERO_FILTER; }
 
-int changeAcceleroFilter(uint8_t)
-{
-    return iir_load_filter(current_filter == 214 ? 215 : 214);
-}
+int changeAcceleroFilter(uint8_t) { return iir_load_filter(current_filter == 214 ? 215 : 214); }

@@ -19,16 +19,16 @@
 // the driver, little-endian).
 struct playback_properties_t {
     uint32_t reserved_00;
-    uint16_t active;            // 0x04: nonzero while the driver plays
-    uint16_t divider;           // 0x06: 256000 / sample rate
-    uint32_t samples;           // 0x08
+    uint16_t active;  // 0x04: nonzero while the driver plays
+    uint16_t divider;  // 0x06: 256000 / sample rate
+    uint32_t samples;  // 0x08
     uint32_t reserved_0c;
-    uint32_t samples_again;     // 0x10
-    uint32_t zero_14;           // 0x14: 0 at each start
-    uint32_t zero_18;           // 0x18: 0 at each start
-    uint32_t one_1c;            // 0x1C: 1 at each start
+    uint32_t samples_again;  // 0x10
+    uint32_t zero_14;  // 0x14: 0 at each start
+    uint32_t zero_18;  // 0x18: 0 at each start
+    uint32_t one_1c;  // 0x1C: 1 at each start
     uint32_t reserved_20[4];
-    uint32_t bytes_written;     // 0x30: kept by the system
+    uint32_t bytes_written;  // 0x30: kept by the system
     uint32_t reserved_34[3];
 };
 static_assert(sizeof(playback_properties_t) == 64);

@@ -19,16 +19,16 @@ int32_t acadc_sample_peak = 0;
 namespace {
 
 constexpr uint32_t BUFFER_BYTES = ACADC_RECORD_BUFFER_BYTES;
-constexpr uint32_t FILTER_BYTES = 0xA00000;   // each of the two float arrays
+constexpr uint32_t FILTER_BYTES = 0xA00000;  // each of the two float arrays
 constexpr uint64_t POLL_US = 50000;
 constexpr uint64_t TRIGGERED_POLL_US = 25000;
 constexpr uint64_t TRIGGER_TEST_POLL_US = 2500;
-constexpr int STALL_END = 20;                 // the loop ends at the 23rd stalled poll
+constexpr int STALL_END = 20;  // the loop ends at the 23rd stalled poll
 constexpr int STALL_NUDGE = 5;
 constexpr int TRIGGERED_STALL_END = 25;
 constexpr int TRIGGERED_ALLOCATION_TRIES = 10;
-constexpr uint64_t TRIGGER_WAIT_US = 60000000;   // how long a trigger is awaited
-constexpr uint32_t MENU_SENSOR_ACCEL = 58;      // named in the trace line
+constexpr uint64_t TRIGGER_WAIT_US = 60000000;  // how long a trigger is awaited
+constexpr uint32_t MENU_SENSOR_ACCEL = 58;  // named in the trace line
 constexpr uint32_t ACCEL_MARKER = 5;
 constexpr uint32_t ACCEL_READOUT_MS = 200;
 
@@ -55,7 +55,7 @@ struct StallWatch {
     bool stalled_now(uint32_t s) const { return s == before && (before != 0 || zero_stalls); }
     void shift(uint32_t s)
     {
-        if (s != previous) {   // samples arrived: not a stall
+        if (s != previous) {  // samples arrived: not a stall
             stalled = 0;
             nudged = false;
         }
@@ -115,7 +115,7 @@ bool filter_accelerometer(int16_t* samples, uint32_t s)
 {
     FloatArray in(static_cast<float*>(malloc(FILTER_BYTES)));
     FloatArray out(static_cast<float*>(malloc(FILTER_BYTES)));
-    uint32_t count = s > 0 ? s - 1 : 0;   // the last sample is left as it is
+    uint32_t count = s > 0 ? s - 1 : 0;  // the last sample is left as it is
     if (!in || !out || count > FILTER_BYTES / sizeof(float)) {
         printf("filtered_signal: 10MB allocation error ");
         return false;
@@ -320,8 +320,7 @@ int acadc_record_log(uint32_t n, const char* filename, int record_status)
             postProccessDataAccel(buffer.get(), static_cast<int>(recorded), rate);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     keyboard_refresh_properties();
     return finish(0);
@@ -396,8 +395,8 @@ int acadc_record_triggered(uint32_t n, const char* filename)
         return static_cast<int>(got);
     if (filename) {
         printf("acadctest: creating wave file %s (%d data bytes).\n", filename, static_cast<int>(got));
-        (void)wave_write_mono_file(filename, static_cast<uint32_t>(got / 2), static_cast<uint32_t>(acadc_get_samplerate()),
-                                   buffer.get());
+        (void)wave_write_mono_file(filename, static_cast<uint32_t>(got / 2),
+                                   static_cast<uint32_t>(acadc_get_samplerate()), buffer.get());
     }
     return 0;
 }

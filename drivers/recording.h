@@ -23,9 +23,9 @@
 #include <cstdint>
 
 // What the recording is for (record_status).
-constexpr int RECORD_WAVE = 0;         // record and write a WAV file
+constexpr int RECORD_WAVE = 0;  // record and write a WAV file
 constexpr int RECORD_SPECTRUM = 1;
-constexpr int RECORD_ACCEL_ONLY = 2;   // the accelerometer post-calculation only
+constexpr int RECORD_ACCEL_ONLY = 2;  // the accelerometer post-calculation only
 
 // Trigger sources of the recording options.
 constexpr int TRIGGER_FREE_RUN = 0, TRIGGER_HARDWARE = 1, TRIGGER_LEVEL = 2;
@@ -34,19 +34,19 @@ constexpr int TRIGGER_FREE_RUN = 0, TRIGGER_HARDWARE = 1, TRIGGER_LEVEL = 2;
 constexpr int RECORDING_BAR_TRIGGERED = 15, RECORDING_BAR_CANCELLED = 5;
 
 struct RecordingHooks {
-    int (*trigger_source)();                     // 0 free run, 1 hardware, 2 level
-    int (*trigger_channel)();                    // channel of the level trigger, 2 or 3
-    void (*set_trigger_level)(int channel);      // the threshold from the trigger level setting
-    void (*show_bar)(int context);               // clears rows 47-63 and shows the function keys
-    void (*accel_readout)();                     // slot-1 read-out of the accelerometer screen
-    void (*finished)();                          // the starting screen's end of a timed recording
-    void (*counts)(uint32_t recorded, uint32_t requested);   // into the recording screen's variables
+    int (*trigger_source)();  // 0 free run, 1 hardware, 2 level
+    int (*trigger_channel)();  // channel of the level trigger, 2 or 3
+    void (*set_trigger_level)(int channel);  // the threshold from the trigger level setting
+    void (*show_bar)(int context);  // clears rows 47-63 and shows the function keys
+    void (*accel_readout)();  // slot-1 read-out of the accelerometer screen
+    void (*finished)();  // the starting screen's end of a timed recording
+    void (*counts)(uint32_t recorded, uint32_t requested);  // into the recording screen's variables
     void (*spectrum)(const int16_t* samples, uint32_t n);
-    int (*poll_keys)();                          // reads and dispatches a waiting key (the frame's
-                                                 // key_press_check), while a trigger is awaited
-    bool accelerometer;   // started by the accelerometer screen: the marker, its
-                          // read-out, the software filter and the post-calculation
-    uint32_t menu;        // menu identifier of the starting screen (trace line)
+    int (*poll_keys)();  // reads and dispatches a waiting key (the frame's
+        // key_press_check), while a trigger is awaited
+    bool accelerometer;  // started by the accelerometer screen: the marker, its
+        // read-out, the software filter and the post-calculation
+    uint32_t menu;  // menu identifier of the starting screen (trace line)
 };
 extern RecordingHooks recording_hooks;
 // The largest sample of the last recording read back, less the

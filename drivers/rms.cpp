@@ -37,7 +37,7 @@ int64_t read64(uint32_t hi, uint32_t lo)
 struct Sums {
     int64_t peak, current, total;
     int32_t dc;
-    int64_t aux_low;       // auxiliary sum, low 64 bits (unsigned in the core)
+    int64_t aux_low;  // auxiliary sum, low 64 bits (unsigned in the core)
     int32_t aux_top;
     int64_t aux_integral;
 };
@@ -145,10 +145,7 @@ int stop(float* max, float* current, float* total, float* dc, bool compensated)
 
 }  // namespace
 
-int rms_fpgamap()
-{
-    return fpga_open_client(&map, RMS_CLIENT);
-}
+int rms_fpgamap() { return fpga_open_client(&map, RMS_CLIENT); }
 
 int rms_fpgaunmap()
 {
@@ -293,8 +290,8 @@ int rms_read_acceleration_hardware(float* acceleration, float* velocity)
     double d = s.dc;
     double a2 = (static_cast<double>(s.current) - d * d / w) / w;
     *acceleration = rms_scale * static_cast<float>(std::sqrt(a2 > 0 ? a2 : 0.0));
-    double aux = static_cast<double>(s.aux_top) * 18446744073709551616.0 +
-                 static_cast<double>(static_cast<uint64_t>(s.aux_low));
+    double aux =
+        static_cast<double>(s.aux_top) * 18446744073709551616.0 + static_cast<double>(static_cast<uint64_t>(s.aux_low));
     double in = static_cast<double>(s.aux_integral);
     double v2 = (aux - in * in / w) / 65535.0;
     last_acceleration_root = static_cast<float>(std::sqrt(v2 > 0 ? v2 : 0.0));

@@ -23,7 +23,7 @@ struct rpm_properties_t {
 };
 static_assert(sizeof(rpm_properties_t) == 16);
 
-extern int rpm_sensor_off;   // 1 while the sensor is switched off
+extern int rpm_sensor_off;  // 1 while the sensor is switched off
 
 [[nodiscard]] int rpm_fpgamap();
 int rpm_fpgaunmap();

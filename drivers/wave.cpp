@@ -13,10 +13,10 @@ namespace {
 // Layout of the file header (must match the RIFF WAVE format).
 struct WaveHeader {
     char riff[4];
-    uint32_t riff_size;        // file size minus 8
+    uint32_t riff_size;  // file size minus 8
     char wave_fmt[8];
-    uint32_t fmt_length;       // 16, or 18 with an extension
-    uint16_t format_tag;       // 1 PCM
+    uint32_t fmt_length;  // 16, or 18 with an extension
+    uint16_t format_tag;  // 1 PCM
     uint16_t channels;
     uint32_t samplerate;
     uint32_t byte_rate;

@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct SourceFile {
-  const char* name;
-  const char* text;  // the default
+    const char* name;
+    const char* text;  // the default
 };
 
 const char* const font_default =
@@ -31,12 +31,11 @@ const char* const font_default =
     "font 28 alias 0\nfont 29 alias 0\nfont 30 alias 0\nfont 31 alias 0\nfont 32 alias 0\n"
     "lcdfont 6x8 cell 6x8 baseline 7 source a.bdf\n";
 
-const char* const bdf_default =
-    "STARTFONT 2.1\nFONT a\nSIZE 8 75 75\nFONTBOUNDINGBOX 5 7 0 -1\nCHARS 2\n"
-    "STARTCHAR A\nENCODING 65\nSWIDTH 1000 0\nDWIDTH 5 0\nBBX 5 7 0 -1\nBITMAP\n"
-    "20\n50\n88\nF8\n88\n88\n00\nENDCHAR\n"
-    "STARTCHAR question\nENCODING 63\nSWIDTH 1000 0\nDWIDTH 5 0\nBBX 5 7 0 -1\nBITMAP\n"
-    "70\n88\n10\n20\n00\n20\n00\nENDCHAR\nENDFONT\n";
+const char* const bdf_default = "STARTFONT 2.1\nFONT a\nSIZE 8 75 75\nFONTBOUNDINGBOX 5 7 0 -1\nCHARS 2\n"
+                                "STARTCHAR A\nENCODING 65\nSWIDTH 1000 0\nDWIDTH 5 0\nBBX 5 7 0 -1\nBITMAP\n"
+                                "20\n50\n88\nF8\n88\n88\n00\nENDCHAR\n"
+                                "STARTCHAR question\nENCODING 63\nSWIDTH 1000 0\nDWIDTH 5 0\nBBX 5 7 0 -1\nBITMAP\n"
+                                "70\n88\n10\n20\n00\n20\n00\nENDCHAR\nENDFONT\n";
 
 const SourceFile files[] = {
     {"variables.txt", "Count u8\nLabel text 20\nLevel i16\n"},
@@ -51,53 +50,57 @@ const SourceFile files[] = {
     {"structures/003-c.txt", "structure 3 C\nshown B Label\ntext en=\"one\" de=\"eins\" name=One\ntext text=\"two\"\n"},
 };
 
-fs::path work_dir() {
-  static fs::path dir;
-  if (dir.empty()) {
-    char name[] = "/tmp/qorda-design-fuzz-XXXXXX";
-    const char* made = mkdtemp(name);
-    dir = made ? made : "/tmp/qorda-design-fuzz";
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-    });
-  }
-  return dir;
+fs::path work_dir()
+{
+    static fs::path dir;
+    if (dir.empty()) {
+        char name[] = "/tmp/qorda-design-fuzz-XXXXXX";
+        const char* made = mkdtemp(name);
+        dir = made ? made : "/tmp/qorda-design-fuzz";
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        });
+    }
+    return dir;
 }
 
 }  // namespace
 
-int fuzz_design_input(const uint8_t* data, size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const fs::path dir = work_dir();
-  std::error_code ec;
-  fs::remove_all(dir / "design", ec);
-  fs::remove_all(dir / "out", ec);
-  fs::create_directories(dir / "design" / "fonts");
-  fs::create_directories(dir / "design" / "bitmaps");
-  fs::create_directories(dir / "design" / "structures");
-  // The sections of the input; the first of a name wins.
-  std::map<std::string, std::string> given;
-  std::string* current = nullptr;
-  size_t pos = 0;
-  while (pos < input.size()) {
-    size_t end = input.find('\n', pos);
-    if (end == std::string_view::npos) end = input.size();
-    const std::string_view line = input.substr(pos, end - pos);
-    if (line.rfind("== ", 0) == 0) {
-      const std::string name(line.substr(3));
-      current = given.count(name) ? nullptr : &given[name];
-    } else if (current != nullptr) {
-      current->append(line);
-      if (end < input.size()) current->push_back('\n');
+int fuzz_design_input(const uint8_t* data, size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const fs::path dir = work_dir();
+    std::error_code ec;
+    fs::remove_all(dir / "design", ec);
+    fs::remove_all(dir / "out", ec);
+    fs::create_directories(dir / "design" / "fonts");
+    fs::create_directories(dir / "design" / "bitmaps");
+    fs::create_directories(dir / "design" / "structures");
+    // The sections of the input; the first of a name wins.
+    std::map<std::string, std::string> given;
+    std::string* current = nullptr;
+    size_t pos = 0;
+    while (pos < input.size()) {
+        size_t end = input.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = input.size();
+        const std::string_view line = input.substr(pos, end - pos);
+        if (line.rfind("== ", 0) == 0) {
+            const std::string name(line.substr(3));
+            current = given.count(name) ? nullptr : &given[name];
+        } else if (current != nullptr) {
+            current->append(line);
+            if (end < input.size())
+                current->push_back('\n');
+        }
+        pos = end + 1;
     }
-    pos = end + 1;
-  }
-  for (const SourceFile& f : files) {
-    const auto it = given.find(f.name);
-    std::ofstream(dir / "design" / f.name, std::ios::binary) << (it != given.end() ? it->second : f.text);
-  }
-  const std::string design = (dir / "design").string(), out = (dir / "out").string();
-  const char* const argv[] = {"design_compile", design.c_str(), out.c_str()};
-  return design_compile_run(3, argv, nullptr, nullptr);
+    for (const SourceFile& f : files) {
+        const auto it = given.find(f.name);
+        std::ofstream(dir / "design" / f.name, std::ios::binary) << (it != given.end() ? it->second : f.text);
+    }
+    const std::string design = (dir / "design").string(), out = (dir / "out").string();
+    const char* const argv[] = {"design_compile", design.c_str(), out.c_str()};
+    return design_compile_run(3, argv, nullptr, nullptr);
 }

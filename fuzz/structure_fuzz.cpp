@@ -5,7 +5,8 @@
 
 #include "fuzz/structure_input.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz_structure_input(data, size);
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz_structure_input(data, size);
+    return 0;
 }

@@ -202,18 +202,42 @@ void signal_mode_menu(const char* caller)
     int type = 0, cursor = 0;
     if (nav.menu == SensorUSMenu) {
         switch (nav.smenu) {
-        case DynamiqueSMenu: type = MENU_TYPE_SIGNAL; cursor = Icon_Menu_Dynamic; break;
-        case StatiqueSMenu: type = MENU_TYPE_SIGNAL; cursor = Icon_Menu_Static; break;
-        case VarMixerSMenu: type = MENU_TYPE_SIGNAL; cursor = Icon_Menu_Var_Mixer; break;
-        case QvkStatiqueSMenu: type = MENU_TYPE_TANK_MODE; cursor = Icon_Menu_Qvk_Static; break;
-        case QvkDynamiqueSMenu: type = MENU_TYPE_TANK_MODE; cursor = Icon_Menu_Qvk_Dynamic; break;
-        case QvkPseudoDynamiqueSMenu: type = MENU_TYPE_TANK_MODE; cursor = Icon_Menu_Qvk_Pseudo_Dynamic; break;
+        case DynamiqueSMenu:
+            type = MENU_TYPE_SIGNAL;
+            cursor = Icon_Menu_Dynamic;
+            break;
+        case StatiqueSMenu:
+            type = MENU_TYPE_SIGNAL;
+            cursor = Icon_Menu_Static;
+            break;
+        case VarMixerSMenu:
+            type = MENU_TYPE_SIGNAL;
+            cursor = Icon_Menu_Var_Mixer;
+            break;
+        case QvkStatiqueSMenu:
+            type = MENU_TYPE_TANK_MODE;
+            cursor = Icon_Menu_Qvk_Static;
+            break;
+        case QvkDynamiqueSMenu:
+            type = MENU_TYPE_TANK_MODE;
+            cursor = Icon_Menu_Qvk_Dynamic;
+            break;
+        case QvkPseudoDynamiqueSMenu:
+            type = MENU_TYPE_TANK_MODE;
+            cursor = Icon_Menu_Qvk_Pseudo_Dynamic;
+            break;
         default: break;
         }
     } else if (nav.menu == SensorAccelMenu) {
         switch (nav.smenu) {
-        case DynamiqueSMenu: type = MENU_TYPE_ACCEL_SIGNAL; cursor = Icon_Menu_Dynamic; break;
-        case StatiqueSMenu: type = MENU_TYPE_ACCEL_SIGNAL; cursor = Icon_Menu_Static; break;
+        case DynamiqueSMenu:
+            type = MENU_TYPE_ACCEL_SIGNAL;
+            cursor = Icon_Menu_Dynamic;
+            break;
+        case StatiqueSMenu:
+            type = MENU_TYPE_ACCEL_SIGNAL;
+            cursor = Icon_Menu_Static;
+            break;
         default: break;
         }
     }
@@ -257,21 +281,11 @@ void FunctionMenu_ShowIcons(int context)
 void FunctionMenu_HandleBtnFunction1()
 {
     switch (IconFunctionDisplay[0]) {
-    case FKEY_SWITCH_SENSOR:
-        function_key_work.switch_sensor();
-        break;
-    case FKEY_MIXER_DOWN:
-        function_key_work.mixer_down();
-        break;
-    case FKEY_TIME_UP:
-        function_key_work.time_up();
-        break;
-    case FKEY_TIME_DOWN:
-        function_key_work.time_down();
-        break;
-    case FKEY_BACK:
-        back(__func__);
-        break;
+    case FKEY_SWITCH_SENSOR: function_key_work.switch_sensor(); break;
+    case FKEY_MIXER_DOWN: function_key_work.mixer_down(); break;
+    case FKEY_TIME_UP: function_key_work.time_up(); break;
+    case FKEY_TIME_DOWN: function_key_work.time_down(); break;
+    case FKEY_BACK: back(__func__); break;
     case FKEY_ESCAPE:
         escape_request = 1;
         Gui_EnableAllKeys();
@@ -280,52 +294,33 @@ void FunctionMenu_HandleBtnFunction1()
         if (hatch_step() && !survey())
             function_key_work.hatch_survey_menu();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 void FunctionMenu_HandleBtnFunction2()
 {
     switch (IconFunctionDisplay[1]) {
-    case FKEY_SWITCH_SENSOR:
-        function_key_work.switch_sensor();
-        break;
-    case FKEY_SIGNAL_MODE:
-        signal_mode_menu(__func__);
-        break;
-    case FKEY_SUPPLY_ON:
-        switch_supply(true);
-        break;
-    case FKEY_SUPPLY_OFF:
-        switch_supply(false);
-        break;
+    case FKEY_SWITCH_SENSOR: function_key_work.switch_sensor(); break;
+    case FKEY_SIGNAL_MODE: signal_mode_menu(__func__); break;
+    case FKEY_SUPPLY_ON: switch_supply(true); break;
+    case FKEY_SUPPLY_OFF: switch_supply(false); break;
     case FKEY_BACK:
         if (lubrication())
             CreateMainMenu(Icon_Menu_survey);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 void FunctionMenu_HandleBtnFunction3()
 {
     switch (IconFunctionDisplay[2]) {
-    case FKEY_MIXER_UP:
-        function_key_work.mixer_up();
-        break;
-    case FKEY_TIME_UP:
-        function_key_work.time_up();
-        break;
-    case FKEY_ENTER:
-        function_key_work.enter();
-        break;
-    case FKEY_CANCEL:
-        acadc_cancel_recording();
-        break;
-    default:
-        break;
+    case FKEY_MIXER_UP: function_key_work.mixer_up(); break;
+    case FKEY_TIME_UP: function_key_work.time_up(); break;
+    case FKEY_ENTER: function_key_work.enter(); break;
+    case FKEY_CANCEL: acadc_cancel_recording(); break;
+    default: break;
     }
 }
 

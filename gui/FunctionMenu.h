@@ -15,27 +15,30 @@
 
 // Glyph codes (the code is the key's function).
 enum FunctionGlyph : uint8_t {
-    FKEY_SWITCH_SENSOR = 33,   // '!'
-    FKEY_SETTINGS = 37,        // '%'
-    FKEY_MIXER_UP = 40,        // '('
-    FKEY_MIXER_DOWN = 41,      // ')'
-    FKEY_BLANK = 42,           // '*'
-    FKEY_TIME_UP = 43,         // '+'
-    FKEY_SUPPLY_ON = 45,       // '-'
-    FKEY_BACK = 46,            // '.'
-    FKEY_TIME_DOWN = 47,       // '/'
-    FKEY_SIGNAL_MODE = 48,     // '0'
-    FKEY_NONE = 50,            // '2'
+    FKEY_SWITCH_SENSOR = 33,  // '!'
+    FKEY_SETTINGS = 37,  // '%'
+    FKEY_MIXER_UP = 40,  // '('
+    FKEY_MIXER_DOWN = 41,  // ')'
+    FKEY_BLANK = 42,  // '*'
+    FKEY_TIME_UP = 43,  // '+'
+    FKEY_SUPPLY_ON = 45,  // '-'
+    FKEY_BACK = 46,  // '.'
+    FKEY_TIME_DOWN = 47,  // '/'
+    FKEY_SIGNAL_MODE = 48,  // '0'
+    FKEY_NONE = 50,  // '2'
     FKEY_BACK_TO_SURVEY = 51,  // '3', drawn with the picture of '.'
-    FKEY_LOGGER_STOP = 52,     // '4'
-    FKEY_LOGGER_START = 53,    // '5'
-    FKEY_SUPPLY_OFF = 54,      // '6'
-    FKEY_ENTER = 55,           // '7'
-    FKEY_NARRATIVES = 57,      // '9'
-    FKEY_ALARMS = 58,          // ':'
-    FKEY_RECORD = 61,          // '='
-    FKEY_CANCEL = 91,          // '['
-    FKEY_INDICATOR_0 = 32, FKEY_INDICATOR_1 = 139, FKEY_INDICATOR_2 = 145, FKEY_INDICATOR_3 = 146,
+    FKEY_LOGGER_STOP = 52,  // '4'
+    FKEY_LOGGER_START = 53,  // '5'
+    FKEY_SUPPLY_OFF = 54,  // '6'
+    FKEY_ENTER = 55,  // '7'
+    FKEY_NARRATIVES = 57,  // '9'
+    FKEY_ALARMS = 58,  // ':'
+    FKEY_RECORD = 61,  // '='
+    FKEY_CANCEL = 91,  // '['
+    FKEY_INDICATOR_0 = 32,
+    FKEY_INDICATOR_1 = 139,
+    FKEY_INDICATOR_2 = 145,
+    FKEY_INDICATOR_3 = 146,
     FKEY_RELOAD = 147,
     FKEY_CURSOR_MODE = 155,
     FKEY_ESCAPE = 247,
@@ -45,37 +48,37 @@ enum FunctionGlyph : uint8_t {
 // shows (glyph characters; "state": chosen by the survey, the hatch-test
 // step, the lubrication run, the speed sensor supply or the logger).
 enum FunctionKeyContext : int {
-    FKEYS_READOUT = 1,             // state: '3' ':' '*' in a survey, else '!' '0' '%'
-    FKEYS_VAR_MIXER = 2,           // ')' '0' '('
-    FKEYS_READOUT_NO_MODE = 3,     // state: '3' ':' '*', else '!' '*' '%'
-    FKEYS_CHANNEL_ONLY = 4,        // '!' '*' '*'
-    FKEYS_RECORDING = 5,           // state: while recording
-    FKEYS_SPECTRUM = 6,            // cursor mode, '0' '%'
-    FKEYS_SPEED = 7,               // state: the speed screen, its supply key
-    FKEYS_SENSOR_SETTINGS = 8,     // '7', reload, '.'
-    FKEYS_VAR_MIXER_SETUP = 9,     // ')' '0' '('
-    FKEYS_RESULT = 10,             // '.' '*' '7'
-    FKEYS_SURVEY = 11,             // state: '.' ':' '9'
-    FKEYS_SURVEY_POINT = 12,       // '3' ':' '*'
-    FKEYS_TRIGGER_READY = 13,      // '!' '*' '='
-    FKEYS_TRIGGER_WAITING = 14,    // '!' '*' '['
-    FKEYS_RECORDING_CANCEL = 15,   // '*' '*' '['
-    FKEYS_HATCH_FORM = 16,         // '.', indicator 1, '*'
-    FKEYS_DETAIL = 17,             // '.' '*' '*'
-    FKEYS_HATCH_FORM_2 = 18,       // '.', indicator 2, '*'
-    FKEYS_HATCH_FORM_3 = 19,       // '.', indicator 3, '*'
+    FKEYS_READOUT = 1,  // state: '3' ':' '*' in a survey, else '!' '0' '%'
+    FKEYS_VAR_MIXER = 2,  // ')' '0' '('
+    FKEYS_READOUT_NO_MODE = 3,  // state: '3' ':' '*', else '!' '*' '%'
+    FKEYS_CHANNEL_ONLY = 4,  // '!' '*' '*'
+    FKEYS_RECORDING = 5,  // state: while recording
+    FKEYS_SPECTRUM = 6,  // cursor mode, '0' '%'
+    FKEYS_SPEED = 7,  // state: the speed screen, its supply key
+    FKEYS_SENSOR_SETTINGS = 8,  // '7', reload, '.'
+    FKEYS_VAR_MIXER_SETUP = 9,  // ')' '0' '('
+    FKEYS_RESULT = 10,  // '.' '*' '7'
+    FKEYS_SURVEY = 11,  // state: '.' ':' '9'
+    FKEYS_SURVEY_POINT = 12,  // '3' ':' '*'
+    FKEYS_TRIGGER_READY = 13,  // '!' '*' '='
+    FKEYS_TRIGGER_WAITING = 14,  // '!' '*' '['
+    FKEYS_RECORDING_CANCEL = 15,  // '*' '*' '['
+    FKEYS_HATCH_FORM = 16,  // '.', indicator 1, '*'
+    FKEYS_DETAIL = 17,  // '.' '*' '*'
+    FKEYS_HATCH_FORM_2 = 18,  // '.', indicator 2, '*'
+    FKEYS_HATCH_FORM_3 = 19,  // '.', indicator 3, '*'
     FKEYS_HATCH_SURVEY_LIST = 20,  // '.', indicator 3, indicator 0
-    FKEYS_HATCH_FORM_4 = 21,       // '.', indicator 3, '2'
-    FKEYS_HUMIDITY = 22,           // state: the humidity screen
-    FKEYS_READOUT_VARIANT = 23,    // '!' '0' '%'
-    FKEYS_INTERNAL_TEMP = 24,      // state: the internal temperature screen, its supply key
-    FKEYS_SOCKET2_SUPPLY = 25,     // state: '!', supply, '*'
-    FKEYS_QUESTION = 26,           // '*' '9' '*'
-    FKEYS_BATTERY_LEARNING = 27,   // state: '.', logger, '*'
-    FKEYS_MASS_FLOW = 28,          // state: '3' or '!', '*' '*'
-    FKEYS_RESULT_DETAIL = 29,      // '.' '*' '*'
-    FKEYS_READOUT_SETTINGS = 30,   // '!' '*' '%'
-    FKEYS_LUBRICATION = 31,        // state: the lubrication instrument's screens
+    FKEYS_HATCH_FORM_4 = 21,  // '.', indicator 3, '2'
+    FKEYS_HUMIDITY = 22,  // state: the humidity screen
+    FKEYS_READOUT_VARIANT = 23,  // '!' '0' '%'
+    FKEYS_INTERNAL_TEMP = 24,  // state: the internal temperature screen, its supply key
+    FKEYS_SOCKET2_SUPPLY = 25,  // state: '!', supply, '*'
+    FKEYS_QUESTION = 26,  // '*' '9' '*'
+    FKEYS_BATTERY_LEARNING = 27,  // state: '.', logger, '*'
+    FKEYS_MASS_FLOW = 28,  // state: '3' or '!', '*' '*'
+    FKEYS_RESULT_DETAIL = 29,  // '.' '*' '*'
+    FKEYS_READOUT_SETTINGS = 30,  // '!' '*' '%'
+    FKEYS_LUBRICATION = 31,  // state: the lubrication instrument's screens
 };
 
 constexpr uint16_t FUNCTION_KEY_FONT = 32;
@@ -87,18 +90,18 @@ constexpr int16_t FUNCTION_KEY_X[3] = {8, 47, 86};
 // frame that knows the route work, the hatch test and the measurement
 // screens.
 struct FunctionKeyWork {
-    bool (*survey)();           // a survey runs
-    bool (*hatch_step)();       // a hatch-test measurement step is under way
-    bool (*lube_run)();         // the lubrication assistant runs from a survey point
-    bool (*socket2_sensor)();   // socket 2 holds a usable sensor
-    void (*switch_sensor)();    // the next measuring channel
-    void (*mixer_down)();       // the variable mixer's frequency
+    bool (*survey)();  // a survey runs
+    bool (*hatch_step)();  // a hatch-test measurement step is under way
+    bool (*lube_run)();  // the lubrication assistant runs from a survey point
+    bool (*socket2_sensor)();  // socket 2 holds a usable sensor
+    void (*switch_sensor)();  // the next measuring channel
+    void (*mixer_down)();  // the variable mixer's frequency
     void (*mixer_up)();
-    void (*time_up)();          // the recording time of the timed screen, one second
+    void (*time_up)();  // the recording time of the timed screen, one second
     void (*time_down)();
-    void (*enter)();            // the measurement screen's Enter
-    void (*free_readout)();     // back to the free-running read-out of the channel
-    void (*hatch_survey_menu)(); // back to the hatch test's survey menu
+    void (*enter)();  // the measurement screen's Enter
+    void (*free_readout)();  // back to the free-running read-out of the channel
+    void (*hatch_survey_menu)();  // back to the hatch test's survey menu
 };
 extern const FunctionKeyWork function_key_work;
 

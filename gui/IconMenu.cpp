@@ -33,10 +33,9 @@ int32_t iconmenu_content = 0;
 
 namespace {
 
-
 // What the menu on show was drawn with.
 struct MenuDrawn {
-    uint8_t menu_style = 0;       // 0 text, else icons
+    uint8_t menu_style = 0;  // 0 text, else icons
     bool highlight_drawn = false;
     int16_t highlight_x = 0, highlight_y = 0;
 };
@@ -99,49 +98,49 @@ void select(int index)
     GuiLib_RefreshScreen();
 }
 
-
 // ---- Text style ---------------------------------------------------------------
 // A text menu is the scroll list of its structure: each line is a text of
 // the menu's text table, picked by the line's index into the table.
 struct TextMenu {
-    uint16_t structure;         // title, frame, bar and list
-    uint16_t texts;             // text table of the lines
+    uint16_t structure;  // title, frame, bar and list
+    uint16_t texts;  // text table of the lines
     int16_t count;
     int16_t text_of_line[8];
-    const char* outside;        // the text of a line outside the list; nullptr the first line's
+    const char* outside;  // the text of a line outside the list; nullptr the first line's
 };
 
 TextMenu text_menu{};
 
-constexpr TextMenu main_text_menu{GuiStruct_MainTextMenu, GuiStruct_MainMenuTexts, 7, {0, 1, 2, 3, 4, 5, 6},
-                                  "Unknown"};
-constexpr TextMenu no_sensor_main_text_menu{GuiStruct_MainTextMenu, GuiStruct_MainMenuTexts, 3, {0, 1, 2},
-                                            "Unknown"};
-constexpr TextMenu lube_main_text_menu{GuiStruct_MainTextMenu, GuiStruct_MainMenuTexts, 5, {7, 8, 9, 10, 11},
-                                       "Unknown"};
-constexpr TextMenu hatch_main_text_menu{GuiStruct_HatchMainTextMenu, GuiStruct_HatchMainMenuTexts, 4, {0, 1, 2, 3},
-                                        nullptr};
-constexpr TextMenu settings_text_menu{GuiStruct_SettingsTextMenu, GuiStruct_SettingsMenuTexts, 7,
-                                      {0, 1, 2, 3, 4, 5, 6}, "*******"};
-constexpr TextMenu settings_no_network_text_menu{GuiStruct_SettingsTextMenu, GuiStruct_SettingsMenuTexts, 6,
-                                                 {0, 1, 2, 3, 4, 6}, "*******"};
+constexpr TextMenu main_text_menu{GuiStruct_MainTextMenu, GuiStruct_MainMenuTexts, 7, {0, 1, 2, 3, 4, 5, 6}, "Unknown"};
+constexpr TextMenu no_sensor_main_text_menu{GuiStruct_MainTextMenu, GuiStruct_MainMenuTexts, 3, {0, 1, 2}, "Unknown"};
+constexpr TextMenu lube_main_text_menu{
+    GuiStruct_MainTextMenu, GuiStruct_MainMenuTexts, 5, {7, 8, 9, 10, 11}, "Unknown"};
+constexpr TextMenu hatch_main_text_menu{
+    GuiStruct_HatchMainTextMenu, GuiStruct_HatchMainMenuTexts, 4, {0, 1, 2, 3}, nullptr};
+constexpr TextMenu settings_text_menu{
+    GuiStruct_SettingsTextMenu, GuiStruct_SettingsMenuTexts, 7, {0, 1, 2, 3, 4, 5, 6}, "*******"};
+constexpr TextMenu settings_no_network_text_menu{
+    GuiStruct_SettingsTextMenu, GuiStruct_SettingsMenuTexts, 6, {0, 1, 2, 3, 4, 6}, "*******"};
 constexpr TextMenu signal_text_menu{GuiStruct_SignalTextMenu, GuiStruct_SignalMenuTexts, 3, {0, 1, 2}, nullptr};
-constexpr TextMenu accel_signal_text_menu{GuiStruct_AccelSignalTextMenu, GuiStruct_SignalMenuTexts, 2, {0, 2},
-                                          nullptr};
-constexpr TextMenu leak_text_menu{GuiStruct_LeakTextMenu, GuiStruct_LeakMenuTexts, 8, {0, 1, 2, 3, 4, 5, 6, 7},
-                                  nullptr};
-constexpr TextMenu hatch_survey_text_menu{GuiStruct_HatchSurveyTextMenu, GuiStruct_HatchSurveyMenuTexts, 4,
-                                          {0, 1, 2, 3}, nullptr};
+constexpr TextMenu accel_signal_text_menu{GuiStruct_AccelSignalTextMenu, GuiStruct_SignalMenuTexts, 2, {0, 2}, nullptr};
+constexpr TextMenu leak_text_menu{
+    GuiStruct_LeakTextMenu, GuiStruct_LeakMenuTexts, 8, {0, 1, 2, 3, 4, 5, 6, 7}, nullptr};
+constexpr TextMenu hatch_survey_text_menu{
+    GuiStruct_HatchSurveyTextMenu, GuiStruct_HatchSurveyMenuTexts, 4, {0, 1, 2, 3}, nullptr};
 constexpr TextMenu on_key_text_menu{GuiStruct_OnKeyTextMenu, GuiStruct_OnKeyMenuTexts, 3, {0, 1, 2}, nullptr};
-constexpr TextMenu tank_mode_text_menu{GuiStruct_TankModeTextMenu, GuiStruct_TankModeMenuTexts, 3, {0, 1, 2},
-                                       nullptr};
+constexpr TextMenu tank_mode_text_menu{GuiStruct_TankModeTextMenu, GuiStruct_TankModeMenuTexts, 3, {0, 1, 2}, nullptr};
 
 // IconMenuContent: the content of the text menu on show.
 enum IconMenuContent : int32_t {
-    settingsSMenu = 10, MainSMenu = 11, ModeSMenu = 12, ModeSMenu1 = 13, Brisel_survey_SMenu = 14,
-    Brisel_Mode_SMenu = 15, Brisel_Leak_SMenu = 16, QvkModeSMenu = 17,
+    settingsSMenu = 10,
+    MainSMenu = 11,
+    ModeSMenu = 12,
+    ModeSMenu1 = 13,
+    Brisel_survey_SMenu = 14,
+    Brisel_Mode_SMenu = 15,
+    Brisel_Leak_SMenu = 16,
+    QvkModeSMenu = 17,
 };
-
 
 const char* content_name(int32_t content)
 {
@@ -195,24 +194,24 @@ int16_t line_in(const CursorLine (&table)[N], int32_t entry)
 // menu does not hold.
 int16_t first_active_line(int Menu_type, int32_t cursor)
 {
-    static constexpr CursorLine main_lines[] = {{Icon_Menu_setting2, 1}, {Icon_Menu_QORDA, 2},
-        {Icon_Menu_nodetree, 3}, {Icon_Menu_survey, 4}, {Icon_Menu_conditional_survey, 5},
-        {Icon_Menu_message, 6}};
+    static constexpr CursorLine main_lines[] = {{Icon_Menu_setting2, 1},           {Icon_Menu_QORDA, 2},
+                                                {Icon_Menu_nodetree, 3},           {Icon_Menu_survey, 4},
+                                                {Icon_Menu_conditional_survey, 5}, {Icon_Menu_message, 6}};
     static constexpr CursorLine settings_lines[] = {{Icon_Menu_Language, 1}, {Icon_Menu_Time, 2},
-        {Icon_Menu_Lcd, 3}, {Icon_Menu_PowerDown, 4}, {Icon_Menu_Network, 5}, {Icon_Menu_Factory, 6}};
+                                                    {Icon_Menu_Lcd, 3},      {Icon_Menu_PowerDown, 4},
+                                                    {Icon_Menu_Network, 5},  {Icon_Menu_Factory, 6}};
     static constexpr CursorLine signal_lines[] = {{Icon_Menu_Var_Mixer, 1}, {Icon_Menu_Dynamic, 2}};
     static constexpr CursorLine accel_signal_lines[] = {{Icon_Menu_Dynamic, 1}};
-    static constexpr CursorLine leak_lines[] = {{Icon_Menu_Brisel_OpenHatch_in, 1},
-        {Icon_Menu_Brisel_OpenHatch_out, 2}, {Icon_Menu_Brisel_SpotLeak, 3},
-        {Icon_Menu_Brisel_LinearLeak, 4}, {Icon_Menu_Brisel_Drain, 5}, {Icon_Menu_Brisel_Ventilo, 6},
-        {Icon_Menu_Brisel_LoadingPort, 7}};
-    static constexpr CursorLine survey_lines[] = {{Icon_Menu_Brisel_HoldHatch, 1},
-        {Icon_Menu_Brisel_ViewSurvey, 2}, {Icon_Menu_Brisel_SurveyEnd, 3}};
+    static constexpr CursorLine leak_lines[] = {{Icon_Menu_Brisel_OpenHatch_in, 1}, {Icon_Menu_Brisel_OpenHatch_out, 2},
+                                                {Icon_Menu_Brisel_SpotLeak, 3},     {Icon_Menu_Brisel_LinearLeak, 4},
+                                                {Icon_Menu_Brisel_Drain, 5},        {Icon_Menu_Brisel_Ventilo, 6},
+                                                {Icon_Menu_Brisel_LoadingPort, 7}};
+    static constexpr CursorLine survey_lines[] = {
+        {Icon_Menu_Brisel_HoldHatch, 1}, {Icon_Menu_Brisel_ViewSurvey, 2}, {Icon_Menu_Brisel_SurveyEnd, 3}};
     static constexpr CursorLine on_key_lines[] = {{Icon_Menu_Brisel, 1}, {Icon_Menu_Shutdown, 2}};
-    static constexpr CursorLine tank_lines[] = {{Icon_Menu_Qvk_Pseudo_Dynamic, 1},
-        {Icon_Menu_Qvk_Dynamic, 2}};
-    static constexpr CursorLine hatch_main_lines[] = {{Icon_Menu_QORDA, 1}, {Icon_Menu_Start_Brisel_survey, 2},
-        {Icon_Menu_View_Brisel_survey, 3}};
+    static constexpr CursorLine tank_lines[] = {{Icon_Menu_Qvk_Pseudo_Dynamic, 1}, {Icon_Menu_Qvk_Dynamic, 2}};
+    static constexpr CursorLine hatch_main_lines[] = {
+        {Icon_Menu_QORDA, 1}, {Icon_Menu_Start_Brisel_survey, 2}, {Icon_Menu_View_Brisel_survey, 3}};
     switch (Menu_type) {
     case MENU_TYPE_MAIN: return hatch_mode_on() ? line_in(hatch_main_lines, cursor) : line_in(main_lines, cursor);
     case MENU_TYPE_SETTINGS:
@@ -245,28 +244,50 @@ struct EntryName {
 };
 
 constexpr EntryName entry_names[] = {
-    {Icon_Menu_Info, "Icon_Menu_Info"}, {Icon_Menu_battery, "Icon_Menu_battery"},
-    {Icon_Menu_message, "Icon_Menu_message"}, {Icon_Menu_SensorOption, "Icon_Menu_SensorOption"},
-    {Icon_Menu_setting2, "Icon_Menu_setting2"}, {Icon_Menu_setting, "Icon_Menu_setting"},
-    {Icon_Menu_Return, "Icon_Menu_Return"}, {Icon_Menu_Network, "Icon_Menu_Network"},
-    {Icon_Menu_Return1, "Icon_Menu_Return1"}, {Icon_Menu_Dynamic, "Icon_Menu_Dynamic"},
-    {Icon_Menu_FFT, "Icon_Menu_FFT"}, {Icon_Menu_Peak, "Icon_Menu_Peak"},
-    {Icon_Menu_QORDA, "Icon_Menu_QORDA"}, {Icon_Menu_Brisel, "Icon_Menu_Brisel"},
-    {Icon_Menu_Brisel_survey, "Icon_Menu_Brisel_survey"}, {Icon_Menu_QVK, "Icon_Menu_QVK"},
-    {Icon_Menu_Brisel_SpotLeak, "Icon_Menu_Brisel_SpotLeak"}, {Icon_Menu_Brisel_LinearLeak, "Icon_Menu_Brisel_LinearLeak"},
-    {Icon_Menu_Brisel_OpenHatch_in, "Icon_Menu_Brisel_OpenHatch_in"}, {Icon_Menu_Brisel_OpenHatch_out, "Icon_Menu_Brisel_OpenHatch_out"},
-    {Icon_Menu_Brisel_Drain, "Icon_Menu_Brisel_Drain"}, {Icon_Menu_Brisel_Back, "Icon_Menu_Brisel_Back"},
-    {Icon_Menu_Brisel_SurveyEnd, "Icon_Menu_Brisel_SurveyEnd"}, {Icon_Menu_Brisel_HoldHatch, "Icon_Menu_Brisel_HoldHatch"},
-    {Icon_Menu_Survey_Back, "Icon_Menu_Survey_Back"}, {Icon_Menu_View_Brisel_survey, "Icon_Menu_View_Brisel_survey"},
-    {Icon_Menu_Start_Brisel_survey, "Icon_Menu_Start_Brisel_survey"}, {Icon_Menu_Brisel_ViewSurvey, "Icon_Menu_Brisel_ViewSurvey"},
-    {Icon_Menu_Shutdown, "Icon_Menu_Shutdown"}, {Icon_Menu_MeasMode, "Icon_Menu_MeasMode"},
-    {Icon_Menu_PowerDown, "Icon_Menu_PowerDown"}, {Icon_Menu_conditional_survey, "Icon_Menu_conditional_survey"},
-    {Icon_Menu_Time, "Icon_Menu_Time"}, {Icon_Menu_Factory, "Icon_Menu_Factory"},
-    {Icon_Menu_Lcd, "Icon_Menu_Lcd"}, {Icon_Menu_survey, "Icon_Menu_survey"},
-    {Icon_Menu_Static, "Icon_Menu_Static"}, {Icon_Menu_Var_Mixer, "Icon_Menu_Var_Mixer"},
-    {Icon_Menu_nodetree, "Icon_Menu_nodetree"}, {Icon_Menu_Language, "Icon_Menu_Language"},
-    {Icon_Menu_Brisel_Ventilo, "Icon_Menu_Brisel_Ventilo"}, {Icon_Menu_Brisel_LoadingPort, "Icon_Menu_Brisel_LoadingPort"},
-    {Icon_Menu_Qvk_Pseudo_Dynamic, "Icon_Menu_Qvk_Pseudo_Dynamic"}, {Icon_Menu_Qvk_Static, "Icon_Menu_Qvk_Static"},
+    {Icon_Menu_Info, "Icon_Menu_Info"},
+    {Icon_Menu_battery, "Icon_Menu_battery"},
+    {Icon_Menu_message, "Icon_Menu_message"},
+    {Icon_Menu_SensorOption, "Icon_Menu_SensorOption"},
+    {Icon_Menu_setting2, "Icon_Menu_setting2"},
+    {Icon_Menu_setting, "Icon_Menu_setting"},
+    {Icon_Menu_Return, "Icon_Menu_Return"},
+    {Icon_Menu_Network, "Icon_Menu_Network"},
+    {Icon_Menu_Return1, "Icon_Menu_Return1"},
+    {Icon_Menu_Dynamic, "Icon_Menu_Dynamic"},
+    {Icon_Menu_FFT, "Icon_Menu_FFT"},
+    {Icon_Menu_Peak, "Icon_Menu_Peak"},
+    {Icon_Menu_QORDA, "Icon_Menu_QORDA"},
+    {Icon_Menu_Brisel, "Icon_Menu_Brisel"},
+    {Icon_Menu_Brisel_survey, "Icon_Menu_Brisel_survey"},
+    {Icon_Menu_QVK, "Icon_Menu_QVK"},
+    {Icon_Menu_Brisel_SpotLeak, "Icon_Menu_Brisel_SpotLeak"},
+    {Icon_Menu_Brisel_LinearLeak, "Icon_Menu_Brisel_LinearLeak"},
+    {Icon_Menu_Brisel_OpenHatch_in, "Icon_Menu_Brisel_OpenHatch_in"},
+    {Icon_Menu_Brisel_OpenHatch_out, "Icon_Menu_Brisel_OpenHatch_out"},
+    {Icon_Menu_Brisel_Drain, "Icon_Menu_Brisel_Drain"},
+    {Icon_Menu_Brisel_Back, "Icon_Menu_Brisel_Back"},
+    {Icon_Menu_Brisel_SurveyEnd, "Icon_Menu_Brisel_SurveyEnd"},
+    {Icon_Menu_Brisel_HoldHatch, "Icon_Menu_Brisel_HoldHatch"},
+    {Icon_Menu_Survey_Back, "Icon_Menu_Survey_Back"},
+    {Icon_Menu_View_Brisel_survey, "Icon_Menu_View_Brisel_survey"},
+    {Icon_Menu_Start_Brisel_survey, "Icon_Menu_Start_Brisel_survey"},
+    {Icon_Menu_Brisel_ViewSurvey, "Icon_Menu_Brisel_ViewSurvey"},
+    {Icon_Menu_Shutdown, "Icon_Menu_Shutdown"},
+    {Icon_Menu_MeasMode, "Icon_Menu_MeasMode"},
+    {Icon_Menu_PowerDown, "Icon_Menu_PowerDown"},
+    {Icon_Menu_conditional_survey, "Icon_Menu_conditional_survey"},
+    {Icon_Menu_Time, "Icon_Menu_Time"},
+    {Icon_Menu_Factory, "Icon_Menu_Factory"},
+    {Icon_Menu_Lcd, "Icon_Menu_Lcd"},
+    {Icon_Menu_survey, "Icon_Menu_survey"},
+    {Icon_Menu_Static, "Icon_Menu_Static"},
+    {Icon_Menu_Var_Mixer, "Icon_Menu_Var_Mixer"},
+    {Icon_Menu_nodetree, "Icon_Menu_nodetree"},
+    {Icon_Menu_Language, "Icon_Menu_Language"},
+    {Icon_Menu_Brisel_Ventilo, "Icon_Menu_Brisel_Ventilo"},
+    {Icon_Menu_Brisel_LoadingPort, "Icon_Menu_Brisel_LoadingPort"},
+    {Icon_Menu_Qvk_Pseudo_Dynamic, "Icon_Menu_Qvk_Pseudo_Dynamic"},
+    {Icon_Menu_Qvk_Static, "Icon_Menu_Qvk_Static"},
     {Icon_Menu_Qvk_Dynamic, "Icon_Menu_Qvk_Dynamic"},
 };
 
@@ -310,52 +331,47 @@ bool IconMenu_HandleBtnEnter_Icon()
         printf("%s.%s.%d.%s: ScrollLine: %d\n", "gui/IconMenu", __func__, __LINE__,
                entry_name(IconMenu_SelectedEntry()), -1);
     switch (IconMenu_SelectedEntry()) {
-    case Icon_Menu_setting2:
-        CreateSettingsMenu(Icon_Menu_Return);
-        break;
-    case Icon_Menu_Return:
-        CreateMainMenu(Icon_Menu_setting2);
-        break;
+    case Icon_Menu_setting2: CreateSettingsMenu(Icon_Menu_Return); break;
+    case Icon_Menu_Return: CreateMainMenu(Icon_Menu_setting2); break;
     case Icon_Menu_Return1:
         set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
         SetDefaultVolume();
         printf(" smenu return %d \n", nav.smenu);
         BackToOldMenu();
         break;
-    case Icon_Menu_Brisel_Back:
-        back_to_screen_underneath();
-        break;
-    case Icon_Menu_Brisel:
-        enter_hatch_mode();
-        break;
-    case Icon_Menu_MeasMode:
-        leave_hatch_mode();
-        break;
+    case Icon_Menu_Brisel_Back: back_to_screen_underneath(); break;
+    case Icon_Menu_Brisel: enter_hatch_mode(); break;
+    case Icon_Menu_MeasMode: leave_hatch_mode(); break;
     case Icon_Menu_Shutdown:
         exit_confirm = 1;
         Gui_HandleBtnPowerOnDown();
         break;
-    case Icon_Menu_Time:
-        TimeDate_CreateMenu();
-        break;
-    case Icon_Menu_Factory:
-        return Screen_Open(FactoryMenu, 0);
-    case Icon_Menu_message:
-        return Screen_Open(NarrativeListMenu, 0);
+    case Icon_Menu_Time: TimeDate_CreateMenu(); break;
+    case Icon_Menu_Factory: return Screen_Open(FactoryMenu, 0);
+    case Icon_Menu_message: return Screen_Open(NarrativeListMenu, 0);
     case Icon_Menu_nodetree:
         set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
         nav.smenu = IconSMenu;
         return Screen_Open(NodeTreeMenu, 1);
-    case Icon_Menu_Static: case Icon_Menu_Dynamic: case Icon_Menu_Var_Mixer:
+    case Icon_Menu_Static:
+    case Icon_Menu_Dynamic:
+    case Icon_Menu_Var_Mixer:
         // A mode of the measurement screen underneath.
         return Screen_Open(nav.menu, IconMenu_SelectedEntry());
-    case Icon_Menu_Start_Brisel_survey: case Icon_Menu_View_Brisel_survey:
+    case Icon_Menu_Start_Brisel_survey:
+    case Icon_Menu_View_Brisel_survey:
         return hatch_menu_work.main_entry && hatch_menu_work.main_entry(IconMenu_SelectedEntry());
-    case Icon_Menu_Survey_Back: case Icon_Menu_Brisel_HoldHatch: case Icon_Menu_Brisel_ViewSurvey:
+    case Icon_Menu_Survey_Back:
+    case Icon_Menu_Brisel_HoldHatch:
+    case Icon_Menu_Brisel_ViewSurvey:
     case Icon_Menu_Brisel_SurveyEnd:
         return hatch_menu_work.survey_entry && hatch_menu_work.survey_entry(IconMenu_SelectedEntry());
-    case Icon_Menu_Brisel_SpotLeak: case Icon_Menu_Brisel_LinearLeak: case Icon_Menu_Brisel_OpenHatch_in:
-    case Icon_Menu_Brisel_OpenHatch_out: case Icon_Menu_Brisel_Drain: case Icon_Menu_Brisel_Ventilo:
+    case Icon_Menu_Brisel_SpotLeak:
+    case Icon_Menu_Brisel_LinearLeak:
+    case Icon_Menu_Brisel_OpenHatch_in:
+    case Icon_Menu_Brisel_OpenHatch_out:
+    case Icon_Menu_Brisel_Drain:
+    case Icon_Menu_Brisel_Ventilo:
     case Icon_Menu_Brisel_LoadingPort:
         return hatch_menu_work.type_entry && hatch_menu_work.type_entry(IconMenu_SelectedEntry());
     case Icon_Menu_Brisel_survey:
@@ -369,7 +385,6 @@ bool IconMenu_HandleBtnEnter_Icon()
     }
     return true;
 }
-
 
 void trace_text_enter(const char* function, int line)
 {
@@ -402,16 +417,10 @@ Line settings_line(int16_t line)
     if (sensor_group_absent() && line == 5)
         line = 6;
     switch (line) {
-    case 0:
-        CreateMainMenu(Icon_Menu_setting2);
-        return Line::Acted;
-    case 2:
-        TimeDate_CreateMenu();
-        return Line::Acted;
-    case 6:
-        return acted_if(Screen_Open(FactoryMenu, 0));
-    default:
-        return within(line, 7);
+    case 0: CreateMainMenu(Icon_Menu_setting2); return Line::Acted;
+    case 2: TimeDate_CreateMenu(); return Line::Acted;
+    case 6: return acted_if(Screen_Open(FactoryMenu, 0));
+    default: return within(line, 7);
     }
 }
 
@@ -421,13 +430,10 @@ Line hatch_main_line(int16_t line)
 {
     static constexpr int32_t entries[] = {Icon_Menu_Start_Brisel_survey, Icon_Menu_View_Brisel_survey};
     switch (line) {
-    case 0:
-        CreateSettingsMenu(Icon_Menu_Return);
-        return Line::Acted;
-    case 2: case 3:
-        return acted_if(hatch_menu_work.main_entry && hatch_menu_work.main_entry(entries[line - 2]));
-    default:
-        return within(line, 4);
+    case 0: CreateSettingsMenu(Icon_Menu_Return); return Line::Acted;
+    case 2:
+    case 3: return acted_if(hatch_menu_work.main_entry && hatch_menu_work.main_entry(entries[line - 2]));
+    default: return within(line, 4);
     }
 }
 
@@ -443,15 +449,10 @@ Line main_line(int16_t line)
         printf(" smenu return %d \n", nav.smenu);
         BackToOldMenu();
         return Line::Acted;
-    case 1:
-        CreateSettingsMenu(Icon_Menu_Return);
-        return Line::Acted;
-    case 3:
-        return acted_if(Screen_Open(NodeTreeMenu, 1));
-    case 6:
-        return acted_if(Screen_Open(NarrativeListMenu, 0));
-    default:
-        return within(line, 7);
+    case 1: CreateSettingsMenu(Icon_Menu_Return); return Line::Acted;
+    case 3: return acted_if(Screen_Open(NodeTreeMenu, 1));
+    case 6: return acted_if(Screen_Open(NarrativeListMenu, 0));
+    default: return within(line, 7);
     }
 }
 
@@ -470,8 +471,8 @@ Line other_line(int16_t line)
             return acted_if(Screen_Open(nav.menu, mode_entries[line]));
         return within(line, 4);
     }
-    case ModeSMenu1: case QvkModeSMenu:
-        return within(line, 3);
+    case ModeSMenu1:
+    case QvkModeSMenu: return within(line, 3);
     case Brisel_Mode_SMenu:
         if (line == 0) {
             leave_hatch_mode();
@@ -487,9 +488,13 @@ Line other_line(int16_t line)
         Gui_HandleBtnPowerOnDown();
         return Line::Acted;
     case Brisel_Leak_SMenu: {
-        static constexpr int32_t types[] = {0, Icon_Menu_Brisel_OpenHatch_in, Icon_Menu_Brisel_OpenHatch_out,
-                                            Icon_Menu_Brisel_SpotLeak, Icon_Menu_Brisel_LinearLeak,
-                                            Icon_Menu_Brisel_Drain, Icon_Menu_Brisel_Ventilo,
+        static constexpr int32_t types[] = {0,
+                                            Icon_Menu_Brisel_OpenHatch_in,
+                                            Icon_Menu_Brisel_OpenHatch_out,
+                                            Icon_Menu_Brisel_SpotLeak,
+                                            Icon_Menu_Brisel_LinearLeak,
+                                            Icon_Menu_Brisel_Drain,
+                                            Icon_Menu_Brisel_Ventilo,
                                             Icon_Menu_Brisel_LoadingPort};
         if (line == 0) {
             set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
@@ -511,8 +516,7 @@ Line other_line(int16_t line)
         }
         return acted_if(hatch_menu_work.survey_entry && hatch_menu_work.survey_entry(entries[line]));
     }
-    default:
-        return Line::NotBuilt;
+    default: return Line::NotBuilt;
     }
 }
 
@@ -538,8 +542,8 @@ bool IconMenu_HandleBtnEnter_Text()
     trace_text_enter(__func__, __LINE__);
     const int16_t line = GuiLib_ScrollActiveLine;
     Line result = iconmenu_content == settingsSMenu ? settings_line(line)
-                  : iconmenu_content == MainSMenu  ? main_line(line)
-                                                   : other_line(line);
+        : iconmenu_content == MainSMenu             ? main_line(line)
+                                                    : other_line(line);
     return text_enter_done(__func__, line, result);
 }
 
@@ -548,17 +552,14 @@ bool IconMenu_HandleBtnEnter_LUBE_Text()
     trace_text_enter(__func__, __LINE__);
     const int16_t line = GuiLib_ScrollActiveLine;
     Line result = iconmenu_content == settingsSMenu ? settings_line(line)
-                  : iconmenu_content == MainSMenu  ? lube_main_line(line)
-                                                   : Line::Outside;
+        : iconmenu_content == MainSMenu             ? lube_main_line(line)
+                                                    : Line::Outside;
     return text_enter_done(__func__, line, result);
 }
 
 }  // namespace
 
-int32_t IconMenu_SelectedEntry()
-{
-    return iconmenu_layout.count > 0 ? iconmenu_layout.icons[iconmenu_selected] : 0;
-}
+int32_t IconMenu_SelectedEntry() { return iconmenu_layout.count > 0 ? iconmenu_layout.icons[iconmenu_selected] : 0; }
 
 void create_Icon_menu_content(int Menu_type)
 {
@@ -568,53 +569,52 @@ void create_Icon_menu_content(int Menu_type)
     case MENU_TYPE_MAIN:
         if (hatch_mode_on()) {
             *hatch_switch_work.step = 0;
-            set_layout({Icon_Menu_setting2, Icon_Menu_QORDA, Icon_Menu_Start_Brisel_survey, Icon_Menu_View_Brisel_survey},
+            set_layout(
+                {Icon_Menu_setting2, Icon_Menu_QORDA, Icon_Menu_Start_Brisel_survey, Icon_Menu_View_Brisel_survey},
                 {28, 68}, {28, 68}, 0);
         } else if (nav.menu == NoSensorMenu || nav.preview_menu == NoSensorMenu)
             set_layout({Icon_Menu_Return1, Icon_Menu_setting2, Icon_Menu_QORDA}, {8, 48, 88}, {}, 16);
         else
-            set_layout({Icon_Menu_Return1, Icon_Menu_setting2, Icon_Menu_QORDA,
-                Icon_Menu_nodetree, Icon_Menu_survey, Icon_Menu_conditional_survey,
-                Icon_Menu_message}, {8, 48, 88}, {0, 32, 64, 96}, 0);
+            set_layout({Icon_Menu_Return1, Icon_Menu_setting2, Icon_Menu_QORDA, Icon_Menu_nodetree, Icon_Menu_survey,
+                        Icon_Menu_conditional_survey, Icon_Menu_message},
+                       {8, 48, 88}, {0, 32, 64, 96}, 0);
         break;
     case MENU_TYPE_SETTINGS:
         if (sensor_group_absent())
-            set_layout({Icon_Menu_Return, Icon_Menu_Language, Icon_Menu_Time, Icon_Menu_Lcd,
-                Icon_Menu_PowerDown, Icon_Menu_Factory}, {8, 48, 88}, {8, 48, 88}, 0);
+            set_layout({Icon_Menu_Return, Icon_Menu_Language, Icon_Menu_Time, Icon_Menu_Lcd, Icon_Menu_PowerDown,
+                        Icon_Menu_Factory},
+                       {8, 48, 88}, {8, 48, 88}, 0);
         else
-            set_layout({Icon_Menu_Return, Icon_Menu_Language, Icon_Menu_Time, Icon_Menu_Lcd,
-                Icon_Menu_PowerDown, Icon_Menu_Network, Icon_Menu_Factory}, {8, 48, 88}, {0, 32, 64, 96}, 0);
+            set_layout({Icon_Menu_Return, Icon_Menu_Language, Icon_Menu_Time, Icon_Menu_Lcd, Icon_Menu_PowerDown,
+                        Icon_Menu_Network, Icon_Menu_Factory},
+                       {8, 48, 88}, {0, 32, 64, 96}, 0);
         break;
     case MENU_TYPE_SIGNAL:
         set_layout({Icon_Menu_Static, Icon_Menu_Dynamic, Icon_Menu_Var_Mixer}, {48}, {28, 68}, 0);
         break;
-    case MENU_TYPE_ACCEL_SIGNAL:
-        set_layout({Icon_Menu_Static, Icon_Menu_Dynamic}, {28, 68}, {}, 16);
-        break;
+    case MENU_TYPE_ACCEL_SIGNAL: set_layout({Icon_Menu_Static, Icon_Menu_Dynamic}, {28, 68}, {}, 16); break;
     case MENU_TYPE_HATCH_LEAK:
-        set_layout({Icon_Menu_Brisel_Back, Icon_Menu_Brisel_OpenHatch_in,
-            Icon_Menu_Brisel_SpotLeak, Icon_Menu_Brisel_LinearLeak, Icon_Menu_Brisel_Drain,
-            Icon_Menu_Brisel_OpenHatch_out, Icon_Menu_Brisel_Ventilo,
-            Icon_Menu_Brisel_LoadingPort}, {0, 32, 64, 96}, {0, 32, 64, 96}, 0);
+        set_layout({Icon_Menu_Brisel_Back, Icon_Menu_Brisel_OpenHatch_in, Icon_Menu_Brisel_SpotLeak,
+                    Icon_Menu_Brisel_LinearLeak, Icon_Menu_Brisel_Drain, Icon_Menu_Brisel_OpenHatch_out,
+                    Icon_Menu_Brisel_Ventilo, Icon_Menu_Brisel_LoadingPort},
+                   {0, 32, 64, 96}, {0, 32, 64, 96}, 0);
         break;
     case MENU_TYPE_HATCH_SURVEY:
         kbled_off();
-        set_layout({Icon_Menu_Survey_Back, Icon_Menu_Brisel_HoldHatch,
-            Icon_Menu_Brisel_ViewSurvey, Icon_Menu_Brisel_SurveyEnd}, {28, 68}, {28, 68}, 0);
+        set_layout({Icon_Menu_Survey_Back, Icon_Menu_Brisel_HoldHatch, Icon_Menu_Brisel_ViewSurvey,
+                    Icon_Menu_Brisel_SurveyEnd},
+                   {28, 68}, {28, 68}, 0);
         break;
     case MENU_TYPE_ON_KEY:
         set_layout({Icon_Menu_MeasMode, Icon_Menu_Brisel, Icon_Menu_Shutdown}, {28, 68}, {48}, 0);
         break;
     case MENU_TYPE_TANK_MODE:
         if (hasDeviceVariant(DeviceVariant::TankTest))
-            set_layout({Icon_Menu_Qvk_Static, Icon_Menu_Qvk_Pseudo_Dynamic,
-                Icon_Menu_Qvk_Dynamic}, {28, 68}, {48}, 0);
+            set_layout({Icon_Menu_Qvk_Static, Icon_Menu_Qvk_Pseudo_Dynamic, Icon_Menu_Qvk_Dynamic}, {28, 68}, {48}, 0);
         else
             set_layout({}, {}, {}, 0);
         break;
-    default:
-        set_layout({}, {}, {}, 0);
-        break;
+    default: set_layout({}, {}, {}, 0); break;
     }
     if (iconmenu_debug_level >= 1 && iconmenu_debug_level <= 999)
         printf("OUT: %s: %d icons\n", __func__, iconmenu_layout.count);
@@ -878,7 +878,10 @@ void main_navigate()
     case 0: CreateSettingsMenu(SETTINGS_FIRST_LINE); break;
     case 2: (void)Screen_Open(NodeTreeMenu, 1); break;
     case 6: IconMenu_CreateMenu(MENU_TYPE_MAIN, Icon_Menu_setting, 0); break;
-    case 1: case 3: case 4: case 5: break;
+    case 1:
+    case 3:
+    case 4:
+    case 5: break;
     default: printf("%s: unhandled scroll line %d for Main.\n", NAVIGATE, line); break;
     }
 }
@@ -902,7 +905,12 @@ void settings_navigate()
     const int16_t line = GuiLib_ScrollActiveLine;
     switch (line) {
     case 2: TimeDate_CreateMenu(); break;
-    case 0: case 1: case 3: case 4: case 5: case 6: break;
+    case 0:
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+    case 6: break;
     default: printf("%s: unhandled scroll line %d for Navigating Settings.\n", NAVIGATE, line); break;
     }
 }

@@ -15,8 +15,8 @@ constexpr int16_t HATCH_TRIGGER_LEVEL = 25;
 constexpr int32_t HATCH_FREE_RECORD_TIME = 0, HATCH_FREE_MIXER = 0, HATCH_FREE_FILTER = 211;
 
 struct SwitchState {
-    char return_path[DB_PATH_SIZE] = "";   // the database before entry
-    int16_t trigger_level = 0;             // the trigger level before entry
+    char return_path[DB_PATH_SIZE] = "";  // the database before entry
+    int16_t trigger_level = 0;  // the trigger level before entry
 };
 SwitchState sw;
 

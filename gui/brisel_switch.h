@@ -21,10 +21,10 @@
 #include <cstdint>
 
 struct HatchSwitchWork {
-    int* mode;                      // 1 while in the hatch test mode
-    int* step;                      // the hatch test's measurement step
-    void (*measure_socket2)();      // the measuring screen of socket 2, free-running
-    void (*stop_detection)();       // the sockets' detection cycle
+    int* mode;  // 1 while in the hatch test mode
+    int* step;  // the hatch test's measurement step
+    void (*measure_socket2)();  // the measuring screen of socket 2, free-running
+    void (*stop_detection)();  // the sockets' detection cycle
     void (*start_detection)();
 };
 extern const HatchSwitchWork hatch_switch_work;

@@ -48,8 +48,7 @@ void FactoryMenu_HandleBtnEnter()
 extern const ScreenRecord factory_screen = {
     .menu = FactoryMenu,
     .name = "FactoryMenu",
-    .keys = {.enter = FactoryMenu_HandleBtnEnter, .left = previous_field, .right = next_field,
-             .f1 = back_to_settings},
+    .keys = {.enter = FactoryMenu_HandleBtnEnter, .left = previous_field, .right = next_field, .f1 = back_to_settings},
     .navigate = navigate,
     .open = open,
 };

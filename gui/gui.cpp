@@ -43,7 +43,7 @@ namespace {
 
 int key_fd = -1;
 
-constexpr uint64_t PASS_SLEEP_US = 10000;      // 10 ms per pass
+constexpr uint64_t PASS_SLEEP_US = 10000;  // 10 ms per pass
 constexpr int32_t DEVICE_FAILURE_PASSES = 800;
 
 bool is_release(uint32_t code) { return code >= KEY_RELEASE_FIRST && code <= KEY_RELEASE_LAST; }
@@ -112,23 +112,12 @@ bool dispatch_main(uint32_t code)
     if (dispatch_key(code))
         return true;
     switch (code) {
-    case KEY_BACKLIGHT:
-        lcd_cycle_backlight();
-        return true;
-    case KEY_ON:
-        handle_on_key(true);
-        return true;
-    case KEY_F3_UP:
-        Gui_HandleBtnFuction3Up();
-        return true;
-    case KEY_SAVE_UP:
-        Gui_HandleBtnSaveUp();
-        return true;
-    case KEY_MEASURE_UP:
-        Gui_HandleBtnMeasureUp();
-        return true;
-    default:
-        break;
+    case KEY_BACKLIGHT: lcd_cycle_backlight(); return true;
+    case KEY_ON: handle_on_key(true); return true;
+    case KEY_F3_UP: Gui_HandleBtnFuction3Up(); return true;
+    case KEY_SAVE_UP: Gui_HandleBtnSaveUp(); return true;
+    case KEY_MEASURE_UP: Gui_HandleBtnMeasureUp(); return true;
+    default: break;
     }
     if (is_plug(code)) {
         Gui_ConnectionPlugged(1u << (code - KEY_PLUG_FIRST));
@@ -300,20 +289,11 @@ int key_press_check()
     if (dispatch_key(ev.code))
         return 0;
     switch (ev.code) {
-    case KEY_SAVE_UP:
-        Gui_HandleBtnSaveUp();
-        return 0;
-    case KEY_MEASURE_UP:
-        Gui_HandleBtnMeasureUp();
-        return 0;
-    case KEY_BACKLIGHT:
-        lcd_cycle_backlight();
-        return 0;
-    case KEY_ON:
-        handle_on_key(false);
-        return 0;
-    default:
-        break;
+    case KEY_SAVE_UP: Gui_HandleBtnSaveUp(); return 0;
+    case KEY_MEASURE_UP: Gui_HandleBtnMeasureUp(); return 0;
+    case KEY_BACKLIGHT: lcd_cycle_backlight(); return 0;
+    case KEY_ON: handle_on_key(false); return 0;
+    default: break;
     }
     if (is_plug(ev.code))
         Gui_ConnectionPlugged(1u << (ev.code - KEY_PLUG_FIRST));

@@ -14,42 +14,56 @@
 #include <atomic>
 #include <cstdint>
 
-#include "core/exitflag.h"   // exit_flag: the process frame's, read by the loops here
+#include "core/exitflag.h"  // exit_flag: the process frame's, read by the loops here
 
 // The record of the keypad device (must match the driver).
 struct KeyEvent {
     uint32_t code;
-    uint32_t timestamp;   // the driver's; printed only in debug lines
+    uint32_t timestamp;  // the driver's; printed only in debug lines
 };
 static_assert(sizeof(KeyEvent) == 8);
 
 // Key codes of the keypad device.
 enum KeyCode : uint32_t {
-    KEY_F1 = 1, KEY_F2 = 2, KEY_F3 = 3, KEY_SAVE = 4, KEY_MEASURE = 5,
-    KEY_UP = 6, KEY_DOWN = 7, KEY_LEFT = 8, KEY_RIGHT = 9, KEY_ENTER = 10,
-    KEY_BACKLIGHT = 11, KEY_ON = 12,
-    KEY_PLUG_FIRST = 0x10, KEY_PLUG_LAST = 0x14,
-    KEY_RELEASE_FIRST = 0x80, KEY_RELEASE_LAST = 0x8F,
-    KEY_F3_UP = 0x83, KEY_SAVE_UP = 0x84, KEY_MEASURE_UP = 0x85,
-    KEY_UNPLUG_FIRST = 0x90, KEY_UNPLUG_LAST = 0x94,
+    KEY_F1 = 1,
+    KEY_F2 = 2,
+    KEY_F3 = 3,
+    KEY_SAVE = 4,
+    KEY_MEASURE = 5,
+    KEY_UP = 6,
+    KEY_DOWN = 7,
+    KEY_LEFT = 8,
+    KEY_RIGHT = 9,
+    KEY_ENTER = 10,
+    KEY_BACKLIGHT = 11,
+    KEY_ON = 12,
+    KEY_PLUG_FIRST = 0x10,
+    KEY_PLUG_LAST = 0x14,
+    KEY_RELEASE_FIRST = 0x80,
+    KEY_RELEASE_LAST = 0x8F,
+    KEY_F3_UP = 0x83,
+    KEY_SAVE_UP = 0x84,
+    KEY_MEASURE_UP = 0x85,
+    KEY_UNPLUG_FIRST = 0x90,
+    KEY_UNPLUG_LAST = 0x94,
 };
 
 // Bits of the key-enable mask.
-constexpr uint32_t KEYMASK_F1 = 1, KEYMASK_F2 = 2, KEYMASK_F3 = 4, KEYMASK_SAVE = 8,
-                   KEYMASK_MEASURE = 16, KEYMASK_UP = 32, KEYMASK_DOWN = 64, KEYMASK_LEFT = 128,
-                   KEYMASK_RIGHT = 256, KEYMASK_ENTER = 512, KEYMASK_ON = 1024, KEYMASK_ALL = 0xFFF;
+constexpr uint32_t KEYMASK_F1 = 1, KEYMASK_F2 = 2, KEYMASK_F3 = 4, KEYMASK_SAVE = 8, KEYMASK_MEASURE = 16,
+                   KEYMASK_UP = 32, KEYMASK_DOWN = 64, KEYMASK_LEFT = 128, KEYMASK_RIGHT = 256, KEYMASK_ENTER = 512,
+                   KEYMASK_ON = 1024, KEYMASK_ALL = 0xFFF;
 
 // ExitReason: what open_gui returns.
 enum ExitReason : uint32_t {
-    EXIT_NO_POWEROFF = 0,     // SIGINT, SIGQUIT, or an exit flag without a reason
-    EXIT_OPERATOR = 1,        // confirmed shutdown request
+    EXIT_NO_POWEROFF = 0,  // SIGINT, SIGQUIT, or an exit flag without a reason
+    EXIT_OPERATOR = 1,  // confirmed shutdown request
     EXIT_AUTO_POWERDOWN = 2,
     EXIT_BATTERY_EMPTY = 3,
     EXIT_DEVICE_FAILED = 4,
 };
 
 extern uint32_t exit_reason;
-extern int32_t exit_confirm;      // the shutdown request is armed
+extern int32_t exit_confirm;  // the shutdown request is armed
 extern uint32_t key_lock;
 extern uint32_t key_enable_mask;
 extern uint32_t connection_bits;

@@ -52,8 +52,8 @@ void screen_key(ScreenKey key)
     if (s != nullptr) {
         const ScreenKeys& k = s->keys;
         const ScreenHandler by_key[SCREEN_KEY_COUNT] = {
-            k.enter, k.save, k.save_up, k.measure, k.measure_up, k.up, k.down, k.left, k.right,
-            k.f1, k.f2, k.f3, k.f3_up, k.on,
+            k.enter, k.save,  k.save_up, k.measure, k.measure_up, k.up,    k.down,
+            k.left,  k.right, k.f1,      k.f2,      k.f3,         k.f3_up, k.on,
         };
         handler = by_key[key];
     }
@@ -74,11 +74,15 @@ void close_shutdown_request()
 bool bar_f2_submenu(SMenuId s)
 {
     switch (s) {
-    case DynamiqueSMenu: case StatiqueSMenu: case FFTSMenu: case VarMixerSMenu: case SensorSettingsSMenu:
-    case QvkStatiqueSMenu: case QvkDynamiqueSMenu: case QvkPseudoDynamiqueSMenu:
-        return true;
-    default:
-        return false;
+    case DynamiqueSMenu:
+    case StatiqueSMenu:
+    case FFTSMenu:
+    case VarMixerSMenu:
+    case SensorSettingsSMenu:
+    case QvkStatiqueSMenu:
+    case QvkDynamiqueSMenu:
+    case QvkPseudoDynamiqueSMenu: return true;
+    default: return false;
     }
 }
 
@@ -119,11 +123,8 @@ void Screen_Unhandled(ScreenKey key)
         if (!flag(ScreenDownListed))
             (void)GuiLib_ScrollLineDown();
         return;
-    case ScreenKeyOn:
-        Gui_PowerOnDownRequest(1);
-        break;
-    default:
-        break;
+    case ScreenKeyOn: Gui_PowerOnDownRequest(1); break;
+    default: break;
     }
     if (key < SCREEN_KEY_COUNT && defaults[key].line != nullptr)
         printf(defaults[key].line, defaults[key].dispatcher, menu_number());

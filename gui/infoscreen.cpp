@@ -46,8 +46,8 @@ void InfoScreen_SetLine(int line, const char* text)
     buf[size - 1] = '\0';
 }
 
-void InfoScreen_CreateMessageMenu(const char* line1, const char* line2, const char* line3,
-                                  const char* line4, const char* line5, const char* line6, int stay)
+void InfoScreen_CreateMessageMenu(const char* line1, const char* line2, const char* line3, const char* line4,
+                                  const char* line5, const char* line6, int stay)
 {
     const char* lines[6] = {line1, line2, line3, line4, line5, line6};
     for (int i = 0; i < 6; ++i) {
@@ -120,10 +120,17 @@ extern const ScreenRecord infoscreen_screen = {
     .menu = InfoMenu,
     .name = "InfoMenu",
     .flags = ScreenQuietLeave,
-    .keys = {.enter = InfoScreen_Close, .save = InfoScreen_Close, .measure = InfoScreen_Close,
-             .up = InfoScreen_Close, .down = InfoScreen_Close, .left = InfoScreen_Close,
-             .right = InfoScreen_HandleBtnRight, .f1 = InfoScreen_Close, .f2 = InfoScreen_Close,
-             .f3 = InfoScreen_Close, .on = on_key},
+    .keys = {.enter = InfoScreen_Close,
+             .save = InfoScreen_Close,
+             .measure = InfoScreen_Close,
+             .up = InfoScreen_Close,
+             .down = InfoScreen_Close,
+             .left = InfoScreen_Close,
+             .right = InfoScreen_HandleBtnRight,
+             .f1 = InfoScreen_Close,
+             .f2 = InfoScreen_Close,
+             .f3 = InfoScreen_Close,
+             .on = on_key},
 };
 
 void InfoScreen_Reset() { infoscreen_right_count = 0; }

@@ -17,8 +17,8 @@ extern int infoscreen_debug_level;
 // Presses of Right since the last close by Right.
 extern uint32_t infoscreen_right_count;
 
-void InfoScreen_CreateMessageMenu(const char* line1, const char* line2, const char* line3,
-                                  const char* line4, const char* line5, const char* line6, int stay);
+void InfoScreen_CreateMessageMenu(const char* line1, const char* line2, const char* line3, const char* line4,
+                                  const char* line5, const char* line6, int stay);
 void InfoScreen_CreateMenu();
 // No Right presses counted.
 void InfoScreen_Reset();

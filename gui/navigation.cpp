@@ -40,9 +40,11 @@ struct Name {
 };
 
 constexpr Name smenu_names[] = {
-    {1, "DynamiqueSMenu"}, {2, "StatiqueSMenu"}, {3, "FFTSMenu"}, {4, "VarMixerSMenu"},
-    {5, "IconSMenu"}, {8, "SensorSettingsSMenu"}, {9, "IconModeSMenu"},
-    {18, "QvkStatiqueSMenu"}, {19, "QvkDynamiqueSMenu"}, {20, "QvkPseudoDynamiqueSMenu"},
+    {1, "DynamiqueSMenu"},     {2, "StatiqueSMenu"},
+    {3, "FFTSMenu"},           {4, "VarMixerSMenu"},
+    {5, "IconSMenu"},          {8, "SensorSettingsSMenu"},
+    {9, "IconModeSMenu"},      {18, "QvkStatiqueSMenu"},
+    {19, "QvkDynamiqueSMenu"}, {20, "QvkPseudoDynamiqueSMenu"},
 };
 
 template <size_t N>
@@ -128,8 +130,7 @@ void BackToMeasurementScreenMenu(int signal_menu_type)
         nav.menu = static_cast<MenuId>(nav.old_menu);
         IconMenu_CreateMenu(signal_menu_type, Icon_Menu_Static, user_menu_style);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

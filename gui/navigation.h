@@ -16,14 +16,14 @@ using MenuId = uint32_t;
 using SMenuId = int32_t;
 
 struct NavigationState {
-    MenuId menu;             // the screen on show
-    SMenuId smenu;           // its submenu
-    MenuId preview_menu;     // the screen under an icon or text menu
+    MenuId menu;  // the screen on show
+    SMenuId smenu;  // its submenu
+    MenuId preview_menu;  // the screen under an icon or text menu
     SMenuId preview_smenu;
-    int32_t old_menu;        // the screen to return to
+    int32_t old_menu;  // the screen to return to
     int32_t old_smenu;
-    int32_t fcalling_menu;   // the screen that called the measurement store; -1 at start
-    int32_t gui_debug_level; // 1000: menu tracer; 2..999: dispatcher entry and exit lines
+    int32_t fcalling_menu;  // the screen that called the measurement store; -1 at start
+    int32_t gui_debug_level;  // 1000: menu tracer; 2..999: dispatcher entry and exit lines
 };
 
 extern NavigationState nav;
@@ -33,30 +33,81 @@ void Navigation_Reset();
 
 // Menu numbers of the screens (the numbers the tracer names).
 enum MenuNumber : MenuId {
-    MainMenu = 0, SettingsMenu = 1, LanguageMenu = 2, TimeDateMenu = 3, NetworkMenu = 4,
-    LcdMenu = 5, PowerDownMenu = 6, TempMenu = 7, RpmMenu = 8, FactoryMenu = 9,
-    SystemInfo1Screen = 11, SystemInfo2Screen = 12, SystemInfo3Screen = 13, SystemInfoScreen = 14,
-    ConnectionStatusMenu = 15, IntTempOptionsMenu = 17, RawBatteryMenu = 20, LowBatteryMenu = 21,
-    NodeTreeMenu = 22, NodeExceptionMenu = 23, JumpTreeMenu = 24, InfoMenu = 27, SurveyMenu = 28,
-    SurveyListMenu = 29, UserListMenu = 30, SensorUSMenu = 31, AlarmListMenu = 32, InvalidPCB = 33,
-    SystemInfo4Screen = 34, ProductionInfoScreen = 35, NarrativeListMenu = 36,
-    AcceleroListMenu = 37, HumidityMenu = 38, ExtTempMenu = 39, AcceleroFilterMenu = 40,
-    TallowinMenu = 41, BriselMainMenu = 42, BriselUserEntryMenu = 43, BriselSurveyMenu = 44,
-    BriselOperatorSelectionMenu = 45, BriselMeasTypeMenu = 46, BriselHatchNavigationMenu = 47,
-    BriselViewSurveyMenu = 48, BriselHatchVisualisationMenu = 49,
-    BriselHatchNavigationCUSTMenu = 50, SonarMenu = 51, NoSensorMenu = 55,
-    SensorPeakCresMenu = 56, SensorAccelMenu = 58, TriggerMenu = 59, MassFlowMenu = 60,
-    NodeTreeMenuList = 61, BriselHatchNavigationOctavonMenu = 62, QuestionMenu = 63,
-    RecordingTestMenu = 64, BatteryLearningMenu = 67, SystemInfo3BisScreen = 68,
-    StaticIntervalReportMenu = 70, InvalidDatabaseMenu = 71,
-    BriselPictureMenu = 99,   // no screen: a hatch test picture is on show
+    MainMenu = 0,
+    SettingsMenu = 1,
+    LanguageMenu = 2,
+    TimeDateMenu = 3,
+    NetworkMenu = 4,
+    LcdMenu = 5,
+    PowerDownMenu = 6,
+    TempMenu = 7,
+    RpmMenu = 8,
+    FactoryMenu = 9,
+    SystemInfo1Screen = 11,
+    SystemInfo2Screen = 12,
+    SystemInfo3Screen = 13,
+    SystemInfoScreen = 14,
+    ConnectionStatusMenu = 15,
+    IntTempOptionsMenu = 17,
+    RawBatteryMenu = 20,
+    LowBatteryMenu = 21,
+    NodeTreeMenu = 22,
+    NodeExceptionMenu = 23,
+    JumpTreeMenu = 24,
+    InfoMenu = 27,
+    SurveyMenu = 28,
+    SurveyListMenu = 29,
+    UserListMenu = 30,
+    SensorUSMenu = 31,
+    AlarmListMenu = 32,
+    InvalidPCB = 33,
+    SystemInfo4Screen = 34,
+    ProductionInfoScreen = 35,
+    NarrativeListMenu = 36,
+    AcceleroListMenu = 37,
+    HumidityMenu = 38,
+    ExtTempMenu = 39,
+    AcceleroFilterMenu = 40,
+    TallowinMenu = 41,
+    BriselMainMenu = 42,
+    BriselUserEntryMenu = 43,
+    BriselSurveyMenu = 44,
+    BriselOperatorSelectionMenu = 45,
+    BriselMeasTypeMenu = 46,
+    BriselHatchNavigationMenu = 47,
+    BriselViewSurveyMenu = 48,
+    BriselHatchVisualisationMenu = 49,
+    BriselHatchNavigationCUSTMenu = 50,
+    SonarMenu = 51,
+    NoSensorMenu = 55,
+    SensorPeakCresMenu = 56,
+    SensorAccelMenu = 58,
+    TriggerMenu = 59,
+    MassFlowMenu = 60,
+    NodeTreeMenuList = 61,
+    BriselHatchNavigationOctavonMenu = 62,
+    QuestionMenu = 63,
+    RecordingTestMenu = 64,
+    BatteryLearningMenu = 67,
+    SystemInfo3BisScreen = 68,
+    StaticIntervalReportMenu = 70,
+    InvalidDatabaseMenu = 71,
+    BriselPictureMenu = 99,  // no screen: a hatch test picture is on show
 };
 
 // Submenu numbers.
 enum SubMenuNumber : SMenuId {
-    DynamiqueSMenu = 1, StatiqueSMenu = 2, FFTSMenu = 3, VarMixerSMenu = 4, IconSMenu = 5,
-    SensorSettingsSMenu = 8, IconModeSMenu = 9, BriselSurveySMenu = 14,
-    QvkStatiqueSMenu = 18, QvkDynamiqueSMenu = 19, QvkPseudoDynamiqueSMenu = 20,
+    DynamiqueSMenu = 1,
+    StatiqueSMenu = 2,
+    FFTSMenu = 3,
+    VarMixerSMenu = 4,
+    IconSMenu = 5,
+    SensorSettingsSMenu = 8,
+    IconModeSMenu = 9,
+    BriselSurveySMenu = 14,
+    QvkStatiqueSMenu = 18,
+    QvkDynamiqueSMenu = 19,
+    QvkPseudoDynamiqueSMenu = 20,
 };
 
 // Trace level of this module: 0, raised by nobody; above 0 adds the

@@ -33,10 +33,7 @@ void show_popup(uint16_t structure, uint32_t ms, Timers timers, Draw draw, Event
     start_event(EVENT_POPUP, ms, 0, close);
 }
 
-void hatch_popup(uint16_t structure, Draw draw)
-{
-    show_popup(structure, 2000, Timers::Saved, draw, Popup_Close);
-}
+void hatch_popup(uint16_t structure, Draw draw) { show_popup(structure, 2000, Timers::Saved, draw, Popup_Close); }
 
 // Waits in a key loop of its own until F2 or Enter has been pressed.
 void wait_for_answer()
@@ -61,7 +58,10 @@ void Popup_BatteryEmpty()
     GuiLib_RefreshScreen();
     start_event(EVENT_BATTERY_EMPTY, 3000, 0, shutdown_system);
 }
-void Popup_ConfirmShutdown() { show_popup(GuiStruct_PopupConfirmShutdown, 3000, Timers::Saved, Draw::Now, Popup_Close); }
+void Popup_ConfirmShutdown()
+{
+    show_popup(GuiStruct_PopupConfirmShutdown, 3000, Timers::Saved, Draw::Now, Popup_Close);
+}
 
 void Popup_ShowWithTimersSaved(uint16_t structure, uint32_t ms, EventCallback close)
 {
@@ -81,8 +81,14 @@ void BriselPopup_StoredOpenHatchIn() { hatch_popup(GuiStruct_PopupStoredOpenHatc
 void BriselPopup_StoredDrain() { hatch_popup(GuiStruct_PopupStoredDrain, Draw::Now); }
 void BriselPopup_SamePanel() { hatch_popup(GuiStruct_PopupSamePanel, Draw::Now); }
 
-void Popup_WrongEndpointType() { show_popup(GuiStruct_PopupWrongEndpointType, 2000, Timers::Kept, Draw::Now, PopupNodeTree_Close); }
-void Popup_MultiChildNode() { show_popup(GuiStruct_PopupMultiChildNode, 2000, Timers::Kept, Draw::Now, PopupNodeTree_Close); }
+void Popup_WrongEndpointType()
+{
+    show_popup(GuiStruct_PopupWrongEndpointType, 2000, Timers::Kept, Draw::Now, PopupNodeTree_Close);
+}
+void Popup_MultiChildNode()
+{
+    show_popup(GuiStruct_PopupMultiChildNode, 2000, Timers::Kept, Draw::Now, PopupNodeTree_Close);
+}
 
 void PopupNodeTree_Close()
 {

@@ -16,32 +16,32 @@
 
 #include <cstdint>
 
-void Popup_Stored();              // 88, 1 s
-void Popup_AnswerNo();            // 89, 1 s, timers not saved
-void Popup_NoRoute();             // 86, 1 s
-void Popup_BatteryLow();          // 81, 2 s
+void Popup_Stored();  // 88, 1 s
+void Popup_AnswerNo();  // 89, 1 s, timers not saved
+void Popup_NoRoute();  // 86, 1 s
+void Popup_BatteryLow();  // 81, 2 s
 // 80 drawn now, timers kept; shutdown_system after 3 s on slot 8.
 void Popup_BatteryEmpty();
-void Popup_ConfirmShutdown();     // 102, 3 s
+void Popup_ConfirmShutdown();  // 102, 3 s
 // A picture of a screen module's own for ms milliseconds, drawn now, with
 // the timers saved; close runs on slot 10.
 void Popup_ShowWithTimersSaved(uint16_t structure, uint32_t ms, EventCallback close);
 // The point cannot take the measurement, or no single point can be chosen
 // under the node: 2 s, timers kept, then the route tree (choosing a point).
-void Popup_WrongEndpointType();   // 112
-void Popup_MultiChildNode();      // 94
-void BriselPopup_TakeOhvFirst();          // 95
-void BriselPopup_StoredOpenHatchOut();    // 100
-void BriselPopup_StoredVentilo();         // 111, drawn at the next redraw
-void BriselPopup_StoredLoadingPort();     // 93, drawn at the next redraw
-void BriselPopup_StoredType8();           // 83
-void BriselPopup_PanelExists();           // 98, drawn at the next redraw
-void BriselPopup_OperatorExists();        // 82, drawn at the next redraw
-void BriselPopup_StoredLinearLeak();      // 92
-void BriselPopup_StoredSpotLeak();        // 108
-void BriselPopup_StoredOpenHatchIn();     // 99
-void BriselPopup_StoredDrain();           // 87
-void BriselPopup_SamePanel();             // 106
+void Popup_WrongEndpointType();  // 112
+void Popup_MultiChildNode();  // 94
+void BriselPopup_TakeOhvFirst();  // 95
+void BriselPopup_StoredOpenHatchOut();  // 100
+void BriselPopup_StoredVentilo();  // 111, drawn at the next redraw
+void BriselPopup_StoredLoadingPort();  // 93, drawn at the next redraw
+void BriselPopup_StoredType8();  // 83
+void BriselPopup_PanelExists();  // 98, drawn at the next redraw
+void BriselPopup_OperatorExists();  // 82, drawn at the next redraw
+void BriselPopup_StoredLinearLeak();  // 92
+void BriselPopup_StoredSpotLeak();  // 108
+void BriselPopup_StoredOpenHatchIn();  // 99
+void BriselPopup_StoredDrain();  // 87
+void BriselPopup_SamePanel();  // 106
 
 // Slot-10 close: stops slot 10, restores the timers, disarms the shutdown
 // request and goes back to the recorded screen.

@@ -23,9 +23,20 @@ using ScreenHandler = void (*)();
 
 // The keys of the dispatchers, in the dispatchers' order.
 enum ScreenKey : uint8_t {
-    ScreenKeyEnter, ScreenKeySave, ScreenKeySaveUp, ScreenKeyMeasure, ScreenKeyMeasureUp,
-    ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight,
-    ScreenKeyF1, ScreenKeyF2, ScreenKeyF3, ScreenKeyF3Up, ScreenKeyOn,
+    ScreenKeyEnter,
+    ScreenKeySave,
+    ScreenKeySaveUp,
+    ScreenKeyMeasure,
+    ScreenKeyMeasureUp,
+    ScreenKeyUp,
+    ScreenKeyDown,
+    ScreenKeyLeft,
+    ScreenKeyRight,
+    ScreenKeyF1,
+    ScreenKeyF2,
+    ScreenKeyF3,
+    ScreenKeyF3Up,
+    ScreenKeyOn,
     SCREEN_KEY_COUNT,
 };
 constexpr uint32_t screen_key_bit(ScreenKey key) { return 1u << key; }
@@ -38,28 +49,28 @@ struct ScreenKeys {
 };
 
 enum ScreenFlag : uint32_t {
-    ScreenCarriesMenu = 1u << 0,      // an icon or text menu can be shown over it
-    ScreenFunctionKeyBar = 1u << 1,   // F2 and F3 act on the function-key bar
-    ScreenUpListed = 1u << 2,         // Up without a handler does nothing (else it scrolls)
-    ScreenDownListed = 1u << 3,       // Down likewise
-    ScreenQuietLeave = 1u << 4,       // leaving it needs no routine (else the leave's unhandled line)
-    ScreenKeepsReturn = 1u << 5,      // leaving it keeps the recorded return screen
-    ScreenSensorSettings = 1u << 6,   // Enter on its sensor settings (submenu 8) takes F3's glyph
+    ScreenCarriesMenu = 1u << 0,  // an icon or text menu can be shown over it
+    ScreenFunctionKeyBar = 1u << 1,  // F2 and F3 act on the function-key bar
+    ScreenUpListed = 1u << 2,  // Up without a handler does nothing (else it scrolls)
+    ScreenDownListed = 1u << 3,  // Down likewise
+    ScreenQuietLeave = 1u << 4,  // leaving it needs no routine (else the leave's unhandled line)
+    ScreenKeepsReturn = 1u << 5,  // leaving it keeps the recorded return screen
+    ScreenSensorSettings = 1u << 6,  // Enter on its sensor settings (submenu 8) takes F3's glyph
 };
 
 struct ScreenRecord {
     MenuId menu = 0;
-    const char* name = nullptr;           // as the menu tracer prints it
+    const char* name = nullptr;  // as the menu tracer prints it
     uint32_t flags = 0;
-    uint32_t menu_keys = 0;               // keys the menu over it takes while the menu is shown (submenu 5)
-    uint32_t mode_menu_keys = 0;          // keys the signal-mode menu over it takes (submenu 9)
+    uint32_t menu_keys = 0;  // keys the menu over it takes while the menu is shown (submenu 5)
+    uint32_t mode_menu_keys = 0;  // keys the signal-mode menu over it takes (submenu 9)
     ScreenKeys keys = {};
-    ScreenHandler leave = nullptr;        // ExitCurrentMenu's leave routine; null: see ScreenQuietLeave
-    ScreenHandler back = nullptr;         // BackToOldMenu's way back, by old_smenu; null: the start screen
-    ScreenHandler navigate = nullptr;     // NavigateMenu on it; null: NavigateMenu's unhandled line
+    ScreenHandler leave = nullptr;  // ExitCurrentMenu's leave routine; null: see ScreenQuietLeave
+    ScreenHandler back = nullptr;  // BackToOldMenu's way back, by old_smenu; null: the start screen
+    ScreenHandler navigate = nullptr;  // NavigateMenu on it; null: NavigateMenu's unhandled line
     void (*open)(int64_t arg) = nullptr;  // opened from a menu line or a pop-up; null: not built yet
-    ScreenHandler redraw = nullptr;       // shows it again as it was, with its state, after a picture
-                                          // covered it; null: BackToOldMenu's way back
+    ScreenHandler redraw = nullptr;  // shows it again as it was, with its state, after a picture
+        // covered it; null: BackToOldMenu's way back
 };
 
 // Opens the screen of menu from a menu line or a pop-up: false, and

@@ -113,8 +113,7 @@ constexpr ScreenRecord accelero_list_screen = named(AcceleroListMenu, "AcceleroL
 constexpr ScreenRecord accelero_filter_screen = named(AcceleroFilterMenu, "AcceleroFilterMenu");
 constexpr ScreenRecord tallowin_screen = named(TallowinMenu, "TallowinMenu", LISTED);
 constexpr ScreenRecord brisel_user_entry_screen = named(BriselUserEntryMenu, "BriselUserEntryMenu", LISTED);
-constexpr ScreenRecord brisel_navigation_screen =
-    named(BriselHatchNavigationMenu, "BriselHatchNavigationMenu", LISTED);
+constexpr ScreenRecord brisel_navigation_screen = named(BriselHatchNavigationMenu, "BriselHatchNavigationMenu", LISTED);
 constexpr ScreenRecord brisel_visualisation_screen =
     named(BriselHatchVisualisationMenu, "BriselHatchVisualisationMenu", LISTED);
 constexpr ScreenRecord brisel_navigation_cust_screen =
@@ -130,20 +129,65 @@ constexpr ScreenRecord interval_report_screen = named(StaticIntervalReportMenu, 
 
 // By menu number.
 const ScreenRecord* const screens[] = {
-    &main_menu_screen, &settings_menu_screen, &language_menu_screen, &timedate_screen, &network_menu_screen,
-    &lcd_screen, &powerdown_menu_screen, &temp_screen, &rpm_screen, &factory_screen,
-    &system_info1_screen, &system_info2_screen, &system_info3_screen, &system_info_screen,
-    &connection_status_screen, &int_temp_options_screen, &raw_battery_screen, &low_battery_screen,
-    &nodetree_screen, &nodeexception_screen, &jump_tree_screen, &infoscreen_screen, &survey_screen,
-    &survey_list_screen, &userlist_screen, &sensorus_screen, &alarm_list_screen, &invalid_pcb_screen,
-    &system_info4_screen, &production_info_screen, &narrative_screen, &accelero_list_screen,
-    &humidity_screen, &ext_temp_screen, &accelero_filter_screen, &tallowin_screen, &brisel_main_screen,
-    &brisel_user_entry_screen, &brisel_survey_screen, &brisel_operator_screen, &brisel_meas_type_screen,
-    &brisel_navigation_screen, &brisel_view_survey_screen, &brisel_visualisation_screen,
-    &brisel_navigation_cust_screen, &sonar_screen, &nosensor_screen, &sensorpeakcres_screen,
-    &sensoraccel_screen, &trigger_screen, &massflow_screen, &measlist_screen,
-    &brisel_navigation_octavon_screen, &question_screen, &recording_test_screen, &battery_learning_screen,
-    &system_info3bis_screen, &interval_report_screen, &invalid_database_screen,
+    &main_menu_screen,
+    &settings_menu_screen,
+    &language_menu_screen,
+    &timedate_screen,
+    &network_menu_screen,
+    &lcd_screen,
+    &powerdown_menu_screen,
+    &temp_screen,
+    &rpm_screen,
+    &factory_screen,
+    &system_info1_screen,
+    &system_info2_screen,
+    &system_info3_screen,
+    &system_info_screen,
+    &connection_status_screen,
+    &int_temp_options_screen,
+    &raw_battery_screen,
+    &low_battery_screen,
+    &nodetree_screen,
+    &nodeexception_screen,
+    &jump_tree_screen,
+    &infoscreen_screen,
+    &survey_screen,
+    &survey_list_screen,
+    &userlist_screen,
+    &sensorus_screen,
+    &alarm_list_screen,
+    &invalid_pcb_screen,
+    &system_info4_screen,
+    &production_info_screen,
+    &narrative_screen,
+    &accelero_list_screen,
+    &humidity_screen,
+    &ext_temp_screen,
+    &accelero_filter_screen,
+    &tallowin_screen,
+    &brisel_main_screen,
+    &brisel_user_entry_screen,
+    &brisel_survey_screen,
+    &brisel_operator_screen,
+    &brisel_meas_type_screen,
+    &brisel_navigation_screen,
+    &brisel_view_survey_screen,
+    &brisel_visualisation_screen,
+    &brisel_navigation_cust_screen,
+    &sonar_screen,
+    &nosensor_screen,
+    &sensorpeakcres_screen,
+    &sensoraccel_screen,
+    &trigger_screen,
+    &massflow_screen,
+    &measlist_screen,
+    &brisel_navigation_octavon_screen,
+    &question_screen,
+    &recording_test_screen,
+    &battery_learning_screen,
+    &system_info3bis_screen,
+    &interval_report_screen,
+    &invalid_database_screen,
 };
 
 }  // namespace
@@ -219,10 +263,11 @@ extern const FunctionKeyWork function_key_work = {
 
 extern const DetectionWork detection_work = {
     .stop = ExternalDetection_Stop,
-    .sockets_empty = [] {
-        resistor_sensor2.sensor_class = SENSOR_CLASS_NONE;
-        resistor_sensor3.sensor_class = SENSOR_CLASS_NONE;
-    },
+    .sockets_empty =
+        [] {
+            resistor_sensor2.sensor_class = SENSOR_CLASS_NONE;
+            resistor_sensor3.sensor_class = SENSOR_CLASS_NONE;
+        },
 };
 
 extern const HatchMenuWork hatch_menu_work = {

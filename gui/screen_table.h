@@ -21,7 +21,7 @@ void Screens_Reset();
 // What the frame does to the external sensor detection, which it does not
 // know: the table fills it.
 struct DetectionWork {
-    void (*stop)();            // the detection stops (an icon menu, a settings screen)
-    void (*sockets_empty)();   // both sockets' records read "no sensor" (the main loop's start)
+    void (*stop)();  // the detection stops (an icon menu, a settings screen)
+    void (*sockets_empty)();  // both sockets' records read "no sensor" (the main loop's start)
 };
 extern const DetectionWork detection_work;

@@ -20,11 +20,14 @@ constexpr uint16_t HEADER_BOX_WIDTH = 42;
 bool shows_status_line()
 {
     switch (nav.menu) {
-    case SensorUSMenu: case TempMenu: case RpmMenu: case SonarMenu: case ExtTempMenu:
-    case MassFlowMenu: case HumidityMenu:
-        break;
-    default:
-        return false;
+    case SensorUSMenu:
+    case TempMenu:
+    case RpmMenu:
+    case SonarMenu:
+    case ExtTempMenu:
+    case MassFlowMenu:
+    case HumidityMenu: break;
+    default: return false;
     }
     return nav.smenu != IconSMenu && nav.smenu != SensorSettingsSMenu && nav.smenu != IconModeSMenu;
 }
@@ -32,8 +35,8 @@ bool shows_status_line()
 // Right-aligned at the header's right end over the cleared back box.
 void put_header_text(const char* text)
 {
-    GuiLib_PutText(HEADER_RIGHT, HEADER_BASELINE, HEADER_FONT, -1, text, GuiLib_ALIGN_RIGHT, GuiLib_PS_ON,
-                   0, 0, HEADER_BOX_WIDTH, 0, 0, 0, 1, 0);
+    GuiLib_PutText(HEADER_RIGHT, HEADER_BASELINE, HEADER_FONT, -1, text, GuiLib_ALIGN_RIGHT, GuiLib_PS_ON, 0, 0,
+                   HEADER_BOX_WIDTH, 0, 0, 0, 1, 0);
 }
 
 }  // namespace

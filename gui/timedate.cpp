@@ -107,7 +107,7 @@ void open(int64_t) { TimeDate_CreateMenu(); }
 extern const ScreenRecord timedate_screen = {
     .menu = TimeDateMenu,
     .name = "TimeDate",
-    .keys = {.up = IncrementTimeDate, .down = DecrementTimeDate, .left = previous_field, .right = next_field,
-             .f1 = f1_key},
+    .keys =
+        {.up = IncrementTimeDate, .down = DecrementTimeDate, .left = previous_field, .right = next_field, .f1 = f1_key},
     .open = open,
 };

@@ -18,10 +18,7 @@ constexpr int32_t VOLUME_STEP = 10;
 int32_t volume = VOLUME_DEFAULT;
 int32_t brisel_volume[2] = {43, 10};
 
-void apply()
-{
-    (void)update_mode(HEADPHONE_VOLUME_BASE - static_cast<uint32_t>(volume));
-}
+void apply() { (void)update_mode(HEADPHONE_VOLUME_BASE - static_cast<uint32_t>(volume)); }
 
 void trace(const char* function)
 {

@@ -12,8 +12,8 @@
 
 constexpr int32_t VOLUME_DEFAULT = 30;
 constexpr int32_t VOLUME_OFF = 63;
-constexpr uint32_t HEADPHONE_VOLUME_BASE = 575;   // 0x23F - volume sets the volume
-constexpr uint32_t HEADPHONE_MUTE = 512;          // 0x200
+constexpr uint32_t HEADPHONE_VOLUME_BASE = 575;  // 0x23F - volume sets the volume
+constexpr uint32_t HEADPHONE_MUTE = 512;  // 0x200
 
 extern int volume_debug_level;
 

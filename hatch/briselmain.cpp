@@ -66,27 +66,38 @@ void BriselMain_HandleBtnEnter()
 bool BriselMain_MenuEntry(int32_t icon)
 {
     switch (icon) {
-    case Icon_Menu_Start_Brisel_survey:
-        BriselOperatorSelection_CreateMenu();
-        return true;
-    case Icon_Menu_View_Brisel_survey:
-        BriselViewSurvey_CreateMenu(0);
-        return true;
-    default:
-        return false;
+    case Icon_Menu_Start_Brisel_survey: BriselOperatorSelection_CreateMenu(); return true;
+    case Icon_Menu_View_Brisel_survey: BriselViewSurvey_CreateMenu(0); return true;
+    default: return false;
     }
 }
 
-void BriselMain_HandleBtnUp() { trace(__func__, "entering"); trace(__func__, "exiting"); }
-void BriselMain_HandleBtnDown() { trace(__func__, "entering"); trace(__func__, "exiting"); }
-void BriselMain_HandleBtnRight() { trace(__func__, "entering"); trace(__func__, "exiting"); }
-void BriselMain_HandleBtnLeft() { trace(__func__, "entering"); trace(__func__, "exiting"); }
+void BriselMain_HandleBtnUp()
+{
+    trace(__func__, "entering");
+    trace(__func__, "exiting");
+}
+void BriselMain_HandleBtnDown()
+{
+    trace(__func__, "entering");
+    trace(__func__, "exiting");
+}
+void BriselMain_HandleBtnRight()
+{
+    trace(__func__, "entering");
+    trace(__func__, "exiting");
+}
+void BriselMain_HandleBtnLeft()
+{
+    trace(__func__, "entering");
+    trace(__func__, "exiting");
+}
 
 void BriselMain_GetLineText(int value)
 {
     const GuiTextRef text = value == 0 ? GuiText_ListHatchNewSurvey
-                            : value == 1 ? GuiText_ListHatchBrowseSurveys
-                                         : GuiText_ListUnknown;
+        : value == 1                   ? GuiText_ListHatchBrowseSurveys
+                                       : GuiText_ListUnknown;
     snprintf(GuiVar_ListLine, sizeof GuiVar_ListLine, "%s", GuiLib_StructureText(text));
 }
 

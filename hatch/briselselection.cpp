@@ -40,14 +40,11 @@ struct TypeIcon {
 };
 constexpr TypeIcon type_icons[] = {
     {Icon_Menu_Brisel_OpenHatch_in, BRISEL_OPEN_HATCH_IN, BriselHatchNavigationCUSTMenu, OPEN_HATCH_X, OPEN_HATCH_Y},
-    {Icon_Menu_Brisel_OpenHatch_out, BRISEL_OPEN_HATCH_OUT, BriselHatchNavigationCUSTMenu, OPEN_HATCH_X,
-     OPEN_HATCH_Y},
+    {Icon_Menu_Brisel_OpenHatch_out, BRISEL_OPEN_HATCH_OUT, BriselHatchNavigationCUSTMenu, OPEN_HATCH_X, OPEN_HATCH_Y},
     {Icon_Menu_Brisel_SpotLeak, BRISEL_SPOT_LEAK, BriselHatchNavigationMenu, PLACE_REMEMBERED, PLACE_REMEMBERED},
-    {Icon_Menu_Brisel_LinearLeak, BRISEL_LINEAR_LEAK, BriselHatchNavigationMenu, PLACE_REMEMBERED,
-     PLACE_REMEMBERED},
+    {Icon_Menu_Brisel_LinearLeak, BRISEL_LINEAR_LEAK, BriselHatchNavigationMenu, PLACE_REMEMBERED, PLACE_REMEMBERED},
     {Icon_Menu_Brisel_Drain, BRISEL_DRAIN, BriselHatchNavigationMenu, PLACE_REMEMBERED, PLACE_REMEMBERED},
-    {Icon_Menu_Brisel_Ventilo, BRISEL_VENTILATION, BriselHatchNavigationCUSTMenu, PLACE_REMEMBERED,
-     PLACE_REMEMBERED},
+    {Icon_Menu_Brisel_Ventilo, BRISEL_VENTILATION, BriselHatchNavigationCUSTMenu, PLACE_REMEMBERED, PLACE_REMEMBERED},
     {Icon_Menu_Brisel_LoadingPort, BRISEL_LOADING_PORT, BriselHatchNavigationCUSTMenu, PLACE_REMEMBERED,
      PLACE_REMEMBERED},
 };
@@ -141,10 +138,26 @@ void BriselOperatorSelection_HandleBtnEnter()
 
 void BriselOperatorSelection_HandleBtnFunction1() { BriselMain_CreateMenu(); }
 
-void BriselOperatorSelection_HandleBtnUp() { trace(__func__, "entering"); trace(__func__, "exiting"); }
-void BriselOperatorSelection_HandleBtnDown() { trace(__func__, "entering"); trace(__func__, "exiting"); }
-void BriselOperatorSelection_HandleBtnRight() { trace(__func__, "entering"); trace(__func__, "exiting"); }
-void BriselOperatorSelection_HandleBtnLeft() { trace(__func__, "entering"); trace(__func__, "exiting"); }
+void BriselOperatorSelection_HandleBtnUp()
+{
+    trace(__func__, "entering");
+    trace(__func__, "exiting");
+}
+void BriselOperatorSelection_HandleBtnDown()
+{
+    trace(__func__, "entering");
+    trace(__func__, "exiting");
+}
+void BriselOperatorSelection_HandleBtnRight()
+{
+    trace(__func__, "entering");
+    trace(__func__, "exiting");
+}
+void BriselOperatorSelection_HandleBtnLeft()
+{
+    trace(__func__, "entering");
+    trace(__func__, "exiting");
+}
 
 // ---- Measurement type menu --------------------------------------------------------------------
 
@@ -173,8 +186,7 @@ bool BriselMeasTypeSelectionICON_HandleBtnEnter(int32_t icon)
 void BriselMeasTypeSelection_HandleBtnEnter()
 {
     // Lines 0 to 3 of a list of types; another line keeps the type.
-    static constexpr int32_t line_types[] = {BRISEL_OPEN_HATCH_IN, BRISEL_SPOT_LEAK, BRISEL_LINEAR_LEAK,
-                                             BRISEL_DRAIN};
+    static constexpr int32_t line_types[] = {BRISEL_OPEN_HATCH_IN, BRISEL_SPOT_LEAK, BRISEL_LINEAR_LEAK, BRISEL_DRAIN};
     const int16_t line = GuiLib_ScrollActiveLine;
     if (line >= 0 && line < static_cast<int16_t>(sizeof line_types / sizeof line_types[0]))
         current_brisel_measurement.type = line_types[line];
@@ -190,10 +202,26 @@ void BriselMeasTypeSelection_GetLineText(int value)
     snprintf(GuiVar_ListLine, sizeof GuiVar_ListLine, "%s", GuiLib_StructureText(text));
 }
 
-void BriselMeasTypeSelection_HandleBtnUp() { trace(__func__, "entering"); trace(__func__, "exiting"); }
-void BriselMeasTypeSelection_HandleBtnDown() { trace(__func__, "entering"); trace(__func__, "exiting"); }
-void BriselMeasTypeSelection_HandleBtnRight() { trace(__func__, "entering"); trace(__func__, "exiting"); }
-void BriselMeasTypeSelection_HandleBtnLeft() { trace(__func__, "entering"); trace(__func__, "exiting"); }
+void BriselMeasTypeSelection_HandleBtnUp()
+{
+    trace(__func__, "entering");
+    trace(__func__, "exiting");
+}
+void BriselMeasTypeSelection_HandleBtnDown()
+{
+    trace(__func__, "entering");
+    trace(__func__, "exiting");
+}
+void BriselMeasTypeSelection_HandleBtnRight()
+{
+    trace(__func__, "entering");
+    trace(__func__, "exiting");
+}
+void BriselMeasTypeSelection_HandleBtnLeft()
+{
+    trace(__func__, "entering");
+    trace(__func__, "exiting");
+}
 
 void BriselSelection_Reset() { brisel_operator_list = {}; }
 

@@ -41,10 +41,7 @@ void open_form(int32_t mode) { (void)Screen_Open(BriselUserEntryMenu, mode); }
 
 // A message box of two lines that stays until a key, back to the screen
 // recorded before it.
-void refusal_box(GuiTextRef text)
-{
-    InfoScreen_CreateMessageMenu("", "", GuiLib_StructureText(text), "", "", "", 1);
-}
+void refusal_box(GuiTextRef text) { InfoScreen_CreateMessageMenu("", "", GuiLib_StructureText(text), "", "", "", 1); }
 
 // The ultrasound screen of the channel on hand, its hold cleared.
 void ultrasound_screen()
@@ -79,8 +76,8 @@ void stored_picture(int32_t type)
         int32_t type;
         void (*show)();
     } pictures[] = {
-        {BRISEL_OPEN_HATCH_IN, BriselPopup_StoredOpenHatchIn}, {BRISEL_SPOT_LEAK, BriselPopup_StoredSpotLeak},
-        {BRISEL_LINEAR_LEAK, BriselPopup_StoredLinearLeak},    {BRISEL_DRAIN, BriselPopup_StoredDrain},
+        {BRISEL_OPEN_HATCH_IN, BriselPopup_StoredOpenHatchIn},   {BRISEL_SPOT_LEAK, BriselPopup_StoredSpotLeak},
+        {BRISEL_LINEAR_LEAK, BriselPopup_StoredLinearLeak},      {BRISEL_DRAIN, BriselPopup_StoredDrain},
         {BRISEL_OPEN_HATCH_OUT, BriselPopup_StoredOpenHatchOut}, {BRISEL_VENTILATION, BriselPopup_StoredVentilo},
         {BRISEL_LOADING_PORT, BriselPopup_StoredLoadingPort},
     };
@@ -96,8 +93,8 @@ void stored_picture(int32_t type)
 // stores it again.
 void measurement_not_stored()
 {
-    const bool open_hatch =
-        current_brisel_measurement.type == BRISEL_OPEN_HATCH_IN || current_brisel_measurement.type == BRISEL_OPEN_HATCH_OUT;
+    const bool open_hatch = current_brisel_measurement.type == BRISEL_OPEN_HATCH_IN ||
+        current_brisel_measurement.type == BRISEL_OPEN_HATCH_OUT;
     if (open_hatch) {
         brisel_placement = {current_brisel_panelinfo.nrOfPanels, current_brisel_panelinfo.spare1,
                             current_brisel_measurement.x + BRISEL_OUTLINE_X0,
@@ -149,17 +146,10 @@ bool BriselSurvey_MenuEntry(int32_t icon)
             open_form(BRISEL_ENTRY_HOLD_NR);
         }
         return true;
-    case Icon_Menu_Brisel_HoldHatch:
-        open_form(BRISEL_ENTRY_HOLD_NR);
-        return true;
-    case Icon_Menu_Brisel_ViewSurvey:
-        BriselViewSurvey_SpecificSurvey(current_brisel_survey.id);
-        return true;
-    case Icon_Menu_Brisel_SurveyEnd:
-        BriselSurvey_EndSurvey();
-        return true;
-    default:
-        return false;
+    case Icon_Menu_Brisel_HoldHatch: open_form(BRISEL_ENTRY_HOLD_NR); return true;
+    case Icon_Menu_Brisel_ViewSurvey: BriselViewSurvey_SpecificSurvey(current_brisel_survey.id); return true;
+    case Icon_Menu_Brisel_SurveyEnd: BriselSurvey_EndSurvey(); return true;
+    default: return false;
     }
 }
 
@@ -271,9 +261,9 @@ void BriselSurvey_ReturnToMenu()
 
 void BriselSurvey_EndSurvey()
 {
-    const int out = BriselMeasurement_CheckMeasurementExist(brisel_subhatch_nr, brisel_hatch_nr, brisel_hold_nr,
-                                                            current_brisel_survey.id, BRISEL_OPEN_HATCH_OUT,
-                                                            brisel_db_path);
+    const int out =
+        BriselMeasurement_CheckMeasurementExist(brisel_subhatch_nr, brisel_hatch_nr, brisel_hold_nr,
+                                                current_brisel_survey.id, BRISEL_OPEN_HATCH_OUT, brisel_db_path);
     if (out == 0 && briselsurvey > 1) {
         set_return_menu(BriselSurveyMenu, nav.smenu);
         printf("Take a OHV first\n");
@@ -302,10 +292,26 @@ int BriselSurvey_ChannelChanged()
     return brisel_survey_channel != sensorus_current_channel ? 1 : 0;
 }
 
-void BriselSurvey_HandleBtnUp() { trace(__func__, "entering"); trace(__func__, "exiting"); }
-void BriselSurvey_HandleBtnDown() { trace(__func__, "entering"); trace(__func__, "exiting"); }
-void BriselSurvey_HandleBtnRight() { trace(__func__, "entering"); trace(__func__, "exiting"); }
-void BriselSurvey_HandleBtnLeft() { trace(__func__, "entering"); trace(__func__, "exiting"); }
+void BriselSurvey_HandleBtnUp()
+{
+    trace(__func__, "entering");
+    trace(__func__, "exiting");
+}
+void BriselSurvey_HandleBtnDown()
+{
+    trace(__func__, "entering");
+    trace(__func__, "exiting");
+}
+void BriselSurvey_HandleBtnRight()
+{
+    trace(__func__, "entering");
+    trace(__func__, "exiting");
+}
+void BriselSurvey_HandleBtnLeft()
+{
+    trace(__func__, "entering");
+    trace(__func__, "exiting");
+}
 
 void BriselSurvey_GetLineText(int value)
 {

@@ -158,8 +158,7 @@ void ScrollBriselViewSurveyTreeLineStrings(int16_t line)
     const BriselSurveyItem& s = brisel_survey_list.rows[line];
     char when[40];
     (void)TimeDate_convertTimestampToFormattedStringNoSec(s.datetime, when, sizeof when);
-    snprintf(GuiVar_ListLine, sizeof GuiVar_ListLine, s.functionalTestEnd != 0 ? "%s %s $" : "%s %s *", s.immo,
-             when);
+    snprintf(GuiVar_ListLine, sizeof GuiVar_ListLine, s.functionalTestEnd != 0 ? "%s %s $" : "%s %s *", s.immo, when);
     if (briselview_verbose > 1)
         printf("%s: at index %d : %s\n", __func__, line, GuiVar_ListLine);
 }
@@ -193,24 +192,21 @@ void BriselViewSurvey_SpecificSurvey(int32_t survey_id)
 
 int BriselViewSurvey_LoadMeasurements(int32_t survey_id, const char* path)
 {
-    brisel_measurement_list.count = load_survey_rows(survey_id, path, BriselMeasurement_ScanTree,
-                                                     BriselMeasurement_getFromTree, brisel_measurement_list.rows,
-                                                     "measurement");
+    brisel_measurement_list.count =
+        load_survey_rows(survey_id, path, BriselMeasurement_ScanTree, BriselMeasurement_getFromTree,
+                         brisel_measurement_list.rows, "measurement");
     return 0;
 }
 
 int BriselViewSurvey_LoadPanelInfos(int32_t survey_id, const char* path)
 {
-    brisel_panelinfo_list.count = load_survey_rows(survey_id, path, BriselPanelInfo_ScanTree,
-                                                   BriselPanelInfo_getFromTree, brisel_panelinfo_list.rows,
-                                                   "panelInfo");
+    brisel_panelinfo_list.count =
+        load_survey_rows(survey_id, path, BriselPanelInfo_ScanTree, BriselPanelInfo_getFromTree,
+                         brisel_panelinfo_list.rows, "panelInfo");
     return brisel_panelinfo_list.count;
 }
 
-int BriselViewSurvey_LastPanelIndex()
-{
-    return brisel_panelinfo_list.count > 0 ? brisel_panelinfo_list.count - 1 : 0;
-}
+int BriselViewSurvey_LastPanelIndex() { return brisel_panelinfo_list.count > 0 ? brisel_panelinfo_list.count - 1 : 0; }
 
 void BriselViewSurvey_Resume()
 {
@@ -257,10 +253,26 @@ void BriselViewSurvey_Resume()
     BriselSurvey_StartLeakMeasurement();
 }
 
-void BriselViewSurvey_HandleBtnUp() { trace(__func__, "entering"); trace(__func__, "exiting"); }
-void BriselViewSurvey_HandleBtnDown() { trace(__func__, "entering"); trace(__func__, "exiting"); }
-void BriselViewSurvey_HandleBtnRight() { trace(__func__, "entering"); trace(__func__, "exiting"); }
-void BriselViewSurvey_HandleBtnLeft() { trace(__func__, "entering"); trace(__func__, "exiting"); }
+void BriselViewSurvey_HandleBtnUp()
+{
+    trace(__func__, "entering");
+    trace(__func__, "exiting");
+}
+void BriselViewSurvey_HandleBtnDown()
+{
+    trace(__func__, "entering");
+    trace(__func__, "exiting");
+}
+void BriselViewSurvey_HandleBtnRight()
+{
+    trace(__func__, "entering");
+    trace(__func__, "exiting");
+}
+void BriselViewSurvey_HandleBtnLeft()
+{
+    trace(__func__, "entering");
+    trace(__func__, "exiting");
+}
 
 void BriselView_Reset()
 {

@@ -20,7 +20,7 @@
 #include <cstdint>
 
 constexpr int BRISEL_SURVEY_LIST_ROWS = 21;
-constexpr int BRISEL_LOADED_ROWS = 1000;          // 999 of them used
+constexpr int BRISEL_LOADED_ROWS = 1000;  // 999 of them used
 constexpr int32_t BRISEL_RESUME_DEFAULT_VOLUME = 30;
 
 struct BriselSurveyList {

@@ -30,7 +30,7 @@ struct Stages {
     int32_t s1, s2, s3;
 };
 constexpr Stages standard_stages[10] = {
-    {0, 0, 0}, {0, 10, 0}, {0, 20, 0}, {30, 0, 0}, {30, 10, 0},
+    {0, 0, 0},   {0, 10, 0},  {0, 20, 0},   {30, 0, 0},   {30, 10, 0},
     {30, 20, 0}, {30, 30, 0}, {30, 30, 10}, {30, 30, 20}, {30, 30, 30},
 };
 
@@ -43,7 +43,7 @@ CompensationGroup working_stage1 = {0, 0, 0, 0};
 uint32_t last_digital_gain = RMS_DIGITAL_GAIN_UNITY;
 
 struct Band {
-    const CompensationGroup* stage1;   // three channels
+    const CompensationGroup* stage1;  // three channels
     const CompensationGroup& stage2;
     const CompensationGroup& stage3;
 };
@@ -129,16 +129,16 @@ int Adjust_US_Amplification(int32_t total, int32_t s1, int32_t s2, int32_t s3, i
                   __func__);
 }
 
-int Adjust_BaseBand_Amplification(int32_t total, int32_t s1, int32_t s2, int32_t s3, int32_t mixer,
-                                  int32_t custom, int32_t channel)
+int Adjust_BaseBand_Amplification(int32_t total, int32_t s1, int32_t s2, int32_t s3, int32_t mixer, int32_t custom,
+                                  int32_t channel)
 {
     const AmplifierCompensationTables& t = amplifier_compensation;
-    return adjust(Band{t.base_stage1, t.base_stage2, t.base_stage3}, false, total, s1, s2, s3, mixer, custom,
-                  channel, __func__);
+    return adjust(Band{t.base_stage1, t.base_stage2, t.base_stage3}, false, total, s1, s2, s3, mixer, custom, channel,
+                  __func__);
 }
 
-int Adjust_Amplification(int32_t band, int32_t total, int32_t s1, int32_t s2, int32_t s3, int32_t mixer,
-                         int32_t custom, int32_t channel)
+int Adjust_Amplification(int32_t band, int32_t total, int32_t s1, int32_t s2, int32_t s3, int32_t mixer, int32_t custom,
+                         int32_t channel)
 {
     if (band == 0)
         return Adjust_BaseBand_Amplification(total, s1, s2, s3, mixer, custom, channel);

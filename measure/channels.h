@@ -10,20 +10,20 @@
 #include <cstdint>
 
 struct ResistorSensor {
-    uint32_t valid;            // 1 after a successful resistor measurement
-    float resistor;            // identification resistance, ohms
-    uint8_t sensor_class;      // class letter 'd' to 'q'; 'f' a smart sensor
-    int32_t type;              // sensor type id; 0 none
-    uint32_t softid;           // sensor type code of the socket
-    char name[100];            // display name
-    uint32_t serial;           // serial number of a smart sensor, else 0
-    float us_compensation;     // ultrasound compensation, dB
+    uint32_t valid;  // 1 after a successful resistor measurement
+    float resistor;  // identification resistance, ohms
+    uint8_t sensor_class;  // class letter 'd' to 'q'; 'f' a smart sensor
+    int32_t type;  // sensor type id; 0 none
+    uint32_t softid;  // sensor type code of the socket
+    char name[100];  // display name
+    uint32_t serial;  // serial number of a smart sensor, else 0
+    float us_compensation;  // ultrasound compensation, dB
     float audio_compensation;  // audio compensation, dB
-    uint32_t preamp;           // pre-amplifier value, 0 when none
-    uint32_t audio_flag;       // 1 when the stored compensation is an audio one
+    uint32_t preamp;  // pre-amplifier value, 0 when none
+    uint32_t audio_flag;  // 1 when the stored compensation is an audio one
 };
 
 extern ResistorSensor resistor_sensor2;
 extern ResistorSensor resistor_sensor3;
-extern uint32_t sensor2_active;   // a usable sensor is identified on socket 2
-extern uint32_t sensor3_active;   // on socket 3
+extern uint32_t sensor2_active;  // a usable sensor is identified on socket 2
+extern uint32_t sensor3_active;  // on socket 3

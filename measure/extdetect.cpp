@@ -32,14 +32,14 @@ namespace {
 constexpr int IDENTIFY_TRIES = 4;
 constexpr uint64_t PULLDOWN_SETTLE_US = 5000;
 constexpr uint64_t ACCELEROMETER_SETTLE_US = 5000;
-constexpr int32_t ACCELEROMETER_TYPE = type_id(SensorTypeId::Kolvat5);   // 0x80
+constexpr int32_t ACCELEROMETER_TYPE = type_id(SensorTypeId::Kolvat5);  // 0x80
 
 // The wait for an allowed sensor.
 constexpr uint64_t WAIT_PASS_US = 10000;
 constexpr uint64_t WAIT_CYCLE_US = EXTDETECT_PERIOD_MS * 1000;
-constexpr uint32_t WAIT_SLOTS = 1u << EVENT_STATUS_LINE | 1u << EVENT_POWER_DOWN | 1u << EVENT_UPTIME |
-                                1u << EVENT_BATTERY_EMPTY;
-constexpr uint32_t NO_KEY = 0xFFFFFFFFu;   // never a key code: every key read is dropped
+constexpr uint32_t WAIT_SLOTS =
+    1u << EVENT_STATUS_LINE | 1u << EVENT_POWER_DOWN | 1u << EVENT_UPTIME | 1u << EVENT_BATTERY_EMPTY;
+constexpr uint32_t NO_KEY = 0xFFFFFFFFu;  // never a key code: every key read is dropped
 
 // Pictures and glyphs.
 constexpr int HATCH_STEP_CHECKED_ABOVE = 1;
@@ -52,8 +52,13 @@ constexpr uint16_t NAME_FONT = 3;
 // Menus the status display knows.
 constexpr int MENU_INTERNAL_TEMPERATURE = 7, MENU_SPEED = 8, MENU_SENSOR_INFO = 14, MENU_ULTRASOUND = 31,
               MENU_EXTERNAL_TEMPERATURE = 39, MENU_SONAR = 51, MENU_NO_SENSOR = 55, MENU_MASS_FLOW = 60;
-constexpr int measurement_menus[] = {MENU_INTERNAL_TEMPERATURE, MENU_SPEED, MENU_ULTRASOUND, MENU_EXTERNAL_TEMPERATURE,
-                                     MENU_SONAR, MENU_NO_SENSOR, MENU_MASS_FLOW};
+constexpr int measurement_menus[] = {MENU_INTERNAL_TEMPERATURE,
+                                     MENU_SPEED,
+                                     MENU_ULTRASOUND,
+                                     MENU_EXTERNAL_TEMPERATURE,
+                                     MENU_SONAR,
+                                     MENU_NO_SENSOR,
+                                     MENU_MASS_FLOW};
 
 constexpr const char* REDIRECT = "ExternalDetection_RedirectMenuChannel";
 
@@ -141,18 +146,19 @@ constexpr uint32_t ACCEL_UNKNOWN_SOFTID = 0x0C21;
 
 // ---- Allowed sensors ----------------------------------------------------------
 constexpr SensorTypeId allowed_socket2[] = {
-    SensorTypeId::Sonvek54, SensorTypeId::Sonvek53, SensorTypeId::Sonvek55, SensorTypeId::Sonvek56, SensorTypeId::Sonvek52,
-    SensorTypeId::MassFlow, SensorTypeId::Sonvek57, SensorTypeId::ThermocoupleIf, SensorTypeId::SoundLevel,
-    SensorTypeId::Type23, SensorTypeId::Tivmar5K20, SensorTypeId::Tivmar5W, SensorTypeId::Tivmar5K40,
-    SensorTypeId::Tivmar5K60, SensorTypeId::Tivmar5KX, SensorTypeId::Humidity, SensorTypeId::Kembli5, SensorTypeId::Type34,
-    SensorTypeId::Sonar, SensorTypeId::Orvask5, SensorTypeId::Orvask7, SensorTypeId::Kembli7, SensorTypeId::Tivmar7K20,
-    SensorTypeId::Tivmar7W, SensorTypeId::Tivmar7K40, SensorTypeId::Tivmar7K60, SensorTypeId::Tivmar7KX,
-    SensorTypeId::Unctor5, SensorTypeId::Prevna7, SensorTypeId::Dweln73,
+    SensorTypeId::Sonvek54,   SensorTypeId::Sonvek53,   SensorTypeId::Sonvek55,   SensorTypeId::Sonvek56,
+    SensorTypeId::Sonvek52,   SensorTypeId::MassFlow,   SensorTypeId::Sonvek57,   SensorTypeId::ThermocoupleIf,
+    SensorTypeId::SoundLevel, SensorTypeId::Type23,     SensorTypeId::Tivmar5K20, SensorTypeId::Tivmar5W,
+    SensorTypeId::Tivmar5K40, SensorTypeId::Tivmar5K60, SensorTypeId::Tivmar5KX,  SensorTypeId::Humidity,
+    SensorTypeId::Kembli5,    SensorTypeId::Type34,     SensorTypeId::Sonar,      SensorTypeId::Orvask5,
+    SensorTypeId::Orvask7,    SensorTypeId::Kembli7,    SensorTypeId::Tivmar7K20, SensorTypeId::Tivmar7W,
+    SensorTypeId::Tivmar7K40, SensorTypeId::Tivmar7K60, SensorTypeId::Tivmar7KX,  SensorTypeId::Unctor5,
+    SensorTypeId::Prevna7,    SensorTypeId::Dweln73,
 };
 constexpr SensorTypeId allowed_socket3[] = {
-    SensorTypeId::Sonvek57, SensorTypeId::ContactProbe, SensorTypeId::Humidity, SensorTypeId::Accelerometer41,
-    SensorTypeId::Accelerometer49, SensorTypeId::Accelerometer50, SensorTypeId::Zintar5, SensorTypeId::Kolvat5,
-    SensorTypeId::Dweln78,
+    SensorTypeId::Sonvek57,        SensorTypeId::ContactProbe,    SensorTypeId::Humidity,
+    SensorTypeId::Accelerometer41, SensorTypeId::Accelerometer49, SensorTypeId::Accelerometer50,
+    SensorTypeId::Zintar5,         SensorTypeId::Kolvat5,         SensorTypeId::Dweln78,
 };
 
 // ---- Screens by type ----------------------------------------------------------
@@ -160,7 +166,7 @@ struct ScreenByType {
     SensorTypeId type;
     ExternalScreen socket2, socket3;
 };
-constexpr SensorTypeId TYPE_1 = static_cast<SensorTypeId>(1);   // an id no detection gives
+constexpr SensorTypeId TYPE_1 = static_cast<SensorTypeId>(1);  // an id no detection gives
 constexpr ScreenByType screens_by_type[] = {
     {TYPE_1, ExternalScreen::UltrasoundPrepared, ExternalScreen::UnknownSensorNotice},
     {SensorTypeId::Orvask5, ExternalScreen::UltrasoundPrepared, ExternalScreen::UnknownSensorNotice},
@@ -206,11 +212,12 @@ bool lubrication() { return hasDeviceVariant(DeviceVariant::LubricationInstrumen
 bool internal_sensor() { return !hasDeviceVariant(DeviceVariant::NoInternalSensor); }
 bool socket3_measured()
 {
-    return !hasDeviceVariant(DeviceVariant::SensorGroup1Absent) && !hasDeviceVariant(DeviceVariant::SensorGroup2Absent) &&
-           !lubrication();
+    return !hasDeviceVariant(DeviceVariant::SensorGroup1Absent) &&
+        !hasDeviceVariant(DeviceVariant::SensorGroup2Absent) && !lubrication();
 }
 
-template <size_t N> bool listed(const SensorTypeId (&list)[N], int32_t type)
+template <size_t N>
+bool listed(const SensorTypeId (&list)[N], int32_t type)
 {
     for (SensorTypeId t : list)
         if (type == t)
@@ -225,7 +232,10 @@ void label(ResistorSensor* rec, const char* name, uint32_t softid)
 }
 
 uint32_t& active_flag(int socket) { return socket == 2 ? sensor2_active : sensor3_active; }
-uint32_t& old_active_flag(int socket) { return socket == 2 ? extdetect.old_sensor2_active : extdetect.old_sensor3_active; }
+uint32_t& old_active_flag(int socket)
+{
+    return socket == 2 ? extdetect.old_sensor2_active : extdetect.old_sensor3_active;
+}
 uint8_t& old_class(int socket) { return socket == 2 ? extdetect.old_sensor2_class : extdetect.old_sensor3_class; }
 
 void pulldown_off(int socket)
@@ -348,7 +358,10 @@ ExternalPlan plan(ExternalScreen screen, int channel)
 
 // The internal measurement: the ultrasound screen of channel 1, or the
 // internal temperature screen on a device without the internal sensor.
-ExternalPlan fallback() { return internal_sensor() ? plan(ExternalScreen::Ultrasound, 1) : plan(ExternalScreen::InternalTemperature, 1); }
+ExternalPlan fallback()
+{
+    return internal_sensor() ? plan(ExternalScreen::Ultrasound, 1) : plan(ExternalScreen::InternalTemperature, 1);
+}
 
 }  // namespace
 
@@ -549,8 +562,9 @@ ExternalPlan ExternalDetection_ExitPlan()
 {
     if (survey_active == 1) {
         ExternalPlan p = plan(ExternalScreen::SurveyScreen, sensorus_current_channel);
-        p.internal_ultrasound_first = !lubrication() && ((sensorus_current_channel == 2 && sensor2_active == 0) ||
-                                                         (sensorus_current_channel == 3 && sensor3_active == 0));
+        p.internal_ultrasound_first = !lubrication() &&
+            ((sensorus_current_channel == 2 && sensor2_active == 0) ||
+             (sensorus_current_channel == 3 && sensor3_active == 0));
         return p;
     }
     if (!internal_sensor())

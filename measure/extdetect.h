@@ -45,11 +45,11 @@
 
 // Detection state (the active flags themselves are in measure/channels.h).
 struct ExtDetectState {
-    uint32_t old_sensor2_active;   // the value the status display last acted on
+    uint32_t old_sensor2_active;  // the value the status display last acted on
     uint32_t old_sensor3_active;
-    uint8_t old_sensor2_class;     // the class letter at the previous cycle
+    uint8_t old_sensor2_class;  // the class letter at the previous cycle
     uint8_t old_sensor3_class;
-    int verbose;                   // 0 silent; 1 to 999 diagnostics
+    int verbose;  // 0 silent; 1 to 999 diagnostics
 };
 extern ExtDetectState extdetect;
 // The channel of the external screen opened by the redirect (1 at start);
@@ -86,25 +86,25 @@ int ExternalDetection_isSensorWorksOnChannel(int channel);
 
 // ---- Redirect ---------------------------------------------------------------
 enum class ExternalScreen : uint8_t {
-    Ultrasound,            // SensorUS_CreateMenu(channel, 0)
-    UltrasoundPrepared,    // AC converter channel 2, the hatch-test check, then SensorUS_CreateMenu(2, 0)
-    MassFlow,              // ExternalMassFlow_CreateMenu(channel)
-    Humidity,              // HumidityMenu_CreateMenu(channel)
-    Sonar,                 // the sonar screen of the channel
-    Trigger,               // the trigger screen of the channel
-    Accelerometer,         // SensorAccel_SetupFreeRMS (socket 3)
-    UnknownSensorNotice,   // stops timer slot 1 and shows structure 110
-    SurveyScreen,          // Survey_ReturnToMenu
-    InternalTemperature,   // the internal temperature screen
+    Ultrasound,  // SensorUS_CreateMenu(channel, 0)
+    UltrasoundPrepared,  // AC converter channel 2, the hatch-test check, then SensorUS_CreateMenu(2, 0)
+    MassFlow,  // ExternalMassFlow_CreateMenu(channel)
+    Humidity,  // HumidityMenu_CreateMenu(channel)
+    Sonar,  // the sonar screen of the channel
+    Trigger,  // the trigger screen of the channel
+    Accelerometer,  // SensorAccel_SetupFreeRMS (socket 3)
+    UnknownSensorNotice,  // stops timer slot 1 and shows structure 110
+    SurveyScreen,  // Survey_ReturnToMenu
+    InternalTemperature,  // the internal temperature screen
 };
 
 struct ExternalPlan {
     ExternalScreen screen;
-    int channel;                     // the channel the screen opens for
-    bool default_volume;             // headphone volume to its default first
-    int acadc_channel;               // 0: none; else select it on the AC converter
-    bool hatch_check;                // the hatch-test channel check before opening
-    bool amplification_50;           // SensorUS_SetAmplification to 50 dB
+    int channel;  // the channel the screen opens for
+    bool default_volume;  // headphone volume to its default first
+    int acadc_channel;  // 0: none; else select it on the AC converter
+    bool hatch_check;  // the hatch-test channel check before opening
+    bool amplification_50;  // SensorUS_SetAmplification to 50 dB
     bool internal_ultrasound_first;  // SensorUS_CreateMenu(1, 0) before the survey screen
 };
 
@@ -144,11 +144,11 @@ ExternalPlan ExternalDetection_ExitPlan();
 // While the lubrication assistant's survey runs the display only redraws.
 bool ExternalDetection_StatusOnlyRedraws();
 struct SocketStatus {
-    bool changed;             // the active flag changed since the last display
-    bool draw_glyph;          // the socket's status glyph in black first
-    bool leave;               // ExternalDetection_ExitExternalMenu
-    bool redirect;            // then ExternalDetection_RedirectMenuChannel(socket)
-    bool erase_glyph;         // after leaving, the status glyph in white
+    bool changed;  // the active flag changed since the last display
+    bool draw_glyph;  // the socket's status glyph in black first
+    bool leave;  // ExternalDetection_ExitExternalMenu
+    bool redirect;  // then ExternalDetection_RedirectMenuChannel(socket)
+    bool erase_glyph;  // after leaving, the status glyph in white
     bool redraw_sensor_info;  // menu 14: redraw the sensor information
 };
 // Acts on a change of the socket's active flag (the old flag takes the

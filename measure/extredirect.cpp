@@ -26,7 +26,7 @@ struct LeftScreen {
     const char* line;
 };
 constexpr LeftScreen left_screens[] = {
-    {TempMenu, nullptr},     {RpmMenu, nullptr},  {SensorUSMenu, "%s: SensorUS_ExitMenu.\n"},
+    {TempMenu, nullptr},     {RpmMenu, nullptr},   {SensorUSMenu, "%s: SensorUS_ExitMenu.\n"},
     {ExtTempMenu, nullptr},  {SonarMenu, nullptr}, {NoSensorMenu, "%s: NoSensorMenu_ExitMenu.\n"},
     {MassFlowMenu, nullptr},
 };
@@ -45,7 +45,7 @@ void unknown_sensor_notice(const ExternalPlan&)
 // The screens a plan opens: directly, or through the screen table by menu.
 struct PlanScreen {
     ExternalScreen screen;
-    void (*open)(const ExternalPlan&);   // null: Screen_Open(menu, channel)
+    void (*open)(const ExternalPlan&);  // null: Screen_Open(menu, channel)
     MenuId menu;
 };
 constexpr PlanScreen plan_screens[] = {

@@ -38,28 +38,22 @@ struct ClassBand {
 };
 // In the order they are tested.
 constexpr ClassBand class_bands[] = {
-    {SENSOR_CLASS_SMART, 50000, 300000, false},
-    {SENSOR_CLASS_ACCELEROMETER, 28000, 45000, false},
-    {SENSOR_CLASS_RED_PROBE, 3700, 4100, true},
-    {SENSOR_CLASS_BLACK_PROBE, 3100, 3500, true},
-    {SENSOR_CLASS_SONVEK54, 2150, 2450, true},
-    {SENSOR_CLASS_SONVEK53, 1780, 2080, true},
-    {SENSOR_CLASS_SONVEK55, 1480, 1680, true},
-    {SENSOR_CLASS_SONVEK56, 1150, 1350, true},
-    {SENSOR_CLASS_SONVEK52, 930, 1130, true},
-    {SENSOR_CLASS_SONAR, 4800, 5100, true},
-    {SENSOR_CLASS_SONVEK57, 5200, 5900, true},
-    {SENSOR_CLASS_TRIGGER, 5901, 6500, true},
+    {SENSOR_CLASS_SMART, 50000, 300000, false}, {SENSOR_CLASS_ACCELEROMETER, 28000, 45000, false},
+    {SENSOR_CLASS_RED_PROBE, 3700, 4100, true}, {SENSOR_CLASS_BLACK_PROBE, 3100, 3500, true},
+    {SENSOR_CLASS_SONVEK54, 2150, 2450, true},  {SENSOR_CLASS_SONVEK53, 1780, 2080, true},
+    {SENSOR_CLASS_SONVEK55, 1480, 1680, true},  {SENSOR_CLASS_SONVEK56, 1150, 1350, true},
+    {SENSOR_CLASS_SONVEK52, 930, 1130, true},   {SENSOR_CLASS_SONAR, 4800, 5100, true},
+    {SENSOR_CLASS_SONVEK57, 5200, 5900, true},  {SENSOR_CLASS_TRIGGER, 5901, 6500, true},
 };
 
 // The smart sensor type ids a memory may give; any other id reads as 0.
 constexpr SensorTypeId known_smart_types[] = {
-    SensorTypeId::MassFlow, SensorTypeId::ThermocoupleIf, SensorTypeId::SoundLevel, SensorTypeId::ContactProbe,
-    SensorTypeId::Tivmar5K20, SensorTypeId::Tivmar5W, SensorTypeId::Tivmar5K40, SensorTypeId::Tivmar5K60,
-    SensorTypeId::Tivmar5KX, SensorTypeId::Humidity, SensorTypeId::Kembli5, SensorTypeId::Type34,
-    SensorTypeId::Orvask5, SensorTypeId::Orvask7, SensorTypeId::Kembli7, SensorTypeId::Tivmar7K20,
-    SensorTypeId::Tivmar7W, SensorTypeId::Tivmar7K40, SensorTypeId::Tivmar7K60, SensorTypeId::Tivmar7KX,
-    SensorTypeId::Unctor5, SensorTypeId::Prevna7, SensorTypeId::Dweln73, SensorTypeId::Dweln78,
+    SensorTypeId::MassFlow,   SensorTypeId::ThermocoupleIf, SensorTypeId::SoundLevel, SensorTypeId::ContactProbe,
+    SensorTypeId::Tivmar5K20, SensorTypeId::Tivmar5W,       SensorTypeId::Tivmar5K40, SensorTypeId::Tivmar5K60,
+    SensorTypeId::Tivmar5KX,  SensorTypeId::Humidity,       SensorTypeId::Kembli5,    SensorTypeId::Type34,
+    SensorTypeId::Orvask5,    SensorTypeId::Orvask7,        SensorTypeId::Kembli7,    SensorTypeId::Tivmar7K20,
+    SensorTypeId::Tivmar7W,   SensorTypeId::Tivmar7K40,     SensorTypeId::Tivmar7K60, SensorTypeId::Tivmar7KX,
+    SensorTypeId::Unctor5,    SensorTypeId::Prevna7,        SensorTypeId::Dweln73,    SensorTypeId::Dweln78,
 };
 
 bool valid_channel(int channel) { return channel == 2 || channel == 3; }
@@ -199,13 +193,14 @@ int read_sensor_id(int channel)
     if (b[6] == CALIBRATED_MARK) {
         float db;
         uint32_t bits = static_cast<uint32_t>(b[10]) | static_cast<uint32_t>(b[11]) << 8 |
-                        static_cast<uint32_t>(b[12]) << 16 | static_cast<uint32_t>(b[13]) << 24;
+            static_cast<uint32_t>(b[12]) << 16 | static_cast<uint32_t>(b[13]) << 24;
         memcpy(&db, &bits, sizeof db);
         if (!usable_compensation(db))
             db = 0;
         if (rec->audio_flag) {
             rec->audio_compensation = db;
-            printf("%s calibrated sensor id:0x%02X audio compensation: %0.1f\n", __func__, b[0], static_cast<double>(db));
+            printf("%s calibrated sensor id:0x%02X audio compensation: %0.1f\n", __func__, b[0],
+                   static_cast<double>(db));
         } else {
             rec->us_compensation = db;
             printf("%s calibrated sensor id:0x%02X US compensation: %0.1f\n", __func__, b[0], static_cast<double>(db));
@@ -225,8 +220,8 @@ int read_sensor_id(int channel)
         printf("%s: unknown sensor id 0x%x.\n", __func__, b[0]);
     if (rec->type == SensorTypeId::ContactProbe)
         printf("contact probe detected \n");
-    rec->serial = static_cast<uint32_t>(b[1]) << 24 | static_cast<uint32_t>(b[2]) << 16 |
-                  static_cast<uint32_t>(b[3]) << 8 | b[4];
+    rec->serial =
+        static_cast<uint32_t>(b[1]) << 24 | static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 8 | b[4];
     return 0;
 }
 

@@ -30,19 +30,19 @@
 
 // The class letter of a socket: 'd' (100) to 'q' (113); 'e' is never given.
 enum SensorClass : uint8_t {
-    SENSOR_CLASS_NONE = 'd',            // above 300000 ohms: no sensor
-    SENSOR_CLASS_SMART = 'f',           // 50000 to 300000: identify through the memory
-    SENSOR_CLASS_SONVEK54 = 'g',        // 2150 to 2450: resistor-coded ultrasound sensor
-    SENSOR_CLASS_SONVEK53 = 'h',        // 1780 to 2080
-    SENSOR_CLASS_SONVEK55 = 'i',        // 1480 to 1680
-    SENSOR_CLASS_SONVEK56 = 'j',        // 1150 to 1350
-    SENSOR_CLASS_SONVEK52 = 'k',        // 930 to 1130: resistor-coded ultrasound input
-    SENSOR_CLASS_ACCELEROMETER = 'l',   // 28000 to 45000
-    SENSOR_CLASS_SONAR = 'm',           // 4800 to 5100
-    SENSOR_CLASS_SONVEK57 = 'n',        // 5200 to 5900: resistor-coded ultrasound sensor
-    SENSOR_CLASS_TRIGGER = 'o',         // 5901 to 6500
-    SENSOR_CLASS_BLACK_PROBE = 'p',     // 3100 to 3500: tank probe, black
-    SENSOR_CLASS_RED_PROBE = 'q',       // 3700 to 4100: tank probe, red
+    SENSOR_CLASS_NONE = 'd',  // above 300000 ohms: no sensor
+    SENSOR_CLASS_SMART = 'f',  // 50000 to 300000: identify through the memory
+    SENSOR_CLASS_SONVEK54 = 'g',  // 2150 to 2450: resistor-coded ultrasound sensor
+    SENSOR_CLASS_SONVEK53 = 'h',  // 1780 to 2080
+    SENSOR_CLASS_SONVEK55 = 'i',  // 1480 to 1680
+    SENSOR_CLASS_SONVEK56 = 'j',  // 1150 to 1350
+    SENSOR_CLASS_SONVEK52 = 'k',  // 930 to 1130: resistor-coded ultrasound input
+    SENSOR_CLASS_ACCELEROMETER = 'l',  // 28000 to 45000
+    SENSOR_CLASS_SONAR = 'm',  // 4800 to 5100
+    SENSOR_CLASS_SONVEK57 = 'n',  // 5200 to 5900: resistor-coded ultrasound sensor
+    SENSOR_CLASS_TRIGGER = 'o',  // 5901 to 6500
+    SENSOR_CLASS_BLACK_PROBE = 'p',  // 3100 to 3500: tank probe, black
+    SENSOR_CLASS_RED_PROBE = 'q',  // 3700 to 4100: tank probe, red
 };
 
 // The resistor-coded classes ('g' to 'k', 'm' to 'q'): they need sensor

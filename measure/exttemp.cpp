@@ -33,13 +33,13 @@ namespace {
 constexpr uint32_t READOUT_PERIOD_MS = 1000;
 constexpr uint32_t EXTTEMP_SOFTID = 0x0901;
 constexpr int32_t OUT_OF_RANGE_UV = 72001;
-constexpr uint32_t OUT_OF_RANGE_EVERY = 2;   // the out-of-range value shows on every third tick
+constexpr uint32_t OUT_OF_RANGE_EVERY = 2;  // the out-of-range value shows on every third tick
 constexpr int32_t BAR_MIN_TENTHS = -2000, BAR_MAX_TENTHS = 12000;
 constexpr int32_t BAR_Y = 49, BAR_PAGE = 5;
 constexpr int SETTLE_LOOPS = 10000;
 
 struct Segment {
-    double from, to;   // mV, inclusive; to unbounded on the last
+    double from, to;  // mV, inclusive; to unbounded on the last
     double a, b, c;
 };
 constexpr double UNBOUNDED = 1e300;
@@ -68,7 +68,7 @@ constexpr Fit fit(const Segment (&s)[N])
 {
     return Fit{s, N};
 }
-constexpr Fit fits[] = {fit(type_j), fit(type_k)};   // by thermocouple type
+constexpr Fit fits[] = {fit(type_j), fit(type_k)};  // by thermocouple type
 
 enum F1Mode : uint32_t { F1SwitchSensor = 0, F1BackToSurvey = 1, F1None = 2 };
 enum F2Mode : uint32_t { F2ToImperial = 0, F2ToMetric = 1, F2None = 2 };
@@ -95,9 +95,15 @@ const char* unit_text()
 {
     const int32_t f = sensor_settings.temperature_family;
     if (f == FAMILY_CELSIUS_FAHRENHEIT)
-        return exttemp_imperial ? "\xB0" "F" : "\xB0" "C";
+        return exttemp_imperial ? "\xB0"
+                                  "F"
+                                : "\xB0"
+                                  "C";
     if (f == FAMILY_KELVIN_RANKINE)
-        return exttemp_imperial ? "\xB0" "R" : "\xB0" "K";
+        return exttemp_imperial ? "\xB0"
+                                  "R"
+                                : "\xB0"
+                                  "K";
     return "";
 }
 

@@ -38,7 +38,7 @@ void ExternalTemp_HandleBtnMeasureDown();
 void ExternalTemp_HandleBtnMeasureUp();
 void ExternalTemp_HandleBtnMemSave();
 
-extern uint32_t exttemp_imperial;      // 0 metric, 1 imperial
-extern int32_t exttemp_temperature;    // tenths of °C
+extern uint32_t exttemp_imperial;  // 0 metric, 1 imperial
+extern int32_t exttemp_temperature;  // tenths of °C
 
 void ExternalTemp_Reset();

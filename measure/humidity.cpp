@@ -38,7 +38,7 @@ namespace {
 
 constexpr uint32_t READOUT_PERIOD_MS = 2000;
 constexpr uint32_t HUMIDITY_SOFTID = 0x0B01;
-constexpr int32_t OLDEST_VERSION_WITHOUT_HUMIDITY = 4;   // database versions up to this one have no humidity rows
+constexpr int32_t OLDEST_VERSION_WITHOUT_HUMIDITY = 4;  // database versions up to this one have no humidity rows
 constexpr int KEEP_CHANNEL = 9;
 
 // The SHT11 conversions wait between the reads (busy loops on the board).
@@ -58,8 +58,8 @@ constexpr double RH_MAX = 100.0;
 constexpr const char* READ_MARKER = "!";
 
 struct HumidityState {
-    float last_temperature = 370.0f;   // °C, the save takes it
-    bool has_reading = false;          // a good read since the screen opened
+    float last_temperature = 370.0f;  // °C, the save takes it
+    bool has_reading = false;  // a good read since the screen opened
     int verbose = 0;
 };
 HumidityState hs;
@@ -156,7 +156,7 @@ extern const ScreenRecord humidity_screen = {
 float humidity_compensated(float linear, uint32_t raw, float temperature)
 {
     double rh = (static_cast<double>(temperature) - 25.0) * (0.01 + 0.00008 * static_cast<double>(raw)) +
-                static_cast<double>(linear);
+        static_cast<double>(linear);
     if (!(rh >= RH_MIN))
         rh = RH_MIN;
     if (rh > RH_MAX)
@@ -188,8 +188,8 @@ void HumidityMenu_CreateMenu(int32_t channel)
     humidity_hold = 0;
     GuiVar_Humidity_ReadMarker[0] = '\0';
     snprintf(GuiVar_TemperatureUnitText, sizeof GuiVar_TemperatureUnitText, "%s", InternalTemp_UnitText());
-    GuiLib_PutText(0, 6, 3, -1, GuiLib_StructureText(GuiText_SensorNameHumidity), GuiLib_ALIGN_LEFT, GuiLib_PS_ON,
-                   0, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText(0, 6, 3, -1, GuiLib_StructureText(GuiText_SensorNameHumidity), GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0,
+                   0, 0, 0, 0, 1, 0);
     StatusBar_UpdateEvent();
     (void)ExternalDetection_DrawChannelBar(channel, -1);
     FunctionMenu_ShowIcons(FKEYS_HUMIDITY);

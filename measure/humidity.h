@@ -19,8 +19,8 @@
 
 extern const ScreenRecord humidity_screen;
 
-extern uint32_t humidity_current_channel;   // the socket on show (2 or 3)
-extern uint32_t humidity_hold;              // 1 while the values are held
+extern uint32_t humidity_current_channel;  // the socket on show (2 or 3)
+extern uint32_t humidity_hold;  // 1 while the values are held
 
 // Opens the screen; channel 9 keeps the socket on show.
 void HumidityMenu_CreateMenu(int32_t channel);

@@ -27,7 +27,14 @@ constexpr int32_t FACTOR_MAX = 100;
 // Unit setting values and their texts.
 enum TemperatureUnit : int32_t { UnitCelsius = 0, UnitKelvin = 1, UnitFahrenheit = 2, UnitRankine = 3 };
 constexpr int32_t UNIT_COUNT = 4;
-constexpr const char* unit_texts[UNIT_COUNT] = {"\xB0" "C", "\xB0" "K", "\xB0" "F", "\xB0" "R"};   // Windows-1252
+constexpr const char* unit_texts[UNIT_COUNT] = {"\xB0"
+                                                "C",
+                                                "\xB0"
+                                                "K",
+                                                "\xB0"
+                                                "F",
+                                                "\xB0"
+                                                "R"};  // Windows-1252
 
 struct UnitsState {
     int32_t unit_flag = 0;
@@ -55,14 +62,10 @@ int32_t InternalTemp_ConvertCelciusToRankine(int32_t t) { return t * 9 / 5 + 491
 int32_t InternalTemp_ConvertCelciusToCorrectScreenFormat(int32_t t)
 {
     switch (sensor_settings.temperature_unit) {
-    case UnitKelvin:
-        return InternalTemp_ConvertCelciusToKelvin(t);
-    case UnitFahrenheit:
-        return InternalTemp_ConvertCelciusToFahrenheit(t);
-    case UnitRankine:
-        return InternalTemp_ConvertCelciusToRankine(t);
-    default:
-        return t;
+    case UnitKelvin: return InternalTemp_ConvertCelciusToKelvin(t);
+    case UnitFahrenheit: return InternalTemp_ConvertCelciusToFahrenheit(t);
+    case UnitRankine: return InternalTemp_ConvertCelciusToRankine(t);
+    default: return t;
     }
 }
 

@@ -19,9 +19,9 @@
 #include <cstdint>
 
 // Tenths of a degree Celsius to tenths of the other units.
-int32_t InternalTemp_ConvertCelciusToFahrenheit(int32_t t);   // t × 9 / 5 + 320
-int32_t InternalTemp_ConvertCelciusToKelvin(int32_t t);       // t + 2730
-int32_t InternalTemp_ConvertCelciusToRankine(int32_t t);      // t × 9 / 5 + 4916
+int32_t InternalTemp_ConvertCelciusToFahrenheit(int32_t t);  // t × 9 / 5 + 320
+int32_t InternalTemp_ConvertCelciusToKelvin(int32_t t);  // t + 2730
+int32_t InternalTemp_ConvertCelciusToRankine(int32_t t);  // t × 9 / 5 + 4916
 // t in the unit setting (unit 0 and any unknown unit: t unchanged).
 int32_t InternalTemp_ConvertCelciusToCorrectScreenFormat(int32_t t);
 // The same, then the emissivity correction.

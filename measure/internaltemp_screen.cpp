@@ -37,7 +37,7 @@ namespace {
 
 constexpr uint32_t READOUT_PERIOD_MS = 200;
 constexpr uint32_t INTERNAL_TEMP_SOFTID = 0x0903;
-constexpr int32_t POWER_ON_TEMPERATURE = 370;   // tenths of °C
+constexpr int32_t POWER_ON_TEMPERATURE = 370;  // tenths of °C
 
 struct IntTempState {
     int32_t last_temperature = POWER_ON_TEMPERATURE;
@@ -77,8 +77,8 @@ extern const ScreenRecord temp_screen = {
     .flags = ScreenCarriesMenu | ScreenFunctionKeyBar | ScreenUpListed | ScreenDownListed | ScreenSensorSettings,
     .menu_keys = SensorScreen_Keys(
         {ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight, ScreenKeyF1, ScreenKeyF2}),
-    .mode_menu_keys = SensorScreen_Keys(
-        {ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight, ScreenKeyF1}),
+    .mode_menu_keys =
+        SensorScreen_Keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight, ScreenKeyF1}),
     .keys =
         {
             .enter = SensorScreen_OnReadOut<InternalTemp_HandleBtnEnter>,
@@ -115,8 +115,8 @@ void InternalTemp_CreateMenu()
     nav.menu = nav.preview_menu = TempMenu;
     nav.smenu = StatiqueSMenu;
     FunctionMenu_ShowIcons(lubrication() ? FKEYS_LUBRICATION : FKEYS_INTERNAL_TEMP);
-    GuiLib_PutText(0, 6, 3, -1, GuiLib_StructureText(GuiText_SensorNameInternalTemp), GuiLib_ALIGN_LEFT,
-                   GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText(0, 6, 3, -1, GuiLib_StructureText(GuiText_SensorNameInternalTemp), GuiLib_ALIGN_LEFT, GuiLib_PS_ON,
+                   0, 0, 0, 0, 0, 0, 1, 0);
     StatusBar_UpdateEvent();
     (void)mux_selection(I2C_CHANNEL_INFRARED);
     (void)ExternalDetection_DrawChannelBar(-1, 1);

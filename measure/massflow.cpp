@@ -44,25 +44,24 @@ struct FlowPoint {
     int16_t adc, flow;
 };
 
-constexpr FlowPoint table1[] = {{0, -25},      {6528, 0},    {12480, 25},  {17472, 50},  {21440, 75},
-                                {24576, 100},  {27328, 125}, {29504, 150}, {31456, 175}, {32767, 200}};
-constexpr FlowPoint table2[] = {{0, -300},     {2464, -250},  {5248, -200},  {7840, -150}, {10624, -100},
-                                {13568, -50},  {16384, 0},    {19200, 50},   {22112, 100}, {24896, 150},
-                                {27520, 200},  {30304, 250},  {32767, 300}};
-constexpr FlowPoint table3[] = {{0, -100},     {6880, 0},     {20544, 200},  {26368, 400}, {29472, 600},
-                                {31168, 800},  {32767, 1000}};
-constexpr FlowPoint table4[] = {{0, -50},      {9152, 0},     {18336, 50},   {22272, 100}, {28800, 200},
-                                {30784, 250},  {32767, 300}};
-constexpr FlowPoint table7[] = {{0, -75},      {6544, 0},     {15040, 100},  {19360, 200}, {22304, 300},
-                                {24992, 400},  {27360, 500},  {28960, 600},  {30528, 700}, {31456, 800},
-                                {32096, 900},  {32767, 1000}};
+constexpr FlowPoint table1[] = {{0, -25},     {6528, 0},    {12480, 25},  {17472, 50},  {21440, 75},
+                                {24576, 100}, {27328, 125}, {29504, 150}, {31456, 175}, {32767, 200}};
+constexpr FlowPoint table2[] = {{0, -300},    {2464, -250}, {5248, -200}, {7840, -150}, {10624, -100},
+                                {13568, -50}, {16384, 0},   {19200, 50},  {22112, 100}, {24896, 150},
+                                {27520, 200}, {30304, 250}, {32767, 300}};
+constexpr FlowPoint table3[] = {{0, -100},    {6880, 0},    {20544, 200}, {26368, 400},
+                                {29472, 600}, {31168, 800}, {32767, 1000}};
+constexpr FlowPoint table4[] = {{0, -50},     {9152, 0},    {18336, 50}, {22272, 100},
+                                {28800, 200}, {30784, 250}, {32767, 300}};
+constexpr FlowPoint table7[] = {{0, -75},     {6544, 0},    {15040, 100}, {19360, 200}, {22304, 300}, {24992, 400},
+                                {27360, 500}, {28960, 600}, {30528, 700}, {31456, 800}, {32096, 900}, {32767, 1000}};
 
 struct RangeType {
     uint32_t type;
     const FlowPoint* table;
     int count;
     bool inverted;
-    uint32_t softid;   // stored by a save
+    uint32_t softid;  // stored by a save
 };
 
 template <int N>
@@ -73,7 +72,7 @@ constexpr RangeType range(uint32_t type, const FlowPoint (&t)[N], bool inverted,
 
 constexpr uint32_t SOFTID_DEFAULT = 0x0A02;
 constexpr RangeType range_types[] = {
-    range(1, table1, false, SOFTID_DEFAULT), range(2, table2, true, 0x0A04), range(3, table3, true, 0x0A05),
+    range(1, table1, false, SOFTID_DEFAULT), range(2, table2, true, 0x0A04),          range(3, table3, true, 0x0A05),
     range(4, table4, false, SOFTID_DEFAULT), range(7, table7, false, SOFTID_DEFAULT),
 };
 
@@ -231,8 +230,8 @@ void ExternalMassFlow_Measure()
         printf("%s: measuring voltage on %d (timeout or device not calibrated yet?)\n", __func__, 0);
         return;
     }
-    GuiVar_MassFlow_Flow = ExternalMassFlow_AdcToFlow(ms.calibration.range_type, raw) +
-                           static_cast<float>(ms.calibration.offset) / 10.0f;
+    GuiVar_MassFlow_Flow =
+        ExternalMassFlow_AdcToFlow(ms.calibration.range_type, raw) + static_cast<float>(ms.calibration.offset) / 10.0f;
     if (ms.verbose >= 2) {
         printf("voltage = %fV\tdata = 0x%x.\n", raw * VOLTS_PER_COUNT, static_cast<unsigned>(raw));
         printf("offset = %f \n", static_cast<double>(ms.calibration.offset));

@@ -20,17 +20,17 @@
 #include <ctime>
 
 enum MeasurementType : int32_t {
-    USBasic = 0,           // current_meas
-    USExtended = 1,        // current_ext_meas and current_wave
-    InternalTemp = 2,      // current_temp_meas
-    InternalRpm = 3,       // current_rpm_meas
+    USBasic = 0,  // current_meas
+    USExtended = 1,  // current_ext_meas and current_wave
+    InternalTemp = 2,  // current_temp_meas
+    InternalRpm = 3,  // current_rpm_meas
     Externalmassflow = 4,  // current_massflow_meas
-    Event = 5,             // current_event of the measurement store
-    ExtHumidity = 6,       // current_meas (dry temperature in mes_rms, humidity in mes_peak)
-    Accelero = 7,          // current_meas
+    Event = 5,  // current_event of the measurement store
+    ExtHumidity = 6,  // current_meas (dry temperature in mes_rms, humidity in mes_peak)
+    Accelero = 7,  // current_meas
     AcceleroExtended = 8,  // current_ext_meas and current_wave
-    QvkBasic = 9,          // current_meas
-    QvkTest = 10,          // current_meas (tank-test interval rows)
+    QvkBasic = 9,  // current_meas
+    QvkTest = 10,  // current_meas (tank-test interval rows)
 };
 
 extern MeasurementType CurrentMeasurementType;

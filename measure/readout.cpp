@@ -60,18 +60,19 @@ bool readout_runs()
     if (nav.menu != SensorUSMenu || sensorus_hold != 0)
         return false;
     switch (nav.smenu) {
-    case DynamiqueSMenu: case StatiqueSMenu: case QvkStatiqueSMenu: case QvkDynamiqueSMenu:
-    case QvkPseudoDynamiqueSMenu:
-        return true;
-    default:
-        return false;
+    case DynamiqueSMenu:
+    case StatiqueSMenu:
+    case QvkStatiqueSMenu:
+    case QvkDynamiqueSMenu:
+    case QvkPseudoDynamiqueSMenu: return true;
+    default: return false;
     }
 }
 
 bool compensated_read()
 {
     return board_variant.siblingBoard || (sensorus_current_channel == 3 && sensorus_current_type == 146) ||
-           (sensorus_current_channel == 2 && sensorus_current_type == 145);
+        (sensorus_current_channel == 2 && sensorus_current_type == 145);
 }
 
 // 0 when the core gave its values.
@@ -127,7 +128,10 @@ void hatch_key_led()
         return;
     char text[41];
     // The display's texts are single-byte (0xB5 the micro sign).
-    snprintf(text, sizeof text, "OHV : %1.1f dB\xB5" "V", static_cast<double>(brisel_ohv_value));
+    snprintf(text, sizeof text,
+             "OHV : %1.1f dB\xB5"
+             "V",
+             static_cast<double>(brisel_ohv_value));
     put_centred(75, 16, text);
     if (brisel_ohv_value > GuiVar_SensorUS_Level / 10.0f)
         kbled_set_green(100);
@@ -137,8 +141,8 @@ void hatch_key_led()
 
 // The emitter test's pass and fail glyphs of a channel (1..8).
 constexpr uint16_t EMITTER_FONT = 3;
-constexpr uint8_t EMITTER_PASS = 0x56;   // 'V'
-constexpr uint8_t EMITTER_FAIL = 0x58;   // 'X'
+constexpr uint8_t EMITTER_PASS = 0x56;  // 'V'
+constexpr uint8_t EMITTER_FAIL = 0x58;  // 'X'
 constexpr int16_t EMITTER_PASS_MIN = 950;
 constexpr int16_t EMITTER_PASS_MAX = 1250;
 
@@ -232,8 +236,7 @@ void SensorUS_ReadOut()
         // A level of -20.0 dBuV would divide by zero: the ratio reads 0.
         const double divisor = GuiVar_SensorUS_Level + 200.0;
         GuiVar_SensorUS_Crest =
-            divisor == 0.0 ? 0
-                           : static_cast<int16_t>(std::fabs((GuiVar_SensorUS_MaxLevel + 200.0) / divisor * 10.0));
+            divisor == 0.0 ? 0 : static_cast<int16_t>(std::fabs((GuiVar_SensorUS_MaxLevel + 200.0) / divisor * 10.0));
     } else {
         printf("EXCEPTION: current_value is zero!");
     }
@@ -310,10 +313,11 @@ void SensorUS_SetLevelIndicator(int32_t state)
         GuiLib_PutGlyph(INDICATOR_X, y, INDICATOR_FONT, low, 1);
         // The lubrication assistant at a survey point: the last step left
         // the amplification range.
-        if (tallowin_survey_active && nav.fcalling_menu == static_cast<int32_t>(TallowinMenu) && UseLubeAmplificationRangeStatus == 0)
+        if (tallowin_survey_active && nav.fcalling_menu == static_cast<int32_t>(TallowinMenu) &&
+            UseLubeAmplificationRangeStatus == 0)
             GuiLib_PutGlyph(110, 15, RANGE_WARNING_FONT, RANGE_WARNING_GLYPH, 1);
         break;
-    default:   // 2 and any other state: both erased
+    default:  // 2 and any other state: both erased
         GuiLib_PutGlyph(INDICATOR_X, y, INDICATOR_FONT, low, 0);
         GuiLib_PutGlyph(INDICATOR_X, y, INDICATOR_FONT, high, 0);
         break;

@@ -32,10 +32,10 @@ namespace {
 constexpr uint32_t READOUT_PERIOD_MS = 200;
 constexpr uint32_t INTERNAL_RPM_SOFTID = 0x0802;
 constexpr int RING_SIZE = 12;
-constexpr int IDLE_TICKS_TO_ZERO = 21;   // the speed falls to 0 on the tick after these
+constexpr int IDLE_TICKS_TO_ZERO = 21;  // the speed falls to 0 on the tick after these
 constexpr uint32_t COUNTER_SHIFT = 27;
 constexpr uint32_t PERIOD_MASK = (1u << COUNTER_SHIFT) - 1;
-constexpr int SPEED_ICON = 2;            // the channel bar's highlight
+constexpr int SPEED_ICON = 2;  // the channel bar's highlight
 
 // The ring of periods keeps its contents from one opening to the next.
 struct RpmState {
@@ -96,8 +96,8 @@ void RpmMenu_CreateMenu()
     FunctionMenu_ShowIcons(FKEYS_SPEED);
     nav.menu = nav.preview_menu = RpmMenu;
     nav.smenu = StatiqueSMenu;
-    GuiLib_PutText(0, 6, 3, -1, GuiLib_StructureText(GuiText_SensorNameSpeed), GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0,
-                   0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText(0, 6, 3, -1, GuiLib_StructureText(GuiText_SensorNameSpeed), GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0,
+                   0, 0, 0, 1, 0);
     rpm_hold = 0;
     rpm_set_cfg_field(RPM_FIELD_SPEED_SCREEN);
     rpm_start();

@@ -317,21 +317,15 @@ int SaveMeasurement(int32_t calling_menu, int32_t keep)
     }
     ++statistics_measurements;
     switch (nav.smenu) {
-    case DynamiqueSMenu: case QvkDynamiqueSMenu:
-        timed_save(keep);
-        break;
-    case StatiqueSMenu: case QvkStatiqueSMenu:
-        static_save();
-        break;
-    default:
-        break;
+    case DynamiqueSMenu:
+    case QvkDynamiqueSMenu: timed_save(keep); break;
+    case StatiqueSMenu:
+    case QvkStatiqueSMenu: static_save(); break;
+    default: break;
     }
     return 0;
 }
 
 int SensorUS_SaveMeasurementFromKey() { return SaveMeasurement(-1, 1); }
 
-int SensorUS_SaveMeasurementForMenu(int32_t calling_menu, int32_t keep)
-{
-    return SaveMeasurement(calling_menu, keep);
-}
+int SensorUS_SaveMeasurementForMenu(int32_t calling_menu, int32_t keep) { return SaveMeasurement(calling_menu, keep); }

@@ -20,17 +20,17 @@
 // Sensor type ids (the `type` of a channel record).
 enum class SensorTypeId : int32_t {
     None = 0,
-    Sonvek54 = 6,            // resistor-coded, class 'g'
-    Sonvek53 = 7,            // class 'h'
-    Sonvek55 = 8,            // class 'i'
-    Sonvek56 = 9,            // class 'j'
-    Sonvek52 = 10,           // external ultrasound input, class 'k'
-    MassFlow = 17,           // Flenvo5, smart; the range type names the model
-    Sonvek57 = 18,           // class 'n'
-    ThermocoupleIf = 19,     // thermocouple interface, smart
-    SoundLevel = 20,         // dBA sensor, smart
-    Type23 = 23,             // allowed on socket 2, never produced
-    ContactProbe = 22,       // Gorvel4, smart
+    Sonvek54 = 6,  // resistor-coded, class 'g'
+    Sonvek53 = 7,  // class 'h'
+    Sonvek55 = 8,  // class 'i'
+    Sonvek56 = 9,  // class 'j'
+    Sonvek52 = 10,  // external ultrasound input, class 'k'
+    MassFlow = 17,  // Flenvo5, smart; the range type names the model
+    Sonvek57 = 18,  // class 'n'
+    ThermocoupleIf = 19,  // thermocouple interface, smart
+    SoundLevel = 20,  // dBA sensor, smart
+    Type23 = 23,  // allowed on socket 2, never produced
+    ContactProbe = 22,  // Gorvel4, smart
     Tivmar5K20 = 26,
     Tivmar5W = 27,
     Tivmar5K40 = 28,
@@ -38,12 +38,12 @@ enum class SensorTypeId : int32_t {
     Tivmar5KX = 30,
     Humidity = 31,
     Kembli5 = 32,
-    Type34 = 34,             // read from a memory, no screen of its own
-    Sonar = 36,              // class 'm'
+    Type34 = 34,  // read from a memory, no screen of its own
+    Sonar = 36,  // class 'm'
     Orvask5 = 37,
     Orvask7 = 38,
     Kembli7 = 39,
-    Accelerometer41 = 41,    // accelerometer ids that no detection produces
+    Accelerometer41 = 41,  // accelerometer ids that no detection produces
     Accelerometer49 = 49,
     Accelerometer50 = 50,
     Tivmar7K20 = 58,
@@ -51,12 +51,12 @@ enum class SensorTypeId : int32_t {
     Tivmar7K40 = 60,
     Tivmar7K60 = 61,
     Tivmar7KX = 62,
-    Unctor5 = 63,            // lubrication sensor
-    Zintar5 = 64,            // trigger sensor, class 'o'
+    Unctor5 = 63,  // lubrication sensor
+    Zintar5 = 64,  // trigger sensor, class 'o'
     Prevna7 = 65,
-    Kolvat5 = 128,           // accelerometer, class 'l' (0x80)
-    Dweln73 = 145,           // black tank probe (smart; class 'p' gives it too)
-    Dweln78 = 146,           // red tank probe (smart; class 'q' gives it too)
+    Kolvat5 = 128,  // accelerometer, class 'l' (0x80)
+    Dweln73 = 145,  // black tank probe (smart; class 'p' gives it too)
+    Dweln78 = 146,  // red tank probe (smart; class 'q' gives it too)
 };
 
 // The sensor model in the low byte of a sensor type code.  In the
@@ -69,10 +69,10 @@ enum class SensorModelByte : uint8_t {
     Sonvek54 = 0x03,
     Sonvek55 = 0x04,
     Sonvek56 = 0x05,
-    Sonvek57 = 0x06,         // a channel code only, not catalogued
+    Sonvek57 = 0x06,  // a channel code only, not catalogued
     Kembli5 = 0x08,
-    ContactProbe = 0x09,     // a channel code only (smart type 22)
-    Sonvek50 = 0x0A,         // the internal ultrasound sensor
+    ContactProbe = 0x09,  // a channel code only (smart type 22)
+    Sonvek50 = 0x0A,  // the internal ultrasound sensor
     Orvask5 = 0x0B,
     Tivmar5K20 = 0x0C,
     Tivmar5W = 0x0D,
@@ -99,5 +99,7 @@ constexpr uint8_t low_byte(SensorModelByte m) { return static_cast<uint8_t>(m); 
 constexpr SensorModelByte softid_model(uint32_t softid) { return static_cast<SensorModelByte>(softid & 0xFFu); }
 
 constexpr bool operator==(int32_t type, SensorTypeId t) { return type == static_cast<int32_t>(t); }
-template <typename T> bool operator==(T, SensorTypeId) = delete;
-template <typename T> bool operator==(T, SensorModelByte) = delete;
+template <typename T>
+bool operator==(T, SensorTypeId) = delete;
+template <typename T>
+bool operator==(T, SensorModelByte) = delete;

@@ -123,8 +123,8 @@ FunctionKeyContext function_key_context()
 // The hold text in the background colour.
 void erase_hold_text()
 {
-    GuiLib_PutText(64, 46, 17, -1, GuiLib_StructureText(GuiText_SensorUsHoldText), GuiLib_ALIGN_CENTER,
-                   GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 0, 0);
+    GuiLib_PutText(64, 46, 17, -1, GuiLib_StructureText(GuiText_SensorUsHoldText), GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 1,
+                   0, 0, 0, 0, 0, 0, 0);
 }
 
 }  // namespace
@@ -192,7 +192,7 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
     snprintf(GuiVar_SensorUS_Unit, sizeof GuiVar_SensorUS_Unit, "%s", "dBuV");
     sensorus_maximum_amp = 90;
     int32_t offset = 0;
-    bool plus30 = false;   // this opening's sensor is of the plus-30 group
+    bool plus30 = false;  // this opening's sensor is of the plus-30 group
 
     switch (channel) {
     case 1:
@@ -219,9 +219,7 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
             acadc_set_samplerate(SAMPLE_RATE);
             (void)dds_set_clip_level(CLIP_LEVEL);
             break;
-        case Socket2Setup::RefusedShown:
-            show_not_allowed(GuiStruct_SensorNotOnSocket2);
-            break;
+        case Socket2Setup::RefusedShown: show_not_allowed(GuiStruct_SensorNotOnSocket2); break;
         case Socket2Setup::ClipAndRate:
             (void)dds_set_clip_level(CLIP_LEVEL);
             acadc_set_samplerate(SAMPLE_RATE);
@@ -240,9 +238,7 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
             SensorUS_SetMux(2);
             show_not_allowed(GuiStruct_SensorNotOnSocket2);
             return;
-        case Socket2Setup::Refused:
-            show_not_allowed(GuiStruct_SensorNotOnSocket2);
-            return;
+        case Socket2Setup::Refused: show_not_allowed(GuiStruct_SensorNotOnSocket2); return;
         case Socket2Setup::TankProbe:
             // The tank test probes' set-ups are not part of this program;
             // the screen keeps the free-running set-up of the channel.
@@ -280,12 +276,8 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
         sensorus_current_type = resistor_sensor3.type;
         const SensorType& type = sensor_type(sensorus_current_type);
         switch (type.socket3) {
-        case Socket3Setup::Refused:
-            show_not_allowed(GuiStruct_SensorNotOnSocket3);
-            return;
-        case Socket3Setup::ContactProbe:
-            SensorUS_SetupFreeRMS(3);
-            break;
+        case Socket3Setup::Refused: show_not_allowed(GuiStruct_SensorNotOnSocket3); return;
+        case Socket3Setup::ContactProbe: SensorUS_SetupFreeRMS(3); break;
         case Socket3Setup::Accelerometer:
             // The socket's chain is set for the accelerometer; its screen
             // (SensorAccel_SetupFreeRMS, with the filter list's choice and
@@ -299,9 +291,7 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
             sensorus_maximum_amp = type.maximum_amp;
             stop_readout();
             return;
-        case Socket3Setup::TankProbe:
-            tank_probe_mode(type, &plus30);
-            break;
+        case Socket3Setup::TankProbe: tank_probe_mode(type, &plus30); break;
         case Socket3Setup::Standard:
             SensorUS_SetMixer(1);
             SensorUS_SetMixerFrequency(SENSORUS_MIXER_HZ);
@@ -312,7 +302,7 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
         }
         break;
     }
-    default:   // 0: no channel
+    default:  // 0: no channel
         (void)analogcontrol_bypass_caps_off();
         // The internal temperature screen of an instrument without an
         // internal sensor is not part of this program.
@@ -367,8 +357,8 @@ void SensorUS_DrawHatchHeader()
         if (briselsurvey == 1)
             snprintf(text, sizeof text, "%s", GuiLib_StructureText(GuiText_MeasureOpenHatchValue));
         else
-            snprintf(text, sizeof text, "%s %d %s %d", GuiLib_StructureText(GuiText_SensorUsHoldWord),
-                     brisel_hold_nr, GuiLib_StructureText(GuiText_SensorUsHatchWord), brisel_hatch_nr);
+            snprintf(text, sizeof text, "%s %d %s %d", GuiLib_StructureText(GuiText_SensorUsHoldWord), brisel_hold_nr,
+                     GuiLib_StructureText(GuiText_SensorUsHatchWord), brisel_hatch_nr);
     }
     GuiLib_PutText(0, 6, 3, -1, text, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
 }
@@ -388,7 +378,7 @@ void SensorUS_SetupFreeRMS(int32_t channel_code)
     SensorUS_SelectChannelSensor(channel_code);
 
     const bool socket_empty = (sensorus_current_channel == 2 && sensor2_active == 0) ||
-                              (sensorus_current_channel == 3 && sensor3_active == 0);
+        (sensorus_current_channel == 3 && sensor3_active == 0);
     if (socket_empty && hasDeviceVariant(DeviceVariant::NoInternalSensor)) {
         printf("%s: no unctra5 connected! \n", __func__);
         ExternalDetection_RedirectMenuChannel(sensorus_current_channel);
@@ -491,9 +481,7 @@ void SensorUS_SelectChannelSensor(int32_t channel_code)
         else if (sensorus_current_channel == 3)
             sensorus_current_type = resistor_sensor3.type;
         break;
-    default:
-        select_channel(channel_code);
-        break;
+    default: select_channel(channel_code); break;
     }
 }
 

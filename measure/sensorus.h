@@ -20,19 +20,19 @@
 
 // ---- Screen state -----------------------------------------------------------
 extern int32_t& sensorus_current_channel;  // 1 internal, 2 socket 2, 3 socket 3 (the converter's
-                                           // acadc_measuring_channel, set with the selection)
-extern int32_t sensorus_current_type;      // type of the measuring channel's sensor; 0 internal
-extern int32_t& sensorus_standard_amp;     // amplification, dB (the user parameter)
-extern int32_t sensorus_maximum_amp;       // limits of the sensor on hand, dB
+    // acadc_measuring_channel, set with the selection)
+extern int32_t sensorus_current_type;  // type of the measuring channel's sensor; 0 internal
+extern int32_t& sensorus_standard_amp;  // amplification, dB (the user parameter)
+extern int32_t sensorus_maximum_amp;  // limits of the sensor on hand, dB
 extern int32_t sensorus_minimum_amp;
-extern int32_t sensorus_hold;              // 1 while the read-out is frozen
-extern int32_t MeasurementMode;            // 0 normal; 1, 2, 3 tank test static, dynamic, pseudo-dynamic
+extern int32_t sensorus_hold;  // 1 while the read-out is frozen
+extern int32_t MeasurementMode;  // 0 normal; 1, 2, 3 tank test static, dynamic, pseudo-dynamic
 extern int32_t sensorus_peak_reset_count;  // ticks in which the maximum follows the level
 extern int32_t sensorus_info_toggle;
 extern int32_t sensorus_channel_bar;
 
 // Sensor type groups.
-bool SensorUS_IsPlus30Sensor();            // the measuring channel's sensor is shown 30 dB up
+bool SensorUS_IsPlus30Sensor();  // the measuring channel's sensor is shown 30 dB up
 bool SensorUS_IsFilter218Type(int32_t type);
 bool SensorUS_IsAccelerometerType(int32_t type);
 // The hatch test mode is on (the instrument has it and it is chosen).
@@ -40,7 +40,7 @@ bool SensorUS_IsHatchTestMode();
 // The status line's hatch half (every tick while a hatch-test step runs
 // in the hatch test mode): the position text and the sensor name by turns.
 void SensorUS_DrawHatchHeader();
-constexpr int32_t SENSOR_TYPE_UNCTOR5 = 63;   // the lubrication sensor
+constexpr int32_t SENSOR_TYPE_UNCTOR5 = 63;  // the lubrication sensor
 // The lubrication sensor Unctor5 measures on socket 2 during a survey: the
 // lubrication assistant's own measurement.
 bool SensorUS_IsLubricationSurveyPoint();

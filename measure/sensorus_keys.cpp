@@ -43,7 +43,6 @@ double sensorus_hatch_level = 0.0;
 
 namespace {
 
-
 bool accelerometer() { return SensorUS_IsAccelerometerType(sensorus_current_type); }
 
 // The static time in force for the Measure and Save keys.
@@ -68,8 +67,8 @@ void save() { (void)SensorUS_SaveMeasurementFromKey(); }
 // colour.
 void hold_text(bool draw)
 {
-    GuiLib_PutText(64, 46, 17, -1, GuiLib_StructureText(GuiText_SensorUsHoldText), GuiLib_ALIGN_CENTER,
-                   GuiLib_PS_ON, draw ? 0 : 1, 0, draw ? 124 : 0, 8, 1, 0, draw ? 1 : 0, 0);
+    GuiLib_PutText(64, 46, 17, -1, GuiLib_StructureText(GuiText_SensorUsHoldText), GuiLib_ALIGN_CENTER, GuiLib_PS_ON,
+                   draw ? 0 : 1, 0, draw ? 124 : 0, 8, 1, 0, draw ? 1 : 0, 0);
 }
 
 // The lubrication sensor is for surveys only; true when it refused.
@@ -140,7 +139,8 @@ void SensorUS_HandleBtnEnter()
         return;
     }
     switch (nav.smenu) {
-    case DynamiqueSMenu: case QvkDynamiqueSMenu:
+    case DynamiqueSMenu:
+    case QvkDynamiqueSMenu:
         if (sensorus_measure_ready == 0) {
             leave_to_main_menu();
         } else {
@@ -149,7 +149,8 @@ void SensorUS_HandleBtnEnter()
             save();
         }
         break;
-    case StatiqueSMenu: case QvkStatiqueSMenu:
+    case StatiqueSMenu:
+    case QvkStatiqueSMenu:
         if (sensorus_measure_ready == 0 && sensorus_hold == 0) {
             leave_to_main_menu();
         } else {
@@ -157,9 +158,7 @@ void SensorUS_HandleBtnEnter()
             save();
         }
         break;
-    default:
-        leave_to_main_menu();
-        break;
+    default: leave_to_main_menu(); break;
     }
 }
 
@@ -294,8 +293,7 @@ bool switch_from_channel()
             (void)Screen_Open(TempMenu, 1);
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -323,7 +321,7 @@ void SwitchSensor()
         return;
     }
     if (sensorus_current_channel == 1 && !screen_built(TempMenu))
-        return;   // nothing to switch to yet: the detection goes on
+        return;  // nothing to switch to yet: the detection goes on
     ExternalDetection_Stop();
     if (switch_from_channel())
         return;
@@ -346,9 +344,7 @@ void SwitchSensor()
 void SensorUS_HandleBtnFunction1()
 {
     switch (IconFunctionDisplay[0]) {
-    case FKEY_SWITCH_SENSOR:
-        SwitchSensor();
-        break;
+    case FKEY_SWITCH_SENSOR: SwitchSensor(); break;
     case FKEY_BACK_TO_SURVEY: {
         const MenuId survey = briselsurvey > 0 ? BriselSurveyMenu : SurveyMenu;
         if (screen_built(survey)) {
@@ -357,7 +353,6 @@ void SensorUS_HandleBtnFunction1()
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }

@@ -54,8 +54,7 @@ void SensorUS_SetMixer(int32_t mode)
         (void)acadc_set_mixer(sensorus_current_channel, ANALOG_MIXER_OFF);
         (void)dds_set_digital_mixer(0);
         break;
-    default:
-        break;
+    default: break;
     }
     SensorUS_AdjustAmplification();
 }
@@ -79,9 +78,7 @@ void SensorUS_SetMixerFrequency(int32_t hz)
             sensorus_mix_freq = 8192000 / divider;
         break;
     }
-    default:
-        printf("%s: no mixer in use (mode %d), frequency %d kept.\n", __func__, sensorus_mixer, hz);
-        break;
+    default: printf("%s: no mixer in use (mode %d), frequency %d kept.\n", __func__, sensorus_mixer, hz); break;
     }
 }
 

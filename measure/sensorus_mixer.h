@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-extern int32_t sensorus_mixer;        // 0 digital mixer, 2 none, 3 accelerometer bypass
-extern int32_t sensorus_mix_freq;     // Hz
+extern int32_t sensorus_mixer;  // 0 digital mixer, 2 none, 3 accelerometer bypass
+extern int32_t sensorus_mix_freq;  // Hz
 extern int32_t sensorus_mixKhz_freq;  // variable mixer setting, Hz
 extern int32_t sensorus_mux;
 

@@ -24,11 +24,12 @@ namespace {
 bool reading_mode(SMenuId s)
 {
     switch (s) {
-    case DynamiqueSMenu: case StatiqueSMenu: case QvkStatiqueSMenu: case QvkDynamiqueSMenu:
-    case QvkPseudoDynamiqueSMenu:
-        return true;
-    default:
-        return false;
+    case DynamiqueSMenu:
+    case StatiqueSMenu:
+    case QvkStatiqueSMenu:
+    case QvkDynamiqueSMenu:
+    case QvkPseudoDynamiqueSMenu: return true;
+    default: return false;
     }
 }
 bool arrow_mode(SMenuId s) { return reading_mode(s) || s == VarMixerSMenu; }
@@ -88,22 +89,20 @@ void f1_key()
 {
     printf("%s: ExternalTriggerMenu, submenu=%d\n", "Gui_HandleBtnFuction1Down", nav.smenu);
     switch (nav.smenu) {
-    case IconSMenu:
-        Exit_icon_menu();
-        return;
-    case IconModeSMenu:
-        return;
+    case IconSMenu: Exit_icon_menu(); return;
+    case IconModeSMenu: return;
     case FFTSMenu:
         printf("FFT F1 ");
         FunctionMenu_HandleBtnFunction1();
         return;
-    case DynamiqueSMenu: case StatiqueSMenu: case VarMixerSMenu: case SensorSettingsSMenu:
-    case QvkStatiqueSMenu: case QvkDynamiqueSMenu: case QvkPseudoDynamiqueSMenu:
-        FunctionMenu_HandleBtnFunction1();
-        return;
-    default:
-        Screen_Unhandled(ScreenKeyF1);
-        return;
+    case DynamiqueSMenu:
+    case StatiqueSMenu:
+    case VarMixerSMenu:
+    case SensorSettingsSMenu:
+    case QvkStatiqueSMenu:
+    case QvkDynamiqueSMenu:
+    case QvkPseudoDynamiqueSMenu: FunctionMenu_HandleBtnFunction1(); return;
+    default: Screen_Unhandled(ScreenKeyF1); return;
     }
 }
 
@@ -111,12 +110,15 @@ void f1_key()
 void on_key()
 {
     switch (nav.smenu) {
-    case DynamiqueSMenu: case StatiqueSMenu: case VarMixerSMenu: case IconSMenu: case IconModeSMenu:
-    case QvkStatiqueSMenu: case QvkDynamiqueSMenu: case QvkPseudoDynamiqueSMenu:
-        Gui_PowerOnDownRequest(1);
-        break;
-    default:
-        break;
+    case DynamiqueSMenu:
+    case StatiqueSMenu:
+    case VarMixerSMenu:
+    case IconSMenu:
+    case IconModeSMenu:
+    case QvkStatiqueSMenu:
+    case QvkDynamiqueSMenu:
+    case QvkPseudoDynamiqueSMenu: Gui_PowerOnDownRequest(1); break;
+    default: break;
     }
 }
 
@@ -135,7 +137,8 @@ void back()
            nav.smenu);
     nav.smenu = nav.old_smenu;
     switch (nav.smenu) {
-    case StatiqueSMenu: case QvkStatiqueSMenu:
+    case StatiqueSMenu:
+    case QvkStatiqueSMenu:
         nav.menu = static_cast<MenuId>(nav.old_menu);
         SensorUS_SetupFreeRMS(9);
         break;
@@ -143,7 +146,8 @@ void back()
         nav.menu = static_cast<MenuId>(nav.old_menu);
         SensorUS_SetupVarMixer(9);
         break;
-    case DynamiqueSMenu: case QvkDynamiqueSMenu:
+    case DynamiqueSMenu:
+    case QvkDynamiqueSMenu:
         nav.menu = static_cast<MenuId>(nav.old_menu);
         SensorUS_SetupTimedRMS(9);
         break;
@@ -155,9 +159,7 @@ void back()
         nav.menu = static_cast<MenuId>(nav.old_menu);
         BriselSurvey_CreateMenu();
         break;
-    default:
-        BackToMeasurementScreenMenu(MENU_TYPE_SIGNAL);
-        break;
+    default: BackToMeasurementScreenMenu(MENU_TYPE_SIGNAL); break;
     }
 }
 
@@ -178,12 +180,8 @@ void open_mode(int64_t entry)
 {
     SetDefaultVolume();
     switch (static_cast<int32_t>(entry)) {
-    case Icon_Menu_Static:
-        SensorUS_SetupFreeRMS(9);
-        break;
-    case Icon_Menu_Dynamic:
-        SensorUS_SetupTimedRMS(9);
-        break;
+    case Icon_Menu_Static: SensorUS_SetupFreeRMS(9); break;
+    case Icon_Menu_Dynamic: SensorUS_SetupTimedRMS(9); break;
     case Icon_Menu_Var_Mixer:
         if (sensorus_current_channel == 2 && resistor_sensor2.type == SensorTypeId::Orvask5) {
             IconMenu_CreateMenu(MENU_TYPE_SIGNAL, Icon_Menu_Var_Mixer, user_menu_style);
@@ -192,8 +190,7 @@ void open_mode(int64_t entry)
         SetVar_Mixer_value(VAR_MIXER_START_HZ);
         SensorUS_SetupVarMixer(9);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -226,8 +223,8 @@ constexpr uint32_t MEASUREMENT_FLAGS =
 // The main menu over the screen takes these keys; the signal-mode menu
 // only Enter.
 constexpr uint32_t MENU_KEYS = screen_key_bit(ScreenKeyEnter) | screen_key_bit(ScreenKeyUp) |
-                               screen_key_bit(ScreenKeyDown) | screen_key_bit(ScreenKeyLeft) |
-                               screen_key_bit(ScreenKeyRight) | screen_key_bit(ScreenKeyF2);
+    screen_key_bit(ScreenKeyDown) | screen_key_bit(ScreenKeyLeft) | screen_key_bit(ScreenKeyRight) |
+    screen_key_bit(ScreenKeyF2);
 constexpr uint32_t MODE_MENU_KEYS = screen_key_bit(ScreenKeyEnter);
 
 }  // namespace
@@ -238,8 +235,16 @@ extern const ScreenRecord sensorus_screen = {
     .flags = MEASUREMENT_FLAGS,
     .menu_keys = MENU_KEYS,
     .mode_menu_keys = MODE_MENU_KEYS,
-    .keys = {.enter = enter_key, .save = save_key, .measure = measure_key, .measure_up = measure_up_key,
-             .up = up_key, .down = down_key, .left = left_key, .right = right_key, .f1 = f1_key, .on = on_key},
+    .keys = {.enter = enter_key,
+             .save = save_key,
+             .measure = measure_key,
+             .measure_up = measure_up_key,
+             .up = up_key,
+             .down = down_key,
+             .left = left_key,
+             .right = right_key,
+             .f1 = f1_key,
+             .on = on_key},
     .leave = leave,
     .back = back,
     .navigate = NavigateMenu_MainMenu,

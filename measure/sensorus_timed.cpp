@@ -47,8 +47,8 @@ constexpr uint32_t READOUT_PERIOD_MS = 200;
 constexpr uint32_t TIMED_SUBSAMPLES = 65535;
 constexpr uint32_t STATIC_SUBSAMPLES = 32767;
 constexpr int STATIC_SAMPLE_RATE = 8000;
-constexpr float FLOOR_VOLTS = 7.6e-05f;        // every level's lowest voltage
-constexpr float TOO_LOW_VOLTS = 0.001f;        // a total below it is no result
+constexpr float FLOOR_VOLTS = 7.6e-05f;  // every level's lowest voltage
+constexpr float TOO_LOW_VOLTS = 0.001f;  // a total below it is no result
 constexpr int32_t TYPE_ORVASK5 = 37;
 constexpr int32_t TYPE_BLACK_PROBE = 145, TYPE_RED_PROBE = 146;
 constexpr int32_t TYPE_TRIGGER_SENSOR = 64;
@@ -56,7 +56,7 @@ constexpr int32_t TYPE_CONTACT_PROBE = 22, TYPE_PREVNA7 = 65;
 constexpr int32_t TIMED_MIXER_HZ = 38460;
 constexpr int32_t LUBE_MENU = static_cast<int32_t>(TallowinMenu);
 constexpr size_t HINT_CHARS = 40;
-constexpr int WINDOW = 5;                      // readings of an interval
+constexpr int WINDOW = 5;  // readings of an interval
 constexpr double UNDER_RANGE_VOLTS = 0.003, INTERVAL_LOW_VOLTS = 0.006, INTERVAL_HIGH_VOLTS = 0.13;
 constexpr int32_t TRIGGER_TEST_SAMPLES = 100;
 constexpr int16_t MESSAGE_Y1 = 38, MESSAGE_Y2 = 48, MESSAGE_X = 63, MESSAGE_BASELINE = 46;
@@ -74,8 +74,8 @@ bool smart_tank_probe()
 {
     return (sensorus_current_channel == 2 && resistor_sensor2.type == TYPE_BLACK_PROBE &&
             resistor_sensor2.sensor_class == 'f') ||
-           (sensorus_current_channel == 3 && resistor_sensor3.type == TYPE_RED_PROBE &&
-            resistor_sensor3.sensor_class == 'f');
+        (sensorus_current_channel == 3 && resistor_sensor3.type == TYPE_RED_PROBE &&
+         resistor_sensor3.sensor_class == 'f');
 }
 
 void put_centred(int16_t y, uint16_t font, const char* text)
@@ -262,7 +262,7 @@ void SensorUS_SetupTimedRMS(int32_t channel_code)
 
     SensorUS_SelectChannelSensor(channel_code);
     const bool socket_empty = (sensorus_current_channel == 2 && sensor2_active == 0) ||
-                              (sensorus_current_channel == 3 && sensor3_active == 0);
+        (sensorus_current_channel == 3 && sensor3_active == 0);
     if (socket_empty && hasDeviceVariant(DeviceVariant::NoInternalSensor)) {
         printf("%s: no unctra5 connected! \n", __func__);
         ExternalDetection_RedirectMenuChannel(sensorus_current_channel);
@@ -352,7 +352,7 @@ void SensorUS_SetupTimedPseudoRMS(int32_t channel_code)
         sensorus_current_type = TYPE_RED_PROBE;
         (void)analogcontrol_select_sensor3_amplifier();
     } else {
-        return;   // only the tank probes measure in intervals
+        return;  // only the tank probes measure in intervals
     }
     // The probes' own mixer and filter come with the tank test measurements.
     GuiVar_SensorUS_RecordTime = 0;
@@ -488,8 +488,7 @@ void SensorUS_StartRecordingForMenu(int callingMenu, int fixedName, int showProm
 
 void SensorUS_StartTriggeredRecording()
 {
-    show_message(GuiVar_SensorUSOptionsUnitSel == TRIGGER_HARDWARE ? GuiText_MeasureWaitTacho
-                                                                   : GuiText_MeasureWaitDc);
+    show_message(GuiVar_SensorUSOptionsUnitSel == TRIGGER_HARDWARE ? GuiText_MeasureWaitTacho : GuiText_MeasureWaitDc);
     GuiTextRef message = GuiText_SensorUsTriggeredRecorded;
     const int number = MeasWave_getNextID(activeDbPath);
     if (number < 0) {

@@ -20,8 +20,8 @@
 
 #include <cstdint>
 
-extern int32_t sensorus_max_record_time;   // seconds the free space allows (the tank test's own limit
-                                           // in the pseudo-dynamic mode)
+extern int32_t sensorus_max_record_time;  // seconds the free space allows (the tank test's own limit
+    // in the pseudo-dynamic mode)
 
 // The set-ups; channel codes as SensorUS_SetupFreeRMS.
 void SensorUS_SetupTimedRMS(int32_t channel_code);

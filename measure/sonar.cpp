@@ -41,8 +41,7 @@ SonarState ss;
 
 void title(GuiTextRef text)
 {
-    GuiLib_PutText(0, 6, 3, -1, GuiLib_StructureText(text), GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1,
-                   0);
+    GuiLib_PutText(0, 6, 3, -1, GuiLib_StructureText(text), GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
 }
 
 void to_internal_sensor()

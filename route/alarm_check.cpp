@@ -148,18 +148,13 @@ const char* AlarmCheck_GetQuantityName(int32_t code)
 float AlarmCheck_GetQuantityValue(int32_t code, float rms, float peak, float crest, float realpeak, float speed)
 {
     switch (code) {
-    case AlarmQuantityMaxRms:
-        return peak;
+    case AlarmQuantityMaxRms: return peak;
     case AlarmQuantityCrest:
-    case AlarmQuantityCrestAcceleration:
-        return crest;
+    case AlarmQuantityCrestAcceleration: return crest;
     case AlarmQuantityPeak:
-    case AlarmQuantityPeakAcceleration:
-        return realpeak;
-    case AlarmQuantitySpeedAcceleration:
-        return speed;
-    default:
-        return rms;
+    case AlarmQuantityPeakAcceleration: return realpeak;
+    case AlarmQuantitySpeedAcceleration: return speed;
+    default: return rms;
     }
 }
 
@@ -242,8 +237,7 @@ int CheckAbsAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int32
             slot = &abs_danger_slot;
             pair = &danger_texts;
             break;
-        default:
-            continue;
+        default: continue;
         }
         *slot = static_cast<float>(shown(c, t));
         snprintf(pair->detail, sizeof pair->detail, "Abs %s %s > %.1f", name, alarm_level_name(item.al_id),
@@ -313,8 +307,7 @@ int CheckRelativeAlarm(const char* path, int64_t node_id, AlarmHeaderItem header
             snprintf(rel_warning_texts.title, sizeof rel_warning_texts.title, "%s - Warning", shown_name(header).text);
         }
         if (danger) {
-            snprintf(danger_texts.detail, sizeof danger_texts.detail, "Rel %s %s %s %.1f", name, type, op,
-                     shown(c, v));
+            snprintf(danger_texts.detail, sizeof danger_texts.detail, "Rel %s %s %s %.1f", name, type, op, shown(c, v));
             snprintf(danger_texts.title, sizeof danger_texts.title, "%s - Danger", shown_name(header).text);
             copy_pair(danger_texts, size, detail, title);
             *level = AlarmDanger;
@@ -369,8 +362,8 @@ int CheckTriggeredAlarmForNodeID(int64_t node_id, float rms, float peak, float c
             current_meas.safe_alarm_triggered = 1;
             return 1;
         }
-        if (CheckAbsAlarm(path, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest, realpeak,
-                          speed, size, level, detail, title) == 1)
+        if (CheckAbsAlarm(path, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest, realpeak, speed,
+                          size, level, detail, title) == 1)
             return 1;
         if (CheckRelativeAlarm(path, node_id, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest,
                                realpeak, speed, time, size, level, detail, title) == 1)

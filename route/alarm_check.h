@@ -39,17 +39,17 @@
 
 // The outcome of one check (the key LED shows it).
 enum AlarmResultLevel : int32_t {
-    AlarmNone = 2,      // nothing triggered
-    AlarmWarning = 3,   // an absolute "Warning" threshold or a relative warning step
-    AlarmAlert = 4,     // an absolute "Alert" threshold
-    AlarmDanger = 5,    // the safe zone left, an absolute "Danger" threshold or a relative danger step
+    AlarmNone = 2,  // nothing triggered
+    AlarmWarning = 3,  // an absolute "Warning" threshold or a relative warning step
+    AlarmAlert = 4,  // an absolute "Alert" threshold
+    AlarmDanger = 5,  // the safe zone left, an absolute "Danger" threshold or a relative danger step
 };
 
-constexpr float ALARM_NOT_MEASURED = -500.0f;   // a quantity the measurement kind does not have
-constexpr int ALARM_TEXT_SIZE = 30;             // the texts are cut to 29 characters
-constexpr int ALARM_HEADERS_MAX = 20;           // headers evaluated per point
-constexpr int ALARM_ABSOLUTE_ITEMS = 3;         // absolute thresholds read per header
-constexpr int ALARM_RELATIVE_ITEMS = 2;         // relative limits read per header
+constexpr float ALARM_NOT_MEASURED = -500.0f;  // a quantity the measurement kind does not have
+constexpr int ALARM_TEXT_SIZE = 30;  // the texts are cut to 29 characters
+constexpr int ALARM_HEADERS_MAX = 20;  // headers evaluated per point
+constexpr int ALARM_ABSOLUTE_ITEMS = 3;  // absolute thresholds read per header
+constexpr int ALARM_RELATIVE_ITEMS = 2;  // relative limits read per header
 
 // The absolute thresholds last read (by a check, the alarm list or
 // AlarmAbsolute_GetRmsItemsForNodeID).

@@ -32,7 +32,8 @@ const char* build_ordered(char (&buffer)[QUERY_SIZE], const char* alias, const c
         return buffer;
     }
     snprintf(buffer, sizeof buffer,
-             "SELECT %s as %s FROM %s WHERE node_id=%" PRId64 " AND mes_datetime < DateTime(%" PRId64 ",'unixepoch','localtime') "
+             "SELECT %s as %s FROM %s WHERE node_id=%" PRId64 " AND mes_datetime < DateTime(%" PRId64
+             ",'unixepoch','localtime') "
              "\t\t\t ORDER BY mes_datetime %s LIMIT 1",
              AlarmRelativeValue_GetColumnName(quantity), alias, table, node_id, static_cast<int64_t>(time), order);
     return buffer;
@@ -43,22 +44,15 @@ const char* build_ordered(char (&buffer)[QUERY_SIZE], const char* alias, const c
 const char* AlarmRelativeValue_GetColumnName(int32_t quantity)
 {
     switch (quantity) {
-    case 1:
-        return "mes_peak";
+    case 1: return "mes_peak";
     case 2:
-    case 9:
-        return "case when mes_rms <> 0 then mes_realpeak / mes_rms else null end";
+    case 9: return "case when mes_rms <> 0 then mes_realpeak / mes_rms else null end";
     case 4:
-    case 8:
-        return "mes_realpeak";
-    case 5:
-        return "mes_dry";
-    case 6:
-        return "mes_relativehumidity";
-    case 10:
-        return "mes_speed";
-    default:
-        return "mes_rms";
+    case 8: return "mes_realpeak";
+    case 5: return "mes_dry";
+    case 6: return "mes_relativehumidity";
+    case 10: return "mes_speed";
+    default: return "mes_rms";
     }
 }
 
@@ -68,14 +62,12 @@ const char* AlarmRelativeValue_GetTableName(uint32_t softid_class)
     return t && t->reference_values ? t->table : "";
 }
 
-const char* AlarmRelativeValue_BuildPreviousQuery(int64_t node_id, time_t time, uint32_t softid_class,
-                                                  int32_t quantity)
+const char* AlarmRelativeValue_BuildPreviousQuery(int64_t node_id, time_t time, uint32_t softid_class, int32_t quantity)
 {
     return build_ordered(previous_query, "previous_value", "DESC", node_id, time, softid_class, quantity);
 }
 
-const char* AlarmRelativeValue_BuildFirstQuery(int64_t node_id, time_t time, uint32_t softid_class,
-                                               int32_t quantity)
+const char* AlarmRelativeValue_BuildFirstQuery(int64_t node_id, time_t time, uint32_t softid_class, int32_t quantity)
 {
     return build_ordered(first_query, "first_value", "ASC", node_id, time, softid_class, quantity);
 }
@@ -83,7 +75,8 @@ const char* AlarmRelativeValue_BuildFirstQuery(int64_t node_id, time_t time, uin
 const char* AlarmRelativeValue_BuildLatestQuery(int64_t node_id, int32_t ah_id)
 {
     snprintf(latest_query, sizeof latest_query,
-             "SELECT latest_value FROM tbl_mast_relative_values WHERE node_id=%" PRId64 " AND ah_id=%d", node_id, ah_id);
+             "SELECT latest_value FROM tbl_mast_relative_values WHERE node_id=%" PRId64 " AND ah_id=%d", node_id,
+             ah_id);
     return latest_query;
 }
 
@@ -107,15 +100,9 @@ int GetMeasurementValue(const char* sql, float* value, sqlite3* db)
     if (sqlite3_step(st.stmt) != SQLITE_ROW)
         return -2;
     switch (sqlite3_column_type(st.stmt, 0)) {
-    case SQLITE_FLOAT:
-        *value = static_cast<float>(sqlite3_column_double(st.stmt, 0));
-        return 1;
-    case SQLITE_INTEGER:
-        *value = static_cast<float>(sqlite3_column_int64(st.stmt, 0));
-        return 1;
-    default:
-        printf("%s: 1th column type isn't FLOAT or INTEGER! Cannot parse correctly.\n", __func__);
-        return -2;
+    case SQLITE_FLOAT: *value = static_cast<float>(sqlite3_column_double(st.stmt, 0)); return 1;
+    case SQLITE_INTEGER: *value = static_cast<float>(sqlite3_column_int64(st.stmt, 0)); return 1;
+    default: printf("%s: 1th column type isn't FLOAT or INTEGER! Cannot parse correctly.\n", __func__); return -2;
     }
 }
 
@@ -130,14 +117,13 @@ int AlarmRelativeValue_getItemForNodeID(AlarmRelativeValueItem* item, time_t tim
     uint32_t cls = getSoftIdClass(static_cast<uint32_t>(item->softid));
     const char* sql = nullptr;
     switch (item->reftype) {
-    case 0:   // PreviousValue
+    case 0:  // PreviousValue
         sql = AlarmRelativeValue_BuildPreviousQuery(item->node_id, time, cls, item->quantity);
         break;
-    case 2:   // FirstValue
+    case 2:  // FirstValue
         sql = AlarmRelativeValue_BuildFirstQuery(item->node_id, time, cls, item->quantity);
         break;
-    default:
-        break;
+    default: break;
     }
     if (!sql || AlarmRelativeValue_RowExists(sql, c.db) != 1)
         sql = AlarmRelativeValue_BuildLatestQuery(item->node_id, item->ah_id);

@@ -34,13 +34,13 @@
 
 // The request and answer of one look-up.
 struct AlarmRelativeValueItem {
-    int32_t ah_id;                                // the alarm header
-    int64_t node_id;                              // the measurement point
-    int32_t reftype;                              // a RelativeReferenceType
-    int32_t refval_id;                            // carried, not used
-    int32_t quantity;                             // an AlarmQuantityCode
-    int32_t softid;                               // the header's sensor type code
-    float value;                                  // the answer
+    int32_t ah_id;  // the alarm header
+    int64_t node_id;  // the measurement point
+    int32_t reftype;  // a RelativeReferenceType
+    int32_t refval_id;  // carried, not used
+    int32_t quantity;  // an AlarmQuantityCode
+    int32_t softid;  // the header's sensor type code
+    float value;  // the answer
 };
 
 // 1 a value was found (in item->value); -2 none; -100 the database cannot
@@ -60,8 +60,7 @@ const char* AlarmRelativeValue_GetTableName(uint32_t softid_class);
 // no table.
 const char* AlarmRelativeValue_BuildPreviousQuery(int64_t node_id, time_t time, uint32_t softid_class,
                                                   int32_t quantity);
-const char* AlarmRelativeValue_BuildFirstQuery(int64_t node_id, time_t time, uint32_t softid_class,
-                                               int32_t quantity);
+const char* AlarmRelativeValue_BuildFirstQuery(int64_t node_id, time_t time, uint32_t softid_class, int32_t quantity);
 const char* AlarmRelativeValue_BuildLatestQuery(int64_t node_id, int32_t ah_id);
 // 1 when sql yields at least one row on db; 0 when it yields none, cannot
 // be prepared or is empty.

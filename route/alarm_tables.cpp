@@ -12,9 +12,9 @@
 
 namespace {
 
-int link_verbose = 0;       // links, levels, headers
-int absolute_verbose = 0;   // absolute thresholds and safe zones
-int relative_verbose = 0;   // relative limits
+int link_verbose = 0;  // links, levels, headers
+int absolute_verbose = 0;  // absolute thresholds and safe zones
+int relative_verbose = 0;  // relative limits
 
 // FLOAT narrowed or INTEGER converted; else the refusal line.
 bool col_float_or_int(sqlite3_stmt* s, int col, float* out, const char* who, const char* ordinal)
@@ -48,8 +48,7 @@ bool column_count_is(sqlite3_stmt* s, int expected, const char* who)
     int n = sqlite3_column_count(s);
     if (n == expected)
         return true;
-    printf("%s: Number of columns in node record should be %d and not %d! Cannot parse correctly.\n", who, expected,
-           n);
+    printf("%s: Number of columns in node record should be %d and not %d! Cannot parse correctly.\n", who, expected, n);
     return false;
 }
 
@@ -118,30 +117,21 @@ constexpr const char* RELATIVE_SELECT =
 const char* alarm_level_name(int32_t al_id)
 {
     switch (al_id) {
-    case AlarmLevelIdNone:
-        return "None";
-    case AlarmLevelIdNormal:
-        return "Normal";
-    case AlarmLevelIdAlert:
-        return "Alert";
-    case AlarmLevelIdWarning:
-        return "Warning";
-    case AlarmLevelIdDanger:
-        return "Danger";
-    default:
-        return "Unknown";
+    case AlarmLevelIdNone: return "None";
+    case AlarmLevelIdNormal: return "Normal";
+    case AlarmLevelIdAlert: return "Alert";
+    case AlarmLevelIdWarning: return "Warning";
+    case AlarmLevelIdDanger: return "Danger";
+    default: return "Unknown";
     }
 }
 
 const char* alarm_relative_type_name(int32_t rl_type)
 {
     switch (rl_type) {
-    case RelativeIncreasing:
-        return "Increasing";
-    case RelativeDecreasing:
-        return "Decreasing";
-    default:
-        return "Unknown";
+    case RelativeIncreasing: return "Increasing";
+    case RelativeDecreasing: return "Decreasing";
+    default: return "Unknown";
     }
 }
 
@@ -253,10 +243,11 @@ int AlarmLinkNode_GetHeaderIDForNodeID(int64_t node_id, const char* table, int32
 {
     const char* who = __func__;
     char sql[200];
-    if (!db || !db_format(sql, sizeof sql,
-                          "SELECT DISTINCT t.ah_id FROM  %s as t JOIN tbl_mast_alarminnode AS ai ON ai.ah_id = "
-                          "t.ah_id WHERE ai.node_id=%" PRId64 "",
-                          table, node_id))
+    if (!db ||
+        !db_format(sql, sizeof sql,
+                   "SELECT DISTINCT t.ah_id FROM  %s as t JOIN tbl_mast_alarminnode AS ai ON ai.ah_id = "
+                   "t.ah_id WHERE ai.node_id=%" PRId64 "",
+                   table, node_id))
         return 0;
     if (link_verbose > 1)
         printf("%s: entering (qry=%s).\n", who, sql);
@@ -342,8 +333,7 @@ int AlarmSafe_GetAlarmCountForHeaderID(int32_t ah_id, const char* path)
     return count_on_shared(__func__, sql, absolute_verbose, path);
 }
 
-int AlarmAbsolute_getItems(int32_t ah_id, int32_t maximum, int32_t* count, AlarmAbsoluteItem* items,
-                           const char* path)
+int AlarmAbsolute_getItems(int32_t ah_id, int32_t maximum, int32_t* count, AlarmAbsoluteItem* items, const char* path)
 {
     *count = 0;
     DbConnection c(path);
@@ -397,8 +387,7 @@ int AlarmRelative_GetAlarmCountForHeaderID(int32_t ah_id, const char* path)
     return db_count_value(c.db, __func__, sql, relative_verbose);
 }
 
-int AlarmRelative_getItems(int32_t ah_id, int32_t maximum, int32_t* count, AlarmRelativeItem* items,
-                           const char* path)
+int AlarmRelative_getItems(int32_t ah_id, int32_t maximum, int32_t* count, AlarmRelativeItem* items, const char* path)
 {
     *count = 0;
     DbOwnConnection c(path, __func__);

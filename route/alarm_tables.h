@@ -75,18 +75,18 @@ enum AlarmLevelId : int32_t {
 
 // Column rl_type: the direction a relative alarm watches.
 enum RelativeAlarmType : int32_t {
-    RelativeIncreasing = 0,   // a rise above the reference
-    RelativeDecreasing = 1,   // a fall below it
+    RelativeIncreasing = 0,  // a rise above the reference
+    RelativeDecreasing = 1,  // a fall below it
 };
 
 // Column is_refvalue: how the reference of a relative alarm is found.
 enum RelativeReferenceType : int32_t {
-    PreviousValue = 0,        // the point's measurement before this one
-    ReferenceValue = 1,       // the value the PC application keeps
-    FirstValue = 2,           // the point's first measurement
+    PreviousValue = 0,  // the point's measurement before this one
+    ReferenceValue = 1,  // the value the PC application keeps
+    FirstValue = 2,  // the point's first measurement
 };
 
-constexpr int ALARM_NAME_SIZE = 20;               // 19 characters and the terminator
+constexpr int ALARM_NAME_SIZE = 20;  // 19 characters and the terminator
 
 struct AlarmLinkNodeItem {
     int32_t ID;
@@ -104,14 +104,14 @@ struct AlarmLevelItem {
 struct AlarmHeaderItem {
     int32_t ah_id;
     char name[ALARM_NAME_SIZE];
-    int32_t triggerOn;                            // an AlarmQuantityCode
-    uint32_t softid;                              // the 16-bit sensor type code
+    int32_t triggerOn;  // an AlarmQuantityCode
+    uint32_t softid;  // the 16-bit sensor type code
 };
 
 struct AlarmAbsoluteItem {
     int32_t det_id;
     int32_t ah_id;
-    int32_t al_id;                                // an AlarmLevelId
+    int32_t al_id;  // an AlarmLevelId
     float threshold;
     int32_t valid_on;
 };
@@ -122,8 +122,8 @@ struct AlarmSafeItem {
     int32_t ah_id;
     float lowerLimit;
     float upperLimit;
-    int32_t has_lowerLimit;                       // 0: no lower limit
-    int32_t has_upperLimit;                       // 0: no upper limit
+    int32_t has_lowerLimit;  // 0: no lower limit
+    int32_t has_upperLimit;  // 0: no upper limit
 };
 
 // Field order differs from the column order: is_refvalue and refval_id
@@ -131,8 +131,8 @@ struct AlarmSafeItem {
 struct AlarmRelativeItem {
     int32_t det_id;
     int32_t ah_id;
-    int32_t rl_type;                              // a RelativeAlarmType
-    int32_t is_refvalue;                          // a RelativeReferenceType
+    int32_t rl_type;  // a RelativeAlarmType
+    int32_t is_refvalue;  // a RelativeReferenceType
     int32_t refval_id;
     float warning_value;
     float danger_value;
@@ -182,10 +182,8 @@ int AlarmRelative_GetAlarmCountForHeaderID(int32_t ah_id, const char* path);
 // them; *count is the number loaded.  0 the statement ran to its end or
 // the maximum was reached; -1 it failed or a row was refused (the rows
 // loaded before stay counted); -100 no database.
-int AlarmAbsolute_getItems(int32_t ah_id, int32_t maximum, int32_t* count, AlarmAbsoluteItem* items,
-                           const char* path);
-int AlarmRelative_getItems(int32_t ah_id, int32_t maximum, int32_t* count, AlarmRelativeItem* items,
-                           const char* path);
+int AlarmAbsolute_getItems(int32_t ah_id, int32_t maximum, int32_t* count, AlarmAbsoluteItem* items, const char* path);
+int AlarmRelative_getItems(int32_t ah_id, int32_t maximum, int32_t* count, AlarmRelativeItem* items, const char* path);
 
 // ---- Row loaders: 0 filled; -1 refused after one line naming the loader ------------------
 int AlarmLinkNode_LoadFromRow(sqlite3_stmt* stmt, AlarmLinkNodeItem* item);

@@ -28,22 +28,22 @@ struct KindAlarmValues {
 
 struct MeasurementKind {
     MeasurementType type = Event;
-    uint32_t (*softid)() = nullptr;                       // the record on hand's sensor type code
-    time_t (*datetime)() = nullptr;                       // and its time
-    int (*insert)(int64_t node_id) = nullptr;             // the record written for the point: 0 written
+    uint32_t (*softid)() = nullptr;  // the record on hand's sensor type code
+    time_t (*datetime)() = nullptr;  // and its time
+    int (*insert)(int64_t node_id) = nullptr;  // the record written for the point: 0 written
     const char* insert_failure_line = nullptr;
-    MenuId return_menu = 0;                               // after a store outside a survey
-    bool return_in_survey = false;                        // the same in a survey (else the survey screen)
-    bool lubrication = false;                             // the lubrication assistant stores this kind
-    bool marks_alarm = false;                             // an alarm is kept in the record's alarm flag
-    bool popup_refusal = false;                           // a wrong point: the pop-up, else the message box
-    const char* refusal_line = nullptr;                   // the refusal's diagnostic line
-    KindAlarmValues (*alarm_values)() = nullptr;          // null: not checked against alarms
-    bool survey_step = false;                             // a store without alarms asks for the survey's next line
-    int32_t tank_node_key = 0;                            // 0, or the node key a point of the kind hangs under
-    const char* no_tank_node_line = nullptr;              // a tree node without that child
-    const char* wrong_tank_node_line = nullptr;           // the other tank test node
-    bool raises_probe_code = false;                       // the smart probes' codes raised by 100 for the point
+    MenuId return_menu = 0;  // after a store outside a survey
+    bool return_in_survey = false;  // the same in a survey (else the survey screen)
+    bool lubrication = false;  // the lubrication assistant stores this kind
+    bool marks_alarm = false;  // an alarm is kept in the record's alarm flag
+    bool popup_refusal = false;  // a wrong point: the pop-up, else the message box
+    const char* refusal_line = nullptr;  // the refusal's diagnostic line
+    KindAlarmValues (*alarm_values)() = nullptr;  // null: not checked against alarms
+    bool survey_step = false;  // a store without alarms asks for the survey's next line
+    int32_t tank_node_key = 0;  // 0, or the node key a point of the kind hangs under
+    const char* no_tank_node_line = nullptr;  // a tree node without that child
+    const char* wrong_tank_node_line = nullptr;  // the other tank test node
+    bool raises_probe_code = false;  // the smart probes' codes raised by 100 for the point
 };
 
 // The kind's record; nullptr for Event and a type without one.

@@ -63,9 +63,9 @@ constexpr uint16_t MESSAGE_FONT = 3;
 // The screen's own state; the list rows, the point and the playback flag
 // are the module's public state beside it.
 struct MeasListScreen {
-    int detail_shown = 0;   // the detail of the cursor's measurement is on show
-    int delete_armed = 0;   // F2 pressed once: the second within a second deletes
-    int volume_shown = 0;   // the volume bar is on show
+    int detail_shown = 0;  // the detail of the cursor's measurement is on show
+    int delete_armed = 0;  // F2 pressed once: the second within a second deletes
+    int volume_shown = 0;  // the volume bar is on show
 };
 MeasListScreen screen;
 
@@ -224,7 +224,8 @@ void icon(int16_t x, uint8_t code, uint8_t colour) { GuiLib_PutGlyph(x, ICON_Y, 
 
 void centred_text(const char* text)
 {
-    GuiLib_PutText(MESSAGE_X, MESSAGE_Y, MESSAGE_FONT, -1, text, GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText(MESSAGE_X, MESSAGE_Y, MESSAGE_FONT, -1, text, GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 1,
+                   0);
 }
 
 void draw_play_icon_of_cursor()
@@ -239,10 +240,12 @@ void draw_play_icon_of_cursor()
 void present_list(bool new_setup)
 {
     if (new_setup)
-        GuiLib_ScrollSetup(NodeTree_ScrollMeasTreeLineStrings, static_cast<int16_t>(measListCount < 0 ? 0 : measListCount), 0);
+        GuiLib_ScrollSetup(NodeTree_ScrollMeasTreeLineStrings,
+                           static_cast<int16_t>(measListCount < 0 ? 0 : measListCount), 0);
     else {
         int16_t kept = GuiLib_ScrollActiveLine;
-        GuiLib_ScrollSetup(NodeTree_ScrollMeasTreeLineStrings, static_cast<int16_t>(measListCount < 0 ? 0 : measListCount), kept);
+        GuiLib_ScrollSetup(NodeTree_ScrollMeasTreeLineStrings,
+                           static_cast<int16_t>(measListCount < 0 ? 0 : measListCount), kept);
     }
     GuiLib_PresentStructure(GuiStruct_RouteMeasList, -1, 1);
     nav.menu = NodeTreeMenuList;
@@ -417,14 +420,17 @@ void read_ultrasound_extended(int64_t node_id, const char* path)
 
 void read_tank_test(int64_t node_id, const char* path)
 {
-    read_rows<UltraBasicMeasurement>(
-        [&](auto take) { return getQvkTestSummaryMeasListOfNode(node_id, path, take); }, basic_entry);
+    read_rows<UltraBasicMeasurement>([&](auto take) { return getQvkTestSummaryMeasListOfNode(node_id, path, take); },
+                                     basic_entry);
 }
 
 void read_speed(int64_t node_id, const char* path)
 {
     read_rows<RpmMeasurement>([&](auto take) { return getRpmMeasListOfNode(node_id, path, take); },
-                              [](const RpmMeasurement& m, MeasListEntry* e) { fill_simple(m, e); return true; });
+                              [](const RpmMeasurement& m, MeasListEntry* e) {
+                                  fill_simple(m, e);
+                                  return true;
+                              });
 }
 
 void read_temperature(int64_t node_id, const char* path)
@@ -439,9 +445,11 @@ void read_temperature(int64_t node_id, const char* path)
 
 void read_mass_flow(int64_t node_id, const char* path)
 {
-    read_rows<MassflowMeasurement>(
-        [&](auto take) { return getmassflowMeasListOfNode(node_id, path, take); },
-        [](const MassflowMeasurement& m, MeasListEntry* e) { fill_simple(m, e); return true; });
+    read_rows<MassflowMeasurement>([&](auto take) { return getmassflowMeasListOfNode(node_id, path, take); },
+                                   [](const MassflowMeasurement& m, MeasListEntry* e) {
+                                       fill_simple(m, e);
+                                       return true;
+                                   });
 }
 
 void read_humidity(int64_t node_id, const char* path)
@@ -456,8 +464,8 @@ void read_humidity(int64_t node_id, const char* path)
 
 void read_accelerometer_basic(int64_t node_id, const char* path)
 {
-    read_rows<AcceleroBasicMeasurement>(
-        [&](auto take) { return getAcceleroBasicMeasListOfNode(node_id, path, take); }, basic_entry);
+    read_rows<AcceleroBasicMeasurement>([&](auto take) { return getAcceleroBasicMeasListOfNode(node_id, path, take); },
+                                        basic_entry);
 }
 
 void read_accelerometer_extended(int64_t node_id, const char* path)
@@ -483,11 +491,11 @@ int remove_accelerometer_extended(const MeasListEntry& e, const char* path)
 struct ListKind {
     uint32_t softid_class;
     void (*read)(int64_t node_id, const char* path);
-    bool default_volume;                          // the volume is set for playback after the read
+    bool default_volume;  // the volume is set for playback after the read
     void (*show)(const MeasListEntry& e, bool recorded);
-    bool recorded;                                // the sample rate is the recording's
+    bool recorded;  // the sample rate is the recording's
     uint16_t detail_structure;
-    int (*remove)(const MeasListEntry& e, const char* path);   // null: not deleted from the list
+    int (*remove)(const MeasListEntry& e, const char* path);  // null: not deleted from the list
     const char* remove_line;
     bool removes_recording;
 };
@@ -497,11 +505,9 @@ constexpr ListKind list_kinds[] = {
      [](const MeasListEntry& e, const char* path) { return UltraBasicMeas_RemoveFromTree(e.mes_id, path); },
      "remove from us basic tree with rc = %d\n", false},
     {0x300, read_ultrasound_extended, true, show_ultrasound, true, GuiStruct_DetailUltrasound,
-     remove_ultrasound_extended,
-     "remove from us extended tree with rc = %d\n", true},
+     remove_ultrasound_extended, "remove from us extended tree with rc = %d\n", true},
     {0x400, read_ultrasound_extended, false, show_ultrasound, true, GuiStruct_DetailUltrasound,
-     remove_ultrasound_extended,
-     "remove from us extended tree with rc = %d\n", true},
+     remove_ultrasound_extended, "remove from us extended tree with rc = %d\n", true},
     {0x600, read_tank_test, false, show_tank_test, false, GuiStruct_DetailTankTest, nullptr, nullptr, false},
     {0x800, read_speed, false, show_speed, false, GuiStruct_DetailSpeed,
      [](const MeasListEntry& e, const char* path) { return MeasRpmBasic_RemoveFromTree(e.mes_id, path); },
@@ -519,8 +525,7 @@ constexpr ListKind list_kinds[] = {
      [](const MeasListEntry& e, const char* path) { return AcceleroBasicMeas_RemoveFromTree(e.mes_id, path); },
      "remove from ACC basic tree with rc = %d\n", false},
     {0xE00, read_accelerometer_extended, true, show_accelerometer, true, GuiStruct_DetailAccelerometer,
-     remove_accelerometer_extended,
-     "remove from ACC extended tree with rc = %d\n", false},
+     remove_accelerometer_extended, "remove from ACC extended tree with rc = %d\n", false},
 };
 
 const ListKind* list_kind(uint32_t softid)
@@ -547,8 +552,8 @@ int32_t build_list(const CategoryDetail& cd, int64_t node_id, const char* path)
 {
     uint32_t softid = cd.soft_id;
     if (tank_probe(softid)) {
-        read_rows<UltraBasicMeasurement>(
-            [&](auto take) { return getQvkRefBasicMeasListOfNode(node_id, path, take); }, basic_entry);
+        read_rows<UltraBasicMeasurement>([&](auto take) { return getQvkRefBasicMeasListOfNode(node_id, path, take); },
+                                         basic_entry);
         return 0;
     }
     const ListKind* kind = list_kind(softid);
@@ -736,7 +741,8 @@ void NodeTreeMenuList_HandleBtnFunction2Down()
     if (e == nullptr)
         return;
     MeasListEntry entry = *e;
-    printf("%s: candidante for delete ID %" PRId64 " for node Id %" PRId64 ".\n", __func__, entry.mes_id, measListNodeId);
+    printf("%s: candidante for delete ID %" PRId64 " for node Id %" PRId64 ".\n", __func__, entry.mes_id,
+           measListNodeId);
     if (!delete_entry(entry, activeDbPath))
         return;
     if (NodeTreeMenuList_CreateListForNode(measListNodeId, activeDbPath) != 0) {
@@ -800,9 +806,13 @@ extern const ScreenRecord measlist_screen = {
     .menu = NodeTreeMenuList,
     .name = "NodeTreeMenuList",
     .flags = ScreenUpListed | ScreenDownListed,
-    .keys = {.enter = NodeTreeMenuList_HandleBtnEnter, .up = NodeTreeMenuList_HandleBtnUp,
-             .down = NodeTreeMenuList_HandleBtnDown, .left = NodeTreeMenuList_HandleBtnLeft,
-             .right = NodeTreeMenuList_HandleBtnRight, .f1 = NodeTreeMenuList_HandleBtnFunction1Down,
-             .f2 = NodeTreeMenuList_HandleBtnFunction2Down, .f3 = NodeTreeMenuList_HandleBtnFunction3Down},
+    .keys = {.enter = NodeTreeMenuList_HandleBtnEnter,
+             .up = NodeTreeMenuList_HandleBtnUp,
+             .down = NodeTreeMenuList_HandleBtnDown,
+             .left = NodeTreeMenuList_HandleBtnLeft,
+             .right = NodeTreeMenuList_HandleBtnRight,
+             .f1 = NodeTreeMenuList_HandleBtnFunction1Down,
+             .f2 = NodeTreeMenuList_HandleBtnFunction2Down,
+             .f3 = NodeTreeMenuList_HandleBtnFunction3Down},
     .redraw = redraw_list,
 };

@@ -19,18 +19,18 @@ constexpr int32_t MEAS_WAVE_NAME_SIZE = 50;
 
 struct MeasListEntry {
     int64_t mes_id;
-    float value1;           // rms, temperature, speed, mass flow or dry temperature
-    float value2;           // peak
-    float value3;           // real peak
-    float velocity;         // accelerometer speed value
+    float value1;  // rms, temperature, speed, mass flow or dry temperature
+    float value2;  // peak
+    float value3;  // real peak
+    float velocity;  // accelerometer speed value
     int32_t mixer;
     int32_t resonant;
     int32_t recordtime;
     int32_t filter;
-    int32_t samplerate;     // of the read-out
+    int32_t samplerate;  // of the read-out
     int32_t sensitivity;
-    int32_t humidity;       // relative humidity
-    int64_t time;           // measurement date-time in seconds
+    int32_t humidity;  // relative humidity
+    int64_t time;  // measurement date-time in seconds
     char wave_name[MEAS_WAVE_NAME_SIZE];
     int32_t wave_samplerate;
     float emissivity;
@@ -43,8 +43,8 @@ struct MeasListEntry {
 extern MeasListEntry measList[MEAS_LIST_SIZE];
 extern int32_t measListCount;
 extern int64_t measListNodeId;
-extern uint8_t playactive;        // 1 while a recording plays
-extern int measlist_verbose;      // 0; above 1 the dumps print
+extern uint8_t playactive;  // 1 while a recording plays
+extern int measlist_verbose;  // 0; above 1 the dumps print
 
 // Fills measList with the rows of the point by its sensor type.  0; -1 no
 // settings row; the settings read's result for a kind without a list.
@@ -71,6 +71,5 @@ void NodeTreeMenuList_HandleBtnLeft();
 void NodeTreeMenuList_HandleBtnFunction1Down();
 void NodeTreeMenuList_HandleBtnFunction2Down();
 void NodeTreeMenuList_HandleBtnFunction3Down();
-
 
 extern const ScreenRecord measlist_screen;

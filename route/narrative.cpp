@@ -198,11 +198,31 @@ MenuId return_preview_menu()
     return nav.preview_menu;
 }
 
-void NarrativeList_HandleBtnUp() { trace_in(__func__); trace_out(__func__); }
-void NarrativeList_HandleBtnDown() { trace_in(__func__); trace_out(__func__); }
-void NarrativeList_HandleBtnRight() { trace_in(__func__); trace_out(__func__); }
-void NarrativeList_HandleBtnLeft() { trace_in(__func__); trace_out(__func__); }
-void Survey_DisplayNoNarrativeListItems() { trace_in(__func__); trace_out(__func__); }
+void NarrativeList_HandleBtnUp()
+{
+    trace_in(__func__);
+    trace_out(__func__);
+}
+void NarrativeList_HandleBtnDown()
+{
+    trace_in(__func__);
+    trace_out(__func__);
+}
+void NarrativeList_HandleBtnRight()
+{
+    trace_in(__func__);
+    trace_out(__func__);
+}
+void NarrativeList_HandleBtnLeft()
+{
+    trace_in(__func__);
+    trace_out(__func__);
+}
+void Survey_DisplayNoNarrativeListItems()
+{
+    trace_in(__func__);
+    trace_out(__func__);
+}
 
 namespace {
 
@@ -217,7 +237,9 @@ extern const ScreenRecord narrative_screen = {
     .menu = NarrativeListMenu,
     .name = "NarrativeListMenu",
     .flags = ScreenQuietLeave,
-    .keys = {.enter = NarrativeList_HandleBtnEnter, .f1 = NarrativeList_HandleBtnFunction1,
-             .f2 = NarrativeList_HandleBtnFunction2, .f3 = NarrativeList_HandleBtnFunction3},
+    .keys = {.enter = NarrativeList_HandleBtnEnter,
+             .f1 = NarrativeList_HandleBtnFunction1,
+             .f2 = NarrativeList_HandleBtnFunction2,
+             .f3 = NarrativeList_HandleBtnFunction3},
     .open = open_list,
 };

@@ -59,12 +59,15 @@ uint32_t softid_on_hand()
 // "Measurement type <n> with sId 0x<softid>", at most 39 characters.
 void kind_line(char (&out)[LINE_CHARS + 1])
 {
-    snprintf(out, sizeof out, "%s %d %s 0x%04x", text(GuiText_MeasurementTypeText), static_cast<int>(CurrentMeasurementType), text(GuiText_WithSid),
-             softid_on_hand());
+    snprintf(out, sizeof out, "%s %d %s 0x%04x", text(GuiText_MeasurementTypeText),
+             static_cast<int>(CurrentMeasurementType), text(GuiText_WithSid), softid_on_hand());
 }
 
 // "<text> <node id>", at most 39 characters.
-void text_and_id(char (&out)[LINE_CHARS + 1], const char* t, int64_t id) { snprintf(out, sizeof out, "%s %" PRId64, t, id); }
+void text_and_id(char (&out)[LINE_CHARS + 1], const char* t, int64_t id)
+{
+    snprintf(out, sizeof out, "%s %" PRId64, t, id);
+}
 
 void cut(char (&out)[LINE_CHARS + 1], const char* t) { snprintf(out, sizeof out, "%s", t); }
 
@@ -107,7 +110,8 @@ bool create_point(int64_t node_id, uint32_t softid, bool from_template, const Me
 {
     char l1[LINE_CHARS + 1], l2[LINE_CHARS + 1];
     if (scanForChildTreeNodes(node_id, activeDbPath) != 0) {
-        failure_box("", text(GuiText_TreeNodeHasTreeChilds), text(GuiText_CannotCreateMeasNodeHere), text(GuiText_MeasurementStoreFailed));
+        failure_box("", text(GuiText_TreeNodeHasTreeChilds), text(GuiText_CannotCreateMeasNodeHere),
+                    text(GuiText_MeasurementStoreFailed));
         return false;
     }
     int rc;
@@ -126,10 +130,7 @@ bool create_point(int64_t node_id, uint32_t softid, bool from_template, const Me
     return true;
 }
 
-void set_cursor_path()
-{
-    NodeTree_SetPathLineOfRow(GuiLib_ScrollActiveLine);
-}
+void set_cursor_path() { NodeTree_SetPathLineOfRow(GuiLib_ScrollActiveLine); }
 
 bool cursor_row(PositionTreeNode* row)
 {
@@ -161,7 +162,8 @@ void enter_on_node(const PositionTreeNode& row)
                 // chooses again from the tree.
                 printf("%s: event for node %" PRId64 " not stored.\n", __func__, row.id);
                 set_return_menu(NodeTreeMenu, nav.smenu);
-                InfoScreen_CreateMessageMenu("", "", text(GuiText_EventQueryError), "", "", "", 1);   // "Event query error."
+                InfoScreen_CreateMessageMenu("", "", text(GuiText_EventQueryError), "", "", "",
+                                             1);  // "Event query error."
                 return;
             }
             nav.menu = return_preview_menu();
@@ -505,8 +507,12 @@ extern const ScreenRecord nodetree_screen = {
     .menu = NodeTreeMenu,
     .name = "NodeTreeMenu",
     .flags = ScreenUpListed | ScreenDownListed,
-    .keys = {.enter = NodeTree_HandleBtnEnter, .up = NodeTree_HandleBtnUp, .down = NodeTree_HandleBtnDown,
-             .left = NodeTree_HandleBtnLeft, .right = NodeTree_HandleBtnRight, .f1 = NodeTree_HandleBtnFunction1Down},
+    .keys = {.enter = NodeTree_HandleBtnEnter,
+             .up = NodeTree_HandleBtnUp,
+             .down = NodeTree_HandleBtnDown,
+             .left = NodeTree_HandleBtnLeft,
+             .right = NodeTree_HandleBtnRight,
+             .f1 = NodeTree_HandleBtnFunction1Down},
     .navigate = NodeTree_HandleBtnEnter,
     .open = open_tree,
     .redraw = redraw_tree,
@@ -518,8 +524,10 @@ extern const ScreenRecord nodeexception_screen = {
     .menu = NodeExceptionMenu,
     .name = "NodeExceptionMenu",
     .flags = ScreenUpListed | ScreenDownListed,
-    .keys = {.enter = NodeException_BackToMainMenu, .up = NodeException_BackToMainMenu,
-             .down = NodeException_BackToMainMenu, .left = NodeException_BackToMainMenu,
+    .keys = {.enter = NodeException_BackToMainMenu,
+             .up = NodeException_BackToMainMenu,
+             .down = NodeException_BackToMainMenu,
+             .left = NodeException_BackToMainMenu,
              .right = NodeException_BackToMainMenu},
     .navigate = NodeException_BackToMainMenu,
 };

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-extern int32_t tree_view_mode;   // 1 browsing, 0 choosing the point of the measurement on hand
+extern int32_t tree_view_mode;  // 1 browsing, 0 choosing the point of the measurement on hand
 
 // Shows the route tree; mode 1 browses, 0 picks the point for the
 // measurement on hand.

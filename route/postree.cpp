@@ -97,7 +97,8 @@ void write_line(int16_t line, bool marker, int name_chars)
     memset(text, ' ', static_cast<size_t>(indent));
     int at = indent;
     if (marker) {
-        bool opens = (row.type == TreeNode || row.type == QvkBasicNode || row.type == QvkIntervalNode) && row.child >= 1;
+        bool opens =
+            (row.type == TreeNode || row.type == QvkBasicNode || row.type == QvkIntervalNode) && row.child >= 1;
         if (opens)
             text[at++] = row.expanded == 1 ? EXPANDED_MARK : COLLAPSED_MARK;
         else {
@@ -266,15 +267,9 @@ int32_t NodeTree_GetParentFromList(PositionTreeNode row, PositionTreeNode* paren
     return 0;
 }
 
-void NodeTree_GetFullParentPath(PositionTreeNode row, char* out)
-{
-    cut_path(ancestors(row), out);
-}
+void NodeTree_GetFullParentPath(PositionTreeNode row, char* out) { cut_path(ancestors(row), out); }
 
-void NodeTree_GetMeasPath(PositionTreeNode row, char* out)
-{
-    cut_path(ancestors(row) + "\\" + row.name, out);
-}
+void NodeTree_GetMeasPath(PositionTreeNode row, char* out) { cut_path(ancestors(row) + "\\" + row.name, out); }
 
 void ScrollNodeExpandTreeLineStrings(int16_t line) { write_line(line, true, NAME_IN_LINE); }
 
@@ -306,8 +301,9 @@ void NodeTree_DumpTreeArray()
 
 void NodeTree_PrintRow(int32_t index, const PositionTreeNode& row)
 {
-    printf("treeArray[%d] id:%" PRId64 " - child:%d - expanded:%d - level: %d - name: %s - parentId: %" PRId64 " - type: %c", index,
-           row.id, row.child, row.expanded, row.level, row.name, row.parentId, static_cast<char>(row.type));
+    printf("treeArray[%d] id:%" PRId64 " - child:%d - expanded:%d - level: %d - name: %s - parentId: %" PRId64
+           " - type: %c",
+           index, row.id, row.child, row.expanded, row.level, row.name, row.parentId, static_cast<char>(row.type));
 }
 
 void NodeTree_SetPathLineOfRow(int32_t line)

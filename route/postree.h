@@ -13,23 +13,23 @@
 
 constexpr int32_t POSITION_TREE_SIZE = 10000;
 constexpr int32_t TREE_NAME_SIZE = 32;
-constexpr int32_t TREE_PATH_SIZE = 201;          // at most 200 characters and the NUL
+constexpr int32_t TREE_PATH_SIZE = 201;  // at most 200 characters and the NUL
 constexpr int32_t TREE_ROOT_CHILDREN_MAX = 1000;  // children of the root read for the first level
 constexpr int32_t TREE_EXPAND_CHILDREN_MAX = 1999;
 
 struct PositionTreeNode {
     int64_t id;
     int64_t parentId;
-    uint32_t type;          // NodeKey (a u8 value)
-    int32_t level;          // a child's level is its parent row's plus one
-    int32_t expanded;       // 1 while the children are in the list
-    int32_t child;          // children in the database (0 for a failed count)
+    uint32_t type;  // NodeKey (a u8 value)
+    int32_t level;  // a child's level is its parent row's plus one
+    int32_t expanded;  // 1 while the children are in the list
+    int32_t child;  // children in the database (0 for a failed count)
     char name[TREE_NAME_SIZE];
 };
 
 extern PositionTreeNode treeArray[POSITION_TREE_SIZE];
 extern int32_t treeArrayCount;
-extern int nodetree_verbose;   // 0; above 1 the dumps print
+extern int nodetree_verbose;  // 0; above 1 the dumps print
 
 // Replaces the list by the children of parent's node, at parent.level + 1.
 // -1 "tbl_mast_nodes" is missing (list unchanged); 0 otherwise.

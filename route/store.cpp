@@ -52,7 +52,8 @@ void message_box(const char* line3, const char* line4, const char* line5)
 
 void box_parent_not_found()
 {
-    message_box(text_of(GuiText_CouldNotFindParent), text_of(GuiText_OfMeasureNode), text_of(GuiText_EventStoreFailed));   // "Could not find parent" ...
+    message_box(text_of(GuiText_CouldNotFindParent), text_of(GuiText_OfMeasureNode),
+                text_of(GuiText_EventStoreFailed));  // "Could not find parent" ...
 }
 
 // The event of current_event for the point node_id, written for its
@@ -65,7 +66,7 @@ int32_t write_event(int64_t parent_id)
     if (rc == 0)
         Popup_Stored();
     else
-        message_box(text_of(GuiText_EventQueryError), "", "");   // "Event query error."
+        message_box(text_of(GuiText_EventQueryError), "", "");  // "Event query error."
     return rc;
 }
 
@@ -82,7 +83,7 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
 
     if (type == Event) {
         set_return_menu(tallowin_survey_active == 1 ? static_cast<int32_t>(TallowinMenu)
-                        : survey_active == 1        ? static_cast<int32_t>(SurveyMenu)
+                            : survey_active == 1    ? static_cast<int32_t>(SurveyMenu)
                                                     : static_cast<int32_t>(nav.menu),
                         nav.smenu);
         NodeRecord again{};
@@ -102,7 +103,7 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
     }
 
     int32_t return_menu = survey_active == 1 && !kind->return_in_survey ? static_cast<int32_t>(SurveyMenu)
-                                                                          : static_cast<int32_t>(kind->return_menu);
+                                                                        : static_cast<int32_t>(kind->return_menu);
     if (kind->lubrication && nav.fcalling_menu == static_cast<int32_t>(TallowinMenu))
         return_menu = TallowinMenu;
     set_return_menu(return_menu, nav.smenu);
@@ -115,7 +116,8 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
                 Gui_EnableAllKeys();
             Popup_WrongEndpointType();
         } else {
-            message_box(text_of(GuiText_WrongMeasurementNode), text_of(GuiText_MeasurementStoreFailed), "");   // "Wrong measurement node" ...
+            message_box(text_of(GuiText_WrongMeasurementNode), text_of(GuiText_MeasurementStoreFailed),
+                        "");  // "Wrong measurement node" ...
         }
         return node_rc;
     }
@@ -124,15 +126,15 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
     const KindAlarmValues v = kind->alarm_values ? kind->alarm_values() : KindAlarmValues{};
     char when[32] = "";
     (void)convertTimestampToString(datetime, when);
-    printf("%s: insert measurement connected to NodeID %" PRId64 " with time %s and rms %f.\n", __func__, point.node_id, when,
-           static_cast<double>(v.rms));
+    printf("%s: insert measurement connected to NodeID %" PRId64 " with time %s and rms %f.\n", __func__, point.node_id,
+           when, static_cast<double>(v.rms));
     const int rc = kind->insert(point.node_id);
     NodeTree_CollapseTreeNode(node.node_parentid);
 
     if (rc != 0) {
         printf("%s\n", kind->insert_failure_line);
         set_return_menu(NodeTreeMenu, nav.smenu);
-        message_box(text_of(GuiText_QueryError), text_of(GuiText_MeasurementStoreFailed), "");   // "Query error" ...
+        message_box(text_of(GuiText_QueryError), text_of(GuiText_MeasurementStoreFailed), "");  // "Query error" ...
         return -1;
     }
 
@@ -146,9 +148,8 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
     AlarmResultLevel level = AlarmNone;
     char detail[ALARM_TEXT_SIZE] = "";
     char title[ALARM_TEXT_SIZE] = "";
-    const int alarm = CheckTriggeredAlarmForNodeID(point.node_id, v.rms, v.peak, v.crest, v.realpeak, v.speed,
-                                                   datetime, &level, ALARM_TEXT_SIZE, detail,
-                                                   title, ROUTE_DB_PATH);
+    const int alarm = CheckTriggeredAlarmForNodeID(point.node_id, v.rms, v.peak, v.crest, v.realpeak, v.speed, datetime,
+                                                   &level, ALARM_TEXT_SIZE, detail, title, ROUTE_DB_PATH);
     if (alarm == 0) {
         kbled_off();
         if (survey_active == 1)

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-extern EventLogRecord current_event;   // the event to store
+extern EventLogRecord current_event;  // the event to store
 
 // Stores the measurement that CurrentMeasurementType names under the
 // point; checks its sensor type, writes the row, checks the alarms, sets

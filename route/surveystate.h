@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-extern int survey_active;                   // 1 while a survey runs
-extern int tallowin_survey_active;          // 1 while the lubrication assistant runs inside a survey
-extern int survey_item_increment_request;   // raised by the store; the survey screen steps on
-extern MeasureNode current_measure_node;    // the point in use
+extern int survey_active;  // 1 while a survey runs
+extern int tallowin_survey_active;  // 1 while the lubrication assistant runs inside a survey
+extern int survey_item_increment_request;  // raised by the store; the survey screen steps on
+extern MeasureNode current_measure_node;  // the point in use

@@ -186,10 +186,26 @@ void UserList_HandleBtnEnter()
     trace_out(__func__);
 }
 
-void UserList_HandleBtnUp() { trace_in(__func__); trace_out(__func__); }
-void UserList_HandleBtnDown() { trace_in(__func__); trace_out(__func__); }
-void UserList_HandleBtnRight() { trace_in(__func__); trace_out(__func__); }
-void UserList_HandleBtnLeft() { trace_in(__func__); trace_out(__func__); }
+void UserList_HandleBtnUp()
+{
+    trace_in(__func__);
+    trace_out(__func__);
+}
+void UserList_HandleBtnDown()
+{
+    trace_in(__func__);
+    trace_out(__func__);
+}
+void UserList_HandleBtnRight()
+{
+    trace_in(__func__);
+    trace_out(__func__);
+}
+void UserList_HandleBtnLeft()
+{
+    trace_in(__func__);
+    trace_out(__func__);
+}
 
 namespace {
 

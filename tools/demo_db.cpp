@@ -28,15 +28,9 @@ struct DemoNode {
 // PC application writes them; two carry accents that the display shows
 // through Windows-1252.
 constexpr DemoNode demo_nodes[] = {
-    {1, -1, "Demo plant", 0, 1},
-    {2, 0, "Boiler house", 1, 1},
-    {3, 0, "Cooling water", 1, 2},
-    {4, 1, "Feed pump P-101", 1, 1},
-    {5, 1, "Ventilateur aspiré", 1, 2},
-    {6, 2, "Pompe de refroidissement", 1, 1},
-    {7, 3, "Motor DE bearing", 1, 1},
-    {8, 3, "Pump NDE bearing", 1, 2},
-    {9, 4, "Entrée palier", 1, 1},
+    {1, -1, "Demo plant", 0, 1},      {2, 0, "Boiler house", 1, 1},       {3, 0, "Cooling water", 1, 2},
+    {4, 1, "Feed pump P-101", 1, 1},  {5, 1, "Ventilateur aspiré", 1, 2}, {6, 2, "Pompe de refroidissement", 1, 1},
+    {7, 3, "Motor DE bearing", 1, 1}, {8, 3, "Pump NDE bearing", 1, 2},   {9, 4, "Entrée palier", 1, 1},
     {10, 5, "Discharge line", 1, 1},
 };
 
@@ -46,8 +40,8 @@ struct DemoPoint {
     int parent;
     uint32_t softid;
     const char* name;
-    int interval, interval_type;                  // interval 0: none
-    double emissivity;                            // < 0: NULL
+    int interval, interval_type;  // interval 0: none
+    double emissivity;  // < 0: NULL
     int filter, mixer, recordtime, samplerate;
     int grease_id, greasegun_id, max_grease_qty;  // grease_id 0: no greasing data
 };
@@ -95,18 +89,10 @@ struct Builder {
         int i = 1;
         for (const DbValue& v : values) {
             switch (v.kind) {
-            case DbValue::Kind::Null:
-                sqlite3_bind_null(st, i);
-                break;
-            case DbValue::Kind::Integer:
-                sqlite3_bind_int64(st, i, v.integer);
-                break;
-            case DbValue::Kind::Real:
-                sqlite3_bind_double(st, i, v.real);
-                break;
-            case DbValue::Kind::Text:
-                sqlite3_bind_text(st, i, v.text, -1, SQLITE_TRANSIENT);
-                break;
+            case DbValue::Kind::Null: sqlite3_bind_null(st, i); break;
+            case DbValue::Kind::Integer: sqlite3_bind_int64(st, i, v.integer); break;
+            case DbValue::Kind::Real: sqlite3_bind_double(st, i, v.real); break;
+            case DbValue::Kind::Text: sqlite3_bind_text(st, i, v.text, -1, SQLITE_TRANSIENT); break;
             }
             ++i;
         }
@@ -124,7 +110,7 @@ DbValue int_or_null(int v) { return v ? db_int(v) : db_null(); }
 // exists or cannot be created.
 bool builder_open(Builder* b, const char* file)
 {
-    struct stat st{};
+    struct stat st {};
     if (stat(file, &st) == 0) {
         fprintf(stderr, "demo database: %s exists already\n", file);
         return false;
@@ -156,7 +142,7 @@ int builder_finish(Builder* b, const char* file)
 int ensure_database(const char* path, int (*create)(const char*), const char* what)
 {
     std::string file = board_path(path);
-    struct stat st{};
+    struct stat st {};
     if (stat(file.c_str(), &st) == 0)
         return 0;
     if (create(file.c_str()) != 0)
@@ -169,7 +155,7 @@ int ensure_database(const char* path, int (*create)(const char*), const char* wh
 
 int demo_db_create(const char* file)
 {
-    struct stat st{};
+    struct stat st {};
     if (stat(file, &st) == 0) {
         fprintf(stderr, "demo database: %s exists already\n", file);
         return -1;
@@ -187,8 +173,8 @@ int demo_db_create(const char* file)
     for (const DemoNode& n : demo_nodes)
         b.run("insert into tbl_mast_nodes (node_id, node_name, node_parentid, node_key, node_order) "
               "values (?1, ?2, ?3, ?4, ?5);",
-              {db_int(n.id), db_text(n.name), n.parent < 0 ? db_null() : db_int(demo_nodes[n.parent].id),
-               db_int(n.key), db_int(n.order)});
+              {db_int(n.id), db_text(n.name), n.parent < 0 ? db_null() : db_int(demo_nodes[n.parent].id), db_int(n.key),
+               db_int(n.order)});
 
     b.run("insert into tbl_mast_grease (grease_id, grease_type) values (1, 'Lithium EP2'), (2, 'Polyurea HT');", {});
     b.run("insert into tbl_mast_greasegun (greasegun_id, greasegun_name, amount_of_grease_half_stroke) "
@@ -208,13 +194,26 @@ int demo_db_create(const char* file)
               "max_grease_shot, bearing_rotating_speed, replenishment, nb_shot_step1, nb_shot_step2, "
               "nb_shot_other_step, churning_time) values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 50, 30, ?10, ?11, ?12, "
               "?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20);",
-              {db_int(p.id), int_or_null(p.interval), int_or_null(p.interval_type), db_text(softid),
-               p.emissivity < 0 ? db_null() : db_real(p.emissivity), db_int(p.filter), db_int(p.mixer),
-               db_int(p.recordtime), db_int(p.samplerate), int_or_null(p.grease_id), int_or_null(p.greasegun_id),
-               greasing ? db_int(6205) : db_null(), int_or_null(p.max_grease_qty),
-               greasing ? db_int(p.max_grease_qty * 2) : db_null(), greasing ? db_int(1480) : db_null(),
-               greasing ? db_int(30) : db_null(), greasing ? db_int(2) : db_null(), greasing ? db_int(2) : db_null(),
-               greasing ? db_int(1) : db_null(), greasing ? db_int(3) : db_null()});
+              {db_int(p.id),
+               int_or_null(p.interval),
+               int_or_null(p.interval_type),
+               db_text(softid),
+               p.emissivity < 0 ? db_null() : db_real(p.emissivity),
+               db_int(p.filter),
+               db_int(p.mixer),
+               db_int(p.recordtime),
+               db_int(p.samplerate),
+               int_or_null(p.grease_id),
+               int_or_null(p.greasegun_id),
+               greasing ? db_int(6205) : db_null(),
+               int_or_null(p.max_grease_qty),
+               greasing ? db_int(p.max_grease_qty * 2) : db_null(),
+               greasing ? db_int(1480) : db_null(),
+               greasing ? db_int(30) : db_null(),
+               greasing ? db_int(2) : db_null(),
+               greasing ? db_int(2) : db_null(),
+               greasing ? db_int(1) : db_null(),
+               greasing ? db_int(3) : db_null()});
     }
 
     b.run("insert into tbl_mast_lists (lst_id, lst_name, df_id, lst_order, lst_spare1, lst_spare2) "
@@ -237,11 +236,12 @@ int demo_db_create(const char* file)
         {111, 18.2, 22.6, "2025-11-15 10:02:17"},
     };
     for (const DemoMeasurement& m : measurements)
-        b.run("insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, "
-              "mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, "
-              "mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) values (?1, 0, '0x020A', ?2, ?3, 40.0, 3, "
-              "38400, 1, ?4, 0, 0, null, '2025-06-01 00:00:00', ?3, 0, 0);",
-              {db_int(m.node_id), db_real(m.rms), db_real(m.peak), db_text(m.when)});
+        b.run(
+            "insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, "
+            "mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, "
+            "mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) values (?1, 0, '0x020A', ?2, ?3, 40.0, 3, "
+            "38400, 1, ?4, 0, 0, null, '2025-06-01 00:00:00', ?3, 0, 0);",
+            {db_int(m.node_id), db_real(m.rms), db_real(m.peak), db_text(m.when)});
     // Timed ultrasound measurements with their recordings.
     b.run("insert into tbl_tran_measur_ultraextended (mes_id, node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
           "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
@@ -292,7 +292,7 @@ int demo_db_create(const char* file)
     // not due and the other two (last measured in November) due.
     char now[32];
     time_t t = board_time();
-    struct tm local{};
+    struct tm local {};
     localtime_r(&t, &local);
     strftime(now, sizeof now, "%Y-%m-%d %H:%M:%S", &local);
     b.run("insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, "
@@ -365,7 +365,7 @@ constexpr int32_t LOAD_TEST_ID = 1000;
 constexpr int32_t MACHINE_ID = 1001;
 constexpr int32_t FIRST_POSITION_ID = 1002;
 constexpr int MACHINE_POSITIONS_MAX = 1999;
-constexpr time_t LOAD_TEST_LATEST = 1764547200;   // 2025-12-01 00:00:00 UTC
+constexpr time_t LOAD_TEST_LATEST = 1764547200;  // 2025-12-01 00:00:00 UTC
 
 // One statement run for many rows, prepared once.
 struct Repeated {
@@ -413,13 +413,15 @@ int add_load_test(const char* file, int nodes, int measurements)
     const int positions = std::clamp(room / 3, 1, MACHINE_POSITIONS_MAX);
     const int points = std::max(room - positions, 1);
     {
-        Repeated node(db, "insert into tbl_mast_nodes (node_id, node_name, node_parentid, node_key, node_order) "
-                          "values (?1, ?2, ?3, ?4, ?5);");
-        Repeated settings(db, "insert into tbl_mast_categorydetail (node_id, cat_intervel, intervel_type, soft_id, "
-                              "filter, mixer, recordtime, samplerate, sensivity, volume) values (?1, 1, 2, '0x020A', "
-                              "3, 1, 0, 0, 50, 30);");
+        Repeated node(db,
+                      "insert into tbl_mast_nodes (node_id, node_name, node_parentid, node_key, node_order) "
+                      "values (?1, ?2, ?3, ?4, ?5);");
+        Repeated settings(db,
+                          "insert into tbl_mast_categorydetail (node_id, cat_intervel, intervel_type, soft_id, "
+                          "filter, mixer, recordtime, samplerate, sensivity, volume) values (?1, 1, 2, '0x020A', "
+                          "3, 1, 0, 0, 50, 30);");
         ok = ok && node.run({db_int(LOAD_TEST_ID), db_text("Load test"), db_int(1), db_int(1), db_int(3)}) &&
-             node.run({db_int(MACHINE_ID), db_text("Wide machine"), db_int(LOAD_TEST_ID), db_int(1), db_int(1)});
+            node.run({db_int(MACHINE_ID), db_text("Wide machine"), db_int(LOAD_TEST_ID), db_int(1), db_int(1)});
         char name[32];
         for (int i = 0; ok && i < positions; ++i) {
             snprintf(name, sizeof name, "Position %04d", i + 1);
@@ -428,21 +430,22 @@ int add_load_test(const char* file, int nodes, int measurements)
         const int32_t first_point = FIRST_POSITION_ID + positions;
         for (int k = 0; ok && k < points; ++k) {
             snprintf(name, sizeof name, "Sonvek50 %05d", k + 1);
-            ok = node.run({db_int(first_point + k), db_text(name), db_int(FIRST_POSITION_ID + k % positions),
-                           db_int(2), db_int(k / positions + 1)}) &&
-                 settings.run({db_int(first_point + k)});
+            ok = node.run({db_int(first_point + k), db_text(name), db_int(FIRST_POSITION_ID + k % positions), db_int(2),
+                           db_int(k / positions + 1)}) &&
+                settings.run({db_int(first_point + k)});
         }
-        Repeated row(db, "insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
-                         "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
-                         "mes_instserial, mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) "
-                         "values (?1, 0, '0x020A', ?2, ?3, 40.0, 3, 38400, 1, ?4, 0, 0, null, '2025-06-01 00:00:00', "
-                         "?3, 0, 0);");
+        Repeated row(db,
+                     "insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
+                     "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
+                     "mes_instserial, mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) "
+                     "values (?1, 0, '0x020A', ?2, ?3, 40.0, 3, 38400, 1, ?4, 0, 0, null, '2025-06-01 00:00:00', "
+                     "?3, 0, 0);");
         const int on_first = std::min(measurements, measurements / 10 + 3);
         char when[32];
         for (int i = 0; ok && i < measurements; ++i) {
             int32_t point = i < on_first || points == 1 ? first_point : first_point + 1 + (i - on_first) % (points - 1);
             time_t t = LOAD_TEST_LATEST - static_cast<time_t>(measurements - i) * 60;
-            struct tm utc{};
+            struct tm utc {};
             gmtime_r(&t, &utc);
             strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &utc);
             double rms = 20.0 + (i % 200) / 10.0;
@@ -472,7 +475,7 @@ int demo_db_create_sized(const char* file, int nodes, int measurements)
 int demo_db_ensure_route_database()
 {
     std::string file = board_path(ROUTE_DB_PATH);
-    struct stat st{};
+    struct stat st {};
     if (stat(file.c_str(), &st) == 0)
         return 0;
     if (demo_db_create(file.c_str()) != 0 || demo_recordings_write(file.c_str()) != 0)
@@ -483,7 +486,7 @@ int demo_db_ensure_route_database()
 
 int demo_db_create_tank_test(const char* file)
 {
-    struct stat st{};
+    struct stat st {};
     if (stat(file, &st) == 0) {
         fprintf(stderr, "demo database: %s exists already\n", file);
         return -1;
@@ -537,7 +540,7 @@ int demo_db_create_tank_test(const char* file)
 int demo_db_ensure_tank_test_database()
 {
     std::string file = board_path(TANKTEST_DB_PATH);
-    struct stat st{};
+    struct stat st {};
     if (stat(file.c_str(), &st) == 0)
         return 0;
     if (demo_db_create_tank_test(file.c_str()) != 0)

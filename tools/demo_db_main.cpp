@@ -31,9 +31,9 @@ int main(int argc, char** argv)
     int nodes = -1, measurements = -1;
     int i = 1;
     for (; i + 1 < argc && strncmp(argv[i], "--", 2) == 0; i += 2) {
-        int* target = strcmp(argv[i], "--nodes") == 0          ? &nodes
-                      : strcmp(argv[i], "--measurements") == 0 ? &measurements
-                                                               : nullptr;
+        int* target = strcmp(argv[i], "--nodes") == 0 ? &nodes
+            : strcmp(argv[i], "--measurements") == 0  ? &measurements
+                                                      : nullptr;
         if (!target || !count_of(argv[i + 1], target))
             return usage();
     }

@@ -14,12 +14,12 @@
 namespace {
 
 struct RecordingConfig {
-    double reference_v;        // the demo instrument's converter reference
+    double reference_v;  // the demo instrument's converter reference
     double full_scale_lsb;
-    double ultrasound_hz;      // the demo machine's ultrasound
-    double peak_start;         // share of the recording before its loud second
+    double ultrasound_hz;  // the demo machine's ultrasound
+    double peak_start;  // share of the recording before its loud second
     double peak_seconds;
-    int harmonic;              // the accelerometer's second tone, times the shaft
+    int harmonic;  // the accelerometer's second tone, times the shaft
 };
 constexpr RecordingConfig config = {
     /* reference_v = */ 4.096,
@@ -34,7 +34,7 @@ constexpr RecordingConfig config = {
 struct WaveRow {
     std::string name;
     int rate = 0, count = 0;
-    bool ultrasound = false;   // else the accelerometer
+    bool ultrasound = false;  // else the accelerometer
     double rms = 0, peak = 0, sensitivity = 0, speed = 0, rpm = 0;
 };
 

@@ -21,10 +21,7 @@ int board_close(int fd) { return ::close(fd); }
 ssize_t board_read(int fd, void* buf, size_t count) { return ::read(fd, buf, count); }
 ssize_t board_write(int fd, const void* buf, size_t count) { return ::write(fd, buf, count); }
 off_t board_lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
-int board_ioctl(int fd, long request, void* arg)
-{
-    return ::ioctl(fd, static_cast<unsigned long>(request), arg);
-}
+int board_ioctl(int fd, long request, void* arg) { return ::ioctl(fd, static_cast<unsigned long>(request), arg); }
 
 BoardWindow* board_map_window(int memfd, uint32_t phys_addr, size_t length)
 {
@@ -66,7 +63,7 @@ time_t board_time() { return ::time(nullptr); }
 std::string board_path(const char* path) { return path; }
 int64_t board_free_bytes(const char* path)
 {
-    struct statvfs vfs{};
+    struct statvfs vfs {};
     if (statvfs(path, &vfs) != 0)
         return -1;
     return static_cast<int64_t>(vfs.f_bsize) * static_cast<int64_t>(vfs.f_bavail);

@@ -17,7 +17,7 @@ struct AnalogConfig {
     uint32_t offset;
     uint32_t writable;
     uint32_t busy;
-    uint32_t overcurrent_ok;     // bits 30, 31: 1 = no overcurrent
+    uint32_t overcurrent_ok;  // bits 30, 31: 1 = no overcurrent
 };
 constexpr AnalogConfig config = {
     /* offset = */ 0x01C,
@@ -31,7 +31,7 @@ struct AnalogState {
     int busy_reads;
     bool busy_stuck;
     uint32_t flip;
-    uint32_t overcurrent;     // bits 30, 31 that read 0
+    uint32_t overcurrent;  // bits 30, 31 that read 0
     unsigned writes;
 };
 AnalogState st;

@@ -20,7 +20,7 @@ namespace {
 
 struct DcadcConfig {
     uint64_t conversion_us;
-    uint64_t command_us;      // calibration steps and reset
+    uint64_t command_us;  // calibration steps and reset
     uint64_t status_read_us;
     double volts_per_lsb;
     double reference;
@@ -39,12 +39,12 @@ constexpr DcadcConfig config = {
 struct DcadcState {
     uint32_t mode, mux;
     int32_t result;
-    uint64_t busy_until;      // board time the command ends
-    uint64_t conversion_us;   // the scenario may lengthen a conversion
+    uint64_t busy_until;  // board time the command ends
+    uint64_t conversion_us;  // the scenario may lengthen a conversion
     bool busy_stuck, not_ready;
-    std::map<uint32_t, double> volts;   // by multiplexer code
+    std::map<uint32_t, double> volts;  // by multiplexer code
     unsigned conversions, calibrations;
-    bool socket_fails[2];               // a socket's measurement never finishes
+    bool socket_fails[2];  // a socket's measurement never finishes
 };
 DcadcState st;
 
@@ -65,15 +65,15 @@ void bus_access()
         return;
     }
     const uint64_t until = sim_now_us() + config.status_read_us;
-    while (sim_now_us() < until) {
-    }
+    while (sim_now_us() < until) {}
 }
 
 uint32_t core_read(uint32_t offset)
 {
     // A socket whose measurement never finishes: busy while it is selected.
-    if (offset == 0x024 && ((st.mux == config.code_socket2 && st.socket_fails[0]) ||
-                            (st.mux == config.code_socket3 && st.socket_fails[1])))
+    if (offset == 0x024 &&
+        ((st.mux == config.code_socket2 && st.socket_fails[0]) ||
+         (st.mux == config.code_socket3 && st.socket_fails[1])))
         return 1u << 31;
     switch (offset) {
     case 0x020: return st.mode;

@@ -30,7 +30,7 @@ namespace {
 
 struct I2cConfig {
     uint32_t reg;
-    int busy_reads;     // reads of done 0 after a request
+    int busy_reads;  // reads of done 0 after a request
     uint64_t memory_write_cycle_us;
     uint64_t sht11_humidity_us, sht11_temperature_us;
 };
@@ -45,32 +45,32 @@ constexpr I2cConfig config = {
 enum class Phase { Idle, Address, Register, Data, Read, ShtCommand, ShtRead };
 
 struct Line {
-    int memory_read_fails;   // reads of the memory still to refuse; -1 every one
-    bool memory_write_fails; // every write to the memory is refused
-    int memory_readback;     // an address that reads back with its low bit flipped; -1 none
+    int memory_read_fails;  // reads of the memory still to refuse; -1 every one
+    bool memory_write_fails;  // every write to the memory is refused
+    int memory_readback;  // an address that reads back with its low bit flipped; -1 none
     bool memory, expander, thermocouple, sht11, infrared;
     std::array<uint8_t, 256> mem;
     uint8_t port;
-    double humidity, temperature;      // SHT11
+    double humidity, temperature;  // SHT11
     bool bad_crc;
     int32_t tc_microvolts;
     double tc_board;
     double ir_temperature;
-    uint64_t memory_busy_until;   // board time the write cycle ends
-    uint64_t sht11_ready_at;      // board time the measurement is ready
+    uint64_t memory_busy_until;  // board time the write cycle ends
+    uint64_t sht11_ready_at;  // board time the measurement is ready
 };
 
 struct I2cState {
-    uint32_t written;     // last value written
-    int busy;             // reads until done
+    uint32_t written;  // last value written
+    int busy;  // reads until done
     bool done, nack, stuck;
     uint8_t rx;
     Line line[3];
     Phase phase;
-    int device;           // 7-bit address of the transaction
-    uint8_t pointer;      // memory address
+    int device;  // 7-bit address of the transaction
+    uint8_t pointer;  // memory address
     uint8_t page_start;
-    std::array<uint8_t, 5> out;   // bytes the device sends
+    std::array<uint8_t, 5> out;  // bytes the device sends
     int out_pos, out_len;
     uint8_t sht_command;
     unsigned writes_to_memory;
@@ -184,7 +184,7 @@ void on_send(uint8_t b)
         return;
     case Phase::Register:
         if (st.device == 0x20) {
-            l.port = b;   // the expander takes the port value directly
+            l.port = b;  // the expander takes the port value directly
             sim_journal("i2c expander port 0x%x", b);
             st.phase = Phase::Data;
         } else {
@@ -231,9 +231,7 @@ void on_send(uint8_t b)
         }
         finish(false);
         return;
-    default:
-        finish(true);
-        return;
+    default: finish(true); return;
     }
 }
 
@@ -245,11 +243,11 @@ void on_receive()
             st.rx ^= 1;
         ++st.pointer;
     } else if (st.phase == Phase::ShtRead && sim_now_us() < cur().sht11_ready_at) {
-        st.rx = 0xFF;   // still converting: the sensor holds its data line high
+        st.rx = 0xFF;  // still converting: the sensor holds its data line high
     } else if (st.out_pos < st.out_len) {
         st.rx = st.out[st.out_pos++];
     } else {
-        st.rx = 0xFF;   // the line idles high
+        st.rx = 0xFF;  // the line idles high
     }
     finish(false);
 }

@@ -23,18 +23,18 @@ struct IirConfig {
     unsigned words;
 };
 constexpr IirConfig config = {
-    /* first = */ 0x300, /* last = */ 0x310,
+    /* first = */ 0x300,     /* last = */ 0x310,
     /* read_data = */ 0x300, /* write_data = */ 0x304, /* read_addr = */ 0x308,
-    /* strobe = */ 0x30C, /* write_addr = */ 0x310,
+    /* strobe = */ 0x30C,    /* write_addr = */ 0x310,
     /* words = */ 32,
 };
 
 struct IirState {
     std::array<int16_t, 32> ram;
     uint32_t write_data, read_addr, strobe, write_addr;
-    uint32_t corrupt;     // addresses that read back wrong, one bit each
+    uint32_t corrupt;  // addresses that read back wrong, one bit each
     std::vector<SimIirStore> stores;
-    bool noise_known;     // noise_gain is that of the memory as it is
+    bool noise_known;  // noise_gain is that of the memory as it is
     double noise_gain;
 };
 IirState st;

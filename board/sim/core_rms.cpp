@@ -28,12 +28,13 @@ namespace {
 struct RmsConfig {
     uint32_t first, last;
     double sample_rate_hz;
-    uint64_t max_windows_per_step;   // longer stretches are evaluated at a stride
+    uint64_t max_windows_per_step;  // longer stretches are evaluated at a stride
     uint32_t gain_offset;
     uint32_t gain_unity;
 };
 constexpr RmsConfig config = {
-    /* first = */ 0x090, /* last = */ 0x0D0,
+    /* first = */ 0x090,
+    /* last = */ 0x0D0,
     /* sample_rate_hz = */ 256000.0,
     /* max_windows_per_step = */ 20000,
     /* gain_offset = */ 0x114,
@@ -55,13 +56,13 @@ struct RmsState {
     uint64_t last_us;
     double pending_samples;
     int latch_reads;
-    int latch_arm;          // busy reads after each latch request
+    int latch_arm;  // busy reads after each latch request
     bool latch_stuck;
     bool clear_stuck;
     bool scripted;
     uint32_t test_input;
-    bool test_stuck;        // a test input is never taken
-    int64_t test_sum2;      // the test window under way
+    bool test_stuck;  // a test input is never taken
+    int64_t test_sum2;  // the test window under way
     int64_t test_sum;
     uint32_t test_n;
     uint32_t gain;
@@ -153,7 +154,7 @@ uint32_t read_reg(uint32_t offset)
         return lo(s.current);
     case 0x0C4: return hi(s.peak);
     case 0x0C8: return lo(s.peak);
-    default: return 0;   // auxiliary accumulators: no acceleration input here
+    default: return 0;  // auxiliary accumulators: no acceleration input here
     }
 }
 
@@ -243,6 +244,6 @@ extern const SimCore sim_core_digital_gain = {
     /* last = */ config.gain_offset,
     /* read = */ read_gain,
     /* write = */ write_gain,
-    /* reset = */ nullptr,   // the RMS core's reset sets unity
+    /* reset = */ nullptr,  // the RMS core's reset sets unity
     /* scenario = */ nullptr,
 };

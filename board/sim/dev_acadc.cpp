@@ -62,12 +62,12 @@ struct AcadcState {
     Record rec;
     unsigned opens;
     bool recording;
-    bool stalled;          // the count never grows
+    bool stalled;  // the count never grows
     uint64_t start_us;
-    uint32_t read_pos;     // samples of the recording already read
-    uint32_t stall_at;     // 0: the count grows to nrtorecord
+    uint32_t read_pos;  // samples of the recording already read
+    uint32_t stall_at;  // 0: the count grows to nrtorecord
     bool overflow;
-    bool hold_trigger;     // a triggered start never sees its trigger
+    bool hold_trigger;  // a triggered start never sees its trigger
     bool triggered_start;
     unsigned nudges;
     // Pauses of the count: at samples it stands still for seconds, then it
@@ -95,9 +95,9 @@ void update_counts()
         return;
     double rate = config.base_rate_hz / (st.rec.samplerate_divider + 1);
     double elapsed = static_cast<double>(sim_now_us() - st.start_us) / 1e6;
-    double paused = 0;   // the time of the pauses passed so far
+    double paused = 0;  // the time of the pauses passed so far
     for (const AcadcState::Pause& p : st.pauses) {
-        double reached = p.at / rate + paused;   // when the count reaches the pause
+        double reached = p.at / rate + paused;  // when the count reaches the pause
         if (elapsed <= reached)
             break;
         paused += std::min(p.seconds, elapsed - reached);
@@ -202,11 +202,8 @@ int ioctl_dev(SimFile*, long request, void* arg)
         sim_journal("acadc start %u samples (request %ld)", r.nrtorecord, request);
         return 0;
     }
-    case -104:
-        ++st.nudges;
-        return 0;
-    default:
-        return -EINVAL;
+    case -104: ++st.nudges; return 0;
+    default: return -EINVAL;
     }
 }
 

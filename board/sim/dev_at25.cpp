@@ -70,27 +70,26 @@ void put_le32(uint8_t* p, uint32_t v)
 void provision(uint8_t* m)
 {
     memset(m, 0, config.size);
-    uint8_t* dev = m;                // device block
+    uint8_t* dev = m;  // device block
     dev[0] = 0x52;
     dev[1] = 1;
-    put_be32(dev + 2, 272100042);    // PCB number: an ATEX board
-    put_be32(dev + 6, 270100042);    // equipment number
-    put_be32(dev + 14, 4138);        // serial number
-    dev[18] = 3;                     // PCB issue
+    put_be32(dev + 2, 272100042);  // PCB number: an ATEX board
+    put_be32(dev + 6, 270100042);  // equipment number
+    put_be32(dev + 14, 4138);  // serial number
+    dev[18] = 3;  // PCB issue
     dev[19] = 7;
     dev[20] = 6;
     dev[21] = 24;
-    m[32] = 16;                      // statistics, counters 0
-    uint8_t* cal = m + 48;           // first calibration block, the second present
+    m[32] = 16;  // statistics, counters 0
+    uint8_t* cal = m + 48;  // first calibration block, the second present
     cal[0] = 17;
     put_le32(cal + 61, 1735689600);  // 2025-01-01
     put_le32(cal + 65, 1767225600);  // 2026-01-01
-    static const uint8_t user[23] = {0, 0, 0, 50, 20, 10, 3, 1, 168, 192, 107, 1, 168, 192, 0, 40, 0, 25,
-                                     0, 0, 0, 0, 10};
+    static const uint8_t user[23] = {0,   0,   0, 50, 20, 10, 3, 1, 168, 192, 107, 1,
+                                     168, 192, 0, 40, 0,  25, 0, 0, 0,   0,   10};
     memcpy(m + 120, user, sizeof user);
-    static const uint8_t sensor[37] = {0,   0,   0,   219, 3, 8, 0, 219, 0, 1, 218, 128, 3,
-                                       0,   1,   214, 32,  3, 100, 0, 0, 214, 1, 2, 214, 64,
-                                       2,   0,   0,   0,   0, 0, 5, 15, 5, 0, 0};
+    static const uint8_t sensor[37] = {0, 0, 0,   219, 3, 8,   0,  219, 0, 1, 218, 128, 3, 0, 1,  214, 32, 3, 100,
+                                       0, 0, 214, 1,   2, 214, 64, 2,   0, 0, 0,   0,   0, 5, 15, 5,   0,  0};
     memcpy(m + 372, sensor, sizeof sensor);
 }
 
@@ -171,7 +170,7 @@ int ioctl_dev(SimFile*, long request, void* arg)
     if (!arg)
         return -EFAULT;
     uint8_t props[16] = {};
-    props[0] = 1;   // the driver's own fields
+    props[0] = 1;  // the driver's own fields
     memcpy(props + config.status_offset, &st.status, sizeof st.status);
     memcpy(arg, props, config.properties_size);
     return 0;

@@ -50,9 +50,7 @@ int ioctl_dev(SimFile*, long request, void* arg)
         return -EFAULT;
     Record r;
     switch (request) {
-    case 0x10:
-        memcpy(arg, &st.rec, sizeof st.rec);
-        return 0;
+    case 0x10: memcpy(arg, &st.rec, sizeof st.rec); return 0;
     case 0x20:
         memcpy(&r, arg, sizeof r);
         st.rec.frequency_word = r.frequency_word;
@@ -67,8 +65,7 @@ int ioctl_dev(SimFile*, long request, void* arg)
         memcpy(&r, arg, sizeof r);
         st.rec.compensation = r.compensation;
         return 0;
-    default:
-        return -EINVAL;
+    default: return -EINVAL;
     }
 }
 

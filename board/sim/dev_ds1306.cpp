@@ -41,12 +41,12 @@ constexpr RtcConfig config = {
 constexpr const char* field_names[6] = {"seconds", "minutes", "hours", "day", "month", "year"};
 
 struct RtcState {
-    bool loaded;            // offset read from its file
-    time_t offset;          // clock time minus the board's wall clock
-    bool set;               // set in this run: at_zero holds the time
-    time_t at_zero;         // the clock's time at board time 0
-    time_t stored;          // the offset in the file
-    int32_t driver[3];      // the record's last three integers
+    bool loaded;  // offset read from its file
+    time_t offset;  // clock time minus the board's wall clock
+    bool set;  // set in this run: at_zero holds the time
+    time_t at_zero;  // the clock's time at board time 0
+    time_t stored;  // the offset in the file
+    int32_t driver[3];  // the record's last three integers
     bool forced[6];
     int32_t forced_value[6];
     int16_t status;
@@ -101,8 +101,8 @@ int ioctl_dev(SimFile*, long request, void* arg)
     tm t{};
     gmtime_r(&now, &t);
     if (request == -100) {
-        int32_t rec[9] = {t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
-                          st.driver[0], st.driver[1], st.driver[2]};
+        int32_t rec[9] = {t.tm_sec,         t.tm_min,     t.tm_hour,    t.tm_mday,   t.tm_mon + 1,
+                          t.tm_year + 1900, st.driver[0], st.driver[1], st.driver[2]};
         for (int i = 0; i < 6; ++i)
             if (st.forced[i])
                 rec[i] = st.forced_value[i];
@@ -131,8 +131,8 @@ int ioctl_dev(SimFile*, long request, void* arg)
         memcpy(p, counts, sizeof counts);
         memcpy(p + 8, &config.version, 2);
         memcpy(p + 10, &st.status, 2);
-        int32_t broken[9] = {t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon,
-                             t.tm_year, t.tm_wday == 0 ? 7 : t.tm_wday, 0, 0};
+        int32_t broken[9] = {
+            t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year, t.tm_wday == 0 ? 7 : t.tm_wday, 0, 0};
         memcpy(p + 12, broken, sizeof broken);
         memcpy(arg, p, config.properties_size);
         return 0;

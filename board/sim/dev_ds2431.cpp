@@ -40,7 +40,7 @@ constexpr IdentityConfig config = {
 struct IdentityState {
     uint64_t code;
     int16_t pcb_issue, kernel, fpga, uboot;
-    int fails_left;        // reads still to fail; -1 every read
+    int fails_left;  // reads still to fail; -1 every read
     uint32_t reads, crc_errors;
     uint8_t memory[8];
 };
@@ -49,7 +49,7 @@ IdentityState st;
 void reset()
 {
     st = IdentityState{};
-    st.code = 0xA5000001A2B3C42Dull;   // family 0x2D, serial 0x000001A2B3C4, CRC 0xA5
+    st.code = 0xA5000001A2B3C42Dull;  // family 0x2D, serial 0x000001A2B3C4, CRC 0xA5
     st.pcb_issue = 3;
     st.kernel = 2636;
     st.fpga = 42;
@@ -58,7 +58,11 @@ void reset()
     memcpy(st.memory, production, sizeof st.memory);
 }
 
-template <typename T> void put(uint8_t* rec, size_t off, T v) { memcpy(rec + off, &v, sizeof v); }
+template <typename T>
+void put(uint8_t* rec, size_t off, T v)
+{
+    memcpy(rec + off, &v, sizeof v);
+}
 
 ssize_t read_dev(SimFile* f, void* buf, size_t count)
 {

@@ -39,26 +39,31 @@ struct GaugeConfig {
 constexpr GaugeConfig config = {
     /* record_size = */ 84,
     /* version = */ 102,
-    /* id_code = */ 0x6C00000A1B2C3D26ull,   // family 0x26
+    /* id_code = */ 0x6C00000A1B2C3D26ull,  // family 0x26
 };
 
 struct GaugeState {
-    int32_t temperature;      // 1/256 degC
-    uint32_t voltage, voltage2;   // 10 mV
+    int32_t temperature;  // 1/256 degC
+    uint32_t voltage, voltage2;  // 10 mV
     int16_t current;
     int16_t coulomb;
     int16_t charge, discharge;
     uint32_t timestamps[3];
     uint8_t pages[8][8];
     int16_t status;
-    int16_t write_status;     // status of page writes alone
+    int16_t write_status;  // status of page writes alone
     uint32_t reads, writes;
     std::vector<long> requests;
 };
 GaugeState st;
 
-template <typename T> void put(uint8_t* rec, size_t off, T v) { memcpy(rec + off, &v, sizeof v); }
-template <typename T> T get(const uint8_t* rec, size_t off)
+template <typename T>
+void put(uint8_t* rec, size_t off, T v)
+{
+    memcpy(rec + off, &v, sizeof v);
+}
+template <typename T>
+T get(const uint8_t* rec, size_t off)
 {
     T v;
     memcpy(&v, rec + off, sizeof v);
@@ -71,13 +76,13 @@ void reset()
 {
     st = GaugeState{};
     st.temperature = 24 * 256;
-    st.voltage = 720;               // 7.20 V
+    st.voltage = 720;  // 7.20 V
     st.voltage2 = 360;
-    st.current = -45;               // about -0.1 A, discharging
+    st.current = -45;  // about -0.1 A, discharging
     st.pages[0][0] = 0x07;
-    set_page3_u32(295000042);       // an explosion-protected pack
-    st.pages[3][4] = 2;             // version
-    st.pages[3][5] = 0x10;          // capacity 2320
+    set_page3_u32(295000042);  // an explosion-protected pack
+    st.pages[3][4] = 2;  // version
+    st.pages[3][5] = 0x10;  // capacity 2320
     st.pages[3][6] = 0x09;
     static const uint8_t page4[8] = {0xFF, 0xAE, 0x09, 0x38, 0x0F, 0x78, 0x05, 0x4E};
     memcpy(st.pages[4], page4, 8);
@@ -107,9 +112,7 @@ int ioctl_dev(SimFile*, long request, void* arg)
             put<uint32_t>(rec, 8, 0);
         }
         return 0;
-    case 3:
-        memcpy(rec + 67, st.pages[page], 8);
-        return 0;
+    case 3: memcpy(rec + 67, st.pages[page], 8); return 0;
     case 4:
         if (st.write_status != 0) {
             put<int16_t>(rec, 80, st.write_status);
@@ -129,9 +132,9 @@ int ioctl_dev(SimFile*, long request, void* arg)
         put<uint32_t>(rec, 52, st.timestamps[0]);
         put<int16_t>(rec, 46, st.coulomb);
         return 0;
-    case 7: case 8: case 9:
-        st.timestamps[request - 7] = get<uint32_t>(rec, 52 + 4 * static_cast<size_t>(request - 7));
-        return 0;
+    case 7:
+    case 8:
+    case 9: st.timestamps[request - 7] = get<uint32_t>(rec, 52 + 4 * static_cast<size_t>(request - 7)); return 0;
     case 10:
         for (int i = 0; i < 3; ++i)
             put<uint32_t>(rec, 52 + 4 * static_cast<size_t>(i), st.timestamps[i]);
@@ -140,12 +143,8 @@ int ioctl_dev(SimFile*, long request, void* arg)
         put<int16_t>(rec, 48, st.charge);
         put<int16_t>(rec, 50, st.discharge);
         return 0;
-    case 12:
-        put<int16_t>(rec, 46, st.coulomb);
-        return 0;
-    case 13:
-        st.coulomb = static_cast<int16_t>(rec[46]);
-        return 0;
+    case 12: put<int16_t>(rec, 46, st.coulomb); return 0;
+    case 13: st.coulomb = static_cast<int16_t>(rec[46]); return 0;
     case 14: {
         uint32_t id;
         memcpy(&id, st.pages[3], 4);
@@ -158,8 +157,7 @@ int ioctl_dev(SimFile*, long request, void* arg)
         // The driver's page operation at shutdown; the pack keeps its pages.
         sim_journal("battery page %d shutdown operation", page);
         return 0;
-    default:
-        return -EINVAL;
+    default: return -EINVAL;
     }
 }
 

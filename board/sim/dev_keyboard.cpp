@@ -31,9 +31,9 @@ struct Pending {
 };
 
 struct KeypadState {
-    std::deque<Pending> queue;   // ordered by arrival
+    std::deque<Pending> queue;  // ordered by arrival
     uint8_t properties[16];
-    unsigned refreshes;          // -102 requests seen
+    unsigned refreshes;  // -102 requests seen
 };
 KeypadState st;
 
@@ -41,7 +41,7 @@ void reset()
 {
     st.queue.clear();
     memset(st.properties, 0, sizeof st.properties);
-    st.properties[0] = 1;        // the driver's own fields; the program reads none
+    st.properties[0] = 1;  // the driver's own fields; the program reads none
     st.refreshes = 0;
 }
 

@@ -38,9 +38,9 @@ constexpr LcdConfig config = {
 struct LcdState {
     SimPanel panel;
     int page, column;
-    bool expect_volume;      // the byte after 81 is the contrast value
-    uint8_t read_latch;      // the byte the next read request answers
-    uint8_t read_output;     // what register 8 reads
+    bool expect_volume;  // the byte after 81 is the contrast value
+    uint8_t read_latch;  // the byte the next read request answers
+    uint8_t read_output;  // what register 8 reads
     uint16_t props[14];
     std::vector<uint16_t> mirror;
     unsigned mirror_writes;
@@ -49,8 +49,20 @@ struct LcdState {
 LcdState st;
 
 // Field index in the properties record.
-enum { P_DRIVER, P_CORE, P_ACTIVATE, P_CONTRAST, P_BL_STATE, P_BL_INTENSITY, P_BL_TIMEOUT, P_BL_MODE,
-       P_ALL_PIXELS, P_INVERSE, P_MIRROR, P_STATUS };
+enum {
+    P_DRIVER,
+    P_CORE,
+    P_ACTIVATE,
+    P_CONTRAST,
+    P_BL_STATE,
+    P_BL_INTENSITY,
+    P_BL_TIMEOUT,
+    P_BL_MODE,
+    P_ALL_PIXELS,
+    P_INVERSE,
+    P_MIRROR,
+    P_STATUS
+};
 
 void reset()
 {
@@ -60,8 +72,8 @@ void reset()
     st.read_latch = 0;
     st.read_output = 0;
     memset(st.props, 0, sizeof st.props);
-    st.props[P_DRIVER] = 100;        // driver 1.00
-    st.props[P_CORE] = 0x0102;       // core v1.02
+    st.props[P_DRIVER] = 100;  // driver 1.00
+    st.props[P_CORE] = 0x0102;  // core v1.02
     st.props[P_CONTRAST] = 50;
     st.props[P_BL_STATE] = 1;
     st.props[P_BL_INTENSITY] = 50;
@@ -88,9 +100,7 @@ int lcd_ioctl(SimFile*, long request, void* arg)
     if (!arg)
         return -EFAULT;
     switch (request) {
-    case -100:
-        memcpy(arg, st.props, config.properties_size);
-        return 0;
+    case -100: memcpy(arg, st.props, config.properties_size); return 0;
     case -101: {
         int16_t status = static_cast<int16_t>(st.props[P_STATUS]);
         uint16_t before[14];
@@ -110,7 +120,7 @@ int lcd_ioctl(SimFile*, long request, void* arg)
             sim_journal("lcd backlight timeout %d mode %d", st.props[P_BL_TIMEOUT], st.props[P_BL_MODE]);
         if (st.props[P_CONTRAST] != before[P_CONTRAST])
             sim_journal("lcd contrast %d", st.props[P_CONTRAST]);
-        st.props[P_STATUS] = static_cast<uint16_t>(status);   // the driver's own
+        st.props[P_STATUS] = static_cast<uint16_t>(status);  // the driver's own
         sync_panel();
         return 0;
     }
@@ -118,8 +128,7 @@ int lcd_ioctl(SimFile*, long request, void* arg)
         st.panel.ram.fill(0);
         ++st.panel.version;
         return 0;
-    default:
-        return -EINVAL;
+    default: return -EINVAL;
     }
 }
 
@@ -168,8 +177,14 @@ void controller_command(uint8_t b)
     default: break;
     }
     switch (b) {
-    case 0xAE: st.panel.display_on = false; ++st.panel.version; break;
-    case 0xAF: st.panel.display_on = true; ++st.panel.version; break;
+    case 0xAE:
+        st.panel.display_on = false;
+        ++st.panel.version;
+        break;
+    case 0xAF:
+        st.panel.display_on = true;
+        ++st.panel.version;
+        break;
     case 0x81: st.expect_volume = true; break;
     case 0xE2: st.page = st.column = 0; break;
     default: break;

@@ -54,9 +54,7 @@ int ioctl_dev(SimFile*, long request, void* arg)
         return -EFAULT;
     update();
     switch (request) {
-    case -100:
-        memcpy(arg, st.rec, sizeof st.rec);
-        return 0;
+    case -100: memcpy(arg, st.rec, sizeof st.rec); return 0;
     case -102: {
         uint16_t active = field16(0x04);
         memcpy(st.rec, arg, sizeof st.rec);
@@ -69,7 +67,7 @@ int ioctl_dev(SimFile*, long request, void* arg)
         return 0;
     }
     case -101: {
-        memcpy(st.rec, arg, sizeof st.rec);   // the start passes the record too
+        memcpy(st.rec, arg, sizeof st.rec);  // the start passes the record too
         uint16_t divider = field16(0x06);
         if (divider == 0)
             return -EINVAL;
@@ -81,8 +79,7 @@ int ioctl_dev(SimFile*, long request, void* arg)
         sim_journal("playback started: %zu samples at %d Hz", st.samples.size(), static_cast<int>(rate));
         return 0;
     }
-    default:
-        return -EINVAL;
+    default: return -EINVAL;
     }
 }
 

@@ -37,7 +37,7 @@ struct Slot {
 
 struct EventState {
     Slot slot[16];
-    unsigned inits;      // requests 1 and 4 seen since the last reset
+    unsigned inits;  // requests 1 and 4 seen since the last reset
 };
 EventState st;
 

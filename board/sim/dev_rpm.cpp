@@ -19,7 +19,7 @@ struct RpmState {
     uint32_t words[4];
     uint32_t cfg;
     double rpm;
-    uint64_t last_us;      // board time of the last completed period
+    uint64_t last_us;  // board time of the last completed period
     uint32_t counter;
     uint32_t period;
     unsigned transfers;

@@ -26,8 +26,8 @@ struct SimDevice;
 // One open file description of a simulated device.
 struct SimFile {
     const SimDevice* dev;
-    int flags;      // open flags as the program passed them
-    off_t pos;      // file position for models that seek
+    int flags;  // open flags as the program passed them
+    off_t pos;  // file position for models that seek
 };
 
 // The device side of a model.  A null entry gives the behaviour of a present
@@ -41,7 +41,7 @@ struct SimDevice {
     ssize_t (*read)(SimFile* f, void* buf, size_t count);
     ssize_t (*write)(SimFile* f, const void* buf, size_t count);
     int (*ioctl)(SimFile* f, long request, void* arg);
-    void (*reset)();                                  // back to power-on state
+    void (*reset)();  // back to power-on state
     bool (*scenario)(const std::string& key, const std::string& value);  // true if taken
 };
 
@@ -71,22 +71,22 @@ void sim_window_ram_write(uint32_t offset, uint32_t value);
 // ---- The run ---------------------------------------------------------------
 // Back to power-on: every model reset, no faults, clock at 0, journal empty.
 void sim_reset();
-void sim_set_root(const std::string& dir);       // creates its standard folders
+void sim_set_root(const std::string& dir);  // creates its standard folders
 const std::string& sim_root();
 void sim_set_virtual_time(bool on);
 bool sim_virtual_time();
-void sim_set_time_limit_s(double seconds);       // SIGINT at the limit; 0 = none
-void sim_set_home_free_bytes(int64_t bytes);     // the free space of "/home"; -1 the host's
+void sim_set_time_limit_s(double seconds);  // SIGINT at the limit; 0 = none
+void sim_set_home_free_bytes(int64_t bytes);  // the free space of "/home"; -1 the host's
 // The command server listens on 127.0.0.1 at this port (3499 after a
 // reset; 0 lets the host pick a free one).
 void sim_set_server_port(uint16_t port);
 void sim_set_journal_file(const std::string& path);
-void sim_set_terminal(bool on);                  // keys from the terminal
+void sim_set_terminal(bool on);  // keys from the terminal
 bool sim_terminal();
 
 // ---- Clock ---------------------------------------------------------------
 uint64_t sim_now_us();
-void sim_advance_us(uint64_t us);                // virtual time only
+void sim_advance_us(uint64_t us);  // virtual time only
 // The wall clock (UTC) at board time 0: on virtual time 2026-01-01
 // 00:00:00 unless set, on real time the host's time.
 void sim_set_wall_clock(time_t at_start);
@@ -135,7 +135,7 @@ size_t sim_keypad_pending();
 bool sim_event_slot_running(unsigned id);
 uint64_t sim_event_slot_period_us(unsigned id);
 unsigned sim_event_inits();
-unsigned sim_keypad_refreshes();   // properties passed back with -102
+unsigned sim_keypad_refreshes();  // properties passed back with -102
 
 // ---- FPGA window (scenario side of "/dev/mem") -----------------------------
 // Every register write, in order, for tests that check what was written.
@@ -145,7 +145,7 @@ struct SimRegWrite {
 };
 const std::vector<SimRegWrite>& sim_window_writes();
 void sim_window_clear_writes();
-void sim_fault_map(bool fail);                   // the window cannot be mapped
+void sim_fault_map(bool fail);  // the window cannot be mapped
 
 // ---- Signal chain (scenario side of the converter's input) ----------------
 // The signal at a sensor input, in volts at the sensor: a sine (RMS value
@@ -158,7 +158,7 @@ struct SimSignal {
     double dc_v = 0;
     double noise_v_rms = 0;
     double burst_on_s = 0;
-    double burst_period_s = 0;   // 0: no burst
+    double burst_period_s = 0;  // 0: no burst
 };
 void sim_signal_set(int channel, const SimSignal& s);
 // The converter's reference: by default the one the board is built with,
@@ -179,10 +179,10 @@ void sim_signal_at_rms(double t_s, double* ac_rms_lsb, double* dc_lsb);
 int16_t sim_signal_sample(double t_s, uint64_t index);
 
 // ---- Analog configuration register (0x01C) ---------------------------------
-void sim_analog_busy_reads(int n);               // the next n reads show busy
-void sim_analog_busy_stuck(bool on);             // busy never clears
-void sim_analog_readback_flip(uint32_t mask);    // bits that read back inverted
-uint32_t sim_analog_value();                     // bits 0-17 as written
+void sim_analog_busy_reads(int n);  // the next n reads show busy
+void sim_analog_busy_stuck(bool on);  // busy never clears
+void sim_analog_readback_flip(uint32_t mask);  // bits that read back inverted
+uint32_t sim_analog_value();  // bits 0-17 as written
 unsigned sim_analog_writes();
 
 // ---- RMS core (0x090-0x0D0) and digital gain (0x114) -------------------------
@@ -194,21 +194,21 @@ struct SimRmsSums {
 // Sets the sums the core shows and freezes them (the signal no longer
 // feeds the core) until sim_reset.
 void sim_rms_script(const SimRmsSums& sums);
-void sim_rms_latch_reads(int n);                 // reads that show the latch busy
+void sim_rms_latch_reads(int n);  // reads that show the latch busy
 void sim_rms_latch_stuck(bool on);
-void sim_rms_clear_stuck(bool on);               // the clear never completes
-void sim_rms_test_stuck(bool on);                // a test input is never taken
+void sim_rms_clear_stuck(bool on);  // the clear never completes
+void sim_rms_test_stuck(bool on);  // a test input is never taken
 uint32_t sim_rms_control();
 uint32_t sim_digital_gain();
 
 // ---- Headphone core (0x084) --------------------------------------------------
 void sim_headphone_never_ready(bool on);
 void sim_headphone_never_busy(bool on);
-const std::vector<uint16_t>& sim_headphone_words();   // words the amplifier got
+const std::vector<uint16_t>& sim_headphone_words();  // words the amplifier got
 unsigned sim_headphone_divider();
 
 // ---- Mixer switches (0x314, 0x31C) ---------------------------------------------
-uint32_t sim_mixer_select();                          // 0 digital, 1 analog
+uint32_t sim_mixer_select();  // 0 digital, 1 analog
 uint32_t sim_variable_mixer();
 
 // ---- IIR coefficient port (0x300-0x310) ---------------------------------------
@@ -216,9 +216,9 @@ struct SimIirStore {
     uint8_t address;
     int16_t value;
 };
-const std::vector<SimIirStore>& sim_iir_stores();     // every strobe, in order
+const std::vector<SimIirStore>& sim_iir_stores();  // every strobe, in order
 int16_t sim_iir_coefficient(unsigned address);
-void sim_iir_corrupt(unsigned address, bool on);      // that address reads back wrong
+void sim_iir_corrupt(unsigned address, bool on);  // that address reads back wrong
 // The loaded filter at the core's rate of 256 kHz: its gain at a
 // frequency, and its gain for white noise (RMS out over RMS in).
 double sim_iir_gain_at(double hz);
@@ -226,12 +226,12 @@ double sim_iir_noise_gain();
 
 // ---- AC converter driver ("/dev/acadc") ---------------------------------------
 constexpr size_t SIM_ACADC_RECORD_SIZE = 96;
-void sim_acadc_record(uint8_t out[SIM_ACADC_RECORD_SIZE]);   // the driver's record
+void sim_acadc_record(uint8_t out[SIM_ACADC_RECORD_SIZE]);  // the driver's record
 void sim_acadc_status(int16_t status);
-unsigned sim_acadc_opens();                            // descriptors open now
-unsigned sim_acadc_nudges();                           // requests -104 seen
+unsigned sim_acadc_opens();  // descriptors open now
+unsigned sim_acadc_nudges();  // requests -104 seen
 int sim_acadc_selected_channel();
-uint16_t sim_acadc_amplification(int channel);        // field of channel 1-4
+uint16_t sim_acadc_amplification(int channel);  // field of channel 1-4
 
 // ---- Mixer oscillator driver ("/dev/dds") -------------------------------------
 void sim_dds_status(int16_t status);
@@ -242,7 +242,7 @@ uint32_t sim_dds_compensation();
 
 // ---- Two-wire bus (scenario side of the FPGA's bus master) ----------------
 // Lines: 0 socket 2, 1 socket 3, 2 the internal infrared thermometer.
-const uint8_t* sim_i2c_memory(int line);      // the sensor memory's 256 bytes
+const uint8_t* sim_i2c_memory(int line);  // the sensor memory's 256 bytes
 uint8_t sim_i2c_expander_port(int line);
 unsigned sim_i2c_memory_writes();
 
@@ -265,30 +265,30 @@ unsigned sim_playback_starts();
 // settings survive a restart of the program as on the instrument.  When
 // that file does not exist yet, the first content is the scenario's choice.
 enum class SimEepromContent {
-    Zeros,        // unformatted: the first start flashes the factory values
-    Erased,       // all 0xFF: a newer layout to the program, never flashed
+    Zeros,  // unformatted: the first start flashes the factory values
+    Erased,  // all 0xFF: a newer layout to the program, never flashed
     Provisioned,  // formatted, with a real PCB and equipment number (default)
 };
 void sim_eeprom_set_content(SimEepromContent content);
-uint8_t* sim_eeprom_image();                       // 2048 bytes, loaded on first use
-void sim_eeprom_store();                           // writes the image back to its file
+uint8_t* sim_eeprom_image();  // 2048 bytes, loaded on first use
+void sim_eeprom_store();  // writes the image back to its file
 struct SimEepromWrite {
     long offset;
     size_t length;
 };
 const std::vector<SimEepromWrite>& sim_eeprom_writes();
-void sim_eeprom_fail_write(long offset, bool fail);   // a write starting there fails (EIO)
+void sim_eeprom_fail_write(long offset, bool fail);  // a write starting there fails (EIO)
 
 // ---- Real-time clock (scenario side of "/dev/zelm_ds1306") ------------------
 // The clock runs on the board clock; it starts at the board's wall clock.
-void sim_rtc_set(time_t t);                        // the clock's time now (UTC fields)
+void sim_rtc_set(time_t t);  // the clock's time now (UTC fields)
 time_t sim_rtc_now();
-unsigned sim_rtc_writes();                         // requests -101 taken
+unsigned sim_rtc_writes();  // requests -101 taken
 
 // ---- Battery gauge (scenario side of "/dev/ds2438") -------------------------
-uint8_t* sim_gauge_page(int page);                 // the eight bytes of a page 0..7
+uint8_t* sim_gauge_page(int page);  // the eight bytes of a page 0..7
 const std::vector<long>& sim_gauge_requests();
 
 // ---- Key LED (the register at 0x0EC of the FPGA window) --------------------
 uint32_t sim_kbled_register();
-const char* sim_kbled_colour();                    // "off", "red", "green", "blue", "orange", ...
+const char* sim_kbled_colour();  // "off", "red", "green", "blue", "orange", ...

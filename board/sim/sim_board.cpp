@@ -49,7 +49,7 @@ bool terminal_keys = false;
 std::vector<std::string> fail_open_paths;
 std::map<std::pair<std::string, long>, int> fail_ioctl;
 std::vector<std::string> short_read_paths;
-int64_t home_free_bytes = -1;   // the free space of "/home" as set; -1 the host's
+int64_t home_free_bytes = -1;  // the free space of "/home" as set; -1 the host's
 
 std::vector<std::string> journal_lines;
 FILE* journal_fp = nullptr;
@@ -86,10 +86,7 @@ SimFile* sim_file_of(int fd)
     return s ? &s->file : nullptr;
 }
 
-bool contains(const std::vector<std::string>& v, const char* s)
-{
-    return std::find(v.begin(), v.end(), s) != v.end();
-}
+bool contains(const std::vector<std::string>& v, const char* s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 
 // The end of a bounded run: first a SIGINT, as a person pressing Ctrl-C,
 // and if the program is still running 60 s later, the end of the process.
@@ -273,7 +270,7 @@ int64_t board_free_bytes(const char* path)
 {
     if (home_free_bytes >= 0 && path && strncmp(path, "/home", 5) == 0 && (path[5] == '\0' || path[5] == '/'))
         return home_free_bytes;
-    struct statvfs vfs{};
+    struct statvfs vfs {};
     if (statvfs(board_path(path).c_str(), &vfs) != 0)
         return -1;
     return static_cast<int64_t>(vfs.f_bsize) * static_cast<int64_t>(vfs.f_bavail);
@@ -438,7 +435,7 @@ struct BoardWindow {
 
 namespace {
 
-std::vector<const BoardWindow*> mapped_windows;   // kept over a reset: the drivers hold theirs
+std::vector<const BoardWindow*> mapped_windows;  // kept over a reset: the drivers hold theirs
 
 bool window_mapped(const BoardWindow* window, const char* what, uint32_t offset)
 {

@@ -7,7 +7,7 @@
 
 // Timed scenario events (sim_scenario.cpp).
 void sim_timed_reset();
-uint64_t sim_timed_next_us();       // UINT64_MAX when none is left
+uint64_t sim_timed_next_us();  // UINT64_MAX when none is left
 void sim_timed_run(uint64_t now_us);  // runs every event due by now
 
 // The command runner (sim_shell.cpp).
@@ -28,7 +28,7 @@ uint32_t sim_analog_register();
 // Keys from the terminal (sim_terminal.cpp): polls the terminal and queues
 // what was typed; a no-op unless the terminal is on.
 void sim_terminal_poll();
-void sim_terminal_start();   // takes the terminal at once
+void sim_terminal_start();  // takes the terminal at once
 
 // Sensors on the sockets by model (sim_plug.cpp): "plug <2|3> <preset>|off".
 bool sim_plug_setting(const std::string& key, const std::string& value);

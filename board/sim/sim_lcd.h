@@ -9,16 +9,16 @@
 #include <vector>
 
 struct SimPanel {
-    std::array<uint8_t, 1024> ram{};   // page x 128 + column, bit 0 the top row
-    bool activated = false;            // the driver's activate field
-    bool display_on = false;           // the controller's display on command
-    uint16_t contrast = 50;            // percent, from the driver record
-    uint8_t volume = 0;                // the controller's electronic volume
+    std::array<uint8_t, 1024> ram{};  // page x 128 + column, bit 0 the top row
+    bool activated = false;  // the driver's activate field
+    bool display_on = false;  // the controller's display on command
+    uint16_t contrast = 50;  // percent, from the driver record
+    uint8_t volume = 0;  // the controller's electronic volume
     bool backlight_on = true;
     uint16_t backlight_intensity = 50;
     uint16_t backlight_timeout = 0;
     bool backlight_automatic = false;
-    uint64_t version = 0;              // counts every change
+    uint64_t version = 0;  // counts every change
 };
 
 const SimPanel& sim_lcd_panel();
@@ -26,7 +26,7 @@ inline bool sim_panel_pixel(const SimPanel& p, int x, int y) { return (p.ram[(y 
 const std::vector<uint16_t>& sim_lcd_mirror();
 unsigned sim_lcd_mirror_writes();
 void sim_lcd_mirror_clear();
-const uint16_t* sim_lcd_properties();     // the driver's 14 fields
+const uint16_t* sim_lcd_properties();  // the driver's 14 fields
 
 // A 1024-byte page-organised image as a PNG (black pixels on white).
 int sim_write_png(const std::string& path, const std::array<uint8_t, 1024>& image);

@@ -40,8 +40,9 @@ int main(int argc, char** argv)
     if (opts.demo && !sim_scenario_sets_signal() && sim_scenario_text(demo_signal()) != 0)
         return 2;
     // A person starting the instrument on a fresh root gets a route to walk.
-    if (opts.demo && (demo_db_ensure_route_database() != 0 || demo_db_ensure_tank_test_database() != 0 ||
-                      demo_db_ensure_hatch_test_database() != 0))
+    if (opts.demo &&
+        (demo_db_ensure_route_database() != 0 || demo_db_ensure_tank_test_database() != 0 ||
+         demo_db_ensure_hatch_test_database() != 0))
         return 2;
     std::vector<char*> args;
     for (std::string& a : opts.instrument_args)

@@ -18,8 +18,8 @@ constexpr const char* SMART_OHMS = "100000";
 struct PlugPreset {
     const char* name;
     const char* ohms;
-    const char* memory;   // hex bytes from offset 0, or null
-    const char* extra;    // "<what> <value>" for the socket's line, or null
+    const char* memory;  // hex bytes from offset 0, or null
+    const char* extra;  // "<what> <value>" for the socket's line, or null
 };
 
 // Smart memories: type id, serial 1234567 (00 12 D6 87), pre-amplifier
@@ -84,7 +84,7 @@ bool set(const std::string& socket, const std::string& what, const std::string& 
 bool unplug(const std::string& socket)
 {
     return set(socket, "resistor", "open") && set(socket, "memory", "off") && set(socket, "humidity", "off") &&
-           set(socket, "thermocouple", "off");
+        set(socket, "thermocouple", "off");
 }
 
 }  // namespace

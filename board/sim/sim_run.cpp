@@ -9,19 +9,18 @@
 #include <cstring>
 #include <unistd.h>
 
-const char* const sim_usage =
-    "usage: qordaapp [board options] [instrument options]\n"
-    "board options:\n"
-    "  --root DIR        instrument file system root (default ./qorda-root)\n"
-    "  --scenario FILE   scenario settings and timed events (repeatable)\n"
-    "  --keys FILE       timed key records (repeatable)\n"
-    "  --virtual         virtual time: sleeps take no real time\n"
-    "  --real            real time (default)\n"
-    "  --until SECONDS   stop the run with SIGINT at that board time\n"
-    "  --journal FILE    write what the board saw to FILE\n"
-    "  --no-demo         no demo route database on a root that has none\n"
-    "instrument options:\n"
-    "  -server           start the TCP command server\n";
+const char* const sim_usage = "usage: qordaapp [board options] [instrument options]\n"
+                              "board options:\n"
+                              "  --root DIR        instrument file system root (default ./qorda-root)\n"
+                              "  --scenario FILE   scenario settings and timed events (repeatable)\n"
+                              "  --keys FILE       timed key records (repeatable)\n"
+                              "  --virtual         virtual time: sleeps take no real time\n"
+                              "  --real            real time (default)\n"
+                              "  --until SECONDS   stop the run with SIGINT at that board time\n"
+                              "  --journal FILE    write what the board saw to FILE\n"
+                              "  --no-demo         no demo route database on a root that has none\n"
+                              "instrument options:\n"
+                              "  -server           start the TCP command server\n";
 
 int sim_parse_options(int argc, char** argv, SimRunOptions* opts)
 {

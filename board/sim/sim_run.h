@@ -22,9 +22,9 @@ struct SimRunOptions {
     bool virtual_time = false;
     double until_s = 0;
     std::string journal;
-    std::vector<std::string> instrument_args;   // argv[0] first
+    std::vector<std::string> instrument_args;  // argv[0] first
     bool help = false;
-    bool demo = true;                           // make the demo database when none exists
+    bool demo = true;  // make the demo database when none exists
 };
 
 // Parses the board options; -1 with a message on stderr for a bad one.

@@ -21,23 +21,22 @@ namespace {
 struct Timed {
     uint64_t at_us;
     uint64_t order;
-    int signal;           // 0: a setting
+    int signal;  // 0: a setting
     std::string key, value;
 };
-std::vector<Timed> timed;   // sorted by time, then by order of writing
+std::vector<Timed> timed;  // sorted by time, then by order of writing
 uint64_t timed_count = 0;
-bool signal_set = false;    // a line set a sensor signal, at once or timed
+bool signal_set = false;  // a line set a sensor signal, at once or timed
 
 struct KeyName {
     const char* name;
     uint32_t code;
 };
 constexpr KeyName key_names[] = {
-    {"F1", 1}, {"F2", 2}, {"F3", 3}, {"SAVE", 4}, {"MEASURE", 5},
-    {"UP", 6}, {"DOWN", 7}, {"LEFT", 8}, {"RIGHT", 9}, {"ENTER", 10},
-    {"LIGHT", 11}, {"ON", 12},
-    {"PLUG1", 0x10}, {"PLUG2", 0x11}, {"PLUG3", 0x12}, {"PLUG4", 0x13}, {"PLUG5", 0x14},
-    {"UNPLUG1", 0x90}, {"UNPLUG2", 0x91}, {"UNPLUG3", 0x92}, {"UNPLUG4", 0x93}, {"UNPLUG5", 0x94},
+    {"F1", 1},         {"F2", 2},         {"F3", 3},         {"SAVE", 4},       {"MEASURE", 5},  {"UP", 6},
+    {"DOWN", 7},       {"LEFT", 8},       {"RIGHT", 9},      {"ENTER", 10},     {"LIGHT", 11},   {"ON", 12},
+    {"PLUG1", 0x10},   {"PLUG2", 0x11},   {"PLUG3", 0x12},   {"PLUG4", 0x13},   {"PLUG5", 0x14}, {"UNPLUG1", 0x90},
+    {"UNPLUG2", 0x91}, {"UNPLUG3", 0x92}, {"UNPLUG4", 0x93}, {"UNPLUG5", 0x94},
 };
 
 struct SignalName {
@@ -46,7 +45,7 @@ struct SignalName {
 };
 constexpr SignalName signal_names[] = {
     {"INT", SIGINT}, {"QUIT", SIGQUIT}, {"USR1", SIGUSR1}, {"USR2", SIGUSR2},
-    {"FPE", SIGFPE}, {"28", 28}, {"TERM", SIGTERM},
+    {"FPE", SIGFPE}, {"28", 28},        {"TERM", SIGTERM},
 };
 
 std::string upper(std::string s)

@@ -38,7 +38,7 @@ std::vector<std::string> split(const std::string& s)
 bool instrument_path(const std::string& p)
 {
     return !p.empty() && p[0] == '/' && p.find("/../") == std::string::npos &&
-           (p.size() < 3 || p.compare(p.size() - 3, 3, "/..") != 0);
+        (p.size() < 3 || p.compare(p.size() - 3, 3, "/..") != 0);
 }
 
 int run_rm(const std::vector<std::string>& w)
@@ -99,9 +99,8 @@ int run_cp(const std::vector<std::string>& w)
 int run_truncate(const std::string& left, const std::string& target)
 {
     auto l = split(left);
-    bool empties = l.empty() || (l.size() == 1 && l[0] == ":") ||
-                   (l.size() == 2 && l[0] == "echo" && l[1] == "-n") ||
-                   (l.size() == 2 && l[0] == "cat" && l[1] == "/dev/null");
+    bool empties = l.empty() || (l.size() == 1 && l[0] == ":") || (l.size() == 2 && l[0] == "echo" && l[1] == "-n") ||
+        (l.size() == 2 && l[0] == "cat" && l[1] == "/dev/null");
     if (!empties || !instrument_path(target))
         return -1;
     FILE* f = fopen(board_path(target.c_str()).c_str(), "w");

@@ -32,10 +32,10 @@
 namespace {
 
 struct SignalConfig {
-    double reference_v;            // an ordinary board
-    double reference_board_v;      // a board of a reference group
+    double reference_v;  // an ordinary board
+    double reference_board_v;  // a board of a reference group
     uint32_t reference_groups[3];  // PCB number / 1000000
-    size_t pcb_number_offset;      // big-endian in the device block
+    size_t pcb_number_offset;  // big-endian in the device block
     double full_scale_lsb;
 };
 constexpr SignalConfig config = {
@@ -47,8 +47,8 @@ constexpr SignalConfig config = {
 };
 
 struct SignalState {
-    std::array<SimSignal, 4> channel;   // 1 to 3 used
-    double reference_v;                 // 0: the board's own
+    std::array<SimSignal, 4> channel;  // 1 to 3 used
+    double reference_v;  // 0: the board's own
 };
 SignalState st;
 
@@ -57,8 +57,8 @@ SignalState st;
 double board_reference_v()
 {
     const uint8_t* p = sim_eeprom_image() + config.pcb_number_offset;
-    uint32_t pcb = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-                   static_cast<uint32_t>(p[2]) << 8 | p[3];
+    uint32_t pcb =
+        static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
     for (uint32_t group : config.reference_groups)
         if (pcb / 1000000u == group)
             return config.reference_board_v;
@@ -109,7 +109,7 @@ bool chain_of_selected(const SimSignal** s, double* lsb_per_volt)
         return false;
     *s = &st.channel[static_cast<size_t>(input)];
     double gain = std::pow(10.0, amplification_db(sim_acadc_amplification(sel)) / 20.0) *
-                  static_cast<double>(sim_digital_gain()) / 65536.0;
+        static_cast<double>(sim_digital_gain()) / 65536.0;
     *lsb_per_volt = gain / (reference_v() / 65535.0);
     return true;
 }
@@ -139,7 +139,7 @@ double noise_at(uint64_t index)
         x ^= x >> 29;
         sum += static_cast<double>(x >> 11) / 9007199254740992.0 - 0.5;
     }
-    return sum * std::sqrt(3.0);   // four uniforms of variance 1/12
+    return sum * std::sqrt(3.0);  // four uniforms of variance 1/12
 }
 
 }  // namespace
@@ -205,7 +205,7 @@ int16_t sim_signal_sample(double t_s, uint64_t index)
         double volts = s->dc_v;
         if (burst_on(*s, t_s))
             volts += std::sqrt(2.0) * s->sine_v_rms * std::sin(2.0 * M_PI * s->sine_hz * t_s) +
-                     s->noise_v_rms * noise_at(index);
+                s->noise_v_rms * noise_at(index);
         v = volts * k;
     }
     v -= offset_correction();
@@ -260,4 +260,3 @@ bool sim_signal_scenario(const std::string& key, const std::string& value)
     }
     return true;
 }
-

@@ -33,13 +33,12 @@ struct TermKey {
 };
 // The keypad at the terminal, listed by the README and the legend.
 constexpr TermKey term_keys[] = {
-    {'1', 1, "F1"}, {'2', 2, "F2"}, {'3', 3, "F3"},
-    {'s', 4, "Save"}, {'m', 5, "Measure"},
-    {KEY_UP, 6, "Up"}, {KEY_DOWN, 7, "Down"}, {KEY_LEFT, 8, "Left"}, {KEY_RIGHT, 9, "Right"},
-    {'\n', 10, "Enter"}, {'\r', 10, "Enter"}, {KEY_ENTER, 10, "Enter"},
-    {'l', 11, "backlight"}, {'o', 12, "ON"},
-    {'q', 0x10, "plug 1"}, {'w', 0x11, "plug 2"}, {'e', 0x12, "plug 3"}, {'r', 0x13, "plug 4"}, {'t', 0x14, "plug 5"},
-    {'Q', 0x90, "unplug 1"}, {'W', 0x91, "unplug 2"}, {'E', 0x92, "unplug 3"}, {'R', 0x93, "unplug 4"}, {'T', 0x94, "unplug 5"},
+    {'1', 1, "F1"},          {'2', 2, "F2"},          {'3', 3, "F3"},          {'s', 4, "Save"},
+    {'m', 5, "Measure"},     {KEY_UP, 6, "Up"},       {KEY_DOWN, 7, "Down"},   {KEY_LEFT, 8, "Left"},
+    {KEY_RIGHT, 9, "Right"}, {'\n', 10, "Enter"},     {'\r', 10, "Enter"},     {KEY_ENTER, 10, "Enter"},
+    {'l', 11, "backlight"},  {'o', 12, "ON"},         {'q', 0x10, "plug 1"},   {'w', 0x11, "plug 2"},
+    {'e', 0x12, "plug 3"},   {'r', 0x13, "plug 4"},   {'t', 0x14, "plug 5"},   {'Q', 0x90, "unplug 1"},
+    {'W', 0x91, "unplug 2"}, {'E', 0x92, "unplug 3"}, {'R', 0x93, "unplug 4"}, {'T', 0x94, "unplug 5"},
 };
 
 // The key LED's colours on the terminal: the colour pair of each, with an
@@ -55,8 +54,8 @@ constexpr LedColour led_colours[] = {
 };
 constexpr short LED_PAIR_BASE = 1;
 
-constexpr const char* LEGEND =
-    "1 2 3 F1-F3  s Save  m Measure  arrows  Enter  l backlight  o ON  qwert plug 1-5  QWERT unplug  x PNG  Ctrl-C quit";
+constexpr const char* LEGEND = "1 2 3 F1-F3  s Save  m Measure  arrows  Enter  l backlight  o ON  qwert plug 1-5  "
+                               "QWERT unplug  x PNG  Ctrl-C quit";
 
 bool started = false;
 bool failed = false;
@@ -111,7 +110,8 @@ bool start()
     if (has_colors() && start_color() == OK) {
         use_default_colors();
         for (size_t i = 0; i < sizeof led_colours / sizeof led_colours[0]; ++i)
-            init_pair(static_cast<short>(LED_PAIR_BASE + i), -1, COLORS >= 256 ? led_colours[i].rich : led_colours[i].basic);
+            init_pair(static_cast<short>(LED_PAIR_BASE + i), -1,
+                      COLORS >= 256 ? led_colours[i].rich : led_colours[i].basic);
     }
     cbreak();
     noecho();
@@ -123,7 +123,7 @@ bool start()
     dup2(p[1], STDOUT_FILENO);
     dup2(p[1], STDERR_FILENO);
     close(p[1]);
-    int top = LINES >= 40 && COLS >= 130 ? 37 : 21;   // under the panel, legend and LED line
+    int top = LINES >= 40 && COLS >= 130 ? 37 : 21;  // under the panel, legend and LED line
     log_win = newwin(LINES > top ? LINES - top : 1, COLS, top < LINES ? top : LINES - 1, 0);
     scrollok(log_win, TRUE);
     started = true;
@@ -269,7 +269,7 @@ void sim_terminal_poll()
     }
     if (sim_lcd_panel().version != drawn_version || sim_kbled_colour() != drawn_led) {
         draw_panel();
-        touchwin(log_win);   // the panel's screen lies under the log window
+        touchwin(log_win);  // the panel's screen lies under the log window
         wnoutrefresh(log_win);
     }
     doupdate();

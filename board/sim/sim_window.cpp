@@ -16,7 +16,7 @@ namespace {
 constexpr uint32_t FPGA_ID_DEFAULT = 0x0271002Au;  // core family 0x0271, version 42
 
 std::array<uint32_t, SIM_WINDOW_SIZE / 4> ram;
-std::vector<SimRegWrite> writes;   // every write, in order
+std::vector<SimRegWrite> writes;  // every write, in order
 bool map_fails = false;
 
 const SimCore* core_at(uint32_t offset)

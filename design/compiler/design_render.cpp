@@ -40,136 +40,151 @@ constexpr int W = GuiConst_DISPLAY_WIDTH, H = GuiConst_DISPLAY_HEIGHT;
 constexpr uint8_t DARK = 0x22, LIGHT = 0xD8, PAPER = 0xFF;
 
 struct Image {
-  int w, h;
-  std::vector<uint8_t> px;
-  Image(int width, int height) : w(width), h(height), px(static_cast<size_t>(width * height), PAPER) {}
-  void set(int x, int y, uint8_t v) {
-    if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y * w + x)] = v;
-  }
+    int w, h;
+    std::vector<uint8_t> px;
+    Image(int width, int height) : w(width), h(height), px(static_cast<size_t>(width * height), PAPER) {}
+    void set(int x, int y, uint8_t v)
+    {
+        if (x >= 0 && y >= 0 && x < w && y < h)
+            px[static_cast<size_t>(y * w + x)] = v;
+    }
 };
 
 int display_pixel(int x, int y) { return (GuiDisplayBuffer[(y / 8) * 128 + x] >> (y % 8)) & 1; }
 
 // Copies the display image into img at (ox, oy), scaled.
-void blit(Image& img, int ox, int oy, int scale, int rows = H) {
-  for (int y = 0; y < rows; ++y)
-    for (int x = 0; x < W; ++x)
-      for (int dy = 0; dy < scale; ++dy)
-        for (int dx = 0; dx < scale; ++dx)
-          img.set(ox + x * scale + dx, oy + y * scale + dy, display_pixel(x, y) ? DARK : LIGHT);
+void blit(Image& img, int ox, int oy, int scale, int rows = H)
+{
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < W; ++x)
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx)
+                    img.set(ox + x * scale + dx, oy + y * scale + dy, display_pixel(x, y) ? DARK : LIGHT);
 }
 
-bool write_png(const char* path, const Image& img) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) {
-    std::perror(path);
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
+bool write_png(const char* path, const Image& img)
+{
+    FILE* f = std::fopen(path, "wb");
+    if (!f) {
+        std::perror(path);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(img.w), static_cast<png_uint_32>(img.h), 8, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < img.h; ++y)
+        png_write_row(png, const_cast<png_bytep>(&img.px[static_cast<size_t>(y * img.w)]));
+    png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(img.w), static_cast<png_uint_32>(img.h), 8, PNG_COLOR_TYPE_GRAY,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < img.h; ++y)
-    png_write_row(png, const_cast<png_bytep>(&img.px[static_cast<size_t>(y * img.w)]));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
-  return true;
+    return true;
 }
 
 // Every text variable of the table holds its own name (bounded by its size).
-void fill_sample_values() {
-  for (int i = 0; i < GuiConst_VARIABLE_COUNT; ++i) {
-    if (GuiReviewVarType[i] != 9 || GuiVarTable[i] == nullptr || GuiVarSizeTable[i] < 2) continue;
-    char* text = static_cast<char*>(const_cast<void*>(GuiVarTable[i]));
-    std::snprintf(text, GuiVarSizeTable[i], "%s", GuiReviewVarName[i]);
-  }
-}
-
-void present(int structure, int language) {
-  GuiLib_Startup();
-  fill_sample_values();
-  GuiLib_SelectLanguage(static_cast<int16_t>(language));
-  GuiLib_PresentStructure(static_cast<uint16_t>(structure), -1, 1);
-}
-
-int render_one(int structure, int language, const char* out) {
-  if (GuiLib_GetStructure(structure) == nullptr) {
-    std::fprintf(stderr, "design_render: structure %d is not designed\n", structure);
-    return 1;
-  }
-  present(structure, language);
-  Image img(W * 4, H * 4);
-  blit(img, 0, 0, 4);
-  return write_png(out, img) ? 0 : 1;
-}
-
-int render_sheet(const char* out, int last_language) {
-  std::vector<int> designed;
-  for (int s = 0; s < GuiConst_STRUCTURE_COUNT; ++s)
-    if (GuiLib_GetStructure(s) != nullptr) designed.push_back(s);
-  const int scale = 2, cell_w = W * scale + 8, label_h = 12;
-  // A structure takes one display image, a text table one per 7 texts.
-  std::vector<int> pages, top;
-  int height = 8;
-  for (int s : designed) {
-    const int p = design_sheet_pages(s);
-    pages.push_back(p);
-    top.push_back(height);
-    height += label_h + p * H * scale + 8;
-  }
-  const int columns = last_language + 1;
-  Image img(cell_w * columns + 8, height);
-  static const char* const names[11] = {"en", "nl", "fr", "de", "it", "es", "ru", "fi", "da", "pt", "sv"};
-  for (size_t row = 0; row < designed.size(); ++row) {
-    const bool table = design_sheet_is_text_table(designed[row]);
-    for (int l = 0; l <= last_language; ++l) {
-      const int ox = 8 + l * cell_w, oy = top[row];
-      // The label, drawn by the engine itself in font 3.
-      GuiLib_Startup();
-      char label[48];
-      std::snprintf(label, sizeof label, "%d %s%s", designed[row], names[l], table ? " text table" : "");
-      GuiLib_PutText(0, 7, 3, 0, label, 1, 2, 1, 0, 0, 0, 0, 0, 1, 0);
-      for (int y = 0; y < 9; ++y)
-        for (int x = 0; x < W; ++x)
-          if (display_pixel(x, y)) img.set(ox + x, oy + y, DARK);
-      for (int p = 0; p < pages[row]; ++p) {
-        if (table)
-          design_sheet_table_page(designed[row], l, p);
-        else
-          present(designed[row], l);
-        blit(img, ox, oy + label_h + p * H * scale, scale);
-      }
+void fill_sample_values()
+{
+    for (int i = 0; i < GuiConst_VARIABLE_COUNT; ++i) {
+        if (GuiReviewVarType[i] != 9 || GuiVarTable[i] == nullptr || GuiVarSizeTable[i] < 2)
+            continue;
+        char* text = static_cast<char*>(const_cast<void*>(GuiVarTable[i]));
+        std::snprintf(text, GuiVarSizeTable[i], "%s", GuiReviewVarName[i]);
     }
-  }
-  return write_png(out, img) ? 0 : 1;
 }
 
-int check_all() {
-  GuiLib_Startup();
-  fill_sample_values();
-  const int n = design_fit_check(stderr, {GuiReviewPlaces, static_cast<size_t>(GuiReviewPlaceCount)});
-  std::printf("design_render: %d text(s) do not fit\n", n);
-  return 0;
+void present(int structure, int language)
+{
+    GuiLib_Startup();
+    fill_sample_values();
+    GuiLib_SelectLanguage(static_cast<int16_t>(language));
+    GuiLib_PresentStructure(static_cast<uint16_t>(structure), -1, 1);
+}
+
+int render_one(int structure, int language, const char* out)
+{
+    if (GuiLib_GetStructure(structure) == nullptr) {
+        std::fprintf(stderr, "design_render: structure %d is not designed\n", structure);
+        return 1;
+    }
+    present(structure, language);
+    Image img(W * 4, H * 4);
+    blit(img, 0, 0, 4);
+    return write_png(out, img) ? 0 : 1;
+}
+
+int render_sheet(const char* out, int last_language)
+{
+    std::vector<int> designed;
+    for (int s = 0; s < GuiConst_STRUCTURE_COUNT; ++s)
+        if (GuiLib_GetStructure(s) != nullptr)
+            designed.push_back(s);
+    const int scale = 2, cell_w = W * scale + 8, label_h = 12;
+    // A structure takes one display image, a text table one per 7 texts.
+    std::vector<int> pages, top;
+    int height = 8;
+    for (int s : designed) {
+        const int p = design_sheet_pages(s);
+        pages.push_back(p);
+        top.push_back(height);
+        height += label_h + p * H * scale + 8;
+    }
+    const int columns = last_language + 1;
+    Image img(cell_w * columns + 8, height);
+    static const char* const names[11] = {"en", "nl", "fr", "de", "it", "es", "ru", "fi", "da", "pt", "sv"};
+    for (size_t row = 0; row < designed.size(); ++row) {
+        const bool table = design_sheet_is_text_table(designed[row]);
+        for (int l = 0; l <= last_language; ++l) {
+            const int ox = 8 + l * cell_w, oy = top[row];
+            // The label, drawn by the engine itself in font 3.
+            GuiLib_Startup();
+            char label[48];
+            std::snprintf(label, sizeof label, "%d %s%s", designed[row], names[l], table ? " text table" : "");
+            GuiLib_PutText(0, 7, 3, 0, label, 1, 2, 1, 0, 0, 0, 0, 0, 1, 0);
+            for (int y = 0; y < 9; ++y)
+                for (int x = 0; x < W; ++x)
+                    if (display_pixel(x, y))
+                        img.set(ox + x, oy + y, DARK);
+            for (int p = 0; p < pages[row]; ++p) {
+                if (table)
+                    design_sheet_table_page(designed[row], l, p);
+                else
+                    present(designed[row], l);
+                blit(img, ox, oy + label_h + p * H * scale, scale);
+            }
+        }
+    }
+    return write_png(out, img) ? 0 : 1;
+}
+
+int check_all()
+{
+    GuiLib_Startup();
+    fill_sample_values();
+    const int n = design_fit_check(stderr, {GuiReviewPlaces, static_cast<size_t>(GuiReviewPlaceCount)});
+    std::printf("design_render: %d text(s) do not fit\n", n);
+    return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "--check") == 0) return check_all();
-  if (argc >= 3 && std::strcmp(argv[1], "--sheet") == 0) {
-    const int last = argc >= 4 ? std::atoi(argv[3]) : 6;
-    return render_sheet(argv[2], last < 0 ? 0 : (last > 10 ? 10 : last));
-  }
-  if (argc == 4) return render_one(std::atoi(argv[1]), std::atoi(argv[2]), argv[3]);
-  std::fprintf(stderr,
-               "usage: design_render STRUCTURE LANGUAGE OUT.png | --sheet OUT.png [LAST_LANGUAGE] | --check\n");
-  return 2;
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], "--check") == 0)
+        return check_all();
+    if (argc >= 3 && std::strcmp(argv[1], "--sheet") == 0) {
+        const int last = argc >= 4 ? std::atoi(argv[3]) : 6;
+        return render_sheet(argv[2], last < 0 ? 0 : (last > 10 ? 10 : last));
+    }
+    if (argc == 4)
+        return render_one(std::atoi(argv[1]), std::atoi(argv[2]), argv[3]);
+    std::fprintf(stderr,
+                 "usage: design_render STRUCTURE LANGUAGE OUT.png | --sheet OUT.png [LAST_LANGUAGE] | --check\n");
+    return 2;
 }

@@ -17,7 +17,7 @@
 // One place of a text table: the table, the structure that shows its
 // texts and the GuiVarTable entry of the text variable they go through.
 struct GuiReviewPlace {
-  uint16_t table, structure, entry;
+    uint16_t table, structure, entry;
 };
 
 // Presents every structure of the tables in use in all eleven languages

@@ -26,7 +26,7 @@ size_t occurrences(const std::string& text, const std::string& part)
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++n;
     return n;
-}   // passes a reply may take; each wait is short once run down
+}  // passes a reply may take; each wait is short once run down
 
 class TcpServer : public ExtSensorTest {
 protected:
@@ -100,8 +100,9 @@ protected:
 
 TEST_F(TcpServer, StartsListeningOnLoopbackAndPrintsItsPort)
 {
-    EXPECT_TRUE(has(out, "server is enable\nqordaapp listening on port " + std::to_string(tcp_server.port) +
-                             ". socket: " + std::to_string(tcp_server.listener) + "\n"))
+    EXPECT_TRUE(has(out,
+                    "server is enable\nqordaapp listening on port " + std::to_string(tcp_server.port) +
+                        ". socket: " + std::to_string(tcp_server.listener) + "\n"))
         << out;
     EXPECT_NE(tcp_server.port, 0);
 }
@@ -175,7 +176,7 @@ TEST_F(TcpServer, SetcompWritesTheCompensationRecord)
     EXPECT_EQ(m[16], 21);
     for (int i : {0, 1, 2, 3, 4, 5, 7, 8, 9})
         EXPECT_EQ(m[i], before[i]) << i;
-    EXPECT_EQ(analogcontrol_shadow() & (3u << 15), 3u << 15);   // pull-downs on again
+    EXPECT_EQ(analogcontrol_shadow() & (3u << 15), 3u << 15);  // pull-downs on again
     EXPECT_TRUE(has(out, "compensation to write = 1.500000, 0x 0 0 c0 3f\ndate = 0x 11 6 15 \n")) << out;
     // Case ignored for the prefix.
     EXPECT_EQ(exchange(c, "SETCOMP:-2.5:1:12:0"), "SetComp OK");
@@ -192,10 +193,9 @@ TEST_F(TcpServer, SetcompThatIsNoneTouchesNothing)
     std::vector<uint8_t> before(memory(), memory() + 256);
     const unsigned writes = sim_i2c_memory_writes();
     for (const char* text : {"status", "zz", "setcomp:nan:1:1:1", "setcomp:200:1:1:1", "setcomp:90:1:1:1",
-                             "setcomp:inf:1:1:1", "setcomp:1.5:17:6:21\n", "setcomp:1.5:0:6:21",
-                             "setcomp:1.5:32:6:21", "setcomp:1.5:17:13:21", "setcomp:1.5:17:6:100",
-                             "setcomp:1.5:17:6", "setcomp:1.5:17:6:2x", "setcomp:1.5x:17:6:21",
-                             "setcompx:1.5:17:6:21", "setcomp::17:6:21"}) {
+                             "setcomp:inf:1:1:1", "setcomp:1.5:17:6:21\n", "setcomp:1.5:0:6:21", "setcomp:1.5:32:6:21",
+                             "setcomp:1.5:17:13:21", "setcomp:1.5:17:6:100", "setcomp:1.5:17:6", "setcomp:1.5:17:6:2x",
+                             "setcomp:1.5x:17:6:21", "setcompx:1.5:17:6:21", "setcomp::17:6:21"}) {
         EXPECT_EQ(exchange(c, text), "SetComp NOK") << text;
     }
     EXPECT_EQ(std::vector<uint8_t>(memory(), memory() + 256), before);
@@ -211,7 +211,8 @@ TEST_F(TcpServer, SetcompOnAMemoryThatFailsSetsThePullDownsAgain)
     struct Case {
         const char* setting;
         const char* value;
-    } cases[] = {{"sensor2_memory_readback", "12"}, {"sensor2_memory_write_fail", "on"}, {"sensor2_memory_fail", "always"}};
+    } cases[] = {
+        {"sensor2_memory_readback", "12"}, {"sensor2_memory_write_fail", "on"}, {"sensor2_memory_fail", "always"}};
     for (const Case& k : cases) {
         ASSERT_TRUE(sim_setting(k.setting, k.value)) << k.setting;
         EXPECT_EQ(exchange(c, "setcomp:3.5:1:2:3"), "SetComp NOK") << k.setting;
@@ -264,7 +265,7 @@ TEST_F(TcpServer, HundredAndFirstClientIsClosedAtOnce)
     char buf[8];
     timeval tv{1, 0};
     setsockopt(extra, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    EXPECT_EQ(recv(extra, buf, sizeof buf, 0), 0);   // closed by the server
+    EXPECT_EQ(recv(extra, buf, sizeof buf, 0), 0);  // closed by the server
     // The others are still served.
     EXPECT_EQ(exchange(clients[0], "hello"), "hello");
 }

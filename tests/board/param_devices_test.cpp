@@ -17,7 +17,7 @@ TEST_F(ParamDevicesTest, EepromImageLivesInItsFileUnderTheRoot)
     ASSERT_GE(fd, 0);
     ASSERT_EQ(board_lseek(fd, 2040, SEEK_SET), 2040);
     const uint8_t data[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-    EXPECT_EQ(board_write(fd, data, sizeof data), 8);   // stops at the end of the memory
+    EXPECT_EQ(board_write(fd, data, sizeof data), 8);  // stops at the end of the memory
     EXPECT_EQ(board_write(fd, data, 1), -1);
     board_close(fd);
 
@@ -156,7 +156,7 @@ TEST_F(ParamDevicesTest, IdentityFailsAsOftenAsTheScenarioSays)
     }
     ASSERT_TRUE(sim_setting("identity_fail", "off"));
     ASSERT_EQ(board_ioctl(fd, 1, rec), 0);
-    EXPECT_EQ(rec[16], 0x2D);   // family code, the low byte of the code
+    EXPECT_EQ(rec[16], 0x2D);  // family code, the low byte of the code
     EXPECT_EQ(rec[34], 0);
     board_close(fd);
 }

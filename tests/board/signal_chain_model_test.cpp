@@ -38,13 +38,13 @@ protected:
 TEST_F(SignalModelTest, ScenarioLevelReachesTheConverter)
 {
     ASSERT_EQ(sim_scenario_text("signal 1 dbuv 60 40000\nsignal 2 sine 0.25 1000\nsignal 2 dc 0.01\n"), 0);
-    set_field(0x1E, 40);   // sensor 1: 40 dB
+    set_field(0x1E, 40);  // sensor 1: 40 dB
     double ac = 0, dc = 0;
     sim_signal_at_converter(0, &ac, &dc);
     // The default board is a reference board (4.096 V).
-    EXPECT_NEAR(ac, 0.1 / (4.096 / 65535), 1e-6);   // 1 mV x 100
-    set_field(0x06, 4);    // channel 4 is wired as channel 2
-    set_field(0x20, 3001); // sensor 2 field unused; channel 4's own field: 30 dB stage code
+    EXPECT_NEAR(ac, 0.1 / (4.096 / 65535), 1e-6);  // 1 mV x 100
+    set_field(0x06, 4);  // channel 4 is wired as channel 2
+    set_field(0x20, 3001);  // sensor 2 field unused; channel 4's own field: 30 dB stage code
     set_field(0x24, 3001);
     sim_signal_at_converter(0, &ac, &dc);
     EXPECT_NEAR(dc, 0.01 * std::pow(10, 1.5) / (4.096 / 65535), 1e-6);
@@ -122,11 +122,11 @@ TEST_F(SignalModelTest, DriverKeepsItsOwnFields)
     int16_t status = 0;
     memcpy(&status, rec + 0x3A, 2);
     EXPECT_EQ(status, -201);
-    set_field(0x3A, 0);    // the system's copy cannot change the driver's status
+    set_field(0x3A, 0);  // the system's copy cannot change the driver's status
     ASSERT_EQ(board_ioctl(fd, -100, rec), 0);
     memcpy(&status, rec + 0x3A, 2);
     EXPECT_EQ(status, -201);
-    EXPECT_EQ(board_ioctl(fd, -103, rec), -1);   // no such request
+    EXPECT_EQ(board_ioctl(fd, -103, rec), -1);  // no such request
 }
 
 // A recording of one second of a 1 kHz sine with noise: the samples the
@@ -136,14 +136,14 @@ TEST_F(SignalModelTest, RecordedSamplesCarryTheSignal)
     ASSERT_EQ(sim_scenario_text("signal 1 sine 0.1 1000\nsignal 1 noise 0.05\nsignal 1 dc 0.02\n"), 0);
     uint32_t n = 8000;
     memcpy(rec + 0x14, &n, 4);
-    set_field(0x0E, 31);                      // 8000 Hz
+    set_field(0x0E, 31);  // 8000 Hz
     ASSERT_EQ(board_ioctl(fd, -102, rec), 0);
     std::vector<int16_t> samples(9000);
-    EXPECT_EQ(board_read(fd, samples.data(), 2 * samples.size()), 0);   // nothing yet
+    EXPECT_EQ(board_read(fd, samples.data(), 2 * samples.size()), 0);  // nothing yet
     board_sleep_us(500000);
     EXPECT_EQ(board_read(fd, samples.data(), 2 * samples.size()), 8000);  // half a second
     board_sleep_us(1000000);
-    EXPECT_EQ(board_read(fd, samples.data() + 4000, 2 * 5000), 8000);   // the rest, no more
+    EXPECT_EQ(board_read(fd, samples.data() + 4000, 2 * 5000), 8000);  // the rest, no more
     double sum = 0, sum2 = 0;
     for (int i = 0; i < 8000; ++i) {
         sum += samples[static_cast<size_t>(i)];

@@ -36,10 +36,10 @@ TEST_F(SimBoard, FileCommandsWorkInsideTheRootOnly)
         {"rm -f /home/missing", 0},
         {"cp /home/static.db.factory /home/static.db", 0},
         {"mv /home/static.db /home/moved.db", 0},
-        {"rm -f ../../etc/passwd", 256},          // not an instrument path
+        {"rm -f ../../etc/passwd", 256},  // not an instrument path
         {"rm -f /home/../../x", 256},
         {"echo -n > /home/lube_log.txt", 0},
-        {"cat /etc/passwd > /home/x", 127 << 8},        // nothing but emptying a file
+        {"cat /etc/passwd > /home/x", 127 << 8},  // nothing but emptying a file
         {"reboot", 127 << 8},
     };
     for (const Case& c : cases)
@@ -56,7 +56,7 @@ TEST_F(SimBoard, RecordedCommandsAnswerWithTheScenarioStatus)
 {
     ASSERT_EQ(sim_scenario_text("command_status 256 ifconfig eth0\ncommand_status 0 ifconfig eth0 down\n"), 0);
     EXPECT_EQ(board_system("ifconfig eth0 192.168.1.107 up"), 256);
-    EXPECT_EQ(board_system("ifconfig eth0 down"), 0);   // the later, longer setting wins
+    EXPECT_EQ(board_system("ifconfig eth0 down"), 0);  // the later, longer setting wins
     EXPECT_EQ(board_system("/sbin/poweroff"), 0);
     EXPECT_EQ(sim_journal_lines().back(), "0.000 command recorded: /sbin/poweroff -> 0");
 }
@@ -78,8 +78,8 @@ TEST_F(SimBoard, KeyNames)
     struct Case {
         const char* name;
         uint32_t code;
-    } cases[] = {{"F1", 1}, {"enter", 10}, {"ON", 12}, {"LIGHT", 11}, {"PLUG1", 0x10}, {"UNPLUG5", 0x94},
-                 {"F3_UP", 0x83}, {"SAVE_UP", 0x84}, {"0x20", 0x20}, {"12", 12}};
+    } cases[] = {{"F1", 1},         {"enter", 10},   {"ON", 12},        {"LIGHT", 11},  {"PLUG1", 0x10},
+                 {"UNPLUG5", 0x94}, {"F3_UP", 0x83}, {"SAVE_UP", 0x84}, {"0x20", 0x20}, {"12", 12}};
     for (const Case& c : cases) {
         uint32_t code = 0;
         ASSERT_EQ(sim_key_code(c.name, &code), 0) << c.name;
@@ -101,7 +101,7 @@ TEST_F(SimBoard, KeypadDeliversRecordsWhenTheyArrive)
     board_sleep_us(25000);
     ASSERT_EQ(board_read(fd, rec, 8), 8);
     EXPECT_EQ(rec[0], 4u);
-    EXPECT_EQ(rec[1], 25u);   // the driver's time stamp in ms
+    EXPECT_EQ(rec[1], 25u);  // the driver's time stamp in ms
     ASSERT_EQ(board_read(fd, rec, 8), 8);
     EXPECT_EQ(rec[0], 5u);
     board_close(fd);
@@ -116,7 +116,7 @@ TEST_F(SimBoard, FaultSwitches)
     EXPECT_GE(fd, 0);
     board_close(fd);
 
-    EXPECT_EQ(board_open("/dev/nothing", O_RDWR), -1);   // no such device on the board
+    EXPECT_EQ(board_open("/dev/nothing", O_RDWR), -1);  // no such device on the board
     EXPECT_EQ(errno, ENOENT);
 
     sim_fault_ioctl("/dev/keyboard", -100, EIO);
@@ -174,7 +174,7 @@ TEST_F(SimBoard, WindowMapsOnlyFromDevMem)
     BoardWindow* w = board_map_window(mem, 0x10000000, 4096);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(board_reg_read(w, 0) >> 16, 0x0271u);
-    board_reg_write(w, 0x200, 0x1234);   // an offset no core claims
+    board_reg_write(w, 0x200, 0x1234);  // an offset no core claims
     EXPECT_EQ(board_reg_read(w, 0x200), 0x1234u);
     board_unmap_window(w);
     board_close(mem);

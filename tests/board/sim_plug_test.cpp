@@ -38,7 +38,8 @@ protected:
     static bool journal_has(const std::string& what)
     {
         const auto& lines = sim_journal_lines();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(what) != std::string::npos; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(what) != std::string::npos; });
     }
 };
 

@@ -109,7 +109,7 @@ TEST(Terminal, TheLedLogLineNamesTheColourWithoutEscapeText)
     sim_reset();
     sim_set_terminal(true);
     testing::internal::CaptureStderr();
-    sim_window_write(0x0EC, 0x01FFFF00u);   // red
+    sim_window_write(0x0EC, 0x01FFFF00u);  // red
     std::string log = testing::internal::GetCapturedStderr();
     sim_set_terminal(false);
     EXPECT_EQ(log, "[board] LED red\n");

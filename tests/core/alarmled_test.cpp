@@ -19,15 +19,13 @@ TEST_F(AlarmLedTest, EachResultLevelHasItsColour)
 {
     struct Case {
         int32_t level;
-        uint32_t word;   // red, blue, green, 0
+        uint32_t word;  // red, blue, green, 0
         const char* colour;
     } cases[] = {
-        {2, 0xFF01FF00u, "blue"},       // unchanged: the colour set before
-        {3, 0xC8FFF500u, "orange"},
-        {4, 0xFFAFFF00u, "blue"},       // intensity 40
-        {5, 0xAFFFFF00u, "red"},        // intensity 40
-        {7, 0xFFFFFF00u, "off"},
-        {0, 0xFFFFFF00u, "off"},
+        {2, 0xFF01FF00u, "blue"},  // unchanged: the colour set before
+        {3, 0xC8FFF500u, "orange"}, {4, 0xFFAFFF00u, "blue"},  // intensity 40
+        {5, 0xAFFFFF00u, "red"},  // intensity 40
+        {7, 0xFFFFFF00u, "off"},    {0, 0xFFFFFF00u, "off"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);

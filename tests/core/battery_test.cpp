@@ -108,7 +108,7 @@ TEST_F(BatteryTest, ShutdownPageOperationAndClosedDevice)
     (void)ds2438_close();
     EXPECT_NE(ds2438_write_page3(), 0);
     EXPECT_EQ(ds2438_read_measurements(0), 1);
-    EXPECT_EQ(sim_gauge_requests().size(), requests);   // nothing reached the closed device
+    EXPECT_EQ(sim_gauge_requests().size(), requests);  // nothing reached the closed device
 }
 
 }  // namespace
@@ -125,7 +125,7 @@ TEST_F(BatteryTest, ContinuousModeRewritesPageFourWithItsCrc)
     EXPECT_EQ(p[0], 0x55);
     EXPECT_EQ(p[1] | p[2] << 8, 1749);
     EXPECT_EQ(p[7], crc8_dallas(p, 7));
-    EXPECT_EQ(p[3], 0x38);   // the rest of the record kept
+    EXPECT_EQ(p[3], 0x38);  // the rest of the record kept
 
     ASSERT_EQ(ds2438_set_continuous_mode(0), 0);
     EXPECT_EQ(p[0], 0xFF);
@@ -157,7 +157,7 @@ TEST_F(BatteryTest, PageThreeTestAndTimestamps)
     EXPECT_NE(out.find("disconnect time = 14-11-2023 22:13:20\n"), std::string::npos) << out;
     ASSERT_EQ(ds2438_set_coulomb_counter(0x1234), 0);
     ASSERT_EQ(ds2438_read_coulomb_counter(), 0);
-    EXPECT_EQ(battery_gauge.coulomb_counter, 0x34);   // the low byte only
+    EXPECT_EQ(battery_gauge.coulomb_counter, 0x34);  // the low byte only
 }
 
 }  // namespace

@@ -34,12 +34,12 @@ protected:
     void fill_blocks(uint8_t signature)
     {
         sim_eeprom_image()[48] = signature;
-        put_float(49, 1.5f);    // stage 1 channel 1, first setting
-        put_float(53, -0.5f);   // fourth setting
-        put_float(65, 2.0f);    // channel 3 first
-        put_float(73, 0.1f);    // stage 2
+        put_float(49, 1.5f);  // stage 1 channel 1, first setting
+        put_float(53, -0.5f);  // fourth setting
+        put_float(65, 2.0f);  // channel 3 first
+        put_float(73, 0.1f);  // stage 2
         put_float(85, 0.4f);
-        put_float(89, 0.7f);    // stage 3
+        put_float(89, 0.7f);  // stage 3
         put_u32(109, 1700000000);
         put_u32(113, 1731536000);
         put_float(288, 3.25f);  // mixer
@@ -98,7 +98,7 @@ TEST_F(CalibrationTest, FallbackAfterAGoodFirstBlockClearsItsDates)
     ASSERT_EQ(load_calibration_part1_parameters(0), 0);
     ASSERT_STREQ(GuiVar_CalibrationDate, "14-11-2023");
 
-    load_factory_calibration();   // as after a failing second block
+    load_factory_calibration();  // as after a failing second block
 
     EXPECT_EQ(amplifier_compensation.us_stage1[0][0], 0.0f);
     EXPECT_EQ(calibration_time, CALIBRATION_UNSET);
@@ -149,7 +149,7 @@ TEST(CompensationTest, SettersRefuseAStageOrChannelOutOfRange)
     EXPECT_EQ(SetUSBandCompensation(1, 0, 1, 1, 1, 1), -1);
     EXPECT_EQ(SetUSBandCompensation(1, 4, 1, 1, 1, 1), -1);
     EXPECT_EQ(SetAmplifierCompensation(4, 0, 1, 1, 1, 1), -1);
-    EXPECT_EQ(SetAmplifierCompensation(3, 7, 1, 2, 3, 4), 0);   // the channel is not used above stage 1
+    EXPECT_EQ(SetAmplifierCompensation(3, 7, 1, 2, 3, 4), 0);  // the channel is not used above stage 1
     EXPECT_EQ(amplifier_compensation.base_stage3, (CompensationGroup{1, 2, 3, 4}));
 }
 

@@ -23,7 +23,7 @@ TEST(Crc8Test, RecordClosedByItsCrcChecksToZero)
     uint8_t rec[8] = {0x55, 0xAE, 0x09, 0x38, 0x0F, 0x78, 0x05, 0};
     rec[7] = crc8_dallas(rec, 7);
     EXPECT_EQ(crc8_dallas(rec, 8), 0);
-    rec[3] ^= 0x10;   // one bit changed
+    rec[3] ^= 0x10;  // one bit changed
     EXPECT_NE(crc8_dallas(rec, 8), 0);
 }
 
@@ -40,8 +40,18 @@ TEST(HexTest, ParseHex)
         const char* text;
         uint32_t value;
     } cases[] = {
-        {"0x1F", 31}, {"0X1f", 31}, {"ff", 255}, {"FF", 255}, {"0x1G", 0}, {"0", 0}, {"", 0},
-        {"0x", 0}, {"0123", 0x123}, {"DEADbeef", 0xDEADBEEF}, {"123456789", 0x23456789}, {"12 3", 0},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"ff", 255},
+        {"FF", 255},
+        {"0x1G", 0},
+        {"0", 0},
+        {"", 0},
+        {"0x", 0},
+        {"0123", 0x123},
+        {"DEADbeef", 0xDEADBEEF},
+        {"123456789", 0x23456789},
+        {"12 3", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parse_hex(c.text), c.value) << c.text;

@@ -40,7 +40,7 @@ TEST_F(DeviceBlockTest, IdentityNumbersSaveIntoTheFirstTenBytes)
     ASSERT_EQ(save_device_id_parameters(508000001, 270000002), 0);
     const uint8_t want[10] = {0x52, 1, 0x1E, 0x47, 0x77, 0x01, 0x10, 0x17, 0xDF, 0x82};
     EXPECT_EQ(0, memcmp(m(), want, 10));
-    EXPECT_EQ(m()[18], 3);   // the rest of the block untouched
+    EXPECT_EQ(m()[18], 3);  // the rest of the block untouched
 }
 
 TEST_F(DeviceBlockTest, BootCountGrowsAndWrapsAfterTwentyFourBits)
@@ -60,10 +60,10 @@ TEST_F(DeviceBlockTest, BootCountGrowsAndWrapsAfterTwentyFourBits)
 
 TEST_F(DeviceBlockTest, StatisticsAddTheRunOnlyWhenThereIsSomethingToAdd)
 {
-    const uint8_t totals[6] = {10, 0, 0, 0xFF, 1, 0};   // 10 minutes, 511 measurements
+    const uint8_t totals[6] = {10, 0, 0, 0xFF, 1, 0};  // 10 minutes, 511 measurements
     memcpy(m() + 36, totals, 6);
 
-    ASSERT_EQ(store_statistics_parameters(), 0);   // under a minute, no measurement
+    ASSERT_EQ(store_statistics_parameters(), 0);  // under a minute, no measurement
     EXPECT_TRUE(sim_eeprom_writes().empty());
 
     statistics_measurements = 1;
@@ -92,12 +92,9 @@ TEST(RecordingTimeTest, FreeSpaceArithmeticIsSixtyFourBit)
         int rate;
         int seconds;
     } cases[] = {
-        {1048575, 1000, 0},
-        {1048576, 1000, 0},
-        {3 * 1048576, 1048576, 2},
-        {8ull << 30, 256000, static_cast<int>(((8ull << 30) - 1048576) * 2 / 256000 / 2)},
-        {1ull << 40, 1, 2147483647},
-        {1ull << 30, 0, 0},
+        {1048575, 1000, 0},          {1048576, 1000, 0},
+        {3 * 1048576, 1048576, 2},   {8ull << 30, 256000, static_cast<int>(((8ull << 30) - 1048576) * 2 / 256000 / 2)},
+        {1ull << 40, 1, 2147483647}, {1ull << 30, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(recording_time_for_free_space(c.free_bytes, c.rate), c.seconds) << c.free_bytes << " " << c.rate;

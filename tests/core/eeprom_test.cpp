@@ -13,13 +13,12 @@
 namespace {
 
 // The factory bytes of the blocks that a flash writes.
-const std::vector<uint8_t> factory_device = {0x52, 1, 0x10, 0x36, 0x3C, 0xF0, 0x10, 0x26, 0xFA, 0xB0,
-                                             0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 9, 0, 0, 0, 0};
-const std::vector<uint8_t> factory_user = {0, 0, 0, 50, 20, 10, 3, 1, 168, 192, 107, 1, 168, 192,
-                                           0, 33, 0, 25, 0, 0, 0, 0, 10};
-const std::vector<uint8_t> factory_sensor = {0, 0, 0, 219, 3, 8, 0, 219, 0, 1, 218, 128, 3,
-                                             0, 1, 214, 32, 3, 100, 0, 0, 214, 1, 2, 214, 64,
-                                             2, 0, 0, 0, 0, 0, 5, 15, 5, 0, 0};
+const std::vector<uint8_t> factory_device = {0x52, 1, 0x10, 0x36, 0x3C, 0xF0, 0x10, 0x26, 0xFA, 0xB0, 0, 0, 0,
+                                             1,    0, 0,    0,    1,    0,    0,    1,    9,    0,    0, 0, 0};
+const std::vector<uint8_t> factory_user = {0,   0,   0, 50, 20, 10, 3, 1, 168, 192, 107, 1,
+                                           168, 192, 0, 33, 0,  25, 0, 0, 0,   0,   10};
+const std::vector<uint8_t> factory_sensor = {0, 0, 0,   219, 3, 8,   0,  219, 0, 1, 218, 128, 3, 0, 1,  214, 32, 3, 100,
+                                             0, 0, 214, 1,   2, 214, 64, 2,   0, 0, 0,   0,   0, 5, 15, 5,   0,  0};
 
 std::vector<uint8_t> bytes(size_t offset, size_t n)
 {
@@ -50,7 +49,7 @@ TEST_F(EepromTest, OlderSignatureFlashesDeviceUserAndSensorBlocksSignatureLast)
         fill_pattern(sig);
         std::vector<uint8_t> before(sim_eeprom_image(), sim_eeprom_image() + 2048);
         ASSERT_EQ(open_eeprom(), 0);
-        user_standard_amp = 33;   // the factory values keep the standard amplification
+        user_standard_amp = 33;  // the factory values keep the standard amplification
 
         EXPECT_EQ(check_eeprom_integrity(), -1);
 
@@ -66,7 +65,7 @@ TEST_F(EepromTest, OlderSignatureFlashesDeviceUserAndSensorBlocksSignatureLast)
         }
         const auto& w = sim_eeprom_writes();
         ASSERT_EQ(w.size(), 4u);
-        EXPECT_EQ(w[0].offset, 372);   // sensor, user, device (0x51), then the signature
+        EXPECT_EQ(w[0].offset, 372);  // sensor, user, device (0x51), then the signature
         EXPECT_EQ(w[1].offset, 120);
         EXPECT_EQ(w[2].offset, 0);
         EXPECT_EQ(w[2].length, 26u);
@@ -79,7 +78,7 @@ TEST_F(EepromTest, OlderSignatureFlashesDeviceUserAndSensorBlocksSignatureLast)
 TEST_F(EepromTest, FailedBlockWriteLeavesTheSignatureBelowTheCurrentLayout)
 {
     sim_eeprom_set_content(SimEepromContent::Zeros);
-    sim_eeprom_fail_write(120, true);   // the user block
+    sim_eeprom_fail_write(120, true);  // the user block
     ASSERT_EQ(open_eeprom(), 0);
 
     EXPECT_EQ(check_eeprom_integrity(), -1);
@@ -91,7 +90,7 @@ TEST_F(EepromTest, FailedBlockWriteLeavesTheSignatureBelowTheCurrentLayout)
 
 TEST_F(EepromTest, FormattedMemoryLoadsWithoutAnyWrite)
 {
-    ASSERT_EQ(open_eeprom(), 0);   // provisioned
+    ASSERT_EQ(open_eeprom(), 0);  // provisioned
 
     EXPECT_EQ(check_eeprom_integrity(), 0);
     EXPECT_EQ(load_parameters(0), 0);
@@ -115,7 +114,7 @@ TEST_F(EepromTest, NewerLayoutIsLeftAloneAndTakesTheUserBlockAtShutdown)
 TEST_F(EepromTest, ShortReadOfTheDeviceBlockFailsTheLoad)
 {
     ASSERT_EQ(open_eeprom(), 0);
-    sim_fault_short_read("/dev/zelm_at25", true);   // one-byte reads still whole
+    sim_fault_short_read("/dev/zelm_at25", true);  // one-byte reads still whole
 
     EXPECT_EQ(check_eeprom_integrity(), 0);
     EXPECT_EQ(load_parameters(0), -1);
@@ -130,8 +129,9 @@ TEST_F(EepromTest, DriverStatusIsToleratedButAFailedRequestFailsTheOpen)
     ASSERT_TRUE(sim_setting("eeprom_status", "-205"));
     testing::internal::CaptureStdout();
     EXPECT_EQ(open_eeprom(), 0);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("at25160 error: qordaapp(parameters): write cycle verify failed!"),
-              std::string::npos);
+    EXPECT_NE(
+        testing::internal::GetCapturedStdout().find("at25160 error: qordaapp(parameters): write cycle verify failed!"),
+        std::string::npos);
     (void)close_eeprom();
 
     sim_fault_ioctl("/dev/zelm_at25", -102, 5);

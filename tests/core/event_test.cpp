@@ -10,7 +10,8 @@ namespace {
 
 int calls[16];
 std::vector<int> order;
-template <int N> void cb()
+template <int N>
+void cb()
 {
     ++calls[N];
     order.push_back(N);
@@ -136,7 +137,13 @@ TEST_F(EventTest, IdsFromSixteenAreRefused)
 TEST_F(EventTest, StopAllKeepsSlotsTenElevenAndTwelve)
 {
     for (int i : {0, 1, 10, 11, 12, 14})
-        start_event(i, 100, 0, i == 0 ? cb<0> : i == 1 ? cb<1> : i == 10 ? cb<10> : i == 11 ? cb<11> : i == 12 ? cb<12> : cb<14>);
+        start_event(i, 100, 0,
+                    i == 0        ? cb<0>
+                        : i == 1  ? cb<1>
+                        : i == 10 ? cb<10>
+                        : i == 11 ? cb<11>
+                        : i == 12 ? cb<12>
+                                  : cb<14>);
     EXPECT_EQ(stop_all_events(), 0);
     run_ms(300);
     EXPECT_EQ(calls[0], 0);
@@ -155,22 +162,22 @@ TEST_F(EventTest, SaveStopAllRestoreAroundAPicture)
     start_event(0, 3000, 0, cb<0>);
     start_event(3, 200, 0, cb<3>);
     start_event(5, 60000, 0, cb<5>);
-    start_event(6, 1000, 1, cb<6>);   // one-shot: not saved
+    start_event(6, 1000, 1, cb<6>);  // one-shot: not saved
     save_events();
-    EXPECT_EQ(event_backup().period[3], 200u);   // milliseconds in the backup
+    EXPECT_EQ(event_backup().period[3], 200u);  // milliseconds in the backup
     EXPECT_EQ(event_backup().period[0], 3000u);
     stop_all_events();
-    start_event(10, 3000, 0, cb<10>);            // the picture's own slot
-    start_event(3, 500, 0, cb<4>);               // slot 3 restarted in between
-    stop_event(5);                               // slot 5 stopped in between
+    start_event(10, 3000, 0, cb<10>);  // the picture's own slot
+    start_event(3, 500, 0, cb<4>);  // slot 3 restarted in between
+    stop_event(5);  // slot 5 stopped in between
 
     stop_event(10);
     restore_events();
-    EXPECT_EQ(event_callback(3), &cb<3>);        // from the backup
+    EXPECT_EQ(event_callback(3), &cb<3>);  // from the backup
     EXPECT_EQ(event_record().period[3], 20u);
-    EXPECT_FALSE(sim_event_slot_running(5));     // its mark is gone
+    EXPECT_FALSE(sim_event_slot_running(5));  // its mark is gone
     EXPECT_TRUE(sim_event_slot_running(0));
-    EXPECT_FALSE(sim_event_slot_running(10));    // never saved nor restored
+    EXPECT_FALSE(sim_event_slot_running(10));  // never saved nor restored
     run_ms(400);
     EXPECT_EQ(calls[3], 2);
     EXPECT_EQ(calls[4], 0);
@@ -181,7 +188,7 @@ TEST_F(EventTest, RestoreStartsOnlySlotsTheSaveHeld)
     start_event(1, 200, 0, cb<1>);
     save_events();
     stop_all_events();
-    start_event(9, 1000, 0, cb<9>);    // first started after the save
+    start_event(9, 1000, 0, cb<9>);  // first started after the save
     restore_events();
     // Slot 9 keeps running with its own values, not a period of 0 and no
     // callback out of an empty backup.

@@ -65,7 +65,7 @@ TEST_F(LocalTimeTest, TimestampTextAndItsSubstitutes)
     EXPECT_STREQ(buf, "2024-03-05 07:08:09");
 
     char small[11];
-    GetTimeStampString(small, sizeof small);   // bounded
+    GetTimeStampString(small, sizeof small);  // bounded
     EXPECT_STREQ(small, "2024-03-05");
 
     (void)rtc_close();
@@ -96,7 +96,7 @@ TEST_F(LocalTimeTest, SixFormats)
         int format;
         const char* date_time;
         const char* date;
-        const char* clock;   // the clock at 13:05
+        const char* clock;  // the clock at 13:05
         const char* day;
     } cases[] = {
         {0, "29/02/24 13:05", "29/02/24", "13:05", "29/02/24"},
@@ -131,8 +131,11 @@ TEST_F(LocalTimeTest, TwelveHourClockAroundMidnightAndNoon)
         const char* text;
         int shown;
         const char* am_pm;
-    } cases[] = {{0, "12:30 AM", 12, "AM"}, {11, "11:30 AM", 11, "AM"}, {12, "12:30 PM", 12, "PM"},
-                 {13, "01:30 PM", 1, "PM"}, {23, "11:30 PM", 11, "PM"}};
+    } cases[] = {{0, "12:30 AM", 12, "AM"},
+                 {11, "11:30 AM", 11, "AM"},
+                 {12, "12:30 PM", 12, "PM"},
+                 {13, "01:30 PM", 1, "PM"},
+                 {23, "11:30 PM", 11, "PM"}};
     TimeFormat = 3;
     for (const Case& c : cases) {
         sim_rtc_set(utc(2024, 1, 1, c.hour, 30));
@@ -164,12 +167,9 @@ TEST_F(LocalTimeTest, ZoneTurnsTheClockIntoLocalTimeAndBack)
         time_t clock;
         const char* local;
     } cases[] = {
-        {2, utc(2023, 2, 28, 23, 30), "2023-03-01 01:30"},
-        {2, utc(2024, 2, 28, 23, 30), "2024-02-29 01:30"},
-        {-1, utc(2024, 3, 1, 0, 30), "2024-02-29 23:30"},
-        {1, utc(2023, 12, 31, 23, 10), "2024-01-01 00:10"},
-        {-3, utc(2024, 1, 1, 1, 0), "2023-12-31 22:00"},
-        {14, utc(2024, 6, 30, 12, 0), "2024-07-01 02:00"},
+        {2, utc(2023, 2, 28, 23, 30), "2023-03-01 01:30"}, {2, utc(2024, 2, 28, 23, 30), "2024-02-29 01:30"},
+        {-1, utc(2024, 3, 1, 0, 30), "2024-02-29 23:30"},  {1, utc(2023, 12, 31, 23, 10), "2024-01-01 00:10"},
+        {-3, utc(2024, 1, 1, 1, 0), "2023-12-31 22:00"},   {14, utc(2024, 6, 30, 12, 0), "2024-07-01 02:00"},
         {0, utc(2024, 6, 30, 12, 0), "2024-06-30 12:00"},
     };
     for (const Case& c : cases) {
@@ -178,7 +178,7 @@ TEST_F(LocalTimeTest, ZoneTurnsTheClockIntoLocalTimeAndBack)
         time_editor.zone = static_cast<int8_t>(c.zone);
         timedate_prepare_editor();
         EXPECT_EQ(editor(), c.local);
-        ASSERT_EQ(LocalTimeToRtcAndSave(), 0);   // saved without changes
+        ASSERT_EQ(LocalTimeToRtcAndSave(), 0);  // saved without changes
         EXPECT_EQ(fields(sim_rtc_now()), fields(c.clock));
     }
 }
@@ -186,7 +186,7 @@ TEST_F(LocalTimeTest, ZoneTurnsTheClockIntoLocalTimeAndBack)
 TEST_F(LocalTimeTest, LocalTimeSavedIntoTheClockAcrossAMonth)
 {
     struct Case {
-        const char* local;   // year, month, day, hour as edited
+        const char* local;  // year, month, day, hour as edited
         int y, mo, d, h;
         const char* clock;
     } cases[] = {
@@ -212,7 +212,7 @@ TEST_F(LocalTimeTest, LocalTimeSavedIntoTheClockAcrossAMonth)
 TEST_F(LocalTimeTest, EditorKeysWrapAndKeepTheDayWithinItsMonth)
 {
     sim_rtc_set(utc(2024, 3, 31, 23, 59));
-    timedate_prepare_editor();   // format 0: fields 2 day, 3 month, 4 year
+    timedate_prepare_editor();  // format 0: fields 2 day, 3 month, 4 year
     TimeEditor& e = time_editor;
 
     e.cursor_field = 0;
@@ -222,10 +222,10 @@ TEST_F(LocalTimeTest, EditorKeysWrapAndKeepTheDayWithinItsMonth)
     IncrementTimeDate();
     EXPECT_EQ(e.minute, 0);
     e.cursor_field = 3;
-    DecrementTimeDate();   // 31 March, month - 1: 29 February 2024
+    DecrementTimeDate();  // 31 March, month - 1: 29 February 2024
     EXPECT_EQ(editor(), "2024-02-29 00:00");
     e.cursor_field = 4;
-    IncrementTimeDate();   // 29 February in a common year becomes the 28th
+    IncrementTimeDate();  // 29 February in a common year becomes the 28th
     EXPECT_EQ(editor(), "2025-02-28 00:00");
     e.cursor_field = 2;
     IncrementTimeDate();
@@ -234,7 +234,7 @@ TEST_F(LocalTimeTest, EditorKeysWrapAndKeepTheDayWithinItsMonth)
     EXPECT_EQ(e.day, 28);
 
     e.year = 2080;
-    IncrementTimeDate();   // cursor 2 is the day; the year on field 4
+    IncrementTimeDate();  // cursor 2 is the day; the year on field 4
     e.cursor_field = 4;
     IncrementTimeDate();
     EXPECT_EQ(e.year, 2008);
@@ -249,7 +249,7 @@ TEST_F(LocalTimeTest, FormatAndZoneFields)
     TimeEditor& e = time_editor;
     e.cursor_field = 5;
     DecrementTimeDate();
-    EXPECT_EQ(e.format, 0);   // stays at 0
+    EXPECT_EQ(e.format, 0);  // stays at 0
     for (int i = 0; i < 3; ++i)
         IncrementTimeDate();
     EXPECT_EQ(TimeFormat, 3);
@@ -294,7 +294,7 @@ TEST(CalendarTest, LeapYearsAndMonthLengths)
     EXPECT_EQ(DaysInMonth(2024, 2), 29);
     EXPECT_EQ(DaysInMonth(2100, 2), 28);
     EXPECT_EQ(DaysInMonth(2023, 4), 30);
-    EXPECT_EQ(DaysInMonth(2023, 0), 31);    // a faulty month never reads outside the table
+    EXPECT_EQ(DaysInMonth(2023, 0), 31);  // a faulty month never reads outside the table
     EXPECT_EQ(DaysInMonth(2023, 13), 31);
 }
 

@@ -48,13 +48,13 @@ TEST_F(StartupSteps, FirstInformationFileHoldsZerosButFirmwareAndPid)
                        "<UBootVersion>0</UBootVersion>\r\n<FirmwareVersion>20375</FirmwareVersion>\r\n"
                        "<PcbIssue>0</PcbIssue>\r\n<PcbNr>0</PcbNr>\r\n<EqNr>0</EqNr>\r\n"
                        "<SerialNr>0</SerialNr>\r\n<ProcesID>" +
-                       std::to_string(getpid()) + "</ProcesID>\r\n</DeviceInformation>\r\n";
+        std::to_string(getpid()) + "</ProcesID>\r\n</DeviceInformation>\r\n";
     EXPECT_EQ(read_file(root + "/var/lock/qordaappInfo.xml"), want);
 }
 
 TEST_F(StartupSteps, SerialNumberIsBitsEightToThirtyNineOfTheIdentityCode)
 {
-    board_identity_code = 0x12F1234567ABull;   // code >> 8 = 0x12F1234567, low 32 bits 0xF1234567
+    board_identity_code = 0x12F1234567ABull;  // code >> 8 = 0x12F1234567, low 32 bits 0xF1234567
     ASSERT_EQ(createInfoFile(), 0);
     board_identity_code = 0;
     std::string info = read_file(root + "/var/lock/qordaappInfo.xml");
@@ -118,7 +118,7 @@ TEST_F(StartupSteps, NetworkStatusTextIsInTheChosenLanguage)
         {false, 0, 0, "running"},
         {false, 256, 0, "error 256"},
         {true, 512, 2, "erreur 512"},
-        {true, 0, 3, "l\xe4uft"},   // Windows-1252, the font's encoding
+        {true, 0, 3, "l\xe4uft"},  // Windows-1252, the font's encoding
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

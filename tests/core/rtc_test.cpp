@@ -67,7 +67,7 @@ TEST_F(RtcTest, SetTimeKeepsSecondsAndDateAndLimitsItsFields)
 {
     ASSERT_EQ(set_time(25, 61), 0);
     EXPECT_TRUE(journal_has("rtc set 2024-03-05 23:59:09"));
-    ASSERT_EQ(set_time(-3, -1), 0);   // nothing below zero reaches the clock
+    ASSERT_EQ(set_time(-3, -1), 0);  // nothing below zero reaches the clock
     EXPECT_TRUE(journal_has("rtc set 2024-03-05 00:00:09"));
     EXPECT_EQ(sim_rtc_writes(), 2u);
 }
@@ -93,7 +93,7 @@ TEST_F(RtcTest, FailedRequestsReturnTheirResultAndLeaveTheOutputs)
 
     sim_fault_ioctl("/dev/zelm_ds1306", -100, 0);
     (void)rtc_close();
-    EXPECT_EQ(get_time(&h, &m, &s), -1);   // closed: nothing reaches the device
+    EXPECT_EQ(get_time(&h, &m, &s), -1);  // closed: nothing reaches the device
     EXPECT_EQ(set_date(1, 1, 2030), -1);
 }
 

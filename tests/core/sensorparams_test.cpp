@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(open_eeprom(), 0);   // provisioned memory
+        ASSERT_EQ(open_eeprom(), 0);  // provisioned memory
     }
     uint8_t* block() { return sim_eeprom_image() + 372; }
 };
@@ -29,10 +29,10 @@ TEST_F(SensorParamsTest, DynamicRecordTimeZeroRestoresFactoryValuesAndRewritesOn
 
     ASSERT_EQ(load_sensor_parameters(), 0);
 
-    EXPECT_EQ(Contrast, 50);                       // user settings in memory: factory
+    EXPECT_EQ(Contrast, 50);  // user settings in memory: factory
     EXPECT_EQ(sensor_settings.emissivity, 100);
     EXPECT_EQ(sensor_settings.dynamic_record_time, 3);
-    ASSERT_EQ(sim_eeprom_writes().size(), 1u);     // the sensor block alone
+    ASSERT_EQ(sim_eeprom_writes().size(), 1u);  // the sensor block alone
     EXPECT_EQ(sim_eeprom_writes()[0].offset, 372);
     EXPECT_EQ(sim_eeprom_writes()[0].length, 37u);
     EXPECT_EQ(block()[18], 100);
@@ -40,10 +40,10 @@ TEST_F(SensorParamsTest, DynamicRecordTimeZeroRestoresFactoryValuesAndRewritesOn
 
 TEST_F(SensorParamsTest, IgnoredBytesLoadAsTheirFixedValues)
 {
-    block()[2] = 5;    // static mixer
-    block()[3] = 7;    // static filter
-    block()[6] = 9;    // dynamic mixer
-    block()[23] = 3;   // sensitivity
+    block()[2] = 5;  // static mixer
+    block()[3] = 7;  // static filter
+    block()[6] = 9;  // dynamic mixer
+    block()[23] = 3;  // sensitivity
     block()[8] = 0x34;
     block()[9] = 0x02;
     block()[27] = 1;
@@ -101,7 +101,7 @@ TEST_F(SensorParamsTest, SavesCarryTheSettingsAndZeroTheReservedBytes)
     for (int i : {0, 28, 29, 30, 31, 35, 36})
         block()[i] = 0xEE;
     sensor_settings.acc_fft_value = 1024;
-    sensor_settings.accel_dynamic_sample_rate = 8000;   // stored as its low byte
+    sensor_settings.accel_dynamic_sample_rate = 8000;  // stored as its low byte
     sensor_settings.tank_static_time = 9;
 
     ASSERT_EQ(save_sensor_parameters(), 0);

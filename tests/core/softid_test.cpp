@@ -22,8 +22,8 @@ TEST(SoftIdTest, ParsingChecksEveryCharacterFromTheThird)
         const char* text;
         uint32_t code;
     } cases[] = {
-        {"0x0B01", 0x0B01}, {"0x0b01", 0x0B01}, {"0x0G01", 0}, {"0x0B01 ", 0},
-        {"", 0},            {"0x", 0},          {"120A", 0x120A}, {"0x020A", 0x020A},
+        {"0x0B01", 0x0B01}, {"0x0b01", 0x0B01}, {"0x0G01", 0},      {"0x0B01 ", 0}, {"", 0},
+        {"0x", 0},          {"120A", 0x120A},   {"0x020A", 0x020A},
     };
     for (const Case& c : cases)
         EXPECT_EQ(convertStringToSoftId(c.text), c.code) << c.text;

@@ -32,7 +32,7 @@ int journal_count(const InstrumentRun& run, const std::string& event)
 std::string pcb_line(uint32_t pcb)
 {
     return "eeprom_byte 2 " + std::to_string(pcb >> 24) + " " + std::to_string((pcb >> 16) & 255) + " " +
-           std::to_string((pcb >> 8) & 255) + " " + std::to_string(pcb & 255) + "\n";
+        std::to_string((pcb >> 8) & 255) + " " + std::to_string(pcb & 255) + "\n";
 }
 
 // Memories without the board's PCB number make another board of it than
@@ -58,10 +58,10 @@ TEST(StartupParamsTest, BlankMemoryIsFlashedAtTheFirstStartAndLoadedAtTheNext)
     std::vector<uint8_t> m = eeprom_of(run);
     ASSERT_EQ(m.size(), 2048u);
     EXPECT_EQ(m[0], 0x52);
-    EXPECT_EQ(m[123], 50);    // factory contrast
-    EXPECT_EQ(m[375], 219);   // factory static filter
-    EXPECT_EQ(m[48], 0);      // calibration untouched
-    EXPECT_EQ(m[33], 1);      // first boot
+    EXPECT_EQ(m[123], 50);  // factory contrast
+    EXPECT_EQ(m[375], 219);  // factory static filter
+    EXPECT_EQ(m[48], 0);  // calibration untouched
+    EXPECT_EQ(m[33], 1);  // first boot
     std::string info = read_file(run.root + "/var/lock/qordaappInfo.xml");
     EXPECT_TRUE(has(info, "<PcbNr>271990000</PcbNr>\r\n")) << info;
     EXPECT_TRUE(has(info, "<EqNr>270990000</EqNr>\r\n")) << info;
@@ -93,20 +93,22 @@ TEST(StartupParamsTest, InfoFileIsWrittenAgainWithTheBoardValues)
                                  "identity_kernel 2700\nidentity_fpga 44\nidentity_uboot 202\nidentity_pcb_issue 5\n");
     ASSERT_EQ(run.status, 0) << run.out;
     std::string info = read_file(run.root + "/var/lock/qordaappInfo.xml");
-    for (const char* line : {"<KernelVersion>2700</KernelVersion>\r\n", "<FpgaVersion>44</FpgaVersion>\r\n",
-                             "<UBootVersion>202</UBootVersion>\r\n", "<PcbIssue>5</PcbIssue>\r\n",
-                             "<PcbNr>272100042</PcbNr>\r\n", "<EqNr>270100042</EqNr>\r\n",
-                             "<SerialNr>305419896</SerialNr>\r\n"})
+    for (const char* line :
+         {"<KernelVersion>2700</KernelVersion>\r\n", "<FpgaVersion>44</FpgaVersion>\r\n",
+          "<UBootVersion>202</UBootVersion>\r\n", "<PcbIssue>5</PcbIssue>\r\n", "<PcbNr>272100042</PcbNr>\r\n",
+          "<EqNr>270100042</EqNr>\r\n", "<SerialNr>305419896</SerialNr>\r\n"})
         EXPECT_TRUE(has(info, line)) << line << info;
-    EXPECT_TRUE(has(run.out, "No specific parameters for PCB 0x12345678ab.\nATEX PCB detected, using reference 4.096V.\n"));
+    EXPECT_TRUE(
+        has(run.out, "No specific parameters for PCB 0x12345678ab.\nATEX PCB detected, using reference 4.096V.\n"));
 }
 
 TEST(StartupParamsTest, IdentityUnreadableTwiceEndsTheProcessWithoutItsLockFile)
 {
     InstrumentRun run = run_with("identity2", "identity_fail twice\n");
     EXPECT_EQ(run.status, 255);
-    EXPECT_TRUE(has(run.out, "Error getting PCB ID code (rc=-202).\nretry getting pcb id\n"
-                             "ERROR: system_init: Unable to ACCESS the information in the PCB\n"))
+    EXPECT_TRUE(has(run.out,
+                    "Error getting PCB ID code (rc=-202).\nretry getting pcb id\n"
+                    "ERROR: system_init: Unable to ACCESS the information in the PCB\n"))
         << run.out;
     EXPECT_FALSE(file_exists(run.root + "/var/lock/qordaapp.pid"));
 }
@@ -127,7 +129,7 @@ TEST(StartupParamsTest, BatteryOfTheWrongRatingShowsItsNoticeAndClosesTheDevices
     struct Case {
         uint32_t pcb;
         uint32_t battery;
-        const char* notice;   // golden image of the panel; null: no notice
+        const char* notice;  // golden image of the panel; null: no notice
     } cases[] = {
         {272100042, 250000000, "battery_notice_atex_board"},
         {272100042, 295000000, nullptr},
@@ -140,8 +142,9 @@ TEST(StartupParamsTest, BatteryOfTheWrongRatingShowsItsNoticeAndClosesTheDevices
         SCOPED_TRACE(c.battery);
         const std::string name = "battery" + std::to_string(n++);
         const std::string mirror = test_root(name + "-mirror") + "/mirror.bin";
-        InstrumentRun run = run_with(name, "lcd_mirror_file " + mirror + "\n" + pcb_line(c.pcb) + "battery_id " +
-                                               std::to_string(c.battery) + "\n");
+        InstrumentRun run = run_with(name,
+                                     "lcd_mirror_file " + mirror + "\n" + pcb_line(c.pcb) + "battery_id " +
+                                         std::to_string(c.battery) + "\n");
         ASSERT_EQ(run.status, 0) << run.out;
         EXPECT_EQ(journal_count(run, "close /dev/ds2438"), 1);
         EXPECT_EQ(journal_count(run, "close /dev/ds2431"), 1);
@@ -162,8 +165,9 @@ TEST(StartupParamsTest, BatteryOfTheWrongRatingShowsItsNoticeAndClosesTheDevices
         auto last_close = std::find(events.rbegin(), events.rend(), "close /dev/dds");
         ASSERT_NE(last_close, events.rend());
         std::vector<std::string> after(last_close.base(), events.end());
-        EXPECT_EQ(after, (std::vector<std::string>{"open /dev/keyboard", "time limit, SIGINT", "close /dev/keyboard",
-                                                   "command: rm -f /var/lock/qordaapp.pid -> 0"}));
+        EXPECT_EQ(after,
+                  (std::vector<std::string>{"open /dev/keyboard", "time limit, SIGINT", "close /dev/keyboard",
+                                            "command: rm -f /var/lock/qordaapp.pid -> 0"}));
     }
 }
 
@@ -185,7 +189,7 @@ TEST(StartupParamsTest, FailedDeviceLeavesTheStoredSettingsAlone)
     EXPECT_TRUE(has(run.out, "qordaapp: poweroff 4 command"));
     EXPECT_FALSE(has(run.out, "save_user_parameters: done."));
     std::vector<uint8_t> m = eeprom_of(run);
-    EXPECT_EQ(m[123], 50);   // the provisioned settings, not the zeros of a run that never loaded them
+    EXPECT_EQ(m[123], 50);  // the provisioned settings, not the zeros of a run that never loaded them
     EXPECT_EQ(m[126], 3);
     EXPECT_EQ(m[142], 10);
 }
@@ -198,9 +202,9 @@ TEST(StartupParamsTest, NewerLayoutIsNeverFlashedButTakesTheUserBlockAtShutdown)
     EXPECT_FALSE(has(run.out, "flash factory parameters"));
     std::vector<uint8_t> m = eeprom_of(run);
     EXPECT_EQ(m[0], 0xFF);
-    EXPECT_EQ(m[123], 50);    // the factory user settings of this layout
+    EXPECT_EQ(m[123], 50);  // the factory user settings of this layout
     EXPECT_EQ(m[372], 0xFF);  // sensor block untouched
-    EXPECT_EQ(m[48], 0xFF);   // calibration untouched
+    EXPECT_EQ(m[48], 0xFF);  // calibration untouched
 }
 
 TEST(BoardVariantTest, IdentityGroups)
@@ -282,7 +286,7 @@ TEST(StartupParamsTest, FormattedMemoryIsLeftAsItWasButForTheBootCount)
     ASSERT_EQ(run.status, 0) << run.out;
     std::vector<uint8_t> after = eeprom_of(run);
     ASSERT_EQ(after.size(), 2048u);
-    before[33] = 1;   // the one boot counted
+    before[33] = 1;  // the one boot counted
     EXPECT_EQ(after, before);
 }
 
@@ -295,7 +299,7 @@ TEST(StartupParamsTest, FlashOfAnOlderLayoutKeepsCalibrationAndStatistics)
         old[i] = static_cast<uint8_t>(i * 7 + 3);
     old[0] = 0x51;
     old[32] = 16;
-    old[33] = 41;   // 41 boots
+    old[33] = 41;  // 41 boots
     old[34] = old[35] = 0;
     old[48] = 16;
     std::string fixture = test_root("older-fixture") + "/at25.bin";
@@ -325,7 +329,7 @@ TEST(StartupParamsTest, ClockKeepsItsSettingOverARestart)
 {
     InstrumentRun run = run_with("clock", "rtc_time 2031-05-06 07:08:09\n", 2);
     ASSERT_EQ(run.status, 0);
-    sim_reset();   // the board as the next start finds it
+    sim_reset();  // the board as the next start finds it
     sim_set_root(run.root);
     time_t now = sim_rtc_now();
     tm t{};

@@ -45,9 +45,9 @@ TEST_F(StorageSharing, LentOnSigusr2AndGivenBackOnSigusr1)
     EXPECT_EQ(dbAccessMode, 2);
     EXPECT_EQ(sharedDbHandle, nullptr);
     EXPECT_EQ(usb_mode, 1u);
-    EXPECT_EQ(event_callback(EVENT_POWER_DOWN), nullptr);   // no power-down while lent
-    EXPECT_EQ(AutoPowerDown, 10);                           // the user's setting stays
-    EXPECT_EQ(printed(usb_check_statut), "");               // once only
+    EXPECT_EQ(event_callback(EVENT_POWER_DOWN), nullptr);  // no power-down while lent
+    EXPECT_EQ(AutoPowerDown, 10);  // the user's setting stays
+    EXPECT_EQ(printed(usb_check_statut), "");  // once only
 
     raise(SIGUSR1);
     out = printed(usb_check_statut);
@@ -109,8 +109,8 @@ TEST_F(StorageSharing, FailedInsertAppendsATimeStampedLine)
     ASSERT_EQ(GetTimeStampString(stamp, sizeof stamp), 19);
     const std::string log = read_file(board_path(ERROR_LOG_FILE));
     const std::string line = std::string(stamp) +
-                             ": insert into tbl_mast_events (node_id, event_desc, event_date, status, nar_id) "
-                             "values (?1, ?2, ?3, ?4, ?5);\r\n";
+        ": insert into tbl_mast_events (node_id, event_desc, event_date, status, nar_id) "
+        "values (?1, ?2, ?3, ?4, ?5);\r\n";
     EXPECT_EQ(log, line + line) << log;
     rtc_close();
 }
@@ -122,7 +122,7 @@ TEST_F(StorageSharing, ErrorLogLineIsCutAt599Characters)
     EXPECT_EQ(read_file(board_path(ERROR_LOG_FILE)).size(), 599u);
     EXPECT_EQ(LogError_StoreMessage("y"), 0);
     const std::string log = read_file(board_path(ERROR_LOG_FILE));
-    EXPECT_EQ(log.size(), 599u + 19 + 2 + 1 + 2);   // the file only grows
+    EXPECT_EQ(log.size(), 599u + 19 + 2 + 1 + 2);  // the file only grows
     EXPECT_EQ(log.substr(log.size() - 3), "y\r\n");
 }
 

@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(open_eeprom(), 0);   // provisioned memory
+        ASSERT_EQ(open_eeprom(), 0);  // provisioned memory
     }
     void TearDown() override
     {
@@ -34,8 +34,8 @@ protected:
 TEST_F(UserParamsTest, GatewayDefaultsOnlyWhenTheWholeAddressIsEmpty)
 {
     struct Case {
-        uint8_t stored[4];     // bytes 6..9: last octet first
-        uint8_t loaded[4];     // a.b.c.d
+        uint8_t stored[4];  // bytes 6..9: last octet first
+        uint8_t loaded[4];  // a.b.c.d
     } cases[] = {
         {{0, 0, 0, 0}, {192, 168, 1, 3}},
         {{1, 0, 0, 10}, {10, 0, 0, 1}},
@@ -45,7 +45,7 @@ TEST_F(UserParamsTest, GatewayDefaultsOnlyWhenTheWholeAddressIsEmpty)
         put(126, {c.stored[0], c.stored[1], c.stored[2], c.stored[3]});
         ASSERT_EQ(load_user_parameters(), 0);
         EXPECT_EQ(0, memcmp(lan_gateway, c.loaded, 4)) << int(lan_gateway[0]) << "." << int(lan_gateway[1]) << "."
-                                                      << int(lan_gateway[2]) << "." << int(lan_gateway[3]);
+                                                       << int(lan_gateway[2]) << "." << int(lan_gateway[3]);
     }
 }
 
@@ -97,7 +97,7 @@ TEST_F(UserParamsTest, SaveWritesTheSettingsAndZeroesTheReservedBytes)
     GuiVar_LanGateway2 = 0;
     GuiVar_LanGateway3 = 0;
     GuiVar_LanGateway4 = 1;
-    GuiVar_TriggerLevel = 0x1FF;   // its low byte is stored
+    GuiVar_TriggerLevel = 0x1FF;  // its low byte is stored
 
     ASSERT_EQ(save_gui_parameters(), 0);
     EXPECT_EQ(Contrast, 65);
@@ -109,7 +109,7 @@ TEST_F(UserParamsTest, SaveWritesTheSettingsAndZeroesTheReservedBytes)
         EXPECT_EQ(m[i], 0) << i;
     EXPECT_EQ(m[122], 4);
     EXPECT_EQ(m[123], 65);
-    EXPECT_EQ(m[126], 1);   // gateway last octet first
+    EXPECT_EQ(m[126], 1);  // gateway last octet first
     EXPECT_EQ(m[129], 10);
     EXPECT_EQ(m[137], 0xFF);
     ASSERT_EQ(sim_eeprom_writes().size(), 1u);
@@ -119,7 +119,7 @@ TEST_F(UserParamsTest, SaveWritesTheSettingsAndZeroesTheReservedBytes)
 
 TEST_F(UserParamsTest, GuiCopiesCarryTheSettingsAndTheLanguage)
 {
-    put(121, {3, 2, 40, 25, 15});   // German, format 2, contrast 40, backlight 25, 15 minutes
+    put(121, {3, 2, 40, 25, 15});  // German, format 2, contrast 40, backlight 25, 15 minutes
     ASSERT_EQ(load_user_parameters(), 0);
     load_gui_parameters(0);
     EXPECT_EQ(GuiLib_LanguageIndex, 3);

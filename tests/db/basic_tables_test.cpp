@@ -51,14 +51,14 @@ void round_trip(DbTest* t, const char* db, const Family<R>& f, void (*rebuild)(D
         a.mes_softid = b.mes_softid = 0x0905;
         a.mes_flag = 2;
         a.mes_rms = 21.5f;
-        b.mes_rms = NAN;                 // stored as NULL, read as 0
+        b.mes_rms = NAN;  // stored as NULL, read as 0
         a.mes_datetime = at("2026-01-10 08:00:00");
         b.mes_datetime = at("2026-01-10 09:00:00");
         ASSERT_EQ(f.create(a, db), 0);
         ASSERT_EQ(f.create(b, db), 0);
         EXPECT_EQ(f.scan(31, db), 2);
         EXPECT_EQ(f.scan(32, db), 0);
-        EXPECT_EQ(f.younger(31, at("2026-01-10 08:00:00"), db), 1);   // strictly later
+        EXPECT_EQ(f.younger(31, at("2026-01-10 08:00:00"), db), 1);  // strictly later
         EXPECT_EQ(f.total(db), 2);
         R got{};
         got.mes_id = -7;
@@ -72,7 +72,7 @@ void round_trip(DbTest* t, const char* db, const Family<R>& f, void (*rebuild)(D
         EXPECT_EQ(got.mes_datetime, a.mes_datetime);
         ASSERT_EQ(f.nth(31, 2, db, &got), 0);
         EXPECT_EQ(got.mes_rms, 0.0f);
-        EXPECT_EQ(f.single(31, db, &got), -1);                       // two rows
+        EXPECT_EQ(f.single(31, db, &got), -1);  // two rows
         EXPECT_EQ(f.remove(9999, db), SQLITE_DONE);
         EXPECT_EQ(f.remove(got.mes_id, db), SQLITE_DONE);
         EXPECT_EQ(f.single(31, db, &got), 0);
@@ -119,12 +119,12 @@ TEST_F(BasicTablesTest, EachModuleWritesCountsReadsAndRemoves)
                                      scanHumidityMeasTreeYoungerThenDate, getHumidityMeasFromTree,
                                      getHumidityMeasurement, MeasHumidity_GetTotal, MeasHumidity_RemoveFromTree},
                                     rebuild, lend);
-    round_trip<AcceleroBasicMeasurement>(
-        this, db,
-        {"tbl_tran_measur_accelerobasic", createAcceleroBasicMeasurement, scanAcceleroBasicMeasTree,
-         scanAcceleroBasicMeasTreeYoungerThenDate, getAcceleroBasicMeasFromTree, getAcceleroBasicMeasurement,
-         MeasAcceleroBasic_GetTotal, AcceleroBasicMeas_RemoveFromTree},
-        rebuild, lend);
+    round_trip<AcceleroBasicMeasurement>(this, db,
+                                         {"tbl_tran_measur_accelerobasic", createAcceleroBasicMeasurement,
+                                          scanAcceleroBasicMeasTree, scanAcceleroBasicMeasTreeYoungerThenDate,
+                                          getAcceleroBasicMeasFromTree, getAcceleroBasicMeasurement,
+                                          MeasAcceleroBasic_GetTotal, AcceleroBasicMeas_RemoveFromTree},
+                                         rebuild, lend);
 }
 
 TEST_F(BasicTablesTest, HumidityAndAccelerometerKeepTheirOtherColumns)
@@ -158,7 +158,7 @@ TEST_F(BasicTablesTest, HumidityAndAccelerometerKeepTheirOtherColumns)
     ASSERT_EQ(createAcceleroBasicMeasurement(a, db), 0);
     AcceleroBasicMeasurement back{};
     ASSERT_EQ(getAcceleroBasicMeasFromTree(4, 1, db, &back), 0);
-    EXPECT_FLOAT_EQ(back.mes_realpeak, 4.25f);   // the peak is stored as the real peak
+    EXPECT_FLOAT_EQ(back.mes_realpeak, 4.25f);  // the peak is stored as the real peak
     EXPECT_EQ(back.mes_peak, 0.0f);
     EXPECT_FLOAT_EQ(back.mes_speed, 9.5f);
     EXPECT_EQ(back.mes_samplerate, 25600);
@@ -167,12 +167,13 @@ TEST_F(BasicTablesTest, HumidityAndAccelerometerKeepTheirOtherColumns)
 TEST_F(BasicTablesTest, LoadersTakeWhatTheirColumnsAllow)
 {
     // Untyped tables, so that any class can be stored in any column.
-    exec_sql(db, "drop table tbl_tran_measur_tempbasic; create table tbl_tran_measur_tempbasic (mes_id INTEGER "
-                 "PRIMARY KEY, node_id INTEGER, a, b, c, d, e, f, g, h, i);"
-                 "drop table tbl_tran_measur_humiditybasic; create table tbl_tran_measur_humiditybasic (mes_id "
-                 "INTEGER PRIMARY KEY, node_id INTEGER, a, b, c, d, e, f, g, h, i);"
-                 "drop table tbl_tran_measur_accelerobasic; create table tbl_tran_measur_accelerobasic (mes_id "
-                 "INTEGER PRIMARY KEY, node_id INTEGER, a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p);");
+    exec_sql(db,
+             "drop table tbl_tran_measur_tempbasic; create table tbl_tran_measur_tempbasic (mes_id INTEGER "
+             "PRIMARY KEY, node_id INTEGER, a, b, c, d, e, f, g, h, i);"
+             "drop table tbl_tran_measur_humiditybasic; create table tbl_tran_measur_humiditybasic (mes_id "
+             "INTEGER PRIMARY KEY, node_id INTEGER, a, b, c, d, e, f, g, h, i);"
+             "drop table tbl_tran_measur_accelerobasic; create table tbl_tran_measur_accelerobasic (mes_id "
+             "INTEGER PRIMARY KEY, node_id INTEGER, a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p);");
     const char* T = "'2026-01-10 08:00:00'";
     struct Case {
         const char* name;
@@ -190,11 +191,14 @@ TEST_F(BasicTablesTest, LoadersTakeWhatTheirColumnsAllow)
         std::string row = c.insert;
         for (size_t p; (p = row.find("%T")) != std::string::npos;)
             row.replace(p, 2, T);
-        exec_sql(db, "delete from tbl_tran_measur_tempbasic; insert into tbl_tran_measur_tempbasic values " + row + ";");
+        exec_sql(db,
+                 "delete from tbl_tran_measur_tempbasic; insert into tbl_tran_measur_tempbasic values " + row + ";");
         EXPECT_EQ(getTempMeasFromTree(5, 1, db, &tm), c.expect);
     }
-    exec_sql(db, std::string("delete from tbl_tran_measur_tempbasic; insert into tbl_tran_measur_tempbasic values "
-                             "(1, 5, 0, '0x0905', 21, ") + T + ", 0, 0, NULL, " + T + ", NULL);");
+    exec_sql(db,
+             std::string("delete from tbl_tran_measur_tempbasic; insert into tbl_tran_measur_tempbasic values "
+                         "(1, 5, 0, '0x0905', 21, ") +
+                 T + ", 0, 0, NULL, " + T + ", NULL);");
     ASSERT_EQ(getTempMeasFromTree(5, 1, db, &tm), 0);
     EXPECT_EQ(tm.mes_rms, 21.0f);
     EXPECT_EQ(tm.mes_emissivity, 0.0f);
@@ -208,17 +212,20 @@ TEST_F(BasicTablesTest, LoadersTakeWhatTheirColumnsAllow)
     } serials[] = {{"1234.9", 1234}, {"-5.0", 0}, {"-1", -1}, {"NULL", 0}};
     for (const Serial& s : serials) {
         SCOPED_TRACE(s.stored);
-        exec_sql(db, std::string("delete from tbl_tran_measur_humiditybasic; insert into tbl_tran_measur_humiditybasic "
-                                 "values (1, 5, 0, '0x0B01', 20.0, 50.0, ") + T + ", " + s.stored + ", 0, NULL, " + T +
-                         ");");
+        exec_sql(db,
+                 std::string("delete from tbl_tran_measur_humiditybasic; insert into tbl_tran_measur_humiditybasic "
+                             "values (1, 5, 0, '0x0B01', 20.0, 50.0, ") +
+                     T + ", " + s.stored + ", 0, NULL, " + T + ");");
         HumidityMeasurement h{};
         ASSERT_EQ(getHumidityMeasFromTree(5, 1, db, &h), 0);
         EXPECT_EQ(h.mes_senserial, s.loaded);
     }
-    exec_sql(db, std::string("delete from tbl_tran_measur_humiditybasic; insert into tbl_tran_measur_humiditybasic "
-                             "values (1, 5, 0, '0x0B01', 20.0, 50.0, ") + T + ", 0, 0, NULL, NULL);");
+    exec_sql(db,
+             std::string("delete from tbl_tran_measur_humiditybasic; insert into tbl_tran_measur_humiditybasic "
+                         "values (1, 5, 0, '0x0B01', 20.0, 50.0, ") +
+                 T + ", 0, 0, NULL, NULL);");
     HumidityMeasurement h{};
-    EXPECT_EQ(getHumidityMeasFromTree(5, 1, db, &h), -1);      // instrument date required
+    EXPECT_EQ(getHumidityMeasFromTree(5, 1, db, &h), -1);  // instrument date required
 
     struct Accel {
         const char* name;
@@ -233,9 +240,10 @@ TEST_F(BasicTablesTest, LoadersTakeWhatTheirColumnsAllow)
     };
     for (const Accel& a : accels) {
         SCOPED_TRACE(a.name);
-        exec_sql(db, std::string("delete from tbl_tran_measur_accelerobasic; insert into tbl_tran_measur_accelerobasic "
-                                 "values (1, 5, 0, '0x0C01', 1.0, 2.0, 3.0, ") + a.filter + ", 0, 0, " + T +
-                         ", 0, 0, NULL, " + T + ", " + a.speed + ", 1, 25600);");
+        exec_sql(db,
+                 std::string("delete from tbl_tran_measur_accelerobasic; insert into tbl_tran_measur_accelerobasic "
+                             "values (1, 5, 0, '0x0C01', 1.0, 2.0, 3.0, ") +
+                     a.filter + ", 0, 0, " + T + ", 0, 0, NULL, " + T + ", " + a.speed + ", 1, 25600);");
         AcceleroBasicMeasurement m{};
         m.mes_speed = 5;
         EXPECT_EQ(getAcceleroBasicMeasFromTree(5, 1, db, &m), a.expect);
@@ -279,8 +287,9 @@ TEST_F(BasicTablesTest, FailuresAreReportedAndLogged)
 
 TEST_F(BasicTablesTest, FakeRowsLandOnEndPoints)
 {
-    exec_sql(db, "insert into tbl_mast_nodes (node_id, node_name, node_parentid, node_key, node_order) values "
-                 "(1, 'Plant', 0, 0, 1), (2, 'Pump', 1, 2, 1);");
+    exec_sql(db,
+             "insert into tbl_mast_nodes (node_id, node_name, node_parentid, node_key, node_order) values "
+             "(1, 'Plant', 0, 0, 1), (2, 'Pump', 1, 2, 1);");
     EXPECT_EQ(createFakeTempMeasTree(0, db), 0);
     EXPECT_EQ(MeasTempBasic_GetTotal(db), 19);
     EXPECT_EQ(scanTempMeasTree(2, db), 19);

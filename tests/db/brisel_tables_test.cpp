@@ -23,25 +23,28 @@ protected:
         DbTest::SetUp();
         ASSERT_EQ(db_close_shared(), SQLITE_OK);
         make_db(hdb, SQL_BRISEL_TABLES);
-        exec_sql(hdb, "alter table tbl_survey add column datetimeEnd DATETIME; "
-                      "alter table tbl_survey add column uid TEXT;");
+        exec_sql(hdb,
+                 "alter table tbl_survey add column datetimeEnd DATETIME; "
+                 "alter table tbl_survey add column uid TEXT;");
         db_set_active_path(hdb);
         ASSERT_EQ(db_open_shared("test"), 0);
     }
     void survey_row(const char* immo, int end = 0)
     {
-        exec_sql(hdb, std::string("insert into tbl_survey (immo, operatorId, functionalTestBegin, functionalTestEnd, "
-                                  "spare1, spare2, datetime, active, vesselName, portname) values ('") +
-                          immo + "', 2, 1, " + std::to_string(end) +
-                          ", 0, 0, '2026-03-01 10:00:00', 1, 'Nordic Star', 'Rotterdam');");
+        exec_sql(hdb,
+                 std::string("insert into tbl_survey (immo, operatorId, functionalTestBegin, functionalTestEnd, "
+                             "spare1, spare2, datetime, active, vesselName, portname) values ('") +
+                     immo + "', 2, 1, " + std::to_string(end) +
+                     ", 0, 0, '2026-03-01 10:00:00', 1, 'Nordic Star', 'Rotterdam');");
     }
     void panel_row(int survey, int hold, int hatch, int sub, int panels, int volume)
     {
-        exec_sql(hdb, "insert into tbl_panelinfo (surveyId, nrOfHatch, nrOfSubHatch, nrOfHold, nrOfPanels, spare1, "
-                      "spare2, datetime, active) values (" +
-                          std::to_string(survey) + "," + std::to_string(hatch) + "," + std::to_string(sub) + "," +
-                          std::to_string(hold) + "," + std::to_string(panels) + ", 1, " + std::to_string(volume) +
-                          ", '2026-03-01 10:0" + std::to_string(panels % 10) + ":00', 1);");
+        exec_sql(hdb,
+                 "insert into tbl_panelinfo (surveyId, nrOfHatch, nrOfSubHatch, nrOfHold, nrOfPanels, spare1, "
+                 "spare2, datetime, active) values (" +
+                     std::to_string(survey) + "," + std::to_string(hatch) + "," + std::to_string(sub) + "," +
+                     std::to_string(hold) + "," + std::to_string(panels) + ", 1, " + std::to_string(volume) +
+                     ", '2026-03-01 10:0" + std::to_string(panels % 10) + ":00', 1);");
     }
     BriselMeasurementItem reading(int type, float maxrms)
     {
@@ -76,10 +79,12 @@ TEST_F(BriselTablesTest, TheSurveyLoaderTakesTwentyOrTwentyOneColumns)
     } cases[] = {
         {"select id,immo,operatorId,functionalTestBegin,functionalTestEnd,spare1,spare2,datetime,active,vesselName,"
          "portname,sensor1Octavon,sensor2Octavon,sensor3Octavon,sensor4Octavon,sensor5Octavon,sensor6Octavon,"
-         "sensor7Octavon,sensor8Octavon from tbl_survey;", -1},
+         "sensor7Octavon,sensor8Octavon from tbl_survey;",
+         -1},
         {"select id,immo,operatorId,functionalTestBegin,functionalTestEnd,spare1,spare2,datetime,active,vesselName,"
          "portname,sensor1Octavon,sensor2Octavon,sensor3Octavon,sensor4Octavon,sensor5Octavon,sensor6Octavon,"
-         "sensor7Octavon,sensor8Octavon,datetimeEnd from tbl_survey;", 0},
+         "sensor7Octavon,sensor8Octavon,datetimeEnd from tbl_survey;",
+         0},
         {"select * from tbl_survey;", 0},
         {"select *, 1 from tbl_survey;", -1},
     };
@@ -155,7 +160,7 @@ TEST_F(BriselTablesTest, ACreatedSurveyBindsItsTextsAndCarriesAUid)
     ASSERT_EQ(uid.size(), 36u);
     for (size_t i : {8u, 13u, 18u, 23u})
         EXPECT_EQ(uid[i], '-') << uid;
-    EXPECT_EQ(uid.substr(19, 4), "0000");   // the clock's seconds stay below 2^32
+    EXPECT_EQ(uid.substr(19, 4), "0000");  // the clock's seconds stay below 2^32
     EXPECT_EQ(uid.substr(24, 4), "0000");
     EXPECT_EQ(uid.find_first_not_of("0123456789ABCDEF-"), std::string::npos);
     EXPECT_EQ(BriselSurvey_getLastID(hdb), 1);
@@ -205,21 +210,21 @@ TEST_F(BriselTablesTest, PanelInfosHaveTenColumnsAndTheirOwnOrder)
 
 TEST_F(BriselTablesTest, PanelInfoScansAndCounts)
 {
-    panel_row(1, 2, 3, 0, 6, 10);   // written at 10:06
-    panel_row(1, 2, 3, 0, 5, 20);   // 10:05: older
+    panel_row(1, 2, 3, 0, 6, 10);  // written at 10:06
+    panel_row(1, 2, 3, 0, 5, 20);  // 10:05: older
     panel_row(1, 2, 3, 1, 4, 30);
     panel_row(2, 2, 3, 0, 9, 0);
     int32_t ids[2] = {};
     EXPECT_EQ(BriselPanelInfo_ScanTree(1, hdb, ids, 2), 2);
-    EXPECT_EQ(ids[0], 3);   // 10:04, oldest first
+    EXPECT_EQ(ids[0], 3);  // 10:04, oldest first
     EXPECT_EQ(ids[1], 2);
-    EXPECT_EQ(BriselPanelInfo_ScanTreeForHoldHatch(1, 2, 3, 0, hdb), 5);   // the second row returned
+    EXPECT_EQ(BriselPanelInfo_ScanTreeForHoldHatch(1, 2, 3, 0, hdb), 5);  // the second row returned
     EXPECT_EQ(BriselPanelInfo_ScanTreeForHoldHatch(1, 9, 3, 0, hdb), 0);
     // sub-hatch, hatch, hold, survey
     EXPECT_EQ(CheckPanelExist(0, 3, 2, 1, hdb), 2);
     EXPECT_EQ(CheckPanelExist(1, 3, 2, 1, hdb), 1);
     EXPECT_EQ(CheckPanelExist(3, 0, 2, 1, hdb), 0);
-    EXPECT_EQ(Brisel_getOHVvolume(0, 3, 2, 1, hdb), 20);   // the higher id
+    EXPECT_EQ(Brisel_getOHVvolume(0, 3, 2, 1, hdb), 20);  // the higher id
     testing::internal::CaptureStdout();
     EXPECT_EQ(Brisel_getOHVvolume(0, 3, 7, 1, hdb), 1);
     EXPECT_TRUE(has(testing::internal::GetCapturedStdout(), "No PanelInfo records found."));
@@ -253,9 +258,10 @@ TEST_F(BriselTablesTest, ACreatedPanelInfoIsWrittenNow)
 TEST_F(BriselTablesTest, OperatorsComeInNameOrderFromEntryOne)
 {
     for (const char* name : {"b", "a", "c"})
-        exec_sql(hdb, std::string("insert into tbl_operator (name, certificateNr, expireDate, spare1, spare2, "
-                                  "datetime, active) values ('") +
-                          name + "', '0000123', '2027-01-01 12:00:00', 0, 0, '2026-01-01 12:00:00', 1);");
+        exec_sql(hdb,
+                 std::string("insert into tbl_operator (name, certificateNr, expireDate, spare1, spare2, "
+                             "datetime, active) values ('") +
+                     name + "', '0000123', '2027-01-01 12:00:00', 0, 0, '2026-01-01 12:00:00', 1);");
     int32_t ids[50];
     ids[0] = 77;
     EXPECT_EQ(BriselOperator_GetTotal(hdb, ids, 50), 3);
@@ -264,7 +270,7 @@ TEST_F(BriselTablesTest, OperatorsComeInNameOrderFromEntryOne)
     EXPECT_EQ(ids[2], 1);
     EXPECT_EQ(ids[3], 3);
     int32_t few[3];
-    EXPECT_EQ(BriselOperator_GetTotal(hdb, few, 3), 2);   // room for two
+    EXPECT_EQ(BriselOperator_GetTotal(hdb, few, 3), 2);  // room for two
     BriselOperatorItem op{};
     ASSERT_EQ(BriselOperator_getItem(2, hdb, &op), 0);
     EXPECT_STREQ(op.name, "a");
@@ -292,7 +298,7 @@ TEST_F(BriselTablesTest, OperatorsAreCreatedUpdatedAndDeleted)
     op.datetime = 1772359200;
     EXPECT_EQ(BriselOperator_updateOperator(op, hdb), 0);
     EXPECT_EQ(query_text(hdb, "select certificateNr from tbl_operator;"), "QRD00000001-1");
-    survey_row("9123456");   // operator 2's
+    survey_row("9123456");  // operator 2's
     EXPECT_EQ(BriselOperator_CheckSurveyExist(1, hdb), 0);
     EXPECT_EQ(BriselOperator_CheckSurveyExist(2, hdb), 1);
     testing::internal::CaptureStdout();
@@ -377,7 +383,7 @@ TEST_F(BriselTablesTest, PositionQueriesTakeTheExactSubHatchAndTheNewestRow)
     EXPECT_EQ(BriselMeasurement_CheckSurveyEmpty(2, hdb), 0);
     int32_t ids[10];
     EXPECT_EQ(BriselMeasurement_ScanTree(1, hdb, ids, 10), 3);
-    EXPECT_EQ(ids[0], 3);   // sub-hatch 1 first (descending)
+    EXPECT_EQ(ids[0], 3);  // sub-hatch 1 first (descending)
 }
 
 TEST_F(BriselTablesTest, TheOpenHatchVolumeGoesToEveryRowOfThePosition)
@@ -391,8 +397,9 @@ TEST_F(BriselTablesTest, TheOpenHatchVolumeGoesToEveryRowOfThePosition)
     m.x = 5;
     m.y = 6;
     EXPECT_EQ(BriselMeasurement_OctavonCoord(m, hdb), 0);
-    EXPECT_EQ(query_text(hdb, "select surveyId||','||x_coordinate||','||y_coordinate||','||hold||','||hatch||','||"
-                              "subhatch from tbl_emmitter_coord;"),
+    EXPECT_EQ(query_text(hdb,
+                         "select surveyId||','||x_coordinate||','||y_coordinate||','||hold||','||hatch||','||"
+                         "subhatch from tbl_emmitter_coord;"),
               "1,5,6,2,3,0");
 }
 

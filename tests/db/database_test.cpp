@@ -15,7 +15,7 @@ namespace {
 
 bool host_file_exists(const char* path)
 {
-    struct stat st{};
+    struct stat st {};
     return stat(board_path(path).c_str(), &st) == 0;
 }
 
@@ -58,8 +58,9 @@ TEST_F(DbTest, WhileLentEveryOperationWorksOnTheFileOfItsPath)
 
 TEST_F(DbTest, RunQueryRunsOnlyTheFirstStatementAndReportsAnUnfinishedOne)
 {
-    EXPECT_EQ(run_query_database(db, "insert into tbl_mast_grease values (1, 'a'); insert into tbl_mast_grease values "
-                                     "(2, 'b');"),
+    EXPECT_EQ(run_query_database(db,
+                                 "insert into tbl_mast_grease values (1, 'a'); insert into tbl_mast_grease values "
+                                 "(2, 'b');"),
               0);
     EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_grease;"), 1);
     EXPECT_EQ(run_query_database(db, "insert into tbl_mast_grease values (1, 'again');"), 1);  // primary key
@@ -83,7 +84,8 @@ TEST_F(DbTest, BoundTextsAreStoredAsTheyStandAndNonFiniteRealsAsNull)
               "NULL");
     EXPECT_EQ(query_text(db, "select amount_of_grease_half_stroke from tbl_mast_greasegun where greasegun_id=2;"),
               "NULL");
-    EXPECT_EQ(query_text(db, "select amount_of_grease_half_stroke from tbl_mast_greasegun where greasegun_id=3;"), "2.5");
+    EXPECT_EQ(query_text(db, "select amount_of_grease_half_stroke from tbl_mast_greasegun where greasegun_id=3;"),
+              "2.5");
     EXPECT_EQ(check_if_table_exists(db, "tbl_mast_grease"), 0);
 }
 

@@ -57,7 +57,7 @@ inline std::string query_text(const char* path, const std::string& sql)
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
             out = sqlite3_column_type(st, 0) == SQLITE_NULL ? "NULL"
-                                                           : reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                                                            : reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         sqlite3_finalize(st);
     }
     sqlite3_close(db);

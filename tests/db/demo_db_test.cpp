@@ -54,7 +54,7 @@ std::string run_command(const std::string& command)
 bool refused(const std::string& out)
 {
     return out.find("Cannot parse") != std::string::npos || out.find("Not allowed") != std::string::npos ||
-           out.find("could not parse") != std::string::npos;
+        out.find("could not parse") != std::string::npos;
 }
 
 // Characters of a UTF-8 text: its bytes less the continuation bytes.
@@ -126,9 +126,9 @@ TEST_F(DemoDbTest, ItsTextsAreUtf8AsThePcApplicationWritesThem)
     sqlite3_close(db);
     EXPECT_GT(texts, 100);
     EXPECT_EQ(query_text(ROUTE_DB_PATH, "select hex(op_name) from tbl_mast_operators where op_id = 2;"),
-              "4A65616E2044757072C3A9");   // "Jean Dupré"
+              "4A65616E2044757072C3A9");  // "Jean Dupré"
     EXPECT_EQ(query_text(ROUTE_DB_PATH, "select hex(node_name) from tbl_mast_nodes where node_id = 9;"),
-              "456E7472C3A9652070616C696572");   // "Entrée palier"
+              "456E7472C3A9652070616C696572");  // "Entrée palier"
 }
 
 TEST_F(DemoDbTest, EveryRowLoadsWithoutARefusal)
@@ -202,9 +202,11 @@ TEST_F(DemoDbTest, EveryTableModuleReadsItInEitherAccessMode)
         testing::internal::CaptureStdout();
         results.push_back({"getPcInforation(db, &pcInformation)", {getPcInforation(db, &pcInformation), 0}});
         UltraExtendedMeasurement ue{};
-        results.push_back({"MeasUltraExtended_GetChildFromParent(102, 2, db, &ue)", {MeasUltraExtended_GetChildFromParent(102, 2, db, &ue), 0}});
+        results.push_back({"MeasUltraExtended_GetChildFromParent(102, 2, db, &ue)",
+                           {MeasUltraExtended_GetChildFromParent(102, 2, db, &ue), 0}});
         WaveFileRecord w{};
-        results.push_back({"MeasWave_getItemOnMeasID(ue.mes_id, 102, db, &w)", {MeasWave_getItemOnMeasID(ue.mes_id, 102, db, &w), 0}});
+        results.push_back({"MeasWave_getItemOnMeasID(ue.mes_id, 102, db, &w)",
+                           {MeasWave_getItemOnMeasID(ue.mes_id, 102, db, &w), 0}});
         results.push_back({"MeasWave_getNextID(db)", {MeasWave_getNextID(db), 4}});
         TempMeasurement tm{};
         results.push_back({"getTempMeasFromTree(107, 2, db, &tm)", {getTempMeasFromTree(107, 2, db, &tm), 0}});
@@ -215,14 +217,17 @@ TEST_F(DemoDbTest, EveryTableModuleReadsItInEitherAccessMode)
         MassflowMeasurement mm{};
         results.push_back({"getmassflowMeasurement(112, db, &mm)", {getmassflowMeasurement(112, db, &mm), 0}});
         AcceleroBasicMeasurement ab{};
-        results.push_back({"getAcceleroBasicMeasurement(104, db, &ab)", {getAcceleroBasicMeasurement(104, db, &ab), 0}});
+        results.push_back(
+            {"getAcceleroBasicMeasurement(104, db, &ab)", {getAcceleroBasicMeasurement(104, db, &ab), 0}});
         AcceleroExtendedMeasurement ae{};
-        results.push_back({"MeasAcceleroExtended_GetChildFromParent(105, 1, db, &ae)", {MeasAcceleroExtended_GetChildFromParent(105, 1, db, &ae), 0}});
+        results.push_back({"MeasAcceleroExtended_GetChildFromParent(105, 1, db, &ae)",
+                           {MeasAcceleroExtended_GetChildFromParent(105, 1, db, &ae), 0}});
         results.push_back({"UserList_GetCount(db)", {UserList_GetCount(db), 3}});
         OperatorRecord op{};
         results.push_back({"UserList_getItem(2, db, &op)", {UserList_getItem(2, db, &op), 0}});
         int32_t last = 0;
-        results.push_back({"UserList_getLatestLogBookOperatorID(&last, db)", {UserList_getLatestLogBookOperatorID(&last, db), 0}});
+        results.push_back(
+            {"UserList_getLatestLogBookOperatorID(&last, db)", {UserList_getLatestLogBookOperatorID(&last, db), 0}});
         int32_t nar[100];
         results.push_back({"scanForNarratives(db, nar, 100)", {scanForNarratives(db, nar, 100), 4}});
         NarrativeRecord n{};
@@ -233,15 +238,21 @@ TEST_F(DemoDbTest, EveryTableModuleReadsItInEitherAccessMode)
         results.push_back({"MeasSurveyList_getItem(1, &list, db)", {MeasSurveyList_getItem(1, &list, db), 0}});
         int due = 0;
         int32_t ids[10];
-        results.push_back({"MeasSurvey_ScanConditionalTree(1, &due, 10, ids, db)", {MeasSurvey_ScanConditionalTree(1, &due, 10, ids, db), 2}});
+        results.push_back({"MeasSurvey_ScanConditionalTree(1, &due, 10, ids, db)",
+                           {MeasSurvey_ScanConditionalTree(1, &due, 10, ids, db), 2}});
         char texts[7][30];
-        results.push_back({"MeasSurvey_GetPhysicalPointDescriptionStrings(1, 0, texts, db)", {MeasSurvey_GetPhysicalPointDescriptionStrings(1, 0, texts, db), 5}});
+        results.push_back({"MeasSurvey_GetPhysicalPointDescriptionStrings(1, 0, texts, db)",
+                           {MeasSurvey_GetPhysicalPointDescriptionStrings(1, 0, texts, db), 5}});
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_FALSE(refused(out)) << out;
         for (const auto& [what, r] : results)
             EXPECT_EQ(r.first, r.second) << what;
         EXPECT_EQ(last, 2);
-        EXPECT_STREQ(n.text, "Temp\xE9" "rature \xE9" "lev\xE9" "e");
+        EXPECT_STREQ(n.text,
+                     "Temp\xE9"
+                     "rature \xE9"
+                     "lev\xE9"
+                     "e");
         EXPECT_STREQ(unit.unit_text, "g");
         EXPECT_EQ(ids[0], 2);
         EXPECT_EQ(ids[1], 4);
@@ -270,8 +281,8 @@ TEST_F(DemoDbTest, TheInternalSensorsPointsCarryRmsThresholds)
         {106, 55.0f, AlarmWarning, "Abs RMS Warning > 50.0"},
         {111, 61.0f, AlarmDanger, "Abs RMS Danger > 60.0"},
         {111, 22.0f, AlarmNone, ""},
-        {107, 81.0f, AlarmDanger, "Temperature 81.0 > 80.0"},   // the safe zone of the infrared point
-        {107, -20.0f, AlarmNone, ""},                           // open below
+        {107, 81.0f, AlarmDanger, "Temperature 81.0 > 80.0"},  // the safe zone of the infrared point
+        {107, -20.0f, AlarmNone, ""},  // open below
         {109, 31.5f, AlarmWarning, "Rel RMS Increasing > 31.5"},  // kept value 25.0, 6 dB up
     };
     testing::internal::CaptureStdout();
@@ -337,7 +348,7 @@ TEST_F(DemoDbTest, TheHatchTestDatabaseLoadsOnceItsSurveyColumnsAreAdded)
     ASSERT_EQ(getPcInforation(hatch, &pc), 0);
     EXPECT_GE(pc.sqlite, 2);
     BriselSurveyItem s{};
-    EXPECT_EQ(BriselSurvey_getItem(1, hatch, &s), -1);   // 19 columns until the mode adds two
+    EXPECT_EQ(BriselSurvey_getItem(1, hatch, &s), -1);  // 19 columns until the mode adds two
     EXPECT_EQ(updateDeviceInformationBrisel(hatch), 0);
     ASSERT_EQ(BriselSurvey_GetTotal(hatch), 2);
     ASSERT_EQ(BriselSurvey_getItem(1, hatch, &s), 0);
@@ -353,9 +364,11 @@ TEST_F(DemoDbTest, TheHatchTestDatabaseLoadsOnceItsSurveyColumnsAreAdded)
     ASSERT_EQ(BriselPanelInfo_getFromTree(0, ids[n - 1], hatch, &last), 0);
     EXPECT_EQ(last.spare2, 40);
     EXPECT_GT(BriselMeasurement_CheckMeasurementExist(last.nrOfSubHatch, last.nrOfHatch, last.nrOfHold, 2,
-                                                      BRISEL_OPEN_HATCH_IN, hatch), 0);
+                                                      BRISEL_OPEN_HATCH_IN, hatch),
+              0);
     EXPECT_EQ(BriselMeasurement_CheckMeasurementExist(last.nrOfSubHatch, last.nrOfHatch, last.nrOfHold, 2,
-                                                      BRISEL_OPEN_HATCH_OUT, hatch), 0);
+                                                      BRISEL_OPEN_HATCH_OUT, hatch),
+              0);
     std::set<int> types;
     int m = BriselMeasurement_ScanTree(2, hatch, ids, 1000);
     for (int i = 0; i < m; ++i) {
@@ -398,8 +411,9 @@ TEST_F(DemoDbTest, StartUpVersionRules)
         root = test_root("demo-version-" + std::to_string(c.version));
         sim_set_root(root);
         dbtest::make_db(ROUTE_DB_PATH, SQL_ROUTE_TABLES);
-        exec_sql(ROUTE_DB_PATH, "insert into tbl_pc_information values (1, 3, 2, " + std::to_string(c.version) +
-                                    ", 0, 0, '2026-01-15 08:00:00');");
+        exec_sql(ROUTE_DB_PATH,
+                 "insert into tbl_pc_information values (1, 3, 2, " + std::to_string(c.version) +
+                     ", 0, 0, '2026-01-15 08:00:00');");
         InstrumentRun run;
         run.root = root;
         run.until_s = 2;

@@ -28,7 +28,7 @@ constexpr double VOLTS_PER_LSB = 4.096 / 65535.0;
 struct Recording {
     std::string name;
     int rate, count;
-    std::string kind;   // "ultra" or "accelero"
+    std::string kind;  // "ultra" or "accelero"
     double rms, peak, sensitivity, speed;
 };
 

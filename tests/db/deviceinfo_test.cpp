@@ -52,7 +52,7 @@ TEST_F(DeviceInfoTest, PcInformationIsOneRowOfSevenColumns)
     EXPECT_EQ(getPcInforation(db, &info), -1);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("not unique"), std::string::npos);
-    EXPECT_EQ(info.sqlite, 17);   // the first row stays
+    EXPECT_EQ(info.sqlite, 17);  // the first row stays
 }
 
 TEST_F(DeviceInfoTest, ARefusedRowKeepsTheFieldsBeforeTheFailingColumn)
@@ -80,14 +80,15 @@ TEST_F(DeviceInfoTest, ARefusedRowKeepsTheFieldsBeforeTheFailingColumn)
 
 TEST_F(DeviceInfoTest, TheDeviceRowIsRewrittenAsOneRow)
 {
-    dbtest::calibration_value = 1546300800;   // 2019-01-01 01:00:00 in Amsterdam
+    dbtest::calibration_value = 1546300800;  // 2019-01-01 01:00:00 in Amsterdam
     board_identity_code = 0x0000001234567800ull;
     ASSERT_EQ(updateDeviceInformation(db), 0);
     ASSERT_EQ(updateDeviceInformation(db), 0);
     EXPECT_EQ(query_int(db, "select count(*) from tbl_device_information;"), 1);
-    EXPECT_EQ(query_text(db, "select dev_firmware || ' ' || dev_fpga || ' ' || dev_kernel || ' ' || dev_eqNr || ' ' || "
-                             "dev_pcbNr || ' ' || pcbId || ' ' || spare || ' ' || dev_calibDate from "
-                             "tbl_device_information;"),
+    EXPECT_EQ(query_text(db,
+                         "select dev_firmware || ' ' || dev_fpga || ' ' || dev_kernel || ' ' || dev_eqNr || ' ' || "
+                         "dev_pcbNr || ' ' || pcbId || ' ' || spare || ' ' || dev_calibDate from "
+                         "tbl_device_information;"),
               "20375 42 26 1234 77 305419896 0 2019-01-01 01:00:00");
     time_t created = 0;
     EXPECT_EQ(convertStringToTimestamp(&created,
@@ -129,8 +130,8 @@ TEST_F(DeviceInfoTest, TheHatchTestDatabaseGainsItsSurveyColumnsOnce)
     make_db(brisel, SQL_BRISEL_TABLES);
     exec_sql(brisel, "insert into tbl_survey (immo, vesselName) values ('9123456', 'Nordic Star');");
     dbtest::calibration_value = 1546300800;
-    db_neighbours.calibration_due_date = [] { return static_cast<time_t>(1577836800); };   // 2020-01-01 00:00 UTC
-    lend_storage();   // the hatch database is not the shared connection's
+    db_neighbours.calibration_due_date = [] { return static_cast<time_t>(1577836800); };  // 2020-01-01 00:00 UTC
+    lend_storage();  // the hatch database is not the shared connection's
     testing::internal::CaptureStdout();
     EXPECT_EQ(updateDeviceInformationBrisel(brisel), 0);
     testing::internal::GetCapturedStdout();

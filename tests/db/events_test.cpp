@@ -27,8 +27,9 @@ TEST_F(EventsTest, EventsAreWrittenWithTheirTextBound)
         ASSERT_EQ(convertStringToTimestamp(&e.event_date, "2026-05-06 07:08:09"), 0);
         e.nar_id = 3;
         ASSERT_EQ(createEventLog(e, db, 1), 0);
-        EXPECT_EQ(query_text(db, "select node_id || '|' || event_desc || '|' || event_date || '|' || status || '|' || "
-                                 "nar_id from tbl_mast_events;"),
+        EXPECT_EQ(query_text(db,
+                             "select node_id || '|' || event_desc || '|' || event_date || '|' || status || '|' || "
+                             "nar_id from tbl_mast_events;"),
                   "101|Bearing 'hot'; checked|2026-05-06 07:08:09|1|3");
         e.event_date = static_cast<time_t>(INT64_MAX);
         EXPECT_EQ(createEventLog(e, db, 0), -1);
@@ -48,8 +49,9 @@ TEST_F(EventsTest, NarrativesInListOrderInEitherAccessMode)
     for (int mode : {0, 2}) {
         SCOPED_TRACE(mode);
         rebuild_database();
-        exec_sql(db, "insert into tbl_mast_event_narratives values (1, 'Leak found', 3), (2, 'Noisy', 1), "
-                     "(5, 'Guard missing', 2);");
+        exec_sql(db,
+                 "insert into tbl_mast_event_narratives values (1, 'Leak found', 3), (2, 'Noisy', 1), "
+                 "(5, 'Guard missing', 2);");
         if (mode == 2)
             lend_storage();
         int32_t ids[2] = {0, 0};
@@ -72,25 +74,32 @@ TEST_F(EventsTest, NarrativeTextsForTheDisplay)
     struct Case {
         const char* name;
         const char* utf8;
-        const char* display;     // Windows-1252
+        const char* display;  // Windows-1252
     } cases[] = {
-        {"accents", "Entr\xC3\xA9" "e pali\xC3\xA8re", "Entr\xE9" "e pali\xE8re"},
+        {"accents",
+         "Entr\xC3\xA9"
+         "e pali\xC3\xA8re",
+         "Entr\xE9"
+         "e pali\xE8re"},
         {"forty characters", "abcdefghijklmnopqrstuvwxyz0123456789ABCD", "abcdefghijklmnopqrstuvwxyz012"},
         {"no Windows-1252 form", "Valve \xE2\x86\x92 open", "Valve "},
         {"accent cut by the limit", "abcdefghijklmnopqrstuvwxyz01\xC3\xA9", "abcdefghijklmnopqrstuvwxyz01"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        exec_sql(db, std::string("delete from tbl_mast_event_narratives; insert into tbl_mast_event_narratives "
-                                 "values (1, '") + c.utf8 + "', 1);");
+        exec_sql(db,
+                 std::string("delete from tbl_mast_event_narratives; insert into tbl_mast_event_narratives "
+                             "values (1, '") +
+                     c.utf8 + "', 1);");
         NarrativeRecord n{};
         ASSERT_EQ(getNarrativeFromTable(1, db, &n), 1);
         EXPECT_STREQ(n.text, c.display);
         EXPECT_STREQ(n.text_utf8, c.utf8);
     }
     // A refused row is still found; the record keeps what came before the failing column.
-    exec_sql(db, "drop table tbl_mast_event_narratives; create table tbl_mast_event_narratives (nar_id INTEGER "
-                 "PRIMARY KEY, text, nar_order); insert into tbl_mast_event_narratives values (4, 12, 'first');");
+    exec_sql(db,
+             "drop table tbl_mast_event_narratives; create table tbl_mast_event_narratives (nar_id INTEGER "
+             "PRIMARY KEY, text, nar_order); insert into tbl_mast_event_narratives values (4, 12, 'first');");
     NarrativeRecord n{};
     EXPECT_EQ(getNarrativeFromTable(4, db, &n), 1);
     EXPECT_EQ(n.nar_id, 4);

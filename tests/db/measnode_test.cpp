@@ -16,10 +16,9 @@ using dbtest::query_text;
 
 namespace {
 
-constexpr const char* TREE =
-    "insert into tbl_mast_nodes values (1, 'root', null, 0, 1);"
-    "insert into tbl_mast_nodes values (2, 'position', 1, 1, 1);"
-    "insert into tbl_pc_information values (1, 3, 2, 17, 0, 0, '2026-01-15 08:00:00');";
+constexpr const char* TREE = "insert into tbl_mast_nodes values (1, 'root', null, 0, 1);"
+                             "insert into tbl_mast_nodes values (2, 'position', 1, 1, 1);"
+                             "insert into tbl_pc_information values (1, 3, 2, 17, 0, 0, '2026-01-15 08:00:00');";
 
 // A settings row fails to insert: the PC application's file refuses it.
 constexpr const char* REFUSE_SETTINGS =
@@ -37,8 +36,9 @@ protected:
 
 TEST_F(MeasNodeTest, NullIntervalsReadDifferentlyInTheTwoViews)
 {
-    exec_sql(db, "insert into tbl_mast_categorydetail (node_id, soft_id, emissivity, filter) "
-                 "values (20, '0x0903', 0.95, 3);");
+    exec_sql(db,
+             "insert into tbl_mast_categorydetail (node_id, soft_id, emissivity, filter) "
+             "values (20, '0x0903', 0.95, 3);");
     MeasureNode m{};
     m.ready = 1;
     ASSERT_EQ(MeasNode_GetMeasureNode(20, &m, db), 0);
@@ -113,11 +113,13 @@ TEST_F(MeasNodeTest, AmplificationAndVolumeAreWrittenBackWhereTheColumnsExist)
     EXPECT_EQ(m.sensivity, 42);
     EXPECT_EQ(m.volume, 20);
     EXPECT_EQ(MeasNode_UpdateVolumeSensivity(30, 20, NAN, db), 0);
-    EXPECT_EQ(query_text(db, "select ifnull(sensivity, 'NULL') from tbl_mast_categorydetail where node_id=30;"), "NULL");
+    EXPECT_EQ(query_text(db, "select ifnull(sensivity, 'NULL') from tbl_mast_categorydetail where node_id=30;"),
+              "NULL");
 
     // An older file without the two columns: nothing written, defaults read.
-    exec_sql(db, "alter table tbl_mast_categorydetail drop column sensivity;"
-                 "alter table tbl_mast_categorydetail drop column volume;");
+    exec_sql(db,
+             "alter table tbl_mast_categorydetail drop column sensivity;"
+             "alter table tbl_mast_categorydetail drop column volume;");
     EXPECT_EQ(MeasNode_UpdateVolumeSensivity(30, 10, 12.0f, db), -1);
     ASSERT_EQ(MeasNode_GetMeasureNode(30, &m, db), 0);
     EXPECT_EQ(m.sensivity, 50);
@@ -127,10 +129,11 @@ TEST_F(MeasNodeTest, AmplificationAndVolumeAreWrittenBackWhereTheColumnsExist)
 
 TEST_F(MeasNodeTest, GreasingDataWithTheCatalogueNamesCut)
 {
-    exec_sql(db, "insert into tbl_mast_grease values (1, 'Lithium complex EP2');"
-                 "insert into tbl_mast_greasegun values (4, 'GUN-LONG-NAME', 1.5);"
-                 "insert into tbl_mast_categorydetail (node_id, soft_id, grease_id, greasegun_id, max_grease_qty, "
-                 "nb_shot_step1, churning_time) values (40, '0x0222', 1, 4, 12, 3, null);");
+    exec_sql(db,
+             "insert into tbl_mast_grease values (1, 'Lithium complex EP2');"
+             "insert into tbl_mast_greasegun values (4, 'GUN-LONG-NAME', 1.5);"
+             "insert into tbl_mast_categorydetail (node_id, soft_id, grease_id, greasegun_id, max_grease_qty, "
+             "nb_shot_step1, churning_time) values (40, '0x0222', 1, 4, 12, 3, null);");
     LubMeasureNode lub{};
     testing::internal::CaptureStdout();
     ASSERT_EQ(MeasNode_GetLubMeasureNode(40, &lub, db), 0);
@@ -150,10 +153,11 @@ TEST_F(MeasNodeTest, GreasingDataWithTheCatalogueNamesCut)
 
 TEST_F(MeasNodeTest, WithoutGreasingColumnsTheDefaultsAreFilled)
 {
-    exec_sql(db, "drop table tbl_mast_categorydetail;"
-                 "create table tbl_mast_categorydetail (mn_id INTEGER PRIMARY KEY, node_id INTEGER, cat_intervel "
-                 "INTEGER, intervel_type INTEGER, soft_id TEXT, emissivity FLOAT, filter INTEGER, mixer INTEGER, "
-                 "recordtime INTEGER, samplerate INTEGER);");
+    exec_sql(db,
+             "drop table tbl_mast_categorydetail;"
+             "create table tbl_mast_categorydetail (mn_id INTEGER PRIMARY KEY, node_id INTEGER, cat_intervel "
+             "INTEGER, intervel_type INTEGER, soft_id TEXT, emissivity FLOAT, filter INTEGER, mixer INTEGER, "
+             "recordtime INTEGER, samplerate INTEGER);");
     LubMeasureNode lub{};
     lub.sensivity = 77;
     EXPECT_EQ(MeasNode_GetLubMeasureNode(40, &lub, db), -2);
@@ -167,12 +171,13 @@ TEST_F(MeasNodeTest, WithoutGreasingColumnsTheDefaultsAreFilled)
 
 TEST_F(MeasNodeTest, ShoppingListOfASurveyListStaysWithinTheCallersArray)
 {
-    exec_sql(db, "insert into tbl_mast_grease values (1, 'Lithium complex EP2'), (2, 'Polyurea');"
-                 "insert into tbl_mast_greasegun values (4, 'GUN-LONG-NAME', 1.5), (5, 'G2', 0.8);"
-                 "insert into tbl_mast_categorydetail (node_id, soft_id, grease_id, greasegun_id, max_grease_qty) values "
-                 "(40, '0x0222', 1, 4, 12), (41, '0x0222', 1, 5, 8), (42, '0x0222', 2, 5, 5), (43, '0x020A', null, "
-                 "null, null);"
-                 "insert into tbl_mast_listnodes values (1, 1, 40, 1), (2, 1, 41, 2), (3, 1, 42, 3), (4, 2, 43, 1);");
+    exec_sql(db,
+             "insert into tbl_mast_grease values (1, 'Lithium complex EP2'), (2, 'Polyurea');"
+             "insert into tbl_mast_greasegun values (4, 'GUN-LONG-NAME', 1.5), (5, 'G2', 0.8);"
+             "insert into tbl_mast_categorydetail (node_id, soft_id, grease_id, greasegun_id, max_grease_qty) values "
+             "(40, '0x0222', 1, 4, 12), (41, '0x0222', 1, 5, 8), (42, '0x0222', 2, 5, 5), (43, '0x020A', null, "
+             "null, null);"
+             "insert into tbl_mast_listnodes values (1, 1, 40, 1), (2, 1, 41, 2), (3, 1, 42, 3), (4, 2, 43, 1);");
     ShoppingListLine lines[8];
     ASSERT_EQ(GetOverallLubeInfo(1, lines, 8, "Grease guns", "Grease", db), 6);
     EXPECT_EQ(lines[0].kind, 0);
@@ -216,7 +221,11 @@ TEST_F(MeasNodeTest, NewPointsTakeIdTenThousandOrTheNextAutomaticId)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected_id);
-        exec_sql(db, std::string("delete from tbl_mast_nodes; delete from tbl_mast_categorydetail; delete from tbl_pc_information;") + TREE + c.highest);
+        exec_sql(
+            db,
+            std::string(
+                "delete from tbl_mast_nodes; delete from tbl_mast_categorydetail; delete from tbl_pc_information;") +
+                TREE + c.highest);
         testing::internal::CaptureStdout();
         ASSERT_EQ(createEPNodeForSensor(2, "QORDANode", 0x020A, 0, db), 0);
         testing::internal::GetCapturedStdout();
@@ -286,20 +295,22 @@ TEST_F(MeasNodeTest, APointIsCreatedWithItsSettingsRowOrNotAtAll)
 
 TEST_F(MeasNodeTest, ASurveyPointCopiesTheTemplatesGreasingFromVersionSeventeen)
 {
-    exec_sql(db, "insert into tbl_mast_nodes values (20, 'template', 2, 2, 1);"
-                 "insert into tbl_mast_categorydetail (node_id, cat_intervel, intervel_type, soft_id, filter, mixer, "
-                 "recordtime, samplerate, grease_id, greasegun_id, max_grease_qty, churning_time) values "
-                 "(20, 2, 1, '0x020A', 4, 1, 10, 2, 3, 5, 12, null);");
+    exec_sql(db,
+             "insert into tbl_mast_nodes values (20, 'template', 2, 2, 1);"
+             "insert into tbl_mast_categorydetail (node_id, cat_intervel, intervel_type, soft_id, filter, mixer, "
+             "recordtime, samplerate, grease_id, greasegun_id, max_grease_qty, churning_time) values "
+             "(20, 2, 1, '0x020A', 4, 1, 10, 2, 3, 5, 12, null);");
     MeasureNode templ{};
     ASSERT_EQ(MeasNode_GetMeasureNode(20, &templ, db), 0);
     testing::internal::CaptureStdout();
     ASSERT_EQ(createEPNode_survey(2, "QORDANode", 0x030A, 1, templ, db), 0);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("createCategoryDetail_survey: id: 10000"), std::string::npos);
-    EXPECT_EQ(query_text(db, "select soft_id || ' ' || filter || ' ' || mixer || ' ' || recordtime || ' ' || samplerate "
-                             "|| ' ' || cat_intervel || ' ' || intervel_type || ' ' || grease_id || ' ' || "
-                             "greasegun_id || ' ' || max_grease_qty || ' ' || ifnull(churning_time, 'NULL') from "
-                             "tbl_mast_categorydetail where node_id=10000;"),
+    EXPECT_EQ(query_text(db,
+                         "select soft_id || ' ' || filter || ' ' || mixer || ' ' || recordtime || ' ' || samplerate "
+                         "|| ' ' || cat_intervel || ' ' || intervel_type || ' ' || grease_id || ' ' || "
+                         "greasegun_id || ' ' || max_grease_qty || ' ' || ifnull(churning_time, 'NULL') from "
+                         "tbl_mast_categorydetail where node_id=10000;"),
               "0x030A 4 1 10 2 2 1 3 5 12 NULL");
 
     // A database of version 13 gets the timed settings only.
@@ -307,8 +318,9 @@ TEST_F(MeasNodeTest, ASurveyPointCopiesTheTemplatesGreasingFromVersionSeventeen)
     testing::internal::CaptureStdout();
     ASSERT_EQ(createEPNode_survey(2, "QORDANode", 0x040A, 1, templ, db), 0);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(query_text(db, "select ifnull(grease_id, 'NULL') || ' ' || filter from tbl_mast_categorydetail where "
-                             "node_id=10001;"),
+    EXPECT_EQ(query_text(db,
+                         "select ifnull(grease_id, 'NULL') || ' ' || filter from tbl_mast_categorydetail where "
+                         "node_id=10001;"),
               "NULL 4");
     EXPECT_EQ(pcInformation.sqlite, 13);
 }
@@ -319,8 +331,9 @@ namespace {
 
 TEST_F(MeasNodeTest, WhileLentTheTreeAndSettingsReadsUseConnectionsOfTheirOwn)
 {
-    exec_sql(db, "insert into tbl_mast_categorydetail (node_id, soft_id, filter) values (2, '0x020A', 4);"
-                 "insert into tbl_mast_grease values (1, 'Lithium');");
+    exec_sql(db,
+             "insert into tbl_mast_categorydetail (node_id, soft_id, filter) values (2, '0x020A', 4);"
+             "insert into tbl_mast_grease values (1, 'Lithium');");
     lend_storage();
     NodeRecord node{};
     EXPECT_EQ(getNode(2, db, &node), 0);
@@ -388,8 +401,9 @@ namespace {
 // the point's own node, not to the highest id in the table.
 TEST_F(MeasNodeTest, TheSettingsRowGoesToTheIdTheNodeInsertGot)
 {
-    exec_sql(db, "create trigger other_writer after insert on tbl_mast_nodes when new.node_key = 2 begin "
-                 "insert into tbl_mast_nodes values (new.node_id + 100, 'other', 1, 1, 9); end;");
+    exec_sql(db,
+             "create trigger other_writer after insert on tbl_mast_nodes when new.node_key = 2 begin "
+             "insert into tbl_mast_nodes values (new.node_id + 100, 'other', 1, 1, 9); end;");
     testing::internal::CaptureStdout();
     ASSERT_EQ(createEPNodeForSensor(2, "QORDANode", 0x020A, 0, db), 0);
     testing::internal::GetCapturedStdout();

@@ -26,11 +26,11 @@ protected:
 TEST_F(NodeTest, LoaderRulesForParentAndKey)
 {
     struct Case {
-        const char* select;                       // node_id, node_name, node_parentid, node_key, node_order
+        const char* select;  // node_id, node_name, node_parentid, node_key, node_order
         int result;
         int32_t parent;
         int key;
-        const char* line;                         // printed, or "" for none
+        const char* line;  // printed, or "" for none
     } cases[] = {
         {"select 1, 'root', null, 0, 1", 0, 10000, 0, ""},
         {"select 2, 'tree', null, 1, 1", -2, 77, 1, "Third column type is NULL! Not allowed for non root node!"},
@@ -67,10 +67,13 @@ TEST_F(NodeTest, NamesComeBackInWindows1252CutTo29Bytes)
         std::string cp1252;
     } cases[] = {
         {"Ventilateur aspir\xC3\xA9", "Ventilateur aspir\xE9"},
-        {"Pr\xC3\xBC" "fstand \xE2\x82\xAC", "Pr\xFC" "fstand \x80"},                      // u-umlaut, euro sign
+        {"Pr\xC3\xBC"
+         "fstand \xE2\x82\xAC",
+         "Pr\xFC"
+         "fstand \x80"},  // u-umlaut, euro sign
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012"},
-        {"Pump \xC4\x80 side", "Pump "},                                                  // A-macron: not in CP1252
-        {"1234567890123456789012345678\xC3\xA9", "1234567890123456789012345678"},          // sequence cut at byte 29
+        {"Pump \xC4\x80 side", "Pump "},  // A-macron: not in CP1252
+        {"1234567890123456789012345678\xC3\xA9", "1234567890123456789012345678"},  // sequence cut at byte 29
     };
     for (const Case& c : cases) {
         exec_sql(db, "delete from tbl_mast_nodes;");
@@ -84,11 +87,12 @@ TEST_F(NodeTest, NamesComeBackInWindows1252CutTo29Bytes)
 
 TEST_F(NodeTest, ChildrenAreListedInNodeOrderFromPositionOneWithinTheArray)
 {
-    exec_sql(db, "insert into tbl_mast_nodes values (1, 'root', null, 0, 1);"
-                 "insert into tbl_mast_nodes values (10, 'c', 1, 1, 3);"
-                 "insert into tbl_mast_nodes values (11, 'a', 1, 2, 1);"
-                 "insert into tbl_mast_nodes values (12, 'b', 1, 1, 2);"
-                 "insert into tbl_mast_nodes values (13, 'other root', 1, 0, 4);");
+    exec_sql(db,
+             "insert into tbl_mast_nodes values (1, 'root', null, 0, 1);"
+             "insert into tbl_mast_nodes values (10, 'c', 1, 1, 3);"
+             "insert into tbl_mast_nodes values (11, 'a', 1, 2, 1);"
+             "insert into tbl_mast_nodes values (12, 'b', 1, 1, 2);"
+             "insert into tbl_mast_nodes values (13, 'other root', 1, 0, 4);");
     int64_t ids[5] = {-1, -1, -1, -1, -7};
     EXPECT_EQ(scanChildNodeTree(1, db, ids, 4), 3);
     EXPECT_EQ(ids[0], -1);
@@ -120,10 +124,11 @@ TEST_F(NodeTest, RootsEndPointsAndTheLatestId)
     NodeRecord node{};
     testing::internal::CaptureStdout();
     EXPECT_EQ(getRootNodes(&node, db), -1);
-    exec_sql(db, "insert into tbl_mast_nodes values (1, 'root', null, 0, 1);"
-                 "insert into tbl_mast_nodes values (5, 'p1', 1, 2, 2);"
-                 "insert into tbl_mast_nodes values (3, 'p2', 1, 2, 1);"
-                 "insert into tbl_mast_nodes values (4, 'p3', 1, 2, 3);");
+    exec_sql(db,
+             "insert into tbl_mast_nodes values (1, 'root', null, 0, 1);"
+             "insert into tbl_mast_nodes values (5, 'p1', 1, 2, 2);"
+             "insert into tbl_mast_nodes values (3, 'p2', 1, 2, 1);"
+             "insert into tbl_mast_nodes values (4, 'p3', 1, 2, 3);");
     EXPECT_EQ(getRootNodes(&node, db), 0);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(node.node_id, 1);
@@ -138,14 +143,15 @@ TEST_F(NodeTest, RootsEndPointsAndTheLatestId)
 
 TEST_F(NodeTest, MeasurementPointOfASensorUnderAPosition)
 {
-    exec_sql(db, "insert into tbl_mast_nodes values (1, 'root', null, 0, 1);"
-                 "insert into tbl_mast_nodes values (2, 'pos', 1, 1, 1);"
-                 "insert into tbl_mast_nodes values (20, 'a', 2, 2, 1);"
-                 "insert into tbl_mast_nodes values (21, 'b', 2, 2, 2);"
-                 "insert into tbl_mast_nodes values (22, 'c', 2, 2, 3);"
-                 "insert into tbl_mast_categorydetail (node_id, soft_id) values (20, '0x020A');"
-                 "insert into tbl_mast_categorydetail (node_id, soft_id) values (21, '0x020A');"
-                 "insert into tbl_mast_categorydetail (node_id, soft_id) values (22, '0x0903');");
+    exec_sql(db,
+             "insert into tbl_mast_nodes values (1, 'root', null, 0, 1);"
+             "insert into tbl_mast_nodes values (2, 'pos', 1, 1, 1);"
+             "insert into tbl_mast_nodes values (20, 'a', 2, 2, 1);"
+             "insert into tbl_mast_nodes values (21, 'b', 2, 2, 2);"
+             "insert into tbl_mast_nodes values (22, 'c', 2, 2, 3);"
+             "insert into tbl_mast_categorydetail (node_id, soft_id) values (20, '0x020A');"
+             "insert into tbl_mast_categorydetail (node_id, soft_id) values (21, '0x020A');"
+             "insert into tbl_mast_categorydetail (node_id, soft_id) values (22, '0x0903');");
     int64_t id = 0;
     EXPECT_EQ(getMeasurementNodeIdForNode(&id, 2, 0x020A, EndPointNode, db), 2);
     EXPECT_EQ(id, 20);
@@ -157,10 +163,11 @@ TEST_F(NodeTest, MeasurementPointOfASensorUnderAPosition)
 
 TEST_F(NodeTest, SonIdNeedsExactlyOneChildOfTheKey)
 {
-    exec_sql(db, "insert into tbl_mast_nodes values (1, 'pos', 0, 1, 1);"
-                 "insert into tbl_mast_nodes values (2, 'ref', 1, 5, 1);"
-                 "insert into tbl_mast_nodes values (3, 'int1', 1, 6, 2);"
-                 "insert into tbl_mast_nodes values (4, 'int2', 1, 6, 3);");
+    exec_sql(db,
+             "insert into tbl_mast_nodes values (1, 'pos', 0, 1, 1);"
+             "insert into tbl_mast_nodes values (2, 'ref', 1, 5, 1);"
+             "insert into tbl_mast_nodes values (3, 'int1', 1, 6, 2);"
+             "insert into tbl_mast_nodes values (4, 'int2', 1, 6, 3);");
     int64_t son = 0;
     testing::internal::CaptureStdout();
     EXPECT_EQ(getSonId(1, QvkBasicNode, db, &son), 0);
@@ -175,12 +182,13 @@ TEST_F(NodeTest, SonIdNeedsExactlyOneChildOfTheKey)
 TEST_F(NodeTest, TraceLinesNameTheirFunction)
 {
     // A table of a PC application without a unique node id.
-    exec_sql(db, "drop table tbl_mast_nodes;"
-                 "create table tbl_mast_nodes (node_id INTEGER, node_name TEXT, node_parentid INTEGER, "
-                 "node_key INTEGER, node_order INTEGER);"
-                 "insert into tbl_mast_nodes values (1, 'pos', 0, 1, 1);"
-                 "insert into tbl_mast_nodes values (2, 'ref', 1, 5, 1);"
-                 "insert into tbl_mast_nodes values (2, 'ref again', 1, 1, 2);");
+    exec_sql(db,
+             "drop table tbl_mast_nodes;"
+             "create table tbl_mast_nodes (node_id INTEGER, node_name TEXT, node_parentid INTEGER, "
+             "node_key INTEGER, node_order INTEGER);"
+             "insert into tbl_mast_nodes values (1, 'pos', 0, 1, 1);"
+             "insert into tbl_mast_nodes values (2, 'ref', 1, 5, 1);"
+             "insert into tbl_mast_nodes values (2, 'ref again', 1, 1, 2);");
     NodeRecord node{};
     int64_t son = 0;
     testing::internal::CaptureStdout();
@@ -215,16 +223,18 @@ TEST_F(NodeTest, WritesKeepKeysNumbersAndNamesAsGiven)
 
 TEST_F(NodeTest, TheMaintenanceWalkMarksLeavesAsEndPoints)
 {
-    exec_sql(db, "insert into tbl_mast_nodes values (1, 'root', 0, 0, 1);"
-                 "insert into tbl_mast_nodes values (2, 'machine', 1, 1, 1);"
-                 "insert into tbl_mast_nodes values (3, 'leaf a', 2, 1, 1);"
-                 "insert into tbl_mast_nodes values (4, 'leaf b', 1, 1, 2);");
+    exec_sql(db,
+             "insert into tbl_mast_nodes values (1, 'root', 0, 0, 1);"
+             "insert into tbl_mast_nodes values (2, 'machine', 1, 1, 1);"
+             "insert into tbl_mast_nodes values (3, 'leaf a', 2, 1, 1);"
+             "insert into tbl_mast_nodes values (4, 'leaf b', 1, 1, 2);");
     testing::internal::CaptureStdout();
     EXPECT_EQ(UpdateAllEPLevelsOnTree(1, db), 0);
     EXPECT_EQ(PrintNodeTree(1, db), 0);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(query_text(db, "select group_concat(node_id || ':' || typeof(node_key) || node_key, ' ') from "
-                             "(select * from tbl_mast_nodes order by node_id);"),
+    EXPECT_EQ(query_text(db,
+                         "select group_concat(node_id || ':' || typeof(node_key) || node_key, ' ') from "
+                         "(select * from tbl_mast_nodes order by node_id);"),
               "1:integer0 2:integer1 3:integer2 4:integer2");
     EXPECT_NE(out.find("EndPointNode name leaf a"), std::string::npos);
 }

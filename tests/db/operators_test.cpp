@@ -35,11 +35,12 @@ TEST_F(OperatorsTest, CountsAndReadsOperatorsInEitherAccessMode)
         OperatorRecord op{};
         EXPECT_EQ(UserList_GetCount(db), 0);
         EXPECT_EQ(UserList_getItem(1, db, &op), -1);
-        exec_sql(db, "insert into tbl_mast_operators values (7, 'Anna de Vries'), "
-                     "(3, 'Bartholomeus van der Heijden-Oosterhout');");
+        exec_sql(db,
+                 "insert into tbl_mast_operators values (7, 'Anna de Vries'), "
+                 "(3, 'Bartholomeus van der Heijden-Oosterhout');");
         EXPECT_EQ(UserList_GetCount(db), 2);
         ASSERT_EQ(UserList_getItem(1, db, &op), 0);
-        EXPECT_EQ(op.op_id, 3);                           // stored order: by op_id
+        EXPECT_EQ(op.op_id, 3);  // stored order: by op_id
         EXPECT_EQ(strlen(op.op_name), 29u);
         EXPECT_EQ(std::string(op.op_name), std::string("Bartholomeus van der Heijden-Oosterhout").substr(0, 29));
         ASSERT_EQ(UserList_getItem(2, db, &op), 0);
@@ -62,8 +63,9 @@ TEST_F(OperatorsTest, RefusesRowsOfAnotherShape)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        exec_sql(db, std::string("drop table tbl_mast_operators; ") + c.table + "; insert into tbl_mast_operators values " +
-                         c.row + ";");
+        exec_sql(db,
+                 std::string("drop table tbl_mast_operators; ") + c.table + "; insert into tbl_mast_operators values " +
+                     c.row + ";");
         OperatorRecord op{};
         EXPECT_EQ(UserList_getItem(1, db, &op), -1);
         EXPECT_EQ(UserList_GetCount(db), 1);

@@ -58,9 +58,12 @@ protected:
     }
     void three_pending_readings()
     {
-        ASSERT_EQ(createQvkIntervalDetailMeasurements(reading(QVK_PENDING_NODE, 40.0f, "2026-04-01 10:00:00", 2), tank), 0);
-        ASSERT_EQ(createQvkIntervalDetailMeasurements(reading(QVK_PENDING_NODE, 55.5f, "2026-04-01 10:00:05", 3), tank), 0);
-        ASSERT_EQ(createQvkIntervalDetailMeasurements(reading(QVK_PENDING_NODE, 51.2f, "2026-04-01 10:00:12", 4), tank), 0);
+        ASSERT_EQ(createQvkIntervalDetailMeasurements(reading(QVK_PENDING_NODE, 40.0f, "2026-04-01 10:00:00", 2), tank),
+                  0);
+        ASSERT_EQ(createQvkIntervalDetailMeasurements(reading(QVK_PENDING_NODE, 55.5f, "2026-04-01 10:00:05", 3), tank),
+                  0);
+        ASSERT_EQ(createQvkIntervalDetailMeasurements(reading(QVK_PENDING_NODE, 51.2f, "2026-04-01 10:00:12", 4), tank),
+                  0);
     }
 };
 
@@ -74,8 +77,9 @@ TEST_F(TankTestTest, IntervalStatisticsAndSavingInEitherAccessMode)
             ASSERT_EQ(db_close_shared(), SQLITE_OK);
         }
         // An earlier summary makes the sequence run ahead of the new row's id.
-        exec_sql(tank, "insert into tbl_tran_measur_qvktestsummary (mes_id, node_id, mes_softid) values (40, 9, "
-                       "'0x0612'); delete from tbl_tran_measur_qvktestsummary;");
+        exec_sql(tank,
+                 "insert into tbl_tran_measur_qvktestsummary (mes_id, node_id, mes_softid) values (40, 9, "
+                 "'0x0612'); delete from tbl_tran_measur_qvktestsummary;");
         three_pending_readings();
         EXPECT_DOUBLE_EQ(MeasQvkInterval_MaxRMSMaximum(QVK_PENDING_NODE, tank), 55.5);
         EXPECT_DOUBLE_EQ(MeasQvkInterval_Timespan(QVK_PENDING_NODE, tank), 13.0);
@@ -87,11 +91,13 @@ TEST_F(TankTestTest, IntervalStatisticsAndSavingInEitherAccessMode)
         long id = query_int(tank, "select mes_id from tbl_tran_measur_qvktestsummary;");
         EXPECT_EQ(id, 41);
         EXPECT_EQ(getLastQvkIntervalSummaryId(tank), 41);
-        EXPECT_EQ(query_text(tank, "select max(mes_peak) || ' ' || max(mes_rms) || ' ' || min(mes_datetime) || ' ' || "
-                                   "sum(mes_recordtime) from tbl_tran_measur_qvktestsummary;"),
+        EXPECT_EQ(query_text(tank,
+                             "select max(mes_peak) || ' ' || max(mes_rms) || ' ' || min(mes_datetime) || ' ' || "
+                             "sum(mes_recordtime) from tbl_tran_measur_qvktestsummary;"),
                   "55.5 50.5 2026-04-01 10:00:00 9");
-        EXPECT_EQ(query_int(tank, "select count(*) from tbl_tran_measur_qvktestbasic where node_id=4711 and "
-                                  "sum_mes_id=41;"),
+        EXPECT_EQ(query_int(tank,
+                            "select count(*) from tbl_tran_measur_qvktestbasic where node_id=4711 and "
+                            "sum_mes_id=41;"),
                   3);
         EXPECT_DOUBLE_EQ(MeasQvkInterval_MaxRMSMaximum(QVK_PENDING_NODE, tank), -2.0);
         EXPECT_DOUBLE_EQ(MeasQvkInterval_Timespan(QVK_PENDING_NODE, tank), -2.0);
@@ -118,8 +124,9 @@ TEST_F(TankTestTest, FailedAttachmentKeepsNeitherTheSummaryNorTheMove)
 {
     three_pending_readings();
     // The attachment fails: a readings table that refuses the update.
-    exec_sql(tank, "create trigger refuse before update on tbl_tran_measur_qvktestbasic begin select raise(abort, "
-                   "'refused'); end;");
+    exec_sql(tank,
+             "create trigger refuse before update on tbl_tran_measur_qvktestbasic begin select raise(abort, "
+             "'refused'); end;");
     EXPECT_EQ(createQvkTestMeasurement(reading(4711, 0, "2026-04-01 10:01:00"), tank), -2);
     EXPECT_EQ(query_int(tank, "select count(*) from tbl_tran_measur_qvktestsummary;"), 0);
     EXPECT_EQ(query_int(tank, "select count(*) from tbl_tran_measur_qvktestbasic where node_id=-1000;"), 3);
@@ -162,8 +169,9 @@ TEST_F(TankTestTest, ReferenceRowsAndSummaryKinds)
     EXPECT_EQ(getQvkRefBasicMeasFromTree(4710, 2, tank, &got), 1);
 
     // Summaries of another kind are not read by point.
-    exec_sql(tank, "insert into tbl_tran_measur_qvktestsummary (node_id, mes_flag, mes_softid) values (4711, 0, "
-                   "'0x0212');");
+    exec_sql(tank,
+             "insert into tbl_tran_measur_qvktestsummary (node_id, mes_flag, mes_softid) values (4711, 0, "
+             "'0x0212');");
     EXPECT_EQ(scanQvkTestSummaryMeasTree(4711, tank), 0);
     EXPECT_EQ(getQvkTestSummaryMeasFromTree(4711, 1, tank, &got), 1);
 }

@@ -76,7 +76,7 @@ TEST_F(TimedTablesTest, AccelerometerRowsAndRecordingsInEitherAccessMode)
         AcceleroExtendedMeasurement got{};
         got.mes_senlcdate = 99;
         ASSERT_EQ(MeasAcceleroExtended_GetChildFromParent(8, 1, db, &got), 0);
-        EXPECT_FLOAT_EQ(got.mes_realpeak, 3.75f);   // the peak is stored as the real peak
+        EXPECT_FLOAT_EQ(got.mes_realpeak, 3.75f);  // the peak is stored as the real peak
         EXPECT_FLOAT_EQ(got.mes_speed, 12.5f);
         EXPECT_EQ(got.mes_senlcdate, 99);
         EXPECT_EQ(got.mes_inslcdate, at("2025-06-01 00:00:00"));
@@ -100,8 +100,9 @@ TEST_F(TimedTablesTest, AccelerometerRefusals)
     EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_acceleroextended;"), 0);
     EXPECT_EQ(dbtest::logged_errors.size(), 3u);
 
-    exec_sql(db, "drop table tbl_tran_measur_acceleroextended; create table tbl_tran_measur_acceleroextended (mes_id "
-                 "INTEGER PRIMARY KEY, node_id INTEGER, a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p);");
+    exec_sql(db,
+             "drop table tbl_tran_measur_acceleroextended; create table tbl_tran_measur_acceleroextended (mes_id "
+             "INTEGER PRIMARY KEY, node_id INTEGER, a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p);");
     const std::string good = "1, 8, 0, '0x0E01', 1.0, 3.0, 10.0, 0, 0, 0, '2026-02-01 10:00:00', 0, 0, NULL, "
                              "'2025-06-01 00:00:00', 1500, 10, 12.5";
     struct Case {
@@ -120,16 +121,19 @@ TEST_F(TimedTablesTest, AccelerometerRefusals)
         std::string row = good;
         if (*c.from)
             row.replace(row.find(c.from), strlen(c.from), c.to);
-        exec_sql(db, "delete from tbl_tran_measur_acceleroextended; insert into tbl_tran_measur_acceleroextended "
-                     "values (" + row + ");");
+        exec_sql(db,
+                 "delete from tbl_tran_measur_acceleroextended; insert into tbl_tran_measur_acceleroextended "
+                 "values (" +
+                     row + ");");
         AcceleroExtendedMeasurement got{};
         EXPECT_EQ(MeasAcceleroExtended_GetChildFromParent(8, 1, db, &got), c.expect);
     }
     // The module's own older table lacks mes_speed and takes no insert.
     exec_sql(db, "drop table tbl_tran_measur_acceleroextended;");
     ASSERT_EQ(MeasAcceleroExtended_CreateTable(db), 0);
-    exec_sql(db, "create table tbl_trans_wavefiles (wave_id INTEGER PRIMARY KEY, mes_id INTEGER, node_id INTEGER, "
-                 "wave_name TEXT, sample_rate INTEGER, noof_samples INTEGER, bits_persample INTEGER);");
+    exec_sql(db,
+             "create table tbl_trans_wavefiles (wave_id INTEGER PRIMARY KEY, mes_id INTEGER, node_id INTEGER, "
+             "wave_name TEXT, sample_rate INTEGER, noof_samples INTEGER, bits_persample INTEGER);");
     EXPECT_EQ(MeasAcceleroExtended_createMeasurement(m, recording(8), db), -2);
     EXPECT_EQ(MeasWave_getNextID(db), 1);
     EXPECT_EQ(MeasAcceleroExtended_DropTable(db), 0);

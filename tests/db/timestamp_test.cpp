@@ -19,7 +19,7 @@ protected:
 
 time_t local(int y, int mo, int d, int h, int mi, int s)
 {
-    struct tm tm{};
+    struct tm tm {};
     tm.tm_year = y - 1900;
     tm.tm_mon = mo - 1;
     tm.tm_mday = d;
@@ -43,12 +43,10 @@ TEST_F(TimestampTest, FormatsLocalTimeWithLeadingZeros)
 TEST_F(TimestampTest, RoundTripsAcrossTheYearAndBothDaylightSavingChanges)
 {
     const time_t cases[] = {
-        local(2008, 1, 1, 0, 0, 0),
-        local(2019, 3, 31, 1, 59, 59),   // just before summer time
-        local(2019, 3, 31, 3, 0, 0),     // just after
-        local(2019, 7, 15, 12, 30, 0),
-        local(2019, 10, 27, 1, 59, 59),  // before the repeated hour
-        local(2019, 10, 27, 3, 0, 0),    // after it
+        local(2008, 1, 1, 0, 0, 0),      local(2019, 3, 31, 1, 59, 59),  // just before summer time
+        local(2019, 3, 31, 3, 0, 0),  // just after
+        local(2019, 7, 15, 12, 30, 0),   local(2019, 10, 27, 1, 59, 59),  // before the repeated hour
+        local(2019, 10, 27, 3, 0, 0),  // after it
         local(2037, 12, 31, 23, 59, 59),
     };
     for (time_t t : cases) {

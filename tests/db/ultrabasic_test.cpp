@@ -41,11 +41,24 @@ UltraBasicMeasurement reading(int32_t node, float rms, const char* when)
 class UltraBasicTest : public DbTest {
 protected:
     // The literal values of a good row, columns 0 to 17, as a select list.
-    std::vector<std::string> row = {"1",     "5",    "0",       "'0x020A'", "21.5",
-                                    "27.5",  "40.0", "3",       "38400",    "1",
-                                    "'2019-03-04 10:11:12'",    "1234",     "5678",
-                                    "null",  "'2018-01-01 00:00:00'",       "30.0",
-                                    "0",     "0"};
+    std::vector<std::string> row = {"1",
+                                    "5",
+                                    "0",
+                                    "'0x020A'",
+                                    "21.5",
+                                    "27.5",
+                                    "40.0",
+                                    "3",
+                                    "38400",
+                                    "1",
+                                    "'2019-03-04 10:11:12'",
+                                    "1234",
+                                    "5678",
+                                    "null",
+                                    "'2018-01-01 00:00:00'",
+                                    "30.0",
+                                    "0",
+                                    "0"};
     int load(const std::vector<std::string>& values, UltraBasicMeasurement* m, std::string* out)
     {
         std::string sql = "select ";
@@ -112,15 +125,16 @@ TEST_F(UltraBasicTest, TheLoaderNeedsEighteenColumns)
     UltraBasicMeasurement m{};
     std::string out;
     EXPECT_EQ(load(values, &m, &out), -1);
-    EXPECT_EQ(out, "loadUltraBasicMeasFromRow: Number of columns in node record should be >= 18 and not 17! Cannot "
-                   "parse correctly.\n");
+    EXPECT_EQ(out,
+              "loadUltraBasicMeasFromRow: Number of columns in node record should be >= 18 and not 17! Cannot "
+              "parse correctly.\n");
 }
 
 TEST_F(UltraBasicTest, NullLevelsReadAsZeroAndANullSensorDateKeepsTheField)
 {
     std::vector<std::string> values = row;
     values[4] = "null";
-    values[11] = "3.0e9";   // a FLOAT serial above the signed range
+    values[11] = "3.0e9";  // a FLOAT serial above the signed range
     UltraBasicMeasurement m{};
     m.mes_rms = 99;
     m.mes_senlcdate = 777;
@@ -164,10 +178,11 @@ TEST_F(UltraBasicTest, ScanCountsThePointsRowsWithoutFlagThreeAndScanYoungerCoun
 
 TEST_F(UltraBasicTest, GetByIdSelectsByTheRowId)
 {
-    exec_sql(db, "insert into tbl_tran_measur_ultrabasic (mes_id, node_id, mes_flag, mes_softid, mes_filter, "
-                 "mes_resonant, mes_mixer, mes_datetime, mes_inslcdate, mes_recordtime, mes_samplerate) values "
-                 "(41, 3, 0, '0x020A', 1, 1, 1, '2019-03-04 10:11:12', '2018-01-01 00:00:00', 0, 0), "
-                 "(3, 41, 0, '0x030A', 1, 1, 1, '2019-03-04 10:11:12', '2018-01-01 00:00:00', 0, 0);");
+    exec_sql(db,
+             "insert into tbl_tran_measur_ultrabasic (mes_id, node_id, mes_flag, mes_softid, mes_filter, "
+             "mes_resonant, mes_mixer, mes_datetime, mes_inslcdate, mes_recordtime, mes_samplerate) values "
+             "(41, 3, 0, '0x020A', 1, 1, 1, '2019-03-04 10:11:12', '2018-01-01 00:00:00', 0, 0), "
+             "(3, 41, 0, '0x030A', 1, 1, 1, '2019-03-04 10:11:12', '2018-01-01 00:00:00', 0, 0);");
     UltraBasicMeasurement m{};
     testing::internal::CaptureStdout();
     ASSERT_EQ(getUltraBasicMeasurement(41, db, &m), 0);
@@ -186,10 +201,11 @@ TEST_F(UltraBasicTest, CreateRowStoresTheCalibrationDateAndCorrectsTheParabolicD
     m.mes_resonant = 40000;
     m.mes_senlcdate = at("2017-01-01 00:00:00");
     ASSERT_EQ(createUltraBasicMeasurement(m, db), 0);
-    EXPECT_EQ(m.mes_mixer, 1);   // the caller's record is a copy
-    EXPECT_EQ(query_text(db, "select mes_mixer || ' ' || mes_resonant || ' ' || mes_softid || ' ' || "
-                             "ifnull(mes_senlcdate, 'NULL') || ' ' || mes_inslcdate || ' ' || mes_datetime from "
-                             "tbl_tran_measur_ultrabasic;"),
+    EXPECT_EQ(m.mes_mixer, 1);  // the caller's record is a copy
+    EXPECT_EQ(query_text(db,
+                         "select mes_mixer || ' ' || mes_resonant || ' ' || mes_softid || ' ' || "
+                         "ifnull(mes_senlcdate, 'NULL') || ' ' || mes_inslcdate || ' ' || mes_datetime from "
+                         "tbl_tran_measur_ultrabasic;"),
               "2 38460 0x020B NULL 2018-06-01 12:00:00 2019-03-04 10:11:12");
     UltraBasicMeasurement back{};
     ASSERT_EQ(getUltraBasicMeasFromTree(9, 1, db, &back), 0);
@@ -205,7 +221,10 @@ TEST_F(UltraBasicTest, LubricationColumnsAreWrittenOnlyInASurveyWithAGreaseId)
         int survey;
         const char* stored;
     } cases[] = {
-        {true, 4, 1, "4"}, {true, 4, 0, "NULL"}, {true, 0, 1, "NULL"}, {false, 4, 1, "absent"},
+        {true, 4, 1, "4"},
+        {true, 4, 0, "NULL"},
+        {true, 0, 1, "NULL"},
+        {false, 4, 1, "absent"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -234,8 +253,9 @@ TEST_F(UltraBasicTest, ANonFiniteLevelIsStoredAsNull)
     m.mes_peak = INFINITY;
     m.mes_realpeak = -INFINITY;
     ASSERT_EQ(createUltraBasicMeasurement(m, db), 0);
-    EXPECT_EQ(query_text(db, "select ifnull(mes_rms, 'NULL') || ifnull(mes_peak, 'NULL') || ifnull(mes_realpeak, "
-                             "'NULL') from tbl_tran_measur_ultrabasic;"),
+    EXPECT_EQ(query_text(db,
+                         "select ifnull(mes_rms, 'NULL') || ifnull(mes_peak, 'NULL') || ifnull(mes_realpeak, "
+                         "'NULL') from tbl_tran_measur_ultrabasic;"),
               "NULLNULLNULL");
     EXPECT_TRUE(dbtest::logged_errors.empty());
 }
@@ -279,13 +299,14 @@ TEST_F(UltraBasicTest, WhileLentTheTableWorksOnConnectionsOfItsOwn)
 TEST_F(UltraBasicTest, FakeRowsGoToEndPoints)
 {
     testing::internal::CaptureStdout();
-    EXPECT_EQ(createFakeUltraBasicMeasTree(0, db), -1);   // no end points yet
+    EXPECT_EQ(createFakeUltraBasicMeasTree(0, db), -1);  // no end points yet
     exec_sql(db, "insert into tbl_mast_nodes values (1, 'root', null, 0, 1), (2, 'p', 1, 2, 1), (3, 'q', 1, 2, 2);");
     EXPECT_EQ(createFakeUltraBasicMeasTree(0, db), 0);
     EXPECT_EQ(dumpUltraBasicMeasTree(db), 20);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultrabasic where node_id in (2, 3) and mes_softid = "
-                            "'0x0205' and mes_datetime between '2006-01-01 00:00:00' and '2008-01-01 00:00:00';"),
+    EXPECT_EQ(query_int(db,
+                        "select count(*) from tbl_tran_measur_ultrabasic where node_id in (2, 3) and mes_softid = "
+                        "'0x0205' and mes_datetime between '2006-01-01 00:00:00' and '2008-01-01 00:00:00';"),
               19);
 }
 

@@ -57,7 +57,8 @@ WaveFileRecord recording(int32_t node, const char* name)
 
 // An untyped copy of the table, so that a test can store any class in any column.
 const char* UNTYPED_EXTENDED =
-    "drop table tbl_tran_measur_ultraextended; create table tbl_tran_measur_ultraextended (mes_id INTEGER PRIMARY KEY, node_id INTEGER, mes_flag, "
+    "drop table tbl_tran_measur_ultraextended; create table tbl_tran_measur_ultraextended (mes_id INTEGER PRIMARY KEY, "
+    "node_id INTEGER, mes_flag, "
     "mes_softid, mes_rms, mes_peak, mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
     "mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm, mes_realpeak, mes_recordtime);";
 
@@ -73,8 +74,9 @@ TEST_F(UltraExtendedTest, StoresReadsAndRemovesWithItsRecordingInEitherAccessMod
         if (mode == 2)
             lend_storage();
         // A row the later query would wrongly call the newest: a higher id on another point.
-        exec_sql(db, "insert into tbl_tran_measur_ultraextended (mes_id, node_id) values (900, 77);"
-                     "delete from tbl_tran_measur_ultraextended;");
+        exec_sql(db,
+                 "insert into tbl_tran_measur_ultraextended (mes_id, node_id) values (900, 77);"
+                 "delete from tbl_tran_measur_ultraextended;");
         ASSERT_EQ(MeasUltraExtended_createMeasurement(timed(12, 30.5f, "2026-02-03 10:00:00"),
                                                       recording(12, "/home/recording1.wav"), db),
                   0);
@@ -97,7 +99,7 @@ TEST_F(UltraExtendedTest, StoresReadsAndRemovesWithItsRecordingInEitherAccessMod
         EXPECT_FLOAT_EQ(got.mes_realpeak, 38.5f);
         EXPECT_EQ(got.mes_avgrpm, 1480);
         EXPECT_EQ(got.mes_recordtime, 8);
-        EXPECT_EQ(got.mes_senlcdate, 4242);   // NULL leaves the caller's value
+        EXPECT_EQ(got.mes_senlcdate, 4242);  // NULL leaves the caller's value
         EXPECT_EQ(got.mes_inslcdate, at("2025-06-01 00:00:00"));
         EXPECT_EQ(MeasUltraExtended_GetChildFromParent(12, 3, db, &got), 1);
         EXPECT_EQ(MeasUltraExtended_GetChildFromParent(12, 0, db, &got), 1);
@@ -190,8 +192,9 @@ TEST_F(UltraExtendedTest, LoaderAcceptsOnlyItsStorageClasses)
         SCOPED_TRACE(c.name);
         std::string row = good;
         row.replace(row.find(c.from), strlen(c.from), c.to);
-        exec_sql(db, "delete from tbl_tran_measur_ultraextended; insert into tbl_tran_measur_ultraextended values (" +
-                         row + ");");
+        exec_sql(db,
+                 "delete from tbl_tran_measur_ultraextended; insert into tbl_tran_measur_ultraextended values (" + row +
+                     ");");
         EXPECT_EQ(MeasUltraExtended_GetChildFromParent(5, 1, db, &m), -1);
         EXPECT_EQ(MeasUltraExtended_getItem(1, db, &m), -1);
         EXPECT_EQ(MeasUltraExtended_getLastUltraExtendedID(db), -1);
@@ -208,8 +211,9 @@ TEST_F(WaveFileTest, NextRecordingNumberFollowsTheHighestRow)
         if (mode == 2)
             lend_storage();
         EXPECT_EQ(MeasWave_getNextID(db), 1);
-        exec_sql(db, "insert into tbl_trans_wavefiles (wave_id, mes_id, node_id, wave_name, sample_rate, noof_samples, "
-                     "bits_persample) values (3, 1, 5, 'a', 1, 1, 16), (41, 2, 5, 'b', 1, 1, 16);");
+        exec_sql(db,
+                 "insert into tbl_trans_wavefiles (wave_id, mes_id, node_id, wave_name, sample_rate, noof_samples, "
+                 "bits_persample) values (3, 1, 5, 'a', 1, 1, 16), (41, 2, 5, 'b', 1, 1, 16);");
         EXPECT_EQ(MeasWave_getNextID(db), 42);
         exec_sql(db, "delete from tbl_trans_wavefiles where wave_id=3;");
         EXPECT_EQ(MeasWave_getNextID(db), 42);
@@ -233,7 +237,7 @@ TEST_F(WaveFileTest, RowsAreReadCheckedAndBound)
     EXPECT_EQ(MeasWave_getItem(got.wave_id, db, &got), 0);
 
     ASSERT_EQ(MeasWave_createMeasurement(w, db), 0);
-    EXPECT_EQ(MeasWave_getItemOnMeasID(9, 5, db, &got), -1);   // not unique
+    EXPECT_EQ(MeasWave_getItemOnMeasID(9, 5, db, &got), -1);  // not unique
     EXPECT_EQ(MeasWave_RemoveFromTreeOnExtID(9, 5, db), SQLITE_DONE);
     EXPECT_EQ(MeasWave_ScanTree(5, db), 0);
 

@@ -21,7 +21,7 @@ TEST_F(UnitsTest, ConvertsAndFormatsEachQuantity)
         float qty;
         float converted;
         const char* shown;
-        const char* formatted;   // FormatQtyWithUnit of qty itself
+        const char* formatted;  // FormatQtyWithUnit of qty itself
     } cases[] = {
         {"grams, one decimal", 1, 0, 0, "g", 12.345f, 12.3f, "12.3 g", "12.3 g"},
         {"grams, two decimals", 1, 0, 1, "g", 12.345f, 12.35f, "12.35g", "12.35g"},
@@ -47,8 +47,9 @@ TEST_F(UnitsTest, ReadsTheRowOfItsTypeInEitherAccessMode)
     for (int mode : {0, 2}) {
         SCOPED_TRACE(mode);
         rebuild_database();
-        exec_sql(db, "insert into tbl_mast_unit values (3, 'a unit text longer than thirty-one characters', 0.5, "
-                     "1.5, 1), (4, NULL, 2, 0, 0);");
+        exec_sql(db,
+                 "insert into tbl_mast_unit values (3, 'a unit text longer than thirty-one characters', 0.5, "
+                 "1.5, 1), (4, NULL, 2, 0, 0);");
         if (mode == 2)
             lend_storage();
         UnitSetting u{};
@@ -63,11 +64,11 @@ TEST_F(UnitsTest, ReadsTheRowOfItsTypeInEitherAccessMode)
         EXPECT_EQ(u.unit_value, 0);
 
         UnitSetting untouched{7, "mm", 9, 8};
-        EXPECT_EQ(getUnitSetting(99, db, &untouched), 1);      // no row for the type
+        EXPECT_EQ(getUnitSetting(99, db, &untouched), 1);  // no row for the type
         EXPECT_STREQ(untouched.unit_text, "mm");
         EXPECT_EQ(untouched.unit_value, 7);
         exec_sql(db, "drop table tbl_mast_unit;");
-        EXPECT_EQ(getUnitSetting(3, db, &untouched), 0);       // no table
+        EXPECT_EQ(getUnitSetting(3, db, &untouched), 0);  // no table
         EXPECT_STREQ(untouched.unit_text, "mm");
     }
 }

@@ -15,210 +15,235 @@
 namespace {
 
 class FontTest : public ::testing::Test {
- protected:
-  void SetUp() override { engine_start(); }
+protected:
+    void SetUp() override { engine_start(); }
 };
 
-void put(int x, int y, int font, const char* text, uint8_t align = 1, uint8_t spacing = 1,
-         uint8_t transparent = 1, uint8_t style = 0, uint8_t underline = 0) {
-  GuiLib_PutText(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint16_t>(font), -1, text, align,
-                 spacing, transparent, underline, 0, 0, 0, style, 1, 0);
+void put(int x, int y, int font, const char* text, uint8_t align = 1, uint8_t spacing = 1, uint8_t transparent = 1,
+         uint8_t style = 0, uint8_t underline = 0)
+{
+    GuiLib_PutText(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint16_t>(font), -1, text, align,
+                   spacing, transparent, underline, 0, 0, 0, style, 1, 0);
 }
 
-const uint8_t* glyph(int font, uint8_t code) {
-  const GuiFontRecord* f = GuiLib_FontRecord(font);
-  return GuiGlyphTable[f->FirstGlyph0 + (code - f->FirstChar0)];
+const uint8_t* glyph(int font, uint8_t code)
+{
+    const GuiFontRecord* f = GuiLib_FontRecord(font);
+    return GuiGlyphTable[f->FirstGlyph0 + (code - f->FirstChar0)];
 }
 
-TEST_F(FontTest, FontTableHoldsTheRecordsOfTheDesign) {
-  struct Row {
-    int font, w, h, first, last, baseline, ul1, ul2, advance, gap;
-  };
-  const Row rows[] = {
-      {1, 3, 6, 32, 255, 5, 6, 6, 0, 1},     {3, 6, 8, 32, 255, 6, 8, 8, 0, 1},
-      {4, 6, 11, 32, 255, 8, 10, 10, 5, 1},  {5, 7, 10, 32, 254, 8, 9, 9, 6, 1},
-      {13, 11, 21, 32, 255, 16, 18, 19, 9, 2}, {15, 15, 31, 45, 57, 23, 25, 26, 12, 3},
-      {16, 21, 47, 32, 255, 37, 39, 41, 17, 4}, {25, 225, 50, 65, 65, 49, 49, 49, 225, 0},
-      {32, 32, 15, 32, 247, 12, 14, 14, 0, 1},
-  };
-  for (const Row& r : rows) {
-    const GuiFontRecord* f = GuiLib_FontRecord(r.font);
-    ASSERT_NE(f, nullptr) << r.font;
-    EXPECT_EQ(f->XSize, r.w) << r.font;
-    EXPECT_EQ(f->YSize, r.h) << r.font;
-    EXPECT_EQ(f->FirstChar0, r.first) << r.font;
-    EXPECT_EQ(f->LastChar0, r.last) << r.font;
-    EXPECT_EQ(f->Baseline, r.baseline) << r.font;
-    EXPECT_EQ(f->Underline1, r.ul1) << r.font;
-    EXPECT_EQ(f->Underline2, r.ul2) << r.font;
-    EXPECT_EQ(f->FixedAdvance, r.advance) << r.font;
-    EXPECT_EQ(f->Gap, r.gap) << r.font;
-    EXPECT_EQ(f->BytesPerColumn, (r.h + 7) / 8) << r.font;
-  }
-  EXPECT_EQ(GuiLib_FontRecord(0), GuiLib_FontRecord(4));
-  EXPECT_EQ(GuiLib_FontRecord(16)->FirstChar1, 191);
-  EXPECT_EQ(GuiLib_FontRecord(3)->FirstGlyph1, 0xFFFF);
-  EXPECT_EQ(GuiLib_FontRecord(33), nullptr);
-  EXPECT_EQ(GuiLib_FontRecord(-1), nullptr);
-  // One fallback per record: the last font's fallback is the table's last glyph.
-  EXPECT_EQ(GuiLib_FontRecord(32)->FallbackGlyph, GuiConst_GLYPH_COUNT - 1);
-}
-
-TEST_F(FontTest, TextFontsHoldTheAccentedCharactersOfTheTexts) {
-  const uint8_t codes[] = {0xE9, 0xE8, 0xE0, 0xE7, 0xF1, 0xFC, 0xF6, 0xE4, 0xC4, 0xDF, 0xB5, 0xB0, 0xEA};
-  for (int font : {3, 4, 6, 8, 13, 17}) {
-    for (uint8_t c : codes) {
-      const uint8_t* g = glyph(font, c);
-      EXPECT_GT(g[GuiGlyph_WIDTH], 0) << "font " << font << " code " << int(c);
+TEST_F(FontTest, FontTableHoldsTheRecordsOfTheDesign)
+{
+    struct Row {
+        int font, w, h, first, last, baseline, ul1, ul2, advance, gap;
+    };
+    const Row rows[] = {
+        {1, 3, 6, 32, 255, 5, 6, 6, 0, 1},        {3, 6, 8, 32, 255, 6, 8, 8, 0, 1},
+        {4, 6, 11, 32, 255, 8, 10, 10, 5, 1},     {5, 7, 10, 32, 254, 8, 9, 9, 6, 1},
+        {13, 11, 21, 32, 255, 16, 18, 19, 9, 2},  {15, 15, 31, 45, 57, 23, 25, 26, 12, 3},
+        {16, 21, 47, 32, 255, 37, 39, 41, 17, 4}, {25, 225, 50, 65, 65, 49, 49, 49, 225, 0},
+        {32, 32, 15, 32, 247, 12, 14, 14, 0, 1},
+    };
+    for (const Row& r : rows) {
+        const GuiFontRecord* f = GuiLib_FontRecord(r.font);
+        ASSERT_NE(f, nullptr) << r.font;
+        EXPECT_EQ(f->XSize, r.w) << r.font;
+        EXPECT_EQ(f->YSize, r.h) << r.font;
+        EXPECT_EQ(f->FirstChar0, r.first) << r.font;
+        EXPECT_EQ(f->LastChar0, r.last) << r.font;
+        EXPECT_EQ(f->Baseline, r.baseline) << r.font;
+        EXPECT_EQ(f->Underline1, r.ul1) << r.font;
+        EXPECT_EQ(f->Underline2, r.ul2) << r.font;
+        EXPECT_EQ(f->FixedAdvance, r.advance) << r.font;
+        EXPECT_EQ(f->Gap, r.gap) << r.font;
+        EXPECT_EQ(f->BytesPerColumn, (r.h + 7) / 8) << r.font;
     }
-  }
+    EXPECT_EQ(GuiLib_FontRecord(0), GuiLib_FontRecord(4));
+    EXPECT_EQ(GuiLib_FontRecord(16)->FirstChar1, 191);
+    EXPECT_EQ(GuiLib_FontRecord(3)->FirstGlyph1, 0xFFFF);
+    EXPECT_EQ(GuiLib_FontRecord(33), nullptr);
+    EXPECT_EQ(GuiLib_FontRecord(-1), nullptr);
+    // One fallback per record: the last font's fallback is the table's last glyph.
+    EXPECT_EQ(GuiLib_FontRecord(32)->FallbackGlyph, GuiConst_GLYPH_COUNT - 1);
 }
 
-TEST_F(FontTest, FixedSpacingTextBoxOfFont3) {
-  put(10, 20, 3, "AB");
-  const GuiItem& it = GuiLib_CurItem;
-  EXPECT_EQ(it.prev_left, 10);
-  EXPECT_EQ(it.prev_top, 14);
-  EXPECT_EQ(it.prev_right, 22);
-  EXPECT_EQ(it.prev_bottom, 21);
-  EXPECT_GT(dark_pixels(10, 14, 21, 21), 0);
-  EXPECT_EQ(dark_pixels(0, 0, 127, 63), dark_pixels(10, 14, 21, 21));
+TEST_F(FontTest, TextFontsHoldTheAccentedCharactersOfTheTexts)
+{
+    const uint8_t codes[] = {0xE9, 0xE8, 0xE0, 0xE7, 0xF1, 0xFC, 0xF6, 0xE4, 0xC4, 0xDF, 0xB5, 0xB0, 0xEA};
+    for (int font : {3, 4, 6, 8, 13, 17}) {
+        for (uint8_t c : codes) {
+            const uint8_t* g = glyph(font, c);
+            EXPECT_GT(g[GuiGlyph_WIDTH], 0) << "font " << font << " code " << int(c);
+        }
+    }
 }
 
-TEST_F(FontTest, CentreAndRightAlignment) {
-  put(64, 20, 3, "AB", GuiLib_ALIGN_CENTER);
-  EXPECT_EQ(GuiLib_CurItem.prev_left, 58);
-  put(127, 40, 3, "AB", GuiLib_ALIGN_RIGHT);
-  EXPECT_EQ(GuiLib_CurItem.prev_left, 116);
-  EXPECT_EQ(GuiLib_CurItem.prev_right, 128);
+TEST_F(FontTest, FixedSpacingTextBoxOfFont3)
+{
+    put(10, 20, 3, "AB");
+    const GuiItem& it = GuiLib_CurItem;
+    EXPECT_EQ(it.prev_left, 10);
+    EXPECT_EQ(it.prev_top, 14);
+    EXPECT_EQ(it.prev_right, 22);
+    EXPECT_EQ(it.prev_bottom, 21);
+    EXPECT_GT(dark_pixels(10, 14, 21, 21), 0);
+    EXPECT_EQ(dark_pixels(0, 0, 127, 63), dark_pixels(10, 14, 21, 21));
 }
 
-TEST_F(FontTest, CodeAboveTheRangeDrawsTheFallbackGlyph) {
-  put(0, 10, 5, "\xFF");  // font 5 ends at 254
-  const std::string fallback = image_pbm();
-  GuiLib_ClearDisplay();
-  put(0, 10, 5, "?");
-  EXPECT_EQ(image_pbm(), fallback);
-  EXPECT_GT(dark_pixels(0, 0, 127, 63), 0);
+TEST_F(FontTest, CentreAndRightAlignment)
+{
+    put(64, 20, 3, "AB", GuiLib_ALIGN_CENTER);
+    EXPECT_EQ(GuiLib_CurItem.prev_left, 58);
+    put(127, 40, 3, "AB", GuiLib_ALIGN_RIGHT);
+    EXPECT_EQ(GuiLib_CurItem.prev_left, 116);
+    EXPECT_EQ(GuiLib_CurItem.prev_right, 128);
 }
 
-TEST_F(FontTest, PutGlyphDrawsTheFirstIconOfFont27) {
-  GuiLib_FlushDisplay();
-  GuiLib_PutGlyph(10, 8, 27, 0x41, 1);
-  const uint8_t* g = glyph(27, 0x41);
-  ASSERT_GT(g[GuiGlyph_WIDTH], 0);
-  EXPECT_GT(dark_pixels(10, 8, 57, 55), 100);
-  EXPECT_EQ(dark_pixels(0, 0, 127, 63), dark_pixels(10, 8, 57, 55));
-  // The changed spans are the glyph's ink box.
-  EXPECT_EQ(GuiLib_DisplayChanged[1].first, 10 + g[GuiGlyph_XOFFSET]);
-  EXPECT_EQ(GuiLib_DisplayChanged[1].last, 10 + g[GuiGlyph_XOFFSET] + g[GuiGlyph_WIDTH] - 1);
+TEST_F(FontTest, CodeAboveTheRangeDrawsTheFallbackGlyph)
+{
+    put(0, 10, 5, "\xFF");  // font 5 ends at 254
+    const std::string fallback = image_pbm();
+    GuiLib_ClearDisplay();
+    put(0, 10, 5, "?");
+    EXPECT_EQ(image_pbm(), fallback);
+    EXPECT_GT(dark_pixels(0, 0, 127, 63), 0);
 }
 
-TEST_F(FontTest, PutGlyphWithoutAFontDrawsNothing) {
-  for (int16_t font : {int16_t{33}, int16_t{-1}, int16_t{-32768}}) GuiLib_PutGlyph(0, 0, font, 'A', 1);
-  GuiLib_PutText(0, 10, 33, -1, "A", 1, 1, 1, 0, 0, 0, 0, 0, 1, 0);
-  GuiLib_PutText(0, 10, 3, -1, "", 1, 1, 1, 0, 0, 0, 0, 0, 1, 0);
-  GuiLib_PutText(0, 10, 3, -1, nullptr, 1, 1, 1, 0, 0, 0, 0, 0, 1, 0);
-  EXPECT_EQ(dark_pixels(0, 0, 127, 63), 0);
+TEST_F(FontTest, PutGlyphDrawsTheFirstIconOfFont27)
+{
+    GuiLib_FlushDisplay();
+    GuiLib_PutGlyph(10, 8, 27, 0x41, 1);
+    const uint8_t* g = glyph(27, 0x41);
+    ASSERT_GT(g[GuiGlyph_WIDTH], 0);
+    EXPECT_GT(dark_pixels(10, 8, 57, 55), 100);
+    EXPECT_EQ(dark_pixels(0, 0, 127, 63), dark_pixels(10, 8, 57, 55));
+    // The changed spans are the glyph's ink box.
+    EXPECT_EQ(GuiLib_DisplayChanged[1].first, 10 + g[GuiGlyph_XOFFSET]);
+    EXPECT_EQ(GuiLib_DisplayChanged[1].last, 10 + g[GuiGlyph_XOFFSET] + g[GuiGlyph_WIDTH] - 1);
 }
 
-TEST_F(FontTest, DigitsTakeTheFixedAdvanceInMode3) {
-  const GuiFontRecord* f = GuiLib_FontRecord(4);
-  const uint8_t* dot = glyph(4, '.');
-  EXPECT_EQ(GuiLib_TextWidthPixels("12.5", f, GuiLib_PS_NUM),
-            3 * f->FixedAdvance + dot[GuiGlyph_WIDTH] + 4 * f->Gap);
-  EXPECT_EQ(GuiLib_TextWidthPixels("11.1", f, GuiLib_PS_NUM), GuiLib_TextWidthPixels("88.8", f, GuiLib_PS_NUM));
-  // Proportionally a narrow i takes less room than an M.
-  EXPECT_LT(GuiLib_TextWidthPixels("ii", f, GuiLib_PS_ON), GuiLib_TextWidthPixels("MM", f, GuiLib_PS_ON));
+TEST_F(FontTest, PutGlyphWithoutAFontDrawsNothing)
+{
+    for (int16_t font : {int16_t{33}, int16_t{-1}, int16_t{-32768}})
+        GuiLib_PutGlyph(0, 0, font, 'A', 1);
+    GuiLib_PutText(0, 10, 33, -1, "A", 1, 1, 1, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText(0, 10, 3, -1, "", 1, 1, 1, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText(0, 10, 3, -1, nullptr, 1, 1, 1, 0, 0, 0, 0, 0, 1, 0);
+    EXPECT_EQ(dark_pixels(0, 0, 127, 63), 0);
 }
 
-TEST_F(FontTest, WidthOfEmptyAndLongTexts) {
-  const GuiFontRecord* f = GuiLib_FontRecord(4);
-  EXPECT_EQ(GuiLib_TextWidthPixels("", f, GuiLib_PS_ON), 0);
-  EXPECT_EQ(GuiLib_TextWidthPixels("A", nullptr, GuiLib_PS_ON), 0);
-  const std::string hundred(100, 'W');
-  EXPECT_EQ(GuiLib_TextWidthPixels(hundred.c_str(), f, GuiLib_PS_OFF), 80 * f->XSize);
+TEST_F(FontTest, DigitsTakeTheFixedAdvanceInMode3)
+{
+    const GuiFontRecord* f = GuiLib_FontRecord(4);
+    const uint8_t* dot = glyph(4, '.');
+    EXPECT_EQ(GuiLib_TextWidthPixels("12.5", f, GuiLib_PS_NUM), 3 * f->FixedAdvance + dot[GuiGlyph_WIDTH] + 4 * f->Gap);
+    EXPECT_EQ(GuiLib_TextWidthPixels("11.1", f, GuiLib_PS_NUM), GuiLib_TextWidthPixels("88.8", f, GuiLib_PS_NUM));
+    // Proportionally a narrow i takes less room than an M.
+    EXPECT_LT(GuiLib_TextWidthPixels("ii", f, GuiLib_PS_ON), GuiLib_TextWidthPixels("MM", f, GuiLib_PS_ON));
 }
 
-TEST_F(FontTest, HundredCharactersDrawAsTheirFirstEighty) {
-  const std::string hundred(100, 'i');
-  put(0, 10, 1, hundred.c_str());
-  EXPECT_EQ(GuiLib_CurItem.prev_right, 80 * 3);
-  const std::string eighty(80, 'i');
-  const std::string drawn = image_pbm();
-  GuiLib_ClearDisplay();
-  put(0, 10, 1, eighty.c_str());
-  EXPECT_EQ(image_pbm(), drawn);
+TEST_F(FontTest, WidthOfEmptyAndLongTexts)
+{
+    const GuiFontRecord* f = GuiLib_FontRecord(4);
+    EXPECT_EQ(GuiLib_TextWidthPixels("", f, GuiLib_PS_ON), 0);
+    EXPECT_EQ(GuiLib_TextWidthPixels("A", nullptr, GuiLib_PS_ON), 0);
+    const std::string hundred(100, 'W');
+    EXPECT_EQ(GuiLib_TextWidthPixels(hundred.c_str(), f, GuiLib_PS_OFF), 80 * f->XSize);
 }
 
-TEST_F(FontTest, TransparentTextKeepsThePixelsBetweenItsStrokes) {
-  GuiLib_FillArea(0, 0, 127, 63, 1);
-  put(10, 20, 3, "AB", 1, 1, /*transparent=*/1);
-  EXPECT_EQ(dark_pixels(0, 0, 127, 63), 128 * 64);
-  // Opaque with background 0 and the left style bit: the box and one more
-  // column to the left are cleared, then the glyphs drawn.
-  GuiLib_PutText(10, 40, 3, -1, "AB", 1, 1, 0, 0, 0, 0, 0, 1, 1, 0);
-  EXPECT_EQ(dark_pixels(9, 34, 9, 41), 0);
-  EXPECT_EQ(pixel(8, 34), 1);
-  EXPECT_EQ(pixel(22, 34), 1);
-  const int ink = dark_pixels(10, 34, 21, 41);
-  EXPECT_GT(ink, 0);
-  EXPECT_LT(ink, 12 * 8 / 2);
+TEST_F(FontTest, HundredCharactersDrawAsTheirFirstEighty)
+{
+    const std::string hundred(100, 'i');
+    put(0, 10, 1, hundred.c_str());
+    EXPECT_EQ(GuiLib_CurItem.prev_right, 80 * 3);
+    const std::string eighty(80, 'i');
+    const std::string drawn = image_pbm();
+    GuiLib_ClearDisplay();
+    put(0, 10, 1, eighty.c_str());
+    EXPECT_EQ(image_pbm(), drawn);
 }
 
-TEST_F(FontTest, UnderlineFillsItsRows) {
-  put(10, 20, 4, "ab", 1, 1, 1, 0, /*underline=*/1);
-  // Font 4: top 12, underline row 10 of the cell.
-  EXPECT_EQ(dark_pixels(10, 22, 21, 22), 12);
+TEST_F(FontTest, TransparentTextKeepsThePixelsBetweenItsStrokes)
+{
+    GuiLib_FillArea(0, 0, 127, 63, 1);
+    put(10, 20, 3, "AB", 1, 1, /*transparent=*/1);
+    EXPECT_EQ(dark_pixels(0, 0, 127, 63), 128 * 64);
+    // Opaque with background 0 and the left style bit: the box and one more
+    // column to the left are cleared, then the glyphs drawn.
+    GuiLib_PutText(10, 40, 3, -1, "AB", 1, 1, 0, 0, 0, 0, 0, 1, 1, 0);
+    EXPECT_EQ(dark_pixels(9, 34, 9, 41), 0);
+    EXPECT_EQ(pixel(8, 34), 1);
+    EXPECT_EQ(pixel(22, 34), 1);
+    const int ink = dark_pixels(10, 34, 21, 41);
+    EXPECT_GT(ink, 0);
+    EXPECT_LT(ink, 12 * 8 / 2);
 }
 
-TEST_F(FontTest, GlyphsSplitOverTwoPagesAndClip) {
-  put(3, 12, 4, "Qorda \xE9\xE8\xE7 \xB5V 25\xB0", 1, GuiLib_PS_ON);
-  put(3, 27, 3, "Fran\xE7" "ais Espa\xF1ol", 1, GuiLib_PS_ON);
-  put(3, 41, 6, "M\xFC" "ller 12.5 dB\xB5V", 1, GuiLib_PS_NUM);
-  GuiLib_SetClipBox(0, 50, 60, 58);
-  put(3, 60, 8, "Clipped text", 1, GuiLib_PS_ON);
-  GuiLib_ClearClipBox();
-  EXPECT_EQ(dark_pixels(61, 45, 127, 63), 0);
-  EXPECT_EQ(dark_pixels(0, 59, 127, 63), 0);
-  EXPECT_EQ(compare_golden("text_sample"), "");
+TEST_F(FontTest, UnderlineFillsItsRows)
+{
+    put(10, 20, 4, "ab", 1, 1, 1, 0, /*underline=*/1);
+    // Font 4: top 12, underline row 10 of the cell.
+    EXPECT_EQ(dark_pixels(10, 22, 21, 22), 12);
+}
+
+TEST_F(FontTest, GlyphsSplitOverTwoPagesAndClip)
+{
+    put(3, 12, 4, "Qorda \xE9\xE8\xE7 \xB5V 25\xB0", 1, GuiLib_PS_ON);
+    put(3, 27, 3,
+        "Fran\xE7"
+        "ais Espa\xF1ol",
+        1, GuiLib_PS_ON);
+    put(3, 41, 6,
+        "M\xFC"
+        "ller 12.5 dB\xB5V",
+        1, GuiLib_PS_NUM);
+    GuiLib_SetClipBox(0, 50, 60, 58);
+    put(3, 60, 8, "Clipped text", 1, GuiLib_PS_ON);
+    GuiLib_ClearClipBox();
+    EXPECT_EQ(dark_pixels(61, 45, 127, 63), 0);
+    EXPECT_EQ(dark_pixels(0, 59, 127, 63), 0);
+    EXPECT_EQ(compare_golden("text_sample"), "");
 }
 
 }  // namespace
 
 namespace {
 
-TEST_F(FontTest, IconFontsDrawTheShellPictures) {
-  const uint8_t menu[4] = {33, 34, 87, 83};  // info, battery, time, shutdown
-  for (int i = 0; i < 4; ++i) GuiLib_PutGlyph(static_cast<int16_t>(32 * i), 0, 18, menu[i], 1);
-  // The function-key bar of a measurement screen: back, logger start, enter.
-  GuiLib_PutGlyph(8, 49, 32, '.', 1);
-  GuiLib_PutGlyph(47, 49, 32, '5', 1);
-  GuiLib_PutGlyph(86, 49, 32, '7', 1);
-  EXPECT_GT(dark_pixels(8, 49, 39, 63), 0);
-  EXPECT_EQ(compare_golden("icons"), "");
-  // '*' is a blank key.
-  GuiLib_ClearDisplay();
-  GuiLib_PutGlyph(8, 49, 32, '*', 1);
-  EXPECT_EQ(dark_pixels(0, 0, 127, 63), 0);
+TEST_F(FontTest, IconFontsDrawTheShellPictures)
+{
+    const uint8_t menu[4] = {33, 34, 87, 83};  // info, battery, time, shutdown
+    for (int i = 0; i < 4; ++i)
+        GuiLib_PutGlyph(static_cast<int16_t>(32 * i), 0, 18, menu[i], 1);
+    // The function-key bar of a measurement screen: back, logger start, enter.
+    GuiLib_PutGlyph(8, 49, 32, '.', 1);
+    GuiLib_PutGlyph(47, 49, 32, '5', 1);
+    GuiLib_PutGlyph(86, 49, 32, '7', 1);
+    EXPECT_GT(dark_pixels(8, 49, 39, 63), 0);
+    EXPECT_EQ(compare_golden("icons"), "");
+    // '*' is a blank key.
+    GuiLib_ClearDisplay();
+    GuiLib_PutGlyph(8, 49, 32, '*', 1);
+    EXPECT_EQ(dark_pixels(0, 0, 127, 63), 0);
 }
 
 }  // namespace
 
 namespace {
 
-TEST_F(FontTest, ProportionalAdvanceFollowsTheInkProfiles) {
-  const GuiFontRecord* f = GuiLib_FontRecord(4);
-  const uint8_t* a = glyph(4, 'A');
-  const uint8_t* v = glyph(4, 'V');
-  int best = -255;
-  for (int k = 0; k < GuiGlyph_BANDS; ++k) best = std::max(best, a[GuiGlyph_RIGHT + k] - v[GuiGlyph_LEFT + k]);
-  const int pos1 = -a[GuiGlyph_XOFFSET] + best + f->Gap + 1;
-  EXPECT_EQ(GuiLib_TextWidthPixels("AV", f, GuiLib_PS_ON), pos1 + v[GuiGlyph_XOFFSET] + v[GuiGlyph_WIDTH]);
-  // The text starts with its ink: position 0 is minus the first x offset.
-  put(20, 20, 4, "AV", 1, GuiLib_PS_ON);
-  EXPECT_GT(dark_pixels(20, 12, 20, 22), 0);
-  EXPECT_EQ(dark_pixels(0, 0, 19, 63), 0);
+TEST_F(FontTest, ProportionalAdvanceFollowsTheInkProfiles)
+{
+    const GuiFontRecord* f = GuiLib_FontRecord(4);
+    const uint8_t* a = glyph(4, 'A');
+    const uint8_t* v = glyph(4, 'V');
+    int best = -255;
+    for (int k = 0; k < GuiGlyph_BANDS; ++k)
+        best = std::max(best, a[GuiGlyph_RIGHT + k] - v[GuiGlyph_LEFT + k]);
+    const int pos1 = -a[GuiGlyph_XOFFSET] + best + f->Gap + 1;
+    EXPECT_EQ(GuiLib_TextWidthPixels("AV", f, GuiLib_PS_ON), pos1 + v[GuiGlyph_XOFFSET] + v[GuiGlyph_WIDTH]);
+    // The text starts with its ink: position 0 is minus the first x offset.
+    put(20, 20, 4, "AV", 1, GuiLib_PS_ON);
+    EXPECT_GT(dark_pixels(20, 12, 20, 22), 0);
+    EXPECT_EQ(dark_pixels(0, 0, 19, 63), 0);
 }
 
 }  // namespace

@@ -16,70 +16,88 @@
 namespace {
 
 class LanguageTest : public ::testing::Test {
- protected:
-  void SetUp() override { engine_start(); }
-  void TearDown() override {
-    engine_stop_fixture();
-    GuiLib_SelectLanguage(0);
-  }
+protected:
+    void SetUp() override { engine_start(); }
+    void TearDown() override
+    {
+        engine_stop_fixture();
+        GuiLib_SelectLanguage(0);
+    }
 };
 
-TEST_F(LanguageTest, SelectionIsLimitedToTheElevenSlots) {
-  const int16_t cases[][2] = {{0, 0}, {3, 3}, {10, 10}, {12, 10}, {-1, 0}, {32767, 10}, {-32768, 0}};
-  for (const auto& c : cases) {
-    GuiLib_SelectLanguage(c[0]);
-    EXPECT_EQ(GuiLib_LanguageIndex, c[1]) << c[0];
-  }
-  for (uint8_t range : GuiCharSetTable) EXPECT_EQ(range, 0);
+TEST_F(LanguageTest, SelectionIsLimitedToTheElevenSlots)
+{
+    const int16_t cases[][2] = {{0, 0}, {3, 3}, {10, 10}, {12, 10}, {-1, 0}, {32767, 10}, {-32768, 0}};
+    for (const auto& c : cases) {
+        GuiLib_SelectLanguage(c[0]);
+        EXPECT_EQ(GuiLib_LanguageIndex, c[1]) << c[0];
+    }
+    for (uint8_t range : GuiCharSetTable)
+        EXPECT_EQ(range, 0);
 }
 
-TEST_F(LanguageTest, LanguageNamesAreTheSameInEveryLanguage) {
-  const char* names[11] = {"English", "Nederlands", "Fran\xE7" "ais", "Deutsch", "Italiano", "Espa\xF1ol",
-                           "Russkiy", "Suomi",      "Danske",         "Portugu\xEAs", "Svenska"};
-  for (int16_t l = 0; l < 11; ++l) {
-    GuiLib_SelectLanguage(l);
-    for (uint16_t t = 0; t < 11; ++t) EXPECT_STREQ(GuiLib_StructureText(41, t), names[t]) << l << " " << t;
-    EXPECT_STREQ(GuiLib_StructureText(GuiText_LanguageSwedish), "Svenska");
-  }
+TEST_F(LanguageTest, LanguageNamesAreTheSameInEveryLanguage)
+{
+    const char* names[11] = {"English",
+                             "Nederlands",
+                             "Fran\xE7"
+                             "ais",
+                             "Deutsch",
+                             "Italiano",
+                             "Espa\xF1ol",
+                             "Russkiy",
+                             "Suomi",
+                             "Danske",
+                             "Portugu\xEAs",
+                             "Svenska"};
+    for (int16_t l = 0; l < 11; ++l) {
+        GuiLib_SelectLanguage(l);
+        for (uint16_t t = 0; t < 11; ++t)
+            EXPECT_STREQ(GuiLib_StructureText(41, t), names[t]) << l << " " << t;
+        EXPECT_STREQ(GuiLib_StructureText(GuiText_LanguageSwedish), "Svenska");
+    }
 }
 
-TEST_F(LanguageTest, PairsThatNameNoTextAreEmpty) {
-  EXPECT_STREQ(GuiLib_StructureText(GuiText_Hold), "Hold");
-  EXPECT_STREQ(GuiLib_StructureText(25, 14), "");    // structure 25 holds texts 0 to 13
-  EXPECT_STREQ(GuiLib_StructureText(200, 0), "");    // not designed
-  EXPECT_STREQ(GuiLib_StructureText(266, 0), "");    // past the table
-  EXPECT_STREQ(GuiLib_StructureText(0xFFFF, 0), "");
+TEST_F(LanguageTest, PairsThatNameNoTextAreEmpty)
+{
+    EXPECT_STREQ(GuiLib_StructureText(GuiText_Hold), "Hold");
+    EXPECT_STREQ(GuiLib_StructureText(25, 14), "");  // structure 25 holds texts 0 to 13
+    EXPECT_STREQ(GuiLib_StructureText(200, 0), "");  // not designed
+    EXPECT_STREQ(GuiLib_StructureText(266, 0), "");  // past the table
+    EXPECT_STREQ(GuiLib_StructureText(0xFFFF, 0), "");
 }
 
-TEST_F(LanguageTest, TwoTextsAtOnceStayDistinct) {
-  const char* a = GuiLib_StructureText(41, 0);
-  const char* b = GuiLib_StructureText(41, 10);
-  EXPECT_STREQ(a, "English");
-  EXPECT_STREQ(b, "Svenska");
+TEST_F(LanguageTest, TwoTextsAtOnceStayDistinct)
+{
+    const char* a = GuiLib_StructureText(41, 0);
+    const char* b = GuiLib_StructureText(41, 10);
+    EXPECT_STREQ(a, "English");
+    EXPECT_STREQ(b, "Svenska");
 }
 
-TEST_F(LanguageTest, ElevenTextItemShowsTheCurrentLanguage) {
-  engine_start_fixture();
-  for (int16_t l = 0; l < 11; ++l) {
-    GuiLib_SelectLanguage(l);
-    const std::string want = l <= 6 ? std::string("L").append(std::to_string(l)) : "";
-    EXPECT_EQ(GuiLib_StructureText(FixtureText_Eleven), want) << l;
-    EXPECT_STREQ(GuiLib_StructureText(FixtureText_Single), "All") << l;
-  }
-  // Presented in language 3 the item draws its fourth text; in language 8 it
-  // is empty and draws nothing.
-  GuiLib_SelectLanguage(3);
-  GuiLib_PresentStructure(FixtureStruct_Languages, -1, 1);
-  const std::string l3 = image_pbm();
-  GuiLib_ClearDisplay();
-  GuiLib_PutText(0, 10, 3, -1, "L3", 1, 2, 1, 0, 0, 0, 0, 0, 1, 0);
-  GuiLib_PutText(0, 20, 3, -1, "All", 1, 2, 1, 0, 0, 0, 0, 0, 1, 0);
-  EXPECT_EQ(image_pbm(), l3);
-  GuiLib_ClearDisplay();
-  GuiLib_SelectLanguage(8);
-  GuiLib_PresentStructure(FixtureStruct_Languages, -1, 1);
-  EXPECT_EQ(dark_pixels(0, 0, 127, 11), 0);
-  EXPECT_GT(dark_pixels(0, 12, 127, 21), 0);
+TEST_F(LanguageTest, ElevenTextItemShowsTheCurrentLanguage)
+{
+    engine_start_fixture();
+    for (int16_t l = 0; l < 11; ++l) {
+        GuiLib_SelectLanguage(l);
+        const std::string want = l <= 6 ? std::string("L").append(std::to_string(l)) : "";
+        EXPECT_EQ(GuiLib_StructureText(FixtureText_Eleven), want) << l;
+        EXPECT_STREQ(GuiLib_StructureText(FixtureText_Single), "All") << l;
+    }
+    // Presented in language 3 the item draws its fourth text; in language 8 it
+    // is empty and draws nothing.
+    GuiLib_SelectLanguage(3);
+    GuiLib_PresentStructure(FixtureStruct_Languages, -1, 1);
+    const std::string l3 = image_pbm();
+    GuiLib_ClearDisplay();
+    GuiLib_PutText(0, 10, 3, -1, "L3", 1, 2, 1, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText(0, 20, 3, -1, "All", 1, 2, 1, 0, 0, 0, 0, 0, 1, 0);
+    EXPECT_EQ(image_pbm(), l3);
+    GuiLib_ClearDisplay();
+    GuiLib_SelectLanguage(8);
+    GuiLib_PresentStructure(FixtureStruct_Languages, -1, 1);
+    EXPECT_EQ(dark_pixels(0, 0, 127, 11), 0);
+    EXPECT_GT(dark_pixels(0, 12, 127, 21), 0);
 }
 
 }  // namespace

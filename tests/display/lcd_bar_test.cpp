@@ -25,7 +25,7 @@ protected:
         sim_reset();
         sim_set_virtual_time(true);
         engine_start();
-        ASSERT_EQ(lcd_open(), 0);   // attaches the engine to the emulation
+        ASSERT_EQ(lcd_open(), 0);  // attaches the engine to the emulation
         lcd_clear_buffers();
     }
     void TearDown() override { lcd_close(); }
@@ -39,7 +39,7 @@ TEST_F(LcdBar, FramedBarKeepsTheOtherRowsOfItsPage)
     GuiLib_DrawHorizontalLine(0, 127, 48, 1);
     GuiLib_DrawHorizontalLine(0, 127, 55, 1);
     GuiLib_FlushDisplay();
-    lcd_page_bar_init(0, 50, 100, 49, 5);   // (49 + 1) / 8: page 6, length 63
+    lcd_page_bar_init(0, 50, 100, 49, 5);  // (49 + 1) / 8: page 6, length 63
     // Column 0 is written whole in the controller, added to in the image.
     EXPECT_EQ(shadow(6, 0), 0x7C);
     EXPECT_EQ(image(6, 0), 0x81 | 0x7C);
@@ -58,17 +58,17 @@ TEST_F(LcdBar, FramedBarKeepsTheOtherRowsOfItsPage)
 TEST_F(LcdBar, FramedBarUpdatesFollowTheValueAndSurviveAFlush)
 {
     lcd_page_bar_init(0, 50, 100, 49, 5);
-    lcd_page6_bar_update(48);   // 63 -> 60: rows 3 to 5 cleared in 61 to 63
+    lcd_page6_bar_update(48);  // 63 -> 60: rows 3 to 5 cleared in 61 to 63
     EXPECT_EQ(shadow(6, 60), 0x7C);
     EXPECT_EQ(shadow(6, 61), 0x44);
     EXPECT_EQ(shadow(6, 63), 0x44);
     EXPECT_EQ(image(6, 63), 0x44);
-    lcd_page6_bar_update(56);   // 60 -> 70
+    lcd_page6_bar_update(56);  // 60 -> 70
     EXPECT_EQ(shadow(6, 70), 0x7C);
     EXPECT_EQ(shadow(6, 71), 0x44);
     lcd_page6_bar_update(1000);
     EXPECT_EQ(shadow(6, 126), 0x7C);
-    lcd_page6_bar_update(-5);   // back to 0: every column emptied but the ends
+    lcd_page6_bar_update(-5);  // back to 0: every column emptied but the ends
     EXPECT_EQ(shadow(6, 1), 0x44);
     EXPECT_EQ(shadow(6, 0), 0x7C);
     EXPECT_EQ(shadow(6, 127), 0x7C);
@@ -85,13 +85,13 @@ TEST_F(LcdBar, FramedBarUpdatesFollowTheValueAndSurviveAFlush)
 
 TEST_F(LcdBar, BarAtARowStraddlesTwoPages)
 {
-    lcd_bar_init_at_row(0, 50, 100, 13);   // rows 13 to 17: page 1 rows 5-7, page 2 rows 0-1
+    lcd_bar_init_at_row(0, 50, 100, 13);  // rows 13 to 17: page 1 rows 5-7, page 2 rows 0-1
     EXPECT_EQ(shadow(1, 0), 0xE0);
     EXPECT_EQ(shadow(2, 0), 0x03);
     EXPECT_EQ(shadow(1, 63), 0xE0);
-    EXPECT_EQ(shadow(1, 64), 0x20);   // row 13, the top frame line
-    EXPECT_EQ(shadow(2, 64), 0x02);   // row 17, the bottom frame line
-    lcd_bar_update_at_row(40, 13);    // 63 -> 50
+    EXPECT_EQ(shadow(1, 64), 0x20);  // row 13, the top frame line
+    EXPECT_EQ(shadow(2, 64), 0x02);  // row 17, the bottom frame line
+    lcd_bar_update_at_row(40, 13);  // 63 -> 50
     EXPECT_EQ(shadow(1, 50), 0xE0);
     EXPECT_EQ(shadow(1, 51), 0x20);
     EXPECT_EQ(shadow(2, 51), 0x02);
@@ -133,8 +133,8 @@ TEST_F(LcdBar, BacklightKeyCyclesThroughTwoLevelsAndOff)
         const uint16_t* p = sim_lcd_properties();
         EXPECT_EQ(p[4], s.state);
         EXPECT_EQ(p[5], s.intensity);
-        EXPECT_EQ(p[6], 15);   // the operator's timeout
-        EXPECT_EQ(p[7], 1);    // automatic
+        EXPECT_EQ(p[6], 15);  // the operator's timeout
+        EXPECT_EQ(p[7], 1);  // automatic
         EXPECT_EQ(lcd_backlight_step(), s.step);
         EXPECT_EQ(sim_lcd_panel().backlight_on, s.state == 1);
     }

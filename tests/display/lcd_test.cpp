@@ -55,7 +55,7 @@ TEST_F(Lcd, RefreshWithoutChangeSendsOnlyThePageCommands)
         for (uint16_t w : page_commands(p))
             want.push_back(w);
     EXPECT_EQ(sim_lcd_mirror(), want);
-    EXPECT_EQ(sim_lcd_mirror_writes(), 1u);   // one write per refresh
+    EXPECT_EQ(sim_lcd_mirror_writes(), 1u);  // one write per refresh
 }
 
 TEST_F(Lcd, ChangedRunIsSentAfterOneAddress)
@@ -94,7 +94,7 @@ TEST_F(Lcd, EveryTwentyFirstRefreshSendsEverything)
     for (uint16_t w : m)
         (w & CMD ? commands : data)++;
     EXPECT_EQ(data, 1024);
-    EXPECT_EQ(commands, 27);   // 3 per page and one address of page 0 column 0
+    EXPECT_EQ(commands, 27);  // 3 per page and one address of page 0 column 0
     EXPECT_EQ(m.size(), 1051u);
 }
 
@@ -133,7 +133,7 @@ TEST_F(Lcd, CommandsAddressTheCursor)
         {{0xB5}, 5 * 128},
         {{0xB2, 0x17, 0x0F}, 2 * 128 + 0x7F},
         {{0xB7, 0x12, 0x03, 0xE2, 0x24, 0x2F, 0x81, 0x40, 0xAF}, 7 * 128 + 0x23},  // other commands keep it
-        {{0xB9}, 0},                                                               // past the last page
+        {{0xB9}, 0},  // past the last page
     };
     for (const Case& c : cases) {
         address(0, 0);
@@ -154,7 +154,7 @@ TEST_F(Lcd, DataAdvancesAcrossPagesAndStopsAtTheEnd)
     lcd_write_data(0x33);
     EXPECT_EQ(lcd_cursor(), 1024);
     testing::internal::CaptureStdout();
-    lcd_write_data(0x44);   // no place for it: dropped
+    lcd_write_data(0x44);  // no place for it: dropped
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "lcd buffer overflow.\n");
     EXPECT_EQ(lcd_shadow()[0], 0x00);
     EXPECT_EQ(lcd_cursor(), 0);
@@ -188,9 +188,9 @@ TEST_F(Lcd, SettersChangeOneFieldOfTheDriverRecord)
     ASSERT_EQ(lcd_set_backlight_intensity(70), 0);
     ASSERT_EQ(lcd_set_contrast(35), 0);
     const uint16_t* p = sim_lcd_properties();
-    EXPECT_EQ(p[3], 35);    // contrast
-    EXPECT_EQ(p[5], 70);    // intensity kept
-    EXPECT_EQ(p[0], 100);   // driver version as the driver reported it
+    EXPECT_EQ(p[3], 35);  // contrast
+    EXPECT_EQ(p[5], 70);  // intensity kept
+    EXPECT_EQ(p[0], 100);  // driver version as the driver reported it
     ASSERT_EQ(lcd_activate(1), 0);
     EXPECT_TRUE(sim_lcd_panel().activated);
     LcdProperties got{};
@@ -219,8 +219,11 @@ TEST_F(Lcd, StatusTexts)
     struct Case {
         const char* status;
         const char* text;
-    } cases[] = {{"0", "lcd present\n"}, {"-212", "no lcd fpga core found!\n"}, {"-202", "no lcd connected!\n"},
-                 {"-213", "ioremap error\n"}, {"-5", "unknown error (code = -5).\n"}};
+    } cases[] = {{"0", "lcd present\n"},
+                 {"-212", "no lcd fpga core found!\n"},
+                 {"-202", "no lcd connected!\n"},
+                 {"-213", "ioremap error\n"},
+                 {"-5", "unknown error (code = -5).\n"}};
     for (const Case& c : cases) {
         ASSERT_TRUE(sim_setting("lcd_status", c.status));
         testing::internal::CaptureStdout();
@@ -241,11 +244,11 @@ TEST_F(Lcd, Page7BarLengthsAndUpdates)
     EXPECT_EQ(s[7 * 128 + 126], 0x81);
     EXPECT_EQ(s[7 * 128 + 127], 0xFF);
 
-    lcd_page7_bar_update(48);   // 63 -> 60: columns 61 to 63 emptied
+    lcd_page7_bar_update(48);  // 63 -> 60: columns 61 to 63 emptied
     EXPECT_EQ(s[7 * 128 + 60], 0xFF);
     EXPECT_EQ(s[7 * 128 + 61], 0x81);
     EXPECT_EQ(s[7 * 128 + 63], 0x81);
-    lcd_page7_bar_update(56);   // 60 -> 70: columns 60 to 70 filled
+    lcd_page7_bar_update(56);  // 60 -> 70: columns 60 to 70 filled
     EXPECT_EQ(s[7 * 128 + 70], 0xFF);
     EXPECT_EQ(s[7 * 128 + 71], 0x81);
     lcd_page7_bar_update(500);  // above the maximum: full length
@@ -294,7 +297,7 @@ TEST(LcdStartup, LcdThatFailsToOpenIsAFailedDevice)
     EXPECT_NE(run.err.find("Error opening lcd device.\n"), std::string::npos);
     EXPECT_NE(run.out.find("ERROR: openAllDevice: Could not open lcd device!\n"), std::string::npos);
     EXPECT_NE(run.out.find("qordaapp: poweroff 4 command (rc=0) before exiting.\n"), std::string::npos);
-    EXPECT_TRUE(journal_has(run, "close /dev/mem"));   // the descriptors opened before are closed
+    EXPECT_TRUE(journal_has(run, "close /dev/mem"));  // the descriptors opened before are closed
 }
 
 }  // namespace

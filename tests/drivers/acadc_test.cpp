@@ -36,7 +36,7 @@ TEST_F(AcadcTest, SampleRateGivesTheDividerField)
 {
     struct Case {
         int rate;
-        int16_t field;       // afterwards
+        int16_t field;  // afterwards
         const char* message;
     } cases[] = {
         {8000, 31, ""},
@@ -118,7 +118,7 @@ TEST_F(AcadcTest, SettersWriteTheirFieldOrRefuse)
     }
     acadc_properties_t d = driver_record();
     EXPECT_EQ(d.selected_channel, 4);
-    EXPECT_EQ(d.mixer[1], 1);            // sensor 4 shares sensor 2's field
+    EXPECT_EQ(d.mixer[1], 1);  // sensor 4 shares sensor 2's field
     EXPECT_EQ(d.mixer[0], 0);
     EXPECT_EQ(d.amplification[2], 3121);
     EXPECT_EQ(d.pcbissue, 7u);
@@ -143,7 +143,7 @@ TEST_F(AcadcTest, FailedWriteBackIsReported)
     EXPECT_EQ(acadc_set_termination(2, 1), 0);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(has(err, "Unable to set acadc properties information.\n")) << err;
-    EXPECT_EQ(acadc_properties.mux, 1);   // the copy keeps the new value
+    EXPECT_EQ(acadc_properties.mux, 1);  // the copy keeps the new value
     EXPECT_EQ(driver_record().mux, 0);
 }
 

@@ -40,12 +40,9 @@ TEST(AccelBiquad, SetsPassTheirBandAndStopTheRest)
         double rate, hz;
         bool passes;
     } cases[] = {
-        {accel_biquad_set_1k_32khz, 32000, 160, true},
-        {accel_biquad_set_1k_32khz, 32000, 5000, false},
-        {accel_biquad_set_1k_32khz, 32000, 1, false},
-        {accel_biquad_set_10k_32khz, 32000, 5000, true},
-        {accel_biquad_set_10k_32khz, 32000, 15000, false},
-        {accel_biquad_set_1k_8khz, 8000, 160, true},
+        {accel_biquad_set_1k_32khz, 32000, 160, true},     {accel_biquad_set_1k_32khz, 32000, 5000, false},
+        {accel_biquad_set_1k_32khz, 32000, 1, false},      {accel_biquad_set_10k_32khz, 32000, 5000, true},
+        {accel_biquad_set_10k_32khz, 32000, 15000, false}, {accel_biquad_set_1k_8khz, 8000, 160, true},
         {accel_biquad_set_1k_8khz, 8000, 3500, false},
     };
     for (const Case& c : cases) {
@@ -103,7 +100,7 @@ TEST(AccelRms, FilterIdChoosesTheVelocitySet)
         auto y = sine(0.5, 4000, 32000, ACCEL_READOUT_SAMPLES);
         accel_compute_rms_values(y.data(), ACCEL_READOUT_SAMPLES, &acc, &peak, &v215, 215);
     }
-    EXPECT_GT(v215, 3 * v214);   // 4 kHz lies outside the 1 kHz set only
+    EXPECT_GT(v215, 3 * v214);  // 4 kHz lies outside the 1 kHz set only
 }
 
 TEST(AccelRms, SmallAccelerationReadsZeroButKeepsThePeak)

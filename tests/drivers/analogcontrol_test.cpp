@@ -53,7 +53,7 @@ TEST_F(AnalogTest, FirstStageSelectionWritesThreeTimes)
 {
     struct Case {
         int (*select)();
-        uint32_t bits;   // bits 3, 4, 5 afterwards
+        uint32_t bits;  // bits 3, 4, 5 afterwards
     } cases[] = {
         {analogcontrol_select_sensor1_amplifier, 0b110u << 3},
         {analogcontrol_select_sensor2_amplifier, 0b101u << 3},
@@ -79,17 +79,28 @@ TEST_F(AnalogTest, NamedSwitchesChangeTheirOwnBit)
         int bit;
         int value;
     } cases[] = {
-        {analogcontrol_rpm_opto_set, 7, 1}, {analogcontrol_rpm_opto_clear, 7, 0},
-        {analogcontrol_sensor2_sck_pulldown_on, 15, 1}, {analogcontrol_sensor2_sck_pulldown_off, 15, 0},
-        {analogcontrol_sensor3_sck_pulldown_on, 16, 1}, {analogcontrol_sensor3_sck_pulldown_off, 16, 0},
-        {analogcontrol_dcadc_reset_off, 17, 1}, {analogcontrol_dcadc_reset_on, 17, 0},
-        {analogcontrol_sensor2_5v_off, 11, 1}, {analogcontrol_sensor2_5v_on, 11, 0},
-        {analogcontrol_sensor3_5v_off, 12, 1}, {analogcontrol_sensor3_5v_on, 12, 0},
-        {analogcontrol_accelerometer_hv_supply_on, 10, 1}, {analogcontrol_accelerometer_hv_supply_off, 10, 0},
-        {analogcontrol_accelerometer2_supply_off, 13, 1}, {analogcontrol_accelerometer2_supply_on, 13, 0},
-        {analogcontrol_accelerometer3_supply_off, 14, 1}, {analogcontrol_accelerometer3_supply_on, 14, 0},
-        {analogcontrol_bypass_caps_on, 0, 1}, {analogcontrol_bypass_caps_off, 0, 0},
-        {analogcontrol_dc_amplifier_on, 6, 1}, {analogcontrol_dc_amplifier_off, 6, 0},
+        {analogcontrol_rpm_opto_set, 7, 1},
+        {analogcontrol_rpm_opto_clear, 7, 0},
+        {analogcontrol_sensor2_sck_pulldown_on, 15, 1},
+        {analogcontrol_sensor2_sck_pulldown_off, 15, 0},
+        {analogcontrol_sensor3_sck_pulldown_on, 16, 1},
+        {analogcontrol_sensor3_sck_pulldown_off, 16, 0},
+        {analogcontrol_dcadc_reset_off, 17, 1},
+        {analogcontrol_dcadc_reset_on, 17, 0},
+        {analogcontrol_sensor2_5v_off, 11, 1},
+        {analogcontrol_sensor2_5v_on, 11, 0},
+        {analogcontrol_sensor3_5v_off, 12, 1},
+        {analogcontrol_sensor3_5v_on, 12, 0},
+        {analogcontrol_accelerometer_hv_supply_on, 10, 1},
+        {analogcontrol_accelerometer_hv_supply_off, 10, 0},
+        {analogcontrol_accelerometer2_supply_off, 13, 1},
+        {analogcontrol_accelerometer2_supply_on, 13, 0},
+        {analogcontrol_accelerometer3_supply_off, 14, 1},
+        {analogcontrol_accelerometer3_supply_on, 14, 0},
+        {analogcontrol_bypass_caps_on, 0, 1},
+        {analogcontrol_bypass_caps_off, 0, 0},
+        {analogcontrol_dc_amplifier_on, 6, 1},
+        {analogcontrol_dc_amplifier_off, 6, 0},
         {analogcontrol_5v_enable_on, 8, 0},
     };
     analogcontrol_set_bit(8);

@@ -75,8 +75,9 @@ TEST_F(Chain, StuckConverterTimesOut)
     EXPECT_EQ(dcadc_measure_sensor_resistor(2, &r), -1);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("dcadc_manual_readdata: timeout waiting for busy bit to go low.\n"), std::string::npos);
-    EXPECT_NE(out.find("dcadc_measure_sensor_resistor: measuring sda sensor 2 (timeout or device not calibrated yet?)\n"),
-              std::string::npos);
+    EXPECT_NE(
+        out.find("dcadc_measure_sensor_resistor: measuring sda sensor 2 (timeout or device not calibrated yet?)\n"),
+        std::string::npos);
     testing::internal::CaptureStdout();
     EXPECT_EQ(dcadc_selfcalibration(), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -91,8 +92,8 @@ TEST_F(Chain, ConversionTakesItsTimeOnTheBoardClock)
     ASSERT_NE(w, nullptr);
     board_reg_write(w, DCADC_REG_COMMAND, DCADC_CMD_CONVERT_AN2);
     board_sleep_us(99);
-    EXPECT_NE(board_reg_read(w, DCADC_REG_COMMAND) & DCADC_BUSY, 0u);   // at 99 us
-    EXPECT_EQ(board_reg_read(w, DCADC_REG_COMMAND) & DCADC_BUSY, 0u);   // a read later: 100 us
+    EXPECT_NE(board_reg_read(w, DCADC_REG_COMMAND) & DCADC_BUSY, 0u);  // at 99 us
+    EXPECT_EQ(board_reg_read(w, DCADC_REG_COMMAND) & DCADC_BUSY, 0u);  // a read later: 100 us
     board_unmap_window(w);
     board_close(mem);
 
@@ -107,7 +108,8 @@ TEST_F(Chain, ConversionTakesItsTimeOnTheBoardClock)
     ASSERT_EQ(sim_scenario_text("dcadc_conversion_us 2000\n"), 0);
     testing::internal::CaptureStdout();
     EXPECT_EQ(dcadc_manual_readdata(&raw), -3);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "dcadc_manual_readdata: timeout waiting for busy bit to go low.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "dcadc_manual_readdata: timeout waiting for busy bit to go low.\n");
 }
 
 TEST_F(Chain, UnmappedConverterRefusesEveryOperation)
@@ -129,7 +131,7 @@ TEST_F(Chain, UnmappedConverterRefusesEveryOperation)
     EXPECT_EQ(raw, 7);
     EXPECT_EQ(value, 7);
     EXPECT_TRUE(sim_window_writes().empty());
-    EXPECT_EQ(sim_journal_lines().size(), journalled);   // no register call at all
+    EXPECT_EQ(sim_journal_lines().size(), journalled);  // no register call at all
     EXPECT_EQ(sim_dcadc_conversions(), 0u);
 }
 
@@ -152,7 +154,7 @@ TEST_F(Chain, TachometerCountsPeriodsWhileSwitchedOnAndRunning)
     ASSERT_EQ(sim_scenario_text("rpm 60\n"), 0);
     uint32_t before = rpm_read_value();
     board_sleep_us(3000000);
-    EXPECT_EQ(rpm_read_value(), before);     // sensor off, counter stopped
+    EXPECT_EQ(rpm_read_value(), before);  // sensor off, counter stopped
     ASSERT_EQ(rpm_switch_on(), 0);
     EXPECT_EQ(rpm_sensor_off, 0);
     rpm_set_cfg_field(RPM_FIELD_SPEED_SCREEN);
@@ -162,7 +164,7 @@ TEST_F(Chain, TachometerCountsPeriodsWhileSwitchedOnAndRunning)
     board_sleep_us(2500000);
     uint32_t v = rpm_read_value();
     EXPECT_EQ(v >> 27, 2u);
-    EXPECT_EQ(v & 0x07FFFFFF, 10000000u);        // one second in 100 ns
+    EXPECT_EQ(v & 0x07FFFFFF, 10000000u);  // one second in 100 ns
     EXPECT_DOUBLE_EQ(rpm_from_period(10000000), 60.0);
     rpm_stop();
     rpm_set_cfg_field(RPM_FIELD_IDLE);
@@ -183,7 +185,7 @@ TEST_F(Chain, FailedTransferPrintsTheDriverError)
     std::string out = testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "rpm error -> unknown error (code = -1).\n");
-    EXPECT_EQ(rpm_sensor_off, 0);   // the flag has been changed already
+    EXPECT_EQ(rpm_sensor_off, 0);  // the flag has been changed already
     rpm_fpgaunmap();
 }
 
@@ -224,8 +226,8 @@ TEST_F(Playback, PlaysAtTheRecordingsRateAndRestoresTheTimers)
     testing::internal::CaptureStdout();
     ASSERT_EQ(play_mono_wav_file("/home/recording3.wav"), 0);
     EXPECT_EQ(playback_is_done(), 0);
-    EXPECT_FALSE(sim_event_slot_running(EVENT_STATUS_LINE));      // suspended
-    EXPECT_EQ(sim_headphone_divider(), 3u);        // 32000 / 8000 - 1
+    EXPECT_FALSE(sim_event_slot_running(EVENT_STATUS_LINE));  // suspended
+    EXPECT_EQ(sim_headphone_divider(), 3u);  // 32000 / 8000 - 1
     EXPECT_EQ(sim_playback_samples().size(), 8000u);
     run_ms(1300);
     std::string out = testing::internal::GetCapturedStdout();
@@ -233,7 +235,7 @@ TEST_F(Playback, PlaysAtTheRecordingsRateAndRestoresTheTimers)
     EXPECT_NE(out.find("start playback 8000\n"), std::string::npos);
     EXPECT_NE(out.find("playback_totalsample_count : 16000restored!\n"), std::string::npos);
     EXPECT_EQ(playback_is_done(), 1);
-    EXPECT_EQ(sim_headphone_divider(), 0u);        // back at 32000 Hz
+    EXPECT_EQ(sim_headphone_divider(), 0u);  // back at 32000 Hz
     EXPECT_TRUE(sim_event_slot_running(EVENT_STATUS_LINE));
     EXPECT_FALSE(sim_event_slot_running(EVENT_PLAYBACK));
 }
@@ -262,13 +264,13 @@ TEST_F(Playback, RateOutsideTheDividerIsRefusedWithAMessage)
             testing::internal::GetCapturedStdout();
         } else {
             EXPECT_EQ(rc, -1);
-            EXPECT_NE(out.find("playback_play: sample rate " + std::to_string(c.rate) +
-                               " Hz refused (4 to 256000 Hz)\n"),
-                      std::string::npos);
+            EXPECT_NE(
+                out.find("playback_play: sample rate " + std::to_string(c.rate) + " Hz refused (4 to 256000 Hz)\n"),
+                std::string::npos);
             EXPECT_EQ(out.find("playback samplerate:"), std::string::npos);
             EXPECT_EQ(sim_playback_starts(), starts);
             EXPECT_EQ(playback_is_done(), 1);
-            EXPECT_TRUE(sim_event_slot_running(EVENT_STATUS_LINE));   // the timers run again
+            EXPECT_TRUE(sim_event_slot_running(EVENT_STATUS_LINE));  // the timers run again
         }
         stop_event(EVENT_STATUS_LINE);
     }
@@ -297,9 +299,10 @@ TEST_F(Playback, PlaybackThatDoesNotStartIsAFailure)
     testing::internal::CaptureStderr();
     EXPECT_LT(play_mono_wav_file("/home/recording5.wav"), 0);
     testing::internal::GetCapturedStdout();
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to give start playback command.\n"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to give start playback command.\n"),
+              std::string::npos);
     EXPECT_EQ(playback_is_done(), 1);
-    EXPECT_TRUE(sim_event_slot_running(EVENT_STATUS_LINE));       // the timers run again
+    EXPECT_TRUE(sim_event_slot_running(EVENT_STATUS_LINE));  // the timers run again
     EXPECT_EQ(sim_headphone_divider(), 0u);
     testing::internal::CaptureStdout();
     EXPECT_EQ(play_mono_wav_file("/home/none.wav"), -1);

@@ -57,7 +57,7 @@ TEST_F(DdsTest, SwitchRegisterIsWrittenEvenWhenTheRequestFails)
     EXPECT_EQ(dds_set_clip_level(65000), -1);
     err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(has(err, "Unable to set dds properties information.\n"));
-    EXPECT_EQ(dds_properties.clip_level, 65000u);   // the copy keeps it
+    EXPECT_EQ(dds_properties.clip_level, 65000u);  // the copy keeps it
     EXPECT_EQ(sim_dds_clip_level(), 0u);
 }
 
@@ -98,8 +98,9 @@ TEST_F(DdsTest, PropertiesPrint)
 {
     dds_set_frequency(1000);
     std::string out = stdout_of([] { dds_print_properties(); });
-    EXPECT_EQ(out, "\nDDS Properties\ndriver version\t\t= 1.00\nfpga version\t\t= 1.48\ndds control\t= 0x0\n"
-                   "frequency\t= 0x400\ncompensation \t= 0x0\nclip level \t= 0x0\n");
+    EXPECT_EQ(out,
+              "\nDDS Properties\ndriver version\t\t= 1.00\nfpga version\t\t= 1.48\ndds control\t= 0x0\n"
+              "frequency\t= 0x400\ncompensation \t= 0x0\nclip level \t= 0x0\n");
 }
 
 }  // namespace

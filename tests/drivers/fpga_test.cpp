@@ -12,8 +12,8 @@ namespace {
 struct Module {
     const char* name;
     int (*map)();
-    int not_configured;    // result for a wrong core family
-    int too_old;           // result for design version 39
+    int not_configured;  // result for a wrong core family
+    int too_old;  // result for design version 39
     const char* version_text;
 };
 
@@ -102,10 +102,10 @@ TEST_F(FpgaTest, MissingMemDeviceFailsEveryModule)
 TEST_F(FpgaTest, SecondOpenReleasesTheFirstDescriptors)
 {
     ASSERT_EQ(acadc_fpgamap(), 0);
-    ASSERT_EQ(iir_open(), 0);            // opens the converter client again
+    ASSERT_EQ(iir_open(), 0);  // opens the converter client again
     EXPECT_EQ(sim_acadc_opens(), 1u);
     acadc_close();
-    EXPECT_EQ(iir_close(), 0);           // closes the converter client once
+    EXPECT_EQ(iir_close(), 0);  // closes the converter client once
     EXPECT_EQ(sim_acadc_opens(), 0u);
 }
 

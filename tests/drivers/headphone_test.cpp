@@ -55,10 +55,10 @@ TEST_F(HeadphoneTest, SampleRateDivider)
     struct Case {
         int rate;
         int rc;
-        unsigned divider;   // afterwards
+        unsigned divider;  // afterwards
     } cases[] = {
-        {8000, 0, 3}, {16000, 0, 1}, {32000, 0, 0}, {48000, 0, 0}, {2000, 0, 15},
-        {1800, -1, 15}, {0, -1, 15}, {-8000, -1, 15},
+        {8000, 0, 3},  {16000, 0, 1},  {32000, 0, 0}, {48000, 0, 0},
+        {2000, 0, 15}, {1800, -1, 15}, {0, -1, 15},   {-8000, -1, 15},
     };
     for (const Case& c : cases) {
         int rc = 1;

@@ -32,7 +32,7 @@ TEST_F(I2c, ChunkedWriteCountsChunksFromTheFirstByte)
         data[i] = static_cast<uint8_t>(0x40 + i);
     uint64_t t0 = board_monotonic_us();
     ASSERT_EQ(i2c_write_bytes(I2C_DEVICE_MEMORY, data, 17, 0), 0);
-    EXPECT_EQ(board_monotonic_us() - t0, 15000u);   // three chunks, 5 ms each
+    EXPECT_EQ(board_monotonic_us() - t0, 15000u);  // three chunks, 5 ms each
     for (int i = 0; i < 17; ++i)
         EXPECT_EQ(sim_i2c_memory(0)[i], 0x40 + i);
     uint8_t back[17] = {};
@@ -60,7 +60,7 @@ TEST_F(I2c, UnmappedBusRefusesEveryOperation)
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(byte, 0x55);
     EXPECT_TRUE(sim_window_writes().empty());
-    EXPECT_EQ(sim_journal_lines().size(), journalled);   // no register call at all
+    EXPECT_EQ(sim_journal_lines().size(), journalled);  // no register call at all
     EXPECT_EQ(sim_i2c_memory(0)[0], 0xFF);
 }
 
@@ -71,7 +71,7 @@ TEST_F(I2c, MemoryAnswersOnlyAfterItsWriteCycleOnTheBoardClock)
     uint8_t back[8] = {};
     ASSERT_EQ(i2c_raw_write_bytes(I2C_DEVICE_MEMORY, page, 8, 0), 0);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(i2c_raw_read_bytes(I2C_DEVICE_MEMORY, back, 8, 0), 1);   // busy writing: no answer
+    EXPECT_EQ(i2c_raw_read_bytes(I2C_DEVICE_MEMORY, back, 8, 0), 1);  // busy writing: no answer
     board_sleep_us(4999);
     EXPECT_EQ(i2c_raw_read_bytes(I2C_DEVICE_MEMORY, back, 8, 0), 1);
     testing::internal::GetCapturedStdout();
@@ -114,7 +114,7 @@ TEST_F(I2c, Sht11MeasurementIsReadyAfterItsConversionTime)
         ASSERT_EQ(c.humidity ? read_humidity_SHT11(I2C_CHANNEL_B, &value, &raw)
                              : read_temperature_SHT11(I2C_CHANNEL_B, &value),
                   0);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");   // no "Bad CRC data."
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no "Bad CRC data."
         EXPECT_EQ(board_monotonic_us() - t0, c.us);
         EXPECT_NEAR(value, c.humidity ? 45.0 : 24.0, 0.05);
     }
@@ -194,10 +194,10 @@ TEST_F(I2c, InfraredThermometer)
     mux_selection(I2C_CHANNEL_INFRARED);
     float t = 0;
     ASSERT_EQ(read_temperature_MLX90614(&t), 0);
-    EXPECT_FLOAT_EQ(t, 27.0f);   // raw 15000
+    EXPECT_FLOAT_EQ(t, 27.0f);  // raw 15000
     mux_selection(I2C_CHANNEL_A);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(read_temperature_MLX90614(&t), -1);   // not on line A
+    EXPECT_EQ(read_temperature_MLX90614(&t), -1);  // not on line A
     EXPECT_NE(testing::internal::GetCapturedStdout().find("read_temperature_MLX90614: error reading bytes (rc=1).\n"),
               std::string::npos);
 }
@@ -211,7 +211,7 @@ TEST_F(I2c, HumidityAndTemperatureOfTheSht11)
     EXPECT_NEAR(rh, 45.0, 0.05);
     EXPECT_NEAR(-2.0468 + 0.0367 * raw - 1.5955e-6 * raw * raw, rh, 1e-4);
     ASSERT_EQ(read_temperature_SHT11(I2C_CHANNEL_B, &t), 0);
-    EXPECT_FLOAT_EQ(t, 24.0f);   // raw 6410
+    EXPECT_FLOAT_EQ(t, 24.0f);  // raw 6410
     // Not on line A.
     testing::internal::CaptureStdout();
     EXPECT_EQ(read_humidity_SHT11(I2C_CHANNEL_A, &rh, &raw), 1);
@@ -226,7 +226,7 @@ TEST_F(I2c, HumidityWithABadChecksumIsRefused)
     testing::internal::CaptureStdout();
     EXPECT_EQ(read_humidity_SHT11(I2C_CHANNEL_A, &rh, &raw), -2);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Bad CRC data.\n");
-    EXPECT_EQ(rh, -1.0f);   // left unwritten
+    EXPECT_EQ(rh, -1.0f);  // left unwritten
     EXPECT_EQ(raw, 0u);
 }
 
@@ -254,7 +254,7 @@ TEST_F(I2c, ThermocoupleSettingsAndData)
     ASSERT_EQ(read_thermocouple_data(I2C_CHANNEL_A, &board, &uv), 0);
     testing::internal::GetCapturedStdout();
     EXPECT_NEAR(uv, 4100, 1);
-    EXPECT_EQ(board, 24);   // 25 C on the converter's scale, truncated
+    EXPECT_EQ(board, 24);  // 25 C on the converter's scale, truncated
 }
 
 TEST_F(I2c, ThermocoupleBelowTheColdJunctionStaysNegative)

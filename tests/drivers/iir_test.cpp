@@ -23,10 +23,9 @@ TEST_F(IirTest, Filter219IsWrittenInItsOrder)
     std::string out = stdout_of([] { EXPECT_EQ(iir_load_coefficients(219), 0); });
     EXPECT_EQ(out, "load iir Filter  Number(219) \n  IIR FILLTER WRITE OK !!! \n");
     const std::vector<std::pair<int, int>> expected = {
-        {0, 397}, {1, 16384}, {2, 0}, {3, -16384}, {4, -17806}, {5, 15981},
-        {8, 397}, {9, 16384}, {10, 0}, {11, -16384}, {12, -18946}, {13, 15993},
-        {16, 393}, {17, 16384}, {18, 0}, {19, -16384}, {20, -18164}, {21, 15599},
-        {7, 16384},
+        {0, 397},   {1, 16384},   {2, 0},       {3, -16384},  {4, -17806}, {5, 15981}, {8, 397},
+        {9, 16384}, {10, 0},      {11, -16384}, {12, -18946}, {13, 15993}, {16, 393},  {17, 16384},
+        {18, 0},    {19, -16384}, {20, -18164}, {21, 15599},  {7, 16384},
     };
     const auto& stores = sim_iir_stores();
     ASSERT_EQ(stores.size(), expected.size());
@@ -44,8 +43,7 @@ TEST_F(IirTest, ReadBackMismatchGivesUpAfterTenTries)
     ASSERT_EQ(iir_load_coefficients(214), 0);
     sim_iir_corrupt(12, true);
     std::string out = stdout_of([] { EXPECT_EQ(iir_load_filter(219), -1); });
-    EXPECT_TRUE(has(out, " Error when try to Write Coeff (-18946) but Read Coeff (-19202) at address 12 \n "))
-        << out;
+    EXPECT_TRUE(has(out, " Error when try to Write Coeff (-18946) but Read Coeff (-19202) at address 12 \n ")) << out;
     EXPECT_TRUE(has(out, "  Error When try to Load IIR FIlter coeef !!! "));
     EXPECT_TRUE(has(out, "ERROR: iir_load_filter: filter not change!\n"));
     size_t at12 = 0;
@@ -73,17 +71,17 @@ TEST_F(IirTest, FilterIds)
 {
     ASSERT_EQ(iir_load_coefficients(219), 0);
     size_t before = sim_iir_stores().size();
-    EXPECT_EQ(iir_load_filter(219), 0);                // current: nothing written
+    EXPECT_EQ(iir_load_filter(219), 0);  // current: nothing written
     EXPECT_EQ(sim_iir_stores().size(), before);
     std::string out = stdout_of([] { EXPECT_EQ(iir_load_filter(221), -1); });
     EXPECT_EQ(out, "ERROR: iir_load_filter: filter (221) not exist!\n");
-    EXPECT_EQ(iir_load_coefficients(221), 0);          // the record exists
+    EXPECT_EQ(iir_load_coefficients(221), 0);  // the record exists
     EXPECT_EQ(iir_filter_exists(221), 0);
     EXPECT_EQ(iir_filter_exists(223), 1);
     EXPECT_EQ(iir_filter_exists(210), 0);
     out = stdout_of([] { EXPECT_EQ(iir_load_coefficients(224), -1); });
     EXPECT_TRUE(has(out, "  ERROR : UNKNOWN IIR FILTER COEFF !!! "));
-    EXPECT_EQ(iir_get_current_filter(), 221);          // nothing was written
+    EXPECT_EQ(iir_get_current_filter(), 221);  // nothing was written
 }
 
 TEST_F(IirTest, AcceleroFilterToggle)
@@ -118,9 +116,9 @@ TEST_F(IirTest, RecordsAndBandTexts)
         int id;
         const char* text;
     } cases[] = {
-        {211, " [ 0.6 -  3 ] khz"}, {212, " [ 0 - 2.3 ] khz"}, {213, " [ 0.6 - 5 ] khz"},
-        {214, " [ 0 - 1k2 ] hz"}, {215, " [  0 - 10k ] hz"}, {218, " [ 36.1 - 40.7 ] khz"},
-        {219, " [ 0 - 2.3 ] khz"}, {220, " [ 38.4 - 40.8 ] khz"},
+        {211, " [ 0.6 -  3 ] khz"}, {212, " [ 0 - 2.3 ] khz"},     {213, " [ 0.6 - 5 ] khz"},
+        {214, " [ 0 - 1k2 ] hz"},   {215, " [  0 - 10k ] hz"},     {218, " [ 36.1 - 40.7 ] khz"},
+        {219, " [ 0 - 2.3 ] khz"},  {220, " [ 38.4 - 40.8 ] khz"},
     };
     for (const Case& c : cases) {
         char buf[32];

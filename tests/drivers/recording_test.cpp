@@ -147,12 +147,12 @@ TEST_F(Recording, CountThatStandsStillEndsAsAStallWithinThePollBound)
             acadc_cancel_recording();
     };
     const struct {
-        const char* setting;   // the converter's fault
+        const char* setting;  // the converter's fault
         uint32_t recorded;
-        uint64_t stalled_at_us;   // when the count stood still
+        uint64_t stalled_at_us;  // when the count stood still
     } cases[] = {
-        {"acadc_stall on\n", 0, 0},                   // a start that never counts a sample
-        {"acadc_pause 6000 2.0\n", 6000, 750000},     // a pause past the stall end
+        {"acadc_stall on\n", 0, 0},  // a start that never counts a sample
+        {"acadc_pause 6000 2.0\n", 6000, 750000},  // a pause past the stall end
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
@@ -164,11 +164,11 @@ TEST_F(Recording, CountThatStandsStillEndsAsAStallWithinThePollBound)
         EXPECT_EQ(acadc_record_log(16000, "/home/recording7.wav", RECORD_WAVE), 1);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_NE(out.find("Stable FIFO END\n"), std::string::npos);
-        EXPECT_NE(out.find("number of session samples warning " + std::to_string(c.recorded) +
-                           " vs requested samples 16000"),
-                  std::string::npos);
+        EXPECT_NE(
+            out.find("number of session samples warning " + std::to_string(c.recorded) + " vs requested samples 16000"),
+            std::string::npos);
         EXPECT_EQ(sim_acadc_nudges(), nudges + 1);
-        EXPECT_EQ(bar_context, -1);   // not cancelled
+        EXPECT_EQ(bar_context, -1);  // not cancelled
         // The count stands from the poll at that time on: 23 stalled polls
         // after the first two, 24 sleeps of 50 ms.
         EXPECT_EQ(board_monotonic_us() - t0, c.stalled_at_us + 24u * 50000u);
@@ -187,7 +187,7 @@ TEST_F(Recording, StallCounterStartsAgainWhenSamplesComeAgain)
     EXPECT_EQ(acadc_record_log(16000, "/home/recording8.wav", RECORD_WAVE), 0);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.find("Stable FIFO END"), std::string::npos);
-    EXPECT_EQ(sim_acadc_nudges(), 2u);   // one per pause
+    EXPECT_EQ(sim_acadc_nudges(), 2u);  // one per pause
     EXPECT_EQ(finished_us, 1);
     EXPECT_EQ(read_file(root + "/home/recording8.wav").size(), 44u + 2 * 16000);
 }
@@ -280,7 +280,7 @@ TEST_F(Recording, CaptureBlockRemovesTheMeanAndFailsWhenShort)
     ASSERT_EQ(sim_scenario_text("signal 1 off\nsignal 1 dc 1.0\n"), 0);
     std::vector<int16_t> block(16000);
     ASSERT_EQ(acadc_record_block(16000, block.data()), 0);
-    EXPECT_NEAR(block[100], 0, 1);      // 13107 LSB of DC removed
+    EXPECT_NEAR(block[100], 0, 1);  // 13107 LSB of DC removed
     EXPECT_NEAR(block[15999], 0, 1);
     ASSERT_EQ(sim_scenario_text("acadc_stall_at 8000\n"), 0);
     testing::internal::CaptureStdout();

@@ -17,7 +17,7 @@ protected:
         SimBoardTest::SetUp();
         rms_set_reference_voltage(5.0f);
         ASSERT_EQ(rms_fpgamap(), 0);
-        ASSERT_EQ(iir_open(), 0);   // opens the converter client too
+        ASSERT_EQ(iir_open(), 0);  // opens the converter client too
         ASSERT_EQ(iir_load_coefficients(219), 0);
         ASSERT_EQ(analogcontrol_fpgamap(), 0);
         ASSERT_EQ(acadc_select_channel(1), 0);
@@ -27,7 +27,7 @@ protected:
     {
         SimSignal s;
         s.sine_v_rms = v_rms;
-        s.sine_hz = 39000;   // the pass band of filter 219
+        s.sine_hz = 39000;  // the pass band of filter 219
         s.dc_v = dc;
         s.burst_on_s = burst_on;
         s.burst_period_s = period;
@@ -46,16 +46,12 @@ TEST_F(RmsTest, KnownLevelReadsBackInDbuv)
 {
     struct Case {
         double level_dbuv;
-        uint16_t amplification;   // field value: dB, or a stage code ending in 1
+        uint16_t amplification;  // field value: dB, or a stage code ending in 1
         double amplification_db;
         float reference;
     } cases[] = {
-        {41.8, 40, 40, 5.0f},
-        {60.0, 40, 40, 5.0f},
-        {20.0, 70, 70, 5.0f},
-        {95.0, 0, 0, 5.0f},
-        {35.0, 3121, 60, 5.0f},
-        {50.0, 50, 50, 4.096f},
+        {41.8, 40, 40, 5.0f}, {60.0, 40, 40, 5.0f},   {20.0, 70, 70, 5.0f},
+        {95.0, 0, 0, 5.0f},   {35.0, 3121, 60, 5.0f}, {50.0, 50, 50, 4.096f},
     };
     for (const Case& c : cases) {
         rms_set_reference_voltage(c.reference);
@@ -81,7 +77,7 @@ TEST_F(RmsTest, FilterSetsTheMeasuredBand)
     struct Case {
         int filter;
         double hz;
-        double db;   // reading relative to the level at the sensor
+        double db;  // reading relative to the level at the sensor
     } cases[] = {
         {218, 36100, -3.0}, {218, 38000, 0.0}, {218, 40700, -3.0}, {219, 39000, 0.0}, {219, 41000, -12.3},
     };
@@ -121,7 +117,7 @@ TEST_F(RmsTest, TimedMeasurementOfABurst)
     EXPECT_NEAR(max, 0.5, 0.001);
     EXPECT_NEAR(current, 0.0, 0.0001);
     EXPECT_NEAR(total, 0.5 * std::sqrt(0.2), 0.002);
-    EXPECT_EQ(peak, -1);   // never written
+    EXPECT_EQ(peak, -1);  // never written
     EXPECT_TRUE(has(out, "\ntotal rms data bare = "));
     EXPECT_EQ(sim_rms_control() & RMS_DONE, RMS_DONE);
     EXPECT_EQ(sim_rms_control() & RMS_RUN, 0u);
@@ -131,7 +127,7 @@ TEST_F(RmsTest, MutedChannelAndDigitalGain)
 {
     ASSERT_EQ(acadc_set_amplification(1, 20), 0);
     signal(1, 0.01);
-    ASSERT_EQ(rms_set_digital_gain(0x20000), 0);   // x 2
+    ASSERT_EQ(rms_set_digital_gain(0x20000), 0);  // x 2
     ASSERT_EQ(rms_setup_free_measurement_hardware(99), 0);
     board_sleep_us(100000);
     float max = 0, current = 0;
@@ -141,7 +137,7 @@ TEST_F(RmsTest, MutedChannelAndDigitalGain)
     board_sleep_us(100000);
     rms_read_measurement_hardware(&max, &current);
     EXPECT_NEAR(current, 0.0, 1e-6);
-    EXPECT_NEAR(max, 0.2, 0.001);   // the largest window since the clear
+    EXPECT_NEAR(max, 0.2, 0.001);  // the largest window since the clear
 }
 
 TEST_F(RmsTest, ZeroSubsamplesIsRefusedWithoutAWrite)
@@ -159,7 +155,7 @@ TEST_F(RmsTest, ZeroSubsamplesIsRefusedWithoutAWrite)
 TEST_F(RmsTest, NoCompletedWindowLeavesTheTotalAlone)
 {
     signal(1, 0.1);
-    ASSERT_EQ(rms_setup_free_measurement_hardware(255), 0);   // free run: no total kept
+    ASSERT_EQ(rms_setup_free_measurement_hardware(255), 0);  // free run: no total kept
     board_sleep_us(100000);
     float max = 0, current = 0, total = 123.0f, dc = 0;
     std::string out = stdout_of([&] { rms_read_total_measurement_hardware_compensated(&max, &current, &total, &dc); });
@@ -211,7 +207,7 @@ TEST_F(RmsTest, LatchThatReleasesLateAndOneThatNeverDoes)
     max = current = 7;
     std::string out = stdout_of([&] { EXPECT_EQ(rms_read_measurement_hardware(&max, &current), -1); });
     EXPECT_EQ(out, "Error Reading RMS Value, RMS LATCH not release !!!!!");
-    EXPECT_EQ(current, 0.0f);   // nothing was read
+    EXPECT_EQ(current, 0.0f);  // nothing was read
 }
 
 TEST_F(RmsTest, ClearThatNeverCompletesStillStarts)
@@ -259,7 +255,7 @@ TEST_F(RmsTest, AccelerationReadSettlesOnce)
 {
     ASSERT_EQ(rms_setup_free_measurement_hardware(99), 0);
     ASSERT_EQ(acadc_set_amplification(1, 0), 0);
-    signal(1, 0.0, 0.5);   // DC only: no acceleration
+    signal(1, 0.0, 0.5);  // DC only: no acceleration
     rms_reset_wait_counter();
     sim_window_clear_writes();
     float acceleration = -1, velocity = -1;
@@ -272,7 +268,7 @@ TEST_F(RmsTest, AccelerationReadSettlesOnce)
     sim_window_clear_writes();
     EXPECT_EQ(rms_read_acceleration_hardware(&acceleration, &velocity), 0);
     EXPECT_TRUE(sim_window_writes().empty());
-    EXPECT_NEAR(acceleration, 0.0f, 2e-4f);   // the DC part is removed
+    EXPECT_NEAR(acceleration, 0.0f, 2e-4f);  // the DC part is removed
     EXPECT_EQ(velocity, 0.0f);
 }
 

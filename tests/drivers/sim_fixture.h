@@ -24,7 +24,8 @@ protected:
 };
 
 // What a call printed on standard output.
-template <typename F> std::string stdout_of(F&& f)
+template <typename F>
+std::string stdout_of(F&& f)
 {
     testing::internal::CaptureStdout();
     f();

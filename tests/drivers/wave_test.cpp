@@ -16,7 +16,7 @@ std::string le16(uint16_t v) { return std::string{char(v), char(v >> 8)}; }
 std::string header(uint32_t fmt_len, uint16_t channels, uint32_t rate, uint16_t bits)
 {
     return "RIFF" + le32(100) + "WAVEfmt " + le32(fmt_len) + le16(1) + le16(channels) + le32(rate) +
-           le32(rate * channels * bits / 8) + le16(static_cast<uint16_t>(channels * bits / 8)) + le16(bits);
+        le32(rate * channels * bits / 8) + le16(static_cast<uint16_t>(channels * bits / 8)) + le16(bits);
 }
 
 class Wave : public ::testing::Test {
@@ -50,7 +50,7 @@ TEST_F(Wave, EmptyRecordingIsTheBareHeader)
 {
     ASSERT_EQ(wave_write_mono_file("/home/recording0.wav", 0, 8000, nullptr), 0);
     std::string want = "RIFF" + le32(36) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(16000) +
-                       le16(2) + le16(16) + "data" + le32(0);
+        le16(2) + le16(16) + "data" + le32(0);
     EXPECT_EQ(read_file(root + "/home/recording0.wav"), want);
     EXPECT_EQ(want.size(), 44u);
 }
@@ -77,8 +77,8 @@ TEST_F(Wave, SamplesFollowTheHeaderAndNothingElse)
 
 TEST_F(Wave, ReaderTakesAnExtendedFormatChunkAndAFactChunk)
 {
-    std::string file = header(18, 1, 8000, 16) + le16(0) + "fact" + le32(4) + le32(2) + "data" + le32(4) + le16(7) +
-                       le16(8);
+    std::string file =
+        header(18, 1, 8000, 16) + le16(0) + "fact" + le32(4) + le32(2) + "data" + le32(4) + le16(7) + le16(8);
     int32_t rate = 0, frames = 0;
     ASSERT_EQ(read_back(file, &rate, &frames), 0);
     EXPECT_EQ(rate, 8000);
@@ -112,7 +112,8 @@ TEST_F(Wave, ReaderRefusesRateZeroShortFilesAndStopsAtTheBuffer)
     EXPECT_EQ(read_back(header(16, 1, 8000, 16) + "data" + le32(8) + le16(1), &rate, &frames), -1);
     EXPECT_EQ(wave_playback_count(), 1u);
     // One announcing more than the buffer holds is read up to the buffer's end.
-    std::string big = header(16, 1, 8000, 16) + "data" + le32(0xFFFFFFF0u) + std::string(2 * WAVE_PLAYBACK_SAMPLES + 64, '\1');
+    std::string big =
+        header(16, 1, 8000, 16) + "data" + le32(0xFFFFFFF0u) + std::string(2 * WAVE_PLAYBACK_SAMPLES + 64, '\1');
     EXPECT_EQ(read_back(big, &rate, &frames), 0);
     EXPECT_EQ(wave_playback_count(), WAVE_PLAYBACK_SAMPLES);
 }

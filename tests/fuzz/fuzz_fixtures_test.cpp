@@ -22,43 +22,48 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<fs::path> fixtures(const std::string& kind) {
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(fs::path(QORDA_SOURCE_DIR) / "tests/fuzz/fixtures" / kind))
-    files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  return files;
+std::vector<fs::path> fixtures(const std::string& kind)
+{
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(fs::path(QORDA_SOURCE_DIR) / "tests/fuzz/fixtures" / kind))
+        files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
-std::vector<uint8_t> bytes_of(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+std::vector<uint8_t> bytes_of(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-TEST(FuzzFixtures, DamagedStructuresRunSafelyAndQuickly) {
-  const auto files = fixtures("structure");
-  ASSERT_FALSE(files.empty());
-  for (const fs::path& f : files) {
-    const std::vector<uint8_t> data = bytes_of(f);
-    const auto start = std::chrono::steady_clock::now();
-    fuzz_structure_input(data.data(), data.size());
-    EXPECT_LT(seconds_since(start), 0.5) << f.filename();
-  }
+TEST(FuzzFixtures, DamagedStructuresRunSafelyAndQuickly)
+{
+    const auto files = fixtures("structure");
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& f : files) {
+        const std::vector<uint8_t> data = bytes_of(f);
+        const auto start = std::chrono::steady_clock::now();
+        fuzz_structure_input(data.data(), data.size());
+        EXPECT_LT(seconds_since(start), 0.5) << f.filename();
+    }
 }
 
-TEST(FuzzFixtures, BrokenDesignSourcesAreRefused) {
-  const auto files = fixtures("design");
-  ASSERT_FALSE(files.empty());
-  for (const fs::path& f : files) {
-    const std::vector<uint8_t> data = bytes_of(f);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(fuzz_design_input(data.data(), data.size()), 1) << f.filename();
-    EXPECT_LT(seconds_since(start), 2.0) << f.filename();
-  }
+TEST(FuzzFixtures, BrokenDesignSourcesAreRefused)
+{
+    const auto files = fixtures("design");
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& f : files) {
+        const std::vector<uint8_t> data = bytes_of(f);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(fuzz_design_input(data.data(), data.size()), 1) << f.filename();
+        EXPECT_LT(seconds_since(start), 2.0) << f.filename();
+    }
 }
 
 }  // namespace

@@ -64,8 +64,9 @@ TEST_F(HatchSwitch, EnteringAndLeavingSwapTheDatabase)
     EXPECT_EQ(shared_file(), board_path(BRISEL_DB_PATH));
     // The hatch variant of the device row, and the survey columns.
     EXPECT_EQ(rows(BRISEL_DB_PATH, "tbl_device_information"), 1);
-    EXPECT_EQ(query_text(BRISEL_DB_PATH, "select count(*) from pragma_table_info('tbl_survey') where name in "
-                                         "('datetimeEnd', 'uid')"),
+    EXPECT_EQ(query_text(BRISEL_DB_PATH,
+                         "select count(*) from pragma_table_info('tbl_survey') where name in "
+                         "('datetimeEnd', 'uid')"),
               "2");
     EXPECT_EQ(rows(ROUTE_DB_PATH, "tbl_device_information"), 0);
     // The mode's settings, and its main menu on icon 60.
@@ -160,7 +161,7 @@ TEST_F(HatchSwitch, F1InTheModeKeepsTheMainMenu)
     (void)printed([] { Switch_Mode_Brisel(0); });
     CreateMainMenu(Icon_Menu_setting2);
     (void)printed(Exit_icon_menu);
-    EXPECT_EQ(nav.menu, SensorUSMenu);   // outside the mode: back to the screen underneath
+    EXPECT_EQ(nav.menu, SensorUSMenu);  // outside the mode: back to the screen underneath
     EXPECT_NE(nav.smenu, IconSMenu);
 }
 

@@ -48,7 +48,10 @@ TEST_F(Dispatch, UpDownAndF3ReleaseOnAnUnlistedMenuPrintNothing)
 TEST_F(Dispatch, EnterSetsNoAndF2SetsYesWhateverTheScreen)
 {
     static uint32_t seen[4];
-    start_event(EVENT_SENSOR_READOUT, 1050, 1, [] { seen[0] = questionNo; seen[1] = questionYes; });
+    start_event(EVENT_SENSOR_READOUT, 1050, 1, [] {
+        seen[0] = questionNo;
+        seen[1] = questionYes;
+    });
     run("1.0 ENTER\n1.5 F2\n2.0 signal INT\n");
     EXPECT_EQ(seen[0], 1u);
     EXPECT_EQ(seen[1], 0u);
@@ -76,7 +79,7 @@ TEST_F(Dispatch, FunctionKeysOnTheMainAndLowBatteryScreensGoBack)
         const char* key;
         bool unhandled_line;
     } cases[] = {
-        {MainMenu, "F1", true}, {MainMenu, "F2", false}, {MainMenu, "F3", true},
+        {MainMenu, "F1", true},        {MainMenu, "F2", false},       {MainMenu, "F3", true},
         {LowBatteryMenu, "F1", false}, {LowBatteryMenu, "F2", false}, {LowBatteryMenu, "F3", false},
     };
     for (const Case& c : cases) {
@@ -101,10 +104,10 @@ TEST_F(Dispatch, InvalidBoardNoticeIsTheFirstScreenAndEnterLeavesIt)
 TEST_F(Dispatch, InvalidDatabaseNoticeSwitchesOffWithEnter)
 {
     invalid_database = 1;
-    PcbNr = INVALID_PCB_NUMBER;   // the database notice comes first
+    PcbNr = INVALID_PCB_NUMBER;  // the database notice comes first
     uint32_t code = 99;
     run("1.0 ENTER\n2.0 signal INT\n", &code);
-    EXPECT_EQ(code, 1u);          // the armed request confirmed
+    EXPECT_EQ(code, 1u);  // the armed request confirmed
     EXPECT_EQ(nav.menu, InvalidDatabaseMenu);
     EXPECT_EQ(nav.smenu, 2);
     EXPECT_EQ(nav.preview_menu, InvalidDatabaseMenu);

@@ -44,7 +44,7 @@ TEST_F(FactoryScreen, QuestionInEveryFilledLanguage)
     }
     GuiLib_SelectLanguage(0);
     EXPECT_EQ(nav.menu, FactoryMenu);
-    EXPECT_EQ(GuiLib_ActiveCursorFieldNo, 0);   // NO
+    EXPECT_EQ(GuiLib_ActiveCursorFieldNo, 0);  // NO
     EXPECT_EQ(key_lock, 1u);
 }
 
@@ -63,7 +63,7 @@ TEST_F(FactoryScreen, YesWritesTheFactoryBlocks)
 {
     FactoryMenu_CreateMenu();
     (void)GuiLib_CursorNextField();
-    ASSERT_EQ(GuiLib_ActiveCursorFieldNo, 1);   // YES
+    ASSERT_EQ(GuiLib_ActiveCursorFieldNo, 1);  // YES
     (void)printed(FactoryMenu_HandleBtnEnter);
     EXPECT_EQ(GuiVar_Contrast, 50);
     EXPECT_EQ(GuiVar_AutoPowerDown, 10);

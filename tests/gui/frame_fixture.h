@@ -36,8 +36,8 @@ protected:
         invalid_database = 0;
         PcbNr = 272100042;
         load_device_variant();
-        gui_first_screen = nullptr;   // the frame starts from a clear screen
-        nav.menu = 99;   // no screen of its own yet
+        gui_first_screen = nullptr;  // the frame starts from a clear screen
+        nav.menu = 99;  // no screen of its own yet
     }
 
     // Runs open_gui on the scenario; returns what it printed.

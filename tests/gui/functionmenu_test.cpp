@@ -51,15 +51,15 @@ TEST_F(FunctionKeys, GlyphsOfTheContexts)
         int context;
         std::array<uint8_t, 3> glyphs;
     } cases[] = {
-        {1, {'!', '0', '%'}}, {2, {')', '0', '('}}, {9, {')', '0', '('}}, {3, {'!', '*', '%'}},
-        {4, {'!', '*', '*'}}, {5, {'!', '0', '%'}}, {6, {155, '0', '%'}}, {7, {'!', '-', '*'}},
-        {8, {'7', 147, '.'}}, {10, {'.', '*', '7'}}, {11, {'.', ':', '9'}}, {12, {'3', ':', '*'}},
+        {1, {'!', '0', '%'}},  {2, {')', '0', '('}},  {9, {')', '0', '('}},  {3, {'!', '*', '%'}},
+        {4, {'!', '*', '*'}},  {5, {'!', '0', '%'}},  {6, {155, '0', '%'}},  {7, {'!', '-', '*'}},
+        {8, {'7', 147, '.'}},  {10, {'.', '*', '7'}}, {11, {'.', ':', '9'}}, {12, {'3', ':', '*'}},
         {13, {'!', '*', '='}}, {14, {'!', '*', '['}}, {15, {'*', '*', '['}}, {16, {'.', 139, '*'}},
         {17, {'.', '*', '*'}}, {29, {'.', '*', '*'}}, {18, {'.', 145, '*'}}, {19, {'.', 146, '*'}},
-        {20, {'.', 146, 32}}, {21, {'.', 146, '2'}}, {22, {'!', '*', '%'}}, {23, {'!', '0', '%'}},
+        {20, {'.', 146, 32}},  {21, {'.', 146, '2'}}, {22, {'!', '*', '%'}}, {23, {'!', '0', '%'}},
         {24, {'!', '-', '%'}}, {25, {'!', '-', '*'}}, {26, {'*', '9', '*'}}, {27, {'.', '5', '*'}},
-        {28, {'!', '*', '*'}}, {30, {'!', '*', '%'}}, {31, {'.', '.', '*'}},
-        {0, {'!', '*', '*'}}, {32, {'!', '*', '*'}}, {-4, {'!', '*', '*'}},
+        {28, {'!', '*', '*'}}, {30, {'!', '*', '%'}}, {31, {'.', '.', '*'}}, {0, {'!', '*', '*'}},
+        {32, {'!', '*', '*'}}, {-4, {'!', '*', '*'}},
     };
     for (const Case& c : cases) {
         FunctionMenu_ShowIcons(c.context);
@@ -88,13 +88,10 @@ TEST_F(FunctionKeys, ASurveyAndTheSocketSensorChangeTheBar)
         int survey, lube, socket2, context;
         std::array<uint8_t, 3> glyphs;
     } cases[] = {
-        {1, 0, 0, 1, {'3', ':', '*'}},    // back to the survey, the point's alarms
-        {1, 1, 0, 1, {'3', '*', '*'}},    // the lubrication assistant's run: no alarms
-        {1, 0, 0, 11, {'.', ':', '9'}},
-        {1, 1, 0, 11, {'.', '*', '9'}},
-        {1, 0, 0, 28, {'3', '*', '*'}},
-        {0, 0, 0, 28, {'!', '*', '*'}},
-        {0, 0, 1, 31, {'!', '.', '*'}},   // a sensor on socket 2: the channel key
+        {1, 0, 0, 1, {'3', ':', '*'}},  // back to the survey, the point's alarms
+        {1, 1, 0, 1, {'3', '*', '*'}},  // the lubrication assistant's run: no alarms
+        {1, 0, 0, 11, {'.', ':', '9'}}, {1, 1, 0, 11, {'.', '*', '9'}}, {1, 0, 0, 28, {'3', '*', '*'}},
+        {0, 0, 0, 28, {'!', '*', '*'}}, {0, 0, 1, 31, {'!', '.', '*'}},  // a sensor on socket 2: the channel key
         {1, 0, 1, 31, {'.', '*', '*'}},
     };
     for (const Case& c : cases) {
@@ -141,10 +138,8 @@ TEST_F(FunctionKeys, SignalModeOpensTheMenuOfTheScreenOnShow)
         int type;
         int32_t entry;
     } cases[] = {
-        {SensorUSMenu, DynamiqueSMenu, 3, Icon_Menu_Dynamic},
-        {SensorUSMenu, StatiqueSMenu, 3, Icon_Menu_Static},
-        {SensorUSMenu, VarMixerSMenu, 3, Icon_Menu_Var_Mixer},
-        {SensorAccelMenu, DynamiqueSMenu, 4, Icon_Menu_Dynamic},
+        {SensorUSMenu, DynamiqueSMenu, 3, Icon_Menu_Dynamic},  {SensorUSMenu, StatiqueSMenu, 3, Icon_Menu_Static},
+        {SensorUSMenu, VarMixerSMenu, 3, Icon_Menu_Var_Mixer}, {SensorAccelMenu, DynamiqueSMenu, 4, Icon_Menu_Dynamic},
         {SensorAccelMenu, StatiqueSMenu, 4, Icon_Menu_Static},
     };
     for (const Case& c : cases) {
@@ -172,7 +167,7 @@ TEST_F(FunctionKeys, SignalModeOnAnotherScreenPrintsItsErrorAndChangesNothing)
 
 TEST_F(FunctionKeys, ABlankKeyDoesNothing)
 {
-    FunctionMenu_ShowIcons(FKEYS_RECORDING_CANCEL);     // '*', '*', '['
+    FunctionMenu_ShowIcons(FKEYS_RECORDING_CANCEL);  // '*', '*', '['
     NavigationState before = nav;
     std::string out = printed([] {
         FunctionMenu_HandleBtnFunction1();
@@ -206,7 +201,7 @@ TEST_F(FunctionKeys, SupplyKeySwitchesTheSpeedSensorAndRedrawsTheBar)
     std::vector<uint8_t> after = key_picture(1);
     GuiLib_ClearDisplay();
     FunctionMenu_ShowIcons(FKEYS_SPEED);
-    EXPECT_EQ(key_picture(1), after);   // the old glyph was erased
+    EXPECT_EQ(key_picture(1), after);  // the old glyph was erased
     FunctionMenu_HandleBtnFunction2();
     EXPECT_EQ(rpm_sensor_off, 1);
     EXPECT_EQ(IconFunctionDisplay[1], '-');
@@ -222,7 +217,7 @@ TEST_F(FunctionKeys, EscapeOnlyModeAndTheEscapeKey)
     EXPECT_EQ(escape_request, 0);
     EXPECT_EQ(key_enable_mask, KEYMASK_F1);
     EXPECT_EQ(IconFunctionDisplay[0], 247);
-    EXPECT_EQ(dark_pixels(0, 49, 127, 63), 0);   // stored, not drawn
+    EXPECT_EQ(dark_pixels(0, 49, 127, 63), 0);  // stored, not drawn
     FunctionMenu_HandleBtnFunction1();
     EXPECT_EQ(escape_request, 1);
     EXPECT_EQ(key_enable_mask, KEYMASK_ALL);

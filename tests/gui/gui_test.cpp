@@ -31,7 +31,7 @@ protected:
         connection_bits = 0;
         device_failure_count = 0;
         nav = NavigationState{};
-        gui_first_screen = nullptr;   // the frame starts from a clear screen
+        gui_first_screen = nullptr;  // the frame starts from a clear screen
     }
 
     // Runs open_gui on the scenario; returns what it printed.
@@ -79,11 +79,11 @@ TEST_F(MainLoop, KeyLockDropsKeysUntilAReleaseCode)
     std::string out = run("1.0 ON\n1.1 PLUG2\n1.2 0x8a\n1.3 ON\n2.0 signal INT\n");
     EXPECT_EQ(connection_bits, 0u);
     EXPECT_EQ(key_lock, 0u);
-    EXPECT_FALSE(has(out, "UNHANDLED"));          // the release only cleared the lock
+    EXPECT_FALSE(has(out, "UNHANDLED"));  // the release only cleared the lock
     size_t on = out.find("KB ON!!!!! ");
     ASSERT_NE(on, std::string::npos);
     EXPECT_EQ(out.find("KB ON!!!!! ", on + 1), std::string::npos);  // only the second ON
-    EXPECT_EQ(exit_confirm, 1);                    // the second ON armed the request
+    EXPECT_EQ(exit_confirm, 1);  // the second ON armed the request
 }
 
 TEST_F(MainLoop, MaskedKeyIsDropped)
@@ -139,7 +139,7 @@ TEST_F(MainLoop, OnThenF1CancelsAndRestoresTheTimers)
     std::string out = run("1.0 ON\n1.5 F1\n2.0 signal INT\n", &code);
     EXPECT_EQ(code, 0u);
     EXPECT_EQ(exit_confirm, 0);
-    EXPECT_EQ(nav.old_menu, 31);   // the confirmation recorded its return screen
+    EXPECT_EQ(nav.old_menu, 31);  // the confirmation recorded its return screen
     EXPECT_EQ(nav.old_smenu, 2);
     EXPECT_TRUE(sim_event_slot_running(EVENT_STATUS_LINE));
     EXPECT_FALSE(sim_event_slot_running(EVENT_POPUP));
@@ -153,7 +153,7 @@ TEST_F(MainLoop, OtherKeysAreDroppedWhileTheShutdownRequestIsArmed)
     uint32_t code = 99;
     std::string out = run("1.0 ON\n1.5 UP\n1.6 0x20\n1.7 PLUG1\n2.0 signal INT\n", &code);
     EXPECT_EQ(code, 0u);
-    EXPECT_EQ(exit_confirm, 1);          // still armed: 3 s have not passed
+    EXPECT_EQ(exit_confirm, 1);  // still armed: 3 s have not passed
     EXPECT_FALSE(has(out, "UNHANDLED"));
     EXPECT_EQ(connection_bits, 0u);
 }
@@ -162,7 +162,7 @@ TEST_F(MainLoop, ConfirmationRunsOutAfterThreeSeconds)
 {
     uint32_t code = 99;
     run("1.0 ON\n4.1 ENTER\n5.0 signal INT\n", &code);
-    EXPECT_EQ(code, 0u);                 // Enter came after the close
+    EXPECT_EQ(code, 0u);  // Enter came after the close
     EXPECT_EQ(exit_confirm, 0);
 }
 
@@ -237,16 +237,16 @@ TEST_F(MainLoop, KeyPressCheckKeyWaitsForOneCode)
     static int got[2];
     start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
         key_lock = 1;
-        got[0] = key_press_check_key(KEY_ENTER);   // nothing has arrived
+        got[0] = key_press_check_key(KEY_ENTER);  // nothing has arrived
         board_sleep_us(200000);
-        got[1] = key_press_check_key(KEY_ENTER);   // the F1 of 0.6
+        got[1] = key_press_check_key(KEY_ENTER);  // the F1 of 0.6
         board_sleep_us(200000);
         got[0] += 10 * key_press_check_key(KEY_ENTER);
     });
     run("0.6 F1\n0.8 ENTER\n2.0 signal INT\n");
     EXPECT_EQ(got[0], 10);
     EXPECT_EQ(got[1], 0);
-    EXPECT_EQ(key_lock, 0u);   // cleared after its read
+    EXPECT_EQ(key_lock, 0u);  // cleared after its read
 }
 
 }  // namespace

@@ -55,8 +55,9 @@ protected:
 TEST_F(IconMenu, OpensOverTheScreenAndKeepsItUnderneath)
 {
     std::string out = printed([] { IconMenu_CreateMenu(1, Icon_Menu_QORDA, ICON); });
-    EXPECT_TRUE(has(out, "IN: IconMenu_CreateMenu(Menu_type: 1, Menu_cursor: 59, Menu_style: 1)  menu:31  smenu:2 "
-                         "preview_menu:31\n"));
+    EXPECT_TRUE(has(out,
+                    "IN: IconMenu_CreateMenu(Menu_type: 1, Menu_cursor: 59, Menu_style: 1)  menu:31  smenu:2 "
+                    "preview_menu:31\n"));
     EXPECT_EQ(nav.menu, SensorUSMenu);
     EXPECT_EQ(nav.smenu, IconSMenu);
     EXPECT_EQ(nav.preview_smenu, StatiqueSMenu);
@@ -75,7 +76,7 @@ TEST_F(IconMenu, MainMenuPicture)
     // is light and its inside dark.
     EXPECT_EQ(pixel(0, 40), 0);
     EXPECT_EQ(pixel(3, 60), 1);
-    EXPECT_EQ(pixel(32, 40), 1);   // the frame of the next icon, not selected
+    EXPECT_EQ(pixel(32, 40), 1);  // the frame of the next icon, not selected
 }
 
 TEST_F(IconMenu, LayoutsOfEveryType)
@@ -92,7 +93,7 @@ TEST_F(IconMenu, LayoutsOfEveryType)
         {6, {74, 71, 69, 70, 73, 72, 96, 97}, 4, 4, 0},
         {7, {78, 77, 82, 75}, 2, 2, 0},
         {8, {84, 60, 83}, 2, 1, 0},
-        {9, {}, 0, 0, 0},           // only on a tank test instrument
+        {9, {}, 0, 0, 0},  // only on a tank test instrument
     };
     for (const Case& c : cases) {
         create_Icon_menu_content(c.type);
@@ -129,17 +130,16 @@ TEST_F(IconMenu, CursorMoves)
         void (*key)();
         int32_t index;
     } cases[] = {
-        {1, 59, IconMenu_HandleBtnDown, 5},    // third of row 0 to third of row 1
-        {1, 36, IconMenu_HandleBtnUp, 2},      // row 0 has no fourth column: its last
-        {1, 36, IconMenu_HandleBtnRight, 6},   // the end: unchanged
-        {1, 50, IconMenu_HandleBtnLeft, 0},    // the start: unchanged
-        {1, 59, IconMenu_HandleBtnRight, 3},   // the end of row 0 goes on in row 1
-        {1, 90, IconMenu_HandleBtnDown, 6},    // the last row: the last icon
-        {1, 43, IconMenu_HandleBtnUp, 0},      // row 0: the first icon
-        {3, 91, IconMenu_HandleBtnDown, 1},    // "Static" to "Dynamic"
-        {2, 88, IconMenu_HandleBtnUp, 2},
-        {6, 96, IconMenu_HandleBtnUp, 2},
-        {4, 91, IconMenu_HandleBtnDown, 1},    // one row: Down goes to the last
+        {1, 59, IconMenu_HandleBtnDown, 5},  // third of row 0 to third of row 1
+        {1, 36, IconMenu_HandleBtnUp, 2},  // row 0 has no fourth column: its last
+        {1, 36, IconMenu_HandleBtnRight, 6},  // the end: unchanged
+        {1, 50, IconMenu_HandleBtnLeft, 0},  // the start: unchanged
+        {1, 59, IconMenu_HandleBtnRight, 3},  // the end of row 0 goes on in row 1
+        {1, 90, IconMenu_HandleBtnDown, 6},  // the last row: the last icon
+        {1, 43, IconMenu_HandleBtnUp, 0},  // row 0: the first icon
+        {3, 91, IconMenu_HandleBtnDown, 1},  // "Static" to "Dynamic"
+        {2, 88, IconMenu_HandleBtnUp, 2},    {6, 96, IconMenu_HandleBtnUp, 2},
+        {4, 91, IconMenu_HandleBtnDown, 1},  // one row: Down goes to the last
     };
     for (const Case& c : cases) {
         open(c.type, c.cursor);
@@ -221,12 +221,15 @@ TEST_F(IconMenu, KeysOverAMeasurementScreenReachTheMenu)
 {
     start_event(EVENT_SENSOR_READOUT, 500, 1, [] { IconMenu_CreateMenu(1, Icon_Menu_Return1, ICON); });
     static int32_t after[2];
-    start_event(EVENT_PLAYBACK, 1250, 1, [] { after[0] = iconmenu_selected; after[1] = nav.smenu; });
+    start_event(EVENT_PLAYBACK, 1250, 1, [] {
+        after[0] = iconmenu_selected;
+        after[1] = nav.smenu;
+    });
     std::string out = run("1.0 RIGHT\n1.1 DOWN\n1.2 LEFT\n1.5 F1\n2.0 signal INT\n");
-    EXPECT_EQ(after[0], 3);                  // 0, 1, 4, 3
+    EXPECT_EQ(after[0], 3);  // 0, 1, 4, 3
     EXPECT_EQ(after[1], IconSMenu);
     EXPECT_TRUE(has(out, "Gui_HandleBtnFuction1Down: ExternalTriggerMenu, submenu=5\n"));
-    EXPECT_EQ(nav.smenu, StatiqueSMenu);    // F1 left the menu
+    EXPECT_EQ(nav.smenu, StatiqueSMenu);  // F1 left the menu
     EXPECT_EQ(nav.old_menu, SensorUSMenu);
 }
 
@@ -253,10 +256,10 @@ TEST_F(IconMenu, OnKeyOfAHatchTestInstrumentOpensItsMenu)
     write_file(board_path("/uboot/qordavariant"), "hatch_test\n");
     load_device_variant();
     std::string out = run("1.0 ON\n2.0 signal INT\n");
-    EXPECT_TRUE(has(out, "KB ON!!!!! ExitCurrentMenu: exiting\n"));   // the read-out ends
+    EXPECT_TRUE(has(out, "KB ON!!!!! ExitCurrentMenu: exiting\n"));  // the read-out ends
     EXPECT_TRUE(has(out, "IN: IconMenu_CreateMenu(Menu_type: 8, Menu_cursor: 84, Menu_style: 1)"));
     EXPECT_EQ(IconMenu_SelectedEntry(), Icon_Menu_MeasMode);
-    EXPECT_EQ(exit_confirm, 0);      // no shutdown request
+    EXPECT_EQ(exit_confirm, 0);  // no shutdown request
 }
 
 TEST_F(IconMenu, F1OnALubricationInstrumentGoesToTheMainMenu)
@@ -279,7 +282,7 @@ TEST_F(IconMenu, DrawFrameCutsItsCorners)
     EXPECT_EQ(pixel(12, 10), 1);
     EXPECT_EQ(pixel(41, 41), 0);
     EXPECT_EQ(pixel(10, 20), 1);
-    EXPECT_EQ(dark_pixels(10, 10, 41, 41), 4 * 28 + 4);   // each cut shares its ends with the sides
+    EXPECT_EQ(dark_pixels(10, 10, 41, 41), 4 * 28 + 4);  // each cut shares its ends with the sides
 }
 
 }  // namespace

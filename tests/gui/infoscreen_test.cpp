@@ -71,7 +71,7 @@ TEST_F(MessageBox, SixthRightClosesAndTheCountStartsAgainForTheNextBox)
                           "2.1 RIGHT\n2.2 RIGHT\n2.3 RIGHT\n2.4 RIGHT\n2.5 RIGHT\n3.0 signal INT\n");
     EXPECT_EQ(sampled[0], InfoMenu);
     EXPECT_EQ(sampled[1], InvalidPCB);
-    EXPECT_EQ(nav.menu, InfoMenu);          // five presses on the second box
+    EXPECT_EQ(nav.menu, InfoMenu);  // five presses on the second box
     EXPECT_EQ(infoscreen_right_count, 5u);
 }
 
@@ -129,7 +129,7 @@ TEST_F(Popups, StoredStopsTheReadOutForOneSecond)
     EXPECT_FALSE(running[0]);
     EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));
     EXPECT_FALSE(sim_event_slot_running(EVENT_POPUP));
-    EXPECT_EQ(nav.menu, InvalidPCB);        // the close went back to the recorded screen
+    EXPECT_EQ(nav.menu, InvalidPCB);  // the close went back to the recorded screen
     // 20 ticks in two seconds, less the one second the picture stood.
     EXPECT_GE(ticks, 9);
     EXPECT_LE(ticks, 11);
@@ -197,9 +197,9 @@ TEST_F(Question, EnterAnswersNoAndShowsTheNoPictureForOneSecond)
     run("1.0 ENTER\n3.0 signal INT\n");
     EXPECT_EQ(answer.yes, 0u);
     EXPECT_EQ(answer.no, 1u);
-    EXPECT_FALSE(answer.slot0_running);     // the "no" picture keeps them stopped
+    EXPECT_FALSE(answer.slot0_running);  // the "no" picture keeps them stopped
     EXPECT_TRUE(popup_running);
-    EXPECT_TRUE(sim_event_slot_running(EVENT_STATUS_LINE)); // its close gave them back
+    EXPECT_TRUE(sim_event_slot_running(EVENT_STATUS_LINE));  // its close gave them back
     EXPECT_EQ(nav.menu, InvalidPCB);
 }
 

@@ -42,9 +42,9 @@ struct Reading {
 TEST_F(BatteryGuard, PercentByTheWorkingLimitsOfTheCurrentsSign)
 {
     const Reading cases[] = {
-        {"5.60", "0", 88},      // (5.60 - 5.22) / 0.0043, truncated
-        {"5.70", "0", 100},     // at or above 5.65
-        {"5.10", "0", 0},       // at or below 5.22 while charging
+        {"5.60", "0", 88},  // (5.60 - 5.22) / 0.0043, truncated
+        {"5.70", "0", 100},  // at or above 5.65
+        {"5.10", "0", 0},  // at or below 5.22 while charging
         {"4.70", "-0.00222", 0},  // discharging: the low limit is 4.70
         {"5.20", "-0.00222", 100},
     };

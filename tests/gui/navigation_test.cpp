@@ -40,7 +40,7 @@ TEST_F(Navigation, LeavingAScreenRecordsItsMenuAlone)
         nav.menu = c.menu;
         EXPECT_EQ(printed(ExitCurrentMenu), c.printed) << c.menu;
         EXPECT_EQ(nav.old_menu, static_cast<int32_t>(c.menu));
-        EXPECT_EQ(nav.old_smenu, 7);   // the submenu is not recorded
+        EXPECT_EQ(nav.old_smenu, 7);  // the submenu is not recorded
     }
 }
 
@@ -128,8 +128,9 @@ TEST_F(Navigation, SetReturnMenuTracesAboveLevelZero)
     navigation_trace_level = 1;
     std::string out = printed([] { set_return_menu(38, 2); });
     navigation_trace_level = 0;
-    EXPECT_EQ(out, "IN: set_return_menu(return_menu: 38, return_smenu: 2\n"
-                   "OUT: set_return_menu return void [old_menu: 38, old_smenu: 2]\n");
+    EXPECT_EQ(out,
+              "IN: set_return_menu(return_menu: 38, return_smenu: 2\n"
+              "OUT: set_return_menu return void [old_menu: 38, old_smenu: 2]\n");
 }
 
 TEST_F(Navigation, MenuTracerNamesTheMenuAndSubmenuAtLevelThousand)
@@ -140,12 +141,12 @@ TEST_F(Navigation, MenuTracerNamesTheMenuAndSubmenuAtLevelThousand)
     } cases[] = {
         {31, 3, "gui/gui.f.7.SensorUSMenu -> FFTSMenu: ScrollLine: -1\n"},
         {27, 0, "gui/gui.f.7.InfoMenu: ScrollLine: -1\n"},
-        {58, 6, "gui/gui.f.7.SensorAccelMenu: ScrollLine: -1\n"},     // 6 names no submenu
+        {58, 6, "gui/gui.f.7.SensorAccelMenu: ScrollLine: -1\n"},  // 6 names no submenu
         {10, 20, "gui/gui.f.7. -> QvkPseudoDynamiqueSMenu: ScrollLine: -1\n"},
         {71, 21, "gui/gui.f.7.InvalidDatabaseMenu: ScrollLine: -1\n"},
     };
     nav.gui_debug_level = 1000;
-    GuiLib_ScrollActiveLine = -1;   // no scroll list on show
+    GuiLib_ScrollActiveLine = -1;  // no scroll list on show
     for (const Case& c : cases)
         EXPECT_EQ(printed([&] { menu_tracer("gui/gui", "f", 7, c.menu, c.smenu); }), c.printed);
     nav.gui_debug_level = 999;
@@ -173,7 +174,7 @@ TEST(NavigateMenuTest, ByScreenAndActiveLine)
     struct Case {
         MenuId menu;
         int16_t line;
-        MenuId then;          // the screen on show afterwards
+        MenuId then;  // the screen on show afterwards
         const char* printed;  // a line it prints, or ""
     } cases[] = {
         {SettingsMenu, 2, TimeDateMenu, ""},
@@ -215,11 +216,19 @@ TEST(ScreenTableTest, OneRecordPerMenuNumberUnderItsName)
 {
     struct Case {
         MenuId menu;
-        const char* name;   // nullptr: no screen
+        const char* name;  // nullptr: no screen
     } cases[] = {
-        {0, "Main"}, {3, "TimeDate"}, {10, nullptr}, {16, nullptr}, {21, "LowBatteryMenu"},
-        {31, "SensorUSMenu"}, {53, nullptr}, {61, "NodeTreeMenuList"}, {69, nullptr},
-        {71, "InvalidDatabaseMenu"}, {72, nullptr},
+        {0, "Main"},
+        {3, "TimeDate"},
+        {10, nullptr},
+        {16, nullptr},
+        {21, "LowBatteryMenu"},
+        {31, "SensorUSMenu"},
+        {53, nullptr},
+        {61, "NodeTreeMenuList"},
+        {69, nullptr},
+        {71, "InvalidDatabaseMenu"},
+        {72, nullptr},
     };
     for (const Case& c : cases) {
         const ScreenRecord* s = screen_of(c.menu);
@@ -238,7 +247,7 @@ TEST(ScreenTableTest, OneRecordPerMenuNumberUnderItsName)
             ++records;
         }
     }
-    EXPECT_EQ(records, 59);   // the screens of the navigation state's table
+    EXPECT_EQ(records, 59);  // the screens of the navigation state's table
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST_F(PowerDown, WarnsAfterItsMinutesAndEndsWithCodeTwoFiveSecondsLater)
     EXPECT_EQ(code, 2u);
     EXPECT_NEAR(sim_now_us() / 1e6, 65.0, 0.02);
     EXPECT_EQ(warned_at, 1);
-    EXPECT_EQ(menu_at_warning, 99u);         // the menu is not changed
+    EXPECT_EQ(menu_at_warning, 99u);  // the menu is not changed
     EXPECT_TRUE(has(out, " AutoPowerDown Menu/smenu : 99,0 \nAutoPowerDownEvent!!!!\n"));
     EXPECT_EQ(nav.old_menu, 99);
     EXPECT_EQ(compare_golden("frame_power_down"), "");
@@ -56,7 +56,7 @@ TEST_F(PowerDown, AKeyDuringTheWarningBringsBackTheTimersAndTheScreen)
     AutoPowerDown = 1;
     static int ticks;
     ticks = 0;
-    start_event(EVENT_STATUS_LINE, 3000, 0, [] { ++ticks; });   // as the status line
+    start_event(EVENT_STATUS_LINE, 3000, 0, [] { ++ticks; });  // as the status line
     start_event(EVENT_SENSOR_READOUT, 500, 1, [] { InvalidPcb_CreateMenu(); });
     trigger_auto_power_down();
     uint32_t code = 99;
@@ -64,8 +64,8 @@ TEST_F(PowerDown, AKeyDuringTheWarningBringsBackTheTimersAndTheScreen)
     EXPECT_EQ(code, 0u);
     EXPECT_FALSE(AutoPowerDown_WarningShown());
     EXPECT_TRUE(sim_event_slot_running(EVENT_STATUS_LINE));
-    EXPECT_EQ(ticks, 20 + 12);                  // no ticks from 60.5 to 62
-    EXPECT_EQ(nav.menu, InvalidPCB);            // the notice is shown again
+    EXPECT_EQ(ticks, 20 + 12);  // no ticks from 60.5 to 62
+    EXPECT_EQ(nav.menu, InvalidPCB);  // the notice is shown again
     EXPECT_EQ(count_of(out, "BackToOldMenu: back to invalid PCB menu.\n"), 1u);
     // The key acted on the notice that came back.
     EXPECT_TRUE(has(out, "Gui_HandleBtnFuction1Down: unhandled menu F1 case 33 for KBDOWN_FUNCTION1\n"));

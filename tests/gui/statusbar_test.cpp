@@ -44,7 +44,8 @@ protected:
     void run_ticks(double seconds)
     {
         start_event(EVENT_STATUS_LINE, STATUSBAR_PERIOD_MS, 0, StatusBar_UpdateEvent);
-        start_event(EVENT_SENSOR_READOUT, 1500, 1, [] { start_event(EVENT_SENSOR_READOUT, 3000, 0, [] { samples.push_back(header()); }); });
+        start_event(EVENT_SENSOR_READOUT, 1500, 1,
+                    [] { start_event(EVENT_SENSOR_READOUT, 3000, 0, [] { samples.push_back(header()); }); });
         char scenario[40];
         snprintf(scenario, sizeof scenario, "%.1f signal INT\n", seconds);
         run(scenario);
@@ -79,11 +80,11 @@ TEST_F(StatusLine, DateBatteryTimeAndAgainEveryThreeSeconds)
     run_ticks(14.0);
     // Samples at 4.5, 7.5, 10.5, 13.5: after the ticks of 3, 6, 9, 12 s.
     ASSERT_EQ(samples.size(), 4u);
-    EXPECT_FALSE(blank(samples[0]));        // the date
-    EXPECT_EQ(samples[1], gauge);           // the battery: the date cleared, the gauge
-    EXPECT_FALSE(blank(samples[2]));        // the time
+    EXPECT_FALSE(blank(samples[0]));  // the date
+    EXPECT_EQ(samples[1], gauge);  // the battery: the date cleared, the gauge
+    EXPECT_FALSE(blank(samples[2]));  // the time
     EXPECT_NE(samples[2], samples[0]);
-    EXPECT_EQ(samples[3], samples[0]);      // the date again
+    EXPECT_EQ(samples[3], samples[0]);  // the date again
     EXPECT_EQ(statusbar_phase, 1);
 }
 
@@ -113,8 +114,11 @@ TEST_F(StatusLine, OtherScreensAndMenusOverAMeasurementScreenLeaveTheHeader)
         MenuId menu;
         SMenuId smenu;
     } cases[] = {
-        {InfoMenu, 0}, {SensorUSMenu, IconSMenu}, {SensorUSMenu, SensorSettingsSMenu},
-        {TempMenu, IconModeSMenu}, {SensorAccelMenu, StatiqueSMenu},
+        {InfoMenu, 0},
+        {SensorUSMenu, IconSMenu},
+        {SensorUSMenu, SensorSettingsSMenu},
+        {TempMenu, IconModeSMenu},
+        {SensorAccelMenu, StatiqueSMenu},
     };
     for (const Case& c : cases) {
         GuiLib_ClearDisplay();
@@ -127,7 +131,7 @@ TEST_F(StatusLine, OtherScreensAndMenusOverAMeasurementScreenLeaveTheHeader)
     }
     for (MenuId m : {TempMenu, RpmMenu, SonarMenu, ExtTempMenu, MassFlowMenu}) {
         GuiLib_ClearDisplay();
-        statusbar_phase = 7;   // out of range: starts again with the date
+        statusbar_phase = 7;  // out of range: starts again with the date
         nav.menu = m;
         nav.smenu = 2;
         StatusBar_UpdateEvent();
@@ -147,8 +151,8 @@ TEST_F(StatusLine, GaugeShowsTheLastBatteryLevel)
         statusbar_phase = 0;
         statusbar_battery_level = level;
         GuiLib_ClearDisplay();
-        StatusBar_UpdateEvent();                // the date
-        StatusBar_UpdateEvent();                // the gauge over it
+        StatusBar_UpdateEvent();  // the date
+        StatusBar_UpdateEvent();  // the gauge over it
         EXPECT_EQ(header(), expected) << level;
         EXPECT_EQ(statusbar_phase, 2);
     }

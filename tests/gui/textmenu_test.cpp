@@ -62,12 +62,22 @@ TEST_F(TextMenu, FirstActiveLineFromTheCursor)
     struct Case {
         int type, cursor, line;
     } cases[] = {
-        {1, Icon_Menu_setting2, 1}, {1, Icon_Menu_message, 6}, {1, Icon_Menu_setting, 0},
-        {2, Icon_Menu_Network, 5}, {2, Icon_Menu_Factory, 6}, {2, Icon_Menu_Return, 0},
-        {3, Icon_Menu_Var_Mixer, 1}, {3, Icon_Menu_Dynamic, 2}, {3, Icon_Menu_FFT, 0},
-        {4, Icon_Menu_Dynamic, 1}, {4, Icon_Menu_FFT, 0},
-        {6, Icon_Menu_Brisel_OpenHatch_out, 2}, {6, Icon_Menu_Brisel_LoadingPort, 7},
-        {7, Icon_Menu_Brisel_SurveyEnd, 3}, {8, Icon_Menu_Shutdown, 2}, {9, Icon_Menu_Qvk_Dynamic, 2},
+        {1, Icon_Menu_setting2, 1},
+        {1, Icon_Menu_message, 6},
+        {1, Icon_Menu_setting, 0},
+        {2, Icon_Menu_Network, 5},
+        {2, Icon_Menu_Factory, 6},
+        {2, Icon_Menu_Return, 0},
+        {3, Icon_Menu_Var_Mixer, 1},
+        {3, Icon_Menu_Dynamic, 2},
+        {3, Icon_Menu_FFT, 0},
+        {4, Icon_Menu_Dynamic, 1},
+        {4, Icon_Menu_FFT, 0},
+        {6, Icon_Menu_Brisel_OpenHatch_out, 2},
+        {6, Icon_Menu_Brisel_LoadingPort, 7},
+        {7, Icon_Menu_Brisel_SurveyEnd, 3},
+        {8, Icon_Menu_Shutdown, 2},
+        {9, Icon_Menu_Qvk_Dynamic, 2},
     };
     for (const Case& c : cases) {
         NavigationState keep = nav;
@@ -126,8 +136,13 @@ TEST_F(TextMenu, OnlyUnlistedMenusScrollTheScrollBox)
         const char* key;
         int16_t line;
     } cases[] = {
-        {99, "DOWN", 2}, {99, "UP", 0}, {BriselHatchNavigationMenu, "DOWN", 1}, {SurveyMenu, "UP", 1},
-        {IntTempOptionsMenu, "DOWN", 2}, {IntTempOptionsMenu, "UP", 1}, {ProductionInfoScreen, "DOWN", 2},
+        {99, "DOWN", 2},
+        {99, "UP", 0},
+        {BriselHatchNavigationMenu, "DOWN", 1},
+        {SurveyMenu, "UP", 1},
+        {IntTempOptionsMenu, "DOWN", 2},
+        {IntTempOptionsMenu, "UP", 1},
+        {ProductionInfoScreen, "DOWN", 2},
         {SystemInfoScreen, "DOWN", 1},
     };
     for (const Case& c : cases) {
@@ -144,15 +159,15 @@ TEST_F(TextMenu, OnlyUnlistedMenusScrollTheScrollBox)
 TEST_F(TextMenu, EnterActsOnTheActiveLine)
 {
     open(1, Icon_Menu_setting2);
-    printed(IconMenu_HandleBtnEnter);             // "Settings"
+    printed(IconMenu_HandleBtnEnter);  // "Settings"
     EXPECT_EQ(iconmenu_type, 2);
     EXPECT_EQ(iconmenu_content, 10);
     EXPECT_EQ(GuiLib_ScrollActiveLine, 0);
-    printed(IconMenu_HandleBtnEnter);             // "Return": the main menu on "Settings"
+    printed(IconMenu_HandleBtnEnter);  // "Return": the main menu on "Settings"
     EXPECT_EQ(iconmenu_type, 1);
     EXPECT_EQ(GuiLib_ScrollActiveLine, 1);
     EXPECT_EQ(GuiLib_ScrollToFirst(), 1);
-    std::string out = printed(IconMenu_HandleBtnEnter);   // "Return": back to the screen underneath
+    std::string out = printed(IconMenu_HandleBtnEnter);  // "Return": back to the screen underneath
     EXPECT_TRUE(has(out, " smenu return 2 \nBack to menu/smenu : 31,2."));
     EXPECT_EQ(nav.smenu, StatiqueSMenu);
 }
@@ -192,12 +207,12 @@ TEST_F(TextMenu, ALineWithoutItsScreenKeepsTheMenu)
     struct Case {
         int type, cursor;
         int16_t line;
-        const char* printed;   // "" nothing
+        const char* printed;  // "" nothing
     } cases[] = {
-        {1, Icon_Menu_setting2, 2, ""},      // System Info
-        {1, Icon_Menu_setting2, 4, ""},      // the survey lines
-        {2, Icon_Menu_Return, 1, ""},        // Language
-        {3, Icon_Menu_Static, 3, ""},        // the signal menu's spectrum
+        {1, Icon_Menu_setting2, 2, ""},  // System Info
+        {1, Icon_Menu_setting2, 4, ""},  // the survey lines
+        {2, Icon_Menu_Return, 1, ""},  // Language
+        {3, Icon_Menu_Static, 3, ""},  // the signal menu's spectrum
         {1, Icon_Menu_setting2, 9, "IconMenu_HandleBtnEnter_Text: unhandled scroll line 9 for Main.\n"},
     };
     for (const Case& c : cases) {

@@ -91,17 +91,17 @@ TEST_F(TimeDateScreen, UpStepsTheActiveFieldAndTheScreenRedrawsIt)
 TEST_F(TimeDateScreen, FormatChangeLaysTheDateOutAgain)
 {
     TimeDate_CreateMenu();
-    GuiLib_ActiveCursorFieldNo = 5;   // the cursor keys' move to the format
+    GuiLib_ActiveCursorFieldNo = 5;  // the cursor keys' move to the format
     IncrementTimeDate();
     EXPECT_EQ(TimeFormat, 1);
     EXPECT_EQ(GuiVar_TimeFormat, 1);
     EXPECT_EQ(GuiLib_ActiveCursorFieldNo, 5);
-    EXPECT_STREQ(GuiVar_DateField1, "03");   // month first
+    EXPECT_STREQ(GuiVar_DateField1, "03");  // month first
     EXPECT_STREQ(GuiVar_DateField2, "05");
     EXPECT_STREQ(GuiVar_TimeFormatText, "mm/dd/yy 24h");
     for (int i = 0; i < 2; ++i)
         IncrementTimeDate();
-    EXPECT_STREQ(GuiVar_DateField1, "05");   // format 3: day first, 12-hour clock
+    EXPECT_STREQ(GuiVar_DateField1, "05");  // format 3: day first, 12-hour clock
     EXPECT_STREQ(GuiVar_TimeAmPm, "AM");
 }
 
@@ -120,8 +120,8 @@ TEST_F(TimeDateScreen, SavingWritesTheLocalTimeBackToTheClock)
 {
     time_editor.zone = 2;
     TimeDate_CreateMenu();
-    EXPECT_EQ(GuiVar_TimeHour, 9);        // two hours east of the clock
-    IncrementTimeDate();                  // 10:08 local
+    EXPECT_EQ(GuiVar_TimeHour, 9);  // two hours east of the clock
+    IncrementTimeDate();  // 10:08 local
     ASSERT_EQ(LocalTimeToRtcAndSave(), 0);
     EXPECT_EQ(sim_rtc_now() / 60 % (24 * 60), 8 * 60 + 8);
 }
@@ -133,8 +133,8 @@ namespace {
 // The editor reached and left through the keys of its screen.
 TEST_F(TimeDateScreen, KeysOfTheEditorAndTheSettingsMenu)
 {
-    user_menu_style = 1;   // icon menus
-    nav.preview_menu = 31; // shown over the ultrasound screen
+    user_menu_style = 1;  // icon menus
+    nav.preview_menu = 31;  // shown over the ultrasound screen
     CreateSettingsMenu(87);
     EXPECT_EQ(IconMenu_SelectedEntry(), 87);
     Gui_HandleBtnEnterDown();

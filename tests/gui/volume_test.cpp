@@ -53,7 +53,7 @@ TEST_F(Volume, RightStepsLouderToZeroAndStaysThere)
         EXPECT_EQ(last_word(), s.word);
         EXPECT_EQ(bars(), s.bars) << s.volume;
     }
-    EXPECT_EQ(dark_pixels(26, 39, 31, 45), 6 * 7);   // the first bar, whole
+    EXPECT_EQ(dark_pixels(26, 39, 31, 45), 6 * 7);  // the first bar, whole
     EXPECT_EQ(dark_pixels(92, 15, 97, 45), 6 * 31);  // the last, rows 15 to 45
     EXPECT_EQ(dark_pixels(0, 10, 127, 48), 6 * (7 + 11 + 15 + 19 + 23 + 27 + 31));
 }
@@ -87,7 +87,7 @@ TEST_F(Volume, DefaultOffAndTheHatchTestVolumes)
     EXPECT_EQ(GetBriselVolume(0), 43);
     EXPECT_EQ(GetBriselVolume(1), 10);
     size_t words = sim_journal_lines().size();
-    SetBriselVolume(7, 15);   // any non-zero picks volume 1; nothing is sent
+    SetBriselVolume(7, 15);  // any non-zero picks volume 1; nothing is sent
     EXPECT_EQ(GetBriselVolume(1), 15);
     EXPECT_EQ(GetVolume(), 15);
     EXPECT_EQ(sim_journal_lines().size(), words);

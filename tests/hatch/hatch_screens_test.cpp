@@ -99,7 +99,10 @@ TEST_F(HatchScreens, TheMainMenuOffersTheSurveysAndAbandonsAStep)
 
 TEST_F(HatchScreens, TheOperatorListShowsNewOperatorAndTheFirst49ByName)
 {
-    printed([] { IconMenu_HandleBtnEnter(); BriselOperatorSelection_CreateMenu(); });
+    printed([] {
+        IconMenu_HandleBtnEnter();
+        BriselOperatorSelection_CreateMenu();
+    });
     EXPECT_EQ(nav.menu, BriselOperatorSelectionMenu);
     EXPECT_EQ(brisel_operator_list.count, 1);
     EXPECT_STREQ(GuiVar_ListTitle, "Select operator");
@@ -162,7 +165,10 @@ TEST_F(HatchScreens, AnEmptyOverviewTakesNoKeyAndASurveyThatFailsToLoadIsLeftOut
     EXPECT_EQ(brisel_survey_list.count, 0);
     ScrollBriselViewSurveyTreeLineStrings(0);
     EXPECT_STREQ(GuiVar_ListLine, "No surveys");
-    printed([] { BriselViewSurvey_Resume(); BriselViewSurvey_HandleBtnFucntion3(); });
+    printed([] {
+        BriselViewSurvey_Resume();
+        BriselViewSurvey_HandleBtnFucntion3();
+    });
     EXPECT_EQ(nav.menu, BriselViewSurveyMenu);
     EXPECT_EQ(current_brisel_survey.id, 0);
     EXPECT_EQ(hint("select count(*) from tbl_panelinfo;"), 0);
@@ -218,7 +224,10 @@ TEST_F(HatchScreens, ResumingASurveyGoesOnWhereItStopped)
             measurement_row(id, 2, 3, BRISEL_OPEN_HATCH_IN, 87.6);
         if (c.ohv_out)
             measurement_row(id, 2, 3, BRISEL_OPEN_HATCH_OUT, 88.0);
-        printed([] { BriselViewSurvey_CreateMenu(0); BriselViewSurvey_Resume(); });
+        printed([] {
+            BriselViewSurvey_CreateMenu(0);
+            BriselViewSurvey_Resume();
+        });
         EXPECT_EQ(current_brisel_survey.id, id);
         EXPECT_EQ(briselsurvey, c.step);
         EXPECT_EQ(brisel_hold_nr, c.hold);
@@ -232,7 +241,7 @@ TEST_F(HatchScreens, ResumingASurveyGoesOnWhereItStopped)
         }
         if (c.step == 2) {
             EXPECT_EQ(nav.menu, SensorUSMenu);
-            EXPECT_FLOAT_EQ(brisel_ohv_value, 87.6f);   // as measured, not cut
+            EXPECT_FLOAT_EQ(brisel_ohv_value, 87.6f);  // as measured, not cut
             EXPECT_EQ(GetVolume(), c.volume_after);
             EXPECT_EQ(GetBriselVolume(1), c.volume_after);
         }
@@ -244,9 +253,12 @@ TEST_F(HatchScreens, AnUnreadableOpenHatchValueResumesAtZero)
     survey_row("9505821", 0);
     panel_row(1, 2, 3, 4, 40, "2025-12-10 10:00:00");
     measurement_row(1, 2, 3, BRISEL_OPEN_HATCH_IN, 87.6);
-    hsql("update tbl_measurement set comment = x'41';");   // not a text: the row is refused
+    hsql("update tbl_measurement set comment = x'41';");  // not a text: the row is refused
     brisel_ohv_value = 55.0f;
-    const std::string out = printed([] { BriselViewSurvey_CreateMenu(0); BriselViewSurvey_Resume(); });
+    const std::string out = printed([] {
+        BriselViewSurvey_CreateMenu(0);
+        BriselViewSurvey_Resume();
+    });
     EXPECT_EQ(briselsurvey, 2);
     EXPECT_EQ(brisel_ohv_value, 0.0f);
     EXPECT_TRUE(has(out, "open hatch value of hold 2 hatch 3 not read.")) << out;
@@ -365,7 +377,7 @@ TEST_F(HatchScreens, ASurveyIsCreatedFromNothingButItsFunctionalTest)
 {
     current_brisel_operator.id = 3;
     current_brisel_survey.id = 7;
-    current_brisel_survey.functionalTestEnd = 1;   // an ended survey before it
+    current_brisel_survey.functionalTestEnd = 1;  // an ended survey before it
     current_brisel_survey.functionalTestBegin = 1;
     snprintf(briseluserentry_immo, sizeof briseluserentry_immo, "%s", "0012345");
     snprintf(briseluserentry_portname, sizeof briseluserentry_portname, "%s", "ROTTERDAM EUROPOORT HARBOUR");

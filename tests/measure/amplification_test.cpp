@@ -41,8 +41,8 @@ TEST_F(Amplification, StepsOfTenStopAtTheLimits)
     SensorUS_DecrementAmplification();
     SensorUS_DecrementAmplification();
     EXPECT_EQ(sensorus_standard_amp, 0);
-    EXPECT_EQ(UseLubeAmplificationRangeStatus, 0);   // the last step left the range
-    sensorus_minimum_amp = 30;                       // Orvask5
+    EXPECT_EQ(UseLubeAmplificationRangeStatus, 0);  // the last step left the range
+    sensorus_minimum_amp = 30;  // Orvask5
     SensorUS_SetAmplification(30);
     SensorUS_DecrementAmplification();
     EXPECT_EQ(sensorus_standard_amp, 30);
@@ -59,9 +59,9 @@ TEST_F(Amplification, StageCompensationOfAKnownTableGivesTheDigitalGain)
         int32_t total;
         uint32_t gain;
     } cases[] = {
-        {70, 80626},   // 1.1 + 0.5 + 0.2 = 1.8 dB
-        {0, 69419},    // 0.4 + 0.0 + 0.1 = 0.5 dB
-        {35, 65536},   // not a standard total: no stage deviation
+        {70, 80626},  // 1.1 + 0.5 + 0.2 = 1.8 dB
+        {0, 69419},  // 0.4 + 0.0 + 0.1 = 0.5 dB
+        {35, 65536},  // not a standard total: no stage deviation
     };
     for (const Case& c : cases) {
         (void)printed([&] { (void)Adjust_US_Amplification(c.total, 0, 0, 0, 0, 0, 1); });

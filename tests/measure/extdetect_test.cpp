@@ -137,8 +137,8 @@ TEST_F(ExtSensorTest, PropertiesRefuseOtherChannelsAndInvalidRecords)
 
 TEST_F(ExtSensorTest, AllowedSensorsBySocket)
 {
-    const int socket2[] = {6, 7, 8, 9, 10, 17, 18, 19, 20, 23, 26, 27, 28, 29, 30, 31, 32, 34, 36, 37, 38, 39,
-                           58, 59, 60, 61, 62, 63, 65, 145};
+    const int socket2[] = {6,  7,  8,  9,  10, 17, 18, 19, 20, 23, 26, 27, 28, 29, 30,
+                           31, 32, 34, 36, 37, 38, 39, 58, 59, 60, 61, 62, 63, 65, 145};
     const int socket3[] = {18, 22, 31, 41, 49, 50, 64, 128, 146};
     // No active sensor: both sockets answer 1, whatever the record says.
     resistor_sensor2.type = 22;
@@ -196,7 +196,7 @@ TEST_F(ExtSensorTest, PulledSensorClearsTypeAndSerialAndKeepsTheRest)
     EXPECT_EQ(resistor_sensor2.type, 0);
     EXPECT_EQ(resistor_sensor2.serial, 0u);
     EXPECT_STREQ(resistor_sensor2.name, "Orvask7");
-    EXPECT_EQ(resistor_sensor3.type, 146);   // socket 3 keeps its type
+    EXPECT_EQ(resistor_sensor3.type, 146);  // socket 3 keeps its type
     EXPECT_EQ(resistor_sensor3.serial, 0u);
     EXPECT_STREQ(resistor_sensor3.name, "Dweln78");
     // The accelerometer supplies: high voltage on, both sockets' off.
@@ -256,7 +256,7 @@ TEST_F(ExtSensorTest, ReplacedSensorIsAbsentForOneCycle)
         uint32_t& active = c.socket == 2 ? sensor2_active : sensor3_active;
         uint32_t& old_active = c.socket == 2 ? extdetect.old_sensor2_active : extdetect.old_sensor3_active;
         ASSERT_EQ(active, 1u) << c.first;
-        old_active = 1;   // the status display has acted on it
+        old_active = 1;  // the status display has acted on it
         plug(c.socket, c.second);
         cycle();
         EXPECT_EQ(active, 0u) << c.first << " -> " << c.second;
@@ -286,7 +286,7 @@ TEST_F(ExtSensorTest, SmartSensorGetsFourTriesPerCycle)
     EXPECT_EQ(sensor2_active, 0u);
     EXPECT_EQ(resistor_sensor2.sensor_class, 'd');
     EXPECT_EQ(extdetect.old_sensor2_class, 'd');
-    cycle();   // the next cycle tries anew
+    cycle();  // the next cycle tries anew
     EXPECT_EQ(sensor2_active, 1u);
     EXPECT_STREQ(resistor_sensor2.name, "Orvask5");
 
@@ -368,13 +368,13 @@ TEST_F(ExtSensorTest, LubricationInstrumentMeasuresSocket2Only)
         plug(2, "off");
         cycle();
     }
-    EXPECT_EQ(resistor_sensor3.valid, 0u);   // never measured
+    EXPECT_EQ(resistor_sensor3.valid, 0u);  // never measured
     EXPECT_EQ(sensor3_active, 0u);
     plug(2, "unctor5");
     cycle();
     EXPECT_EQ(sensor2_active, 1u);
     EXPECT_STREQ(resistor_sensor2.name, "Unctor5");
-    plug(2, "accelerometer");   // via the replacement: one empty cycle
+    plug(2, "accelerometer");  // via the replacement: one empty cycle
     cycle();
     cycle();
     EXPECT_EQ(sensor2_active, 1u);
@@ -438,19 +438,32 @@ struct RedirectCase {
     int opens_for;
 };
 const RedirectCase redirect_cases[] = {
-    {2, 37, ExternalScreen::UltrasoundPrepared, 2},  {3, 37, ExternalScreen::UnknownSensorNotice, 3},
-    {2, 1, ExternalScreen::UltrasoundPrepared, 2},   {3, 1, ExternalScreen::UnknownSensorNotice, 3},
-    {2, 6, ExternalScreen::UltrasoundPrepared, 2},   {3, 18, ExternalScreen::Ultrasound, 3},
-    {2, 38, ExternalScreen::UltrasoundPrepared, 2},  {3, 146, ExternalScreen::Ultrasound, 3},
-    {2, 145, ExternalScreen::UltrasoundPrepared, 2}, {2, 63, ExternalScreen::UltrasoundPrepared, 2},
-    {2, 17, ExternalScreen::MassFlow, 2},            {3, 17, ExternalScreen::MassFlow, 3},
-    {2, 19, ExternalScreen::UnknownSensorNotice, 2}, {2, 20, ExternalScreen::UnknownSensorNotice, 2},
-    {2, 23, ExternalScreen::UnknownSensorNotice, 2}, {3, 19, ExternalScreen::UnknownSensorNotice, 3},
-    {2, 22, ExternalScreen::Ultrasound, 2},          {3, 22, ExternalScreen::Ultrasound, 3},
-    {2, 31, ExternalScreen::Humidity, 2},            {3, 31, ExternalScreen::Humidity, 3},
-    {2, 36, ExternalScreen::Sonar, 2},               {3, 36, ExternalScreen::Sonar, 3},
-    {2, 128, ExternalScreen::Ultrasound, 2},         {3, 128, ExternalScreen::Accelerometer, 3},
-    {3, 50, ExternalScreen::Accelerometer, 3},       {2, 64, ExternalScreen::Trigger, 2},
+    {2, 37, ExternalScreen::UltrasoundPrepared, 2},
+    {3, 37, ExternalScreen::UnknownSensorNotice, 3},
+    {2, 1, ExternalScreen::UltrasoundPrepared, 2},
+    {3, 1, ExternalScreen::UnknownSensorNotice, 3},
+    {2, 6, ExternalScreen::UltrasoundPrepared, 2},
+    {3, 18, ExternalScreen::Ultrasound, 3},
+    {2, 38, ExternalScreen::UltrasoundPrepared, 2},
+    {3, 146, ExternalScreen::Ultrasound, 3},
+    {2, 145, ExternalScreen::UltrasoundPrepared, 2},
+    {2, 63, ExternalScreen::UltrasoundPrepared, 2},
+    {2, 17, ExternalScreen::MassFlow, 2},
+    {3, 17, ExternalScreen::MassFlow, 3},
+    {2, 19, ExternalScreen::UnknownSensorNotice, 2},
+    {2, 20, ExternalScreen::UnknownSensorNotice, 2},
+    {2, 23, ExternalScreen::UnknownSensorNotice, 2},
+    {3, 19, ExternalScreen::UnknownSensorNotice, 3},
+    {2, 22, ExternalScreen::Ultrasound, 2},
+    {3, 22, ExternalScreen::Ultrasound, 3},
+    {2, 31, ExternalScreen::Humidity, 2},
+    {3, 31, ExternalScreen::Humidity, 3},
+    {2, 36, ExternalScreen::Sonar, 2},
+    {3, 36, ExternalScreen::Sonar, 3},
+    {2, 128, ExternalScreen::Ultrasound, 2},
+    {3, 128, ExternalScreen::Accelerometer, 3},
+    {3, 50, ExternalScreen::Accelerometer, 3},
+    {2, 64, ExternalScreen::Trigger, 2},
     {3, 64, ExternalScreen::Trigger, 3},
 };
 
@@ -472,8 +485,9 @@ TEST_F(ExtSensorTest, RedirectChoosesTheScreenByType)
         EXPECT_EQ(p.hatch_check, c.screen == ExternalScreen::UltrasoundPrepared);
         EXPECT_EQ(p.acadc_channel, c.screen == ExternalScreen::UltrasoundPrepared ? 2 : 0);
         if (c.screen == ExternalScreen::UnknownSensorNotice) {
-            EXPECT_EQ(out, c.channel == 2 ? "ERROR: ExternalDetection_RedirectMenuChannel : unknown sensor \n"
-                                          : "ERROR: ExternalDetection_RedirectMenuChannel: unknown sensor \n");
+            EXPECT_EQ(out,
+                      c.channel == 2 ? "ERROR: ExternalDetection_RedirectMenuChannel : unknown sensor \n"
+                                     : "ERROR: ExternalDetection_RedirectMenuChannel: unknown sensor \n");
         } else {
             EXPECT_EQ(out, "");
         }
@@ -549,7 +563,7 @@ TEST_F(ExtSensorTest, RedirectPrepareStopsTheDetectionAndFillsTheRecord)
     ASSERT_EQ(sensor3_active, 1u);
     ExternalDetection_Start();
     resistor_sensor3.name[0] = 0;
-    EXPECT_FALSE(ExternalDetection_RedirectPrepare(3));   // mass flow is not for socket 3
+    EXPECT_FALSE(ExternalDetection_RedirectPrepare(3));  // mass flow is not for socket 3
     EXPECT_FALSE(sim_event_slot_running(EVENT_DETECTION));
     EXPECT_STREQ(resistor_sensor3.name, "Flenvo5Qal3");
     plug(2, "humidity");
@@ -605,9 +619,9 @@ TEST_F(ExtSensorTest, NotAllowedWaitEndsWithinACycleOfTheSensorLeaving)
     EXPECT_GE(wait_run.ended_us, 1500000u);
     EXPECT_LE(wait_run.ended_us, 1500000u + 200000u + WAIT_PASS_BOUND_US);
     EXPECT_EQ(sensor3_active, 0u);
-    EXPECT_EQ(wait_run.readouts, 0);         // slot 1 never ran inside the wait
-    EXPECT_EQ(wait_run.displays, 0);         // nor the status display
-    EXPECT_EQ(sim_keypad_pending(), 0u);     // the keys were read and dropped
+    EXPECT_EQ(wait_run.readouts, 0);  // slot 1 never ran inside the wait
+    EXPECT_EQ(wait_run.displays, 0);  // nor the status display
+    EXPECT_EQ(sim_keypad_pending(), 0u);  // the keys were read and dropped
     EXPECT_FALSE(has(out, "KB ON")) << out;
     EXPECT_FALSE(sim_event_slot_running(EVENT_DETECTION));
     (void)stop_event(EVENT_READOUT);
@@ -669,7 +683,7 @@ TEST_F(ExtSensorTest, HatchChannelCheckWaitsForF2OrTheStopFlag)
     briselsurvey = 2;
     struct {
         HatchWait how;
-        const char* events;   // "<seconds from now> <event>"
+        const char* events;  // "<seconds from now> <event>"
         int result;
         uint64_t ends_after_us;
     } cases[] = {
@@ -686,7 +700,7 @@ TEST_F(ExtSensorTest, HatchChannelCheckWaitsForF2OrTheStopFlag)
         while (std::getline(in, line)) {
             const size_t space = line.find(' ');
             events += std::to_string(static_cast<double>(t0) / 1e6 + std::stod(line.substr(0, space))) +
-                      line.substr(space) + "\n";
+                line.substr(space) + "\n";
         }
         run_hatch_check(c.how, events);
         EXPECT_EQ(hatch_run.result, c.result) << c.events;
@@ -734,7 +748,7 @@ TEST_F(ExtSensorTest, SensorDetectedPopUpRunsTheDetection)
 {
     ASSERT_EQ(start_event(EVENT_READOUT, 200, 0, [] {}), 0);
     Popup_SensorDetected();
-    EXPECT_FALSE(sim_event_slot_running(EVENT_READOUT));   // saved and stopped
+    EXPECT_FALSE(sim_event_slot_running(EVENT_READOUT));  // saved and stopped
     EXPECT_TRUE(sim_event_slot_running(EVENT_DETECTION));
     EXPECT_EQ(sim_event_slot_period_us(EVENT_POPUP), 2000000u);
     const std::vector<uint8_t> shown(GuiDisplayBuffer, GuiDisplayBuffer + sizeof GuiDisplayBuffer);
@@ -748,8 +762,8 @@ TEST_F(ExtSensorTest, SensorDetectedPopUpRunsTheDetection)
             poll_events();
         }
     });
-    EXPECT_EQ(sensor2_active, 1u);               // the detection ran under the picture
-    EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));      // the close brought the timers back
+    EXPECT_EQ(sensor2_active, 1u);  // the detection ran under the picture
+    EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));  // the close brought the timers back
     EXPECT_FALSE(sim_event_slot_running(EVENT_POPUP));
     ExternalDetection_Stop();
     (void)stop_event(EVENT_READOUT);
@@ -786,8 +800,8 @@ TEST_F(ExtSensorTest, LeavingInASurveyGoesBackToTheSurvey)
         uint32_t active2, active3;
         bool internal_first;
     } cases[] = {
-        {"", 2, 0, 1, true},  {"", 2, 1, 0, false},          {"", 3, 1, 0, true},
-        {"", 3, 0, 1, false}, {"", 1, 0, 0, false},          {"lubrication", 2, 0, 0, false},
+        {"", 2, 0, 1, true},  {"", 2, 1, 0, false}, {"", 3, 1, 0, true},
+        {"", 3, 0, 1, false}, {"", 1, 0, 0, false}, {"lubrication", 2, 0, 0, false},
     };
     survey_active = 1;
     for (const auto& c : cases) {
@@ -811,12 +825,12 @@ TEST_F(ExtSensorTest, StatusActsOnAChangeOfTheActiveFlag)
         uint32_t now;
         bool glyph, leave, redirect, erase, info;
     } cases[] = {
-        {31, 1, true, true, true, false, false}, {7, 1, true, true, true, false, false},
-        {8, 1, true, true, true, false, false},  {39, 1, true, true, true, false, false},
-        {51, 1, true, true, true, false, false}, {55, 1, true, true, true, false, false},
-        {60, 1, true, true, true, false, false}, {14, 1, false, false, false, false, true},
+        {31, 1, true, true, true, false, false},    {7, 1, true, true, true, false, false},
+        {8, 1, true, true, true, false, false},     {39, 1, true, true, true, false, false},
+        {51, 1, true, true, true, false, false},    {55, 1, true, true, true, false, false},
+        {60, 1, true, true, true, false, false},    {14, 1, false, false, false, false, true},
         {22, 1, false, false, false, false, false}, {14, 0, false, false, false, false, true},
-        {31, 0, false, true, false, true, false}, {38, 0, false, true, false, true, false},
+        {31, 0, false, true, false, true, false},   {38, 0, false, true, false, true, false},
     };
     for (const auto& c : cases) {
         for (int socket : {2, 3}) {
@@ -843,8 +857,14 @@ TEST_F(ExtSensorTest, StatusActsOnAChangeOfTheActiveFlag)
 
 // ---- Channel bar -------------------------------------------------------------------------------
 
-std::vector<uint8_t> display() { return std::vector<uint8_t>(GuiDisplayBuffer, GuiDisplayBuffer + sizeof GuiDisplayBuffer); }
-bool blank(const std::vector<uint8_t>& image) { return std::all_of(image.begin(), image.end(), [](uint8_t b) { return b == 0; }); }
+std::vector<uint8_t> display()
+{
+    return std::vector<uint8_t>(GuiDisplayBuffer, GuiDisplayBuffer + sizeof GuiDisplayBuffer);
+}
+bool blank(const std::vector<uint8_t>& image)
+{
+    return std::all_of(image.begin(), image.end(), [](uint8_t b) { return b == 0; });
+}
 
 TEST_F(ExtSensorTest, ChannelBarReturnsTheMeasuredSocket)
 {
@@ -899,7 +919,7 @@ TEST_F(ExtSensorTest, ChannelBarShowsTheServerMarkWhileEnabled)
         server_enabled = 1;
         GuiLib_ClearDisplay();
         (void)ExternalDetection_DrawChannelBar(1, -1);
-        EXPECT_EQ(dark_pixels(0, 27, 8, 33), without + 26) << flags;   // the mark's 26 dots
+        EXPECT_EQ(dark_pixels(0, 27, 8, 33), without + 26) << flags;  // the mark's 26 dots
         server_enabled = 0;
     }
 }

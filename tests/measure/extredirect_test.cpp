@@ -209,7 +209,7 @@ TEST_F(ExtRedirectTest, LubricationInstrumentShowsThePictureForAnotherUltrasound
     const std::string line = "CreateMenu: no unctra5 connected! \n";
     const size_t first = out.find(line);
     ASSERT_NE(first, std::string::npos) << out;
-    EXPECT_NE(out.find(line, first + 1), std::string::npos) << out;   // the screen opened again once
+    EXPECT_NE(out.find(line, first + 1), std::string::npos) << out;  // the screen opened again once
     EXPECT_EQ(image_pbm(), picture_of(GuiStruct_SensorNotOnSocket2));
     EXPECT_FALSE(sim_event_slot_running(EVENT_READOUT));
     EXPECT_TRUE(sim_event_slot_running(EVENT_DETECTION));

@@ -42,7 +42,7 @@ protected:
         engine_start();
         rms_set_reference_voltage(5.0f);
         ASSERT_EQ(rms_fpgamap(), 0);
-        ASSERT_EQ(iir_open(), 0);   // opens the converter client too
+        ASSERT_EQ(iir_open(), 0);  // opens the converter client too
         ASSERT_EQ(analogcontrol_fpgamap(), 0);
         ASSERT_EQ(headphone_fpgamap(), 0);
         ASSERT_EQ(i2c_fpgamap(), 0);
@@ -82,11 +82,11 @@ protected:
         ExternalDetection_MeasureSockets();
     }
 
-    template <typename F> static std::string printed(F f)
+    template <typename F>
+    static std::string printed(F f)
     {
         testing::internal::CaptureStdout();
         f();
         return testing::internal::GetCapturedStdout();
     }
 };
-

@@ -22,7 +22,7 @@ struct BandCase {
     float ohms;
     bool group1;
     int result;
-    uint8_t letter;   // the class afterwards ('x': the one it had)
+    uint8_t letter;  // the class afterwards ('x': the one it had)
 };
 const BandCase band_cases[] = {
     {300001.0f, true, 100, 'd'},
@@ -74,8 +74,9 @@ TEST_F(ExtSensorTest, ResistanceInNoBandIsReportedAtVerbosityOne)
     resistor_sensor3.resistor = 45000.0f;
     EXPECT_EQ(printed([] { (void)identify_sensor_resistor_class(3); }), "");
     extsensor_id.verbose = 1;
-    EXPECT_EQ(printed([] { (void)identify_sensor_resistor_class(3); }),
-              "identify_sensor_resistor_class: resistance value does not belong to a range (resistor = 45000.000000).\n");
+    EXPECT_EQ(
+        printed([] { (void)identify_sensor_resistor_class(3); }),
+        "identify_sensor_resistor_class: resistance value does not belong to a range (resistor = 45000.000000).\n");
 }
 
 TEST_F(ExtSensorTest, ClassificationRefusesOtherChannelsAndInvalidRecords)
@@ -96,10 +97,9 @@ struct PlugCase {
     uint8_t letter;
 };
 const PlugCase plug_cases[] = {
-    {"sonvek54", 2, 'g'}, {"sonvek53", 2, 'h'},  {"sonvek55", 3, 'i'},      {"sonvek56", 2, 'j'},
-    {"sonvek52", 3, 'k'}, {"sonar", 2, 'm'},     {"sonvek57", 3, 'n'},      {"zintar5", 3, 'o'},
-    {"dweln53", 2, 'p'},  {"dweln58", 3, 'q'},   {"accelerometer", 3, 'l'}, {"humidity", 2, 'f'},
-    {"off", 2, 'd'},      {"off", 3, 'd'},
+    {"sonvek54", 2, 'g'},      {"sonvek53", 2, 'h'}, {"sonvek55", 3, 'i'}, {"sonvek56", 2, 'j'}, {"sonvek52", 3, 'k'},
+    {"sonar", 2, 'm'},         {"sonvek57", 3, 'n'}, {"zintar5", 3, 'o'},  {"dweln53", 2, 'p'},  {"dweln58", 3, 'q'},
+    {"accelerometer", 3, 'l'}, {"humidity", 2, 'f'}, {"off", 2, 'd'},      {"off", 3, 'd'},
 };
 
 TEST_F(ExtSensorTest, SocketsMeasureTheClassOfThePluggedSensor)
@@ -204,7 +204,8 @@ TEST_F(ExtSensorTest, IdentificationBlockFillsTheRecord)
             extdetect_reset();
             ResistorSensor* rec = extsensor_record(socket);
             rec->us_compensation = rec->audio_compensation = 55.0f;
-            scenario("sensor" + std::to_string(socket) + "_memory " + image(c.id, c.preamp, c.mark, c.audio, c.db) + "\n");
+            scenario("sensor" + std::to_string(socket) + "_memory " + image(c.id, c.preamp, c.mark, c.audio, c.db) +
+                     "\n");
             ASSERT_EQ(read_sensor_id(socket), 0) << c.what;
             EXPECT_EQ(rec->type, c.type) << c.what;
             EXPECT_EQ(rec->serial, 0x01020304u) << c.what;
@@ -233,7 +234,8 @@ TEST_F(ExtSensorTest, IdentificationMessages)
 
 TEST_F(ExtSensorTest, AcceptedSmartTypes)
 {
-    const int accepted[] = {17, 19, 20, 22, 26, 27, 28, 29, 30, 31, 32, 34, 37, 38, 39, 58, 59, 60, 61, 62, 63, 65, 145, 146};
+    const int accepted[] = {17, 19, 20, 22, 26, 27, 28, 29, 30, 31, 32,  34,
+                            37, 38, 39, 58, 59, 60, 61, 62, 63, 65, 145, 146};
     for (int id = 0; id < 256; ++id) {
         scenario("sensor2_memory " + image(static_cast<uint8_t>(id), 255, 0, 0, 0) + "\n");
         ASSERT_EQ(read_sensor_id(2), 0);
@@ -321,7 +323,7 @@ TEST_F(ExtSensorTest, MassFlowRangeTypeWithTheClockPullDownBackOn)
     ASSERT_EQ(read_sensordMFL_type_parameters(2, &range), 0);
     EXPECT_EQ(range, 3u);
     EXPECT_TRUE(sim_analog_value() & pulldown2);
-    EXPECT_FALSE(sim_analog_value() & (1u << ANALOG_BIT_SENSOR2_5V));   // +5 V on
+    EXPECT_FALSE(sim_analog_value() & (1u << ANALOG_BIT_SENSOR2_5V));  // +5 V on
     plug(3, "flenvo5qal5");
     ASSERT_EQ(read_sensordMFL_type_parameters(3, &range), 0);
     EXPECT_EQ(range, 7u);
@@ -380,7 +382,7 @@ TEST_F(ExtSensorTest, StartUpPreparesSocket2WithoutReadingItsMemory)
     EXPECT_EQ(sim_analog_value() & stages, (1u << ANALOG_BIT_SENSOR1_STAGE1) | (1u << ANALOG_BIT_SENSOR3_STAGE1));
     uint8_t record[SIM_ACADC_RECORD_SIZE];
     sim_acadc_record(record);
-    EXPECT_EQ(record[0x2C] | record[0x2D] << 8, 0);   // the termination off again
+    EXPECT_EQ(record[0x2C] | record[0x2D] << 8, 0);  // the termination off again
     for (const SimRegWrite& w : sim_window_writes())
         EXPECT_NE(w.offset, I2C_REG) << "the bus was used";
 }

@@ -17,12 +17,12 @@ TEST(Thermocouple, SegmentsOfTheFits)
         int result;
         float celsius;
     } cases[] = {
-        {0, 0, 1, -0.1606f},                                          // J, segment 3
-        {4096, 1, 1, 0.135f * 4.096f * 4.096f + 23.112f * 4.096f + 3.0427f},   // K, segment 4
+        {0, 0, 1, -0.1606f},  // J, segment 3
+        {4096, 1, 1, 0.135f * 4.096f * 4.096f + 23.112f * 4.096f + 3.0427f},  // K, segment 4
         {60000, 0, 1, 0.0509f * 3600.0f + 10.83f * 60.0f + 201.55f},  // J, the last segment
-        {-6000, 1, -1, 0.0f},                                         // K, no segment
-        {-9000, 0, -1, 0.0f},                                         // J, below the first
-        {1000, 2, -1, 0.0f},                                          // no such type
+        {-6000, 1, -1, 0.0f},  // K, no segment
+        {-9000, 0, -1, 0.0f},  // J, below the first
+        {1000, 2, -1, 0.0f},  // no such type
         // Between J's segments 3 (to 6.36) and 4 (from 6.361): the segment below.
         {6360, 0, 1, -0.1543f * 6.3605f * 6.3605f + 19.827f * 6.3605f - 0.1606f},
     };
@@ -36,7 +36,7 @@ TEST(Thermocouple, SegmentsOfTheFits)
             EXPECT_EQ(t, 12345.0f);
     }
     float t = 0.0f;
-    ASSERT_EQ(ExternalTemp_ThermocoupleToCelsius(6360, 0, &t), 1);   // 6.36 itself, segment 3
+    ASSERT_EQ(ExternalTemp_ThermocoupleToCelsius(6360, 0, &t), 1);  // 6.36 itself, segment 3
     EXPECT_NEAR(t, -0.1543f * 6.36f * 6.36f + 19.827f * 6.36f - 0.1606f, 0.001f);
 }
 
@@ -64,8 +64,14 @@ protected:
         scenario(mem);
         scenario("sensor2_thermocouple " + input + "\n");
     }
-    static void open() { (void)printed([] { ExternalTemp_CreateMenu(2); }); }
-    static void tick() { (void)printed([] { ExternalTemp_ReadOut(); }); }
+    static void open()
+    {
+        (void)printed([] { ExternalTemp_CreateMenu(2); });
+    }
+    static void tick()
+    {
+        (void)printed([] { ExternalTemp_ReadOut(); });
+    }
 };
 
 TEST(ExtTempUnits, FamiliesAndEmissivity)
@@ -85,7 +91,7 @@ TEST(ExtTempUnits, FamiliesAndEmissivity)
     exttemp_imperial = 0;
     GuiVar_EmissivityFactor = 95;
     EXPECT_EQ(ExternalTemp_ApplyEmissivity(250), 263);
-    GuiVar_EmissivityFactor = 0;   // never divides by 0
+    GuiVar_EmissivityFactor = 0;  // never divides by 0
     EXPECT_EQ(ExternalTemp_ApplyEmissivity(250), 25000);
     GuiVar_EmissivityFactor = 100;
 }
@@ -99,7 +105,7 @@ TEST_F(ExtTempScreen, TypeJAtZeroMicrovoltsShowsTheBoardTemperature)
     tick();
     EXPECT_EQ(exttemp_temperature, 248);
     EXPECT_EQ(GuiVar_ExtTemp_Shown, 248);
-    (void)printed([] { ExternalTemp_HandleBtnFunction2Down(); });   // imperial
+    (void)printed([] { ExternalTemp_HandleBtnFunction2Down(); });  // imperial
     EXPECT_EQ(exttemp_imperial, 1u);
     EXPECT_EQ(GuiVar_ExtTemp_Shown, 248 * 9 / 5 + 320);
     (void)printed([] { ExternalTemp_HandleBtnFunction2Down(); });

@@ -104,7 +104,7 @@ protected:
     {
         SensorUS_CreateMenu(1, 0);
         (void)stop_event(EVENT_READOUT);
-        GuiLib_FillArea(0, 0, 127, 63, 0);   // the form's own screen
+        GuiLib_FillArea(0, 0, 127, 63, 0);  // the form's own screen
         nav.menu = BriselUserEntryMenu;
         (void)start_event(EVENT_READOUT, 200, 0, SensorUS_ReadOutEmitterTest);
         ticks(3);
@@ -202,7 +202,7 @@ TEST_F(HatchReadOut, KeyLedInTheLeakStepComparesTheOpenHatchValue)
         const char* colour;
     } cases[] = {
         {level / 10.0f + 0.1f, "green"},
-        {level / 10.0f, "red"},   // equal is not above
+        {level / 10.0f, "red"},  // equal is not above
         {level / 10.0f - 0.1f, "red"},
     };
     for (const Case& c : cases) {
@@ -232,7 +232,7 @@ TEST_F(HatchReadOut, MeasureInTheHatchModeCapturesTheMaximumAndTheRecentLevel)
 {
     set_hatch_variant(true);
     Brisel_mode_var = 1;
-    sensor_settings.static_record_time = 5;   // the hatch mode freezes nonetheless
+    sensor_settings.static_record_time = 5;  // the hatch mode freezes nonetheless
     internal_signal(0.05 / 100.0);
     SensorUS_CreateMenu(1, 0);
     ticks(6);
@@ -307,7 +307,7 @@ TEST_F(HatchReadOut, EmitterMarkChangesWithTheLevel)
     EXPECT_EQ(brisel_emitter_pass[2], 1);
     emitter_level_at(1300);
     EXPECT_EQ(brisel_emitter_pass[2], 0);
-    EXPECT_TRUE(mark_shows(3, 'X'));   // the pass mark is erased
+    EXPECT_TRUE(mark_shows(3, 'X'));  // the pass mark is erased
 }
 
 TEST_F(HatchReadOut, DoneChannelKeepsItsResult)
@@ -331,13 +331,13 @@ TEST_F(HatchReadOut, EmitterUnderRangeReadsZeroAndFails)
     brisel_emitter_channel = 7;
     emitter_level_at(1000);
     ASSERT_EQ(brisel_emitter_pass[6], 1);
-    internal_signal(0.001 / 100.0);   // 1 mV after the amplifier
+    internal_signal(0.001 / 100.0);  // 1 mV after the amplifier
     ticks(3);
     EXPECT_EQ(sensorus_underrange, 1);
     EXPECT_EQ(*Brisel_EmitterLevel(7), 0);
     EXPECT_EQ(brisel_emitter_pass[6], 0);
     EXPECT_EQ(GuiVar_SensorUS_Level, 0);
-    EXPECT_TRUE(mark_shows(7, 'X'));   // the fail mark alone, not over the pass mark
+    EXPECT_TRUE(mark_shows(7, 'X'));  // the fail mark alone, not over the pass mark
 }
 
 TEST_F(HatchReadOut, EmitterReadOutActsOnlyOnTheHatchForm)

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 constexpr const char* TABLE = "tbl_tran_measur_humiditybasic";
 
 class HumidityScreen : public SensorScreenTest {
@@ -24,8 +23,14 @@ protected:
         cycle();
         ASSERT_EQ(sensor2_active, 1u);
     }
-    static void open_on_socket2() { (void)printed([] { HumidityMenu_CreateMenu(2); }); }
-    static void read_out() { (void)printed([] { HumidityMenu_ReadOut(); }); }
+    static void open_on_socket2()
+    {
+        (void)printed([] { HumidityMenu_CreateMenu(2); });
+    }
+    static void read_out()
+    {
+        (void)printed([] { HumidityMenu_ReadOut(); });
+    }
     static long rows() { return SensorScreenTest::rows(TABLE); }
 };
 
@@ -34,10 +39,9 @@ TEST(HumidityMath, DewPointByTheIceConstantsFirst)
     struct Case {
         float rh, t, dew;
     } cases[] = {
-        {50.0f, 20.0f, 9.255f},     // water constants
-        {50.0f, 25.0f, 13.852f},
-        {80.0f, -10.0f, -12.490f},  // ice constants, below 0 and shown
-        {47.0f, 10.0f, 0.0f},       // ice gives 0 or more, water below 0: 0
+        {50.0f, 20.0f, 9.255f},  // water constants
+        {50.0f, 25.0f, 13.852f}, {80.0f, -10.0f, -12.490f},  // ice constants, below 0 and shown
+        {47.0f, 10.0f, 0.0f},  // ice gives 0 or more, water below 0: 0
         {100.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
@@ -66,14 +70,16 @@ TEST_F(HumidityScreen, OpensOnItsSocketWithoutValuesAndReadsEveryTwoSeconds)
     EXPECT_EQ(humidity_current_channel, 2u);
     EXPECT_EQ(event_callback(EVENT_SENSOR_READOUT), HumidityMenu_ReadOut);
     EXPECT_TRUE(sim_event_slot_running(EVENT_SENSOR_READOUT));
-    EXPECT_NE(GuiLib_CurrentStructure, GuiStruct_HumidityScreen);   // no values before the first read
+    EXPECT_NE(GuiLib_CurrentStructure, GuiStruct_HumidityScreen);  // no values before the first read
     read_out();
     EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_HumidityScreen);
     EXPECT_EQ(GuiVar_Humidity_RH, 50);
     EXPECT_EQ(GuiVar_Humidity_Temperature, 250);
     EXPECT_NEAR(GuiVar_Humidity_DewPoint, 140, 1);
     EXPECT_STREQ(GuiVar_Humidity_ReadMarker, "");
-    EXPECT_STREQ(GuiVar_TemperatureUnitText, "\xB0" "C");
+    EXPECT_STREQ(GuiVar_TemperatureUnitText,
+                 "\xB0"
+                 "C");
     EXPECT_EQ(compare_golden("humidity_screen"), "");
 
     // Channel 9 keeps the socket.
@@ -83,12 +89,14 @@ TEST_F(HumidityScreen, OpensOnItsSocketWithoutValuesAndReadsEveryTwoSeconds)
 
 TEST_F(HumidityScreen, TemperaturesAreShownInTheUnitOfTheSettings)
 {
-    sensor_settings.temperature_unit = 2;   // °F
+    sensor_settings.temperature_unit = 2;  // °F
     open_on_socket2();
     read_out();
     EXPECT_EQ(GuiVar_Humidity_Temperature, 770);
     EXPECT_NEAR(GuiVar_Humidity_DewPoint, 572, 2);
-    EXPECT_STREQ(GuiVar_TemperatureUnitText, "\xB0" "F");
+    EXPECT_STREQ(GuiVar_TemperatureUnitText,
+                 "\xB0"
+                 "F");
     HumidityMenu_ResetReadings();
     EXPECT_EQ(GuiVar_Humidity_Temperature, 0);
     EXPECT_EQ(GuiVar_Humidity_DewPoint, 0);
@@ -136,14 +144,14 @@ TEST_F(HumidityScreen, HoldFreezesTheValuesAndSaveStoresThemUnderThePoint)
     EXPECT_NEAR(GuiVar_Humidity_DewPoint, 140, 1);
 
     in_survey_at_point();
-    std::string out = printed([] { HumidityMenu_HandleBtnEnter(); });   // Enter while holding saves
+    std::string out = printed([] { HumidityMenu_HandleBtnEnter(); });  // Enter while holding saves
     EXPECT_TRUE(has(out, "HumidityMenu_HandleBtnMemSave: current int humitidy softid 0x0b01")) << out;
     EXPECT_EQ(rows(), 1) << out;
     EXPECT_EQ(column(TABLE, "mes_softid"), "0x0B01");
     EXPECT_NEAR(std::stod(column(TABLE, "mes_dry")), 25.0, 0.01);
     EXPECT_EQ(column(TABLE, "mes_relativehumidity"), "50.0");
     EXPECT_EQ(std::stod(column(TABLE, "mes_instserial")), 4711.0);
-    EXPECT_FALSE(sim_event_slot_running(EVENT_SENSOR_READOUT));   // the read-out was stopped
+    EXPECT_FALSE(sim_event_slot_running(EVENT_SENSOR_READOUT));  // the read-out was stopped
 }
 
 TEST_F(HumidityScreen, AnOldDatabaseOnlyRecordsTheReturnScreen)

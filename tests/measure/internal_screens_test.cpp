@@ -22,8 +22,14 @@ protected:
         scenario("ir_temperature 25.0\n");
         current_temp_meas = TempMeasurement{};
     }
-    static void open() { (void)printed([] { InternalTemp_CreateMenu(); }); }
-    static void read_out() { (void)printed([] { InternalTemp_ReadOut(); }); }
+    static void open()
+    {
+        (void)printed([] { InternalTemp_CreateMenu(); });
+    }
+    static void read_out()
+    {
+        (void)printed([] { InternalTemp_ReadOut(); });
+    }
 };
 
 TEST_F(InternalTempScreen, ShowsTheThermometerInTheUnitWithTheEmissivity)
@@ -32,7 +38,7 @@ TEST_F(InternalTempScreen, ShowsTheThermometerInTheUnitWithTheEmissivity)
     EXPECT_EQ(nav.menu, static_cast<MenuId>(TempMenu));
     EXPECT_EQ(nav.preview_menu, static_cast<MenuId>(TempMenu));
     EXPECT_EQ(nav.smenu, StatiqueSMenu);
-    EXPECT_EQ(GuiVar_IntTemp_Shown, 370);   // the last temperature before the first read
+    EXPECT_EQ(GuiVar_IntTemp_Shown, 370);  // the last temperature before the first read
     EXPECT_TRUE(sim_event_slot_running(EVENT_TEMPERATURE));
     EXPECT_EQ(sim_event_slot_period_us(EVENT_TEMPERATURE), 200000u);
     read_out();
@@ -77,12 +83,12 @@ TEST_F(InternalTempScreen, HoldAndASilentThermometerKeepTheLastTemperature)
 
 TEST_F(InternalTempScreen, SaveStoresTheCorrectedCelsiusAndTheEmissivity)
 {
-    sensor_settings.temperature_unit = 2;   // the row is in °C whatever is shown
+    sensor_settings.temperature_unit = 2;  // the row is in °C whatever is shown
     GuiVar_EmissivityFactor = 80;
     open();
     read_out();
     in_survey_at_point();
-    std::string out = printed([] { InternalTemp_HandleBtnEnter(); });   // Enter in a survey saves
+    std::string out = printed([] { InternalTemp_HandleBtnEnter(); });  // Enter in a survey saves
     EXPECT_TRUE(has(out, "InternalTemp_HandleBtnMemSave: current int temp softid 0x0903")) << out;
     EXPECT_EQ(rows("tbl_tran_measur_tempbasic"), 1) << out;
     EXPECT_EQ(column("tbl_tran_measur_tempbasic", "mes_softid"), "0x0903");
@@ -178,7 +184,7 @@ TEST_F(SpeedScreen, TheRingFillsToTheSteadySpeedAndFallsToZeroWithoutSamples)
     EXPECT_EQ(nav.menu, static_cast<MenuId>(RpmMenu));
     EXPECT_EQ(sim_event_slot_period_us(EVENT_SENSOR_READOUT), 200000u);
     tick();
-    EXPECT_EQ(GuiVar_Rpm_Speed, 72002u);   // one period in the ring: twelve times the speed
+    EXPECT_EQ(GuiVar_Rpm_Speed, 72002u);  // one period in the ring: twelve times the speed
     for (int i = 0; i < 11; ++i)
         tick();
     EXPECT_EQ(GuiVar_Rpm_Speed, 6000u);
@@ -190,7 +196,7 @@ TEST_F(SpeedScreen, TheRingFillsToTheSteadySpeedAndFallsToZeroWithoutSamples)
         tick();
         ++ticks;
     }
-    EXPECT_EQ(ticks, 22);   // 4.4 s without a new sample
+    EXPECT_EQ(ticks, 22);  // 4.4 s without a new sample
 }
 
 TEST_F(SpeedScreen, TheRingIsKeptBetweenOpenings)

@@ -34,7 +34,7 @@ TEST_F(InternalTempUnits, TenthsOfCelsiusInEveryUnit)
         int32_t unit, celsius, shown;
     } cases[] = {
         {0, -100, -100}, {1, -100, 2630}, {2, -100, 140}, {3, -100, 4736},
-        {2, 215, 707},   {3, 215, 5303},  {7, 215, 215},   {-1, 215, 215},
+        {2, 215, 707},   {3, 215, 5303},  {7, 215, 215},  {-1, 215, 215},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
@@ -95,7 +95,7 @@ TEST_F(InternalTempUnits, LeftAndRightStepTheMaterialRows)
     EXPECT_EQ(GuiVar_EmissivityFactor, 80);
     EXPECT_EQ(material(), "Dull");
     InternalTemp_HandleBtnRightDown();
-    InternalTemp_HandleBtnRightDown();   // the last row stays
+    InternalTemp_HandleBtnRightDown();  // the last row stays
     EXPECT_EQ(GuiVar_EmissivityFactor, 5);
     EXPECT_EQ(material(), "Shiny");
     InternalTemp_HandleBtnLeftDown();
@@ -108,7 +108,7 @@ TEST_F(InternalTempUnits, LeftAndRightStepTheMaterialRows)
     InternalTemp_HandleBtnDownDown();
     InternalTemp_HandleBtnLeftDown();
     EXPECT_EQ(material(), "Black");
-    InternalTemp_HandleBtnLeftDown();   // the first row stays
+    InternalTemp_HandleBtnLeftDown();  // the first row stays
     EXPECT_EQ(internaltemp_material_index(), 0);
 }
 
@@ -141,7 +141,9 @@ TEST_F(InternalTempUnits, TheUnitStepsRoundAndSetsTheFlag)
     InternalTemp_UnitDown();
     InternalTemp_UnitUp();
     EXPECT_EQ(internaltemp_unit_flag(), 0);
-    EXPECT_STREQ(InternalTemp_UnitText(), "\xB0" "C");
+    EXPECT_STREQ(InternalTemp_UnitText(),
+                 "\xB0"
+                 "C");
 }
 
 }  // namespace

@@ -18,18 +18,14 @@ TEST(MassFlowTables, ConverterValuesToFlows)
         int32_t value;
         float flow;
     } cases[] = {
-        {1, 20000, 65.927f},   // between (17472, 50) and (21440, 75)
-        {3, 26000, -1.860f},   // inverted to 6752, between (0, -100) and (6880, 0)
-        {1, 32768, 200.0f},    // above the table: its last flow
-        {1, 40000, 200.0f},
-        {1, 0, -25.0f},        // at or below the first entry: its flow
-        {1, -5, -25.0f},
-        {3, 32752, -100.0f},   // inverted to 0
-        {3, 32767, -100.0f},   // inverted below 0
-        {2, 16368, 0.0f},      // inverted to 16384
-        {4, 9152, 0.0f},
-        {7, 32096, 900.0f},
-        {5, 20000, 0.0f},      // no table
+        {1, 20000, 65.927f},  // between (17472, 50) and (21440, 75)
+        {3, 26000, -1.860f},  // inverted to 6752, between (0, -100) and (6880, 0)
+        {1, 32768, 200.0f},  // above the table: its last flow
+        {1, 40000, 200.0f},  {1, 0, -25.0f},  // at or below the first entry: its flow
+        {1, -5, -25.0f},     {3, 32752, -100.0f},  // inverted to 0
+        {3, 32767, -100.0f},  // inverted below 0
+        {2, 16368, 0.0f},  // inverted to 16384
+        {4, 9152, 0.0f},     {7, 32096, 900.0f},  {5, 20000, 0.0f},  // no table
         {0, 20000, 0.0f},
     };
     for (const Case& c : cases) {
@@ -69,8 +65,14 @@ protected:
         snprintf(line, sizeof line, "dc_input 0x01 %.9f\n", raw * 2 * 7.629627e-5);
         scenario(line);
     }
-    static void open() { (void)printed([] { ExternalMassFlow_CreateMenu(2); }); }
-    static void tick() { (void)printed([] { ExternalMassFlow_Measure(); }); }
+    static void open()
+    {
+        (void)printed([] { ExternalMassFlow_CreateMenu(2); });
+    }
+    static void tick()
+    {
+        (void)printed([] { ExternalMassFlow_Measure(); });
+    }
     static long rows() { return SensorScreenTest::rows(TABLE); }
 };
 
@@ -89,13 +91,13 @@ TEST_F(MassFlowScreen, ShowsTheFlowEveryTwoHundredMilliseconds)
 TEST_F(MassFlowScreen, TheCalibrationOffsetShiftsEveryFlow)
 {
     plug(2, "flenvo5qir6");
-    scenario("sensor2_memory 11 00 12 D6 87 03 F4 01 00 00 03 E8\n");   // range 3, offset -12
+    scenario("sensor2_memory 11 00 12 D6 87 03 F4 01 00 00 03 E8\n");  // range 3, offset -12
     cycle();
     converter(26000);
     open();
     tick();
     EXPECT_NEAR(GuiVar_MassFlow_Flow, -1.86f - 1.2f, 0.01f);
-    scenario("sensor2_memory 11 00 12 D6 87 05 F4 01 00 00 03 E8\n");   // range 5: the offset alone
+    scenario("sensor2_memory 11 00 12 D6 87 05 F4 01 00 00 03 E8\n");  // range 5: the offset alone
     open();
     tick();
     EXPECT_NEAR(GuiVar_MassFlow_Flow, -1.2f, 1e-5f);
@@ -131,7 +133,7 @@ TEST_F(MassFlowScreen, HoldAndSaveStoreTheWholeFlowWithTheRangesCode)
     tick();
     EXPECT_NEAR(GuiVar_MassFlow_Flow, 65.93f, 0.01f);
     in_survey_at_point();
-    std::string out = printed([] { ExternalMassFlow_HandleBtnEnter(); });   // Enter in a survey saves
+    std::string out = printed([] { ExternalMassFlow_HandleBtnEnter(); });  // Enter in a survey saves
     EXPECT_EQ(rows(), 1) << out;
     EXPECT_EQ(column(TABLE, "mes_softid"), "0x0A02");
     EXPECT_EQ(std::stod(column(TABLE, "mes_rms")), 65.0);

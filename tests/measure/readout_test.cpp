@@ -13,7 +13,7 @@ using ReadOut = SensorUsTest;
 
 TEST_F(ReadOut, InternalSensorAt40dBShowsTheLevelInTenths)
 {
-    internal_signal(0.0123 / 100.0);   // 0.0123 V at the converter after 40 dB
+    internal_signal(0.0123 / 100.0);  // 0.0123 V at the converter after 40 dB
     SensorUS_CreateMenu(1, 0);
     ASSERT_EQ(nav.menu, SensorUSMenu);
     ASSERT_EQ(nav.smenu, StatiqueSMenu);
@@ -32,9 +32,9 @@ TEST_F(ReadOut, TenthsRoundAtTheHundredthsInSinglePrecision)
         float level;
         int16_t tenths;
     } cases[] = {
-        {41.85f, 419}, {41.84f, 418}, {41.80f, 418}, {20.0f * std::log10(123.0f), 418},
-        {-3.27f, -32},   // negative levels are truncated towards zero
-        {-3.25f, -32}, {0.0f, 0}, {99.95f, 1000},
+        {41.85f, 419}, {41.84f, 418}, {41.80f, 418},  {20.0f * std::log10(123.0f), 418},
+        {-3.27f, -32},  // negative levels are truncated towards zero
+        {-3.25f, -32}, {0.0f, 0},     {99.95f, 1000},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SensorUS_LevelTenths(c.level), c.tenths) << c.level;
@@ -42,7 +42,7 @@ TEST_F(ReadOut, TenthsRoundAtTheHundredthsInSinglePrecision)
 
 TEST_F(ReadOut, BelowTheRangeShowsZeroWithTheLowIndicator)
 {
-    internal_signal(0.002 / 100.0);   // 2 mV after the amplifier
+    internal_signal(0.002 / 100.0);  // 2 mV after the amplifier
     SensorUS_CreateMenu(1, 0);
     ticks(3);
     EXPECT_EQ(sensorus_underrange, 1);
@@ -50,13 +50,13 @@ TEST_F(ReadOut, BelowTheRangeShowsZeroWithTheLowIndicator)
     EXPECT_EQ(GuiVar_SensorUS_MaxLevel, 0);
     EXPECT_EQ(GuiVar_SensorUS_RealPeak, 0);
     EXPECT_EQ(sensorus_indicator_state, 0);
-    EXPECT_GT(dark_pixels(115, 20, 124, 39), 0);   // the low glyph is drawn
+    EXPECT_GT(dark_pixels(115, 20, 124, 39), 0);  // the low glyph is drawn
 }
 
 TEST_F(ReadOut, IndicatorThresholds)
 {
     struct Case {
-        double volts;   // after 40 dB
+        double volts;  // after 40 dB
         int state;
     } cases[] = {{0.004, 0}, {0.0061, 2}, {0.129, 2}, {0.2, 1}};
     SensorUS_CreateMenu(1, 0);
@@ -78,8 +78,8 @@ TEST_F(ReadOut, MaximumFollowsTheLevelForFiveTicksThenHolds)
     internal_signal(0.01 / 100.0);
     ticks(2);
     EXPECT_LT(GuiVar_SensorUS_Level, loud);
-    EXPECT_EQ(GuiVar_SensorUS_MaxLevel, loud);   // held
-    SensorUS_SetAmplification(40);                 // restarts the maximum
+    EXPECT_EQ(GuiVar_SensorUS_MaxLevel, loud);  // held
+    SensorUS_SetAmplification(40);  // restarts the maximum
     ticks(1);
     EXPECT_EQ(GuiVar_SensorUS_MaxLevel, GuiVar_SensorUS_Level);
     ticks(4);
@@ -105,10 +105,10 @@ TEST_F(ReadOut, Plus30SensorConvertsWithThirtyMoreDecibels)
     sensor2_active = 1;
     sensorus_standard_amp = 60;
     SensorUS_CreateMenu(2, 0);
-    EXPECT_EQ(sensorus_standard_amp, 30);          // 30 dB off the amplifier
+    EXPECT_EQ(sensorus_standard_amp, 30);  // 30 dB off the amplifier
     EXPECT_EQ(GuiVar_SensorUS_Amplification, 60);  // shown as before
     SimSignal s;
-    s.sine_v_rms = 0.0123 / std::pow(10.0, 30 / 20.0);   // 0.0123 V after 30 dB
+    s.sine_v_rms = 0.0123 / std::pow(10.0, 30 / 20.0);  // 0.0123 V after 30 dB
     s.sine_hz = 39000;
     sim_signal_set(2, s);
     ticks(3);
@@ -126,7 +126,7 @@ TEST_F(ReadOut, LubricationRangeWarningOnlyForTheAssistantAtASurveyPoint)
     nav.fcalling_menu = 41;
     SensorUS_SetLevelIndicator(0);
     EXPECT_GT(dark_pixels(110, 15, 114, 25), 0);
-    SensorUS_SetLevelIndicator(2);             // erased again
+    SensorUS_SetLevelIndicator(2);  // erased again
     EXPECT_EQ(dark_pixels(110, 15, 114, 25), 0);
     tallowin_survey_active = 0;
     nav.fcalling_menu = -1;

@@ -50,12 +50,8 @@ TEST_F(Save, SensorTypeCodesByChannelAndMode)
         uint32_t timed, basic;
         int32_t serial;
     } cases[] = {
-        {1, 1, 0x030A, 0x020A, 0},
-        {1, 2, 0x040A, 0x020A, 0},
-        {2, 1, 0x0324, 0x0224, 1234},
-        {2, 2, 0x0424, 0x0224, 1234},
-        {3, 1, 0x0451, 0x0251, 5678},
-        {3, 2, 0x0451, 0x0251, 5678},
+        {1, 1, 0x030A, 0x020A, 0},    {1, 2, 0x040A, 0x020A, 0},    {2, 1, 0x0324, 0x0224, 1234},
+        {2, 2, 0x0424, 0x0224, 1234}, {3, 1, 0x0451, 0x0251, 5678}, {3, 2, 0x0451, 0x0251, 5678},
     };
     for (const Case& c : cases) {
         SensorUS_CreateMenu(1, 0);
@@ -107,7 +103,7 @@ TEST_F(Save, TimedSaveWithoutARecordingStoresNothing)
     std::string out = save_on(1, DynamiqueSMenu, 1);
     EXPECT_TRUE(has(out, "No wave file recorded yet.\n"));
     EXPECT_EQ(current_ext_meas.mes_softid, 0u);
-    EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));   // the screen stays
+    EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));  // the screen stays
 }
 
 TEST_F(Save, ContactProbeAndPrevnaLeaveWithoutStoring)

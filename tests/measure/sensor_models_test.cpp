@@ -5,7 +5,11 @@
 
 namespace {
 
-template <typename A, typename B> constexpr bool comparable = requires(A a, B b) { a == b; };
+template <typename A, typename B>
+constexpr bool comparable = requires(A a, B b)
+{
+    a == b;
+};
 
 static_assert(comparable<int32_t, SensorTypeId>);
 static_assert(comparable<SensorTypeId, int32_t>);

@@ -33,7 +33,7 @@ protected:
     void SetUpPoint(const char* softid)
     {
         Screens_Reset();
-        statusbar_phase = 0;   // the status line opens on the date
+        statusbar_phase = 0;  // the status line opens on the date
         sensor_settings.temperature_unit = 0;
         GuiVar_EmissivityFactor = 100;
         pcInformation.sqlite = 17;
@@ -80,9 +80,8 @@ protected:
     }
     static long rows(const char* table)
     {
-        return dbtest::query_int(ROUTE_DB_PATH,
-                                 std::string("select count(*) from ") + table + " where node_id=" +
-                                     std::to_string(POINT));
+        return dbtest::query_int(
+            ROUTE_DB_PATH, std::string("select count(*) from ") + table + " where node_id=" + std::to_string(POINT));
     }
     static std::string column(const char* table, const char* name)
     {

@@ -42,7 +42,7 @@ protected:
         rms_set_reference_voltage(5.0f);
         sim_set_reference_volts(5.0);
         ASSERT_EQ(rms_fpgamap(), 0);
-        ASSERT_EQ(iir_open(), 0);   // opens the converter client too
+        ASSERT_EQ(iir_open(), 0);  // opens the converter client too
         ASSERT_EQ(analogcontrol_fpgamap(), 0);
         ASSERT_EQ(dds_fpgamap(), 0);
         Screens_Reset();
@@ -73,7 +73,8 @@ protected:
         sim_signal_set(1, s);
     }
 
-    template <typename F> static std::string printed(F f)
+    template <typename F>
+    static std::string printed(F f)
     {
         testing::internal::CaptureStdout();
         f();

@@ -49,7 +49,7 @@ TEST_F(SensorUsKeys, TheMainLoopStartsOnTheInternalSensorsScreen)
 
 TEST_F(SensorUsKeys, WithStaticTimeZeroMeasureFreezesAndSaveSaves)
 {
-    current_meas.mes_grease_id = 7;      // left by an earlier lubrication save
+    current_meas.mes_grease_id = 7;  // left by an earlier lubrication save
     current_meas.mes_greasegun_id = 3;
     current_meas.mes_nb_grease_shot = 12;
     current_meas.mes_lube_alarm_status = 2;
@@ -90,11 +90,11 @@ TEST_F(SensorUsKeys, MeasureAgainReleasesTheReadOut)
 TEST_F(SensorUsKeys, SaveWithAStaticTimeOrWithoutFreezingStoresNothing)
 {
     const int32_t counted = statistics_measurements;
-    run("1.0 SAVE\n1.1 SAVE_UP\n2.0 signal INT\n");   // not frozen
+    run("1.0 SAVE\n1.1 SAVE_UP\n2.0 signal INT\n");  // not frozen
     EXPECT_EQ(statistics_measurements, counted);
     sensor_settings.static_record_time = 5;
     run("1.0 MEASURE\n1.1 MEASURE_UP\n1.5 SAVE\n1.6 SAVE_UP\n2.0 signal INT\n");
-    EXPECT_EQ(sensorus_hold, 0);                       // Measure asks for a recording instead
+    EXPECT_EQ(sensorus_hold, 0);  // Measure asks for a recording instead
     EXPECT_EQ(statistics_measurements, counted);
 }
 
@@ -102,7 +102,7 @@ TEST_F(SensorUsKeys, EnterLeavesToTheMainMenuOrSavesWhatIsFrozen)
 {
     const int32_t counted = statistics_measurements;
     run("1.0 ENTER\n1.1 0x8A\n2.0 signal INT\n");
-    EXPECT_EQ(nav.smenu, IconSMenu);       // the main icon menu
+    EXPECT_EQ(nav.smenu, IconSMenu);  // the main icon menu
     EXPECT_EQ(iconmenu_type, 1);
     EXPECT_EQ(statistics_measurements, counted);
     EXPECT_FALSE(sim_event_slot_running(EVENT_READOUT));
@@ -118,7 +118,7 @@ TEST_F(SensorUsKeys, ArrowsChangeTheVolumeAndPauseTheReadOutForASecond)
     run("1.0 LEFT\n1.1 0x88\n3.0 signal INT\n");
     EXPECT_TRUE(paused);
     EXPECT_EQ(GetVolume(), 40);
-    EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));   // back after the pause
+    EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));  // back after the pause
     EXPECT_FALSE(sim_event_slot_running(EVENT_POPUP));
     EXPECT_EQ(nav.menu, SensorUSMenu);
     EXPECT_EQ(nav.smenu, StatiqueSMenu);

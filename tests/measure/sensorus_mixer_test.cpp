@@ -17,7 +17,7 @@ TEST_F(Mixer, AnalogMixerRequestFallsBackToTheDigitalOne)
     EXPECT_EQ(SensorUS_GetMixer(), 0);
     (void)printed([] { SensorUS_SetMixer(3); });
     EXPECT_EQ(SensorUS_GetMixer(), 3);
-    (void)printed([] { SensorUS_SetMixer(7); });   // unknown: unchanged
+    (void)printed([] { SensorUS_SetMixer(7); });  // unknown: unchanged
     EXPECT_EQ(SensorUS_GetMixer(), 3);
 }
 
@@ -61,14 +61,14 @@ TEST_F(Mixer, VariableMixerStepsByHundredWithinItsRange)
 
 TEST_F(Mixer, SensorsThatMayNotBeMeasuredOnASocketShowTheirPicture)
 {
-    resistor_sensor2.type = 49;   // an accelerometer on socket 2
+    resistor_sensor2.type = 49;  // an accelerometer on socket 2
     sensor2_active = 1;
     (void)stop_event(EVENT_READOUT);
     SensorUS_CreateMenu(2, 0);
     EXPECT_FALSE(sim_event_slot_running(EVENT_READOUT));
     EXPECT_EQ(SensorUS_GetMux(), 2);
     EXPECT_GT(dark_pixels(0, 0, 127, 63), 0);
-    resistor_sensor3.type = 26;   // an ultrasound sensor on socket 3
+    resistor_sensor3.type = 26;  // an ultrasound sensor on socket 3
     sensor3_active = 1;
     SensorUS_CreateMenu(3, 0);
     EXPECT_FALSE(sim_event_slot_running(EVENT_READOUT));
@@ -92,30 +92,18 @@ TEST_F(Mixer, EachSensorTypeIsSetUpOrRefusedForItsSocket)
         bool plus30;
         int32_t mixer;
     } const cases[] = {
-        {2, 0, 'd', READOUT, true, 219, 90, 50, false, 0},
-        {2, 6, 'd', READOUT, true, 218, 90, 50, false, 0},
-        {2, 10, 'd', READOUT, true, 218, 90, 50, false, 0},
-        {2, 22, 'd', READOUT, true, 222, 90, 50, false, 2},
-        {2, 26, 'd', READOUT, true, 218, 90, 50, false, 0},
-        {2, 37, 'd', READOUT, true, 222, 90, 50, false, 2},
-        {2, 38, 'd', READOUT, true, 219, 60, 20, true, 0},
-        {2, 49, 'd', NOT_ON_2, false, -1, 90, 50, false, -1},
-        {2, 60, 'd', READOUT, true, 218, 60, 50, true, 0},
-        {2, 65, 'd', READOUT, true, 218, 90, 50, false, 0},
-        {2, 128, 'd', NOT_ON_2, false, -1, 90, 50, false, -1},
-        {2, 145, 'd', READOUT, true, 218, 90, 20, false, 0},
-        {2, 145, 'f', READOUT, true, 218, 60, 50, true, 0},
-        {2, 146, 'f', NOT_ON_2, false, -1, 90, 50, false, -1},
-        {3, 0, 'd', READOUT, true, 219, 90, 50, false, 0},
-        {3, 10, 'd', NOT_ON_3, false, -1, 90, 50, false, -1},
-        {3, 20, 'd', NOT_ON_3, false, -1, 90, 50, false, -1},
-        {3, 22, 'd', READOUT, true, 222, 90, 50, false, 2},
-        {3, 37, 'd', NOT_ON_3, false, -1, 90, 50, false, -1},
-        {3, 50, 'd', NO_SCREEN, false, 222, 0, 50, false, 2},
-        {3, 65, 'd', NOT_ON_3, false, -1, 90, 50, false, -1},
-        {3, 145, 'f', NOT_ON_3, false, -1, 90, 50, false, -1},
-        {3, 146, 'd', READOUT, true, 222, 90, 20, false, 0},
-        {3, 146, 'f', READOUT, true, 222, 60, 50, true, 0},
+        {2, 0, 'd', READOUT, true, 219, 90, 50, false, 0},     {2, 6, 'd', READOUT, true, 218, 90, 50, false, 0},
+        {2, 10, 'd', READOUT, true, 218, 90, 50, false, 0},    {2, 22, 'd', READOUT, true, 222, 90, 50, false, 2},
+        {2, 26, 'd', READOUT, true, 218, 90, 50, false, 0},    {2, 37, 'd', READOUT, true, 222, 90, 50, false, 2},
+        {2, 38, 'd', READOUT, true, 219, 60, 20, true, 0},     {2, 49, 'd', NOT_ON_2, false, -1, 90, 50, false, -1},
+        {2, 60, 'd', READOUT, true, 218, 60, 50, true, 0},     {2, 65, 'd', READOUT, true, 218, 90, 50, false, 0},
+        {2, 128, 'd', NOT_ON_2, false, -1, 90, 50, false, -1}, {2, 145, 'd', READOUT, true, 218, 90, 20, false, 0},
+        {2, 145, 'f', READOUT, true, 218, 60, 50, true, 0},    {2, 146, 'f', NOT_ON_2, false, -1, 90, 50, false, -1},
+        {3, 0, 'd', READOUT, true, 219, 90, 50, false, 0},     {3, 10, 'd', NOT_ON_3, false, -1, 90, 50, false, -1},
+        {3, 20, 'd', NOT_ON_3, false, -1, 90, 50, false, -1},  {3, 22, 'd', READOUT, true, 222, 90, 50, false, 2},
+        {3, 37, 'd', NOT_ON_3, false, -1, 90, 50, false, -1},  {3, 50, 'd', NO_SCREEN, false, 222, 0, 50, false, 2},
+        {3, 65, 'd', NOT_ON_3, false, -1, 90, 50, false, -1},  {3, 145, 'f', NOT_ON_3, false, -1, 90, 50, false, -1},
+        {3, 146, 'd', READOUT, true, 222, 90, 20, false, 0},   {3, 146, 'f', READOUT, true, 222, 60, 50, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "socket " << c.socket << " type " << c.type << " class " << c.sensor_class);

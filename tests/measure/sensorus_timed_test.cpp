@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int64_t PLENTY = 1000000000000;   // bytes free on "/home"
+constexpr int64_t PLENTY = 1000000000000;  // bytes free on "/home"
 
 class SensorUsTimed : public SensorUsTest {
 protected:
@@ -144,7 +144,7 @@ TEST_F(SensorUsTimed, TheTimeKeysWrapAtTheBufferAndStopAtTheFreeSpace)
     GuiVar_SensorUS_RecordTime = 327;
     SensorUS_IncreaseMeasureTime();
     EXPECT_EQ(GuiVar_SensorUS_RecordTime, 1);
-    SensorUS_DecreaseMeasureTime();   // 1 wraps to the longest recording
+    SensorUS_DecreaseMeasureTime();  // 1 wraps to the longest recording
     EXPECT_EQ(GuiVar_SensorUS_RecordTime, 327);
 
     // Free space for 100 s at 8000 Hz, as the device block counts it.
@@ -223,7 +223,7 @@ TEST_F(SensorUsTimed, ARecordingWithoutSignalIsTooLow)
     const int32_t counted = statistics_measurements;
     SensorUS_HandleBtnMemSave();
     EXPECT_EQ(statistics_measurements, counted);
-    SensorUS_HandleBtnMeasureDown();   // unfreezes and clears the refusal
+    SensorUS_HandleBtnMeasureDown();  // unfreezes and clears the refusal
     EXPECT_EQ(sensorus_result_too_low, 0);
 }
 
@@ -236,14 +236,14 @@ TEST_F(SensorUsTimed, AnUnsavedRecordingsNumberIsTakenAgain)
     SensorUS_SetupTimedRMS(9);
     std::string out = printed([] { (void)USStartRecording(-1, 0, 0); });
     EXPECT_TRUE(has(out, "/home/recording1.wav")) << out;
-    EXPECT_EQ(nav.menu, SensorUSMenu);   // no prompt: no results screen
+    EXPECT_EQ(nav.menu, SensorUSMenu);  // no prompt: no results screen
     out = printed([] { (void)USStartRecording(-1, 1, 0); });
     EXPECT_STREQ(current_wave.wave_name, "/home/recording.wav");
 }
 
 TEST_F(SensorUsTimed, WithoutTheWaveTableNoRecordingIsMade)
 {
-    dbAccessMode = 1;   // each statement opens the file: there is none
+    dbAccessMode = 1;  // each statement opens the file: there is none
     db_set_active_path("/home/missing/route.db");
     SensorUS_SetupTimedRMS(9);
     std::string out = printed([] { EXPECT_EQ(USStartRecording(-1, 0, 1), 0); });
@@ -487,12 +487,12 @@ TEST_F(SensorUsTimed, ATriggeredRecordingTakesOneSecondAndNeverEnablesSave)
     EXPECT_EQ(current_wave.wave_length, 16044);
     EXPECT_TRUE(file_exists(board_path("/home/recording1.wav")));
     EXPECT_EQ(timed_measurement_done, 0);
-    EXPECT_EQ(IconFunctionDisplay[2], FKEY_SETTINGS);   // context 5 again
+    EXPECT_EQ(IconFunctionDisplay[2], FKEY_SETTINGS);  // context 5 again
     EXPECT_EQ(nav.smenu, DynamiqueSMenu);
     const int32_t counted = statistics_measurements;
     out = printed(SensorUS_HandleBtnEnter);
     EXPECT_TRUE(has(out, "No wave file recorded yet.\n")) << out;
-    EXPECT_EQ(statistics_measurements, counted + 1);   // the count rises first
+    EXPECT_EQ(statistics_measurements, counted + 1);  // the count rises first
     EXPECT_EQ(dbtest::query_int(ROUTE_DB_PATH, "select count(*) from tbl_trans_wavefiles"), 0);
 }
 
@@ -510,7 +510,7 @@ TEST_F(SensorUsTimed, ATriggeredRecordingCancelledWhileItWaits)
     ASSERT_EQ(sim_scenario_text("acadc_hold_trigger\n" + key_stroke(1.0, "F3") + "3.0 signal INT\n"), 0);
     std::string out = printed([] { (void)open_gui(); });
     gui_first_screen = nullptr;
-    EXPECT_LT(board_monotonic_us(), 10000000u);   // the trigger was not awaited for its minute
+    EXPECT_LT(board_monotonic_us(), 10000000u);  // the trigger was not awaited for its minute
     EXPECT_TRUE(has(out, "Start Trigger function.\n")) << out;
     EXPECT_FALSE(has(out, "creating wave file")) << out;
     EXPECT_FALSE(file_exists(board_path("/home/recording1.wav")));

@@ -9,9 +9,9 @@ namespace {
 
 TEST(SonarDistance, OfTheConverterValue)
 {
-    EXPECT_EQ(sonar_distance_of_raw(32767), 12953);   // 5.0 V
+    EXPECT_EQ(sonar_distance_of_raw(32767), 12953);  // 5.0 V
     EXPECT_EQ(sonar_distance_of_raw(0), 0);
-    EXPECT_EQ(sonar_distance_of_raw(-100), 0);         // a negative value shows 0, not a wrapped one
+    EXPECT_EQ(sonar_distance_of_raw(-100), 0);  // a negative value shows 0, not a wrapped one
     EXPECT_EQ(sonar_distance_of_raw(-32768), 0);
 }
 
@@ -29,8 +29,14 @@ protected:
         GuiVar_Sonar_Unit = 0;
         SensorScreenTest::TearDown();
     }
-    static void open() { (void)printed([] { Sonar_CreateMenu(2); }); }
-    static void read_out() { (void)printed([] { ReadSonar(); }); }
+    static void open()
+    {
+        (void)printed([] { Sonar_CreateMenu(2); });
+    }
+    static void read_out()
+    {
+        (void)printed([] { ReadSonar(); });
+    }
 };
 
 TEST_F(SonarScreen, ShowsTheDistanceEverySecondInEitherUnit)

@@ -83,11 +83,11 @@ TEST_F(AlarmCheckTest, AbsoluteThresholdsAtEachLevel)
         AlarmResultLevel level;
         const char* detail;
     } cases[] = {
-        {40.0f, 0, AlarmNone, nullptr},                          // equal is no alarm
-        {40.05f, 0, AlarmNone, nullptr},                         // 400 after the cut
+        {40.0f, 0, AlarmNone, nullptr},  // equal is no alarm
+        {40.05f, 0, AlarmNone, nullptr},  // 400 after the cut
         {40.1f, 1, AlarmAlert, "Abs RMS Alert > 40.0"},
         {50.0f, 1, AlarmAlert, "Abs RMS Alert > 40.0"},
-        {55.0f, 1, AlarmWarning, "Abs RMS Warning > 50.0"},      // a warning outranks an alert
+        {55.0f, 1, AlarmWarning, "Abs RMS Warning > 50.0"},  // a warning outranks an alert
         {70.0f, 1, AlarmDanger, "Abs RMS Danger > 60.0"},
         {12.0f, 0, AlarmNone, nullptr},
     };
@@ -168,7 +168,7 @@ TEST_F(AlarmCheckTest, AccelerometerQuantitiesAndUnits)
     add_header(db, 2, "Speed", AlarmQuantitySpeedAcceleration, "0x0E01", 31);
     add_safe(db, 2, "NULL", "25.4", 0, 1);
     o = check(31, 1.0f, 1.0f, 1.0f, 1.0f, 30.0f);
-    EXPECT_EQ(o.detail, "Speed Acceleration 30.0 > 25.");   // cut to 29 characters
+    EXPECT_EQ(o.detail, "Speed Acceleration 30.0 > 25.");  // cut to 29 characters
     AcceleroVelocityUnit = 0;
     o = check(31, 1.0f, 1.0f, 1.0f, 1.0f, 30.0f);
     EXPECT_EQ(o.level, AlarmDanger);
@@ -218,7 +218,7 @@ TEST_F(AlarmCheckTest, OutlandishNumbersStayInRange)
     InternalTemp_SetUnitFlag(2);
     Outcome o = check(45, 3e38f);
     EXPECT_EQ(o.level, AlarmWarning);
-    EXPECT_EQ(check(45, std::nanf("")).level, AlarmWarning);   // counts as 0
+    EXPECT_EQ(check(45, std::nanf("")).level, AlarmWarning);  // counts as 0
 }
 
 TEST_F(AlarmCheckTest, SafeZoneHonoursItsLimitFlags)
@@ -234,9 +234,9 @@ TEST_F(AlarmCheckTest, SafeZoneHonoursItsLimitFlags)
         {"0", "100", 1, 1, 150.0f, AlarmDanger, "RMS 150.0 > 100.0"},
         {"0", "100", 1, 1, -5.0f, AlarmDanger, "RMS -5.0 < 0.0"},
         {"0", "100", 1, 1, 100.0f, AlarmNone, nullptr},
-        {"0", "100", 1, 0, 150.0f, AlarmNone, nullptr},        // no upper limit
-        {"0", "100", 0, 1, -5.0f, AlarmNone, nullptr},         // no lower limit
-        {"NULL", "100", 1, 1, -5.0f, AlarmNone, nullptr},      // a NULL limit is none
+        {"0", "100", 1, 0, 150.0f, AlarmNone, nullptr},  // no upper limit
+        {"0", "100", 0, 1, -5.0f, AlarmNone, nullptr},  // no lower limit
+        {"NULL", "100", 1, 1, -5.0f, AlarmNone, nullptr},  // a NULL limit is none
         {"NULL", "100", 0, 1, 101.0f, AlarmDanger, "RMS 101.0 > 100.0"},
         {"20", "NULL", 1, 0, 19.0f, AlarmDanger, "RMS 19.0 < 20.0"},
         {"20", "NULL", 1, 1, 1000.0f, AlarmNone, nullptr},
@@ -367,7 +367,7 @@ TEST_F(AlarmCheckTest, LatestValueWrittenBackUnlessTheReferenceIsFixed)
     // first measurement of the point: the kept value is the reference
     Outcome o = check(90, 31.5f);
     EXPECT_EQ(o.level, AlarmDanger);
-    EXPECT_EQ(latest(db, 90, 1), "31.5");   // also after a danger
+    EXPECT_EQ(latest(db, 90, 1), "31.5");  // also after a danger
     o = check(90, 33.0f);
     EXPECT_EQ(o.level, AlarmNone);
     EXPECT_EQ(latest(db, 90, 1), "33.0");
@@ -384,14 +384,13 @@ TEST_F(AlarmCheckTest, TextsAreCutTo29Characters)
     add_absolute(db, 1, AlarmLevelIdWarning, "70");
     Outcome o = check(100, 80.0f, 21.0f);
     EXPECT_EQ(o.level, AlarmWarning);
-    EXPECT_EQ(o.detail, "Abs Relative Humidity Warning");   // the threshold is cut off
-    EXPECT_EQ(o.title, "A header name longe");               // names keep 19 characters
+    EXPECT_EQ(o.detail, "Abs Relative Humidity Warning");  // the threshold is cut off
+    EXPECT_EQ(o.title, "A header name longe");  // names keep 19 characters
     // a caller's smaller buffer gets its size
     char detail[8], title[8];
     AlarmResultLevel level = AlarmNone;
-    EXPECT_EQ(CheckTriggeredAlarmForNodeID(100, 80.0f, 21.0f, NM, NM, NM, now, &level, sizeof detail, detail, title,
-                                           db),
-              1);
+    EXPECT_EQ(
+        CheckTriggeredAlarmForNodeID(100, 80.0f, 21.0f, NM, NM, NM, now, &level, sizeof detail, detail, title, db), 1);
     EXPECT_STREQ(detail, "Abs Rel");
     EXPECT_STREQ(title, "A heade");
 }
@@ -503,7 +502,7 @@ TEST_F(AlarmCheckTest, QuantityNamesAndValues)
     struct Case {
         int code;
         float value;
-    } cases[] = {{0, 1}, {1, 2}, {2, 3}, {3, 1}, {4, 4}, {5, 1}, {6, 1}, {7, 1},
+    } cases[] = {{0, 1}, {1, 2}, {2, 3},  {3, 1},  {4, 4},  {5, 1},  {6, 1}, {7, 1},
                  {8, 4}, {9, 3}, {10, 5}, {11, 1}, {12, 1}, {13, 1}, {99, 1}};
     for (const Case& c : cases)
         EXPECT_EQ(AlarmCheck_GetQuantityValue(c.code, 1, 2, 3, 4, 5), c.value) << c.code;

@@ -53,14 +53,10 @@ TEST_F(AlarmRelativeTest, PreviousAndFirstValuesInLocalTime)
         int reftype, quantity;
         float value;
     } cases[] = {
-        {PreviousValue, AlarmQuantityRms, 30.0f},
-        {PreviousValue, AlarmQuantityMaxRms, 31.0f},
-        {PreviousValue, AlarmQuantityPeak, 32.0f},
-        {PreviousValue, AlarmQuantityCrest, 32.0f / 30.0f},
-        {FirstValue, AlarmQuantityRms, 40.0f},
-        {FirstValue, AlarmQuantityPeakAcceleration, 42.0f},
-        {ReferenceValue, AlarmQuantityRms, 5.0f},
-        {9, AlarmQuantityRms, 5.0f},
+        {PreviousValue, AlarmQuantityRms, 30.0f},  {PreviousValue, AlarmQuantityMaxRms, 31.0f},
+        {PreviousValue, AlarmQuantityPeak, 32.0f}, {PreviousValue, AlarmQuantityCrest, 32.0f / 30.0f},
+        {FirstValue, AlarmQuantityRms, 40.0f},     {FirstValue, AlarmQuantityPeakAcceleration, 42.0f},
+        {ReferenceValue, AlarmQuantityRms, 5.0f},  {9, AlarmQuantityRms, 5.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.reftype) + " " + std::to_string(c.quantity));
@@ -73,8 +69,9 @@ TEST_F(AlarmRelativeTest, PreviousAndFirstValuesInLocalTime)
 TEST_F(AlarmRelativeTest, FallsBackToTheKeptValue)
 {
     add_ultrabasic(db, 10, 0.0, 1.0, 2.0, "2026-03-10 10:00:00");
-    exec_sql(db, "insert into tbl_tran_measur_accelerobasic (node_id, mes_softid, mes_rms, mes_realpeak, mes_datetime, "
-                 "mes_speed) values (10, '0x0C01', 1.5, 4.5, '2026-03-10 10:00:00', 2.5);");
+    exec_sql(db,
+             "insert into tbl_tran_measur_accelerobasic (node_id, mes_softid, mes_rms, mes_realpeak, mes_datetime, "
+             "mes_speed) values (10, '0x0C01', 1.5, 4.5, '2026-03-10 10:00:00', 2.5);");
     set_latest(db, 10, 1, "7.5");
     set_latest(db, 10, 3, "NULL");
     set_latest(db, 10, 4, "'text'");
@@ -112,8 +109,9 @@ TEST_F(AlarmRelativeTest, FallsBackToTheKeptValue)
 
 TEST_F(AlarmRelativeTest, HumidityColumns)
 {
-    exec_sql(db, "insert into tbl_tran_measur_humiditybasic (node_id, mes_softid, mes_dry, mes_relativehumidity, "
-                 "mes_datetime) values (10, '0x0B01', 21.5, 58.0, '2026-03-10 10:00:00');");
+    exec_sql(db,
+             "insert into tbl_tran_measur_humiditybasic (node_id, mes_softid, mes_dry, mes_relativehumidity, "
+             "mes_datetime) values (10, '0x0B01', 21.5, 58.0, '2026-03-10 10:00:00');");
     float v = 0;
     EXPECT_EQ(lookup(10, 1, PreviousValue, AlarmQuantityDry, 0x0B01, "2026-03-10 12:00:00", &v), 1);
     EXPECT_FLOAT_EQ(v, 21.5f);

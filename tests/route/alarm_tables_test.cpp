@@ -16,8 +16,9 @@ class AlarmTablesTest : public DbTest {};
 
 void link(const char* db, int ah_id, int node_id)
 {
-    exec_sql(db, "insert into tbl_mast_alarminnode (ah_id, node_id) values (" + std::to_string(ah_id) + ", " +
-                     std::to_string(node_id) + ");");
+    exec_sql(db,
+             "insert into tbl_mast_alarminnode (ah_id, node_id) values (" + std::to_string(ah_id) + ", " +
+                 std::to_string(node_id) + ");");
 }
 
 TEST_F(AlarmTablesTest, HeaderIdsComeGroupedByKindAndCapped)
@@ -41,7 +42,7 @@ TEST_F(AlarmTablesTest, HeaderIdsComeGroupedByKindAndCapped)
         link(db, i, 5);
         relative.insert(i);
     }
-    link(db, 11, 6);   // another node's link
+    link(db, 11, 6);  // another node's link
 
     int32_t count = -1;
     EXPECT_EQ(AlarmLinkNode_GetCountForNodeID(5, &count, db), 25);
@@ -50,7 +51,7 @@ TEST_F(AlarmTablesTest, HeaderIdsComeGroupedByKindAndCapped)
     ids[20] = -7;
     EXPECT_EQ(AlarmLinkNode_GetHeaderIDsForNodeID(5, &count, 20, ids, db), 20);
     EXPECT_EQ(count, 20);
-    EXPECT_EQ(ids[20], -7);   // never beyond the maximum
+    EXPECT_EQ(ids[20], -7);  // never beyond the maximum
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE(safe.count(ids[i])) << i;
     for (int i = 8; i < 17; ++i)
@@ -69,8 +70,9 @@ TEST_F(AlarmTablesTest, HeaderIdsComeGroupedByKindAndCapped)
 TEST_F(AlarmTablesTest, LoadersTakeEveryStorageClassTheyAccept)
 {
     // A threshold column without a declared type keeps an integer as INTEGER.
-    exec_sql(db, "drop table tbl_mast_absolutealarm; create table tbl_mast_absolutealarm (det_id INTEGER PRIMARY KEY, "
-                 "ah_id INTEGER, al_id INTEGER, threshold, valid_on INTEGER);");
+    exec_sql(db,
+             "drop table tbl_mast_absolutealarm; create table tbl_mast_absolutealarm (det_id INTEGER PRIMARY KEY, "
+             "ah_id INTEGER, al_id INTEGER, threshold, valid_on INTEGER);");
     add_absolute(db, 1, AlarmLevelIdAlert, "40");
     add_absolute(db, 1, AlarmLevelIdWarning, "50.5");
     add_absolute(db, 1, AlarmLevelIdDanger, "60");
@@ -84,7 +86,7 @@ TEST_F(AlarmTablesTest, LoadersTakeEveryStorageClassTheyAccept)
     EXPECT_FLOAT_EQ(items[0].threshold, 40.0f);
     EXPECT_FLOAT_EQ(items[1].threshold, 50.5f);
     EXPECT_EQ(items[2].al_id, AlarmLevelIdDanger);
-    EXPECT_EQ(items[3].det_id, 0);   // left unread
+    EXPECT_EQ(items[3].det_id, 0);  // left unread
     AlarmAbsoluteItem one{};
     EXPECT_EQ(AlarmAbsolute_getItem(4, &one, db), 0);
     EXPECT_EQ(one.al_id, AlarmLevelIdNormal);
@@ -126,7 +128,7 @@ TEST_F(AlarmTablesTest, LoadersTakeEveryStorageClassTheyAccept)
     EXPECT_EQ(rel[0].refval_id, 12);
     EXPECT_FLOAT_EQ(rel[0].warning_value, 5.0f);
     EXPECT_FLOAT_EQ(rel[0].danger_value, 10.5f);
-    EXPECT_EQ(rel[1].refval_id, 0);   // NULL
+    EXPECT_EQ(rel[1].refval_id, 0);  // NULL
     EXPECT_EQ(rel[2].det_id, 0);
     AlarmRelativeItem r{};
     EXPECT_EQ(AlarmRelative_getItem(det1, &r, db), 0);
@@ -178,7 +180,7 @@ TEST_F(AlarmTablesTest, RefusedRows)
              AlarmAbsoluteItem a[3] = {};
              int32_t n = -1;
              int rc = AlarmAbsolute_getItems(1, 3, &n, a, path);
-             return rc * 10 + n;   // -1 with the first row counted
+             return rc * 10 + n;  // -1 with the first row counted
          },
          -9, "AlarmAbsolute_LoadFromRow: 4th column type isn't FLOAT or INTEGER! Cannot parse correctly.\n"},
         {"a level name that is no text", "update tbl_mast_alarmlevels set al_name = X'41';",
@@ -244,8 +246,9 @@ TEST_F(AlarmTablesTest, AHeaderIdThatIsNotAnIntegerDropsItsTable)
 {
     add_safe(db, 1, "0", "1", 1, 1);
     add_safe(db, 2, "0", "1", 1, 1);
-    exec_sql(db, "insert into tbl_mast_safealarm (ah_id, lowerLimit, upperLimit, has_lowerLimit, has_upperLimit) "
-                 "values ('x', 0, 1, 1, 1);");
+    exec_sql(db,
+             "insert into tbl_mast_safealarm (ah_id, lowerLimit, upperLimit, has_lowerLimit, has_upperLimit) "
+             "values ('x', 0, 1, 1, 1);");
     add_absolute(db, 3, AlarmLevelIdAlert, "1");
     link(db, 1, 5);
     link(db, 2, 5);
@@ -257,15 +260,17 @@ TEST_F(AlarmTablesTest, AHeaderIdThatIsNotAnIntegerDropsItsTable)
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(count, 1);
     EXPECT_EQ(ids[0], 3);
-    EXPECT_EQ(out, "AlarmLinkNode_GetHeaderIDForNodeID: 1st column type in table tbl_mast_safealarm isn't INTEGER! Cannot "
-                   "parse correctly.\n");
+    EXPECT_EQ(out,
+              "AlarmLinkNode_GetHeaderIDForNodeID: 1st column type in table tbl_mast_safealarm isn't INTEGER! Cannot "
+              "parse correctly.\n");
 }
 
 TEST_F(AlarmTablesTest, MissingTablesAndNoDatabase)
 {
     add_header(db, 1, "H", AlarmQuantityRms, "0x020A", 5);
-    exec_sql(db, "drop table tbl_mast_alarminnode; drop table tbl_mast_absolutealarm; drop table tbl_mast_safealarm; "
-                 "drop table tbl_mast_relativealarm; drop table tbl_mast_alarmlevels;");
+    exec_sql(db,
+             "drop table tbl_mast_alarminnode; drop table tbl_mast_absolutealarm; drop table tbl_mast_safealarm; "
+             "drop table tbl_mast_relativealarm; drop table tbl_mast_alarmlevels;");
     int32_t count = -1, ids[20];
     AlarmAbsoluteItem a[3];
     AlarmRelativeItem r[2];
@@ -305,7 +310,8 @@ TEST_F(AlarmTablesTest, MissingTablesAndNoDatabase)
     EXPECT_EQ(AlarmRelative_getItems(1, 2, &count, r, "/no/such/folder/x.db"), -100);
     EXPECT_EQ(AlarmRelative_GetAlarmCountForHeaderID(1, "/no/such/folder/x.db"), -1);
     out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("AlarmRelative_getItems: Can't open database: /no/such/folder/x.db\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("AlarmRelative_getItems: Can't open database: /no/such/folder/x.db\n"), std::string::npos)
+        << out;
 }
 
 TEST_F(AlarmTablesTest, CodeNames)

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        gui_first_screen = UserList_Logon;   // the main loop starts with the logon
+        gui_first_screen = UserList_Logon;  // the main loop starts with the logon
         setenv("TZ", "UTC", 1);
         tzset();
         dbtest::logged_errors.clear();
@@ -52,7 +52,7 @@ protected:
         db_neighbours.log_error = nullptr;
     }
 
-    static constexpr time_t clock_at_start = 1765800000;   // 2025-12-15 12:00:00 UTC
+    static constexpr time_t clock_at_start = 1765800000;  // 2025-12-15 12:00:00 UTC
 
     // A fresh route database in place of the test's one.
     void rebuild()

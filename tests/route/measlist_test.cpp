@@ -37,7 +37,7 @@ constexpr time_t T0 = 1700000000;
 
 bool file_exists(const char* path)
 {
-    struct stat st{};
+    struct stat st {};
     return stat(board_path(path).c_str(), &st) == 0;
 }
 
@@ -229,7 +229,7 @@ TEST_F(MeasListTest, DeletingAnUltrasoundRecordingRemovesRowsAndFile)
 
 TEST_F(MeasListTest, OnlyTheInstrumentsRecordingsAreEverRemoved)
 {
-    const char* names[] = {"/home/dodezazo_qorda_mk2.db", "/home/recording.wav", "/home/recording5.wav.bak",
+    const char* names[] = {"/home/dodezazo_qorda_mk2.db",  "/home/recording.wav",  "/home/recording5.wav.bak",
                            "/home/recording/../error.log", "/home/recordingX.wav", "/tmp/recording5.wav"};
     write_recording("/home/recording.wav", 8000, 80);
     write_recording("/home/recording5.wav.bak", 8000, 80);
@@ -270,7 +270,7 @@ TEST_F(MeasListTest, KeysOnAnEmptyListDoNothing)
 {
     add_rpm(1480, T0);
     ASSERT_EQ(open(13), 0);
-    ASSERT_EQ(open(34), 0);   // same kind, no rows: entry 0 still holds the old row
+    ASSERT_EQ(open(34), 0);  // same kind, no rows: entry 0 still holds the old row
     EXPECT_EQ(measListCount, 0);
     std::string out = keys([] {
         NodeTreeMenuList_HandleBtnEnter();
@@ -307,22 +307,22 @@ TEST_F(MeasListTest, PlayableRecordingsByFileAndRate)
     write_recording("/home/recording8.wav", 11025, 800);
     add_dynamic(30, 0x0310, "/home/recording7.wav", 8000);
     add_dynamic(30, 0x0310, "/home/recording8.wav", 11025);
-    add_dynamic(30, 0x0310, "/home/recording9.wav", 8000);   // no file
+    add_dynamic(30, 0x0310, "/home/recording9.wav", 8000);  // no file
     ASSERT_EQ(open(30), 0);
     ASSERT_EQ(measListCount, 3);
     NodeTree_ScrollMeasTreeLineStrings(0);
     EXPECT_EQ(std::string(GuiVar_NodeTreeLine).back(), '(');
     NodeTree_ScrollMeasTreeLineStrings(2);
     EXPECT_EQ(std::string(GuiVar_NodeTreeLine).back(), ' ');
-    EXPECT_EQ(GetVolume(), VOLUME_DEFAULT);   // a dynamic ultrasound list sets the default volume
+    EXPECT_EQ(GetVolume(), VOLUME_DEFAULT);  // a dynamic ultrasound list sets the default volume
     keys([] {
         NodeTreeMenuList_HandleBtnDown();
-        NodeTreeMenuList_HandleBtnFunction3Down();   // 11025 Hz: not playable
+        NodeTreeMenuList_HandleBtnFunction3Down();  // 11025 Hz: not playable
     });
     EXPECT_EQ(playactive, 0);
     keys([] {
         NodeTreeMenuList_HandleBtnDown();
-        NodeTreeMenuList_HandleBtnFunction3Down();   // no file
+        NodeTreeMenuList_HandleBtnFunction3Down();  // no file
     });
     EXPECT_EQ(playactive, 0);
     EXPECT_TRUE(sim_playback_samples().empty());
@@ -342,7 +342,7 @@ TEST_F(MeasListTest, RecordingWhoseRateThePlayerCannotHoldIsRefused)
     EXPECT_EQ(sim_playback_starts(), starts);
     EXPECT_TRUE(sim_playback_samples().empty());
     keys([this] { run_ms(300); });
-    EXPECT_EQ(playactive, 0);   // the list has its keys back
+    EXPECT_EQ(playactive, 0);  // the list has its keys back
 }
 
 TEST_F(MeasListTest, PlaybackLocksTheListUntilStoppedOrEnded)
@@ -363,7 +363,7 @@ TEST_F(MeasListTest, PlaybackLocksTheListUntilStoppedOrEnded)
     EXPECT_EQ(GuiLib_ScrollActiveLine, 0);
     EXPECT_EQ(nav.menu, NodeTreeMenuList);
     EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultraextended"), 2);
-    keys([] { NodeTreeMenuList_HandleBtnFunction3Down(); });   // stop
+    keys([] { NodeTreeMenuList_HandleBtnFunction3Down(); });  // stop
     EXPECT_EQ(playactive, 0);
     keys([this] { run_ms(1500); });
     // Played to its end: the watch gives the keys back.
@@ -391,18 +391,18 @@ TEST_F(MeasListTest, DetailValues)
     keys([] { NodeTreeMenuList_HandleBtnEnter(); });
     EXPECT_EQ(GuiVar_DetailRms, 200);
     EXPECT_EQ(GuiVar_DetailPeak, 245);
-    EXPECT_EQ(GuiVar_DetailCrest, 20);   // ratio 1.995: 1995 rounds up to 2005
+    EXPECT_EQ(GuiVar_DetailCrest, 20);  // ratio 1.995: 1995 rounds up to 2005
     EXPECT_FLOAT_EQ(GuiVar_DetailResonant, 40.0f);
     EXPECT_FLOAT_EQ(GuiVar_DetailSampleRate, 32.0f);
     EXPECT_STREQ(GuiVar_DetailFilter, " [ 0.6 -  3 ] khz");
     EXPECT_EQ(compare_golden("route_meas_detail_ultrasound"), "");
-    keys([] { NodeTreeMenuList_HandleBtnEnter(); });   // back to the list
+    keys([] { NodeTreeMenuList_HandleBtnEnter(); });  // back to the list
     EXPECT_EQ(nav.menu, NodeTreeMenuList);
 
     HumidityMeasurement h{};
     h.node_id = 32;
     h.mes_softid = 0x0B01;
-    h.mes_rms = 20.0f;   // dry temperature
+    h.mes_rms = 20.0f;  // dry temperature
     h.mes_peak = 50.0f;  // relative humidity
     h.mes_datetime = T0;
     ASSERT_EQ(createHumidityMeasurement(h, db), 0);
@@ -410,7 +410,7 @@ TEST_F(MeasListTest, DetailValues)
     keys([] { NodeTreeMenuList_HandleBtnEnter(); });
     EXPECT_EQ(GuiVar_DetailHumidity, 50);
     EXPECT_EQ(GuiVar_DetailTemperature, 200);
-    EXPECT_EQ(GuiVar_DetailDewPoint, 92);   // 9.26 degrees by the second pass
+    EXPECT_EQ(GuiVar_DetailDewPoint, 92);  // 9.26 degrees by the second pass
 }
 
 TEST_F(MeasListTest, VolumeKeysShowTheBarForOneSecond)
@@ -422,7 +422,7 @@ TEST_F(MeasListTest, VolumeKeysShowTheBarForOneSecond)
     EXPECT_EQ(GetVolume(), VOLUME_DEFAULT - 10);
     keys([] { NodeTreeMenuList_HandleBtnLeft(); });
     EXPECT_EQ(GetVolume(), VOLUME_DEFAULT);
-    keys([] { NodeTreeMenuList_HandleBtnFunction1Down(); });   // ignored while the bar shows
+    keys([] { NodeTreeMenuList_HandleBtnFunction1Down(); });  // ignored while the bar shows
     EXPECT_EQ(nav.menu, NodeTreeMenuList);
     out = keys([this] { run_ms(1100); });
     EXPECT_NE(out.find("exit"), std::string::npos);

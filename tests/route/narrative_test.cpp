@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         ListScreenTest::SetUp();
-        gui_first_screen = nullptr;   // the runs go on from the screen a test opened
+        gui_first_screen = nullptr;  // the runs go on from the screen a test opened
         nav.menu = SensorUSMenu;
         nav.smenu = StatiqueSMenu;
     }
@@ -78,7 +78,7 @@ TEST_F(Narratives, TitleAndEmptyLineInTheOperatorsLanguage)
         const char* no_lists;
     } cases[] = {
         {1, "Berichten", "Geen lijsten"}, {2, "Messages", "Aucune liste"}, {3, "Nachrichten", "Keine Listen"},
-        {4, "Messaggi", "Nessuna lista"}, {5, "Mensajes", "Sin listas"}, {6, "Soobshcheniya", "Net spiskov"},
+        {4, "Messaggi", "Nessuna lista"}, {5, "Mensajes", "Sin listas"},   {6, "Soobshcheniya", "Net spiskov"},
     };
     for (const Case& c : cases) {
         GuiLib_SelectLanguage(c.language);
@@ -91,13 +91,15 @@ TEST_F(Narratives, TitleAndEmptyLineInTheOperatorsLanguage)
 
 TEST_F(Narratives, ALineShowsTwentySevenCharactersOfTheDisplayText)
 {
-    narrative(1, "Oil level below the minimum", 1);          // 27
-    narrative(2, "Vibration above the limit ok", 2);        // 28: Windows-1252 keeps 29
+    narrative(1, "Oil level below the minimum", 1);  // 27
+    narrative(2, "Vibration above the limit ok", 2);  // 28: Windows-1252 keeps 29
     narrative(3, "Température trop élevée", 3);
     EXPECT_EQ(open(0), 0);
     EXPECT_EQ(line(0), "Oil level below the minimum");
     EXPECT_EQ(line(1), "Vibration above the limit o");
-    EXPECT_EQ(line(2), "Temp\xE9rature trop \xE9lev\xE9" "e");
+    EXPECT_EQ(line(2),
+              "Temp\xE9rature trop \xE9lev\xE9"
+              "e");
 }
 
 TEST_F(Narratives, NothingToListShowsTheBoxOverTheScreenOnShow)
@@ -162,7 +164,7 @@ TEST_F(Narratives, TheFirstHundredAreListed)
     std::string rows = "begin;";
     for (int i = 1; i <= 120; ++i)
         rows += "insert into tbl_mast_event_narratives values (" + std::to_string(i) + ", 'Narrative " +
-                std::to_string(i) + "', " + std::to_string(200 - i) + ");";
+            std::to_string(i) + "', " + std::to_string(200 - i) + ");";
     sql(rows + "commit;");
     EXPECT_EQ(open(0), 0);
     EXPECT_EQ(GuiLib_ScrollLineCount, NARRATIVE_MAX_ROWS);
@@ -253,7 +255,7 @@ protected:
         Narratives::SetUp();
         sql(routetest::TREE_SQL);
         narrative(1, "Bearing noise", 1);
-        narrative(5, "Température élevée près du palier côté accouplement", 2);   // 57 bytes
+        narrative(5, "Température élevée près du palier côté accouplement", 2);  // 57 bytes
         current_event = EventLogRecord{};
         CurrentMeasurementType = USBasic;
     }
@@ -265,8 +267,9 @@ protected:
     }
     std::string event_row()
     {
-        return text_of("select node_id || '|' || event_desc || '|' || substr(event_date, 1, 16) || '|' || status || '|' || "
-                       "nar_id from tbl_mast_events;");
+        return text_of(
+            "select node_id || '|' || event_desc || '|' || substr(event_date, 1, 16) || '|' || status || '|' || "
+            "nar_id from tbl_mast_events;");
     }
     static constexpr const char* SECOND_TEXT_49 = "Température élevée près du palier côté acco";
 };
@@ -281,7 +284,7 @@ TEST_F(NarrativeEnter, WithoutANodeTheRouteTreeOpensWithTheEventOnHand)
     EXPECT_EQ(strlen(current_event.event_desc), 49u);
     EXPECT_STREQ(current_event.event_desc, SECOND_TEXT_49);
     EXPECT_NEAR(static_cast<double>(current_event.event_date), static_cast<double>(clock_at_start), 5.0);
-    EXPECT_EQ(int_of("select count(*) from tbl_mast_events;"), 0);   // until a point is picked
+    EXPECT_EQ(int_of("select count(*) from tbl_mast_events;"), 0);  // until a point is picked
 }
 
 TEST_F(NarrativeEnter, AfterTheAlarmQuestionTheEventIsStoredForTheAlarmedPoint)

@@ -81,7 +81,10 @@ protected:
             IconMenu_HandleBtnEnter();
         });
     }
-    void open_choosing() { printed([] { NodeTree_CreateMenu(0); }); }
+    void open_choosing()
+    {
+        printed([] { NodeTree_CreateMenu(0); });
+    }
     int line_of(int64_t id)
     {
         for (int i = 0; i < treeArrayCount; ++i)
@@ -141,7 +144,7 @@ TEST_F(NodeTreeScreen, BrowsingWithTheKeys)
     EXPECT_STREQ(GuiVar_NodeTreePath, "\\Plant");
     // Right expands Hall, Down twice to Fan, Enter on Pump expands it.
     std::string out = press("RIGHT DOWN ENTER");
-    ASSERT_EQ(treeArrayCount, 6);   // Hall Pump Bearing Motor Fan Yard
+    ASSERT_EQ(treeArrayCount, 6);  // Hall Pump Bearing Motor Fan Yard
     EXPECT_EQ(treeArray[1].expanded, 1);
     EXPECT_STREQ(GuiVar_NodeTreePath, "\\Hall");
     // Enter on the expanded Pump collapses it again; Left on a collapsed
@@ -203,7 +206,7 @@ TEST_F(NodeTreeScreen, ADatabaseWithoutRootGoesBackToTheUltrasoundScreen)
     std::string out = printed([] { NodeTree_CreateMenu(1); });
     EXPECT_TRUE(has(out, "error getting root node!"));
     EXPECT_EQ(nav.old_menu, SensorUSMenu);
-    EXPECT_TRUE(sim_event_slot_running(EVENT_POPUP));   // the no-route picture
+    EXPECT_TRUE(sim_event_slot_running(EVENT_POPUP));  // the no-route picture
 }
 
 TEST_F(NodeTreeScreen, ADatabaseWithoutNodeTableShowsTheErrorScreen)
@@ -211,7 +214,8 @@ TEST_F(NodeTreeScreen, ADatabaseWithoutNodeTableShowsTheErrorScreen)
     // The root is still readable through the connection, but the file has
     // no node table of its own.
     ASSERT_EQ(sqlite3_exec(sharedDbHandle, "create temp table tbl_mast_nodes as select * from main.tbl_mast_nodes;",
-                           nullptr, nullptr, nullptr), SQLITE_OK);
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
     exec_sql(db, "drop table tbl_mast_nodes;");
     std::string out = printed([] { NodeTree_CreateMenu(1); });
     EXPECT_TRUE(has(out, "Error reading nodes (rc=-1)"));
@@ -226,19 +230,20 @@ TEST_F(NodeTreeScreen, EnterOnANodeWithOnlyOtherPointsCreatesAPointForTheSensor)
 {
     current_meas.mes_softid = 0x0211;
     open_choosing();
-    key(NodeTree_HandleBtnRight);   // Hall
-    cursor_to(11);                  // Pump: points 0x0210 and 0x0802 only
+    key(NodeTree_HandleBtnRight);  // Hall
+    cursor_to(11);  // Pump: points 0x0210 and 0x0802 only
     key(NodeTree_HandleBtnEnter);
     EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_nodes where node_parentid = 11 and node_key = 2"), 3);
-    EXPECT_EQ(query_text(db, "select soft_id from tbl_mast_categorydetail where node_id ="
-                             " (select max(node_id) from tbl_mast_nodes)"),
+    EXPECT_EQ(query_text(db,
+                         "select soft_id from tbl_mast_categorydetail where node_id ="
+                         " (select max(node_id) from tbl_mast_nodes)"),
               "0x0211");
     long created = query_int(db, "select max(node_id) from tbl_mast_nodes");
     EXPECT_EQ(current_measure_node.node_id, created);
     EXPECT_EQ(current_measure_node.soft_id, 0x0211u);
-    EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultrabasic where node_id = " + std::to_string(created)),
-              1);
-    EXPECT_EQ(GuiLib_CurrentStructure, 88);   // "Stored"
+    EXPECT_EQ(
+        query_int(db, "select count(*) from tbl_tran_measur_ultrabasic where node_id = " + std::to_string(created)), 1);
+    EXPECT_EQ(GuiLib_CurrentStructure, 88);  // "Stored"
 }
 
 // Node ids beyond 32 bits, as a PC application may give them, stay whole
@@ -248,7 +253,7 @@ TEST_F(NodeTreeScreen, APointCreatedUnderAnIdBeyond32BitsKeepsItsId)
     exec_sql(db, "insert into tbl_mast_nodes values (3000000000,'Far',10,1,3);");
     current_meas.mes_softid = 0x0211;
     open_choosing();
-    key(NodeTree_HandleBtnRight);   // Hall
+    key(NodeTree_HandleBtnRight);  // Hall
     cursor_to(3000000000);
     ASSERT_EQ(treeArray[GuiLib_ScrollActiveLine].id, 3000000000);
     key(NodeTree_HandleBtnEnter);
@@ -259,13 +264,13 @@ TEST_F(NodeTreeScreen, APointCreatedUnderAnIdBeyond32BitsKeepsItsId)
     EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_categorydetail where node_id < 0"), 0);
     EXPECT_EQ(current_measure_node.node_id, 3000000001);
     EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultrabasic where node_id = 3000000001"), 1);
-    EXPECT_EQ(GuiLib_CurrentStructure, 88);   // "Stored"
+    EXPECT_EQ(GuiLib_CurrentStructure, 88);  // "Stored"
 }
 
 TEST_F(NodeTreeScreen, EnterOnANodeWithTreeChildrenRefusesToCreateAPoint)
 {
     open_choosing();
-    std::string out = printed([] { NodeTree_HandleBtnEnter(); });   // Hall: tree children, no point
+    std::string out = printed([] { NodeTree_HandleBtnEnter(); });  // Hall: tree children, no point
     EXPECT_EQ(nav.menu, InfoMenu);
     EXPECT_STREQ(GuiVar_InfoScreenLine2, "Tree node has tree childs");
     EXPECT_STREQ(GuiVar_InfoScreenLine3, "Cannot create meas. node here");
@@ -281,7 +286,7 @@ TEST_F(NodeTreeScreen, AnExistingPointIsChosenForItsSensor)
     open_choosing();
     key(NodeTree_HandleBtnRight);
     cursor_to(11);
-    key(NodeTree_HandleBtnEnter);   // 0x0210 is Bearing's
+    key(NodeTree_HandleBtnEnter);  // 0x0210 is Bearing's
     EXPECT_EQ(current_measure_node.node_id, 12);
     EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_nodes"), 10);
     EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultrabasic where node_id = 12"), 1);
@@ -317,11 +322,11 @@ TEST_F(NodeTreeScreen, EnterOnAPointStoresThere)
 TEST_F(NodeTreeScreen, AnEventOnANodeWithoutTreeChildrenIsWrittenForIt)
 {
     event_on_fan();
-    nav.preview_menu = SensorUSMenu;   // the screen the narrative list was opened over
+    nav.preview_menu = SensorUSMenu;  // the screen the narrative list was opened over
     key(NodeTree_HandleBtnEnter);
     EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_events where node_id = 14"), 1);
     EXPECT_EQ(GuiLib_CurrentStructure, 88);
-    EXPECT_EQ(nav.old_menu, static_cast<int32_t>(SensorUSMenu));   // "Stored" goes back there
+    EXPECT_EQ(nav.old_menu, static_cast<int32_t>(SensorUSMenu));  // "Stored" goes back there
     // Hall has tree children: choose further down.
     GuiLib_ScrollActiveLine = 0;
     key(NodeTree_HandleBtnEnter);
@@ -335,7 +340,7 @@ TEST_F(NodeTreeScreen, AnEventThatCannotBeWrittenShowsTheFailureNotStored)
     nav.preview_menu = SensorUSMenu;
     exec_sql(db, "drop table tbl_mast_events;");
     key(NodeTree_HandleBtnEnter);
-    EXPECT_NE(GuiLib_CurrentStructure, 88);   // not "Stored"
+    EXPECT_NE(GuiLib_CurrentStructure, 88);  // not "Stored"
     EXPECT_EQ(nav.menu, static_cast<int32_t>(InfoMenu));
     EXPECT_STREQ(GuiVar_InfoScreenLine3, "Event query error.");
     EXPECT_STREQ(GuiVar_InfoScreenLine1, "");
@@ -346,8 +351,9 @@ TEST_F(NodeTreeScreen, AnEventThatCannotBeWrittenShowsTheFailureNotStored)
 
 TEST_F(NodeTreeScreen, ASmartTankProbeOnAChosenPointTakesThePointsCode)
 {
-    exec_sql(db, "insert into tbl_mast_nodes values (15,'Probe',10,2,3);"
-                 "insert into tbl_mast_categorydetail (node_id, soft_id) values (15,'0x0276');");
+    exec_sql(db,
+             "insert into tbl_mast_nodes values (15,'Probe',10,2,3);"
+             "insert into tbl_mast_categorydetail (node_id, soft_id) values (15,'0x0276');");
     current_meas.mes_softid = 0x0212;
     open_choosing();
     key(NodeTree_HandleBtnRight);
@@ -360,14 +366,15 @@ TEST_F(NodeTreeScreen, ASmartTankProbeOnAChosenPointTakesThePointsCode)
 
 TEST_F(NodeTreeScreen, TankReferenceMeasurementsGoUnderTheReferenceNode)
 {
-    exec_sql(db, "insert into tbl_mast_nodes values (40,'Ref',14,5,1);"
-                 "insert into tbl_mast_nodes values (41,'Test',14,6,2);"
-                 "insert into tbl_mast_nodes values (42,'RefPoint',40,2,1);"
-                 "insert into tbl_mast_categorydetail (node_id, soft_id) values (42,'0x0210');");
+    exec_sql(db,
+             "insert into tbl_mast_nodes values (40,'Ref',14,5,1);"
+             "insert into tbl_mast_nodes values (41,'Test',14,6,2);"
+             "insert into tbl_mast_nodes values (42,'RefPoint',40,2,1);"
+             "insert into tbl_mast_categorydetail (node_id, soft_id) values (42,'0x0210');");
     CurrentMeasurementType = QvkBasic;
     open_choosing();
     key(NodeTree_HandleBtnRight);
-    cursor_to(14);   // Fan, a tree node: its first child of key 5
+    cursor_to(14);  // Fan, a tree node: its first child of key 5
     key(NodeTree_HandleBtnEnter);
     EXPECT_EQ(current_measure_node.node_id, 42);
     // On a tank test node of key 6 it is refused.
@@ -395,20 +402,21 @@ TEST_F(NodeTreeScreen, ATankIntervalReadingThroughANodeIsStoredUnderTheRaisedCod
     // Fan has an interval node whose point expects the smart probe's code
     // raised by 100 (0x0512 becomes 0x0576); two readings wait for it.
     exec_sql(db, SQL_TANKTEST_TABLES);
-    exec_sql(db, "insert into tbl_mast_nodes values (41,'Test',14,6,2);"
-                 "insert into tbl_mast_nodes values (43,'TestPoint',41,2,1);"
-                 "insert into tbl_mast_categorydetail (node_id, soft_id) values (43,'0x0576');"
-                 "insert into tbl_tran_measur_qvktestbasic (node_id, mes_softid, mes_peak, mes_datetime) values "
-                 "(-1000, '0x0512', 51.0, '2026-04-01 10:00:00'), (-1000, '0x0512', 55.0, '2026-04-01 10:00:04');");
+    exec_sql(db,
+             "insert into tbl_mast_nodes values (41,'Test',14,6,2);"
+             "insert into tbl_mast_nodes values (43,'TestPoint',41,2,1);"
+             "insert into tbl_mast_categorydetail (node_id, soft_id) values (43,'0x0576');"
+             "insert into tbl_tran_measur_qvktestbasic (node_id, mes_softid, mes_peak, mes_datetime) values "
+             "(-1000, '0x0512', 51.0, '2026-04-01 10:00:00'), (-1000, '0x0512', 55.0, '2026-04-01 10:00:04');");
     CurrentMeasurementType = QvkTest;
     current_meas.mes_softid = 0x0512;
-    for (int32_t row : {14, 41}) {   // the tree node, then the interval node itself
+    for (int32_t row : {14, 41}) {  // the tree node, then the interval node itself
         SCOPED_TRACE(row);
         NodeTree_ClearBuiltTree();
         nav.menu = SensorUSMenu;
         current_measure_node = MeasureNode{};
         open_choosing();
-        key(NodeTree_HandleBtnRight);   // Hall
+        key(NodeTree_HandleBtnRight);  // Hall
         cursor_to(14);
         if (row == 41) {
             key(NodeTree_HandleBtnRight);
@@ -418,7 +426,7 @@ TEST_F(NodeTreeScreen, ATankIntervalReadingThroughANodeIsStoredUnderTheRaisedCod
         EXPECT_EQ(out.find("EndPoint is not correct softid"), std::string::npos) << out;
         EXPECT_EQ(current_measure_node.node_id, 43);
         EXPECT_EQ(current_meas.mes_softid, 0x0576u);
-        EXPECT_EQ(GuiLib_CurrentStructure, 88);   // "Stored"
+        EXPECT_EQ(GuiLib_CurrentStructure, 88);  // "Stored"
     }
     // The first store took the waiting readings under the point's summary.
     EXPECT_EQ(query_text(db, "select mes_softid from tbl_tran_measur_qvktestsummary where node_id = 43"), "0x0576");
@@ -460,8 +468,14 @@ TEST_F(NodeTreeScreen, TankIntervalWrappersWorkOnTheDatabaseInUse)
 
 TEST(NodeTreeHex, ReadsHexadecimalTexts)
 {
-    struct Case { const char* text; int32_t value; } cases[] = {
-        {"0x0212", 0x212}, {"1aF", 0x1AF}, {"0X10zz", 16}, {"", 0},
+    struct Case {
+        const char* text;
+        int32_t value;
+    } cases[] = {
+        {"0x0212", 0x212},
+        {"1aF", 0x1AF},
+        {"0X10zz", 16},
+        {"", 0},
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStdout();

@@ -130,12 +130,15 @@ TEST_F(PositionTreeTest, LineTextsShowIndentMarkerAndName)
 {
     expand(10);
     expand(11);
-    struct Case { int32_t id; std::string text; };
+    struct Case {
+        int32_t id;
+        std::string text;
+    };
     const Case cases[] = {
         {10, std::string(" ") + static_cast<char>(0xAF) + "Hall"},
         {11, std::string("  ") + static_cast<char>(0xAF) + "Pump"},
-        {12, "     Bearing"},   // a point: two spaces for the marker
-        {14, "    Fan"},        // no children: two spaces
+        {12, "     Bearing"},  // a point: two spaces for the marker
+        {14, "    Fan"},  // no children: two spaces
         {20, std::string(" ") + static_cast<char>(0x8E) + "Yard"},
     };
     for (const Case& c : cases) {
@@ -169,14 +172,14 @@ TEST_F(PositionTreeTest, PathTexts)
     NodeTree_GetFullParentPath(treeArray[index_of(10)], out);
     EXPECT_STREQ(out, "");
     NodeTree_GetMeasPath(treeArray[index_of(12)], out);
-    EXPECT_STREQ(out, "\\Hall\\Pump\\Bearing");   // 18 characters: whole
+    EXPECT_STREQ(out, "\\Hall\\Pump\\Bearing");  // 18 characters: whole
 }
 
 TEST_F(PositionTreeTest, LongPathsKeepTheirLastTwentyCharacters)
 {
     treeArrayCount = 0;
-    NodeTree_appendTreeNodeToPositionTree(named(2, 1, "Compressorhall"));      // 15 with "\"
-    NodeTree_appendTreeNodeToPositionTree(named(3, 2, "Line-7890", 2));         // 10 with "\": 25
+    NodeTree_appendTreeNodeToPositionTree(named(2, 1, "Compressorhall"));  // 15 with "\"
+    NodeTree_appendTreeNodeToPositionTree(named(3, 2, "Line-7890", 2));  // 10 with "\": 25
     NodeTree_appendTreeNodeToPositionTree(named(4, 3, "P", 3));
     char out[TREE_PATH_SIZE];
     NodeTree_GetFullParentPath(treeArray[2], out);
@@ -186,7 +189,8 @@ TEST_F(PositionTreeTest, LongPathsKeepTheirLastTwentyCharacters)
     // Ancestors deeper than any buffer: the tail is still what shows.
     treeArrayCount = 0;
     for (int i = 0; i < 200; ++i)
-        NodeTree_appendTreeNodeToPositionTree(named(100 + i, i == 0 ? 1 : 99 + i, "Level-name-of-thirty-characte", i + 1));
+        NodeTree_appendTreeNodeToPositionTree(
+            named(100 + i, i == 0 ? 1 : 99 + i, "Level-name-of-thirty-characte", i + 1));
     NodeTree_GetMeasPath(treeArray[199], out);
     const std::string part = "\\Level-name-of-thirty-characte";
     EXPECT_EQ(std::string(out), ".." + part.substr(part.size() - 20));

@@ -52,7 +52,7 @@ constexpr double STORE_BUDGET_MS = 50.0 * BUDGET_FACTOR;
 constexpr int32_t LOAD_TEST = 1000;
 constexpr int32_t WIDE_MACHINE = 1001;
 constexpr int32_t FIRST_POSITION = 1002;
-constexpr int32_t BULK_POINT = 3001;          // the first point: 10,003 measurements
+constexpr int32_t BULK_POINT = 3001;  // the first point: 10,003 measurements
 constexpr int WIDE_CHILDREN = 1999;
 
 double thread_cpu_ms()
@@ -159,12 +159,13 @@ TEST_F(RouteAtScale, EveryTreeAndListKeyAnswersWithinItsBudget)
     EXPECT_EQ(measList[0].mes_id,
               query_int(db, "select min(mes_id) from tbl_tran_measur_ultrabasic where node_id = 3001"));
     EXPECT_EQ(measList[MEAS_LIST_SIZE - 1].mes_id,
-              query_int(db, "select mes_id from tbl_tran_measur_ultrabasic where node_id = 3001 order by mes_id "
-                            "limit 1 offset 9999"));
+              query_int(db,
+                        "select mes_id from tbl_tran_measur_ultrabasic where node_id = 3001 order by mes_id "
+                        "limit 1 offset 9999"));
     EXPECT_LT(timed(NodeTreeMenuList_HandleBtnDown), KEY_BUDGET_MS);
     EXPECT_LT(timed(NodeTreeMenuList_HandleBtnUp), KEY_BUDGET_MS);
-    EXPECT_LT(timed(NodeTreeMenuList_HandleBtnEnter), KEY_BUDGET_MS);   // the detail
-    EXPECT_LT(timed(NodeTreeMenuList_HandleBtnEnter), KEY_BUDGET_MS);   // and back
+    EXPECT_LT(timed(NodeTreeMenuList_HandleBtnEnter), KEY_BUDGET_MS);  // the detail
+    EXPECT_LT(timed(NodeTreeMenuList_HandleBtnEnter), KEY_BUDGET_MS);  // and back
     // Delete the first entry: F2, F2.
     const long first = measList[0].mes_id;
     EXPECT_LT(timed(NodeTreeMenuList_HandleBtnFunction2Down), KEY_BUDGET_MS);
@@ -228,23 +229,26 @@ TEST_F(OnePassLists, HoldTheRowsOfTheNthReadsInTheirOrder)
                         "values ";
     for (const char* row : {"(9, 3, 0, '0x020A', 21.0", "(5, 3, 3, '0x020A', 22.0", "(7, 3, 0, '0x020A', 'loud'",
                             "(6, 3, 0, '0x020A', 24.0", "(8, 3, 0, '0x020A', 25.0"})
-        exec_sql(db, std::string(basic) + row +
-                         ", 30.0, 40.0, 3, 38400, 1, '2025-11-01 10:00:00', 0, 0, null, '2025-06-01 00:00:00', 31.0, "
-                         "0, 0);");
+        exec_sql(db,
+                 std::string(basic) + row +
+                     ", 30.0, 40.0, 3, 38400, 1, '2025-11-01 10:00:00', 0, 0, null, '2025-06-01 00:00:00', 31.0, "
+                     "0, 0);");
     const char* extended = "insert into tbl_tran_measur_ultraextended (mes_id, node_id, mes_flag, mes_softid, mes_rms, "
                            "mes_peak, mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
                            "mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm, mes_realpeak, mes_recordtime) "
                            "values ";
     for (const char* row : {"(14, 4", "(11, 4", "(12, 4", "(13, 4", "(15, 4"})
-        exec_sql(db, std::string(extended) + row +
-                         ", 0, '0x030A', 24.5, 31.0, 40.0, 3, 38400, 1, '2025-11-02 09:20:00', 0, 0, null, "
-                         "'2025-06-01 00:00:00', 0, 31.5, 10);");
+        exec_sql(db,
+                 std::string(extended) + row +
+                     ", 0, '0x030A', 24.5, 31.0, 40.0, 3, 38400, 1, '2025-11-02 09:20:00', 0, 0, null, "
+                     "'2025-06-01 00:00:00', 0, 31.5, 10);");
     // Recordings: 11 one, 12 none, 13 two, 14 one, 15 a refused one.
-    exec_sql(db, "insert into tbl_trans_wavefiles values (1, 11, 4, '/home/recording11.wav', 8000, 80000, 16);"
-                 "insert into tbl_trans_wavefiles values (2, 13, 4, '/home/recording13.wav', 8000, 80000, 16);"
-                 "insert into tbl_trans_wavefiles values (3, 13, 4, '/home/recording13b.wav', 8000, 80000, 16);"
-                 "insert into tbl_trans_wavefiles values (4, 14, 4, '/home/recording14.wav', 16000, 80000, 16);"
-                 "insert into tbl_trans_wavefiles values (5, 15, 4, '/home/recording15.wav', 'fast', 80000, 16);");
+    exec_sql(db,
+             "insert into tbl_trans_wavefiles values (1, 11, 4, '/home/recording11.wav', 8000, 80000, 16);"
+             "insert into tbl_trans_wavefiles values (2, 13, 4, '/home/recording13.wav', 8000, 80000, 16);"
+             "insert into tbl_trans_wavefiles values (3, 13, 4, '/home/recording13b.wav', 8000, 80000, 16);"
+             "insert into tbl_trans_wavefiles values (4, 14, 4, '/home/recording14.wav', 16000, 80000, 16);"
+             "insert into tbl_trans_wavefiles values (5, 15, 4, '/home/recording15.wav', 'fast', 80000, 16);");
 
     // What the n-th reads give, row by row.
     std::vector<int32_t> nth_basic;

@@ -23,14 +23,14 @@ using dbtest::exec_sql;
 using dbtest::query_int;
 using dbtest::query_text;
 
-constexpr int32_t POSITION = 10001;   // a position under the root
-constexpr int32_t POINT = 10002;      // its ultrasound point (0x020A)
-constexpr int32_t TEMP_POINT = 10003; // its temperature point (0x0901)
+constexpr int32_t POSITION = 10001;  // a position under the root
+constexpr int32_t POINT = 10002;  // its ultrasound point (0x020A)
+constexpr int32_t TEMP_POINT = 10003;  // its temperature point (0x0901)
 
 // What the store left when its call returned.
 struct Outcome {
     int32_t result;
-    uint16_t structure;   // the screen structure on show
+    uint16_t structure;  // the screen structure on show
     int32_t old_menu;
     int increment;
     std::string led;
@@ -104,8 +104,8 @@ protected:
     }
     long rows(const char* table, int32_t node)
     {
-        return query_int(ROUTE_DB_PATH, std::string("select count(*) from ") + table +
-                                            " where node_id=" + std::to_string(node));
+        return query_int(ROUTE_DB_PATH,
+                         std::string("select count(*) from ") + table + " where node_id=" + std::to_string(node));
     }
 };
 
@@ -113,7 +113,7 @@ TEST_F(StoreTest, AnUltrasoundMeasurementIsWrittenUnderThePointAndStoredIsShown)
 {
     std::string out = store_in_loop("");
     EXPECT_EQ(outcome.result, 0);
-    EXPECT_EQ(outcome.structure, 88);   // the "Stored" picture is on show
+    EXPECT_EQ(outcome.structure, 88);  // the "Stored" picture is on show
     EXPECT_EQ(outcome.old_menu, static_cast<int32_t>(SensorUSMenu));
     EXPECT_EQ(rows("tbl_tran_measur_ultrabasic", POINT), 1);
     EXPECT_EQ(query_text(ROUTE_DB_PATH, "select mes_softid from tbl_tran_measur_ultrabasic"), "0x020A");
@@ -126,7 +126,7 @@ TEST_F(StoreTest, APointOfAnotherSensorTypeRefusesTheMeasurement)
 {
     struct Case {
         MeasurementType type;
-        bool popup;   // refused with the wrong-point picture, else the message box
+        bool popup;  // refused with the wrong-point picture, else the message box
     } cases[] = {{USBasic, true}, {InternalTemp, false}, {InternalRpm, false}, {QvkBasic, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -137,13 +137,13 @@ TEST_F(StoreTest, APointOfAnotherSensorTypeRefusesTheMeasurement)
         survey_item_increment_request = 0;
         outcome = {};
         std::string out = printed([this] { store_now(); });
-        EXPECT_EQ(outcome.result, 0);   // the point's node was read
+        EXPECT_EQ(outcome.result, 0);  // the point's node was read
         EXPECT_EQ(outcome.old_menu, static_cast<int32_t>(NodeTreeMenu));
         EXPECT_EQ(outcome.increment, 0);
         if (c.popup) {
             EXPECT_EQ(outcome.structure, 112);
         } else {
-            EXPECT_EQ(outcome.structure, 30);   // the message box
+            EXPECT_EQ(outcome.structure, 30);  // the message box
             EXPECT_STREQ(GuiVar_InfoScreenLine3, "Wrong measurement node");
             EXPECT_STREQ(GuiVar_InfoScreenLine4, "Measurement store failed!");
         }
@@ -195,7 +195,7 @@ TEST_F(StoreTest, AFailedInsertShowsTheQueryErrorAndReturnsToTheTree)
     exec_sql(ROUTE_DB_PATH, "drop table tbl_tran_measur_ultrabasic;");
     std::string out = store_in_loop("", 1.0);
     EXPECT_EQ(outcome.result, -1);
-    EXPECT_EQ(outcome.structure, 30);   // the message box
+    EXPECT_EQ(outcome.structure, 30);  // the message box
     EXPECT_EQ(outcome.old_menu, static_cast<int32_t>(NodeTreeMenu));
     EXPECT_STREQ(GuiVar_InfoScreenLine3, "Query error");
     EXPECT_STREQ(GuiVar_InfoScreenLine4, "Measurement store failed!");
@@ -209,7 +209,7 @@ TEST_F(StoreTest, AFailureInASurveyLeavesTheKeysThatCloseTheBox)
     // The box stays until a key; Enter closes it only when keys are enabled.
     std::string out = store_in_loop("1.5 ENTER\n", 3.0);
     EXPECT_EQ(outcome.result, -1);
-    EXPECT_EQ(outcome.structure, 30);   // the message box
+    EXPECT_EQ(outcome.structure, 30);  // the message box
     EXPECT_TRUE(has(out, "Back to menu/smenu : 22,"));
 }
 
@@ -234,7 +234,7 @@ TEST_F(StoreTest, AnEventForAMissingNodeShowsTheParentBox)
     point_of_call.node_id = 424242;
     std::string out = store_in_loop("", 1.0);
     EXPECT_EQ(outcome.result, -1);
-    EXPECT_EQ(outcome.structure, 30);   // the message box
+    EXPECT_EQ(outcome.structure, 30);  // the message box
     EXPECT_STREQ(GuiVar_InfoScreenLine3, "Could not find parent");
     EXPECT_STREQ(GuiVar_InfoScreenLine4, "of measure node");
     EXPECT_STREQ(GuiVar_InfoScreenLine5, "Event store failed.");

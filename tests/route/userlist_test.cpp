@@ -35,8 +35,8 @@ protected:
     void operators(int n)
     {
         for (int i = 1; i <= n; ++i)
-            sql("insert into tbl_mast_operators values (" + std::to_string(i) + ", 'Operator " +
-                std::to_string(i) + "');");
+            sql("insert into tbl_mast_operators values (" + std::to_string(i) + ", 'Operator " + std::to_string(i) +
+                "');");
     }
     long rows() { return int_of("select count(*) from tbl_mast_logbook;"); }
     std::string latest_row()
@@ -46,7 +46,7 @@ protected:
     bool on_start_screen()
     {
         return nav.menu == SensorUSMenu && nav.smenu == IconSMenu && iconmenu_type == 1 &&
-               IconMenu_SelectedEntry() == Icon_Menu_survey;
+            IconMenu_SelectedEntry() == Icon_Menu_survey;
     }
 };
 
@@ -57,16 +57,16 @@ TEST_F(Logon, OneOperatorOrNoneStartsAtOnce)
     struct Case {
         const char* name;
         int operators;
-        const char* logbook;      // rows before the logon
+        const char* logbook;  // rows before the logon
         long rows_after;
         std::string latest;
     } cases[] = {
         {"nobody", 0, "", 0, ""},
         {"first logon", 1, "", 1, std::string(CLOCK_TEXT) + " 1"},
-        {"same operator as the latest row", 1,
-         "insert into tbl_mast_logbook values ('2025-12-01 08:00:00', 1);", 1, "2025-12-01 08:00:00 1"},
-        {"another operator than the latest row", 1,
-         "insert into tbl_mast_logbook values ('2025-12-01 08:00:00', 7);", 2, std::string(CLOCK_TEXT) + " 1"},
+        {"same operator as the latest row", 1, "insert into tbl_mast_logbook values ('2025-12-01 08:00:00', 1);", 1,
+         "2025-12-01 08:00:00 1"},
+        {"another operator than the latest row", 1, "insert into tbl_mast_logbook values ('2025-12-01 08:00:00', 7);",
+         2, std::string(CLOCK_TEXT) + " 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,7 +88,7 @@ TEST_F(Logon, OneOperatorWithoutAClockIsLoggedOnAtTheStandInTime)
 {
     operators(1);
     std::string out = run("rtc_field month 0\n1.0 signal INT\n");
-    EXPECT_EQ(latest_row(), "1973-11-29 21:33:09 1");   // 123456789
+    EXPECT_EQ(latest_row(), "1973-11-29 21:33:09 1");  // 123456789
     EXPECT_EQ(rows(), 1);
     EXPECT_TRUE(on_start_screen());
 }
@@ -109,7 +109,7 @@ TEST_F(Logon, TwoOrMoreOperatorsOpenTheListAsTheFirstScreen)
     EXPECT_EQ(nav.menu, UserListMenu);
     EXPECT_EQ(GuiLib_ScrollLineCount, 3);
     EXPECT_EQ(GuiLib_ScrollActiveLine, 0);
-    EXPECT_EQ(rows(), 0);   // nobody until one is chosen
+    EXPECT_EQ(rows(), 0);  // nobody until one is chosen
     EXPECT_EQ(compare_golden("operator_list"), "");
     ScrollUserListTreeLineStrings(2);
     EXPECT_STREQ(GuiVar_ListLine, "Operator 3");
@@ -183,7 +183,7 @@ TEST_F(Logon, StartScreenByDeviceVariant)
         int operators;
         MenuId menu;
         SMenuId smenu;
-        int32_t icon_type, icon;        // 0: no menu on show
+        int32_t icon_type, icon;  // 0: no menu on show
     } cases[] = {
         {"", 1, SensorUSMenu, StatiqueSMenu, 0, 0},
         {"tank_test\n", 2, SensorUSMenu, StatiqueSMenu, 0, 0},
@@ -203,9 +203,8 @@ TEST_F(Logon, StartScreenByDeviceVariant)
         nav.menu = 99;
         iconmenu_type = 0;
         (void)acadc_select_channel(3);
-        sensorus_current_channel = 3;   // the screen was on socket 3
-        keys(c.operators > 1 ? "1.0 ENTER\n1.05 ENTER_UP\n2.0 signal INT\n"
-                             : "1.0 signal INT\n");
+        sensorus_current_channel = 3;  // the screen was on socket 3
+        keys(c.operators > 1 ? "1.0 ENTER\n1.05 ENTER_UP\n2.0 signal INT\n" : "1.0 signal INT\n");
         EXPECT_EQ(nav.menu, c.menu);
         EXPECT_EQ(nav.smenu, c.smenu);
         if (c.icon_type != 0) {
@@ -217,7 +216,7 @@ TEST_F(Logon, StartScreenByDeviceVariant)
             EXPECT_EQ(sim_acadc_selected_channel(), 1);
         } else if (std::string(c.flags) == "hatch_test\n") {
             EXPECT_EQ(sim_acadc_selected_channel(), 1);
-            EXPECT_EQ(sensorus_current_channel, 1);   // the screen's channel is the one selected
+            EXPECT_EQ(sensorus_current_channel, 1);  // the screen's channel is the one selected
             EXPECT_EQ(nav.preview_menu, SensorUSMenu);
             EXPECT_EQ(nav.preview_smenu, StatiqueSMenu);
         } else {

@@ -78,8 +78,8 @@ TEST(ExternalSensor, StartUpPreparesSocket2AfterTheTimerDevice)
     run_instrument(run);
     EXPECT_EQ(run.status, 0);
     const std::vector<std::string> events = journal_events(run);
-    const std::vector<std::string> expected = {"open /dev/qordaevent", "headphone word 0x0200",
-                                               "headphone word 0x0221", "command recorded: ifconfig usb0"};
+    const std::vector<std::string> expected = {"open /dev/qordaevent", "headphone word 0x0200", "headphone word 0x0221",
+                                               "command recorded: ifconfig usb0"};
     size_t next = 0;
     for (const std::string& e : events)
         if (next < expected.size() && has(e, expected[next]))
@@ -91,7 +91,8 @@ TEST(ExternalSensor, StartUpPreparesSocket2AfterTheTimerDevice)
 TEST(ExternalSensor, SocketScreenIsNamedAfterTheSmartSensor)
 {
     std::vector<std::array<uint8_t, 1024>> frames;
-    InstrumentRun run = mirrored_run("external-socket2", std::string(SIGNALS) + "2.0 set plug 2 orvask7\n", 3.0, &frames);
+    InstrumentRun run =
+        mirrored_run("external-socket2", std::string(SIGNALS) + "2.0 set plug 2 orvask7\n", 3.0, &frames);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(has(run.out, "read_sensor_id calibrated sensor id:0x26 US compensation: 2.5\n"));
     EXPECT_TRUE(has(run.out, "ExternalDetection_MeasureChannels: Sensor2 (0x26) active..... \n"));
@@ -115,8 +116,8 @@ TEST(ExternalSensor, SocketScreenIsNamedAfterTheSmartSensor)
 TEST(ExternalSensor, PluggedAndPulledOnTheInternalScreen)
 {
     std::vector<std::array<uint8_t, 1024>> frames;
-    InstrumentRun run = mirrored_run("external-plug-pull",
-                                     std::string(SIGNALS) + "2.0 set plug 2 orvask7\n4.0 set plug 2 off\n", 6.0, &frames);
+    InstrumentRun run = mirrored_run(
+        "external-plug-pull", std::string(SIGNALS) + "2.0 set plug 2 orvask7\n4.0 set plug 2 off\n", 6.0, &frames);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(count_of(run.out, "ExternalDetection_MeasureChannels: Sensor2 (0x26) active..... \n"), 1u);
     // Left twice: the internal screen for the socket, the socket's screen
@@ -137,8 +138,9 @@ TEST(ExternalSensor, PluggedAndPulledOnTheInternalScreen)
 TEST(ExternalSensor, MassFlowOnSocket3HoldsItsPictureUntilRemoved)
 {
     std::vector<std::array<uint8_t, 1024>> frames;
-    InstrumentRun run = mirrored_run("external-socket3-massflow",
-                                     "signal 1 dbuv 40 39000\n2.0 set plug 3 flenvo5\n3.0 set plug 3 off\n", 4.0, &frames);
+    InstrumentRun run =
+        mirrored_run("external-socket3-massflow",
+                     "signal 1 dbuv 40 39000\n2.0 set plug 3 flenvo5\n3.0 set plug 3 off\n", 4.0, &frames);
     EXPECT_EQ(run.status, 0);
 
     ASSERT_GE(frames.size(), 3u);

@@ -53,18 +53,18 @@ TEST_P(FarewellScreen, IsTheLastPictureOfTheRun)
     EXPECT_EQ(golden_compare(f.name, last_picture(mirror)), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ExitCodes, FarewellScreen,
-    ::testing::Values(
-        Farewell{"farewell_0", "", 2.0, "qordaapp: exiting\n"},
-        Farewell{"farewell_1", "1.0 ON\n2.0 ENTER\n", 30, "qordaapp: close pgm 1 command (rc=0) before exiting.\n"},
-        // The factory power-down time: ten minutes, then the five seconds
-        // of the warning.
-        Farewell{"farewell_2", "", 700, "qordaapp: poweroff 2 command (rc=0) before exiting.\n"},
-        // The battery guard's first tick, 3 s after start-up, finds it
-        // below the shutdown level.
-        Farewell{"farewell_3", "battery_current 0\nbattery_voltage 4.59\n", 30,
-                 "qordaapp: poweroff 3 command (rc=0) before exiting.\n"}));
+INSTANTIATE_TEST_SUITE_P(ExitCodes, FarewellScreen,
+                         ::testing::Values(Farewell{"farewell_0", "", 2.0, "qordaapp: exiting\n"},
+                                           Farewell{"farewell_1", "1.0 ON\n2.0 ENTER\n", 30,
+                                                    "qordaapp: close pgm 1 command (rc=0) before exiting.\n"},
+                                           // The factory power-down time: ten minutes, then the five seconds
+                                           // of the warning.
+                                           Farewell{"farewell_2", "", 700,
+                                                    "qordaapp: poweroff 2 command (rc=0) before exiting.\n"},
+                                           // The battery guard's first tick, 3 s after start-up, finds it
+                                           // below the shutdown level.
+                                           Farewell{"farewell_3", "battery_current 0\nbattery_voltage 4.59\n", 30,
+                                                    "qordaapp: poweroff 3 command (rc=0) before exiting.\n"}));
 
 TEST(FarewellScreenNames, ACaseIsListedByItsName)
 {

@@ -25,11 +25,10 @@ const std::string into_the_mode =
 // there goes back to the ultrasound screen, F1 ('3') opens the survey menu,
 // Down three times to its end and Enter; ON, Up to "Measure Mode", Enter.
 const std::string the_journey = into_the_mode + key_stroke(5.0, "DOWN") + key_stroke(5.5, "DOWN") +
-                                key_stroke(6.0, "DOWN") + key_stroke(7.0, "ENTER") + key_stroke(8.0, "F2") +
-                                key_stroke(10.0, "SAVE") + key_stroke(11.0, "F1") + key_stroke(12.0, "F1") +
-                                key_stroke(13.0, "DOWN") + key_stroke(13.5, "DOWN") + key_stroke(14.0, "DOWN") +
-                                key_stroke(14.5, "ENTER") + key_stroke(15.5, "ON") + key_stroke(16.0, "UP") +
-                                key_stroke(16.5, "ENTER");
+    key_stroke(6.0, "DOWN") + key_stroke(7.0, "ENTER") + key_stroke(8.0, "F2") + key_stroke(10.0, "SAVE") +
+    key_stroke(11.0, "F1") + key_stroke(12.0, "F1") + key_stroke(13.0, "DOWN") + key_stroke(13.5, "DOWN") +
+    key_stroke(14.0, "DOWN") + key_stroke(14.5, "ENTER") + key_stroke(15.5, "ON") + key_stroke(16.0, "UP") +
+    key_stroke(16.5, "ENTER");
 
 std::string hatch_db_text(const InstrumentRun& run, const char* sql)
 {
@@ -86,8 +85,9 @@ TEST_F(HatchRun, TheOnKeyMenuOpensTheModesMainMenuOnTheHatchDatabase)
     // Entering wrote the hatch variant of the device row at the entry's time.
     EXPECT_EQ(hatch_db_text(run, "select count(*) from tbl_device_information;"), "1");
     EXPECT_EQ(hatch_db_text(run, "select count(*) from pragma_table_info('tbl_device_information');"), "10");
-    EXPECT_EQ(hatch_db_text(run, "select count(*) from pragma_table_info('tbl_survey') where name in "
-                                 "('datetimeEnd', 'uid');"),
+    EXPECT_EQ(hatch_db_text(run,
+                            "select count(*) from pragma_table_info('tbl_survey') where name in "
+                            "('datetimeEnd', 'uid');"),
               "2");
 }
 
@@ -147,8 +147,8 @@ TEST(HatchRunPicture, TheModesMainMenu)
     run.root = test_root("hatch-run-picture");
     run.demo = true;
     const std::string mirror = run.root + "/mirror.bin";
-    run.scenario = "device_variant hatch_test\nlcd_mirror_file " + mirror + "\nsignal 1 dbuv 40 39000\n" +
-                   into_the_mode;
+    run.scenario =
+        "device_variant hatch_test\nlcd_mirror_file " + mirror + "\nsignal 1 dbuv 40 39000\n" + into_the_mode;
     run.until_s = 4.5;
     run_instrument(run);
     EXPECT_EQ(run.status, 0) << run.err;

@@ -23,12 +23,11 @@ namespace {
 // The route tree opens on its first level: Boiler house, Cooling water;
 // Right expands, Down moves, Enter on "Motor DE bearing" stores under its
 // ultrasound point (node 101).
-const std::string road_to_the_position =
-    "3.0 ENTER\n3.1 ENTER_UP\n"                        // the first operator of the list
-    "6.0 MEASURE\n6.1 MEASURE_UP\n"                   // freeze the read-out
-    "7.0 SAVE\n7.1 SAVE_UP\n"                         // save: the route tree opens
-    "9.0 RIGHT\n9.1 RIGHT_UP\n10.0 DOWN\n10.1 DOWN_UP\n"
-    "11.0 RIGHT\n11.1 RIGHT_UP\n12.0 DOWN\n12.1 DOWN_UP\n";
+const std::string road_to_the_position = "3.0 ENTER\n3.1 ENTER_UP\n"  // the first operator of the list
+                                         "6.0 MEASURE\n6.1 MEASURE_UP\n"  // freeze the read-out
+                                         "7.0 SAVE\n7.1 SAVE_UP\n"  // save: the route tree opens
+                                         "9.0 RIGHT\n9.1 RIGHT_UP\n10.0 DOWN\n10.1 DOWN_UP\n"
+                                         "11.0 RIGHT\n11.1 RIGHT_UP\n12.0 DOWN\n12.1 DOWN_UP\n";
 const std::string road_keys = road_to_the_position + "13.0 ENTER\n13.1 ENTER_UP\n";
 
 struct Row {
@@ -122,7 +121,7 @@ TEST(MainRoad, TheFrozenReadOutShowsTheScenarioLevel)
     run.demo = true;
     const std::string mirror = run.root + "/mirror.bin";
     run.scenario = "lcd_mirror_file " + mirror +
-                   "\nsignal 1 dbuv 36 39000\n3.0 ENTER\n3.1 ENTER_UP\n6.0 MEASURE\n6.1 MEASURE_UP\n";
+        "\nsignal 1 dbuv 36 39000\n3.0 ENTER\n3.1 ENTER_UP\n6.0 MEASURE\n6.1 MEASURE_UP\n";
     run.until_s = 6.5;
     run_instrument(run);
     ASSERT_EQ(run.status, 0) << run.out;
@@ -144,19 +143,20 @@ TEST(MainRoad, TheLogonAndTheStoredMeasurementAreTheNewestRows)
     ASSERT_EQ(run.status, 0) << run.out;
     std::string db = run.root + "/home/dodezazo_qorda_mk2.db";
     EXPECT_EQ(query(db, "select op_id from tbl_mast_logbook order by session desc limit 1"), "1");
-    EXPECT_EQ(query(db, "select mes_rms > 30 from tbl_tran_measur_ultrabasic where node_id = 101 "
-                        "order by mes_datetime desc limit 1"),
+    EXPECT_EQ(query(db,
+                    "select mes_rms > 30 from tbl_tran_measur_ultrabasic where node_id = 101 "
+                    "order by mes_datetime desc limit 1"),
               "1");
-    EXPECT_EQ(query(db, "select count(*) from tbl_tran_measur_ultrabasic where mes_datetime > "
-                        "(select mes_datetime from tbl_tran_measur_ultrabasic order by mes_id desc limit 1)"),
+    EXPECT_EQ(query(db,
+                    "select count(*) from tbl_tran_measur_ultrabasic where mes_datetime > "
+                    "(select mes_datetime from tbl_tran_measur_ultrabasic order by mes_id desc limit 1)"),
               "0");
 }
 
 // The clock's own time set before the wall clock is the time of the run.
 TEST(MainRoad, TheClockSetBeforeTheWallClockDatesTheMeasurement)
 {
-    InstrumentRun run =
-        road("main-road-clock", 36.0, "rtc_time 2026-03-04 10:00:00\nwall_clock 2026-03-04 10:00:00\n");
+    InstrumentRun run = road("main-road-clock", 36.0, "rtc_time 2026-03-04 10:00:00\nwall_clock 2026-03-04 10:00:00\n");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(has(run.out, "insert measurement connected to NodeID 101 with time 2026-03-04 10:00:07")) << run.out;
 }
@@ -192,8 +192,9 @@ TEST(MainRoad, ADemoRecordingPlaysFromTheMeasurementList)
     InstrumentRun run;
     run.root = test_root("main-road-playback");
     run.demo = true;
-    run.scenario = road_to_the_position + "13.0 RIGHT\n13.1 RIGHT_UP\n14.0 DOWN\n14.1 DOWN_UP\n15.0 DOWN\n15.1 DOWN_UP\n"
-                   "16.0 RIGHT\n16.1 RIGHT_UP\n17.0 F3\n17.1 F3_UP\n";
+    run.scenario = road_to_the_position +
+        "13.0 RIGHT\n13.1 RIGHT_UP\n14.0 DOWN\n14.1 DOWN_UP\n15.0 DOWN\n15.1 DOWN_UP\n"
+        "16.0 RIGHT\n16.1 RIGHT_UP\n17.0 F3\n17.1 F3_UP\n";
     run.until_s = 30.0;
     run_instrument(run);
     ASSERT_EQ(run.status, 0) << run.out;
@@ -225,7 +226,7 @@ TEST(MainRoad, ALevelAboveTheDangerThresholdAsksWithTheLedRed)
     }
     ASSERT_LT(red, events.size()) << "no red LED";
     ASSERT_LT(off, events.size()) << "the LED stayed on";
-    EXPECT_LT(enter, off);   // still red until the answer came
+    EXPECT_LT(enter, off);  // still red until the answer came
     // The answer no, then the ultrasound screen again.
     EXPECT_TRUE(has(run.out, "Back to menu/smenu : 31,2."));
 }

@@ -20,8 +20,7 @@ TEST(MenuLine, ALineWithoutItsScreenKeepsTheMenuAndItsKeys)
     // Enter opens the main menu on its first line, Down twice makes the
     // system information's line active, Enter on it, then Up.
     run.scenario = "lcd_mirror_file " + mirror + "\nsignal 1 dbuv 40 39000\n" + key_stroke(1.0, "ENTER") +
-                   key_stroke(1.5, "DOWN") + key_stroke(2.0, "DOWN") + key_stroke(2.5, "ENTER") +
-                   key_stroke(3.0, "UP");
+        key_stroke(1.5, "DOWN") + key_stroke(2.0, "DOWN") + key_stroke(2.5, "ENTER") + key_stroke(3.0, "UP");
     run.until_s = 4.0;
     run_instrument(run);
     EXPECT_EQ(run.status, 0);

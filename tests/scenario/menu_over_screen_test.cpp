@@ -32,12 +32,13 @@ std::array<uint8_t, 1024> panel_before_farewell(const std::string& name, const s
 TEST(MenuOverScreen, NeitherStatusLineNorReadOutDrawsOverTheMenu)
 {
     struct Case {
-        const char* name;    // also the golden image of the menu
-        const char* open;    // from the logon to the menu, the cursor on a line
-        const char* enter;   // Enter on that line, when it opens nothing yet
+        const char* name;  // also the golden image of the menu
+        const char* open;  // from the logon to the menu, the cursor on a line
+        const char* enter;  // Enter on that line, when it opens nothing yet
     } cases[] = {
         // Enter on the ultrasound screen: the main menu; System Info.
-        {"menu_over_screen_main", "1.0 ENTER\n1.1 ENTER_UP\n3.0 ENTER\n3.1 ENTER_UP\n4.0 DOWN\n4.1 DOWN_UP\n4.2 DOWN\n4.3 DOWN_UP\n",
+        {"menu_over_screen_main",
+         "1.0 ENTER\n1.1 ENTER_UP\n3.0 ENTER\n3.1 ENTER_UP\n4.0 DOWN\n4.1 DOWN_UP\n4.2 DOWN\n4.3 DOWN_UP\n",
          "4.5 ENTER\n4.6 ENTER_UP\n"},
         // F2 on the ultrasound screen: the signal menu over the running
         // read-out; Variable Mixer (every line of it opens a mode).
@@ -48,8 +49,8 @@ TEST(MenuOverScreen, NeitherStatusLineNorReadOutDrawsOverTheMenu)
         const std::array<uint8_t, 1024> menu = panel_before_farewell(std::string(c.name) + "-open", c.open, 4.4);
         // Enter on the line, then two status ticks and twenty read-out
         // ticks later a key that redraws and flushes the panel.
-        const std::array<uint8_t, 1024> later = panel_before_farewell(
-            std::string(c.name) + "-later", std::string(c.open) + c.enter + "10.0 LIGHT\n", 10.5);
+        const std::array<uint8_t, 1024> later =
+            panel_before_farewell(std::string(c.name) + "-later", std::string(c.open) + c.enter + "10.0 LIGHT\n", 10.5);
         EXPECT_EQ(golden_compare(c.name, menu), "");
         EXPECT_TRUE(later == menu) << "the menu was drawn over";
     }

@@ -28,7 +28,7 @@ struct WarningRun {
 // Runs keys_before, waits for the warning, presses cancel during it and
 // then the keys of after (their times counted from the warning).
 WarningRun run_over_warning(const std::string& name, const std::string& keys_before, double last_key_s,
-                     const std::string& cancel, const std::string& after)
+                            const std::string& cancel, const std::string& after)
 {
     WarningRun r;
     r.run.root = test_root(name);
@@ -61,14 +61,14 @@ void expect_screen_back(const WarningRun& r)
 std::string logon_and_tree()
 {
     return key(2.9, "ENTER") + key(5.0, "ENTER") + key(6.0, "DOWN") + key(6.2, "DOWN") + key(6.4, "DOWN") +
-           key(7.0, "ENTER");
+        key(7.0, "ENTER");
 }
 
 // Boiler house, Feed pump P-101, Motor DE bearing, its first point.
 std::string to_first_point(double t)
 {
     return key(t, "RIGHT") + key(t + 1, "DOWN") + key(t + 2, "RIGHT") + key(t + 3, "DOWN") + key(t + 4, "RIGHT") +
-           key(t + 5, "DOWN");
+        key(t + 5, "DOWN");
 }
 
 TEST(PowerDownReturn, TheSignalMenuComesBackWithItsActiveLine)
@@ -82,7 +82,7 @@ TEST(PowerDownReturn, TheSignalMenuComesBackWithItsActiveLine)
     // The warning is the picture before the restored menu and the farewell.
     EXPECT_EQ(golden_compare("powerdown_warning", r.pictures[r.pictures.size() - 3]), "");
     expect_screen_back(r);
-    EXPECT_FALSE(has(r.run.out, "IN: IconMenu_CreateMenu(Menu_type: 1"));   // not the main menu
+    EXPECT_FALSE(has(r.run.out, "IN: IconMenu_CreateMenu(Menu_type: 1"));  // not the main menu
 }
 
 TEST(PowerDownReturn, TheLogonListComesBackAndTheOperatorLogsOn)
@@ -90,7 +90,8 @@ TEST(PowerDownReturn, TheLogonListComesBackAndTheOperatorLogsOn)
     // Two lines down: the third operator, who is not the latest in the
     // logbook; Left during the warning, then Enter logs on.
     const double warning = 2.2 + WARNING_AFTER_S;
-    WarningRun r = run_over_warning("pd-logon", key(2.0, "DOWN") + key(2.1, "DOWN"), 2.2, "LEFT", key(warning + 4, "ENTER"));
+    WarningRun r =
+        run_over_warning("pd-logon", key(2.0, "DOWN") + key(2.1, "DOWN"), 2.2, "LEFT", key(warning + 4, "ENTER"));
     EXPECT_EQ(r.run.status, 0);
     expect_screen_back(r);
     EXPECT_EQ(run_db_text(r.run, "select count(*) from tbl_mast_logbook;"), "3");
@@ -103,7 +104,7 @@ TEST(PowerDownReturn, TheRouteTreeComesBackWithTheMeasurementWaitingForItsPoint)
     // Motor DE bearing the warning comes; F2 does nothing on the tree, then
     // Enter stores under the bearing's ultrasound point (node 101).
     const std::string keys = key(2.9, "ENTER") + key(6.0, "MEASURE") + key(7.0, "SAVE") + key(9.0, "RIGHT") +
-                             key(10.0, "DOWN") + key(11.0, "RIGHT") + key(12.0, "DOWN");
+        key(10.0, "DOWN") + key(11.0, "RIGHT") + key(12.0, "DOWN");
     const double warning = 12.1 + WARNING_AFTER_S;
     WarningRun r = run_over_warning("pd-tree", keys, 12.1, "F2", key(warning + 4, "ENTER"));
     EXPECT_EQ(r.run.status, 0);

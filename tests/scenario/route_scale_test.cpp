@@ -19,7 +19,7 @@
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr double BUDGET_FACTOR = 4.0;   // the program's own code under AddressSanitizer
+constexpr double BUDGET_FACTOR = 4.0;  // the program's own code under AddressSanitizer
 #else
 constexpr double BUDGET_FACTOR = 1.0;
 #endif
@@ -38,7 +38,7 @@ double children_cpu_s()
     rusage u{};
     getrusage(RUSAGE_CHILDREN, &u);
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+        static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // A root with its folders made, for a route database of the test's own;
@@ -60,16 +60,15 @@ std::string route_database(const InstrumentRun& run) { return run.root + "/home/
 // Load test, Down and Right its machine (1,999 positions), Down and Right
 // the first position, Down and Right the list of its first point.  F2 twice
 // within a second deletes the cursor entry, the first; F1 goes back.
-const char* const keys =
-    "3.0 ENTER\n3.1 ENTER_UP\n"
-    "6.0 MEASURE\n6.1 MEASURE_UP\n"
-    "7.0 SAVE\n7.1 SAVE_UP\n"
-    "9.0 DOWN\n9.1 DOWN_UP\n9.2 DOWN\n9.3 DOWN_UP\n9.4 RIGHT\n9.5 RIGHT_UP\n"
-    "10.0 DOWN\n10.1 DOWN_UP\n10.2 RIGHT\n10.3 RIGHT_UP\n"
-    "11.0 DOWN\n11.1 DOWN_UP\n11.2 RIGHT\n11.3 RIGHT_UP\n"
-    "12.0 DOWN\n12.1 DOWN_UP\n12.2 RIGHT\n12.3 RIGHT_UP\n"
-    "13.0 F2\n13.1 F2_UP\n13.3 F2\n13.4 F2_UP\n"
-    "14.0 F1_UP\n14.2 F1\n14.3 F1_UP\n";
+const char* const keys = "3.0 ENTER\n3.1 ENTER_UP\n"
+                         "6.0 MEASURE\n6.1 MEASURE_UP\n"
+                         "7.0 SAVE\n7.1 SAVE_UP\n"
+                         "9.0 DOWN\n9.1 DOWN_UP\n9.2 DOWN\n9.3 DOWN_UP\n9.4 RIGHT\n9.5 RIGHT_UP\n"
+                         "10.0 DOWN\n10.1 DOWN_UP\n10.2 RIGHT\n10.3 RIGHT_UP\n"
+                         "11.0 DOWN\n11.1 DOWN_UP\n11.2 RIGHT\n11.3 RIGHT_UP\n"
+                         "12.0 DOWN\n12.1 DOWN_UP\n12.2 RIGHT\n12.3 RIGHT_UP\n"
+                         "13.0 F2\n13.1 F2_UP\n13.3 F2\n13.4 F2_UP\n"
+                         "14.0 F1_UP\n14.2 F1\n14.3 F1_UP\n";
 
 TEST(RouteScale, AListOfTenThousandOpensAndDeletesItsFirstEntry)
 {
@@ -124,8 +123,9 @@ TEST(RouteScale, APointCreatedBeyond32BitIdsGetsItsRowsUnderItsOwnId)
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(has(run.out, "insert measurement connected to NodeID 3000000006 ")) << run.out;
     EXPECT_EQ(query_int(run, "select node_parentid from tbl_mast_nodes where node_id = 3000000006"), 3000000000);
-    EXPECT_EQ(query_int(run, "select count(*) from tbl_mast_categorydetail where node_id = 3000000006 and "
-                              "soft_id = '0x020A'"),
+    EXPECT_EQ(query_int(run,
+                        "select count(*) from tbl_mast_categorydetail where node_id = 3000000006 and "
+                        "soft_id = '0x020A'"),
               1);
     EXPECT_EQ(query_int(run, "select count(*) from tbl_mast_categorydetail where node_id < 0"), 0);
     EXPECT_EQ(query_int(run, "select count(*) from tbl_tran_measur_ultrabasic where node_id = 3000000006"), 1);

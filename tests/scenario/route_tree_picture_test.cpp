@@ -32,10 +32,11 @@ TEST(RouteTreePicture, MarkersAndTheActiveLineOnThePanel)
     // Log on with the first operator, freeze a reading and save it: the
     // route tree opens; Right shows the children of the first node, Down
     // moves to the first of them.
-    run.scenario = "lcd_mirror_file " + mirror + "\nsignal 1 dbuv 36 39000\n"
-                   "3.0 ENTER\n3.1 ENTER_UP\n"
-                   "6.0 MEASURE\n6.1 MEASURE_UP\n7.0 SAVE\n7.1 SAVE_UP\n"
-                   "9.0 RIGHT\n9.1 RIGHT_UP\n10.0 DOWN\n10.1 DOWN_UP\n";
+    run.scenario = "lcd_mirror_file " + mirror +
+        "\nsignal 1 dbuv 36 39000\n"
+        "3.0 ENTER\n3.1 ENTER_UP\n"
+        "6.0 MEASURE\n6.1 MEASURE_UP\n7.0 SAVE\n7.1 SAVE_UP\n"
+        "9.0 RIGHT\n9.1 RIGHT_UP\n10.0 DOWN\n10.1 DOWN_UP\n";
     run.until_s = 11.0;
     run_instrument(run);
     ASSERT_EQ(run.status, 0) << run.out;

@@ -15,8 +15,8 @@
 namespace {
 
 // The run's panel pictures, one per refresh.
-std::vector<std::array<uint8_t, 1024>> pictures_of(const std::string& name, const std::string& scenario,
-                                                   double until_s, InstrumentRun& run)
+std::vector<std::array<uint8_t, 1024>> pictures_of(const std::string& name, const std::string& scenario, double until_s,
+                                                   InstrumentRun& run)
 {
     run.root = test_root(name);
     const std::string mirror = run.root + "/mirror.bin";
@@ -40,9 +40,8 @@ TEST(SensorScreens, F1FromUltrasoundShowsTheInfraredTemperature)
 TEST(SensorScreens, TheSpeedScreenShowsTheShaftOnceItsSupplyIsOn)
 {
     InstrumentRun run;
-    auto frames = pictures_of("speed-screen",
-                              "rpm 6000\n" + key_stroke(1.0, "F1") + key_stroke(1.5, "F1") + key_stroke(2.0, "F2"),
-                              5.5, run);
+    auto frames = pictures_of(
+        "speed-screen", "rpm 6000\n" + key_stroke(1.0, "F1") + key_stroke(1.5, "F1") + key_stroke(2.0, "F2"), 5.5, run);
     ASSERT_GE(frames.size(), 3u);
     EXPECT_EQ(golden_compare("speed_run_6000rpm", frames[frames.size() - 2]), "");
 }
@@ -66,8 +65,8 @@ TEST(ConnectionReport, ASecondPlugWithinTheSecondShowsBothLoggedOn)
 TEST(ConnectionReport, OverTheTemperatureScreenItReturnsToUltrasound)
 {
     InstrumentRun run;
-    auto frames = pictures_of("connection-report-temp",
-                              "ir_temperature 25.0\n" + key_stroke(1.0, "F1") + "1.5 PLUG1\n", 3.5, run);
+    auto frames = pictures_of("connection-report-temp", "ir_temperature 25.0\n" + key_stroke(1.0, "F1") + "1.5 PLUG1\n",
+                              3.5, run);
     ASSERT_GE(frames.size(), 3u);
     EXPECT_TRUE(has(run.out, "SensorUS_SetMux: muxer set to 1.\n"));
     // The screen before the farewell is the ultrasound read-out: no
@@ -109,18 +108,19 @@ TEST(SensorScreens, AHeldHumidityReadingIsStoredUnderTheRoutePoint)
     run.demo = true;
     run.until_s = 21;
     run.scenario = std::string("3.0 ENTER\n3.1 ENTER_UP\n4.0 set plug 2 humidity\n4.5 set sensor2_humidity 50 20\n") +
-                   key_stroke(8.0, "MEASURE") + "9.5 set sensor2_humidity 80 -10\n" + key_stroke(11.0, "SAVE") +
-                   // Boiler house open, down to "Ventilateur aspiré", open,
-                   // down to "Entrée palier".
-                   key_stroke(13.0, "RIGHT") + key_stroke(14.0, "DOWN") + key_stroke(15.0, "DOWN") +
-                   key_stroke(16.0, "RIGHT") + key_stroke(17.0, "DOWN") + key_stroke(18.0, "ENTER");
+        key_stroke(8.0, "MEASURE") + "9.5 set sensor2_humidity 80 -10\n" + key_stroke(11.0, "SAVE") +
+        // Boiler house open, down to "Ventilateur aspiré", open,
+        // down to "Entrée palier".
+        key_stroke(13.0, "RIGHT") + key_stroke(14.0, "DOWN") + key_stroke(15.0, "DOWN") + key_stroke(16.0, "RIGHT") +
+        key_stroke(17.0, "DOWN") + key_stroke(18.0, "ENTER");
     run_instrument(run);
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(has(run.out, "Sensor2 (0x1F) active")) << run.out;
     EXPECT_TRUE(has(run.out, "insert measurement connected to NodeID 110 ")) << run.out;
     EXPECT_EQ(run_db_text(run, "select count(*) from tbl_tran_measur_humiditybasic where node_id = 110;"), "2");
-    EXPECT_EQ(run_db_text(run, "select mes_softid || ' ' || mes_dry || ' ' || mes_relativehumidity from "
-                               "tbl_tran_measur_humiditybasic order by mes_id desc limit 1;"),
+    EXPECT_EQ(run_db_text(run,
+                          "select mes_softid || ' ' || mes_dry || ' ' || mes_relativehumidity from "
+                          "tbl_tran_measur_humiditybasic order by mes_id desc limit 1;"),
               "0x0B01 20.0 49.0");
 }
 

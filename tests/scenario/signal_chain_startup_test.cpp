@@ -30,7 +30,7 @@ TEST(SignalChainStartup, InitialisesTheChainAndSetsUnityGainAtExit)
     InstrumentRun run;
     run.root = test_root("chain-startup");
     run.until_s = 2;
-    run.demo = true;   // a route database, so that no part of the start-up fails
+    run.demo = true;  // a route database, so that no part of the start-up fails
     run_instrument(run);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(has(run.out, "load iir Filter  Number(219) \n  IIR FILLTER WRITE OK !!! \n")) << run.out;

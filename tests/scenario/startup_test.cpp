@@ -68,13 +68,14 @@ TEST(Startup, DeviceInformationFileHoldsTheSecondWrite)
     std::string path = run.root + "/var/lock/qordaappInfo.xml";
     // The board's own values: its identity memory and its device block.
     EXPECT_EQ(read_file(path), info_file(2636, 42, 201, 3, 272100042, 270100042, 27440068, run.pid));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
     // Written twice, each time after the version line.
     size_t first = run.out.find("createInfoFile: infoname /var/lock/qordaappInfo.xml created\n");
     ASSERT_NE(first, std::string::npos);
-    EXPECT_NE(run.out.find("createInfoFile: infoname /var/lock/qordaappInfo.xml created\n", first + 1), std::string::npos);
+    EXPECT_NE(run.out.find("createInfoFile: infoname /var/lock/qordaappInfo.xml created\n", first + 1),
+              std::string::npos);
 }
 
 TEST(Startup, WorldWritableInformationFileIsMadePrivate)
@@ -89,7 +90,7 @@ TEST(Startup, WorldWritableInformationFileIsMadePrivate)
     run.prepare_only = false;
     run.scenario = "1.0 signal INT\n";
     run_instrument(run);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
@@ -192,7 +193,8 @@ TEST(Startup, DatabaseJournalsAreLeftForRecovery)
     run.prepare_only = false;
     run.scenario = "1.0 signal INT\n";
     run_instrument(run);
-    EXPECT_TRUE(has(run.out, "deleteJournalFiles: Journal files left for recovery: /home/dodezazo_qorda_mk2.db-journal\n"));
+    EXPECT_TRUE(
+        has(run.out, "deleteJournalFiles: Journal files left for recovery: /home/dodezazo_qorda_mk2.db-journal\n"));
     // Nothing deletes it: SQLite takes it up when it opens the database.
     EXPECT_FALSE(has(read_file(run.root + ".run/journal"), "rm /home/*.db-journal"));
     EXPECT_FALSE(has(run.out, "Journal files were deleted"));
@@ -262,25 +264,29 @@ TEST(Startup, HotJournalIsRolledBackWhenTheDatabaseOpens)
     // A large write in a small cache spills into the file before its commit.
     sqlite3_exec(h, "pragma cache_size=2; begin;", nullptr, nullptr, nullptr);
     for (int i = 0; i < 3000; ++i) {
-        std::string sql = "insert into tbl_mast_nodes (node_parentid, node_key, node_name) values (1, 1, 'half written " +
-                          std::to_string(i) + "');";
+        std::string sql =
+            "insert into tbl_mast_nodes (node_parentid, node_key, node_name) values (1, 1, 'half written " +
+            std::to_string(i) + "');";
         ASSERT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     }
     // The power goes: copy the file and its journal as they are now.
     std::string saved = run.root + ".saved";
-    ASSERT_EQ(system(("cp '" + db + "' '" + saved + "' && cp '" + db + "-journal' '" + saved + "-journal'").c_str()), 0);
+    ASSERT_EQ(system(("cp '" + db + "' '" + saved + "' && cp '" + db + "-journal' '" + saved + "-journal'").c_str()),
+              0);
     sqlite3_exec(h, "rollback;", nullptr, nullptr, nullptr);
     sqlite3_close(h);
     // The spilled pages are in the saved file: without its journal it would
     // not be the database it was before the write.
     ASSERT_NE(read_file(saved), read_file(db));
     ASSERT_GT(read_file(saved + "-journal").size(), 0u);
-    ASSERT_EQ(system(("cp '" + saved + "' '" + db + "' && cp '" + saved + "-journal' '" + db + "-journal'").c_str()), 0);
+    ASSERT_EQ(system(("cp '" + saved + "' '" + db + "' && cp '" + saved + "-journal' '" + db + "-journal'").c_str()),
+              0);
 
     run.prepare_only = false;
     run.scenario = "1.0 signal INT\n";
     run_instrument(run);
-    EXPECT_TRUE(has(run.out, "deleteJournalFiles: Journal files left for recovery: /home/dodezazo_qorda_mk2.db-journal\n"));
+    EXPECT_TRUE(
+        has(run.out, "deleteJournalFiles: Journal files left for recovery: /home/dodezazo_qorda_mk2.db-journal\n"));
     EXPECT_TRUE(has(run.out, "Database name: /home/dodezazo_qorda_mk2.db\n"));
     ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
     EXPECT_EQ(count(h), before);

@@ -34,7 +34,7 @@ TEST(StorageSharingRun, LendAndReturnBetweenTwoChecksAreNotSeen)
     run_instrument(run);
     EXPECT_FALSE(has(run.out, "USB ON")) << run.out;
     EXPECT_FALSE(has(run.out, "USB OFF")) << run.out;
-    EXPECT_TRUE(has(run.out, "database close OK!!!\n"));   // access mode 0 to the end
+    EXPECT_TRUE(has(run.out, "database close OK!!!\n"));  // access mode 0 to the end
 }
 
 // The factory power-down time is ten minutes: while lent it does not come;
@@ -64,7 +64,7 @@ TEST(StorageSharingRun, ShutdownWhileLentKeepsThePowerDownSetting)
     run.until_s = 3;
     run_instrument(run);
     ASSERT_TRUE(has(run.out, "USB ON\n")) << run.out;
-    EXPECT_FALSE(has(run.out, "database close OK!!!")) << run.out;   // not shared while lent
+    EXPECT_FALSE(has(run.out, "database close OK!!!")) << run.out;  // not shared while lent
 
     run.scenario = "";
     run.until_s = 700;

@@ -21,27 +21,25 @@ namespace {
 
 // The logon, the Signal Menu on its Static line, Down twice to Dynamic,
 // Enter: the timed screen waits.
-const std::string to_the_timed_screen = key_stroke(3.0, "ENTER") + key_stroke(5.0, "F2") +
-                                        key_stroke(6.0, "DOWN") + key_stroke(6.5, "DOWN") +
-                                        key_stroke(7.0, "ENTER");
+const std::string to_the_timed_screen = key_stroke(3.0, "ENTER") + key_stroke(5.0, "F2") + key_stroke(6.0, "DOWN") +
+    key_stroke(6.5, "DOWN") + key_stroke(7.0, "ENTER");
 // Measure at 9 s: the 3 s of the timed setting are recorded; Save at 15 s.
 const std::string to_the_results = to_the_timed_screen + key_stroke(9.0, "MEASURE");
 // Save, then the route tree: Right expands, Down moves, Enter stores.
 const std::string to_the_point = to_the_results + key_stroke(15.0, "SAVE") + key_stroke(17.0, "RIGHT") +
-                                 key_stroke(18.0, "DOWN") + key_stroke(19.0, "RIGHT") +
-                                 key_stroke(20.0, "DOWN") + key_stroke(21.0, "ENTER");
+    key_stroke(18.0, "DOWN") + key_stroke(19.0, "RIGHT") + key_stroke(20.0, "DOWN") + key_stroke(21.0, "ENTER");
 
 constexpr double LEVEL_DBUV = 60.0;
 constexpr double SIGNAL_HZ = 39000.0;
-constexpr double VOLTS_PER_STEP = 4.096 / 65535.0;   // the provisioned board's 4.096 V reference
+constexpr double VOLTS_PER_STEP = 4.096 / 65535.0;  // the provisioned board's 4.096 V reference
 
 InstrumentRun timed_run(const std::string& name, const std::string& keys, double until_s)
 {
     InstrumentRun run;
     run.root = test_root(name);
     run.demo = true;
-    run.scenario = "lcd_mirror_file " + run.root + "/mirror.bin\nsignal 1 dbuv " + std::to_string(LEVEL_DBUV) +
-                   " " + std::to_string(SIGNAL_HZ) + "\n" + keys;
+    run.scenario = "lcd_mirror_file " + run.root + "/mirror.bin\nsignal 1 dbuv " + std::to_string(LEVEL_DBUV) + " " +
+        std::to_string(SIGNAL_HZ) + "\n" + keys;
     run.until_s = until_s;
     run_instrument(run);
     return run;
@@ -103,14 +101,13 @@ TEST(TimedMeasurement, IsStoredWithItsWaveFileUnderThePoint)
     // The timed row of the point, its recording row and the file.
     const std::string row = "(select mes_id from tbl_tran_measur_ultraextended where node_id = 102 "
                             "order by mes_id desc limit 1)";
-    EXPECT_EQ(run_db_text(run, "select mes_softid from tbl_tran_measur_ultraextended where mes_id = " + row),
-              "0x030A");
-    const double rms = atof(run_db_text(run, "select mes_rms from tbl_tran_measur_ultraextended where mes_id = " +
-                                                 row).c_str());
-    const double real_peak = atof(
-        run_db_text(run, "select mes_realpeak from tbl_tran_measur_ultraextended where mes_id = " + row).c_str());
-    const double amplification = atof(
-        run_db_text(run, "select mes_sensivity from tbl_tran_measur_ultraextended where mes_id = " + row).c_str());
+    EXPECT_EQ(run_db_text(run, "select mes_softid from tbl_tran_measur_ultraextended where mes_id = " + row), "0x030A");
+    const double rms =
+        atof(run_db_text(run, "select mes_rms from tbl_tran_measur_ultraextended where mes_id = " + row).c_str());
+    const double real_peak =
+        atof(run_db_text(run, "select mes_realpeak from tbl_tran_measur_ultraextended where mes_id = " + row).c_str());
+    const double amplification =
+        atof(run_db_text(run, "select mes_sensivity from tbl_tran_measur_ultraextended where mes_id = " + row).c_str());
     const std::string wave =
         run_db_text(run, "select wave_name from tbl_trans_wavefiles where mes_id = " + row + " and node_id = 102");
     EXPECT_EQ(run_db_text(run, "select noof_samples from tbl_trans_wavefiles where mes_id = " + row), "24000");

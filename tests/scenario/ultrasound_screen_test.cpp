@@ -14,7 +14,6 @@
 
 namespace {
 
-
 TEST(UltrasoundScreen, StartsOnTheInternalSensorAndFollowsTheSignal)
 {
     InstrumentRun run;

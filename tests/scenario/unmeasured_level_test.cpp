@@ -40,7 +40,7 @@ InstrumentRun measure(const std::string& name, const std::string& board, bool sa
     run.demo = true;
     run.until_s = 6.0;
     run.scenario = "lcd_mirror_file " + run.root + "/mirror.bin\nsignal 1 dbuv 50 39000\n" + board +
-                   "1.0 ENTER\n1.1 ENTER_UP\n3.0 MEASURE\n3.1 MEASURE_UP\n" + (save ? "4.0 SAVE\n4.1 SAVE_UP\n" : "");
+        "1.0 ENTER\n1.1 ENTER_UP\n3.0 MEASURE\n3.1 MEASURE_UP\n" + (save ? "4.0 SAVE\n4.1 SAVE_UP\n" : "");
     run_instrument(run);
     return run;
 }

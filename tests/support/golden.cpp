@@ -36,7 +36,8 @@ std::vector<std::array<uint8_t, 1024>> mirror_pictures(const std::string& mirror
     const std::string bytes = read_file(mirror_path);
     std::vector<uint16_t> words;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+        words.push_back(
+            static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
     std::vector<std::array<uint8_t, 1024>> frames;
     sim_mirror_replay(words, [&](const std::array<uint8_t, 1024>& frame) { frames.push_back(frame); });
     return frames;
@@ -51,7 +52,10 @@ int picture_dark_pixels(const std::array<uint8_t, 1024>& picture, int x1, int y1
     return n;
 }
 
-int panel_pixel(const std::array<uint8_t, 1024>& image, int x, int y) { return (image[(y / 8) * 128 + x] >> (y % 8)) & 1; }
+int panel_pixel(const std::array<uint8_t, 1024>& image, int x, int y)
+{
+    return (image[(y / 8) * 128 + x] >> (y % 8)) & 1;
+}
 
 bool golden_image(const std::string& name, std::array<uint8_t, 1024>* image)
 {

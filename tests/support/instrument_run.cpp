@@ -30,7 +30,7 @@ void write_file(const std::string& path, const std::string& text)
 
 bool file_exists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0;
 }
 
@@ -56,14 +56,13 @@ void run_instrument(InstrumentRun& run)
     write_file(scenario_path, run.scenario);
 
     if (run.prepare_only) {
-        sim_set_root(run.root);   // only makes the standard folders
+        sim_set_root(run.root);  // only makes the standard folders
         return;
     }
     // The program itself, started afresh: its modules begin in their
     // power-on state whatever this test binary did to its own copy.
-    std::vector<std::string> args = {QORDA_APP_PATH, "--root", run.root, run.real_time ? "--real" : "--virtual",
-                                     "--scenario", scenario_path,
-                                     "--journal", journal_path};
+    std::vector<std::string> args = {QORDA_APP_PATH, "--root",      run.root,    run.real_time ? "--real" : "--virtual",
+                                     "--scenario",   scenario_path, "--journal", journal_path};
     if (run.until_s > 0) {
         args.push_back("--until");
         args.push_back(std::to_string(run.until_s));
@@ -122,7 +121,7 @@ bool journal_has(const InstrumentRun& run, const std::string& event)
 std::string key_stroke(double t, const std::string& key)
 {
     return std::to_string(t) + " " + key + "_UP\n" + std::to_string(t + 0.05) + " " + key + "\n" +
-           std::to_string(t + 0.1) + " " + key + "_UP\n";
+        std::to_string(t + 0.1) + " " + key + "_UP\n";
 }
 
 std::string run_db_text(const InstrumentRun& run, const std::string& sql)

@@ -9,23 +9,23 @@
 #include <vector>
 
 struct InstrumentRun {
-    std::string root;                       // the instrument's file system
-    std::string scenario;                   // scenario text
-    std::vector<std::string> args;          // instrument command line after argv[0]
-    double until_s = 30;                    // SIGINT at this board time
-    bool prepare_only = false;              // only make the root's folders
-    bool demo = false;                      // the demo route database when none exists
-    bool real_time = false;                 // the board clock on real time (a client talks to it)
+    std::string root;  // the instrument's file system
+    std::string scenario;  // scenario text
+    std::vector<std::string> args;  // instrument command line after argv[0]
+    double until_s = 30;  // SIGINT at this board time
+    bool prepare_only = false;  // only make the root's folders
+    bool demo = false;  // the demo route database when none exists
+    bool real_time = false;  // the board clock on real time (a client talks to it)
     // Called while the program runs, with the path its standard output
     // goes to (line-buffered); the run then goes on to its end.
     std::function<void(const std::string& out_path)> while_running;
 
     // Results.
-    int status = -1;                        // process exit code, or 128 + signal
-    int pid = 0;                            // the child's process id
-    std::string out;                        // standard output
-    std::string err;                        // standard error
-    std::vector<std::string> journal;       // the board's journal
+    int status = -1;  // process exit code, or 128 + signal
+    int pid = 0;  // the child's process id
+    std::string out;  // standard output
+    std::string err;  // standard error
+    std::vector<std::string> journal;  // the board's journal
 };
 
 // A fresh, empty folder under the test's temporary directory.
