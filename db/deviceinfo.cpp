@@ -84,9 +84,11 @@ int write_device_row(const char* path, bool brisel, const char* who)
     return 0;
 }
 
-int check_survey_column(const char* path, const char* probe, const char* alter)
+// Adds the survey table's column when the table lacks it; asking the table
+// for its columns first leaves no failed query behind.
+int check_survey_column(const char* path, const char* column, const char* alter)
 {
-    if (run_query_database(path, probe) != 0 && run_query_database(path, alter) != 0) {
+    if (get_column_pos(path, "tbl_survey", column) < 0 && run_query_database(path, alter) != 0) {
         printf("error running query in database.\n");
         return -1;
     }
@@ -183,14 +185,12 @@ int updateDeviceInformationBrisel(const char* path)
 
 int checkBriselDatabaseSurveyEndDate(const char* path)
 {
-    return check_survey_column(path, "select datetimeEnd from tbl_survey limit 0;",
-                               "alter table tbl_survey add column datetimeEnd DATETIME;");
+    return check_survey_column(path, "datetimeEnd", "alter table tbl_survey add column datetimeEnd DATETIME;");
 }
 
 int checkBriselDatabaseSurveyUID(const char* path)
 {
-    return check_survey_column(path, "select uid from tbl_survey limit 0;",
-                               "alter table tbl_survey add column uid TEXT;");
+    return check_survey_column(path, "uid", "alter table tbl_survey add column uid TEXT;");
 }
 
 int scanForDeviceInformation(const char* path)

@@ -89,6 +89,10 @@ TEST_F(HatchRun, TheOnKeyMenuOpensTheModesMainMenuOnTheHatchDatabase)
                             "select count(*) from pragma_table_info('tbl_survey') where name in "
                             "('datetimeEnd', 'uid');"),
               "2");
+    // The survey table's columns are asked for before they are added: no
+    // query fails on the way in.
+    EXPECT_FALSE(has(out, "no such column")) << out;
+    EXPECT_FALSE(has(out, "run_query_database")) << out;
 }
 
 TEST_F(HatchRun, TheOverviewResumesTheOpenSurveysLeakStepAtItsVolume)
