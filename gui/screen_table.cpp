@@ -38,6 +38,7 @@
 #include "measure/sensorus_screen.h"
 #include "measure/sensorus_timed.h"
 #include "route/measlist.h"
+#include "route/tallowin.h"
 #include "route/narrative.h"
 #include "route/nodetree.h"
 #include "route/surveystate.h"
@@ -111,7 +112,6 @@ constexpr ScreenRecord system_info4_screen = system_info(SystemInfo4Screen, "Sys
 constexpr ScreenRecord production_info_screen = named(ProductionInfoScreen, "ProductionInfoScreen", ScreenUpListed);
 constexpr ScreenRecord accelero_list_screen = named(AcceleroListMenu, "AcceleroListMenu");
 constexpr ScreenRecord accelero_filter_screen = named(AcceleroFilterMenu, "AcceleroFilterMenu");
-constexpr ScreenRecord tallowin_screen = named(TallowinMenu, "TallowinMenu", LISTED);
 constexpr ScreenRecord brisel_user_entry_screen = named(BriselUserEntryMenu, "BriselUserEntryMenu", LISTED);
 constexpr ScreenRecord brisel_navigation_screen = named(BriselHatchNavigationMenu, "BriselHatchNavigationMenu", LISTED);
 constexpr ScreenRecord brisel_visualisation_screen =
@@ -164,7 +164,7 @@ const ScreenRecord* const screens[] = {
     &humidity_screen,
     &ext_temp_screen,
     &accelero_filter_screen,
-    &tallowin_screen,
+    &tallowin_menu_screen,
     &brisel_main_screen,
     &brisel_user_entry_screen,
     &brisel_survey_screen,
@@ -215,6 +215,7 @@ void Screens_Reset()
     SensorUS_ResetScreen();
     UserList_Reset();
     NarrativeList_Reset();
+    TallowinMenu_Reset();
     NodeTree_Reset();
     NodeTreeMenuList_Reset();
     BriselState_Reset();

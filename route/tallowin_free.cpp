@@ -1,0 +1,312 @@
+// tallowin_free.cpp: the free mode of the lubrication assistant.
+#include "route/tallowin_free.h"
+
+#include "db/database.h"
+#include "db/ultrabasic.h"
+#include "design_ids.h"
+#include "display/guilib.h"
+#include "display/language.h"
+#include "display/lcd.h"
+#include "display/structure.h"
+#include "gui/navigation.h"
+#include "gui_vars.h"
+#include "measure/measurement.h"
+#include "measure/save.h"
+#include "measure/sensorus_timed.h"
+#include "route/lubelog.h"
+#include "route/surveystate.h"
+#include "route/tallowin.h"
+#include "route/tallowin_decide.h"
+#include "route/tallowin_process.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+TallowinProcess& p = tallowin_process;
+
+constexpr int BAR_BOTTOM = 44;
+constexpr int GRAPH_RIGHT = 90;
+constexpr float LEVEL_OFFSET = 12.0f;
+
+void set_qty(float value)
+{
+    snprintf(GuiVar_TallowinCurrentQty, sizeof GuiVar_TallowinCurrentQty, "%s",
+             FormatQtyWithUnit(tallowin_menu_state.unit, value));
+}
+
+void level_text(char* to, size_t size, float level) { snprintf(to, size, "%.1f dB", static_cast<double>(level)); }
+
+void clear_lines()
+{
+    GuiVar_Tallowin_Result[0] = '\0';
+    GuiVar_Tallowin_Status1[0] = GuiVar_Tallowin_Status2[0] = GuiVar_Tallowin_Status3[0] = GuiVar_Tallowin_Status4[0] =
+        '\0';
+}
+
+bool free_mode_on() { return p.free_mode && p.action != TallowinAlarmTriggeredExit && p.step > 0; }
+
+void end_and_leave()
+{
+    (void)SensorUS_SaveMeasurementForMenu(static_cast<int32_t>(TallowinMenu), 1);
+    nav.fcalling_menu = -1;
+    CloseLubeFiles();
+    survey_item_increment_request = 1;
+    set_return_menu(static_cast<int32_t>(SurveyMenu), nav.smenu);
+    BackToOldMenu();
+}
+
+}  // namespace
+
+int32_t NextActionFreeMode()
+{
+    switch (p.action) {
+    case TallowinInitialState: GuiVar_SensorUS_MaxLevel = GuiVar_SensorUS_Level; return TallowinShowMeasure;
+    case TallowinShowMeasure: return TallowinRecordInitial;
+    case TallowinRecordInitial: return TallowinSaveInitial;
+    case TallowinSaveInitial:
+        if (!p.alarm_assigned)
+            return TallowinAlarmNotAssigned;
+        return p.alarm_triggered ? TallowinAlarmTriggered : TallowinAlarmNotTriggered;
+    case TallowinAlarmNotAssigned:
+        if (p.message_request) {
+            p.message_request = 0;
+            return TallowinAlarmNotAssigned;
+        }
+        return TallowinFreeMode;
+    case TallowinAlarmTriggered:
+        if (p.message_request) {
+            p.message_request = 0;
+            return TallowinAlarmTriggeredExit;
+        }
+        return TallowinFreeMode;
+    case TallowinAlarmTriggeredExit: return TallowinEnd;
+    case TallowinAlarmNotTriggered: p.message_request = 0; return TallowinAlarmNotTriggered2;
+    case TallowinAlarmNotTriggered2: return TallowinFreeMode;
+    case TallowinFreeMode: return TallowinAddGrease;
+    case TallowinAddGrease: GuiVar_SensorUS_MaxLevel = GuiVar_SensorUS_Level; return TallowinWait;
+    case TallowinWait: return TallowinRecordCurrent;
+    case TallowinRecordCurrent: return TallowinFreeMode;
+    case TallowinSaveLastMeasure: return TallowinEnd;
+    case TallowinEnd: return TallowinStop;
+    default: return TallowinInitialState;
+    }
+}
+
+void TallowinMenu_HandleBtnEnter_FreeMode()
+{
+    p.f3_request = 0;
+    p.action = NextActionFreeMode();
+    TallowinScreen& s = tallowin_menu_state;
+    switch (p.action) {
+    case TallowinRecordInitial:
+        if (!s.recording) {
+            s.recording = 1;
+            SensorUS_StartStaticRecordForMenu(static_cast<int>(TallowinMenu), 1);
+        }
+        return;
+    case TallowinSaveInitial:
+        RecordStepMeasure(0);
+        current_meas.mes_lube_alarm_status = LubeNoStatus;
+        (void)SensorUS_SaveMeasurementForMenu(static_cast<int32_t>(TallowinMenu), 1);
+        s.recording = 0;
+        ShowStatusText();
+        SetAlarmStatus(p.m0);
+        break;
+    case TallowinShowMeasure:
+        // As in the guided mode: the measurement screen for the initial level.
+        p.action = TallowinInitialState;
+        p.free_mode = 0;
+        p.guided = 1;
+        TallowinMenu_HandleBtnEnter();
+        p.free_mode = 1;
+        p.guided = 0;
+        return;
+    case TallowinAddGrease:
+        lcd_clear_screen();
+        GuiLib_PresentStructure(GuiStruct_LubeAddGrease, 0, 1);
+        ShowStatusText();
+        TallowinMenu_NextStep();
+        return;
+    case TallowinWait:
+        SetFreeModeCurrentValue(LubeFreeStep, 1);
+        ++p.step;
+        p.step_quantity = 0.0f;
+        p.step_shots = 0;
+        tallowin_wait_step();
+        set_qty(0.0f);
+        return;
+    case TallowinRecordCurrent:
+        tallowin_record_current();
+        DecideStep();
+        ShowStatusText();
+        p.free_step_recorded = 1;
+        TallowinMenu_NextStep();
+        return;
+    case TallowinFreeMode:
+        lcd_clear_screen();
+        GuiLib_PresentStructure(GuiStruct_LubeFreeMode, 0, 1);
+        ShowStatusText();
+        DrawFreeModeBarGraph();
+        break;
+    case TallowinEnd:
+        if (s.submenu != StatiqueSMenu)
+            PrepareLastWave();
+        SetFreeModeCurrentValue(90, 0);
+        ShowFreeModeResult();
+        lcd_clear_screen();
+        ShowResultLed();
+        GuiLib_PresentStructure(GuiStruct_LubeSaved, 0, 1);
+        break;
+    case TallowinStop: end_and_leave(); return;
+    default: tallowin_show_action_structure(p.action); break;
+    }
+    GuiLib_RefreshScreen();
+}
+
+void SetFreeModeCurrentValue(int32_t kind, int store)
+{
+    if (p.step <= 0)
+        return;
+    const TallowinScreen& s = tallowin_menu_state;
+    current_meas.mes_datetime = Measurement_Now();
+    char taq[64];
+    snprintf(taq, sizeof taq, "%s", FormatQtyWithUnit(s.unit, p.taq));
+    if (kind == 90) {
+        const int32_t status = GetFreeModeResult();
+        current_meas.mes_lube_alarm_status = status;
+        current_meas.mes_nb_grease_shot = p.total_shots;
+        p.status = status;
+        LubeLog(2005, "Save Last Value: TAQ: %s. nb shot: %d. Step: %d. Status: %s", taq, p.total_shots, p.step,
+                GetStatusText(status));
+    } else {
+        current_meas.mes_nb_grease_shot = p.step_shots;
+        current_meas.mes_lube_alarm_status = kind;
+        LubeLog(2010, "Save Current Value: TAQ: %s. nb shot: %d. Step: %d", taq, p.step_shots, p.step);
+    }
+    if (store) {
+        current_meas.node_id = s.node_id;
+        printf("%s current_meas.node_id = %" PRId64 "\n", __func__, current_meas.node_id);
+        (void)createUltraBasicMeasurement(current_meas, activeDbPath);
+    }
+}
+
+int32_t GetFreeModeResult()
+{
+    const float d = p.m0 - p.last_level;
+    if (d < 0.0f)
+        return LubeFreeOverLubrication;
+    if (d <= 1.5f)
+        return LubeFreeFailure;
+    return LubeFreeSuccess;
+}
+
+void ShowFreeModeValues()
+{
+    set_qty(p.taq);
+    level_text(GuiVar_Tallowin_Status1, sizeof GuiVar_Tallowin_Status1, p.m0);
+    if (p.step >= 1) {
+        level_text(GuiVar_Tallowin_Status4, sizeof GuiVar_Tallowin_Status4, p.last_level);
+        level_text(GuiVar_Tallowin_Status3, sizeof GuiVar_Tallowin_Status3,
+                   p.step == 1 ? p.last_level : p.previous_level);
+    }
+}
+
+void ShowFreeModeResult()
+{
+    clear_lines();
+    level_text(GuiVar_Tallowin_Start, sizeof GuiVar_Tallowin_Start, p.m0);
+    level_text(GuiVar_Tallowin_Finish, sizeof GuiVar_Tallowin_Finish, p.last_level);
+    GuiTextRef text{};
+    switch (p.status) {
+    case LubeFreeFailure: text = GuiText_LubeFailure; break;
+    case LubeFreeSuccess: text = GuiText_LubeSuccess; break;
+    case LubeFreeOverLubrication: text = GuiText_LubeOverLubrication; break;
+    default: return;
+    }
+    snprintf(GuiVar_Tallowin_Result, sizeof GuiVar_Tallowin_Result, "%s", GuiLib_StructureText(text));
+}
+
+int tallowin_bar_top(float level, float highest)
+{
+    const float top = static_cast<float>(BAR_BOTTOM) -
+        std::trunc(static_cast<float>(BAR_BOTTOM) * (level + LEVEL_OFFSET) / (highest + LEVEL_OFFSET));
+    if (!(top >= 0.0f))
+        return 0;
+    return top > static_cast<float>(BAR_BOTTOM) ? BAR_BOTTOM : static_cast<int>(top);
+}
+
+void DrawFreeModeBarGraph()
+{
+    if (!(p.highest_level > -LEVEL_OFFSET))
+        return;
+    const int n = p.step + 2;
+    const int w = std::max(1, GRAPH_RIGHT / n);
+    // Bar i starts at 1 + i (w + 1): the newest levels that fit are shown.
+    const int fit = (GRAPH_RIGHT - w) / (w + 1) + 1;
+    const int count = p.level_count;
+    const int first = count > fit ? count - fit : 0;
+    for (int i = first; i < count; ++i) {
+        const int x = 1 + (i - first) * (w + 1);
+        const int top = tallowin_bar_top(p.level_list[i], p.highest_level);
+        GuiLib_FillArea(static_cast<int16_t>(x), static_cast<int16_t>(top), static_cast<int16_t>(x + w - 1), BAR_BOTTOM,
+                        1);
+    }
+    if (p.alarm_assigned) {
+        const int16_t y = static_cast<int16_t>(tallowin_bar_top(p.alarm_level, p.highest_level));
+        int x = 1;
+        for (; x < 89; x += 4)
+            GuiLib_DrawHorizontalLine(static_cast<int16_t>(x), static_cast<int16_t>(x + 2), y, 1);
+        GuiLib_DrawHorizontalLine(89, 90, y, 1);
+    }
+}
+
+void TallowinMenu_HandleHandleBtnUp()
+{
+    if (tallowin_left_without_sensor())
+        return;
+    if (!free_mode_on())
+        return;
+    printf("%s \n", __func__);
+    p.free_step_recorded = 0;
+    ++p.total_shots;
+    ++p.step_shots;
+    p.step_quantity = static_cast<float>(static_cast<double>(p.step_quantity) + p.grease_per_shot);
+    p.taq = static_cast<float>(static_cast<double>(p.taq) + p.grease_per_shot);
+    set_qty(p.taq);
+    printf("%s: quantity %s\n", __func__, GuiVar_TallowinCurrentQty);
+    GuiLib_RefreshScreen();
+}
+
+void TallowinMenu_HandleHandleBtnDown()
+{
+    if (tallowin_left_without_sensor())
+        return;
+    if (!free_mode_on() || p.step_shots <= 0)
+        return;
+    printf("%s \n", __func__);
+    --p.total_shots;
+    --p.step_shots;
+    p.step_quantity = static_cast<float>(static_cast<double>(p.step_quantity) - p.grease_per_shot);
+    p.taq = static_cast<float>(static_cast<double>(p.taq) - p.grease_per_shot);
+    set_qty(p.taq);
+    printf("%s: quantity %s\n", __func__, GuiVar_TallowinCurrentQty);
+    GuiLib_RefreshScreen();
+}
+
+void TallowinMenu_HandleBtnMemSave()
+{
+    if (tallowin_left_without_sensor())
+        return;
+    if (!IsKeyEnabled(TallowinKeySave)) {
+        printf("%s. Action: %s. NOT ENABLED\n", __func__, GetCurrentActionText(p.action));
+        return;
+    }
+    if (!p.free_mode)
+        return;
+    p.action = TallowinSaveLastMeasure;
+    TallowinMenu_NextStep();
+}

@@ -1,0 +1,279 @@
+// The step decisions of the lubrication process: each case feeds M0, Mmin,
+// the levels of the steps and TAQ/CQ through DecideStep as the assistant
+// does after every Record current, and checks where the process ends, with
+// which verdict, and the log lines it wrote.
+#include "route/lubelog.h"
+#include "route/tallowin_decide.h"
+#include "route/tallowin_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct StepCase {
+    const char* name;
+    float m0;
+    float mmin;
+    std::vector<float> levels;  // M1, M2, ... one per step
+    float taq;
+    float cq;
+    int finished_at;  // the step the process finishes at; 0 not finished
+    int32_t status;  // the status at the end
+    const char* log_line;  // a line the log must hold ("" none)
+};
+
+// One step as the assistant records it: the level, its delta, DecideStep.
+void step(float level)
+{
+    TallowinProcess& p = tallowin_process;
+    ++p.step;
+    switch (p.step) {
+    case 1:
+        p.m1 = level;
+        p.d1 = p.m0 - level;
+        addDeltaX(p.d1);
+        break;
+    case 2:
+        p.m2 = level;
+        p.d2 = p.m0 - level;
+        addDeltaX(p.d2);
+        break;
+    case 3:
+        p.m3 = level;
+        p.d3 = p.m0 - level;
+        addDeltaX(p.d3);
+        break;
+    default:
+        p.mn = level;
+        addDeltaX(p.m0 - level);
+        break;
+    }
+    addValue(level);
+    p.previous_level = p.last_level;
+    p.last_level = level;
+    DecideStep();
+}
+
+std::string run_case(const StepCase& c, int* finished_at)
+{
+    ResetProcess();
+    FILE* log = tmpfile();
+    lube_files.log = log;
+    TallowinProcess& p = tallowin_process;
+    p.m0 = c.m0;
+    p.mmin = c.mmin;
+    p.taq = c.taq;
+    p.cq = c.cq;
+    addValue(c.m0);
+    *finished_at = 0;
+    for (float level : c.levels) {
+        step(level);
+        if (p.finished) {
+            *finished_at = p.step;
+            break;
+        }
+    }
+    std::string text;
+    rewind(log);
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, log))
+        text += buffer;
+    lube_files.log = nullptr;
+    fclose(log);
+    return text;
+}
+
+const StepCase cases[] = {
+    // D1 0.5 and D2 0.2: no change twice; a third no change ends it with the
+    // last real status, failure when there is none.
+    {"ThreeNoChangesAreAFailure",
+     40.0f,
+     999.0f,
+     {39.5f, 39.8f, 39.7f},
+     0.0f,
+     10.0f,
+     3,
+     LubeFailure,
+     "1391:       --> Process finished with status lubrication failure"},
+    // A rise of more than 1 dB at step 1 is over lubrication at once, without
+    // a history entry.
+    {"RiseAtStepOneIsOverLubrication", 40.0f, 999.0f, {41.5f}, 0.0f, 10.0f, 1, LubeOverLubrication, ""},
+    // The same rise with Mmin more than 3 dB below both M0 and M1.
+    {"RiseWithLowMminIsABearingFailure",
+     40.0f,
+     35.0f,
+     {41.5f},
+     0.0f,
+     10.0f,
+     1,
+     LubeBearingFailure,
+     "1577:       --> SUSPECTED BEARING FAILURE. Mmin: 35.0"},
+    // 1 dB above M0 is no rise at step 1 (no change); at a later step any
+    // level above M0 is.
+    {"OneDecibelAboveIsARiseOnlyAfterStepOne",
+     40.0f,
+     999.0f,
+     {41.0f, 41.0f},
+     0.0f,
+     10.0f,
+     2,
+     LubeOverLubrication,
+     "1269:       --> NO CHANGE SAFETY ON"},
+    // D1 2.0 success, then D2 0.5 falls back by more than 1 dB: success, finished.
+    {"FallBackAfterSuccessFinishesWithSuccess",
+     40.0f,
+     999.0f,
+     {38.0f, 39.5f},
+     0.0f,
+     10.0f,
+     2,
+     LubeSuccess,
+     "1300:       --> SUCCESS. Process finished"},
+    {"StepOneSuccessGoesOn", 40.0f, 999.0f, {38.0f}, 0.0f, 10.0f, 0, LubeSuccess, "1281:       --> SUCCESS."},
+    // From step 4, TAQ at or above CQ: two no-change steps end it.
+    {"TwoNoChangesEndItAtCq",
+     40.0f,
+     999.0f,
+     {38.0f, 36.0f, 34.0f, 34.2f, 34.1f},
+     10.0f,
+     10.0f,
+     5,
+     LubeSuccess,
+     "1502:       --> Process finished with status lubrication success"},
+    // Below CQ three are needed.
+    {"BelowCqThreeNoChangesAreNeeded",
+     40.0f,
+     999.0f,
+     {38.0f, 36.0f, 34.0f, 34.2f, 34.1f, 34.3f},
+     5.0f,
+     10.0f,
+     6,
+     LubeSuccess,
+     "1492:       --> Process finished with status lubrication success"},
+    // A bearing failure suspected at step 1 keeps 2 to the end: a no-change
+    // step keeps it, the level rising above M0 ends it.
+    {"BearingSuspectedEndsWhenTheLevelRises",
+     40.0f,
+     35.0f,
+     {38.5f, 38.0f, 40.5f},
+     0.0f,
+     10.0f,
+     3,
+     LubeBearingFailure,
+     "1577:       --> SUSPECTED BEARING FAILURE. Mmin: 35.0"},
+    {"BearingSuspectedEndsOnADeltaDrop",
+     40.0f,
+     35.0f,
+     {38.5f, 36.0f, 36.2f, 38.0f},
+     0.0f,
+     10.0f,
+     4,
+     LubeBearingFailure,
+     "1524:       --> SUSPECTED BEARING FAILURE. Process finished. TAQ < CQ"},
+    {"BearingSuspectedEndsAtCq",
+     40.0f,
+     35.0f,
+     {38.5f, 36.0f, 34.0f, 32.0f},
+     12.0f,
+     10.0f,
+     4,
+     LubeBearingFailure,
+     "1555:       --> SUSPECTED BEARING FAILURE. Process finished TAQ >= CQ"},
+    {"BearingSuspectedEndsAfterTwoNoChanges",
+     40.0f,
+     35.0f,
+     {38.5f, 38.3f, 38.4f},
+     0.0f,
+     10.0f,
+     3,
+     LubeBearingFailure,
+     "1427:       --> suspected bearing failure. Process finished"},
+};
+
+class DecideStepCases : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(DecideStepCases, EndsWithItsVerdict)
+{
+    const StepCase& c = GetParam();
+    int finished_at = 0;
+    const std::string log = run_case(c, &finished_at);
+    EXPECT_EQ(finished_at, c.finished_at) << log;
+    EXPECT_EQ(tallowin_process.status, c.status) << log;
+    if (*c.log_line) {
+        EXPECT_NE(log.find(std::string(c.log_line) + "\r\n"), std::string::npos) << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lubrication, DecideStepCases, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<StepCase>& param) { return std::string(param.param.name); });
+
+TEST(DecideStep, BearingSuspectedKeepsTheStatusOnANoChangeStep)
+{
+    const StepCase c = {"", 40.0f, 35.0f, {38.5f, 38.3f}, 0.0f, 10.0f, 0, LubeBearingFailure, ""};
+    int finished_at = 0;
+    (void)run_case(c, &finished_at);
+    EXPECT_EQ(finished_at, 0);
+    EXPECT_EQ(tallowin_process.status, LubeBearingFailure);
+    EXPECT_EQ(tallowin_status_back(0), LubeNoChange);  // the history records the no change
+    EXPECT_EQ(tallowin_process.bearing_display, 1);
+}
+
+TEST(DecideStep, LastRealStatusSkipsNoChangeAndEmptyEntries)
+{
+    ResetProcess();
+    EXPECT_EQ(LastRealStatus(7), 7);
+    PushStatus(LubeSuccess);
+    PushStatus(LubeNoChange);
+    PushNoChangeBearing();
+    EXPECT_EQ(LastRealStatus(1), LubeSuccess);
+    EXPECT_EQ(tallowin_status_back(5), LubeNoStatus);  // before the first entry
+}
+
+// A history never grows past its size: the process ends with its last real
+// status once a history is full, whatever the rules say.
+TEST(DecideStep, AFullHistoryEndsTheProcess)
+{
+    ResetProcess();
+    TallowinProcess& p = tallowin_process;
+    p.m0 = 40.0f;
+    p.cq = 1000.0f;
+    addValue(p.m0);
+    PushStatus(LubeSuccess);
+    float level = 38.0f;
+    int steps = 0;
+    while (!p.finished && steps < 200) {
+        // Alternate a success and a no change so that no rule ends it.
+        level -= (steps % 2 == 0) ? 1.2f : 0.1f;
+        step(level);
+        ++steps;
+    }
+    EXPECT_TRUE(p.finished);
+    EXPECT_LE(p.level_count, TALLOWIN_HISTORY);
+    EXPECT_LE(p.delta_count, TALLOWIN_HISTORY);
+    EXPECT_LE(p.status_count, TALLOWIN_HISTORY);
+    EXPECT_EQ(p.status, LubeSuccess);
+}
+
+TEST(TallowinTexts, UnknownValuesHaveTheirTexts)
+{
+    EXPECT_STREQ(GetStatusText(LubeSuccessOverQuantity), "! Unknown status !");
+    EXPECT_STREQ(GetStatusText(LubeFreeFailure), "lubrication failure F");
+    EXPECT_STREQ(GetCurrentActionText(TallowinRecordCurrent), "Record current");
+    EXPECT_STREQ(GetCurrentActionText(42), "! Unknown current action !");
+}
+
+TEST(TallowinTexts, ListsAreFormattedWithTwoDecimals)
+{
+    ResetProcess();
+    addDeltaX(2.0f);
+    addDeltaX(0.5f);
+    EXPECT_STREQ(FormatDeltaList(), "2.00,0.50");
+    addValue(40.0f);
+    EXPECT_STREQ(FormatValueList(), "40.00");
+}
+
+}  // namespace
