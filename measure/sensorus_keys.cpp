@@ -34,6 +34,7 @@
 #include "measure/sensorus_timed.h"
 #include "route/nodetree.h"
 #include "route/surveystate.h"
+#include "route/tallowin.h"
 
 #include <cstdio>
 
@@ -82,13 +83,13 @@ bool unctor_refused()
     return false;
 }
 
-// The lubrication assistant called the screen: back to it (the assistant
-// is not part of this program, so only the calling menu is cleared).
+// The lubrication assistant called the screen: back to it.
 bool back_to_lube()
 {
     if (nav.fcalling_menu != static_cast<int32_t>(TallowinMenu))
         return false;
     nav.fcalling_menu = -1;
+    TallowinMenu_ReturnToMenu(0);
     return true;
 }
 
