@@ -12,6 +12,8 @@
 #include "measure/extsensor_id.h"
 
 #include "db/db_fixture.h"
+#include "route/alarm_fixture.h"
+#include "route/alarm_tables.h"
 #include "db/measnode.h"
 #include "design_ids.h"
 #include "display/language.h"
@@ -25,6 +27,9 @@
 #include <sstream>
 
 namespace {
+
+using alarmtest::add_absolute;
+using alarmtest::add_header;
 
 constexpr int64_t POINT = 30;
 constexpr int64_t PLENTY = 1000000000000;
@@ -172,6 +177,149 @@ TEST_F(Tallowin, GuidedCourseFromTheInitialReadingToTheVerdict)
     Gui_HandleBtnEnterDown();  // End -> Stop: back to the survey
     EXPECT_EQ(tallowin_survey_active, 0);
     EXPECT_TRUE(has(log_text(), "433: close log file\r\n\r\n"));
+}
+
+// The free mode with the test input: M0 40, Mmin 1.5 and M1 38 from the
+// second line; the operator counts the shots with Up and Down.
+TEST_F(Tallowin, FreeModeCountsTheOperatorsShots)
+{
+    levels("40.0\n1.5,38.0\n39.0\n");
+    ASSERT_EQ(TallowinMenu_CreateMenu(2, POINT, StatiqueSMenu), 0);
+    initial_reading();
+    run_timers(3000);
+    ASSERT_EQ(p.action, TallowinAlarmNotAssigned);
+    Gui_HandleBtnFuction3Down();
+    Gui_HandleBtnFuction3Up();  // the free mode
+    EXPECT_EQ(p.action, TallowinFreeMode);
+    EXPECT_EQ(p.free_mode, 1);
+    // Step 0: Up and Down do nothing; Enter goes to Add grease without a row.
+    Gui_HandleBtnArrowUpDown();
+    Gui_HandleBtnArrowDownDown();
+    EXPECT_EQ(p.total_shots, 0);
+    const long before = rows("mes_lube_alarm_status = 13");
+    Gui_HandleBtnEnterDown();  // add grease, wait, record M1: back to the bar graph
+    EXPECT_EQ(rows("mes_lube_alarm_status = 13"), before);
+    EXPECT_EQ(p.action, TallowinFreeMode);
+    EXPECT_FLOAT_EQ(p.m0, 40.0f);
+    EXPECT_FLOAT_EQ(p.mmin, 1.5f);
+    EXPECT_FLOAT_EQ(p.m1, 38.0f);
+    EXPECT_FLOAT_EQ(p.d1, 2.0f);
+    // Right after a recorded step Enter is refused until Up adds a shot;
+    // Down at 0 step shots does nothing.
+    Gui_HandleBtnArrowDownDown();
+    EXPECT_EQ(p.total_shots, 0);
+    Gui_HandleBtnEnterDown();
+    EXPECT_EQ(p.step, 1);
+    Gui_HandleBtnArrowUpDown();
+    Gui_HandleBtnArrowUpDown();
+    Gui_HandleBtnArrowDownDown();
+    EXPECT_EQ(p.step_shots, 1);
+    EXPECT_STREQ(GuiVar_TallowinCurrentQty, "2.0 g");
+    Gui_HandleBtnEnterDown();  // the shot's row at once, then the wait and M2 39
+    EXPECT_EQ(rows("mes_lube_alarm_status = 13 and mes_nb_grease_shot = 1"), 1) << dump();
+    EXPECT_EQ(p.step, 2);
+    EXPECT_FLOAT_EQ(p.last_level, 39.0f);
+    Gui_HandleBtnSaveDown();  // refused: a level was recorded since the last shot
+    EXPECT_EQ(p.action, TallowinFreeMode);
+    Gui_HandleBtnArrowUpDown();
+    Gui_HandleBtnSaveDown();  // the end: M0 40 - 39 = 1.0 dB is a failure
+    EXPECT_EQ(p.status, LubeFreeFailure);
+    EXPECT_EQ(p.action, TallowinEnd);
+    Gui_HandleBtnEnterDown();  // stored with the verdict and the total shots
+    EXPECT_EQ(rows("mes_lube_alarm_status = 8 and mes_nb_grease_shot = 2"), 1) << dump();
+    const std::string log = log_text();
+    EXPECT_TRUE(has(log, "664: Initial measure(*): 40\r\n"));
+    EXPECT_TRUE(has(log, "685: Step1(*): M1: 38.0. M1min: 1.5."));
+    EXPECT_TRUE(has(log, "2005: Save Last Value: TAQ: 4.0 g. nb shot: 2. Step: 2. Status: lubrication failure F"));
+}
+
+TEST_F(Tallowin, FreeModeVerdictsByTheFallOfTheLevel)
+{
+    struct Case {
+        float last;
+        int32_t status;
+    } cases[] = {
+        {39.0f, LubeFreeFailure}, {41.0f, LubeFreeOverLubrication}, {38.0f, LubeFreeSuccess}, {38.5f, LubeFreeFailure}};
+    for (const Case& c : cases) {
+        p.m0 = 40.0f;
+        p.last_level = c.last;
+        EXPECT_EQ(GetFreeModeResult(), c.status) << c.last;
+    }
+}
+
+// F1 during Add grease aborts; Measure opens the narrative list, whose
+// narrative leads on through the operator's stop to the last measurement,
+// stored as aborted, and the survey steps on.
+TEST_F(Tallowin, AnAbortedProcessStoresItsLastMeasurementAsAborted)
+{
+    dbtest::exec_sql(ROUTE_DB_PATH, "insert into tbl_mast_event_narratives values (1, 'Grease gun empty', 1);");
+    levels("40.0\n39.0,38.0\n");
+    ASSERT_EQ(TallowinMenu_CreateMenu(2, POINT, StatiqueSMenu), 0);
+    initial_reading();
+    run_timers(3000);
+    Gui_HandleBtnFuction2Down();
+    ASSERT_EQ(p.action, TallowinAddGrease);
+    Gui_HandleBtnFuction1Down();
+    EXPECT_EQ(p.action, TallowinProcessAborted);
+    EXPECT_EQ(p.aborted, 1);
+    Gui_HandleBtnEnterDown();  // Enter is not enabled here
+    EXPECT_EQ(p.action, TallowinProcessAborted);
+    Gui_HandleBtnMeasureDown();
+    EXPECT_EQ(nav.menu, NarrativeListMenu);
+    EXPECT_EQ(p.action, TallowinUserStop);
+    survey_item_increment_request = 0;
+    Gui_HandleBtnFuction1Down();  // F1 does nothing while the assistant runs
+    EXPECT_EQ(nav.menu, NarrativeListMenu);
+    Gui_HandleBtnEnterDown();  // the narrative, stored as the point's event
+    run_timers(3000);  // back: the operator's stop, the last measurement
+    run_timers(3000);  // back again: the survey
+    EXPECT_EQ(rows("mes_lube_alarm_status = 9"), 1) << dump();
+    EXPECT_EQ(tallowin_survey_active, 0);
+    EXPECT_EQ(survey_item_increment_request, 1);
+}
+
+// A sensor pulled from socket 2: the next key returns to the survey and
+// stores nothing.
+TEST_F(Tallowin, UnpluggedSensorLeavesAtTheNextKey)
+{
+    levels("40.0\n");
+    ASSERT_EQ(TallowinMenu_CreateMenu(2, POINT, StatiqueSMenu), 0);
+    sensor2_active = 0;
+    const long before = rows("1");
+    Gui_HandleBtnEnterDown();
+    EXPECT_NE(nav.menu, TallowinMenu);
+    EXPECT_EQ(tallowin_survey_active, 0);
+    EXPECT_EQ(rows("1"), before);
+    EXPECT_TRUE(has(log_text(), "433: close log file\r\n\r\n"));
+}
+
+// Only an Alert threshold is an alarm for the greasing; without the marker
+// the test input is not read.
+TEST_F(Tallowin, AlarmLineAndTheTestInputMarker)
+{
+    add_header(ROUTE_DB_PATH, 1, "Lube", AlarmQuantityRms, "0x0222", static_cast<int>(POINT));
+    add_absolute(ROUTE_DB_PATH, 1, AlarmLevelIdWarning, "50");
+    add_absolute(ROUTE_DB_PATH, 1, AlarmLevelIdDanger, "60");
+    std::ofstream(board_path(LUBE_TEST_INPUT_FILE)) << "40.0\n";
+    ASSERT_EQ(TallowinMenu_CreateMenu(2, POINT, StatiqueSMenu), 0);
+    EXPECT_EQ(p.alarm_assigned, 0);
+    EXPECT_STREQ(GuiVar_Tallowin_AlarmLine, "NO ALARM ASSIGNED");
+    EXPECT_FALSE(lube_test_input_open());
+    TallowinMenu_Reset();
+    add_absolute(ROUTE_DB_PATH, 1, AlarmLevelIdAlert, "45.5");
+    ASSERT_EQ(TallowinMenu_CreateMenu(2, POINT, StatiqueSMenu), 0);
+    EXPECT_EQ(p.alarm_assigned, 1);
+    EXPECT_STREQ(GuiVar_Tallowin_AlarmLine, "ALARM AT 45.5 db\xB5V");  // the display's code page
+}
+
+// The bar graph: no bars for a highest level of -12 or less, tops clamped.
+TEST(TallowinBars, TopsStayOnTheGraph)
+{
+    EXPECT_EQ(tallowin_bar_top(40.0f, 40.0f), 0);
+    EXPECT_EQ(tallowin_bar_top(-12.0f, 40.0f), 44);
+    EXPECT_EQ(tallowin_bar_top(-50.0f, 40.0f), 44);
+    EXPECT_EQ(tallowin_bar_top(80.0f, 40.0f), 0);
+    EXPECT_EQ(tallowin_bar_top(14.0f, 40.0f), 22);
 }
 
 }  // namespace
