@@ -182,6 +182,11 @@ void draw()
 void back(const char* caller)
 {
     printf("%s: SensorBackFunction !!!!!!!! Menu=%d \n", caller, static_cast<int>(nav.menu));
+    if (nav.menu == SensorUSMenu && function_key_work.lube_run()) {
+        printf("%s: menu = SensorUSMenu && tallowin_survey_active \n", caller);
+        function_key_work.lube_back();
+        return;
+    }
     printf("%s: menu = default (%d)\n", caller, static_cast<int>(nav.menu));
     if (lubrication()) {
         IconMenu_CreateMenu(MENU_TYPE_MAIN, static_cast<int>(nav.menu), user_menu_style);

@@ -260,6 +260,7 @@ extern const FunctionKeyWork function_key_work = {
     .enter = SensorUS_HandleBtnEnter,
     .free_readout = [] { SensorUS_SetupFreeRMS(9); },
     .hatch_survey_menu = BriselSurvey_CreateMenu,
+    .lube_back = TallowinMenu_HandleBtnFunction1,
 };
 
 extern const DetectionWork detection_work = {

@@ -14,6 +14,7 @@
 #include "db/db_fixture.h"
 #include "route/alarm_fixture.h"
 #include "route/alarm_tables.h"
+#include "core/process.h"
 #include "db/measnode.h"
 #include "design_ids.h"
 #include "display/language.h"
@@ -310,6 +311,25 @@ TEST_F(Tallowin, AlarmLineAndTheTestInputMarker)
     ASSERT_EQ(TallowinMenu_CreateMenu(2, POINT, StatiqueSMenu), 0);
     EXPECT_EQ(p.alarm_assigned, 1);
     EXPECT_STREQ(GuiVar_Tallowin_AlarmLine, "ALARM AT 45.5 db\xB5V");  // the display's code page
+}
+
+// On the lubrication instrument the back glyph on the measurement screen
+// the assistant opened is the assistant's F1: it leaves to the survey
+// before the initial reading.
+TEST_F(Tallowin, BackGlyphOnTheMeasurementScreenLeavesTheAssistant)
+{
+    ASSERT_TRUE(sim_setting("device_variant", "lubrication"));
+    load_device_variant();
+    levels("40.0\n");
+    ASSERT_EQ(TallowinMenu_CreateMenu(2, POINT, StatiqueSMenu), 0);
+    Gui_HandleBtnEnterDown();
+    ASSERT_EQ(nav.menu, SensorUSMenu);
+    const std::string out = printed([] { Gui_HandleBtnFuction1Down(); });
+    EXPECT_TRUE(has(out, "menu = SensorUSMenu && tallowin_survey_active \n")) << out;
+    EXPECT_EQ(tallowin_survey_active, 0);
+    EXPECT_EQ(rows("1"), 0);
+    ASSERT_TRUE(sim_setting("device_variant", ""));
+    load_device_variant();
 }
 
 // The bar graph: no bars for a highest level of -12 or less, tops clamped.
