@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/select.h>
 #include <sys/socket.h>
@@ -116,6 +117,23 @@ void pulldowns_on()
     board_sleep_us(10);
 }
 
+// A full table first gives up the clients whose peer has closed its side:
+// what they sent and the server has not read yet goes with them, so that a
+// new client is not refused for connections that have already ended.
+void drop_departed_clients()
+{
+    for (int i = tcp_server.client_count - 1; i >= 0; --i) {
+        pollfd p{tcp_server.clients[i].socket, POLLRDHUP, 0};
+        if (poll(&p, 1, 0) <= 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0)
+            continue;
+        char name[sizeof tcp_server.clients[i].name];
+        snprintf(name, sizeof name, "%s", tcp_server.clients[i].name);
+        close(tcp_server.clients[i].socket);
+        tcp_remove_client(i);
+        printf("disconnecting client %s\n", name);
+    }
+}
+
 void accept_client()
 {
     sockaddr_in address{};
@@ -127,6 +145,8 @@ void accept_client()
     }
     char name[256];
     snprintf(name, sizeof name, "client#%02d", s);
+    if (tcp_server.client_count >= TCP_MAX_CLIENTS)
+        drop_departed_clients();
     if (tcp_server.client_count >= TCP_MAX_CLIENTS) {
         // The table is full: the connection is closed at once.
         printf("too many clients, closing %s\n", name);

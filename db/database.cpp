@@ -41,6 +41,21 @@ TimeMark take_mark()
     return {static_cast<long>(tv.tv_sec), static_cast<int>(tv.tv_usec / 1000)};
 }
 
+// Every connection the program opens makes its commits durable before they
+// return: with the rollback journal, a commit is the journal's deletion,
+// and only a synchronous level of EXTRA syncs the folder after it, so that
+// a power cut right after an acknowledged store cannot bring the journal
+// back and roll the store back.
+int durable_commits(sqlite3* db, const char**, const sqlite3_api_routines*)
+{
+    (void)sqlite3_exec(db, "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr);
+    return SQLITE_OK;
+}
+struct DurableCommits {
+    DurableCommits() { (void)sqlite3_auto_extension(reinterpret_cast<void (*)()>(durable_commits)); }
+};
+const DurableCommits durable_commits_on_every_connection;
+
 // Flags 18: read-write and exclusive, never create.
 constexpr int LENT_OPEN_FLAGS = SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXCLUSIVE;
 

@@ -74,7 +74,10 @@ bool parse_seconds(const std::string& s, double* out)
         return false;
     char* end = nullptr;
     double v = strtod(s.c_str(), &end);
-    if (*end || v < 0)
+    // Board times are microseconds in 64 bits: a time beyond a century is
+    // no time of a run.
+    constexpr double LATEST_S = 100.0 * 365 * 24 * 3600;
+    if (*end || !(v >= 0 && v <= LATEST_S))
         return false;
     *out = v;
     return true;

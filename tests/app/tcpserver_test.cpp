@@ -45,7 +45,8 @@ protected:
     void TearDown() override
     {
         for (int c : clients)
-            close(c);
+            if (c >= 0)
+                close(c);
         (void)printed(tcp_server_end);
         TcpServer_Reset();
         server_enabled = 0;
@@ -268,6 +269,24 @@ TEST_F(TcpServer, HundredAndFirstClientIsClosedAtOnce)
     EXPECT_EQ(recv(extra, buf, sizeof buf, 0), 0);  // closed by the server
     // The others are still served.
     EXPECT_EQ(exchange(clients[0], "hello"), "hello");
+}
+
+// A full table whose clients have gone (their unread commands still
+// queued) takes a new client in place of them instead of refusing it.
+TEST_F(TcpServer, FullTableGivesUpClientsThatHaveClosed)
+{
+    for (int i = 0; i < TCP_MAX_CLIENTS; ++i)
+        (void)connect_client();
+    ASSERT_EQ(tcp_server.client_count, TCP_MAX_CLIENTS);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(send(clients[i], "getrms", 6, 0), 6);
+        close(clients[i]);
+        clients[i] = -1;
+    }
+    int fresh = connect_client();
+    EXPECT_FALSE(has(out, "too many clients")) << out;
+    EXPECT_EQ(tcp_server.client_count, TCP_MAX_CLIENTS - 10 + 1);
+    EXPECT_EQ(exchange(fresh, "hello"), "hello");
 }
 
 TEST_F(TcpServer, EndClosesClientsAndTheListener)

@@ -68,6 +68,10 @@ TEST_F(SimBoard, ScenarioRejectsWhatItDoesNotKnow)
     EXPECT_EQ(sim_scenario_text("1.0 NOKEY\n"), -1);
     EXPECT_EQ(sim_scenario_text("1.0 signal HUP\n"), -1);
     EXPECT_EQ(sim_scenario_text("fail_ioctl /dev/keyboard abc\n"), -1);
+    // A time beyond what the board clock counts is no time (it overflowed
+    // the key record's microseconds).
+    EXPECT_EQ(sim_scenario_text("1166666666666666666666666666666666666666666666.0 F2\n"), -1);
+    EXPECT_EQ(sim_scenario_text("1e999 F2\n"), -1);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(sim_scenario_text("# a comment\n\n  1.5 key ENTER   # Enter\n"), 0);
     EXPECT_EQ(sim_keypad_pending(), 1u);

@@ -40,8 +40,7 @@ TEST_F(LanguageTest, LanguageNamesAreTheSameInEveryLanguage)
 {
     const char* names[11] = {"English",
                              "Nederlands",
-                             "Fran\xE7"
-                             "ais",
+                             "Fran\347ais",
                              "Deutsch",
                              "Italiano",
                              "Espa\xF1ol",

@@ -55,9 +55,9 @@ protected:
 TEST_F(LcdFontTest, FontsHoldThePrintableCodes)
 {
     for (const LcdTextFont* f : {&LcdFont6x8, &LcdFont8x14}) {
-        EXPECT_EQ(f->widths['A'], f->cell_width);
+        EXPECT_EQ(f->widths[static_cast<unsigned char>('A')], f->cell_width);
         EXPECT_EQ(f->widths[0xE9], f->cell_width);  // é
-        EXPECT_EQ(f->widths['\n'], 0);
+        EXPECT_EQ(f->widths[static_cast<unsigned char>('\n')], 0);
     }
     EXPECT_EQ(LcdFont6x8.cell_height, 8);
     EXPECT_EQ(LcdFont8x14.cell_height, 14);

@@ -15,7 +15,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "fuzz/design_input.h"
+#include "fuzz/fuzz_input.h"
 #include "fuzz/structure_input.h"
 
 namespace fs = std::filesystem;
@@ -64,6 +68,44 @@ TEST(FuzzFixtures, BrokenDesignSourcesAreRefused)
         EXPECT_EQ(fuzz_design_input(data.data(), data.size()), 1) << f.filename();
         EXPECT_LT(seconds_since(start), 2.0) << f.filename();
     }
+}
+
+// The inputs kept for the loaders of outside input, each in a child of its
+// own (the routines set the simulated board up for their process): every
+// one ends normally within its bound.
+TEST(FuzzFixtures, LoadersOfOutsideInputTakeTheKeptInputs)
+{
+    struct Harness {
+        const char* kind;
+        void (*input)(const uint8_t*, size_t);
+    } harnesses[] = {
+        {"rows", fuzz_rows_input},           {"tcp", fuzz_tcp_input},         {"wave", fuzz_wave_input},
+        {"timestamp", fuzz_timestamp_input}, {"softid", fuzz_softid_input},   {"eeprom", fuzz_eeprom_input},
+        {"battery", fuzz_battery_input},     {"variant", fuzz_variant_input}, {"scenario", fuzz_scenario_input},
+    };
+    int replayed = 0;
+    for (const Harness& h : harnesses) {
+        const fs::path dir = fs::path(QORDA_SOURCE_DIR) / "tests/fuzz/fixtures" / h.kind;
+        if (!fs::exists(dir))
+            continue;
+        for (const fs::path& f : fixtures(h.kind)) {
+            const std::vector<uint8_t> data = bytes_of(f);
+            const auto start = std::chrono::steady_clock::now();
+            fflush(stdout);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                (void)freopen("/dev/null", "w", stdout);
+                h.input(data.data(), data.size());
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << h.kind << "/" << f.filename();
+            EXPECT_LT(seconds_since(start), 2.0) << f.filename();
+            ++replayed;
+        }
+    }
+    EXPECT_GT(replayed, 0);
 }
 
 }  // namespace

@@ -341,7 +341,7 @@ TEST_F(MeasListTest, RecordingWhoseRateThePlayerCannotHoldIsRefused)
               std::string::npos);
     EXPECT_EQ(sim_playback_starts(), starts);
     EXPECT_TRUE(sim_playback_samples().empty());
-    keys([this] { run_ms(300); });
+    keys([] { run_ms(300); });
     EXPECT_EQ(playactive, 0);  // the list has its keys back
 }
 
@@ -365,11 +365,11 @@ TEST_F(MeasListTest, PlaybackLocksTheListUntilStoppedOrEnded)
     EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultraextended"), 2);
     keys([] { NodeTreeMenuList_HandleBtnFunction3Down(); });  // stop
     EXPECT_EQ(playactive, 0);
-    keys([this] { run_ms(1500); });
+    keys([] { run_ms(1500); });
     // Played to its end: the watch gives the keys back.
     keys([] { NodeTreeMenuList_HandleBtnFunction3Down(); });
     EXPECT_EQ(playactive, 1);
-    keys([this] { run_ms(2000); });
+    keys([] { run_ms(2000); });
     EXPECT_EQ(playactive, 0);
     EXPECT_FALSE(sim_event_slot_running(EVENT_PLAYBACK_WATCH));
 }
@@ -424,7 +424,7 @@ TEST_F(MeasListTest, VolumeKeysShowTheBarForOneSecond)
     EXPECT_EQ(GetVolume(), VOLUME_DEFAULT);
     keys([] { NodeTreeMenuList_HandleBtnFunction1Down(); });  // ignored while the bar shows
     EXPECT_EQ(nav.menu, NodeTreeMenuList);
-    out = keys([this] { run_ms(1100); });
+    out = keys([] { run_ms(1100); });
     EXPECT_NE(out.find("exit"), std::string::npos);
     EXPECT_FALSE(sim_event_slot_running(EVENT_POPUP));
     EXPECT_EQ(nav.menu, NodeTreeMenuList);

@@ -23,7 +23,6 @@ using dbtest::exec_sql;
 using dbtest::query_int;
 using dbtest::query_text;
 
-constexpr int32_t POSITION = 10001;  // a position under the root
 constexpr int32_t POINT = 10002;  // its ultrasound point (0x020A)
 constexpr int32_t TEMP_POINT = 10003;  // its temperature point (0x0901)
 

@@ -1,0 +1,34 @@
+// fuzz_input.h: one made-up input through a loader of outside input, for
+// the libFuzzer harnesses (fuzz/harness_*.cpp) and for the test that
+// replays the inputs they found (tests/fuzz).
+//
+// Each routine takes any bytes, runs them through the program's own code on
+// the simulated board and returns; a crash, a sanitizer report or a hang is
+// the finding.  The first call of a routine sets up what it needs (a root
+// folder, the devices, an in-memory database) once for the process.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The first byte picks a row loader of the route, tank-test or hatch
+// databases; the next one the column count, then per column a name from
+// the tables' own column names, a storage class and its value.
+void fuzz_rows_input(const uint8_t* data, size_t size);
+// The bytes as one received block of the command server (up to 1023).
+void fuzz_tcp_input(const uint8_t* data, size_t size);
+// The bytes as a WAV file, read by the playback's reader.
+void fuzz_wave_input(const uint8_t* data, size_t size);
+// The bytes as a time stamp text of the databases.
+void fuzz_timestamp_input(const uint8_t* data, size_t size);
+// The bytes as a sensor type code text.
+void fuzz_softid_input(const uint8_t* data, size_t size);
+// The bytes as the parameter memory's 2048-byte image (shorter: padded
+// with zeros), loaded as at start-up.
+void fuzz_eeprom_input(const uint8_t* data, size_t size);
+// The bytes as the battery gauge's eight pages, read by the gauge client.
+void fuzz_battery_input(const uint8_t* data, size_t size);
+// The bytes as the device-variant file "/uboot/qordavariant".
+void fuzz_variant_input(const uint8_t* data, size_t size);
+// The bytes as a scenario or key script of the simulated board.
+void fuzz_scenario_input(const uint8_t* data, size_t size);

@@ -1,0 +1,173 @@
+// rows_input.cpp: the row loaders under made-up rows.
+//
+// A row is a SELECT of bound parameters: the column count, each column's
+// name (taken from the tables' own column names, so that the loaders' name
+// checks meet both known and unknown names) and each value's storage class
+// come from the input.  The loaders must refuse what does not fit, naming
+// the column, and never read past a value.
+#include "fuzz/fuzz_input.h"
+
+#include "db/accelerobasic.h"
+#include "db/acceleroextended.h"
+#include "db/acousticextended.h"
+#include "db/brisel_measurement.h"
+#include "db/brisel_operator.h"
+#include "db/brisel_survey.h"
+#include "db/deviceinfo.h"
+#include "db/events.h"
+#include "db/humiditybasic.h"
+#include "db/massflowbasic.h"
+#include "db/measnode.h"
+#include "db/node.h"
+#include "db/operators.h"
+#include "db/rpmbasic.h"
+#include "db/survey.h"
+#include "db/tempbasic.h"
+#include "db/ultrabasic.h"
+#include "db/ultraextended.h"
+#include "db/wavefile.h"
+#include "tools/sql_tables.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+template <typename Record, int (*load)(sqlite3_stmt*, Record*)>
+void run_loader(sqlite3_stmt* stmt)
+{
+    Record r{};
+    (void)load(stmt, &r);
+}
+
+using Loader = void (*)(sqlite3_stmt*);
+const Loader loaders[] = {
+    run_loader<AcceleroBasicMeasurement, loadAcceleroBasicMeasFromRow>,
+    run_loader<AcceleroExtendedMeasurement, MeasAcceleroExtended_LoadMeasFromRow>,
+    run_loader<AcousticExtendedMeasurement, MeasAcousticExtended_LoadMeasFromRow>,
+    run_loader<BriselMeasurementItem, BriselMeasurement_LoadMeasurementFromRow>,
+    run_loader<BriselOperatorItem, BriselOperator_LoadOperatorFromRow>,
+    run_loader<BriselSurveyItem, BriselSurvey_LoadSurveyFromRow>,
+    run_loader<BriselPanelInfoItem, BriselPanelInfo_LoadPanelInfoFromRow>,
+    run_loader<PcInformation, loadPCInformationFromRow>,
+    run_loader<NarrativeRecord, loadNarrativeFromRow>,
+    run_loader<HumidityMeasurement, loadHumidityMeasFromRow>,
+    run_loader<MassflowMeasurement, loadmassflowMeasFromRow>,
+    run_loader<MeasureNode, MeasNode_LoadMeasureNodeFromRow>,
+    run_loader<CategoryDetail, CategoryDetail_LoadFromRow>,
+    run_loader<NodeRecord, loadNodeFromRow>,
+    run_loader<OperatorRecord, UserList_LoadOperatorFromRow>,
+    run_loader<LogBookItem, UserList_LoadLogBookItemFromRow>,
+    run_loader<RpmMeasurement, loadRpmMeasFromRow>,
+    run_loader<SurveyItem, MeasSurvey_LoadSurveyFromRow>,
+    run_loader<SurveyList, MeasSurveyList_LoadSurveyFromRow>,
+    run_loader<TempMeasurement, loadTempMeasFromRow>,
+    run_loader<UltraBasicMeasurement, loadUltraBasicMeasFromRow>,
+    run_loader<UltraExtendedMeasurement, MeasUltraExtended_LoadMeasFromRow>,
+    run_loader<WaveFileRecord, MeasWave_LoadMeasFromRow>,
+};
+constexpr size_t LOADER_COUNT = sizeof loaders / sizeof loaders[0];
+
+struct RowsState {
+    sqlite3* db = nullptr;
+    std::vector<std::string> names;
+};
+RowsState rs;
+
+// The column names of the kept table definitions: the first word of each
+// indented line.
+void collect_names(const char* sql)
+{
+    const char* p = sql;
+    while (*p) {
+        const char* end = strchr(p, '\n');
+        if (!end)
+            end = p + strlen(p);
+        if (*p == ' ') {
+            const char* w = p;
+            while (w < end && *w == ' ')
+                ++w;
+            const char* e = w;
+            while (e < end && (isalnum(static_cast<unsigned char>(*e)) || *e == '_'))
+                ++e;
+            if (e > w)
+                rs.names.emplace_back(w, e);
+        }
+        p = *end ? end + 1 : end;
+    }
+}
+
+void set_up()
+{
+    if (rs.db)
+        return;
+    (void)sqlite3_open(":memory:", &rs.db);
+    collect_names(SQL_ROUTE_TABLES);
+    collect_names(SQL_BRISEL_TABLES);
+    collect_names(SQL_TANKTEST_TABLES);
+    rs.names.emplace_back("x");
+}
+
+struct Reader {
+    const uint8_t* p;
+    size_t left;
+    uint8_t byte() { return left ? (--left, *p++) : 0; }
+    int64_t integer()
+    {
+        int64_t v = 0;
+        for (int i = 0; i < 8; ++i)
+            v = (v << 8) | byte();
+        return v;
+    }
+};
+
+}  // namespace
+
+void fuzz_rows_input(const uint8_t* data, size_t size)
+{
+    set_up();
+    Reader in{data, size};
+    const Loader loader = loaders[in.byte() % LOADER_COUNT];
+    const int columns = 1 + in.byte() % 40;
+    std::string sql = "SELECT ";
+    for (int c = 0; c < columns; ++c) {
+        if (c)
+            sql += ", ";
+        sql += "?" + std::to_string(c + 1) + " AS \"" + rs.names[in.byte() % rs.names.size()] + "\"";
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(rs.db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        return;
+    for (int c = 1; c <= columns; ++c) {
+        switch (in.byte() % 5) {
+        case 0: sqlite3_bind_int64(stmt, c, in.integer()); break;
+        case 1: {
+            const int64_t bits = in.integer();
+            double d;
+            memcpy(&d, &bits, sizeof d);
+            sqlite3_bind_double(stmt, c, d);
+            break;
+        }
+        case 2:
+        case 3: {
+            const size_t n = in.byte() % 64;
+            std::string text;
+            for (size_t i = 0; i < n; ++i)
+                text.push_back(static_cast<char>(in.byte()));
+            if (in.byte() & 1)
+                sqlite3_bind_text(stmt, c, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_blob(stmt, c, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: sqlite3_bind_null(stmt, c); break;
+        }
+    }
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        loader(stmt);
+    sqlite3_finalize(stmt);
+}

@@ -1,0 +1,24 @@
+// powerloss_vfs.h: a power-loss model for SQLite, registered as the
+// default VFS by a test in its own process (the program's code unchanged).
+//
+// The VFS wraps the default one and passes its sector size and device
+// characteristics through.  It keeps every file's writes since that
+// file's last sync in memory (reads see them), as an operating system's
+// cache would; a sync writes them through.  A file created since its last
+// sync, and a file deleted without a directory sync, are not yet durable.
+// At the chosen write or sync (counted over all files from 1) the power is
+// cut: of the unsynced sectors a random subset is kept, in a random order,
+// the last one possibly torn; files not yet durable are dropped or come
+// back by chance; then the process ends with _exit(POWERLOSS_EXIT_CODE),
+// without unwinding through SQLite.
+#pragma once
+
+#include <cstdint>
+
+constexpr int POWERLOSS_EXIT_CODE = 77;
+
+// Registers the model as the default VFS; cut_at 0 never cuts.  seed picks
+// the kept subset.
+void powerloss_install(uint64_t cut_at, uint32_t seed);
+// Writes and syncs counted so far.
+uint64_t powerloss_operations();
