@@ -127,9 +127,19 @@ void trace_position(const char* when)
         printf(when, brisel_nav.Xcoor, brisel_nav.Ycoor);
 }
 
+// Nothing has been remembered yet (a resumed survey places its first leak
+// before any emitter or point): the corner stands for it, so the cursor
+// starts on the drawing.
+bool nothing_remembered() { return brisel_nav.nextXcoor == 0 && brisel_nav.nextYcoor == 0; }
+bool starts_at_corner(int32_t x, int32_t y)
+{
+    return x == BRISEL_PLACE_CORNER || y == BRISEL_PLACE_CORNER ||
+        ((x == BRISEL_PLACE_REMEMBERED || y == BRISEL_PLACE_REMEMBERED) && nothing_remembered());
+}
+
 void place_nav_cursor(int32_t x, int32_t y)
 {
-    if (x == BRISEL_PLACE_CORNER || y == BRISEL_PLACE_CORNER) {
+    if (starts_at_corner(x, y)) {
         brisel_nav.Xcoor = BRISEL_L;
         brisel_nav.Ycoor = BRISEL_T;
     } else if (x == BRISEL_PLACE_REMEMBERED || y == BRISEL_PLACE_REMEMBERED) {
@@ -521,7 +531,7 @@ void BriselHatchNavigationCUST_CreateMenu(int32_t panels, int32_t side, int32_t 
     brisel_nav.custPanels = panels;
     brisel_nav.custSide = side;
     BriselHatchNavigationCUST_DrawOutline();
-    if (x == BRISEL_PLACE_CORNER || y == BRISEL_PLACE_CORNER) {
+    if (starts_at_corner(x, y)) {
         brisel_nav.custX = BRISEL_L;
         brisel_nav.custY = BRISEL_T;
     } else if (x == BRISEL_PLACE_REMEMBERED || y == BRISEL_PLACE_REMEMBERED) {

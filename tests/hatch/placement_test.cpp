@@ -154,6 +154,28 @@ TEST_F(Placement, EnterStoresTheDotRelativeToTheOutlineAndGoesOnToTheComment)
     EXPECT_EQ(dot(), std::make_pair(38, 39));
 }
 
+TEST_F(Placement, APlacementBeforeAnythingIsRememberedStartsAtTheCorner)
+{
+    // A resumed survey's first leak: no emitter placed, no point stored.
+    current_brisel_panelinfo.nrOfPanels = 4;
+    struct Case {
+        int type;
+        int32_t icon;
+        MenuId screen;
+        const int32_t* x;
+        const int32_t* y;
+    } cases[] = {{BRISEL_SPOT_LEAK, Icon_Menu_Brisel_SpotLeak, BriselHatchNavigationMenu, &brisel_nav.Xcoor,
+                  &brisel_nav.Ycoor},
+                 {BRISEL_VENTILATION, Icon_Menu_Brisel_Ventilo, BriselHatchNavigationCUSTMenu, &brisel_nav.custX,
+                  &brisel_nav.custY}};
+    for (const Case& c : cases) {
+        measurement(c.type);
+        printed([&] { EXPECT_TRUE(BriselMeasTypeSelectionICON_HandleBtnEnter(c.icon)); });
+        EXPECT_EQ(nav.menu, c.screen);
+        EXPECT_EQ(std::make_pair(*c.x, *c.y), std::make_pair(13, 4)) << c.type;
+    }
+}
+
 TEST_F(Placement, TheNavigationScreenShowsTheOutlineTheBowAndTheMeasurement)
 {
     navigation(4, 0, 0);
