@@ -371,4 +371,46 @@ TEST_F(Placement, ARefusedOpenHatchValueComesBackToItsPlaceOnTheCustomScreen)
     EXPECT_EQ(std::make_pair(brisel_nav.custX, brisel_nav.custY), std::make_pair(11, 6));
 }
 
+TEST_F(Placement, TheKeyDispatchersReachTheScreensHandlers)
+{
+    // Each placement screen on show, each arrow key through the frame's
+    // dispatcher: the cursor of that screen moves.
+    struct Case {
+        MenuId menu;
+        void (*key)();
+        const int32_t* coordinate;
+        int32_t expected;
+    } cases[] = {
+        {BriselHatchNavigationMenu, Gui_HandleBtnArrowRightDown, &brisel_nav.Xcoor, 38},
+        {BriselHatchNavigationMenu, Gui_HandleBtnArrowLeftDown, &brisel_nav.Xcoor, 8},
+        {BriselHatchNavigationMenu, Gui_HandleBtnArrowUpDown, &brisel_nav.Ycoor, 27},
+        {BriselHatchNavigationMenu, Gui_HandleBtnArrowDownDown, &brisel_nav.Ycoor, 33},
+        {BriselHatchNavigationOctavonMenu, Gui_HandleBtnArrowRightDown, &brisel_nav.octavonX, 16},
+        {BriselHatchNavigationOctavonMenu, Gui_HandleBtnArrowLeftDown, &brisel_nav.octavonX, 10},
+        {BriselHatchNavigationOctavonMenu, Gui_HandleBtnArrowUpDown, &brisel_nav.octavonY, 27},
+        {BriselHatchNavigationOctavonMenu, Gui_HandleBtnArrowDownDown, &brisel_nav.octavonY, 33},
+        {BriselHatchNavigationCUSTMenu, Gui_HandleBtnArrowRightDown, &brisel_nav.custX, 14},
+        {BriselHatchNavigationCUSTMenu, Gui_HandleBtnArrowLeftDown, &brisel_nav.custX, 12},
+        {BriselHatchNavigationCUSTMenu, Gui_HandleBtnArrowUpDown, &brisel_nav.custY, 29},
+        {BriselHatchNavigationCUSTMenu, Gui_HandleBtnArrowDownDown, &brisel_nav.custY, 31},
+    };
+    for (const Case& c : cases) {
+        measurement(BRISEL_SPOT_LEAK);
+        brisel_placement = {4, 0, 13, 30};
+        printed([&] { ASSERT_TRUE(Screen_Open(c.menu, 0)); });
+        printed(c.key);
+        EXPECT_EQ(*c.coordinate, c.expected) << c.menu;
+        EXPECT_EQ(nav.menu, c.menu);
+    }
+    // Enter and F1 likewise.
+    measurement(BRISEL_SPOT_LEAK);
+    brisel_placement = {4, 0, 38, 30};
+    printed([] { ASSERT_TRUE(Screen_Open(BriselHatchNavigationMenu, 0)); });
+    printed(Gui_HandleBtnEnterDown);
+    EXPECT_EQ(current_brisel_measurement.x, 30);
+    printed(Gui_HandleBtnFuction1Down);
+    EXPECT_EQ(current_brisel_measurement.x, -1);
+    EXPECT_EQ(iconmenu_type, MENU_TYPE_HATCH_LEAK);
+}
+
 }  // namespace
