@@ -104,6 +104,48 @@ void draw_bow(int32_t side, int32_t bottom)
         GuiLib_SetPixel(p.x[i], p.y[i], SET);
 }
 
+// ---- The cross screens ----
+
+// How a cross moves: its step and the columns it stops at; rows stop at
+// the panel area's top and bottom.
+struct CrossMoves {
+    int32_t step, left, right;
+};
+constexpr CrossMoves octavon_moves = {S, BRISEL_OL, BRISEL_OR};
+constexpr CrossMoves cust_moves = {brisel_custom_step, CUST_LEFT, CUST_RIGHT};
+
+// The outline of a cross screen, updated and sent to the LCD.
+void draw_cross_outline(const BriselCross& c)
+{
+    BriselHatch_DrawOutline(brisel_hatch_outline.height, c.panels, c.side);
+    show();
+}
+
+void draw_cross_cursor(BriselCross& c)
+{
+    cross(c.oldX, c.oldY, CLEAR);
+    draw_cross_outline(c);
+    cross(c.x, c.y, SET);
+    c.oldX = c.x;
+    c.oldY = c.y;
+    show();
+}
+
+void move_cross(BriselCross& c, const CrossMoves& m, int dx, int dy)
+{
+    c.x += dx * m.step;
+    c.y += dy * m.step;
+    if (dx < 0 && c.x <= m.left)
+        c.x = m.left;
+    if (dx > 0 && c.x >= m.right)
+        c.x = m.right;
+    if (dy < 0 && c.y <= BRISEL_T)
+        c.y = BRISEL_T;
+    if (dy > 0 && c.y >= BRISEL_B)
+        c.y = BRISEL_B;
+    draw_cross_cursor(c);
+}
+
 // ---- Navigation: the snapping rules ----
 
 // The divider position of index j with n panels (a count below 1 counts
@@ -169,7 +211,7 @@ void make_position_current()
     p.nrOfHold = brisel_hold_nr = current_brisel_measurement.hold;
     p.nrOfHatch = brisel_hatch_nr = current_brisel_measurement.hatch;
     p.nrOfSubHatch = brisel_subhatch_nr = current_brisel_measurement.subhatch;
-    p.nrOfPanels = brisel_panel_nr = brisel_nav.octavonPanels;
+    p.nrOfPanels = brisel_panel_nr = brisel_nav.octavon.panels;
     p.spare1 = current_brisel_measurement.spare1;
     p.active = 1;
     current_brisel_panelinfo = p;
@@ -214,7 +256,7 @@ void back_to_navigation()
 void back_to_octavon()
 {
     keeping_remembered([] {
-        BriselHatchNavigationOctavon_CreateMenu(brisel_nav.octavonPanels, brisel_nav.octavonX, brisel_nav.octavonY);
+        BriselHatchNavigationOctavon_CreateMenu(brisel_nav.octavon.panels, brisel_nav.octavon.x, brisel_nav.octavon.y);
     });
 }
 void back_to_cust() { open_cust(0); }
@@ -447,74 +489,36 @@ void BriselHatchNavigation_HandleBtnFunction1()
 
 void BriselHatchNavigationOctavon_CreateMenu(int32_t panels, int32_t x, int32_t y)
 {
+    BriselCross& c = brisel_nav.octavon;
     brisel_nav.nextXcoor = x;
     brisel_nav.nextYcoor = y;
     GuiLib_PresentStructure(GuiStruct_BriselEmitterScreen, CURSOR_FIELD, 1);
     bottom_row(0.0f);
-    brisel_nav.octavonPanels = panels;
-    brisel_nav.octavonSide = current_brisel_measurement.spare1;
+    c.panels = panels;
+    c.side = current_brisel_measurement.spare1;
     BriselHatchNavigationOctavon_DrawOutline();
     const bool corner = x == BRISEL_PLACE_CORNER || y == BRISEL_PLACE_CORNER;
-    brisel_nav.octavonX = corner ? BRISEL_L : x;
-    brisel_nav.octavonY = corner ? BRISEL_T : y;
+    c.x = corner ? BRISEL_L : x;
+    c.y = corner ? BRISEL_T : y;
     BriselHatchNavigationOctavon_DrawCursor();
     nav.menu = BriselHatchNavigationOctavonMenu;
 }
 
-void BriselHatchNavigationOctavon_DrawOutline()
-{
-    BriselHatch_DrawOutline(brisel_hatch_outline.height, brisel_nav.octavonPanels, brisel_nav.octavonSide);
-    show();
-}
+void BriselHatchNavigationOctavon_DrawOutline() { draw_cross_outline(brisel_nav.octavon); }
 
 void BriselHatchNavigationOctavon_DrawBowMarker(int32_t side) { draw_bow(side, BRISEL_B); }
 
-void BriselHatchNavigationOctavon_DrawCursor()
-{
-    cross(brisel_nav.octavonOldX, brisel_nav.octavonOldY, CLEAR);
-    BriselHatchNavigationOctavon_DrawOutline();
-    cross(brisel_nav.octavonX, brisel_nav.octavonY, SET);
-    brisel_nav.octavonOldX = brisel_nav.octavonX;
-    brisel_nav.octavonOldY = brisel_nav.octavonY;
-    show();
-}
+void BriselHatchNavigationOctavon_DrawCursor() { draw_cross_cursor(brisel_nav.octavon); }
 
-void BriselHatchNavigationOctavon_HandleBtnLeft()
-{
-    brisel_nav.octavonX -= S;
-    if (brisel_nav.octavonX <= BRISEL_OL)
-        brisel_nav.octavonX = BRISEL_OL;
-    BriselHatchNavigationOctavon_DrawCursor();
-}
-
-void BriselHatchNavigationOctavon_HandleBtnRight()
-{
-    brisel_nav.octavonX += S;
-    if (brisel_nav.octavonX >= BRISEL_OR)
-        brisel_nav.octavonX = BRISEL_OR;
-    BriselHatchNavigationOctavon_DrawCursor();
-}
-
-void BriselHatchNavigationOctavon_HandleBtnUp()
-{
-    brisel_nav.octavonY -= S;
-    if (brisel_nav.octavonY <= BRISEL_T)
-        brisel_nav.octavonY = BRISEL_T;
-    BriselHatchNavigationOctavon_DrawCursor();
-}
-
-void BriselHatchNavigationOctavon_HandleBtnDown()
-{
-    brisel_nav.octavonY += S;
-    if (brisel_nav.octavonY >= BRISEL_B)
-        brisel_nav.octavonY = BRISEL_B;
-    BriselHatchNavigationOctavon_DrawCursor();
-}
+void BriselHatchNavigationOctavon_HandleBtnLeft() { move_cross(brisel_nav.octavon, octavon_moves, -1, 0); }
+void BriselHatchNavigationOctavon_HandleBtnRight() { move_cross(brisel_nav.octavon, octavon_moves, 1, 0); }
+void BriselHatchNavigationOctavon_HandleBtnUp() { move_cross(brisel_nav.octavon, octavon_moves, 0, -1); }
+void BriselHatchNavigationOctavon_HandleBtnDown() { move_cross(brisel_nav.octavon, octavon_moves, 0, 1); }
 
 void BriselHatchNavigationOctavon_HandleBtnEnter()
 {
-    current_brisel_measurement.x = brisel_nav.octavonX - brisel_hatch_outline.x0;
-    current_brisel_measurement.y = brisel_nav.octavonY - brisel_hatch_outline.y0;
+    current_brisel_measurement.x = brisel_nav.octavon.x - brisel_hatch_outline.x0;
+    current_brisel_measurement.y = brisel_nav.octavon.y - brisel_hatch_outline.y0;
     make_position_current();
     BriselSurvey_StoreEmitterCoord();
     BriselSurvey_StartOhvMeasurement();
@@ -526,86 +530,52 @@ void BriselHatchNavigationOctavon_HandleBtnFunction1() { (void)Screen_Open(Brise
 
 void BriselHatchNavigationCUST_CreateMenu(int32_t panels, int32_t side, int32_t x, int32_t y)
 {
+    BriselCross& c = brisel_nav.cust;
     GuiLib_PresentStructure(GuiStruct_BriselCustomScreen, CURSOR_FIELD, 1);
     bottom_row(current_brisel_measurement.maxrms);
-    brisel_nav.custPanels = panels;
-    brisel_nav.custSide = side;
+    c.panels = panels;
+    c.side = side;
     BriselHatchNavigationCUST_DrawOutline();
     if (starts_at_corner(x, y)) {
-        brisel_nav.custX = BRISEL_L;
-        brisel_nav.custY = BRISEL_T;
+        c.x = BRISEL_L;
+        c.y = BRISEL_T;
     } else if (x == BRISEL_PLACE_REMEMBERED || y == BRISEL_PLACE_REMEMBERED) {
-        brisel_nav.custX = brisel_nav.nextXcoor;
-        brisel_nav.custY = brisel_nav.nextYcoor;
+        c.x = brisel_nav.nextXcoor;
+        c.y = brisel_nav.nextYcoor;
     } else {
-        brisel_nav.custX = brisel_nav.nextXcoor = x;
-        brisel_nav.custY = brisel_nav.nextYcoor = y;
+        c.x = brisel_nav.nextXcoor = x;
+        c.y = brisel_nav.nextYcoor = y;
     }
     BriselHatchNavigationCUST_DrawCursor();
     nav.menu = BriselHatchNavigationCUSTMenu;
 }
 
-void BriselHatchNavigationCUST_DrawOutline()
-{
-    BriselHatch_DrawOutline(brisel_hatch_outline.height, brisel_nav.custPanels, brisel_nav.custSide);
-    show();
-}
+void BriselHatchNavigationCUST_DrawOutline() { draw_cross_outline(brisel_nav.cust); }
 
 void BriselHatchNavigationCUST_DrawBowMarker(int32_t side) { draw_bow(side, BRISEL_B); }
 
 void BriselHatchNavigationCUST_DrawCursor()
 {
-    if (brisel_nav.custOldX == 0 && brisel_nav.custOldY == 0) {
-        brisel_nav.custOldX = brisel_nav.custX;
-        brisel_nav.custOldY = brisel_nav.custY;
+    BriselCross& c = brisel_nav.cust;
+    if (c.oldX == 0 && c.oldY == 0) {
+        c.oldX = c.x;
+        c.oldY = c.y;
     }
-    cross(brisel_nav.custOldX, brisel_nav.custOldY, CLEAR);
-    BriselHatchNavigationCUST_DrawOutline();
-    cross(brisel_nav.custX, brisel_nav.custY, SET);
-    brisel_nav.custOldX = brisel_nav.custX;
-    brisel_nav.custOldY = brisel_nav.custY;
-    show();
+    draw_cross_cursor(c);
 }
 
-void BriselHatchNavigationCUST_HandleBtnLeft()
-{
-    brisel_nav.custX -= brisel_custom_step;
-    if (brisel_nav.custX <= CUST_LEFT)
-        brisel_nav.custX = CUST_LEFT;
-    BriselHatchNavigationCUST_DrawCursor();
-}
-
-void BriselHatchNavigationCUST_HandleBtnRight()
-{
-    brisel_nav.custX += brisel_custom_step;
-    if (brisel_nav.custX >= CUST_RIGHT)
-        brisel_nav.custX = CUST_RIGHT;
-    BriselHatchNavigationCUST_DrawCursor();
-}
-
-void BriselHatchNavigationCUST_HandleBtnUp()
-{
-    brisel_nav.custY -= brisel_custom_step;
-    if (brisel_nav.custY <= BRISEL_T)
-        brisel_nav.custY = BRISEL_T;
-    BriselHatchNavigationCUST_DrawCursor();
-}
-
-void BriselHatchNavigationCUST_HandleBtnDown()
-{
-    brisel_nav.custY += brisel_custom_step;
-    if (brisel_nav.custY >= BRISEL_B)
-        brisel_nav.custY = BRISEL_B;
-    BriselHatchNavigationCUST_DrawCursor();
-}
+void BriselHatchNavigationCUST_HandleBtnLeft() { move_cross(brisel_nav.cust, cust_moves, -1, 0); }
+void BriselHatchNavigationCUST_HandleBtnRight() { move_cross(brisel_nav.cust, cust_moves, 1, 0); }
+void BriselHatchNavigationCUST_HandleBtnUp() { move_cross(brisel_nav.cust, cust_moves, 0, -1); }
+void BriselHatchNavigationCUST_HandleBtnDown() { move_cross(brisel_nav.cust, cust_moves, 0, 1); }
 
 void BriselHatchNavigationCUST_HandleBtnEnter()
 {
-    current_brisel_measurement.x = brisel_nav.custX - brisel_hatch_outline.x0;
-    current_brisel_measurement.y = brisel_nav.custY - brisel_hatch_outline.y0;
+    current_brisel_measurement.x = brisel_nav.cust.x - brisel_hatch_outline.x0;
+    current_brisel_measurement.y = brisel_nav.cust.y - brisel_hatch_outline.y0;
     if (briselnav_verbose > 0)
-        printf("Xcoor CUST : %d \nYcoor CUST : %d \n", brisel_nav.custX, brisel_nav.custY);
-    remember(brisel_nav.custX, brisel_nav.custY);
+        printf("Xcoor CUST : %d \nYcoor CUST : %d \n", brisel_nav.cust.x, brisel_nav.cust.y);
+    remember(brisel_nav.cust.x, brisel_nav.cust.y);
     BriselSurvey_EnterComment();
 }
 

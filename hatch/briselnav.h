@@ -69,6 +69,13 @@ BriselBowPixels BriselHatch_BowPixels(int32_t side, int32_t bottom);
 // and the bow marker of side (none for a side outside 0..3).
 void BriselHatch_DrawOutline(int32_t height, int32_t panels, int32_t side);
 
+// A cross cursor of the emitter or the custom screen.
+struct BriselCross {
+    int32_t x, y;
+    int32_t oldX, oldY;
+    int32_t panels, side;
+};
+
 // The family's state, one record.
 struct BriselNavState {
     // Navigation screen: the dot, where it was last drawn, the remembered
@@ -79,10 +86,9 @@ struct BriselNavState {
     int32_t nextXcoor, nextYcoor;
     int secondPointPending;
     int32_t panels, side;
-    // Emitter screen: its cross, where it was last drawn, panels and side.
-    int32_t octavonX, octavonY, octavonOldX, octavonOldY, octavonPanels, octavonSide;
-    // Custom screen likewise.
-    int32_t custX, custY, custOldX, custOldY, custPanels, custSide;
+    // The emitter and the custom screen: each its cross, where it was last
+    // drawn, its panels and its side.
+    BriselCross octavon, cust;
 };
 extern BriselNavState brisel_nav;
 // Above 0 the handlers print the positions.

@@ -166,8 +166,8 @@ TEST_F(Placement, APlacementBeforeAnythingIsRememberedStartsAtTheCorner)
         const int32_t* y;
     } cases[] = {{BRISEL_SPOT_LEAK, Icon_Menu_Brisel_SpotLeak, BriselHatchNavigationMenu, &brisel_nav.Xcoor,
                   &brisel_nav.Ycoor},
-                 {BRISEL_VENTILATION, Icon_Menu_Brisel_Ventilo, BriselHatchNavigationCUSTMenu, &brisel_nav.custX,
-                  &brisel_nav.custY}};
+                 {BRISEL_VENTILATION, Icon_Menu_Brisel_Ventilo, BriselHatchNavigationCUSTMenu, &brisel_nav.cust.x,
+                  &brisel_nav.cust.y}};
     for (const Case& c : cases) {
         measurement(c.type);
         printed([&] { EXPECT_TRUE(BriselMeasTypeSelectionICON_HandleBtnEnter(c.icon)); });
@@ -226,12 +226,12 @@ TEST_F(Placement, TheEmitterCrossMovesBy3WithinTheBand)
     EXPECT_EQ(nav.menu, BriselHatchNavigationOctavonMenu);
     for (int i = 0; i < 18; ++i)
         BriselHatchNavigationOctavon_HandleBtnLeft();
-    EXPECT_EQ(brisel_nav.octavonX, 10);
+    EXPECT_EQ(brisel_nav.octavon.x, 10);
     BriselHatchNavigationOctavon_HandleBtnLeft();
-    EXPECT_EQ(brisel_nav.octavonX, 8);
+    EXPECT_EQ(brisel_nav.octavon.x, 8);
     for (int i = 0; i < 40; ++i)
         BriselHatchNavigationOctavon_HandleBtnRight();
-    EXPECT_EQ(brisel_nav.octavonX, 118);
+    EXPECT_EQ(brisel_nav.octavon.x, 118);
     struct Case {
         int y;
         void (*key)();
@@ -240,11 +240,11 @@ TEST_F(Placement, TheEmitterCrossMovesBy3WithinTheBand)
     for (const Case& c : cases) {
         printed([&] { BriselHatchNavigationOctavon_CreateMenu(4, 64, c.y); });
         c.key();
-        EXPECT_EQ(brisel_nav.octavonY, c.expected);
+        EXPECT_EQ(brisel_nav.octavon.y, c.expected);
     }
     // 0 for either start coordinate: the panel area's corner.
     printed([] { BriselHatchNavigationOctavon_CreateMenu(4, 0, 32); });
-    EXPECT_EQ(std::make_pair(brisel_nav.octavonX, brisel_nav.octavonY), std::make_pair(13, 4));
+    EXPECT_EQ(std::make_pair(brisel_nav.octavon.x, brisel_nav.octavon.y), std::make_pair(13, 4));
     // F1 goes back to the form, which is not built here: the screen stays.
     BriselHatchNavigationOctavon_HandleBtnFunction1();
     EXPECT_EQ(nav.menu, BriselHatchNavigationOctavonMenu);
@@ -296,14 +296,14 @@ TEST_F(Placement, TheCustomCrossReachesJustOutsideTheBand)
         printed([] { BriselHatchNavigationCUST_CreateMenu(4, 0, 64, 32); });
         for (int i = 0; i < c.times; ++i)
             c.key();
-        EXPECT_EQ(std::make_pair(brisel_nav.custX, brisel_nav.custY), std::make_pair(c.x, c.y));
+        EXPECT_EQ(std::make_pair(brisel_nav.cust.x, brisel_nav.cust.y), std::make_pair(c.x, c.y));
         printed([] { BriselHatchNavigationCUST_HandleBtnEnter(); });
         EXPECT_EQ(current_brisel_measurement.x, c.stored_x);
         EXPECT_EQ(std::make_pair(brisel_nav.nextXcoor, brisel_nav.nextYcoor), std::make_pair(c.x, c.y));
     }
     // The remembered position starts the next ventilation.
     printed([] { BriselHatchNavigationCUST_CreateMenu(4, 0, 999, 999); });
-    EXPECT_EQ(std::make_pair(brisel_nav.custX, brisel_nav.custY), std::make_pair(64, 54));
+    EXPECT_EQ(std::make_pair(brisel_nav.cust.x, brisel_nav.cust.y), std::make_pair(64, 54));
 }
 
 TEST_F(Placement, TheOpenHatchValueIsPlacedAtItsPlaceAndF1GoesBackToMeasuring)
@@ -318,7 +318,7 @@ TEST_F(Placement, TheOpenHatchValueIsPlacedAtItsPlaceAndF1GoesBackToMeasuring)
     reading.amplification = 10;
     printed([&] { BriselSurvey_PrepareMeasurement(reading); });
     EXPECT_EQ(nav.menu, BriselHatchNavigationCUSTMenu);
-    EXPECT_EQ(std::make_pair(brisel_nav.custX, brisel_nav.custY), std::make_pair(8, 5));
+    EXPECT_EQ(std::make_pair(brisel_nav.cust.x, brisel_nav.cust.y), std::make_pair(8, 5));
     printed([] { BriselHatchNavigationCUST_HandleBtnEnter(); });
     EXPECT_EQ(current_brisel_measurement.x, 0);
     EXPECT_EQ(current_brisel_measurement.y, 1);
@@ -368,7 +368,7 @@ TEST_F(Placement, ARefusedOpenHatchValueComesBackToItsPlaceOnTheCustomScreen)
     ASSERT_EQ(nav.menu, InfoMenu);
     printed([] { BackToOldMenu(); });
     EXPECT_EQ(nav.menu, BriselHatchNavigationCUSTMenu);
-    EXPECT_EQ(std::make_pair(brisel_nav.custX, brisel_nav.custY), std::make_pair(11, 6));
+    EXPECT_EQ(std::make_pair(brisel_nav.cust.x, brisel_nav.cust.y), std::make_pair(11, 6));
 }
 
 TEST_F(Placement, TheKeyDispatchersReachTheScreensHandlers)
@@ -385,14 +385,14 @@ TEST_F(Placement, TheKeyDispatchersReachTheScreensHandlers)
         {BriselHatchNavigationMenu, Gui_HandleBtnArrowLeftDown, &brisel_nav.Xcoor, 8},
         {BriselHatchNavigationMenu, Gui_HandleBtnArrowUpDown, &brisel_nav.Ycoor, 27},
         {BriselHatchNavigationMenu, Gui_HandleBtnArrowDownDown, &brisel_nav.Ycoor, 33},
-        {BriselHatchNavigationOctavonMenu, Gui_HandleBtnArrowRightDown, &brisel_nav.octavonX, 16},
-        {BriselHatchNavigationOctavonMenu, Gui_HandleBtnArrowLeftDown, &brisel_nav.octavonX, 10},
-        {BriselHatchNavigationOctavonMenu, Gui_HandleBtnArrowUpDown, &brisel_nav.octavonY, 27},
-        {BriselHatchNavigationOctavonMenu, Gui_HandleBtnArrowDownDown, &brisel_nav.octavonY, 33},
-        {BriselHatchNavigationCUSTMenu, Gui_HandleBtnArrowRightDown, &brisel_nav.custX, 14},
-        {BriselHatchNavigationCUSTMenu, Gui_HandleBtnArrowLeftDown, &brisel_nav.custX, 12},
-        {BriselHatchNavigationCUSTMenu, Gui_HandleBtnArrowUpDown, &brisel_nav.custY, 29},
-        {BriselHatchNavigationCUSTMenu, Gui_HandleBtnArrowDownDown, &brisel_nav.custY, 31},
+        {BriselHatchNavigationOctavonMenu, Gui_HandleBtnArrowRightDown, &brisel_nav.octavon.x, 16},
+        {BriselHatchNavigationOctavonMenu, Gui_HandleBtnArrowLeftDown, &brisel_nav.octavon.x, 10},
+        {BriselHatchNavigationOctavonMenu, Gui_HandleBtnArrowUpDown, &brisel_nav.octavon.y, 27},
+        {BriselHatchNavigationOctavonMenu, Gui_HandleBtnArrowDownDown, &brisel_nav.octavon.y, 33},
+        {BriselHatchNavigationCUSTMenu, Gui_HandleBtnArrowRightDown, &brisel_nav.cust.x, 14},
+        {BriselHatchNavigationCUSTMenu, Gui_HandleBtnArrowLeftDown, &brisel_nav.cust.x, 12},
+        {BriselHatchNavigationCUSTMenu, Gui_HandleBtnArrowUpDown, &brisel_nav.cust.y, 29},
+        {BriselHatchNavigationCUSTMenu, Gui_HandleBtnArrowDownDown, &brisel_nav.cust.y, 31},
     };
     for (const Case& c : cases) {
         measurement(BRISEL_SPOT_LEAK);
