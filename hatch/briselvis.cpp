@@ -93,6 +93,8 @@ void select(int index)
 }
 
 void open(int64_t index) { BriselHatchVisualisation_Show(static_cast<int>(index)); }
+// After a picture: the position and the selection as they were.
+void back() { show_selection(); }
 
 }  // namespace
 
@@ -298,5 +300,6 @@ extern const ScreenRecord brisel_visualisation_screen = {
              .left = BriselHatchVisualisation_HandleBtnLeft,
              .right = BriselHatchVisualisation_HandleBtnRight,
              .f1 = BriselHatchVisualisation_HandleBtnFunction1},
+    .back = back,
     .open = open,
 };

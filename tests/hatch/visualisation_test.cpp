@@ -156,6 +156,14 @@ TEST_F(Visualisation, TheKeysStopAtTheEndsAndRedrawTheWholeScreen)
         EXPECT_EQ(GuiVar_BriselNav_Level, c.level);
     }
     EXPECT_EQ(GuiVar_BriselNav_Hatch, 2);
+    // A picture over it: back to the same position and selection.
+    printed([] {
+        set_return_menu(BriselHatchVisualisationMenu, 0);
+        BackToOldMenu();
+    });
+    EXPECT_EQ(nav.menu, BriselHatchVisualisationMenu);
+    EXPECT_EQ(brisel_vis.panelIndex, 1);
+    EXPECT_EQ(GuiVar_BriselNav_Level, 730);
     // Only the new position's point and its frame are on show.
     EXPECT_FALSE(panel_pixel(image(), 25, 23));
     EXPECT_TRUE(panel_pixel(image(), 45, 42));
