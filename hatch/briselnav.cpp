@@ -148,11 +148,16 @@ void move_cross(BriselCross& c, const CrossMoves& m, int dx, int dy)
 
 // ---- Navigation: the snapping rules ----
 
-// The divider position of index j with n panels (a count below 1 counts
-// as one panel, so no position divides by 0).
-int32_t divider(int32_t j, int32_t n) { return BRISEL_L + (j * PANEL_SPAN) / (n < 1 ? 1 : n); }
+// A panel count below 1 (a position stored without one) counts as one
+// panel, so no position divides by 0.
+int32_t panel_count(int32_t n) { return n < 1 ? 1 : n; }
+// The divider position of index j with n panels.
+int32_t divider(int32_t j, int32_t n) { return BRISEL_L + (j * PANEL_SPAN) / panel_count(n); }
 // The divider nearest to the dot.
-int32_t snap_index() { return ((brisel_nav.Xcoor - BRISEL_L) * brisel_nav.panels * 10 / PANEL_SPAN + 5) / 10; }
+int32_t snap_index()
+{
+    return ((brisel_nav.Xcoor - BRISEL_L) * panel_count(brisel_nav.panels) * 10 / PANEL_SPAN + 5) / 10;
+}
 bool edge_row(int32_t y) { return y == BRISEL_T || y == BRISEL_OT || y == BRISEL_OB || y == BRISEL_B; }
 bool linear_leak() { return current_brisel_measurement.type == BRISEL_LINEAR_LEAK; }
 bool first_point_set() { return current_brisel_measurement.x != -1; }

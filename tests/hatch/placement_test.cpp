@@ -89,6 +89,7 @@ TEST_F(Placement, TheDotFollowsTheOutlinesLines)
          {{9, 30}, {8, 30}, {13, 30}}},
         {"the band's left column moves 3 up to its top line and no further", 4, 8, 14, "UUU",
          {{8, 11}, {8, 9}, {8, 9}}},
+        {"a position stored without a panel count is one panel", 0, 13, 30, "RLU", {{113, 30}, {13, 30}, {13, 27}}},
     };
     for (const Case& c : cases) {
         navigation(c.panels, c.x, c.y);
