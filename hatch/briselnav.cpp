@@ -36,12 +36,9 @@ struct TypeIcon {
     bool custom;
 };
 constexpr TypeIcon type_icons[] = {
-    {BRISEL_OPEN_HATCH_IN, Icon_Menu_Brisel_OpenHatch_in, true},
-    {BRISEL_SPOT_LEAK, Icon_Menu_Brisel_SpotLeak, false},
-    {BRISEL_LINEAR_LEAK, Icon_Menu_Brisel_LinearLeak, false},
-    {BRISEL_DRAIN, Icon_Menu_Brisel_Drain, false},
-    {BRISEL_OPEN_HATCH_OUT, Icon_Menu_Brisel_OpenHatch_out, true},
-    {BRISEL_VENTILATION, Icon_Menu_Brisel_Ventilo, true},
+    {BRISEL_OPEN_HATCH_IN, Icon_Menu_Brisel_OpenHatch_in, true},   {BRISEL_SPOT_LEAK, Icon_Menu_Brisel_SpotLeak, false},
+    {BRISEL_LINEAR_LEAK, Icon_Menu_Brisel_LinearLeak, false},      {BRISEL_DRAIN, Icon_Menu_Brisel_Drain, false},
+    {BRISEL_OPEN_HATCH_OUT, Icon_Menu_Brisel_OpenHatch_out, true}, {BRISEL_VENTILATION, Icon_Menu_Brisel_Ventilo, true},
     {BRISEL_LOADING_PORT, Icon_Menu_Brisel_LoadingPort, true},
 };
 

@@ -40,7 +40,7 @@ struct TypeGlyph {
     uint8_t glyph;
 };
 constexpr TypeGlyph type_glyphs[] = {
-    {BRISEL_OPEN_HATCH_IN, 32}, {BRISEL_DRAIN, 39},       {BRISEL_OPEN_HATCH_OUT, 33},
+    {BRISEL_OPEN_HATCH_IN, 32}, {BRISEL_DRAIN, 39},        {BRISEL_OPEN_HATCH_OUT, 33},
     {BRISEL_VENTILATION, 47},   {BRISEL_LOADING_PORT, 55},
 };
 constexpr uint8_t OTHER_TYPE_GLYPH = 54;
@@ -156,8 +156,7 @@ void BriselHatchVisualisation_BuildPoints()
         if (m.hold != brisel_vis.hold || m.hatch != brisel_vis.hatch || m.subhatch != brisel_vis.subhatch)
             continue;
         BriselHatchPoint& p = brisel_vis.points[brisel_vis.pointCount++];
-        p = {m.id,           scale_x(m.x), scale_y(m.y),         scale_x(m.x2), scale_y(m.y2),
-             m.rms,          m.maxrms,     m.amplification, m.type};
+        p = {m.id, scale_x(m.x), scale_y(m.y), scale_x(m.x2), scale_y(m.y2), m.rms, m.maxrms, m.amplification, m.type};
         if (briselvis_verbose > 0)
             printf("Point %d.\nXCoor %d.\nYCoor %d.\n", brisel_vis.pointCount - 1, p.XCoor, p.YCoor);
     }
@@ -191,7 +190,10 @@ void BriselHatchVisualisation_DrawPoint(int32_t x, int32_t y, int32_t x2, int32_
                    colour, 0);
 }
 
-void BriselHatchVisualisation_DrawDot(int32_t x, int32_t y) { GuiLib_FillArea(s16(x - 1), s16(y - 1), s16(x + 1), s16(y + 1), SET); }
+void BriselHatchVisualisation_DrawDot(int32_t x, int32_t y)
+{
+    GuiLib_FillArea(s16(x - 1), s16(y - 1), s16(x + 1), s16(y + 1), SET);
+}
 
 void BriselHatchVisualisation_DrawLine(int32_t x, int32_t y, int32_t x2, int32_t y2)
 {

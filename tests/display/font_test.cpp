@@ -82,7 +82,7 @@ TEST_F(FontTest, TextFontsHoldTheAccentedCharactersOfTheTexts)
 
 TEST_F(FontTest, TheHatchTypeNamesHaveGlyphsInFont17InEveryFilledLanguage)
 {
-    const GuiTextRef names[] = {GuiText_LeakOpenHatchIn, GuiText_LeakSpot,   GuiText_LeakLinear,
+    const GuiTextRef names[] = {GuiText_LeakOpenHatchIn, GuiText_LeakSpot,         GuiText_LeakLinear,
                                 GuiText_LeakDrain,       GuiText_LeakOpenHatchEnd, GuiText_LeakVentilator,
                                 GuiText_LeakLoadingPort};
     for (int16_t language = 0; language <= 6; ++language) {

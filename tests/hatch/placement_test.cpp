@@ -75,19 +75,35 @@ TEST_F(Placement, TheDotFollowsTheOutlinesLines)
         const char* keys;
         Walk expected;
     } cases[] = {
-        {"4 panels: divider to divider, the band's right column, back to the edge", 4, 13, 30, "RRRRRL",
+        {"4 panels: divider to divider, the band's right column, back to the edge",
+         4,
+         13,
+         30,
+         "RRRRRL",
          {{38, 30}, {63, 30}, {88, 30}, {113, 30}, {118, 30}, {113, 30}}},
         {"left of the panel area in a band row: the band's left column", 4, 13, 30, "L", {{8, 30}}},
         {"above the band the panel area's edge holds", 4, 13, 6, "L", {{13, 6}}},
         {"up a divider: onto the band's top line, then the top", 4, 38, 12, "UUU", {{38, 9}, {38, 6}, {38, 4}}},
         {"up from below the band stops on its bottom line", 4, 38, 51, "U", {{38, 49}}},
         {"down to the band's top line and on to the bottom", 4, 38, 6, "DD", {{38, 9}, {38, 12}}},
-        {"an edge row moves by 3 and the next Down snaps to the nearest divider", 4, 13, 4, "RRRRRD",
+        {"an edge row moves by 3 and the next Down snaps to the nearest divider",
+         4,
+         13,
+         4,
+         "RRRRRD",
          {{16, 4}, {19, 4}, {22, 4}, {25, 4}, {28, 4}, {38, 7}}},
         {"30 panels: past the last divider to 116, where Left holds", 30, 113, 30, "RL", {{116, 30}, {116, 30}}},
-        {"25 panels: left to 9, then the band's column, then the panel area", 25, 13, 30, "LRR",
+        {"25 panels: left to 9, then the band's column, then the panel area",
+         25,
+         13,
+         30,
+         "LRR",
          {{9, 30}, {8, 30}, {13, 30}}},
-        {"the band's left column moves 3 up to its top line and no further", 4, 8, 14, "UUU",
+        {"the band's left column moves 3 up to its top line and no further",
+         4,
+         8,
+         14,
+         "UUU",
          {{8, 11}, {8, 9}, {8, 9}}},
         {"a position stored without a panel count is one panel", 0, 13, 30, "RLU", {{113, 30}, {13, 30}, {13, 27}}},
     };
@@ -165,10 +181,10 @@ TEST_F(Placement, APlacementBeforeAnythingIsRememberedStartsAtTheCorner)
         MenuId screen;
         const int32_t* x;
         const int32_t* y;
-    } cases[] = {{BRISEL_SPOT_LEAK, Icon_Menu_Brisel_SpotLeak, BriselHatchNavigationMenu, &brisel_nav.Xcoor,
-                  &brisel_nav.Ycoor},
-                 {BRISEL_VENTILATION, Icon_Menu_Brisel_Ventilo, BriselHatchNavigationCUSTMenu, &brisel_nav.cust.x,
-                  &brisel_nav.cust.y}};
+    } cases[] = {
+        {BRISEL_SPOT_LEAK, Icon_Menu_Brisel_SpotLeak, BriselHatchNavigationMenu, &brisel_nav.Xcoor, &brisel_nav.Ycoor},
+        {BRISEL_VENTILATION, Icon_Menu_Brisel_Ventilo, BriselHatchNavigationCUSTMenu, &brisel_nav.cust.x,
+         &brisel_nav.cust.y}};
     for (const Case& c : cases) {
         measurement(c.type);
         printed([&] { EXPECT_TRUE(BriselMeasTypeSelectionICON_HandleBtnEnter(c.icon)); });
@@ -203,10 +219,11 @@ TEST_F(Placement, F1CancelsThePlacementForTheTypeMenuOnItsType)
     struct Case {
         int type;
         int32_t icon;
-    } cases[] = {{BRISEL_OPEN_HATCH_IN, Icon_Menu_Brisel_OpenHatch_in}, {BRISEL_SPOT_LEAK, Icon_Menu_Brisel_SpotLeak},
-                 {BRISEL_LINEAR_LEAK, Icon_Menu_Brisel_LinearLeak},     {BRISEL_DRAIN, Icon_Menu_Brisel_Drain},
-                 {BRISEL_OPEN_HATCH_OUT, Icon_Menu_Brisel_OpenHatch_out}, {BRISEL_VENTILATION, Icon_Menu_Brisel_Ventilo},
-                 {BRISEL_LOADING_PORT, Icon_Menu_Brisel_LoadingPort}};
+    } cases[] = {
+        {BRISEL_OPEN_HATCH_IN, Icon_Menu_Brisel_OpenHatch_in},   {BRISEL_SPOT_LEAK, Icon_Menu_Brisel_SpotLeak},
+        {BRISEL_LINEAR_LEAK, Icon_Menu_Brisel_LinearLeak},       {BRISEL_DRAIN, Icon_Menu_Brisel_Drain},
+        {BRISEL_OPEN_HATCH_OUT, Icon_Menu_Brisel_OpenHatch_out}, {BRISEL_VENTILATION, Icon_Menu_Brisel_Ventilo},
+        {BRISEL_LOADING_PORT, Icon_Menu_Brisel_LoadingPort}};
     for (const Case& c : cases) {
         navigation(4, 38, 30, c.type);
         current_brisel_measurement.x = 30;
@@ -237,7 +254,8 @@ TEST_F(Placement, TheEmitterCrossMovesBy3WithinTheBand)
         int y;
         void (*key)();
         int expected;
-    } cases[] = {{6, BriselHatchNavigationOctavon_HandleBtnUp, 4}, {52, BriselHatchNavigationOctavon_HandleBtnDown, 54}};
+    } cases[] = {{6, BriselHatchNavigationOctavon_HandleBtnUp, 4},
+                 {52, BriselHatchNavigationOctavon_HandleBtnDown, 54}};
     for (const Case& c : cases) {
         printed([&] { BriselHatchNavigationOctavon_CreateMenu(4, 64, c.y); });
         c.key();

@@ -24,8 +24,8 @@ namespace {
 const std::string the_placement = key_stroke(1.0, "ENTER") + key_stroke(2.0, "ON") + key_stroke(3.0, "DOWN") +
     key_stroke(4.0, "ENTER") + key_stroke(5.0, "DOWN") + key_stroke(5.5, "DOWN") + key_stroke(6.0, "DOWN") +
     key_stroke(7.0, "ENTER") + key_stroke(8.0, "F2") + key_stroke(10.0, "SAVE") + key_stroke(11.0, "DOWN") +
-    key_stroke(11.3, "DOWN") + key_stroke(11.6, "DOWN") + key_stroke(12.0, "ENTER") + key_stroke(13.0, "DOWN") + key_stroke(13.5, "DOWN") +
-    key_stroke(14.0, "DOWN") + key_stroke(14.5, "RIGHT") + key_stroke(15.0, "ENTER");
+    key_stroke(11.3, "DOWN") + key_stroke(11.6, "DOWN") + key_stroke(12.0, "ENTER") + key_stroke(13.0, "DOWN") +
+    key_stroke(13.5, "DOWN") + key_stroke(14.0, "DOWN") + key_stroke(14.5, "RIGHT") + key_stroke(15.0, "ENTER");
 
 // The comment step's F3 stores the leak without a comment.
 const std::string the_storing = the_placement + key_stroke(16.0, "F3");
@@ -35,8 +35,8 @@ InstrumentRun placement_run(const std::string& name, const std::string& keys, do
     InstrumentRun run;
     run.root = test_root(name);
     run.demo = true;
-    run.scenario = "device_variant hatch_test\nlcd_mirror_file " + run.root + "/mirror.bin\nsignal 1 dbuv 40 39000\n" +
-        keys;
+    run.scenario =
+        "device_variant hatch_test\nlcd_mirror_file " + run.root + "/mirror.bin\nsignal 1 dbuv 40 39000\n" + keys;
     run.until_s = until;
     run_instrument(run);
     return run;
@@ -90,8 +90,7 @@ TEST(HatchPlacementRun, DISABLED_ThePlacedLeakIsStoredUnderItsPosition)
                              "select x_coordinate || ',' || y_coordinate || ',' || hold || ',' || hatch from "
                              "tbl_measurement where surveyId = 2 and type = 2 order by id desc limit 1;"),
               "30,8,1,2");
-    EXPECT_EQ(run_db_text_in(run, "/home/brisel.db", "select count(*) from tbl_measurement where surveyId = 2;"),
-              "7");
+    EXPECT_EQ(run_db_text_in(run, "/home/brisel.db", "select count(*) from tbl_measurement where surveyId = 2;"), "7");
 }
 
 }  // namespace
