@@ -203,6 +203,17 @@ void remember(int32_t x, int32_t y)
         printf("nextXcoor %d \nnextYcoor %d \n", x, y);
 }
 
+// The navigation screen's structure with the measurement's values and the
+// outline of panels with the bow at side.
+void present_navigation(int32_t panels, int32_t side)
+{
+    GuiLib_PresentStructure(GuiStruct_BriselNavigationScreen, CURSOR_FIELD, 1);
+    bottom_row(current_brisel_measurement.rms);
+    brisel_nav.panels = panels;
+    brisel_nav.side = side;
+    BriselHatchNavigation_DrawOutline();
+}
+
 // The position entered on the form becomes the current one and its panel
 // info is stored: the measurement's position, the screen's panel count and
 // the bow side the form put into the measurement's spare1.
@@ -251,9 +262,9 @@ void keeping_remembered(F reopen)
 }
 void back_to_navigation()
 {
-    keeping_remembered([] {
-        BriselHatchNavigation_CreateMenu(brisel_nav.panels, brisel_nav.side, brisel_nav.Xcoor, brisel_nav.Ycoor);
-    });
+    present_navigation(brisel_nav.panels, brisel_nav.side);
+    BriselHatchNavigation_DrawCursor();
+    nav.menu = BriselHatchNavigationMenu;
 }
 void back_to_octavon()
 {
@@ -302,11 +313,7 @@ void BriselHatch_DrawOutline(int32_t height, int32_t panels, int32_t side)
 
 void BriselHatchNavigation_CreateMenu(int32_t panels, int32_t side, int32_t x, int32_t y)
 {
-    GuiLib_PresentStructure(GuiStruct_BriselNavigationScreen, CURSOR_FIELD, 1);
-    bottom_row(current_brisel_measurement.rms);
-    brisel_nav.panels = panels;
-    brisel_nav.side = side;
-    BriselHatchNavigation_DrawOutline();
+    present_navigation(panels, side);
     place_nav_cursor(x, y);
     BriselHatchNavigation_DrawCursor();
     nav.menu = BriselHatchNavigationMenu;

@@ -374,6 +374,35 @@ TEST_F(Placement, TheOpenHatchValueIsPlacedAtItsPlaceAndF1GoesBackToMeasuring)
     }
 }
 
+TEST_F(Placement, AfterAPictureTheDrawingComesBackAsItWas)
+{
+    // The second end of a linear leak under way: its dot, its first end and
+    // the remembered first end stay.
+    navigation(4, 38, 30, BRISEL_LINEAR_LEAK);
+    printed([] { BriselHatchNavigation_HandleBtnEnter(); });
+    (void)walk("DD");
+    printed([] {
+        set_return_menu(BriselHatchNavigationMenu, 0);
+        BackToOldMenu();
+    });
+    EXPECT_EQ(nav.menu, BriselHatchNavigationMenu);
+    EXPECT_EQ(dot(), std::make_pair(38, 36));
+    EXPECT_EQ(std::make_pair(brisel_nav.nextXcoor, brisel_nav.nextYcoor), std::make_pair(38, 30));
+    EXPECT_TRUE(dot_at(38, 30));
+    EXPECT_TRUE(dot_at(38, 36));
+    // The emitter's cross likewise.
+    measurement(0);
+    printed([] { BriselHatchNavigationOctavon_CreateMenu(4, 64, 32); });
+    BriselHatchNavigationOctavon_HandleBtnLeft();
+    printed([] {
+        set_return_menu(BriselHatchNavigationOctavonMenu, 0);
+        BackToOldMenu();
+    });
+    EXPECT_EQ(nav.menu, BriselHatchNavigationOctavonMenu);
+    EXPECT_EQ(std::make_pair(brisel_nav.octavon.x, brisel_nav.octavon.y), std::make_pair(61, 32));
+    EXPECT_EQ(std::make_pair(brisel_nav.nextXcoor, brisel_nav.nextYcoor), std::make_pair(64, 32));
+}
+
 TEST_F(Placement, ARefusedOpenHatchValueComesBackToItsPlaceOnTheCustomScreen)
 {
     survey_row("9505821", 0);
