@@ -278,16 +278,18 @@ void back_to_cust() { open_cust(0); }
 
 BriselBowPixels BriselHatch_BowPixels(int32_t side, int32_t bottom)
 {
-    const int16_t b = static_cast<int16_t>(bottom);
-    switch (side) {
-    case 0: return {{127, 126, 126, 125, 125}, {31, 30, 32, 29, 33}};
-    case 1: return {{0, 1, 1, 2, 2}, {31, 30, 32, 29, 33}};
-    case 2: return {{63, 62, 64, 65, 61}, {0, 1, 1, 2, 2}};
-    default:
-        return {{63, 62, 64, 65, 61},
-                {static_cast<int16_t>(b + 3), static_cast<int16_t>(b + 2), static_cast<int16_t>(b + 2),
-                 static_cast<int16_t>(b + 1), static_cast<int16_t>(b + 1)}};
-    }
+    // Right, left and up on the screen's border; down below the drawing.
+    static constexpr BriselBowPixels on_border[] = {
+        {{127, 126, 126, 125, 125}, {31, 30, 32, 29, 33}},
+        {{0, 1, 1, 2, 2}, {31, 30, 32, 29, 33}},
+        {{63, 62, 64, 65, 61}, {0, 1, 1, 2, 2}},
+    };
+    if (side >= 0 && side < 3)
+        return on_border[side];
+    BriselBowPixels down = {{63, 62, 64, 65, 61}, {3, 2, 2, 1, 1}};
+    for (int16_t& y : down.y)
+        y = static_cast<int16_t>(y + bottom);
+    return down;
 }
 
 void BriselHatch_DrawOutline(int32_t height, int32_t panels, int32_t side)
