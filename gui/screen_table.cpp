@@ -18,10 +18,12 @@
 #include "gui/timedate.h"
 #include "gui/volume.h"
 #include "hatch/briselmain.h"
+#include "hatch/briselnav.h"
 #include "hatch/briselselection.h"
 #include "hatch/briselstate.h"
 #include "hatch/briselsurvey.h"
 #include "hatch/briselview.h"
+#include "hatch/briselvis.h"
 #include "measure/channels.h"
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
@@ -113,14 +115,7 @@ constexpr ScreenRecord production_info_screen = named(ProductionInfoScreen, "Pro
 constexpr ScreenRecord accelero_list_screen = named(AcceleroListMenu, "AcceleroListMenu");
 constexpr ScreenRecord accelero_filter_screen = named(AcceleroFilterMenu, "AcceleroFilterMenu");
 constexpr ScreenRecord brisel_user_entry_screen = named(BriselUserEntryMenu, "BriselUserEntryMenu", LISTED);
-constexpr ScreenRecord brisel_navigation_screen = named(BriselHatchNavigationMenu, "BriselHatchNavigationMenu", LISTED);
-constexpr ScreenRecord brisel_visualisation_screen =
-    named(BriselHatchVisualisationMenu, "BriselHatchVisualisationMenu", LISTED);
-constexpr ScreenRecord brisel_navigation_cust_screen =
-    named(BriselHatchNavigationCUSTMenu, "BriselHatchNavigationCUSTMenu", LISTED);
 constexpr ScreenRecord trigger_screen = trigger();
-constexpr ScreenRecord brisel_navigation_octavon_screen =
-    named(BriselHatchNavigationOctavonMenu, "BriselHatchNavigationOctavonMenu", LISTED);
 constexpr ScreenRecord question_screen = named(QuestionMenu, "QuestionMenu");
 constexpr ScreenRecord recording_test_screen = named(RecordingTestMenu, "RecordingTestMenu");
 constexpr ScreenRecord battery_learning_screen = bar_keys(BatteryLearningMenu, "BatteryLearningMenu", 0);
@@ -221,6 +216,8 @@ void Screens_Reset()
     BriselState_Reset();
     BriselSelection_Reset();
     BriselView_Reset();
+    BriselNav_Reset();
+    BriselVis_Reset();
     HumidityMenu_Reset();
     InternalTemp_Reset();
     RpmMenu_Reset();

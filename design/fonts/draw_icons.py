@@ -129,6 +129,8 @@ keys = {
     58: ("alarms", key(word="ALRM")),
     61: ("record", key(word="REC")),
     91: ("cancel", key(lambda p: (line(11, 3, 20, 11, p), line(20, 3, 11, 11, p), line(12, 3, 21, 11, p), line(21, 3, 12, 11, p)))),
+    139: ("indicator-1", key(word="BKSP")),
+    145: ("indicator-2", key(word="SKIP")),
     146: ("indicator-3", key(word="GO")),
     147: ("reload", key(word="LOAD")),
     155: ("cursor-mode", key(word="CUR")),

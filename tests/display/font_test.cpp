@@ -10,7 +10,9 @@
 #include "display/display_test_support.h"
 #include "display/font.h"
 #include "display/guilib.h"
+#include "display/language.h"
 #include "display/structure.h"
+#include "design_ids.h"
 
 namespace {
 
@@ -76,6 +78,26 @@ TEST_F(FontTest, TextFontsHoldTheAccentedCharactersOfTheTexts)
             EXPECT_GT(g[GuiGlyph_WIDTH], 0) << "font " << font << " code " << int(c);
         }
     }
+}
+
+TEST_F(FontTest, TheHatchTypeNamesHaveGlyphsInFont17InEveryFilledLanguage)
+{
+    const GuiTextRef names[] = {GuiText_LeakOpenHatchIn, GuiText_LeakSpot,         GuiText_LeakLinear,
+                                GuiText_LeakDrain,       GuiText_LeakOpenHatchEnd, GuiText_LeakVentilator,
+                                GuiText_LeakLoadingPort};
+    for (int16_t language = 0; language <= 6; ++language) {
+        GuiLib_SelectLanguage(language);
+        for (GuiTextRef name : names) {
+            const std::string text = GuiLib_StructureText(name);
+            ASSERT_FALSE(text.empty()) << language;
+            for (char c : text) {
+                if (c != ' ') {
+                    EXPECT_GT(glyph(17, static_cast<uint8_t>(c))[GuiGlyph_WIDTH], 0) << language << " " << text;
+                }
+            }
+        }
+    }
+    GuiLib_SelectLanguage(0);
 }
 
 TEST_F(FontTest, FixedSpacingTextBoxOfFont3)

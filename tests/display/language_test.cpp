@@ -61,7 +61,7 @@ TEST_F(LanguageTest, PairsThatNameNoTextAreEmpty)
 {
     EXPECT_STREQ(GuiLib_StructureText(GuiText_Hold), "Hold");
     EXPECT_STREQ(GuiLib_StructureText(25, 14), "");  // structure 25 holds texts 0 to 13
-    EXPECT_STREQ(GuiLib_StructureText(200, 0), "");  // not designed
+    EXPECT_STREQ(GuiLib_StructureText(251, 0), "");  // not designed
     EXPECT_STREQ(GuiLib_StructureText(266, 0), "");  // past the table
     EXPECT_STREQ(GuiLib_StructureText(0xFFFF, 0), "");
 }

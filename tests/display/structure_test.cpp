@@ -237,8 +237,8 @@ TEST_F(StructureTest, NumberFormatItemsFormatTheVariablesAfterThem)
 
 TEST_F(StructureTest, MissingStructurePresentsNothing)
 {
-    GuiLib_PresentStructure(200, 3, 1);  // not designed
-    EXPECT_EQ(GuiLib_CurrentStructure, 200);
+    GuiLib_PresentStructure(251, 3, 1);  // not designed
+    EXPECT_EQ(GuiLib_CurrentStructure, 251);
     EXPECT_EQ(GuiLib_ActiveCursorFieldNo, 3);
     EXPECT_FALSE(GuiLib_CursorFieldsEnabled);
     GuiLib_PresentStructure(266, -1, 1);  // past the table

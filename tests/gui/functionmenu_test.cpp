@@ -130,6 +130,24 @@ TEST_F(FunctionKeys, TheBarsPictureAndTheBackToSurveyGlyphDrawnAsBack)
     EXPECT_EQ(key_picture(0), back);
 }
 
+TEST_F(FunctionKeys, TheHatchFormsIndicatorsEachHaveAPictureOfTheirOwn)
+{
+    // Backspace (139), skip the test (145) and go (146) above F2.
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int context : {FKEYS_HATCH_FORM, FKEYS_HATCH_FORM_2, FKEYS_HATCH_FORM_3}) {
+        GuiLib_ClearDisplay();
+        FunctionMenu_ShowIcons(context);
+        pictures.push_back(key_picture(1));
+        int ink = 0;
+        for (uint8_t p : pictures.back())
+            ink += p;
+        EXPECT_GT(ink, 60) << context;
+    }
+    EXPECT_NE(pictures[0], pictures[1]);
+    EXPECT_NE(pictures[0], pictures[2]);
+    EXPECT_NE(pictures[1], pictures[2]);
+}
+
 TEST_F(FunctionKeys, SignalModeOpensTheMenuOfTheScreenOnShow)
 {
     struct Case {
