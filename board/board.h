@@ -54,6 +54,12 @@ std::string board_path(const char* path);
 // The bytes still free for files on the file system that holds path; -1
 // when it cannot be told.
 int64_t board_free_bytes(const char* path);
+// The program's own files (recordings, logs) are written with board_open
+// and board_write; these make them durable, as fsync(2), rename(2) and an
+// fsync of the folder do.  0, or -1 with errno set.
+int board_fsync(int fd);
+int board_rename(const char* from, const char* to);  // instrument paths
+int board_fsync_dir(const char* path);  // the folder that holds path
 
 // ---- Network -------------------------------------------------------------
 // Where the TCP command server listens (host byte order): on the instrument

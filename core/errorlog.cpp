@@ -30,6 +30,7 @@ int LogError_StoreMessage(const char* message)
     size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof line - 1);
     if (board_write(fd, line, length) != static_cast<ssize_t>(length))
         printf("%s: Error writing message to error file %s\n", __func__, ERROR_LOG_FILE);
+    (void)board_fsync(fd);
     board_close(fd);
     return 0;
 }

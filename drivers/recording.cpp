@@ -305,7 +305,10 @@ int acadc_record_log(uint32_t n, const char* filename, int record_status)
     case RECORD_WAVE:
         if (filename) {
             printf("acadctest: creating wave file %s (%d data bytes).\n", filename, static_cast<int>(got));
-            (void)wave_write_mono_file(filename, recorded, static_cast<uint32_t>(rate), buffer.get());
+            // A recording whose file is not whole on the disk is no recording:
+            // no row may name it.
+            if (wave_write_mono_file(filename, recorded, static_cast<uint32_t>(rate), buffer.get()) != 0)
+                return finish(-1);
         }
         if (on_accel)
             postProccessDataAccel(buffer.get(), static_cast<int>(recorded), rate);
@@ -395,8 +398,9 @@ int acadc_record_triggered(uint32_t n, const char* filename)
         return static_cast<int>(got);
     if (filename) {
         printf("acadctest: creating wave file %s (%d data bytes).\n", filename, static_cast<int>(got));
-        (void)wave_write_mono_file(filename, static_cast<uint32_t>(got / 2),
-                                   static_cast<uint32_t>(acadc_get_samplerate()), buffer.get());
+        if (wave_write_mono_file(filename, static_cast<uint32_t>(got / 2),
+                                 static_cast<uint32_t>(acadc_get_samplerate()), buffer.get()) != 0)
+            return -1;
     }
     return 0;
 }

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +35,20 @@ static_assert(sizeof(ChunkHeader) == 8);
 
 std::array<int16_t, WAVE_PLAYBACK_SAMPLES> playback_buffer;
 uint32_t playback_count = 0;
+
+// Writes every byte, as long as the file system takes them.
+bool write_all(int fd, const void* data, size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = board_write(fd, p, size);
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -82,26 +98,44 @@ int wave_write_samples(uint32_t n, const int16_t* samples, FILE* fp)
 
 int wave_write_mono_file(const char* path, uint32_t n, uint32_t samplerate, const int16_t* samples)
 {
-    FILE* fp = fopen(board_path(path).c_str(), "wb");
-    if (!fp) {
+    // The file is written whole, then made durable with its folder entry,
+    // before the row that names it is stored.
+    WaveHeader h{};
+    memcpy(h.riff, "RIFF", 4);
+    h.riff_size = 2 * n + 36;
+    memcpy(h.wave_fmt, "WAVEfmt ", 8);
+    h.fmt_length = 16;
+    h.format_tag = 1;
+    h.channels = 1;
+    h.samplerate = samplerate;
+    h.byte_rate = 2 * samplerate;
+    h.block_align = 2;
+    h.bits_per_sample = 16;
+    ChunkHeader c{};
+    memcpy(c.id, "data", 4);
+    c.size = 2 * n;
+    int fd = board_open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
         printf("could not create [%s] wave file\n", path);
         return -1;
     }
     int rc = 0;
-    if (wave_write_header(n, samplerate, fp) != 0) {
+    if (!write_all(fd, &h, sizeof h) || !write_all(fd, &c, sizeof c)) {
         printf("error creating wave header!\n");
         rc = -2;
-    } else if (wave_write_data_header(n, samplerate, fp) != 0) {
-        printf("error creating data header!\n");
+    } else if (n && !write_all(fd, samples, 2 * static_cast<size_t>(n))) {
+        printf("error dumping raw data!\n");
         rc = -2;
-    } else if (wave_write_samples(n, samples, fp) != 0) {
+    } else if (board_fsync(fd) != 0) {
         printf("error dumping raw data!\n");
         rc = -2;
     }
-    if (fclose(fp) != 0 && rc == 0) {
-        printf("error dumping raw data!\n");
+    if (board_close(fd) != 0 && rc == 0)
         rc = -2;
-    }
+    if (rc == 0 && board_fsync_dir(path) != 0)
+        rc = -2;
+    if (rc != 0)
+        (void)unlink(board_path(path).c_str());  // no part of a recording stays
     return rc;
 }
 

@@ -3,7 +3,9 @@
 
 #include "board/board.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <fcntl.h>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,9 +49,9 @@ void open_test_input()
 
 void LubeFiles_Reset()
 {
-    if (lube_files.log)
-        fclose(lube_files.log);
-    lube_files.log = nullptr;
+    if (lube_files.log >= 0)
+        board_close(lube_files.log);
+    lube_files.log = -1;
     if (lube_files.test_input)
         fclose(lube_files.test_input);
     lube_files.test_input = nullptr;
@@ -57,33 +59,38 @@ void LubeFiles_Reset()
 
 void LubeLog(int line, const char* format, ...)
 {
-    if (!lube_files.log)
+    if (lube_files.log < 0)
         return;
     char text[2048];
     va_list args;
     va_start(args, format);
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    fprintf(lube_files.log, "%d: %s\r\n", line, text);
-    fflush(lube_files.log);
+    // One write a line: a cut leaves whole lines but possibly the last.
+    char record[2100];
+    const int n = snprintf(record, sizeof record, "%d: %s\r\n", line, text);
+    const size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof record - 1);
+    if (board_write(lube_files.log, record, length) != static_cast<ssize_t>(length))
+        printf("%s: could not write the lubrication log\n", __func__);
     printf("!! %04d: %s\n", line, text);
 }
 
 void LubeLog_Open()
 {
     LubeFiles_Reset();
-    lube_files.log = fopen(board_path(LUBE_LOG_FILE).c_str(), "a");
+    lube_files.log = board_open(LUBE_LOG_FILE, O_WRONLY | O_APPEND | O_CREAT, 0644);
     open_test_input();
 }
 
 void LubeLog_Close()
 {
     close_test_input();
-    if (!lube_files.log)
+    if (lube_files.log < 0)
         return;
     LubeLog(433, "close log file\r\n");
-    fclose(lube_files.log);
-    lube_files.log = nullptr;
+    (void)board_fsync(lube_files.log);
+    board_close(lube_files.log);
+    lube_files.log = -1;
 }
 
 bool lube_test_input_open() { return lube_files.test_input != nullptr; }

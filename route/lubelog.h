@@ -23,8 +23,8 @@ constexpr const char* LUBE_TEST_INPUT_FILE = "/home/test_lube.txt";
 constexpr const char* LUBE_TEST_MARKER_FILE = "/uboot/qordalubetest";
 
 struct LubeFiles {
-    FILE* log;
-    FILE* test_input;
+    int log = -1;  // written through the board's file calls, a line at a time
+    FILE* test_input = nullptr;
 };
 extern LubeFiles lube_files;
 

@@ -758,7 +758,7 @@ void PrepareLastWave()
     const int64_t n = MeasWave_getNextID(activeDbPath);
     char name[sizeof current_wave.wave_name];
     snprintf(name, sizeof name, "/home/recording%" PRId64 ".wav", n);
-    if (n < 0 || rename(board_path("/home/recording.wav").c_str(), board_path(name).c_str()) != 0) {
+    if (n < 0 || board_rename("/home/recording.wav", name) != 0 || board_fsync_dir(name) != 0) {
         // The row then names no recording.
         char message[160];
         snprintf(message, sizeof message, "rename /home/recording.wav to %s failed: %s", name,

@@ -61,6 +61,22 @@ void board_spin(uint64_t rounds)
 }
 time_t board_time() { return ::time(nullptr); }
 std::string board_path(const char* path) { return path; }
+int board_fsync(int fd) { return ::fsync(fd); }
+int board_rename(const char* from, const char* to) { return ::rename(from, to); }
+
+int board_fsync_dir(const char* path)
+{
+    std::string dir(path);
+    const size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return -1;
+    int rc = ::fsync(fd);
+    ::close(fd);
+    return rc;
+}
+
 int64_t board_free_bytes(const char* path)
 {
     struct statvfs vfs {};

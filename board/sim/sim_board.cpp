@@ -50,6 +50,7 @@ std::vector<std::string> fail_open_paths;
 std::map<std::pair<std::string, long>, int> fail_ioctl;
 std::vector<std::string> short_read_paths;
 int64_t home_free_bytes = -1;  // the free space of "/home" as set; -1 the host's
+int64_t file_space = -1;  // bytes the program's own file writes may still take; -1 no limit
 
 std::vector<std::string> journal_lines;
 FILE* journal_fp = nullptr;
@@ -133,6 +134,7 @@ void sim_reset()
     fail_ioctl.clear();
     short_read_paths.clear();
     home_free_bytes = -1;
+    file_space = -1;
     journal_lines.clear();
     sim_timed_reset();
     sim_shell_reset();
@@ -266,6 +268,35 @@ std::string board_path(const char* path)
 
 void sim_set_home_free_bytes(int64_t bytes) { home_free_bytes = bytes; }
 
+void sim_set_file_space(int64_t bytes) { file_space = bytes; }
+
+int board_fsync(int fd)
+{
+    if (sim_file_of(fd)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+int board_rename(const char* from, const char* to)
+{
+    return ::rename(board_path(from).c_str(), board_path(to).c_str());
+}
+
+int board_fsync_dir(const char* path)
+{
+    std::string dir = board_path(path);
+    const size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? "." : dir.substr(0, slash == 0 ? 1 : slash);
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return -1;
+    int rc = ::fsync(fd);
+    ::close(fd);
+    return rc;
+}
+
 int64_t board_free_bytes(const char* path)
 {
     if (home_free_bytes >= 0 && path && strncmp(path, "/home", 5) == 0 && (path[5] == '\0' || path[5] == '/'))
@@ -359,7 +390,19 @@ ssize_t board_write(int fd, const void* buf, size_t count)
             errno = EBADF;
             return -1;
         }
-        return ::write(fd, buf, count);
+        // A file of the program's own: a full disk takes what fits.
+        if (file_space >= 0) {
+            if (file_space == 0) {
+                errno = ENOSPC;
+                return -1;
+            }
+            if (static_cast<int64_t>(count) > file_space)
+                count = static_cast<size_t>(file_space);
+        }
+        const ssize_t written = ::write(fd, buf, count);
+        if (written > 0 && file_space >= 0)
+            file_space -= written;
+        return written;
     }
     ssize_t n = f->dev->write ? f->dev->write(f, buf, count) : static_cast<ssize_t>(count);
     if (n < 0) {

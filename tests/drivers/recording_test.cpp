@@ -107,6 +107,22 @@ TEST_F(Recording, OddCountIsRaisedByOneAndTheFileOpensInSox)
     EXPECT_NE(sox("--i -r " + file).find("8000"), std::string::npos);
 }
 
+// A full disk: the recording whose file did not fit fails and leaves no
+// part of the file behind, so no row can name it.
+TEST_F(Recording, AFullDiskFailsTheRecordingAndLeavesNoFile)
+{
+    sim_set_file_space(10000);
+    testing::internal::CaptureStdout();
+    EXPECT_NE(acadc_record_log(16000, "/home/recording1.wav", RECORD_WAVE), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(file_exists(root + "/home/recording1.wav"));
+    sim_set_file_space(-1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(acadc_record_log(16000, "/home/recording1.wav", RECORD_WAVE), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read_file(root + "/home/recording1.wav").size(), 44u + 2 * 16000);
+}
+
 TEST_F(Recording, TimersAreSuspendedDuringTheRecordingAndBackOnceAfter)
 {
     static bool running_during = true;

@@ -62,7 +62,7 @@ std::string run_case(const StepCase& c, int* finished_at)
 {
     ResetProcess();
     FILE* log = tmpfile();
-    lube_files.log = log;
+    lube_files.log = fileno(log);
     TallowinProcess& p = tallowin_process;
     p.m0 = c.m0;
     p.mmin = c.mmin;
@@ -82,7 +82,7 @@ std::string run_case(const StepCase& c, int* finished_at)
     char buffer[512];
     while (fgets(buffer, sizeof buffer, log))
         text += buffer;
-    lube_files.log = nullptr;
+    lube_files.log = -1;
     fclose(log);
     return text;
 }
