@@ -22,6 +22,7 @@
 #include "hatch/briselstate.h"
 #include "hatch/briselsurvey.h"
 #include "hatch/briselview.h"
+#include "measure/accelero_list.h"
 #include "measure/channels.h"
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
@@ -109,8 +110,6 @@ constexpr ScreenRecord survey_list_screen = survey_list();
 constexpr ScreenRecord alarm_list_screen = named(AlarmListMenu, "AlarmListMenu");
 constexpr ScreenRecord system_info4_screen = system_info(SystemInfo4Screen, "SystemInfo4Screen", LISTED);
 constexpr ScreenRecord production_info_screen = named(ProductionInfoScreen, "ProductionInfoScreen", ScreenUpListed);
-constexpr ScreenRecord accelero_list_screen = named(AcceleroListMenu, "AcceleroListMenu");
-constexpr ScreenRecord accelero_filter_screen = named(AcceleroFilterMenu, "AcceleroFilterMenu");
 constexpr ScreenRecord tallowin_screen = named(TallowinMenu, "TallowinMenu", LISTED);
 constexpr ScreenRecord brisel_user_entry_screen = named(BriselUserEntryMenu, "BriselUserEntryMenu", LISTED);
 constexpr ScreenRecord brisel_navigation_screen = named(BriselHatchNavigationMenu, "BriselHatchNavigationMenu", LISTED);
@@ -213,6 +212,7 @@ void Screens_Reset()
     LowBattery_Reset();
     HatchSwitch_Reset();
     SensorUS_ResetScreen();
+    AcceleroList_Reset();
     UserList_Reset();
     NarrativeList_Reset();
     NodeTree_Reset();
