@@ -264,6 +264,17 @@ constexpr uint32_t MENU_KEYS = screen_key_bit(ScreenKeyEnter) | screen_key_bit(S
     screen_key_bit(ScreenKeyDown) | screen_key_bit(ScreenKeyLeft) | screen_key_bit(ScreenKeyRight) |
     screen_key_bit(ScreenKeyF2);
 constexpr uint32_t MODE_MENU_KEYS = screen_key_bit(ScreenKeyEnter);
+// Both measurement screens take their keys by mode alike.
+constexpr ScreenKeys MEASUREMENT_KEYS = {.enter = enter_key,
+                                         .save = save_key,
+                                         .measure = measure_key,
+                                         .measure_up = measure_up_key,
+                                         .up = up_key,
+                                         .down = down_key,
+                                         .left = left_key,
+                                         .right = right_key,
+                                         .f1 = f1_key,
+                                         .on = on_key};
 
 }  // namespace
 
@@ -273,16 +284,7 @@ extern const ScreenRecord sensorus_screen = {
     .flags = MEASUREMENT_FLAGS,
     .menu_keys = MENU_KEYS,
     .mode_menu_keys = MODE_MENU_KEYS,
-    .keys = {.enter = enter_key,
-             .save = save_key,
-             .measure = measure_key,
-             .measure_up = measure_up_key,
-             .up = up_key,
-             .down = down_key,
-             .left = left_key,
-             .right = right_key,
-             .f1 = f1_key,
-             .on = on_key},
+    .keys = MEASUREMENT_KEYS,
     .leave = leave,
     .back = back,
     .navigate = NavigateMenu_MainMenu,
@@ -302,16 +304,7 @@ extern const ScreenRecord sensoraccel_screen = {
     .flags = MEASUREMENT_FLAGS,
     .menu_keys = MENU_KEYS,
     .mode_menu_keys = MODE_MENU_KEYS,
-    .keys = {.enter = enter_key,
-             .save = save_key,
-             .measure = measure_key,
-             .measure_up = measure_up_key,
-             .up = up_key,
-             .down = down_key,
-             .left = left_key,
-             .right = right_key,
-             .f1 = f1_key,
-             .on = on_key},
+    .keys = MEASUREMENT_KEYS,
     .leave = accel_leave,
     .back = accel_back,
     .open = open_accel,

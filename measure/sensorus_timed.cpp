@@ -157,7 +157,8 @@ void install_hooks()
 // The timed screen again, after a failed start.
 void present_timed_screen()
 {
-    GuiLib_PresentStructure(GuiStruct_SensorUsTimedScreen, -1, 1);
+    GuiLib_PresentStructure(
+        nav.menu == SensorAccelMenu ? GuiStruct_SensorAccelTimedScreen : GuiStruct_SensorUsTimedScreen, -1, 1);
     FunctionMenu_ShowIcons(FKEYS_RECORDING);
     GuiLib_RefreshScreen();
 }
