@@ -244,6 +244,27 @@ TEST_F(SensorAccel, TheVelocityUnitKeysToggle)
     EXPECT_EQ(AcceleroVelocityUnit, 1);
 }
 
+// The end of a recording has no peak of its own: what an earlier
+// measurement left is cleared until the post-calculation gives it.
+TEST_F(SensorAccel, TheEndOperationLeavesNoEarlierPeak)
+{
+    (void)open_screen();
+    GuiVar_SensorUS_RealPeak = 777;
+    GuiVar_SensorUS_MaxLevel = 777;
+    GuiVar_SensorUS_Crest = 77;
+    sensorus_max_db = 50;
+    timed_measurement_done = 0;
+    (void)rms_start_measurement_hardware(65535);
+    (void)readout_ticks(1);
+    std::string out = printed(SensorAccel_TimedRMSFinished);
+    EXPECT_TRUE(has(out, "record finished \n"));
+    EXPECT_EQ(GuiVar_SensorUS_RealPeak, 0);
+    EXPECT_EQ(GuiVar_SensorUS_MaxLevel, 0);
+    EXPECT_EQ(GuiVar_SensorUS_Crest, 0);
+    EXPECT_EQ(sensorus_max_db, 0.0f);
+    EXPECT_EQ(timed_measurement_done, 1);
+}
+
 // The post-calculation's results: no signal at 0.002 g or less; the real
 // peak from the recording's largest filtered sample, the crest factor in
 // tenths, the velocity in the unit.
@@ -273,6 +294,11 @@ TEST_F(SensorAccel, PostCalculationResults)
         EXPECT_NEAR(GuiVar_SensorAcc_Velocity, c.shown_velocity, 1e-4);
         EXPECT_FLOAT_EQ(sensoracc_timed_velocity, c.velocity);
     }
+
+    // The results screen of the accelerometer alone.
+    SensorUS_ShowAccelResults();
+    EXPECT_EQ(nav.menu, SensorPeakCresMenu);
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SensorAccelResults);
 }
 
 // With the route database, whose wave table names the recordings.
@@ -354,6 +380,49 @@ TEST_F(SensorAccel, StaticRecordAndItsSave)
     EXPECT_FLOAT_EQ(current_meas.mes_speed, sensoracc_timed_velocity);
     EXPECT_GT(current_meas.mes_speed, 0);
     EXPECT_NEAR(current_meas.mes_rms, SCALE, SCALE * 0.01);
+}
+
+// The static row names the band of the read-out's filter in the socket-3
+// record it rewrites.
+TEST_F(SensorAccel, StaticSaveCodesByBand)
+{
+    struct Case {
+        iir_filter_id filter;
+        uint32_t softid;
+    } const cases[] = {{214, 0x0C01}, {215, 0x0C02}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        sensor_settings.accel_filter = c.filter;
+        resistor_sensor3.type = 50;
+        (void)open_screen();
+        (void)printed(SensorUS_HandleBtnMeasureDown);
+        ASSERT_EQ(nav.menu, SensorPeakCresMenu);
+        (void)printed(SensorUS_HandleBtnEnter);
+        EXPECT_EQ(resistor_sensor3.type, 128);
+        EXPECT_EQ(resistor_sensor3.softid, c.softid);
+        EXPECT_EQ(current_meas.mes_softid, c.softid);
+        EXPECT_EQ(current_meas.mes_filter, c.filter);
+    }
+}
+
+// With a read-out time of 0 the Measure key freezes the read-out, and
+// releases it with the values drawn again (structure 120).
+TEST_F(SensorAccel, MeasureFreezesWithoutAReadOutTime)
+{
+    (void)open_screen();
+    (void)readout_ticks(3);
+    sensor_settings.accel_record_time = 0;
+    (void)printed(SensorUS_HandleBtnMeasureDown);
+    EXPECT_EQ(sensorus_hold, 1);
+    const float frozen = GuiVar_SensorAcc_Acceleration;
+    sensor_g(2.0);
+    (void)readout_ticks(2);
+    EXPECT_FLOAT_EQ(GuiVar_SensorAcc_Acceleration, frozen);
+    (void)printed(SensorUS_HandleBtnMeasureDown);
+    EXPECT_EQ(sensorus_hold, 0);
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SensorAccelValues);
+    (void)readout_ticks(1);
+    EXPECT_NEAR(GuiVar_SensorAcc_Acceleration, 2.0 * SCALE, 0.02);
 }
 
 TEST_F(SensorAccel, StaticRecordLengths)
