@@ -74,6 +74,15 @@ TEST(Accelerometer, PluggedIntoSocket3ItsScreenShowsTheSensor)
     EXPECT_EQ(golden_compare("accelerometer_readout_1g", picture_before_farewell(run)), "");
 }
 
+TEST(Accelerometer, TheTimedScreenWaitsForMeasure)
+{
+    InstrumentRun run = accel_run("accel-timed", to_the_results.substr(0, to_the_results.rfind(key_stroke(12.0, "MEASURE"))), 11.5);
+    ASSERT_EQ(run.status, 0) << run.out;
+    // Structure 146: the timed setting's 2 s at 8 kHz, the acceleration
+    // the read-out keeps alive and the hint.
+    EXPECT_EQ(golden_compare("accelerometer_timed_waiting", picture_before_farewell(run)), "");
+}
+
 TEST(Accelerometer, TimedMeasurementResultsAndTheStoredRow)
 {
     InstrumentRun results = accel_run("accel-results", to_the_results, 16.0);
