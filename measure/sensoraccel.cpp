@@ -90,17 +90,15 @@ void SensorAccel_SetVelocityUnit(int32_t selector) { AcceleroVelocityUnit = sele
 
 void SensorAccel_VelocityUnitDown()
 {
-    GuiVar_SensorAcc_VelocityUnitSel = GuiVar_SensorAcc_VelocityUnitSel == 0
-        ? uint8_t{1}
-        : static_cast<uint8_t>(GuiVar_SensorAcc_VelocityUnitSel - 1);
+    GuiVar_SensorAcc_VelocityUnitSel =
+        GuiVar_SensorAcc_VelocityUnitSel == 0 ? uint8_t{1} : static_cast<uint8_t>(GuiVar_SensorAcc_VelocityUnitSel - 1);
     SensorAccel_SetVelocityUnit(GuiVar_SensorAcc_VelocityUnitSel);
 }
 
 void SensorAccel_VelocityUnitUp()
 {
-    GuiVar_SensorAcc_VelocityUnitSel = GuiVar_SensorAcc_VelocityUnitSel == 0
-        ? static_cast<uint8_t>(GuiVar_SensorAcc_VelocityUnitSel + 1)
-        : uint8_t{0};
+    GuiVar_SensorAcc_VelocityUnitSel =
+        GuiVar_SensorAcc_VelocityUnitSel == 0 ? static_cast<uint8_t>(GuiVar_SensorAcc_VelocityUnitSel + 1) : uint8_t{0};
     SensorAccel_SetVelocityUnit(GuiVar_SensorAcc_VelocityUnitSel);
 }
 

@@ -280,8 +280,10 @@ TEST_F(SensorAccel, PostCalculationResults)
         float shown_velocity;
         int32_t too_low;
     } const cases[] = {
-        {500, 25.4f, 0, 500, 1500, 30, 1.0f, 0}, {500, 25.4f, 1, 500, 1500, 30, 25.4f, 0},
-        {2.0f, 25.4f, 1, 0, 0, 0, 0, 1},         {2.1f, 25.4f, 1, 2, 1500, 7502, 25.4f, 0},
+        {500, 25.4f, 0, 500, 1500, 30, 1.0f, 0},
+        {500, 25.4f, 1, 500, 1500, 30, 25.4f, 0},
+        {2.0f, 25.4f, 1, 0, 0, 0, 0, 1},
+        {2.1f, 25.4f, 1, 2, 1500, 7502, 25.4f, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << " unit " << c.unit);
@@ -466,7 +468,8 @@ TEST_F(SensorAccel, WaysBackAndTheLeave)
     struct Case {
         int32_t smenu;
         uint16_t structure;
-    } const cases[] = {{DynamiqueSMenu, GuiStruct_SensorAccelTimedScreen}, {StatiqueSMenu, GuiStruct_SensorAccelScreen}};
+    } const cases[] = {{DynamiqueSMenu, GuiStruct_SensorAccelTimedScreen},
+                       {StatiqueSMenu, GuiStruct_SensorAccelScreen}};
     for (const Case& c : cases) {
         nav.menu = InfoMenu;
         set_return_menu(SensorAccelMenu, c.smenu);

@@ -76,7 +76,8 @@ TEST(Accelerometer, PluggedIntoSocket3ItsScreenShowsTheSensor)
 
 TEST(Accelerometer, TheTimedScreenWaitsForMeasure)
 {
-    InstrumentRun run = accel_run("accel-timed", to_the_results.substr(0, to_the_results.rfind(key_stroke(12.0, "MEASURE"))), 11.5);
+    InstrumentRun run =
+        accel_run("accel-timed", to_the_results.substr(0, to_the_results.rfind(key_stroke(12.0, "MEASURE"))), 11.5);
     ASSERT_EQ(run.status, 0) << run.out;
     // Structure 146: the timed setting's 2 s at 8 kHz, the acceleration
     // the read-out keeps alive and the hint.
@@ -114,8 +115,7 @@ TEST(Accelerometer, TimedMeasurementResultsAndTheStoredRow)
     // Its recording, the demo's three before it.
     EXPECT_EQ(run_db_text(run, "select wave_name from tbl_trans_wavefiles order by wave_id desc limit 1"),
               "/home/recording4.wav");
-    EXPECT_EQ(run_db_text(run, "select noof_samples from tbl_trans_wavefiles order by wave_id desc limit 1"),
-              "16000");
+    EXPECT_EQ(run_db_text(run, "select noof_samples from tbl_trans_wavefiles order by wave_id desc limit 1"), "16000");
     EXPECT_TRUE(file_exists(run.root + "/home/recording4.wav"));
     // The store brings the accelerometer screen back.
     EXPECT_TRUE(has(run.out, "BackToOldMenu: back to Accelerometers channnel 3\n"));
