@@ -51,8 +51,7 @@ InstrumentRun accel_run(const std::string& name, const std::string& keys, double
 
 std::array<uint8_t, 1024> picture_before_farewell(const InstrumentRun& run)
 {
-    std::vector<std::array<uint8_t, 1024>> pictures = mirror_pictures(run.root + "/mirror.bin");
-    return pictures.size() >= 2 ? pictures[pictures.size() - 2] : std::array<uint8_t, 1024>{};
+    return mirror_picture_before_farewell(run.root + "/mirror.bin");
 }
 
 double row_value(const InstrumentRun& run, const std::string& column, const std::string& table)
