@@ -240,8 +240,12 @@ int acadc_read_software_acceleration(float* velocity, float* acceleration, float
     static int16_t capture[ACCEL_READOUT_SAMPLES];
     static double x[ACCEL_READOUT_SAMPLES];
     static double y[ACCEL_READOUT_SAMPLES];
-    (void)acadc_record_block(ACCEL_READOUT_SAMPLES, capture);
-    const float scale = 5.0f / 65535;
+    // A capture that failed leaves nothing worth filtering, and the velocity
+    // history is fed only by whole blocks.
+    if (acadc_record_block(ACCEL_READOUT_SAMPLES, capture) != 0)
+        return 1;
+    // Volts per step of the converter: the board's reference.
+    const float scale = (board_variant.referenceIs4096 ? 4.096f : 5.0f) / 65535;
     for (int i = 0; i < ACCEL_READOUT_SAMPLES; ++i)
         x[i] = static_cast<double>(static_cast<float>(capture[i]) * scale * 1.02f);
     load_for_filter(filter_id);

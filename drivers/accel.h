@@ -26,7 +26,8 @@ constexpr int ACCEL_READOUT_SAMPLES = 16000;
 // arrived; -1 when fewer did; a negative driver code.
 int acadc_record_block(uint32_t n, int16_t* buffer);
 // The accelerometer screen's software read-out: 16000 samples captured,
-// filtered and integrated.  Returns 0.
+// filtered and integrated.  0 done; 1 when the capture failed, and then
+// nothing is computed (the velocity history keeps what it had).
 int acadc_read_software_acceleration(float* velocity, float* acceleration, float* peak, int filter_id);
 // Post-processing of a timed accelerometer recording: acceleration and
 // velocity RMS of the whole recording, block by block, handed to the

@@ -456,8 +456,8 @@ Line main_line(int16_t line)
     }
 }
 
-// The ultrasound signal menu opens the modes of the screen underneath; the
-// accelerometer's modes and the tank test's come with their screens, the
+// The ultrasound and accelerometer signal menus open the modes of the
+// screen underneath; the tank test's come with their screens, the
 // hatch test's survey menu with the hatch test mode; lines outside those
 // menus print nothing.
 Line other_line(int16_t line)
@@ -471,7 +471,13 @@ Line other_line(int16_t line)
             return acted_if(Screen_Open(nav.menu, mode_entries[line]));
         return within(line, 4);
     }
-    case ModeSMenu1:
+    case ModeSMenu1: {
+        // Static and Dynamic; the spectrum (line 2) comes with its screen.
+        static constexpr int32_t accel_entries[] = {Icon_Menu_Static, Icon_Menu_Dynamic};
+        if (line >= 0 && line < 2)
+            return acted_if(Screen_Open(nav.menu, accel_entries[line]));
+        return within(line, 3);
+    }
     case QvkModeSMenu: return within(line, 3);
     case Brisel_Mode_SMenu:
         if (line == 0) {

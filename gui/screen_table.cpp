@@ -24,6 +24,7 @@
 #include "hatch/briselsurvey.h"
 #include "hatch/briselview.h"
 #include "hatch/briselvis.h"
+#include "measure/accelero_list.h"
 #include "measure/channels.h"
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
@@ -112,8 +113,6 @@ constexpr ScreenRecord survey_list_screen = survey_list();
 constexpr ScreenRecord alarm_list_screen = named(AlarmListMenu, "AlarmListMenu");
 constexpr ScreenRecord system_info4_screen = system_info(SystemInfo4Screen, "SystemInfo4Screen", LISTED);
 constexpr ScreenRecord production_info_screen = named(ProductionInfoScreen, "ProductionInfoScreen", ScreenUpListed);
-constexpr ScreenRecord accelero_list_screen = named(AcceleroListMenu, "AcceleroListMenu");
-constexpr ScreenRecord accelero_filter_screen = named(AcceleroFilterMenu, "AcceleroFilterMenu");
 constexpr ScreenRecord brisel_user_entry_screen = named(BriselUserEntryMenu, "BriselUserEntryMenu", LISTED);
 constexpr ScreenRecord trigger_screen = trigger();
 constexpr ScreenRecord question_screen = named(QuestionMenu, "QuestionMenu");
@@ -208,6 +207,7 @@ void Screens_Reset()
     LowBattery_Reset();
     HatchSwitch_Reset();
     SensorUS_ResetScreen();
+    AcceleroList_Reset();
     UserList_Reset();
     NarrativeList_Reset();
     TallowinMenu_Reset();

@@ -26,6 +26,7 @@
 #include "hatch/briselsurvey.h"
 #include "measure/channels.h"
 #include "measure/measurement.h"
+#include "measure/sensoraccel_timed.h"
 #include "db/measnode.h"
 #include "route/nodetree.h"
 #include "route/store.h"
@@ -175,8 +176,7 @@ void static_save()
         m.mes_resonant = 0;
         m.mes_samplerate = acadc_get_samplerate();
         m.mes_recordtime = sensor_settings.accel_record_time;
-        // The vibration velocity of the accelerometer post-calculation
-        // comes with the accelerometer screen; mes_speed keeps its value.
+        m.mes_speed = sensoracc_timed_velocity;
         rewrite_accelerometer_record(sensor_settings.accel_filter);
     } else {
         CurrentMeasurementType = nav.smenu == QvkStatiqueSMenu ? QvkBasic : USBasic;
@@ -247,6 +247,7 @@ void timed_save(int32_t keep)
         m.mes_resonant = e.mes_resonant = 0;
         m.mes_samplerate = e.mes_samplerate = sensor_settings.accel_dynamic_sample_rate;
         m.mes_recordtime = e.mes_recordtime = sensor_settings.accel_dynamic_record_time;
+        m.mes_speed = e.mes_speed = sensoracc_timed_velocity;
         rewrite_accelerometer_record(sensor_settings.accel_dynamic_filter);
     } else {
         CurrentMeasurementType = USExtended;

@@ -25,9 +25,11 @@
 #include "gui/volume.h"
 #include "gui_vars.h"
 #include "hatch/briselstate.h"
+#include "measure/accelero_list.h"
 #include "measure/channels.h"
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
+#include "measure/sensoraccel.h"
 #include "measure/sensorus_timed.h"
 #include "route/surveystate.h"
 
@@ -52,6 +54,7 @@ constexpr uint32_t READOUT_PERIOD_MS = 200;
 constexpr uint32_t CLIP_LEVEL = 20000;
 constexpr uint32_t CLIP_LEVEL_ACCEL = 50000;
 constexpr int SAMPLE_RATE = 8000;
+constexpr int SAMPLE_RATE_ACCEL_10K = 32000;
 constexpr uint32_t FREE_SUBSAMPLES = 65535;
 constexpr uint32_t LUBE_SUBSAMPLES = 32767;
 
@@ -279,17 +282,28 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
         case Socket3Setup::Refused: show_not_allowed(GuiStruct_SensorNotOnSocket3); return;
         case Socket3Setup::ContactProbe: SensorUS_SetupFreeRMS(3); break;
         case Socket3Setup::Accelerometer:
-            // The socket's chain is set for the accelerometer; its screen
-            // (SensorAccel_SetupFreeRMS, with the filter list's choice and
-            // the units) is not part of this program, so the ultrasound
-            // read-out stops and the screen ends here.
+            // The accelerometer screen (menu 58) is where this opening
+            // ends: the ultrasound tail would turn it into the ultrasound
+            // read-out.
             (void)dds_set_clip_level(CLIP_LEVEL_ACCEL);
             SensorUS_SetMixer(2);
             (void)analogcontrol_bypass_caps_on();
+            guivar_set_text(GuiVar_SensorAcc_AccelUnit, GuiLib_StructureText(GuiText_AccelUnitG));
+            guivar_set_text(GuiVar_SensorAcc_VelocityUnit, GuiLib_StructureText(GuiText_AccelUnitMms));
+            GuiVar_SensorAcc_VelocityUnitSel = static_cast<uint8_t>(AcceleroVelocityUnit);
+            switch (accelero_filter_choice) {
+            case 0:
+                GuiLib_PresentStructure(GuiStruct_SensorUsStaticRecording, -1, 1);
+                acadc_set_samplerate(SAMPLE_RATE);
+                break;
+            case 1:
+            case 2: printf("%s: accelerometer filter choice %d.\n", __func__, accelero_filter_choice); break;
+            default: acadc_set_samplerate(SAMPLE_RATE_ACCEL_10K); break;
+            }
             (void)analogcontrol_accelerometer_hv_supply_off();
             (void)analogcontrol_accelerometer3_supply_on();
             sensorus_maximum_amp = type.maximum_amp;
-            stop_readout();
+            SensorAccel_SetupFreeRMS();
             return;
         case Socket3Setup::TankProbe: tank_probe_mode(type, &plus30); break;
         case Socket3Setup::Standard:

@@ -8,6 +8,7 @@
 #include "measure/sensorus_keys.h"
 
 #include "measure/internaltemp_screen.h"
+#include "measure/sensoraccel.h"
 #include "measure/sensorus.h"
 
 #include "core/event.h"
@@ -216,7 +217,10 @@ void SensorUS_HandleBtnMeasureDown()
     } else {
         sensorus_hold = 0;
         hold_text(false);
-        GuiLib_PresentStructure(hatch ? GuiStruct_SensorUsHatchValues : GuiStruct_SensorUsValues, -1, 0);
+        uint16_t values = hatch ? GuiStruct_SensorUsHatchValues : GuiStruct_SensorUsValues;
+        if (accelerometer())
+            values = GuiStruct_SensorAccelValues;
+        GuiLib_PresentStructure(values, -1, 0);
     }
     GuiLib_RefreshScreen();
 }
@@ -241,9 +245,9 @@ void SensorUS_HandleBtnRight() { volume_key(0); }
 void SensorUS_RestartReadOut()
 {
     (void)stop_event(EVENT_POPUP);
-    // The accelerometer read-out (600 ms) comes with the accelerometer
-    // screen; the ultrasound read-out goes on every 200 ms.
-    if (!accelerometer())
+    if (accelerometer())
+        (void)start_event(EVENT_READOUT, 600, 0, SensorUS_ReadOutAcceleration);
+    else
         (void)start_event(EVENT_READOUT, 200, 0, SensorUS_ReadOut);
     BackToOldMenu();
 }

@@ -11,6 +11,8 @@
 #include "hatch/briselstate.h"
 #include "measure/channels.h"
 #include "hatch/briselsurvey.h"
+#include "measure/sensoraccel.h"
+#include "measure/sensoraccel_timed.h"
 #include "measure/sensorus.h"
 #include "measure/sensorus_keys.h"
 #include "measure/sensorus_mixer.h"
@@ -163,12 +165,48 @@ void back()
     }
 }
 
-// The accelerometer screen's own modes come with that screen.
+// The spectrum (submenu 3) comes with its screen.
 void accel_back()
 {
+    printf("%s: back to Accelerometers channnel %d\n", "BackToOldMenu", sensorus_current_channel);
     nav.menu = static_cast<MenuId>(nav.old_menu);
     nav.smenu = nav.old_smenu;
-    BackToMeasurementScreenMenu(MENU_TYPE_ACCEL_SIGNAL);
+    switch (nav.smenu) {
+    case DynamiqueSMenu: SensorUS_SetupTimedAccelRMS(9); break;
+    case StatiqueSMenu: SensorAccel_SetupFreeRMS(); break;
+    case IconSMenu:
+        CreateMainMenu(Icon_Menu_setting2);
+        nav.menu = static_cast<MenuId>(nav.old_menu);
+        break;
+    case IconModeSMenu: IconMenu_CreateMenu(MENU_TYPE_ACCEL_SIGNAL, Icon_Menu_Static, user_menu_style); break;
+    default: break;
+    }
+}
+
+// The accelerometer's read-out and timed measurement end their read-out;
+// the spectrum (submenu 3) stops its live view here once it is part of the
+// program.
+void accel_leave()
+{
+    if (nav.smenu == DynamiqueSMenu || nav.smenu == StatiqueSMenu)
+        SensorUS_ExitMenu();
+}
+
+// The signal-mode menu's entries over the accelerometer screen, and the
+// detection's opening of the screen for the accelerometer on socket 3.
+void open_accel(int64_t entry)
+{
+    switch (static_cast<int32_t>(entry)) {
+    case Icon_Menu_Static:
+        SetDefaultVolume();
+        SensorAccel_SetupFreeRMS();
+        break;
+    case Icon_Menu_Dynamic:
+        SetDefaultVolume();
+        SensorUS_SetupTimedAccelRMS(9);
+        break;
+    default: SensorAccel_SetupFreeRMS(); break;
+    }
 }
 
 // The signal-mode menu's entries over the screen: the free-running
@@ -226,6 +264,17 @@ constexpr uint32_t MENU_KEYS = screen_key_bit(ScreenKeyEnter) | screen_key_bit(S
     screen_key_bit(ScreenKeyDown) | screen_key_bit(ScreenKeyLeft) | screen_key_bit(ScreenKeyRight) |
     screen_key_bit(ScreenKeyF2);
 constexpr uint32_t MODE_MENU_KEYS = screen_key_bit(ScreenKeyEnter);
+// Both measurement screens take their keys by mode alike.
+constexpr ScreenKeys MEASUREMENT_KEYS = {.enter = enter_key,
+                                         .save = save_key,
+                                         .measure = measure_key,
+                                         .measure_up = measure_up_key,
+                                         .up = up_key,
+                                         .down = down_key,
+                                         .left = left_key,
+                                         .right = right_key,
+                                         .f1 = f1_key,
+                                         .on = on_key};
 
 }  // namespace
 
@@ -235,16 +284,7 @@ extern const ScreenRecord sensorus_screen = {
     .flags = MEASUREMENT_FLAGS,
     .menu_keys = MENU_KEYS,
     .mode_menu_keys = MODE_MENU_KEYS,
-    .keys = {.enter = enter_key,
-             .save = save_key,
-             .measure = measure_key,
-             .measure_up = measure_up_key,
-             .up = up_key,
-             .down = down_key,
-             .left = left_key,
-             .right = right_key,
-             .f1 = f1_key,
-             .on = on_key},
+    .keys = MEASUREMENT_KEYS,
     .leave = leave,
     .back = back,
     .navigate = NavigateMenu_MainMenu,
@@ -264,8 +304,10 @@ extern const ScreenRecord sensoraccel_screen = {
     .flags = MEASUREMENT_FLAGS,
     .menu_keys = MENU_KEYS,
     .mode_menu_keys = MODE_MENU_KEYS,
-    .keys = {.f1 = f1_key, .on = on_key},
+    .keys = MEASUREMENT_KEYS,
+    .leave = accel_leave,
     .back = accel_back,
+    .open = open_accel,
 };
 
 void SensorUS_ResetScreen()
@@ -284,4 +326,6 @@ void SensorUS_ResetScreen()
     sensorus_hatch_level = 0.0;
     sensorus_mixer = 0;
     SensorUS_ResetTimed();
+    SensorAccel_ResetScreen();
+    SensorAccel_ResetTimed();
 }

@@ -31,6 +31,8 @@
 #include "hatch/briselstate.h"
 #include "measure/channels.h"
 #include "measure/measurement.h"
+#include "measure/sensoraccel.h"
+#include "measure/sensoraccel_timed.h"
 #include "route/surveystate.h"
 
 #include <cmath>
@@ -83,13 +85,7 @@ void put_centred(int16_t y, uint16_t font, const char* text)
     GuiLib_PutText(MESSAGE_X, y, font, -1, text, GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
 }
 
-// The message line of the timed screen.
-void show_message(GuiTextRef text)
-{
-    GuiLib_FillArea(0, MESSAGE_Y1, 127, MESSAGE_Y2, 0);
-    put_centred(MESSAGE_BASELINE, MESSAGE_FONT, GuiLib_StructureText(text));
-    GuiLib_RefreshScreen();
-}
+void show_message(GuiTextRef text) { SensorUS_ShowMessage(text); }
 
 // The gain of the amplification, plus-30 sensors 30 dB up.
 double gain_factor()
@@ -98,14 +94,7 @@ double gain_factor()
     return std::pow(10.0, g / 20.0);
 }
 
-// The trigger source back to free run when both sockets hold a usable
-// sensor and neither is the trigger sensor.
-void reset_trigger_source()
-{
-    if (GuiVar_SensorUSOptionsUnitSel == TRIGGER_LEVEL && sensor2_active && sensor3_active &&
-        resistor_sensor2.type != TYPE_TRIGGER_SENSOR && resistor_sensor3.type != TYPE_TRIGGER_SENSOR)
-        GuiVar_SensorUSOptionsUnitSel = TRIGGER_FREE_RUN;
-}
+void reset_trigger_source() { SensorUS_ResetTriggerSource(); }
 
 void clear_results()
 {
@@ -161,12 +150,15 @@ void install_hooks()
     recording_hooks.accelerometer = false;
     recording_hooks.menu = static_cast<uint32_t>(nav.menu);
     acadc_progress_callback = SensorUS_TimedRMSProgress;
+    if (nav.menu == SensorAccelMenu)
+        SensorAccel_InstallRecordingHooks();
 }
 
 // The timed screen again, after a failed start.
 void present_timed_screen()
 {
-    GuiLib_PresentStructure(GuiStruct_SensorUsTimedScreen, -1, 1);
+    GuiLib_PresentStructure(
+        nav.menu == SensorAccelMenu ? GuiStruct_SensorAccelTimedScreen : GuiStruct_SensorUsTimedScreen, -1, 1);
     FunctionMenu_ShowIcons(FKEYS_RECORDING);
     GuiLib_RefreshScreen();
 }
@@ -206,6 +198,36 @@ void end_interval_test()
 }
 
 }  // namespace
+
+void SensorUS_ShowMessage(GuiTextRef text)
+{
+    GuiLib_FillArea(0, MESSAGE_Y1, 127, MESSAGE_Y2, 0);
+    put_centred(MESSAGE_BASELINE, MESSAGE_FONT, GuiLib_StructureText(text));
+    GuiLib_RefreshScreen();
+}
+
+void SensorUS_ResetTriggerSource()
+{
+    if (GuiVar_SensorUSOptionsUnitSel == TRIGGER_LEVEL && sensor2_active && sensor3_active &&
+        resistor_sensor2.type != TYPE_TRIGGER_SENSOR && resistor_sensor3.type != TYPE_TRIGGER_SENSOR)
+        GuiVar_SensorUSOptionsUnitSel = TRIGGER_FREE_RUN;
+}
+
+bool SensorUS_TimedLimitsAndHint(char* hint, size_t size)
+{
+    const int rate = acadc_get_samplerate();
+    sensorus_max_record_time = longest_recording(rate);
+    GuiVar_SensorUS_MaxRecordTime = static_cast<uint16_t>(sensorus_max_record_time);
+    if (GuiVar_SensorUS_RecordTime > sensorus_max_record_time)
+        GuiVar_SensorUS_RecordTime = static_cast<uint16_t>(sensorus_max_record_time);
+    GuiVar_SensorUS_SampleRateKhz = static_cast<uint16_t>(rate / 1000);
+    if (GuiVar_SensorUSOptionsUnitSel != TRIGGER_FREE_RUN) {
+        SensorUS_StartTriggeredRecording();
+        return false;
+    }
+    (void)choose_hint(hint, size);
+    return true;
+}
 
 TimedLevels SensorUS_TimedLevels(float total, float max, double gain, float compensation)
 {
@@ -318,19 +340,8 @@ void SensorUS_SetupTimedRMS(int32_t channel_code)
     sensorus_peak_reset_count = 5;
     clear_results();
 
-    const int rate = acadc_get_samplerate();
-    sensorus_max_record_time = longest_recording(rate);
-    GuiVar_SensorUS_MaxRecordTime = static_cast<uint16_t>(sensorus_max_record_time);
-    if (GuiVar_SensorUS_RecordTime > sensorus_max_record_time)
-        GuiVar_SensorUS_RecordTime = static_cast<uint16_t>(sensorus_max_record_time);
-    GuiVar_SensorUS_SampleRateKhz = static_cast<uint16_t>(rate / 1000);
-
     char hint[HINT_CHARS + 1] = "";
-    const bool triggered = GuiVar_SensorUSOptionsUnitSel != TRIGGER_FREE_RUN;
-    if (!triggered)
-        (void)choose_hint(hint, sizeof hint);
-    else
-        SensorUS_StartTriggeredRecording();
+    const bool triggered = !SensorUS_TimedLimitsAndHint(hint, sizeof hint);
     if (MeasurementMode == 2)
         put_centred(6, TITLE_FONT, "Wave");
     if (!triggered && !lube_point)
@@ -470,7 +481,9 @@ int USStartRecording(int callingMenu, int fixedName, int showPrompt)
         printf("record RC =1 /n");
         return 1;
     }
-    peak_and_crest();
+    // On the accelerometer screen the post-calculation gave the real peak.
+    if (nav.menu != SensorAccelMenu)
+        peak_and_crest();
     if (nav.fcalling_menu != LUBE_MENU)
         (void)stop_event(EVENT_READOUT);
     sensorus_measure_ready = 1;
@@ -536,13 +549,20 @@ void StatiqueStartRecord(int callingMenu, int showResults)
     (void)rms_start_measurement_hardware(STATIC_SUBSAMPLES);
     // The recording loop suspends the timer slots and restores them once.
     const int rc = acadc_record_log(n, nullptr, RECORD_ACCEL_ONLY);
+    const bool accelerometer_screen = nav.menu == SensorAccelMenu;
+    if (accelerometer_screen)
+        (void)stop_event(EVENT_READOUT);
     if (rc != 0) {
         sensorus_measure_ready = 0;
         printf("record RC =1 /n");
-        SensorUS_SetupFreeRMS(9);
+        if (accelerometer_screen)
+            SensorAccel_SetupFreeRMS();
+        else
+            SensorUS_SetupFreeRMS(9);
         return;
     }
-    peak_and_crest();
+    if (!accelerometer_screen)
+        peak_and_crest();
     sensorus_measure_ready = 1;
     if (showResults)
         SensorUS_ShowTimedResults(
@@ -630,7 +650,9 @@ void SensorUS_ShowTimedResults(int icons)
 {
     set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
     uint16_t structure = GuiStruct_SensorUsTimedResults;
-    if (nav.menu != SensorUSMenu && briselsurvey <= 0)
+    if (nav.menu == SensorAccelMenu)
+        structure = GuiStruct_SensorAccelResults;
+    else if (nav.menu != SensorUSMenu && briselsurvey <= 0)
         structure = GuiStruct_SensorUsLubeResults;
     GuiLib_PresentStructure(structure, -1, 1);
     GuiLib_UpdateScreen();

@@ -16,8 +16,10 @@
 // voltages below 7.6e-05 V count as that.
 #pragma once
 
+#include "display/language.h"
 #include "measure/readout.h"
 
+#include <cstddef>
 #include <cstdint>
 
 extern int32_t sensorus_max_record_time;  // seconds the free space allows (the tank test's own limit
@@ -58,6 +60,18 @@ void SensorUS_ReadOutInterval();
 int SensorUS_StartTriggerTest();
 // The converter's DC offset calibration.
 int SensorUS_CalibrateDcOffset();
+
+// The message line of the timed screens (y 38 to 48): a text of the design
+// data centred at (63, 46).
+void SensorUS_ShowMessage(GuiTextRef text);
+// The trigger source back to free run when both sockets hold a usable
+// sensor and neither is the trigger sensor.
+void SensorUS_ResetTriggerSource();
+// The waiting state's limits, common to the timed set-ups: the longest
+// recording at the rate (free space and buffer), the recording time lowered
+// to it, the rate in kHz; then the hint chosen (true), or the triggered
+// recording of a trigger mode started (false).
+bool SensorUS_TimedLimitsAndHint(char* hint, size_t size);
 
 // The results screen (menu 56); icons 0 shows the back key alone.
 void SensorUS_ShowTimedResults(int icons);

@@ -31,6 +31,8 @@
 #include "gui/screen.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
+#include "core/sensorparams.h"
+#include "measure/sensoraccel.h"
 
 #include <unistd.h>
 
@@ -389,7 +391,9 @@ void show_accelerometer(const MeasListEntry& e, bool recorded)
 {
     GuiVar_DetailAccRms = e.value1;
     GuiVar_DetailAccRealPeak = static_cast<int32_t>(e.value3 * 1000);
-    GuiVar_DetailVelocity = e.velocity;
+    // The velocity in the unit chosen.
+    SensorAccel_SetVelocityUnit(AcceleroVelocityUnit);
+    GuiVar_DetailVelocity = SensorAccel_ConvertToCorrectFormat(e.velocity);
     GuiVar_DetailCrest = e.value1 != 0 ? static_cast<int32_t>(static_cast<uint32_t>(e.value3 / e.value1 * 10)) : 0;
     GuiVar_DetailSampleRate = static_cast<float>(recorded ? e.wave_samplerate : e.samplerate) / 1000;
     GuiVar_DetailRecordTime = e.recordtime;

@@ -8,8 +8,9 @@
 // + 1) Hz, whose session count grows with the board clock and stops at
 // nrtorecord, and whose sample sum is the count times the selected
 // input's DC part; the scenario can stall the count at a number of samples
-// or hold a triggered start without its trigger, and pause it at a count
-// for a time after which it grows again; -104 is counted and does
+// or hold a triggered start without its trigger, pause it at a count
+// for a time after which it grows again, and make the next recordings come
+// short (their count stops at half of what they asked for); -104 is counted and does
 // nothing else.  A read returns the recorded samples not yet read (s16,
 // little-endian), as many as fit, or none.  Several descriptors may be open
 // at once.  The scenario sets the driver's status, a count that never
@@ -69,6 +70,8 @@ struct AcadcState {
     bool overflow;
     bool hold_trigger;  // a triggered start never sees its trigger
     bool triggered_start;
+    unsigned short_left;  // recordings still to come short
+    bool short_now;  // this recording comes short
     unsigned nudges;
     // Pauses of the count: at samples it stands still for seconds, then it
     // grows again at the rate; in the order of their counts.
@@ -108,6 +111,8 @@ void update_counts()
         count = 0;
     if (st.stall_at && count > st.stall_at)
         count = st.stall_at;
+    if (st.short_now && count > st.rec.nrtorecord / 2)
+        count = st.rec.nrtorecord / 2;
     if (st.overflow && count > 0)
         st.rec.fifo_overflow = 1;
     st.rec.session_samples = count;
@@ -199,7 +204,10 @@ int ioctl_dev(SimFile*, long request, void* arg)
         st.start_us = sim_now_us();
         st.read_pos = 0;
         st.triggered_start = request == -105;
-        sim_journal("acadc start %u samples (request %ld)", r.nrtorecord, request);
+        st.short_now = st.short_left > 0;
+        if (st.short_now)
+            --st.short_left;
+        sim_journal("acadc start %u samples (request %ld)%s", r.nrtorecord, request, st.short_now ? " short" : "");
         return 0;
     }
     case -104: ++st.nudges; return 0;
@@ -209,7 +217,8 @@ int ioctl_dev(SimFile*, long request, void* arg)
 
 // "acadc_status <status>", "acadc_stall [off]", "acadc_stall_at <samples>",
 // "acadc_pause <samples> <seconds>" (repeatable; "acadc_pause off" clears),
-// "acadc_overflow on", "acadc_hold_trigger on"; the signal settings of
+// "acadc_overflow on", "acadc_hold_trigger on", "acadc_short <recordings>"
+// (the next ones come short; 0 none); the signal settings of
 // sim_signal.cpp.
 bool scenario(const std::string& key, const std::string& value)
 {
@@ -242,6 +251,14 @@ bool scenario(const std::string& key, const std::string& value)
     }
     if (key == "acadc_hold_trigger") {
         st.hold_trigger = value != "off";
+        return true;
+    }
+    if (key == "acadc_short") {
+        char* end = nullptr;
+        unsigned long n = strtoul(value.c_str(), &end, 10);
+        if (end == value.c_str())
+            return false;
+        st.short_left = static_cast<unsigned>(n);
         return true;
     }
     if (key == "acadc_overflow") {

@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "board/sim/sim.h"
+#include "core/boardvariant.h"
 #include "core/event.h"
 #include "drivers/acadc.h"
 #include "drivers/accel.h"
@@ -316,6 +317,56 @@ TEST_F(Recording, SoftwareReadOutOfAnAccelerometerSignal)
     EXPECT_NEAR(acceleration, volts * 10, volts * 10 * 0.05);
     EXPECT_NEAR(peak, volts * std::sqrt(2.0) * 10, volts * 10 * 0.1);
     EXPECT_GT(velocity, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The read-out on either reference of the board: the sine's RMS at the
+// sensor, 0.1 V per g, whatever the converter's volts per step.
+TEST_F(Recording, SoftwareReadOutReadsTheSensorOnBothReferences)
+{
+    struct Case {
+        double reference;
+        bool is4096;
+    };
+    for (const Case c : {Case{5.0, false}, Case{4.096, true}}) {
+        SCOPED_TRACE(c.reference);
+        sim_set_reference_volts(c.reference);
+        board_variant.referenceIs4096 = c.is4096;
+        ASSERT_EQ(sim_scenario_text("signal 1 sine 0.5 160\n"), 0);
+        accel_reset_history();
+        float velocity = 0, acceleration = 0, peak = 0;
+        ASSERT_EQ(acadc_read_software_acceleration(&velocity, &acceleration, &peak, 214), 0);
+        EXPECT_NEAR(acceleration, 0.5 * 1.02 * 10, 0.05);
+    }
+    board_variant.referenceIs4096 = false;
+}
+
+// A capture that comes short is a failure: nothing is computed and the
+// velocity history keeps only the whole blocks.
+TEST_F(Recording, ShortCaptureIsAFailureThatFeedsNoVelocity)
+{
+    ASSERT_EQ(sim_scenario_text("signal 1 sine 0.5 160\n"), 0);
+    accel_reset_history();
+    float velocity = 0, acceleration = 0, peak = 0;
+    ASSERT_EQ(acadc_read_software_acceleration(&velocity, &acceleration, &peak, 214), 0);
+    const float first = velocity;
+    ASSERT_GT(first, 0);
+
+    ASSERT_EQ(sim_scenario_text("acadc_stall_at 8000\n"), 0);
+    float v = -1, a = -1, p = -1;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(acadc_read_software_acceleration(&v, &a, &p, 214), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(v, -1);
+    EXPECT_EQ(a, -1);
+
+    ASSERT_EQ(sim_scenario_text("acadc_stall_at 0\n"), 0);
+    ASSERT_EQ(acadc_read_software_acceleration(&velocity, &acceleration, &peak, 214), 0);
+    // Two whole blocks of three: the mean square doubled.
+    EXPECT_NEAR(velocity, first * std::sqrt(2.0), first * 0.01);
 }
 
 }  // namespace

@@ -354,7 +354,10 @@ TEST_F(SensorUsTimed, TheSignalMenuOpensTheModes)
         EXPECT_TRUE(Screen_Open(SensorUSMenu, c.entry));
         EXPECT_EQ(nav.smenu, c.smenu) << c.entry;
     }
-    EXPECT_FALSE(Screen_Open(SensorAccelMenu, Icon_Menu_Dynamic));
+    // The accelerometer screen's menu opens its timed measurement.
+    EXPECT_TRUE(Screen_Open(SensorAccelMenu, Icon_Menu_Dynamic));
+    EXPECT_EQ(nav.menu, SensorAccelMenu);
+    EXPECT_EQ(nav.smenu, DynamiqueSMenu);
 
     // F1 on the back glyph returns to the free-running read-out.
     SensorUS_SetupTimedRMS(9);

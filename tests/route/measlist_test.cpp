@@ -6,6 +6,7 @@
 #include "core/event.h"
 #include "core/localtime.h"
 #include "db/timestamp.h"
+#include "core/sensorparams.h"
 #include "db/acceleroextended.h"
 #include "db/humiditybasic.h"
 #include "db/rpmbasic.h"
@@ -411,6 +412,38 @@ TEST_F(MeasListTest, DetailValues)
     EXPECT_EQ(GuiVar_DetailHumidity, 50);
     EXPECT_EQ(GuiVar_DetailTemperature, 200);
     EXPECT_EQ(GuiVar_DetailDewPoint, 92);  // 9.26 degrees by the second pass
+}
+
+// A stored accelerometer row's velocity (mm/s) is shown in the unit
+// chosen.
+TEST_F(MeasListTest, AccelerometerDetailShowsTheVelocityInTheUnit)
+{
+    UltraExtendedMeasurement m{};
+    m.node_id = 31;
+    m.mes_softid = 0x0E01;
+    m.mes_rms = 1.0f;
+    m.mes_peak = 1.4f;
+    m.mes_speed = 254.0f;
+    m.mes_datetime = T0;
+    m.mes_senlcdate = T0;
+    WaveFileRecord w{};
+    snprintf(w.wave_name, sizeof w.wave_name, "%s", "/home/recording7.wav");
+    w.node_id = 31;
+    w.sample_rate = 8000;
+    ASSERT_EQ(MeasAcceleroExtended_createMeasurement(m, w, db), 0);
+    const int32_t unit = AcceleroVelocityUnit;
+    struct Case {
+        int32_t unit;
+        float shown;
+    } const cases[] = {{0, 10.0f}, {1, 254.0f}};
+    for (const Case& c : cases) {
+        AcceleroVelocityUnit = c.unit;
+        ASSERT_EQ(open(31), 0);
+        keys([] { NodeTreeMenuList_HandleBtnEnter(); });
+        EXPECT_NEAR(GuiVar_DetailVelocity, c.shown, 1e-4) << c.unit;
+        keys([] { NodeTreeMenuList_HandleBtnEnter(); });
+    }
+    AcceleroVelocityUnit = unit;
 }
 
 TEST_F(MeasListTest, VolumeKeysShowTheBarForOneSecond)

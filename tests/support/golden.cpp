@@ -43,6 +43,12 @@ std::vector<std::array<uint8_t, 1024>> mirror_pictures(const std::string& mirror
     return frames;
 }
 
+std::array<uint8_t, 1024> mirror_picture_before_farewell(const std::string& mirror_path)
+{
+    std::vector<std::array<uint8_t, 1024>> pictures = mirror_pictures(mirror_path);
+    return pictures.size() >= 2 ? pictures[pictures.size() - 2] : std::array<uint8_t, 1024>{};
+}
+
 int picture_dark_pixels(const std::array<uint8_t, 1024>& picture, int x1, int y1, int x2, int y2)
 {
     int n = 0;

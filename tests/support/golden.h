@@ -15,6 +15,9 @@ std::string golden_compare(const std::string& name, const std::array<uint8_t, 10
 int picture_dark_pixels(const std::array<uint8_t, 1024>& picture, int x1, int y1, int x2, int y2);
 // The panel pictures of a saved LCD mirror stream, one after each refresh.
 std::vector<std::array<uint8_t, 1024>> mirror_pictures(const std::string& mirror_path);
+// The last picture of a run's mirror stream before its farewell screen (a
+// blank one when the stream holds fewer than two).
+std::array<uint8_t, 1024> mirror_picture_before_farewell(const std::string& mirror_path);
 // The pixel (x, y) of a panel image (1 dark).
 int panel_pixel(const std::array<uint8_t, 1024>& image, int x, int y);
 
