@@ -20,6 +20,7 @@
 #include "hatch/briselmain.h"
 #include "hatch/briselselection.h"
 #include "hatch/briselstate.h"
+#include "hatch/briseluserentry.h"
 #include "hatch/briselsurvey.h"
 #include "hatch/briselview.h"
 #include "measure/channels.h"
@@ -112,7 +113,6 @@ constexpr ScreenRecord production_info_screen = named(ProductionInfoScreen, "Pro
 constexpr ScreenRecord accelero_list_screen = named(AcceleroListMenu, "AcceleroListMenu");
 constexpr ScreenRecord accelero_filter_screen = named(AcceleroFilterMenu, "AcceleroFilterMenu");
 constexpr ScreenRecord tallowin_screen = named(TallowinMenu, "TallowinMenu", LISTED);
-constexpr ScreenRecord brisel_user_entry_screen = named(BriselUserEntryMenu, "BriselUserEntryMenu", LISTED);
 constexpr ScreenRecord brisel_navigation_screen = named(BriselHatchNavigationMenu, "BriselHatchNavigationMenu", LISTED);
 constexpr ScreenRecord brisel_visualisation_screen =
     named(BriselHatchVisualisationMenu, "BriselHatchVisualisationMenu", LISTED);
@@ -220,6 +220,7 @@ void Screens_Reset()
     BriselState_Reset();
     BriselSelection_Reset();
     BriselView_Reset();
+    BriselUserEntry_Reset();
     HumidityMenu_Reset();
     InternalTemp_Reset();
     RpmMenu_Reset();
