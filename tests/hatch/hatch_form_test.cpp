@@ -14,6 +14,7 @@
 #include "hatch/briselsurvey.h"
 #include "hatch/briseluserentry.h"
 #include "measure/readout.h"
+#include "measure/sensorus.h"
 
 #include <algorithm>
 #include <string>
@@ -524,6 +525,104 @@ TEST_F(HatchFormPosition, ARefusedLeakComesBackWithItsComment)
     hsql("drop trigger refuse_insert_tbl_measurement;");
     press({"ENTER"});
     EXPECT_EQ(htext("select type || ':' || comment from tbl_measurement;"), "3:B");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The ways into the form ----
+
+TEST_F(HatchForm, TheOperatorListOpensTheFormForANewOrAChosenOperator)
+{
+    hsql("insert into tbl_operator values (3, 'SURVEYOR', 'CRT00000003', '2027-06-15 12:00:00', 0, 0, "
+         "'2025-01-01 12:00:00', 1);");
+    printed([] { BriselOperatorSelection_CreateMenu(); });
+    press({"ENTER"});
+    EXPECT_EQ(nav.menu, BriselUserEntryMenu);
+    EXPECT_EQ(mode(), BRISEL_ENTRY_OPERATOR);
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_BriselOperatorName);
+    // F1 goes back to the list; the operator's line opens his certificate.
+    press({"F1", "DOWN", "ENTER"});
+    EXPECT_EQ(mode(), BRISEL_ENTRY_CERTIFICATE_VIEW);
+    EXPECT_EQ(current_brisel_operator.id, 3);
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_BriselCertificate);
+    // Enter: the clock's view; Enter again begins the ship's header.
+    press({"ENTER"});
+    EXPECT_EQ(mode(), BRISEL_ENTRY_TIME_DATE_VIEW);
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_BriselTimeDate);
+    press({"ENTER"});
+    EXPECT_EQ(mode(), BRISEL_ENTRY_IMMO);
+    EXPECT_STREQ(briseluserentry_immo, "0000000");
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_BriselShip);
+}
+
+TEST_F(HatchForm, TheSurveyMenusIconsAndLineOpenTheHoldNumber)
+{
+    struct Case {
+        uint8_t style;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {1, {"ENTER"}},  // icon 78 on a survey without measurements
+        {1, {"RIGHT", "ENTER"}},  // icon 77
+        {0, {"DOWN", "ENTER"}},  // line 1
+    };
+    for (const Case& c : cases) {
+        user_menu_style = c.style;
+        // The survey menu over the ultrasound screen, as a step leaves it.
+        BriselUserEntry_CreateMenu(BRISEL_ENTRY_CERTIFICATE_VIEW);
+        printed([] { SensorUS_CreateMenu(1, 0); });
+        nav.preview_menu = SensorUSMenu;
+        BriselSurvey_CreateMenu();
+        press(c.keys);
+        EXPECT_EQ(nav.menu, BriselUserEntryMenu) << c.keys.size();
+        EXPECT_EQ(mode(), BRISEL_ENTRY_HOLD_NR);
+        EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_BriselHoldHatch);
+        // F1 there is the survey menu again, on icon 77.
+        press({"F1"});
+        EXPECT_EQ(iconmenu_type, MENU_TYPE_HATCH_SURVEY);
+    }
+}
+
+TEST_F(HatchForm, TheHatchAndPanelNumbersStartTheOpenHatchMeasurement)
+{
+    survey_row("1234567", 0);
+    current_brisel_survey.id = 1;
+    current_brisel_measurement = {};
+    current_brisel_measurement.surveyId = 1;
+    current_brisel_measurement.hold = brisel_hold_nr = 2;
+    brisel_hatch_nr = 1;
+    // No panel info of the hatch: its panel number, then its row.
+    BriselUserEntry_CreateMenu(BRISEL_ENTRY_HATCH_NR);
+    EXPECT_STREQ(GuiVar_Brisel_NumberTitle, "Enter Hatch Nr");
+    printed([] { BriselUserEntry_HandleBtnEnter(); });
+    EXPECT_EQ(mode(), BRISEL_ENTRY_PANEL_NR);
+    EXPECT_STREQ(GuiVar_Brisel_NumberTitle, "Enter Panel Nr");
+    printed([] { BriselUserEntry_HandleBtnEnter(); });
+    EXPECT_EQ(hint("select count(*) from tbl_panelinfo where surveyId = 1 and nrOfHold = 2 and nrOfPanels = 1;"), 1);
+    EXPECT_EQ(briselsurvey, 1);
+    EXPECT_EQ(nav.menu, SensorUSMenu);
+    // With it, the hatch number goes straight on with its panel count.
+    briselsurvey = 0;
+    BriselUserEntry_CreateMenu(BRISEL_ENTRY_HATCH_NR);
+    printed([] { BriselUserEntry_HandleBtnEnter(); });
+    EXPECT_EQ(briselsurvey, 1);
+    EXPECT_EQ(current_brisel_panelinfo.nrOfPanels, 1);
+    EXPECT_EQ(hint("select count(*) from tbl_panelinfo;"), 1);
+}
+
+TEST_F(HatchFormTest, TheOnKeyMenuOverTheTestStopsItsReadOut)
+{
+    press({"ON"});
+    EXPECT_EQ(iconmenu_type, MENU_TYPE_ON_KEY);
+    EXPECT_FALSE(event_repeat_mark(EVENT_READOUT));
+    EXPECT_EQ(nav.old_menu, BriselUserEntryMenu);
+}
+
+TEST_F(HatchFormTest, TheTestScreen)
+{
+    (void)stop_event(EVENT_READOUT);
+    EXPECT_EQ(golden_compare("hatch_form_functional_test", image()), "");
 }
 
 }  // namespace
