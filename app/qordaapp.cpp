@@ -353,10 +353,7 @@ time_t instrument_calibration_due_date() { return static_cast<time_t>(calibratio
 void clock_time_stamp(char* buffer, size_t size) { (void)GetTimeStampString(buffer, size); }
 
 // The emitter levels of the last functional test, channel 1 first.
-const int16_t* emitter_levels()
-{
-    return GuiVar_Brisel_EmitterLevel;
-}
+const int16_t* emitter_levels() { return GuiVar_Brisel_EmitterLevel; }
 
 // What the measurement chain and the database read of the hatch test.
 void connect_hatch_test()

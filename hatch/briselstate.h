@@ -84,4 +84,3 @@ extern char briseluserentry_comment[BRISEL_ENTRY_TEXT_SIZE];
 
 // Everything above back to its start-up value.
 void BriselState_Reset();
-

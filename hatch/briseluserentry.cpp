@@ -502,7 +502,8 @@ void test_enter()
         }
     }
     int passed = 0;
-    while (passed < BRISEL_EMITTER_CHANNELS && briseluserentry_sensortested[passed] && briseluserentry_sensorpassed[passed])
+    while (passed < BRISEL_EMITTER_CHANNELS && briseluserentry_sensortested[passed] &&
+           briseluserentry_sensorpassed[passed])
         ++passed;
     if (passed == BRISEL_EMITTER_CHANNELS) {
         finish_test(1);
@@ -639,8 +640,8 @@ GuiTextRef type_name(int32_t type)
         int32_t type;
         GuiTextRef text;
     } names[] = {
-        {BRISEL_OPEN_HATCH_IN, GuiText_LeakOpenHatchIn}, {BRISEL_SPOT_LEAK, GuiText_LeakSpot},
-        {BRISEL_LINEAR_LEAK, GuiText_LeakLinear},        {BRISEL_DRAIN, GuiText_LeakDrain},
+        {BRISEL_OPEN_HATCH_IN, GuiText_LeakOpenHatchIn},   {BRISEL_SPOT_LEAK, GuiText_LeakSpot},
+        {BRISEL_LINEAR_LEAK, GuiText_LeakLinear},          {BRISEL_DRAIN, GuiText_LeakDrain},
         {BRISEL_OPEN_HATCH_OUT, GuiText_LeakOpenHatchEnd}, {BRISEL_VENTILATION, GuiText_LeakVentilator},
         {BRISEL_LOADING_PORT, GuiText_LeakLoadingPort},
     };
@@ -710,8 +711,8 @@ void enter_revision()
     snprintf(form.edit, sizeof form.edit, "%.*s", CERTIFICATE_VIEW_CHARS, current_brisel_operator.certificateNr);
     const int cell = revision_cell(form.edit);
     if (cell == length_of(form.edit) + 1)
-        snprintf(form.edit + length_of(form.edit), sizeof form.edit - static_cast<size_t>(length_of(form.edit)),
-                 "%s", "-1");
+        snprintf(form.edit + length_of(form.edit), sizeof form.edit - static_cast<size_t>(length_of(form.edit)), "%s",
+                 "-1");
     form.pos = cell < 0 ? 0 : cell;
     set_field(42, 14);
     for (int k = 0; k < length_of(form.edit); ++k)
@@ -1165,8 +1166,8 @@ void BriselUserEntry_DrawNumber(int value, bool highlight, bool clearOnly)
         return;
     char text[4];
     snprintf(text, sizeof text, "%02d", value % 100);
-    GuiLib_PutText(NUMBER_X, static_cast<int16_t>(y + 8), DATE_FONT, -1, text, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0,
-                   0, 0, 0, 0, 1, 0);
+    GuiLib_PutText(NUMBER_X, static_cast<int16_t>(y + 8), DATE_FONT, -1, text, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0,
+                   0, 0, 0, 1, 0);
     if (highlight)
         GuiLib_InvertArea(NUMBER_X - 1, y, NUMBER_X + 11, static_cast<int16_t>(y + 10));
 }

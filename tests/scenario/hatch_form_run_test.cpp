@@ -32,11 +32,10 @@ std::string strokes(double t0, double step, const std::vector<std::string>& keys
 // 1; today's date; the certificate on view; the clock's view; IMO
 // "1000000"; vessel "A"; port "B"; then Enter on each of the eight emitter
 // channels after its reading.
-const std::string the_header =
-    strokes(1.0, 1.0, {"ENTER", "ON", "DOWN", "ENTER"}) + strokes(5.0, 0.5, {"DOWN", "DOWN", "ENTER", "ENTER"}) +
-    strokes(8.0, 0.4,
-            {"UP", "ENTER", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "UP", "ENTER", "ENTER",
-             "ENTER", "ENTER", "UP", "ENTER", "UP", "ENTER", "UP", "UP", "ENTER"}) +
+const std::string the_header = strokes(1.0, 1.0, {"ENTER", "ON", "DOWN", "ENTER"}) +
+    strokes(5.0, 0.5, {"DOWN", "DOWN", "ENTER", "ENTER"}) +
+    strokes(8.0, 0.4, {"UP",    "ENTER", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "UP",   "ENTER",
+                       "ENTER", "ENTER", "ENTER", "UP",    "ENTER", "UP",    "ENTER", "UP",    "UP",    "ENTER"}) +
     strokes(17.4, 0.6, {"ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER"});
 
 class HatchFormRun : public ::testing::Test {
