@@ -626,3 +626,29 @@ TEST_F(HatchFormTest, TheTestScreen)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HatchForm, TheClocksEditorWritesTheClockAndItsViewDoesNot)
+{
+    time_t before = 0, after = 0;
+    ASSERT_EQ(GetTimeStamp(&before), 0);
+    BriselUserEntry_CreateMenu(BRISEL_ENTRY_TIME_DATE_VIEW);
+    press({"UP", "F2"});
+    ASSERT_EQ(mode(), BRISEL_ENTRY_TIME_DATE_EDIT);
+    EXPECT_EQ(fkeys(), glyphs(FKEY_BACK, FKEY_BLANK, FKEY_BLANK));
+    // F2 does nothing there; the hour one up and Enter write the clock.
+    press({"F2", "UP", "ENTER"});
+    EXPECT_EQ(mode(), BRISEL_ENTRY_TIME_DATE_VIEW);
+    ASSERT_EQ(GetTimeStamp(&after), 0);
+    EXPECT_GE(after - before, 3600 - 60);
+    EXPECT_LE(after - before, 3600 + 10);
+    // The view's Enter goes on to the ship without writing it.
+    press({"ENTER"});
+    EXPECT_EQ(mode(), BRISEL_ENTRY_IMMO);
+    time_t later = 0;
+    ASSERT_EQ(GetTimeStamp(&later), 0);
+    EXPECT_LE(later - after, 5);
+}
+
+}  // namespace
