@@ -652,3 +652,20 @@ TEST_F(HatchForm, TheClocksEditorWritesTheClockAndItsViewDoesNot)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HatchFormPosition, TheEndOfTheSurveyEndsItThroughTheForm)
+{
+    // In the leak step without the open hatch out it is refused.
+    printed([] { BriselUserEntry_CreateMenu(BRISEL_ENTRY_FUNCTIONAL_TEST_END); });
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_PopupTakeOhvFirst);
+    EXPECT_EQ(hint("select functionalTestEnd from tbl_survey where id = 1;"), 0);
+    briselsurvey = 0;
+    printed([] { BriselUserEntry_CreateMenu(BRISEL_ENTRY_FUNCTIONAL_TEST_END); });
+    EXPECT_EQ(hint("select functionalTestEnd from tbl_survey where id = 1;"), 1);
+    EXPECT_EQ(current_brisel_survey.functionalTestEnd, 1);
+    EXPECT_EQ(iconmenu_type, MENU_TYPE_MAIN);
+}
+
+}  // namespace
