@@ -44,6 +44,7 @@
 #include "gui/screen_table.h"
 #include "gui/statusbar.h"
 #include "hatch/briselstate.h"
+#include "hatch/briseluserentry.h"
 #include "hatch/briselsurvey.h"
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
@@ -352,13 +353,7 @@ time_t instrument_calibration_due_date() { return static_cast<time_t>(calibratio
 void clock_time_stamp(char* buffer, size_t size) { (void)GetTimeStampString(buffer, size); }
 
 // The emitter levels of the last functional test, channel 1 first.
-const int16_t* emitter_levels()
-{
-    static int16_t levels[BRISEL_EMITTER_CHANNELS];
-    for (int channel = 1; channel <= BRISEL_EMITTER_CHANNELS; ++channel)
-        levels[channel - 1] = *Brisel_EmitterLevel(channel);
-    return levels;
-}
+const int16_t* emitter_levels() { return GuiVar_Brisel_EmitterLevel; }
 
 // What the measurement chain and the database read of the hatch test.
 void connect_hatch_test()

@@ -80,6 +80,8 @@ void handle_on_key(bool leave_screen)
         Gui_HandleBtnPowerOnDown();
         return;
     }
+    // A picture's timed close would take the menu away again.
+    Popup_Dismiss();
     if (leave_screen)
         ExitCurrentMenu();
     IconMenu_CreateMenu(MENU_TYPE_ON_KEY, hatch_mode_on() ? Icon_Menu_Brisel : Icon_Menu_MeasMode, user_menu_style);

@@ -96,6 +96,15 @@ void PopupNodeTree_Close()
     (void)Screen_Open(NodeTreeMenu, 0);
 }
 
+void Popup_Dismiss()
+{
+    if (event_callback(EVENT_POPUP) != Popup_Close)
+        return;
+    stop_event(EVENT_POPUP);
+    restore_events();
+    Gui_PowerOnDownRequest(0);
+}
+
 void Popup_Close()
 {
     stop_event(EVENT_POPUP);

@@ -46,6 +46,10 @@ void BriselPopup_SamePanel();  // 106
 // Slot-10 close: stops slot 10, restores the timers, disarms the shutdown
 // request and goes back to the recorded screen.
 void Popup_Close();
+// A timed pop-up still on show whose close is Popup_Close is given up for a
+// screen the operator opens over it: slot 10 stopped, the timers back, the
+// shutdown request disarmed, and no way back taken.  Otherwise nothing.
+void Popup_Dismiss();
 // Slot-10 close of the route tree's pop-ups: stops slot 10 and opens the
 // route tree with mode 0; the timers are not restored.
 void PopupNodeTree_Close();

@@ -21,6 +21,7 @@
 #include "hatch/briselnav.h"
 #include "hatch/briselselection.h"
 #include "hatch/briselstate.h"
+#include "hatch/briseluserentry.h"
 #include "hatch/briselsurvey.h"
 #include "hatch/briselview.h"
 #include "hatch/briselvis.h"
@@ -113,7 +114,6 @@ constexpr ScreenRecord survey_list_screen = survey_list();
 constexpr ScreenRecord alarm_list_screen = named(AlarmListMenu, "AlarmListMenu");
 constexpr ScreenRecord system_info4_screen = system_info(SystemInfo4Screen, "SystemInfo4Screen", LISTED);
 constexpr ScreenRecord production_info_screen = named(ProductionInfoScreen, "ProductionInfoScreen", ScreenUpListed);
-constexpr ScreenRecord brisel_user_entry_screen = named(BriselUserEntryMenu, "BriselUserEntryMenu", LISTED);
 constexpr ScreenRecord trigger_screen = trigger();
 constexpr ScreenRecord question_screen = named(QuestionMenu, "QuestionMenu");
 constexpr ScreenRecord recording_test_screen = named(RecordingTestMenu, "RecordingTestMenu");
@@ -218,6 +218,7 @@ void Screens_Reset()
     BriselView_Reset();
     BriselNav_Reset();
     BriselVis_Reset();
+    BriselUserEntry_Reset();
     HumidityMenu_Reset();
     InternalTemp_Reset();
     RpmMenu_Reset();

@@ -23,26 +23,6 @@ char briseluserentry_immo[BRISEL_ENTRY_TEXT_SIZE] = {};
 char briseluserentry_portname[BRISEL_ENTRY_TEXT_SIZE] = {};
 char briseluserentry_vesselname[BRISEL_ENTRY_TEXT_SIZE] = {};
 char briseluserentry_comment[BRISEL_ENTRY_TEXT_SIZE] = {};
-int brisel_emitter_channel = 1;
-uint8_t brisel_emitter_done[BRISEL_EMITTER_CHANNELS] = {};
-uint8_t brisel_emitter_pass[BRISEL_EMITTER_CHANNELS] = {};
-
-namespace {
-
-int16_t* const emitter_levels[BRISEL_EMITTER_CHANNELS] = {
-    &GuiVar_Brisel_EmitterLevel1, &GuiVar_Brisel_EmitterLevel2, &GuiVar_Brisel_EmitterLevel3,
-    &GuiVar_Brisel_EmitterLevel4, &GuiVar_Brisel_EmitterLevel5, &GuiVar_Brisel_EmitterLevel6,
-    &GuiVar_Brisel_EmitterLevel7, &GuiVar_Brisel_EmitterLevel8,
-};
-
-}  // namespace
-
-int16_t* Brisel_EmitterLevel(int channel)
-{
-    if (channel < 1 || channel > BRISEL_EMITTER_CHANNELS)
-        return nullptr;
-    return emitter_levels[channel - 1];
-}
 
 void BriselState_Reset()
 {
@@ -59,7 +39,4 @@ void BriselState_Reset()
     brisel_placement = {};
     briseluserentry_immo[0] = briseluserentry_portname[0] = briseluserentry_vesselname[0] = '\0';
     briseluserentry_comment[0] = '\0';
-    brisel_emitter_channel = 1;
-    for (int i = 0; i < BRISEL_EMITTER_CHANNELS; ++i)
-        brisel_emitter_done[i] = brisel_emitter_pass[i] = 0;
 }

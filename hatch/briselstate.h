@@ -52,15 +52,26 @@ struct BriselPlacement {
 };
 extern BriselPlacement brisel_placement;
 
-// The survey header form's mode a screen opens it in (the Screen_Open
-// argument of menu 43).
+// The survey header form's modes (the Screen_Open argument of menu 43).
 enum BriselUserEntryMode : int32_t {
     BRISEL_ENTRY_OPERATOR = 0,
+    BRISEL_ENTRY_CERTIFICATE_NR = 1,
+    BRISEL_ENTRY_CERTIFICATE_DATE = 2,
+    BRISEL_ENTRY_IMMO = 3,
     BRISEL_ENTRY_HOLD_NR = 4,
+    BRISEL_ENTRY_HATCH_NR = 5,
+    BRISEL_ENTRY_PANEL_NR = 6,
     BRISEL_ENTRY_PORT = 7,
+    BRISEL_ENTRY_FUNCTIONAL_TEST_BEGIN = 8,
     BRISEL_ENTRY_FUNCTIONAL_TEST_END = 9,
     BRISEL_ENTRY_COMMENT = 10,
+    BRISEL_ENTRY_VESSEL_NAME = 11,
     BRISEL_ENTRY_CERTIFICATE_VIEW = 12,
+    BRISEL_ENTRY_CERTIFICATE_DATE_EDIT = 13,
+    BRISEL_ENTRY_CERTIFICATE_NUMBER_EDIT = 14,
+    BRISEL_ENTRY_TIME_DATE_VIEW = 15,
+    BRISEL_ENTRY_TIME_DATE_EDIT = 16,
+    BRISEL_ENTRY_MODES = 17,
 };
 
 // The texts typed on the survey header form, from which a survey is
@@ -73,14 +84,3 @@ extern char briseluserentry_comment[BRISEL_ENTRY_TEXT_SIZE];
 
 // Everything above back to its start-up value.
 void BriselState_Reset();
-
-// The emitter functional test: the channel under test (1..8); per channel
-// (index channel - 1) done 1 freezes its result, pass 1 passed, 0 failed.
-constexpr int BRISEL_EMITTER_CHANNELS = 8;
-extern int brisel_emitter_channel;
-extern uint8_t brisel_emitter_done[BRISEL_EMITTER_CHANNELS];
-extern uint8_t brisel_emitter_pass[BRISEL_EMITTER_CHANNELS];
-
-// The GUI variable of an emitter channel's level (tenths of dBuV,
-// GuiVar_Brisel_EmitterLevel1..8); nullptr for a channel outside 1..8.
-int16_t* Brisel_EmitterLevel(int channel);

@@ -20,6 +20,7 @@
 #include "gui/navigation.h"
 #include "gui_vars.h"
 #include "hatch/briselstate.h"
+#include "hatch/briseluserentry.h"
 #include "measure/channels.h"
 #include "measure/sensor_models.h"
 #include "route/surveystate.h"
@@ -277,18 +278,18 @@ void SensorUS_ReadOutEmitterTest()
     sensorus_level_db = level_of(current, factor, sensorus_amp_compensation);
     const int16_t tenths = SensorUS_LevelTenths(sensorus_level_db);
 
-    const int k = brisel_emitter_channel;
-    int16_t* level = Brisel_EmitterLevel(k);
-    if (level && brisel_emitter_done[k - 1] == 0) {
+    const int k = briseluserentry_testsensor;
+    if (k >= 1 && k <= BRISEL_EMITTER_CHANNELS && briseluserentry_sensortested[k - 1] == 0) {
+        int16_t& level = GuiVar_Brisel_EmitterLevel[k - 1];
         if (sensorus_underrange == 0) {
-            *level = tenths;
+            level = tenths;
             const bool pass = tenths >= EMITTER_PASS_MIN && tenths <= EMITTER_PASS_MAX;
             emitter_mark(k, pass);
-            brisel_emitter_pass[k - 1] = pass ? 1 : 0;
+            briseluserentry_sensorpassed[k - 1] = pass ? 1 : 0;
         } else {
-            *level = 0;
+            level = 0;
             emitter_mark(k, false);
-            brisel_emitter_pass[k - 1] = 0;
+            briseluserentry_sensorpassed[k - 1] = 0;
             GuiVar_SensorUS_Level = 0;
         }
     }

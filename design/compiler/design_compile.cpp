@@ -203,9 +203,13 @@ struct Variable {
     int type = 0;  // 0..9
     int size = 0;  // bytes
     std::string decl_type;
+    std::string array_of;  // an array's element: the array's name
+    int array_count = 0;
+    int array_index = 0;
 };
 static std::vector<Variable> catalogue;
 static std::map<std::string, int> catalogue_index;
+static std::set<std::string> array_names;
 
 static bool read_catalogue(const fs::path& p)
 {
@@ -245,12 +249,36 @@ static bool read_catalogue(const fs::path& p)
             }
             v.size = static_cast<int>(size);
         }
-        if (catalogue_index.count(v.name)) {
+        // "NAME TYPE [N]": an array of N numbers, NAME[0] to NAME[N-1]
+        // for the structures.
+        long count = 0;
+        if (v.type != 9 && t.size() >= 3) {
+            const std::string& a = t[2];
+            if (a.size() < 3 || a.front() != '[' || a.back() != ']' || !parse_int(a.substr(1, a.size() - 2), count) ||
+                count < 1 || count > 64) {
+                error(where, "an array variable needs [N], N 1 to 64");
+                continue;
+            }
+        }
+        if (catalogue_index.count(v.name) || array_names.count(v.name)) {
             error(where, "variable " + v.name + " named twice");
             continue;
         }
-        catalogue_index[v.name] = static_cast<int>(catalogue.size());
-        catalogue.push_back(v);
+        if (count == 0) {
+            catalogue_index[v.name] = static_cast<int>(catalogue.size());
+            catalogue.push_back(v);
+            continue;
+        }
+        array_names.insert(v.name);
+        for (long k = 0; k < count; ++k) {
+            Variable e = v;
+            e.name = v.name + "[" + std::to_string(k) + "]";
+            e.array_of = v.name;
+            e.array_count = static_cast<int>(count);
+            e.array_index = static_cast<int>(k);
+            catalogue_index[e.name] = static_cast<int>(catalogue.size());
+            catalogue.push_back(e);
+        }
     }
     return true;
 }
@@ -1643,6 +1671,11 @@ static void emit_variables(std::ostream& h, std::ostream& c)
         if (v.type == 9) {
             h << "extern char GuiVar_" << v.name << "[" << v.size << "];\n";
             c << "char GuiVar_" << v.name << "[" << v.size << "];\n";
+        } else if (!v.array_of.empty()) {
+            if (v.array_index == 0) {
+                h << "extern " << v.decl_type << " GuiVar_" << v.array_of << "[" << v.array_count << "];\n";
+                c << v.decl_type << " GuiVar_" << v.array_of << "[" << v.array_count << "];\n";
+            }
         } else {
             h << "extern " << v.decl_type << " GuiVar_" << v.name << ";\n";
             c << v.decl_type << " GuiVar_" << v.name << ";\n";
@@ -1826,6 +1859,7 @@ void design_compile_reset()
     expected_warnings = -1;
     catalogue.clear();
     catalogue_index.clear();
+    array_names.clear();
     bdf_cache.clear();
     bdf_refused.clear();
     for (FontDef& f : fonts)

@@ -292,3 +292,41 @@ TEST(DesignCompiler, ExpectedWarningsAreNotPrinted)
 }
 
 }  // namespace
+
+namespace {
+
+// An array variable: "NAME TYPE [N]" for a number type, its elements
+// shown as NAME[k]; a size outside 1..64, a text array or an element past
+// the end is refused.
+TEST(DesignCompiler, ArrayVariablesAndTheirElements)
+{
+    std::ifstream in(std::string(QORDA_SOURCE_DIR) + "/design/variables.txt");
+    const std::string catalogue((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Case {
+        const char* what;
+        std::string variables;
+        std::string structure;
+        const char* message;
+    } cases[] = {
+        {"size 0", "Arr i16 [0]\n", "", "an array variable needs [N], N 1 to 64"},
+        {"size 65", "Arr u8 [65]\n", "", "an array variable needs [N], N 1 to 64"},
+        {"no brackets", "Arr u8 8\n", "", "an array variable needs [N], N 1 to 64"},
+        {"named twice", "Arr u8 [2]\nArr u8\n", "", "variable Arr named twice"},
+        {"element past the end", "Arr u8 [2]\n", "var Arr[2] x1=1 y1=9 font=3\n", "not in the catalogue"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, std::string>> files = {{"variables.txt", catalogue + c.variables}};
+        if (!c.structure.empty())
+            files.push_back({"structures/265-array.txt", "structure 265 ArrayTest\n" + c.structure});
+        const CompileRun r = compile_design(files);
+        EXPECT_EQ(r.status, 1) << c.what << "\n" << r.errors;
+        EXPECT_NE(r.errors.find(c.message), std::string::npos) << c.what << "\n" << r.errors;
+    }
+    // The last element is shown.
+    const CompileRun ok =
+        compile_design({{"variables.txt", catalogue + "Arr u8 [2]\n"},
+                        {"structures/265-array.txt", "structure 265 ArrayTest\nvar Arr[1] x1=1 y1=9 font=3\n"}});
+    EXPECT_EQ(ok.status, 0) << ok.errors;
+}
+
+}  // namespace

@@ -14,6 +14,8 @@
 #include "display/language.h"
 #include "gui/volume.h"
 #include "hatch/briselstate.h"
+#include "hatch/briseluserentry.h"
+#include "gui_vars.h"
 #include "measure/readout.h"
 #include "measure/sensorus_keys.h"
 
@@ -34,11 +36,11 @@ protected:
         brisel_hold_nr = 0;
         brisel_hatch_nr = 0;
         brisel_ohv_value = 0.0f;
-        brisel_emitter_channel = 1;
+        briseluserentry_testsensor = 1;
         for (int i = 0; i < BRISEL_EMITTER_CHANNELS; ++i) {
-            brisel_emitter_done[i] = 0;
-            brisel_emitter_pass[i] = 0;
-            *Brisel_EmitterLevel(i + 1) = 0;
+            briseluserentry_sensortested[i] = 0;
+            briseluserentry_sensorpassed[i] = 0;
+            GuiVar_Brisel_EmitterLevel[i] = 0;
         }
         sensorus_amp_compensation = 0.0f;
         set_hatch_variant(false);
@@ -289,11 +291,11 @@ TEST_F(HatchReadOut, EmitterWindowEdges)
     } cases[] = {{1, 949, false}, {2, 950, true}, {5, 1250, true}, {8, 1251, false}, {4, 1100, true}};
     emitter_form();
     for (const Case& c : cases) {
-        brisel_emitter_channel = c.channel;
+        briseluserentry_testsensor = c.channel;
         emitter_level_at(c.tenths);
         ASSERT_EQ(sensorus_underrange, 0);
-        EXPECT_EQ(*Brisel_EmitterLevel(c.channel), c.tenths) << c.channel;
-        EXPECT_EQ(brisel_emitter_pass[c.channel - 1], c.pass ? 1 : 0) << c.tenths;
+        EXPECT_EQ(GuiVar_Brisel_EmitterLevel[c.channel - 1], c.tenths) << c.channel;
+        EXPECT_EQ(briseluserentry_sensorpassed[c.channel - 1], c.pass ? 1 : 0) << c.tenths;
         EXPECT_TRUE(mark_shows(c.channel, c.pass ? 'V' : 'X')) << c.tenths;
     }
 }
@@ -302,11 +304,11 @@ TEST_F(HatchReadOut, EmitterMarkChangesWithTheLevel)
 {
     internal_signal(0.1 / 100.0);
     emitter_form();
-    brisel_emitter_channel = 3;
+    briseluserentry_testsensor = 3;
     emitter_level_at(1000);
-    EXPECT_EQ(brisel_emitter_pass[2], 1);
+    EXPECT_EQ(briseluserentry_sensorpassed[2], 1);
     emitter_level_at(1300);
-    EXPECT_EQ(brisel_emitter_pass[2], 0);
+    EXPECT_EQ(briseluserentry_sensorpassed[2], 0);
     EXPECT_TRUE(mark_shows(3, 'X'));  // the pass mark is erased
 }
 
@@ -314,13 +316,13 @@ TEST_F(HatchReadOut, DoneChannelKeepsItsResult)
 {
     internal_signal(0.1 / 100.0);
     emitter_form();
-    brisel_emitter_channel = 6;
+    briseluserentry_testsensor = 6;
     emitter_level_at(1000);
-    ASSERT_EQ(brisel_emitter_pass[5], 1);
-    brisel_emitter_done[5] = 1;
+    ASSERT_EQ(briseluserentry_sensorpassed[5], 1);
+    briseluserentry_sensortested[5] = 1;
     emitter_level_at(1400);
-    EXPECT_EQ(*Brisel_EmitterLevel(6), 1000);
-    EXPECT_EQ(brisel_emitter_pass[5], 1);
+    EXPECT_EQ(GuiVar_Brisel_EmitterLevel[5], 1000);
+    EXPECT_EQ(briseluserentry_sensorpassed[5], 1);
     EXPECT_TRUE(mark_shows(6, 'V'));
 }
 
@@ -328,14 +330,14 @@ TEST_F(HatchReadOut, EmitterUnderRangeReadsZeroAndFails)
 {
     internal_signal(0.1 / 100.0);
     emitter_form();
-    brisel_emitter_channel = 7;
+    briseluserentry_testsensor = 7;
     emitter_level_at(1000);
-    ASSERT_EQ(brisel_emitter_pass[6], 1);
+    ASSERT_EQ(briseluserentry_sensorpassed[6], 1);
     internal_signal(0.001 / 100.0);  // 1 mV after the amplifier
     ticks(3);
     EXPECT_EQ(sensorus_underrange, 1);
-    EXPECT_EQ(*Brisel_EmitterLevel(7), 0);
-    EXPECT_EQ(brisel_emitter_pass[6], 0);
+    EXPECT_EQ(GuiVar_Brisel_EmitterLevel[6], 0);
+    EXPECT_EQ(briseluserentry_sensorpassed[6], 0);
     EXPECT_EQ(GuiVar_SensorUS_Level, 0);
     EXPECT_TRUE(mark_shows(7, 'X'));  // the fail mark alone, not over the pass mark
 }
@@ -345,11 +347,11 @@ TEST_F(HatchReadOut, EmitterReadOutActsOnlyOnTheHatchForm)
     internal_signal(0.1 / 100.0);
     emitter_form();
     nav.menu = SensorUSMenu;
-    brisel_emitter_channel = 2;
-    brisel_emitter_pass[1] = 1;
+    briseluserentry_testsensor = 2;
+    briseluserentry_sensorpassed[1] = 1;
     ticks(3);
-    EXPECT_EQ(*Brisel_EmitterLevel(2), 0);
-    EXPECT_EQ(brisel_emitter_pass[1], 1);
+    EXPECT_EQ(GuiVar_Brisel_EmitterLevel[1], 0);
+    EXPECT_EQ(briseluserentry_sensorpassed[1], 1);
 }
 
 }  // namespace

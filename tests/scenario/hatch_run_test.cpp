@@ -60,7 +60,8 @@ protected:
         journey = new InstrumentRun;
         journey->root = test_root("hatch-run");
         journey->demo = true;
-        journey->scenario = "device_variant hatch_test\nsignal 1 dbuv 40 39000\n" + the_journey;
+        journey->scenario = "device_variant hatch_test\nlcd_mirror_file " + journey->root +
+            "/mirror.bin\nsignal 1 dbuv 40 39000\n" + the_journey;
         journey->until_s = 18;
         run_instrument(*journey);
     }
@@ -129,22 +130,41 @@ TEST_F(HatchRun, EndingASurveyWithoutItsOpenHatchOutIsRefused)
     EXPECT_EQ(hatch_db_text(run, "select count(*) from tbl_measurement where surveyId = 2;"), "6");
 }
 
-// Disabled: in this run the ON-key menu's keys do not reach "Measure Mode"
-// (the Enter goes back to the ultrasound screen through BackToOldMenu and
-// the mode stays on), so what it checks does not show the leave yet.
-TEST_F(HatchRun, DISABLED_MeasureModeLeavesTheModeForTheRouteDatabase)
+// The ON-key menu opened over the refusal's picture keeps its keys when the
+// picture's time is up: Up to "Measure Mode" and Enter leave the mode, the
+// route database gets its device row at the leave's time and socket 2 is
+// measured again.
+TEST_F(HatchRun, MeasureModeLeavesTheModeForTheRouteDatabase)
 {
     const InstrumentRun& run = *journey;
     const std::string& out = run.out;
     size_t at = after(out, "Take a OHV first\n", 0);
-    // The ON-key menu opens on the hatch entry; Measure Mode measures
-    // socket 2 again, free-running, and the mode's menus are gone.
     at = after(out, "IN: IconMenu_CreateMenu(Menu_type: 8, Menu_cursor: 60", at);
-    at = after(out, "BackToOldMenu: back to sensor US menu on channel 1, smenu 5\n", at);
-    EXPECT_NE(at, std::string::npos) << out;
+    ASSERT_NE(at, std::string::npos) << out;
+    // The picture's close does not take the menu away.
+    EXPECT_EQ(after(out, "Back to menu/smenu", at), std::string::npos) << out;
+    EXPECT_NE(after(out, "SensorUS_SetMux: muxer set to 1.", at), std::string::npos) << out;
     EXPECT_EQ(after(out, "IN: IconMenu_CreateMenu(Menu_type: 1, Menu_cursor: 60", at), std::string::npos);
     EXPECT_EQ(run_db_text(run, "select count(*) from tbl_device_information;"), "1");
+    EXPECT_EQ(run_db_text(run, "select dev_creationDate from tbl_device_information;"), "2026-01-01 00:00:16");
+    EXPECT_EQ(hatch_db_text(run, "select dev_creationDate from tbl_device_information;"), "2026-01-01 00:00:04");
     EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// The leak step shows the open hatch value beside the amplification; the
+// ultrasound screen after the leave shows it no more.
+TEST_F(HatchRun, TheOpenHatchValueLeavesTheScreenWithTheMode)
+{
+    std::vector<std::array<uint8_t, 1024>> pictures = mirror_pictures(journey->root + "/mirror.bin");
+    ASSERT_GE(pictures.size(), 3u);
+    // Right of "A= 40", where "OHV : 103.4 dBuV" stands during the step.
+    auto ohv_ink = [](const std::array<uint8_t, 1024>& p) { return picture_dark_pixels(p, 46, 9, 120, 17); };
+    int with_ohv = 0;
+    for (const auto& p : pictures)
+        with_ohv += ohv_ink(p) > 40 ? 1 : 0;
+    EXPECT_GT(with_ohv, 0);
+    // The last picture is the farewell; the one before it the screen left.
+    EXPECT_EQ(ohv_ink(pictures[pictures.size() - 2]), 0);
 }
 
 // The mode's main menu as the panel shows it after the hatch entry.

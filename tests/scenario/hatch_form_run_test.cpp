@@ -1,0 +1,95 @@
+// A survey's header typed on the form through the whole program on the
+// simulated board, on the demo hatch database: the mode's operator list, a
+// new operator with his certificate number and expiry date, the clock's
+// view, the ship's IMO number and name, the port, the emitter's functional
+// test read on the scenario's level, and the survey it creates; the form
+// then asks for the hold and hatch.
+#include "support/golden.h"
+#include "support/instrument_run.h"
+#include "support/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Keys from t0, each step seconds after the one before.
+std::string strokes(double t0, double step, const std::vector<std::string>& keys)
+{
+    std::string s;
+    for (const std::string& k : keys) {
+        s += key_stroke(t0, k);
+        t0 += step;
+    }
+    return s;
+}
+
+// The logon, the ON-key menu's hatch entry, Down twice to "Start new
+// survey" and Enter: the operator list; Enter on "New operator?".  Name
+// "A"; the certificate's last digit (Right seven times from the prefix) to
+// 1; today's date; the certificate on view; the clock's view; IMO
+// "1000000"; vessel "A"; port "B"; then Enter on each of the eight emitter
+// channels after its reading.
+const std::string the_header = strokes(1.0, 1.0, {"ENTER", "ON", "DOWN", "ENTER"}) +
+    strokes(5.0, 0.5, {"DOWN", "DOWN", "ENTER", "ENTER"}) +
+    strokes(8.0, 0.4, {"UP",    "ENTER", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "UP",   "ENTER",
+                       "ENTER", "ENTER", "ENTER", "UP",    "ENTER", "UP",    "ENTER", "UP",    "UP",    "ENTER"}) +
+    strokes(17.4, 0.6, {"ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER"});
+
+class HatchFormRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        run = new InstrumentRun;
+        run->root = test_root("hatch-form-run");
+        run->demo = true;
+        run->scenario = "device_variant hatch_test\nlcd_mirror_file " + run->root +
+            "/mirror.bin\nsignal 1 dbuv 110 39000\n" + the_header;
+        run->until_s = 23;
+        run_instrument(*run);
+    }
+    static void TearDownTestSuite()
+    {
+        delete run;
+        run = nullptr;
+    }
+    static std::string hatch_db_text(const char* sql) { return run_db_text_in(*run, "/home/brisel.db", sql); }
+    static InstrumentRun* run;
+};
+InstrumentRun* HatchFormRun::run = nullptr;
+
+TEST_F(HatchFormRun, TheNewOperatorIsWrittenWithHisCertificate)
+{
+    EXPECT_EQ(run->status, 0) << run->err;
+    EXPECT_TRUE(has(run->out, "found 3 operators.\n")) << run->out;
+    EXPECT_EQ(hatch_db_text("select count(*) from tbl_operator;"), "4");
+    EXPECT_EQ(hatch_db_text("select name || ',' || certificateNr || ',' || expireDate from tbl_operator where id = 4;"),
+              "A,CRT00000001,2026-01-01 12:00:00");
+}
+
+TEST_F(HatchFormRun, ThePassedTestCreatesTheSurveyWithItsLevels)
+{
+    // Eight channels read at 110 dBuV pass: the survey of the new operator
+    // with the header's texts and the eight levels, open.
+    EXPECT_EQ(hatch_db_text("select count(*) from tbl_survey;"), "3");
+    EXPECT_EQ(hatch_db_text("select operatorId || ',' || immo || ',' || vesselName || ',' || portname || ',' || "
+                            "functionalTestBegin || ',' || functionalTestEnd from tbl_survey where id = 3;"),
+              "4,1000000,A,B,1,0");
+    EXPECT_EQ(hatch_db_text("select min(v) || ',' || max(v) from (select sensor1Octavon v from tbl_survey where id = 3 "
+                            "union all select sensor2Octavon from tbl_survey where id = 3 union all select "
+                            "sensor5Octavon from tbl_survey where id = 3 union all select sensor8Octavon from "
+                            "tbl_survey where id = 3);"),
+              "1100,1100");
+}
+
+TEST_F(HatchFormRun, TheFormThenAsksForTheHoldAndHatch)
+{
+    std::vector<std::array<uint8_t, 1024>> pictures = mirror_pictures(run->root + "/mirror.bin");
+    ASSERT_GE(pictures.size(), 3u);
+    // The last picture is the farewell; the one before it the form.
+    EXPECT_EQ(golden_compare("hatch_form_run_hold_hatch", pictures[pictures.size() - 2]), "");
+}
+
+}  // namespace
