@@ -37,6 +37,7 @@
 #include "measure/sensorus_mixer.h"
 #include "measure/sensorus_screen.h"
 #include "measure/sensorus_timed.h"
+#include "measure/sensorsettings.h"
 #include "route/measlist.h"
 #include "route/narrative.h"
 #include "route/nodetree.h"
@@ -226,6 +227,7 @@ void Screens_Reset()
     ExternalMassFlow_Reset();
     Sonar_Reset();
     ExternalTemp_Reset();
+    SensorSettings_Reset();
 }
 
 void (*gui_first_screen)() = UserList_Logon;
@@ -259,6 +261,10 @@ extern const FunctionKeyWork function_key_work = {
     .enter = SensorUS_HandleBtnEnter,
     .free_readout = [] { SensorUS_SetupFreeRMS(9); },
     .hatch_survey_menu = BriselSurvey_CreateMenu,
+    .settings_save = SensorSettings_Save,
+    .settings_reload = SensorSettings_Reload,
+    .settings_apply = [] { SensorSettings_ApplyPage(1); },
+    .settings_page = SensorSettings_OpenForScreen,
 };
 
 extern const DetectionWork detection_work = {

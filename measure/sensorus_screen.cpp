@@ -15,6 +15,7 @@
 #include "measure/sensorus_keys.h"
 #include "measure/sensorus_mixer.h"
 #include "measure/sensorus_timed.h"
+#include "measure/sensorsettings.h"
 
 #include <cstdio>
 
@@ -66,21 +67,29 @@ void up_key()
 {
     if (arrow_mode(nav.smenu))
         SensorUS_HandleBtnUp();
+    else if (nav.smenu == SensorSettingsSMenu)
+        SensorSettings_HandleBtnUp();
 }
 void down_key()
 {
     if (arrow_mode(nav.smenu))
         SensorUS_HandleBtnDown();
+    else if (nav.smenu == SensorSettingsSMenu)
+        SensorSettings_HandleBtnDown();
 }
 void left_key()
 {
     if (arrow_mode(nav.smenu))
         SensorUS_HandleBtnLeft();
+    else if (nav.smenu == SensorSettingsSMenu)
+        SensorSettings_HandleBtnLeft();
 }
 void right_key()
 {
     if (arrow_mode(nav.smenu))
         SensorUS_HandleBtnRight();
+    else if (nav.smenu == SensorSettingsSMenu)
+        SensorSettings_HandleBtnRight();
 }
 
 // F1 of both screens: the main menu over them closes, the signal-mode menu
