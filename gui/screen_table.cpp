@@ -126,7 +126,6 @@ constexpr ScreenRecord question_screen = named(QuestionMenu, "QuestionMenu");
 constexpr ScreenRecord recording_test_screen = named(RecordingTestMenu, "RecordingTestMenu");
 constexpr ScreenRecord battery_learning_screen = bar_keys(BatteryLearningMenu, "BatteryLearningMenu", 0);
 constexpr ScreenRecord system_info3bis_screen = system_info(SystemInfo3BisScreen, "SystemInfo3BisScreen", LISTED);
-constexpr ScreenRecord interval_report_screen = named(StaticIntervalReportMenu, "StaticIntervalReportMenu");
 
 // By menu number.
 const ScreenRecord* const screens[] = {

@@ -15,6 +15,8 @@
 #include "measure/sensorus_keys.h"
 #include "measure/sensorus_mixer.h"
 #include "measure/sensorus_timed.h"
+#include "measure/tanktest.h"
+#include "route/nodetree.h"
 #include "measure/sensorsettings.h"
 
 #include <cstdio>
@@ -47,14 +49,16 @@ void save_key()
         SensorUS_HandleBtnMemSave();
 }
 
-// The tank test's Measure handlers (submenus 18 and 20) come with the tank
-// test.
 void measure_key()
 {
     if (nav.smenu == DynamiqueSMenu || nav.smenu == QvkDynamiqueSMenu)
         DynamicUS_HandleBtnMeasureDown();
     else if (nav.smenu == StatiqueSMenu)
         SensorUS_HandleBtnMeasureDown();
+    else if (nav.smenu == QvkStatiqueSMenu)
+        SensorUS_StaticQvk_HandleBtnMeasureDown();
+    else if (nav.smenu == QvkPseudoDynamiqueSMenu)
+        SensorUS_PseudoDynamicQvk_HandleBtnMeasureDown();
 }
 
 void measure_up_key()
@@ -227,6 +231,14 @@ void results_f1()
     BackToOldMenu();
 }
 
+// F1 on the interval report: the test's pending rows are dropped.
+void interval_report_f1()
+{
+    sensorus_measure_ready = 0;
+    (void)NodeTree_CleanQvkIntervalMeasurements();
+    BackToOldMenu();
+}
+
 constexpr uint32_t MEASUREMENT_FLAGS =
     ScreenCarriesMenu | ScreenFunctionKeyBar | ScreenUpListed | ScreenDownListed | ScreenSensorSettings;
 // The main menu over the screen takes these keys; the signal-mode menu
@@ -265,6 +277,13 @@ extern const ScreenRecord sensorpeakcres_screen = {
     .name = "SensorPeakCresMenu",
     .flags = ScreenQuietLeave,
     .keys = {.enter = results_enter, .save = results_save, .f1 = results_f1, .f3 = SensorUS_HandleBtnEnter},
+};
+
+extern const ScreenRecord interval_report_screen = {
+    .menu = StaticIntervalReportMenu,
+    .name = "StaticIntervalReportMenu",
+    .flags = ScreenQuietLeave,
+    .keys = {.enter = results_enter, .save = results_save, .f1 = interval_report_f1, .f3 = SensorUS_HandleBtnEnter},
 };
 
 extern const ScreenRecord sensoraccel_screen = {

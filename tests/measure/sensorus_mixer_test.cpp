@@ -103,7 +103,8 @@ TEST_F(Mixer, EachSensorTypeIsSetUpOrRefusedForItsSocket)
         {3, 20, 'd', NOT_ON_3, false, -1, 90, 50, false, -1},  {3, 22, 'd', READOUT, true, 222, 90, 50, false, 2},
         {3, 37, 'd', NOT_ON_3, false, -1, 90, 50, false, -1},  {3, 50, 'd', NO_SCREEN, false, 222, 0, 50, false, 2},
         {3, 65, 'd', NOT_ON_3, false, -1, 90, 50, false, -1},  {3, 145, 'f', NOT_ON_3, false, -1, 90, 50, false, -1},
-        {3, 146, 'd', READOUT, true, 222, 90, 20, false, 0},   {3, 146, 'f', READOUT, true, 222, 60, 50, true, 0},
+        // The red tank probe's set-up measures without a mixer.
+        {3, 146, 'd', READOUT, true, 222, 90, 20, false, 2},   {3, 146, 'f', READOUT, true, 222, 60, 50, true, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "socket " << c.socket << " type " << c.type << " class " << c.sensor_class);
