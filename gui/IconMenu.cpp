@@ -356,6 +356,9 @@ bool IconMenu_HandleBtnEnter_Icon()
     case Icon_Menu_Static:
     case Icon_Menu_Dynamic:
     case Icon_Menu_Var_Mixer:
+    case Icon_Menu_Qvk_Static:
+    case Icon_Menu_Qvk_Pseudo_Dynamic:
+    case Icon_Menu_Qvk_Dynamic:
         // A mode of the measurement screen underneath.
         return Screen_Open(nav.menu, IconMenu_SelectedEntry());
     case Icon_Menu_Start_Brisel_survey:
@@ -456,8 +459,8 @@ Line main_line(int16_t line)
     }
 }
 
-// The ultrasound signal menu opens the modes of the screen underneath; the
-// accelerometer's modes and the tank test's come with their screens, the
+// The ultrasound signal menu and the tank test's mode menu open the modes
+// of the screen underneath; the accelerometer's modes come with its screen, the
 // hatch test's survey menu with the hatch test mode; lines outside those
 // menus print nothing.
 Line other_line(int16_t line)
@@ -471,8 +474,15 @@ Line other_line(int16_t line)
             return acted_if(Screen_Open(nav.menu, mode_entries[line]));
         return within(line, 4);
     }
-    case ModeSMenu1:
-    case QvkModeSMenu: return within(line, 3);
+    case QvkModeSMenu: {
+        // The lines are the tank test's modes: reference, test and wave.
+        static constexpr int32_t tank_entries[] = {Icon_Menu_Qvk_Static, Icon_Menu_Qvk_Pseudo_Dynamic,
+                                                   Icon_Menu_Qvk_Dynamic};
+        if (line >= 0 && line < 3)
+            return acted_if(Screen_Open(nav.menu, tank_entries[line]));
+        return within(line, 3);
+    }
+    case ModeSMenu1: return within(line, 3);
     case Brisel_Mode_SMenu:
         if (line == 0) {
             leave_hatch_mode();

@@ -185,7 +185,8 @@ void accel_back()
 }
 
 // The signal-mode menu's entries over the screen: the free-running
-// read-out, the timed measurement and the variable mixer (which the
+// read-out, the timed measurement, the tank test's three modes and the
+// variable mixer (which the
 // first-generation parabolic dish on socket 2 refuses: the menu again).
 constexpr int32_t VAR_MIXER_START_HZ = 38400;
 
@@ -195,6 +196,22 @@ void open_mode(int64_t entry)
     switch (static_cast<int32_t>(entry)) {
     case Icon_Menu_Static: SensorUS_SetupFreeRMS(9); break;
     case Icon_Menu_Dynamic: SensorUS_SetupTimedRMS(9); break;
+    // The tank test's modes: reference, wave and test.
+    case Icon_Menu_Qvk_Static:
+        nav.smenu = QvkStatiqueSMenu;
+        MeasurementMode = 1;
+        SensorUS_SetupFreeRMS(9);
+        break;
+    case Icon_Menu_Qvk_Dynamic:
+        nav.smenu = QvkDynamiqueSMenu;
+        MeasurementMode = 2;
+        SensorUS_SetupTimedRMS(9);
+        break;
+    case Icon_Menu_Qvk_Pseudo_Dynamic:
+        nav.smenu = QvkPseudoDynamiqueSMenu;
+        MeasurementMode = 3;
+        SensorUS_SetupTimedPseudoRMS(9);
+        break;
     case Icon_Menu_Var_Mixer:
         if (sensorus_current_channel == 2 && resistor_sensor2.type == SensorTypeId::Orvask5) {
             IconMenu_CreateMenu(MENU_TYPE_SIGNAL, Icon_Menu_Var_Mixer, user_menu_style);
