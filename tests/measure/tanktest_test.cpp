@@ -209,3 +209,23 @@ TEST_F(TankTest, TheStaticMeasureRecordsTheTankTestsStaticTime)
 }
 
 }  // namespace
+
+namespace {
+
+// The end of a timed tank-test recording, which nothing calls, stores its
+// result as a pending row under the probe's own code outside the
+// pseudo-dynamic mode.
+TEST_F(TankTest, TheTimedEndStoresAPendingRowUnderTheProbesCode)
+{
+    probe(2);
+    SensorUS_CreateMenu(2, 0);
+    SensorUS_SetupTimedRMS(2);
+    ASSERT_EQ(MeasurementMode, 2);
+    (void)rms_start_measurement_hardware(65535);
+    ticks(5);
+    (void)printed(SensorUS_TimedQVKFinished);
+    EXPECT_EQ(pending(" and mes_softid = '0x0212' and mes_recordtime = 1 and mes_realpeak = 0"), 1);
+    EXPECT_EQ(pending(), 1);
+}
+
+}  // namespace
