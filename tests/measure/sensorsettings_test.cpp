@@ -12,6 +12,7 @@
 #include "gui/infoscreen.h"
 #include "measure/humidity.h"
 #include "measure/internaltemp.h"
+#include "measure/internaltemp_screen.h"
 #include "measure/sensorsettings.h"
 
 #include <cstring>
@@ -344,6 +345,7 @@ TEST_F(SensorSettingsTest, ApplyingOpensTheModesScreenWithThePagesValues)
     const Case cases[] = {
         {"free-running", SensorSettingsFreeRMS_CreateMenu, StatiqueSMenu, &SensorSettings::static_record_time},
         {"timed", SensorSettingsTimedRMS_CreateMenu, DynamiqueSMenu, &SensorSettings::dynamic_record_time},
+        {"tank dynamic", SensorSettingsQvkDynamic_CreateMenu, DynamiqueSMenu, &SensorSettings::tank_dynamic_time},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -417,8 +419,8 @@ namespace {
 
 // By the keys: F3 '%' on the free-running read-out opens its page, Right
 // moves to the next field, Up changes it, Enter applies and opens the
-// read-out again, F1 '7' saves; a pair without a page prints the frame's
-// error line.
+// read-out again, F1 '7' saves; the internal temperature screen's page
+// likewise; a pair without a page prints the frame's error line.
 TEST_F(SensorSettingsTest, TheKeysReachThePages)
 {
     ASSERT_EQ(nav.smenu, StatiqueSMenu);
@@ -442,6 +444,29 @@ TEST_F(SensorSettingsTest, TheKeysReachThePages)
     EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_PopupSettingsSaved);
     EXPECT_EQ(block()[1], 3);
     (void)stop_event(EVENT_POPUP);
+
+    // The internal temperature screen's page: Down lowers the emissivity,
+    // Right and Down step the materials, Enter goes back to the screen.
+    InternalTemp_CreateMenu();
+    ASSERT_EQ(nav.menu, TempMenu);
+    GuiVar_EmissivityFactor = 100;
+    Gui_HandleBtnFuction3Down();
+    ASSERT_EQ(nav.smenu, SensorSettingsSMenu);
+    EXPECT_EQ(SensorSettings_GetPage(), SETTINGS_PAGE_INT_TEMP);
+    EXPECT_FALSE(sim_event_slot_running(EVENT_TEMPERATURE));
+    EXPECT_EQ(GuiLib_ActiveCursorFieldNo, 8);  // its first field
+    Gui_HandleBtnArrowDownDown();
+    EXPECT_EQ(GuiVar_EmissivityFactor, 99);
+    Gui_HandleBtnArrowRightDown();
+    EXPECT_EQ(GuiLib_ActiveCursorFieldNo, 9);
+    Gui_HandleBtnArrowDownDown();  // from a custom factor the first material
+    EXPECT_STREQ(GuiVar_EmissivityMaterial, "Black");
+    Gui_HandleBtnArrowDownDown();  // the next one
+    EXPECT_EQ(GuiVar_EmissivityFactor, 80);
+    EXPECT_STREQ(GuiVar_EmissivityMaterial, "Dull");
+    Gui_HandleBtnEnterDown();
+    EXPECT_EQ(nav.menu, TempMenu);
+    EXPECT_EQ(nav.smenu, StatiqueSMenu);
 
     nav.menu = SonarMenu;
     nav.smenu = StatiqueSMenu;
