@@ -33,8 +33,8 @@ PreviousMenu previous;
 
 // The screens the pair leaves, and those it re-creates.
 constexpr MenuId LEFT_MENUS[] = {TempMenu, RpmMenu, RawBatteryMenu, SensorUSMenu, HumidityMenu, MassFlowMenu};
-constexpr MenuId RECREATED_MENUS[] = {MainMenu,     TempMenu,      RpmMenu,   RawBatteryMenu,
-                                      NodeTreeMenu, SurveyMenu,    SensorUSMenu, InvalidPCB,
+constexpr MenuId RECREATED_MENUS[] = {MainMenu,     TempMenu,         RpmMenu,      RawBatteryMenu,
+                                      NodeTreeMenu, SurveyMenu,       SensorUSMenu, InvalidPCB,
                                       HumidityMenu, BriselSurveyMenu, MassFlowMenu};
 
 template <size_t N>

@@ -57,8 +57,11 @@ struct SettingsState {
 };
 SettingsState ss;
 
-void set_text(char* var, size_t size, const char* text) { snprintf(var, size, "%s", text); }
-#define SET_TEXT(var, text) set_text(var, sizeof var, text)
+template <size_t N>
+void set_text(char (&var)[N], const char* text)
+{
+    snprintf(var, N, "%s", text);
+}
 
 // The texts of the page variables.
 constexpr GuiTextRef MIXER_TEXTS[] = {GuiText_SettingsMixerRw, GuiText_SettingsMixerHt, GuiText_SettingsMixerOff};
@@ -77,27 +80,27 @@ const char* text_of(const GuiTextRef (&table)[N], int index)
 void show_supply()
 {
     GuiVar_SensorSettings_Supply = rpm_sensor_off ? 1 : 0;
-    SET_TEXT(GuiVar_SensorSettings_SupplyText,
+    set_text(GuiVar_SensorSettings_SupplyText,
              GuiLib_StructureText(GuiVar_SensorSettings_Supply == 0 ? GuiText_SettingsOn : GuiText_SettingsOff));
 }
 void show_band(iir_filter_id filter) { iir_get_filter_band_text(filter, GuiVar_SensorSettings_FilterBand); }
 void show_mixer(int32_t mode)
 {
     GuiVar_SensorSettings_MixerMode = static_cast<uint8_t>(mode);
-    SET_TEXT(GuiVar_SensorSettings_MixerText, text_of(MIXER_TEXTS, mode));
+    set_text(GuiVar_SensorSettings_MixerText, text_of(MIXER_TEXTS, mode));
     GuiVar_SensorSettings_MixerKhz = static_cast<float>(SensorUS_GetMixerFrequency()) / 1000.0f;
 }
-void show_unit() { SET_TEXT(GuiVar_SensorSettings_UnitText, text_of(UNIT_TEXTS, sensor_settings.temperature_unit)); }
+void show_unit() { set_text(GuiVar_SensorSettings_UnitText, text_of(UNIT_TEXTS, sensor_settings.temperature_unit)); }
 void show_velocity()
 {
-    SET_TEXT(GuiVar_SensorSettings_VelocityText, text_of(VELOCITY_TEXTS, GuiVar_SensorAcc_VelocityUnitSel));
+    set_text(GuiVar_SensorSettings_VelocityText, text_of(VELOCITY_TEXTS, GuiVar_SensorAcc_VelocityUnitSel));
 }
-void show_kind() { SET_TEXT(GuiVar_SensorSettings_KindText, text_of(KIND_TEXTS, GuiVar_SensorSettings_Kind)); }
+void show_kind() { set_text(GuiVar_SensorSettings_KindText, text_of(KIND_TEXTS, GuiVar_SensorSettings_Kind)); }
 void show_start()
 {
     // The free-running start is the operator's ("User"); the trigger
     // starts have no text of their own.
-    SET_TEXT(GuiVar_SensorSettings_StartText,
+    set_text(GuiVar_SensorSettings_StartText,
              GuiVar_SensorUSOptionsUnitSel == 0 ? GuiLib_StructureText(GuiText_SettingsStartUser) : "");
 }
 void set_time(int32_t t) { GuiVar_SensorSettings_Time = static_cast<uint16_t>(t < 0 ? 0 : t); }
@@ -174,7 +177,7 @@ void fill_tank(int32_t time, uint8_t unit)
     show_supply();
     set_time(time);
     GuiVar_SensorSettings_TimeUnit = unit;
-    SET_TEXT(GuiVar_SensorSettings_TimeUnitText, text_of(TIME_UNIT_TEXTS, unit));
+    set_text(GuiVar_SensorSettings_TimeUnitText, text_of(TIME_UNIT_TEXTS, unit));
 }
 void fill_qvk_static()
 {
@@ -414,7 +417,7 @@ void toggle_supply()
         (void)rpm_switch_on();
         GuiVar_SensorSettings_Supply = 0;
     }
-    SET_TEXT(GuiVar_SensorSettings_SupplyText,
+    set_text(GuiVar_SensorSettings_SupplyText,
              GuiLib_StructureText(GuiVar_SensorSettings_Supply == 0 ? GuiText_SettingsOn : GuiText_SettingsOff));
 }
 

@@ -241,9 +241,7 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
             show_not_allowed(GuiStruct_SensorNotOnSocket2);
             return;
         case Socket2Setup::Refused: show_not_allowed(GuiStruct_SensorNotOnSocket2); return;
-        case Socket2Setup::TankProbe:
-            tank_probe_mode(type, &plus30);
-            break;
+        case Socket2Setup::TankProbe: tank_probe_mode(type, &plus30); break;
         case Socket2Setup::Standard:
             if (hasDeviceVariant(DeviceVariant::LubricationInstrument)) {
                 printf("%s: no unctra5 connected! \n", __func__);

@@ -196,8 +196,7 @@ void SensorUS_ShowIntervalReport(int icons)
 {
     CurrentMeasurementType = QvkTest;
     set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
-    GuiVar_SensorUS_MaxLevel =
-        static_cast<int16_t>(std::trunc(NodeTree_GetQvkIntervalMaxRMS(QVK_PENDING_NODE) * 10.0));
+    GuiVar_SensorUS_MaxLevel = static_cast<int16_t>(std::trunc(NodeTree_GetQvkIntervalMaxRMS(QVK_PENDING_NODE) * 10.0));
     GuiVar_SensorUS_RealPeak = 0;
     GuiVar_SensorUS_IntervalSpan = static_cast<int32_t>(NodeTree_GetQvkIntervalTimespan(QVK_PENDING_NODE));
     GuiVar_SensorUS_IntervalCount = static_cast<int32_t>(NodeTree_GetQvkIntervalRecords(QVK_PENDING_NODE));

@@ -102,7 +102,7 @@ TEST_F(SensorSettingsTest, FftSizeDoublesAndHalvesWithinItsRange)
         uint16_t expected;
     };
     const Case cases[] = {
-        {8192, true, 8192}, {4096, true, 8192}, {256, true, 512},   {256, false, 256},
+        {8192, true, 8192}, {4096, true, 8192},  {256, true, 512}, {256, false, 256},
         {512, false, 256},  {2048, false, 1024}, {300, true, 300}, {300, false, 300},
     };
     SensorSettingsFft_CreateMenu();
@@ -390,9 +390,8 @@ TEST_F(SensorSettingsTest, TheUncalledSteppersAndApply)
         uint16_t expected;
     };
     const Case cases[] = {
-        {8, true, 16}, {64, true, 128}, {128, true, 128}, {12, true, 8},
-        {16, false, 8}, {12, false, 8}, {4, false, 4},
-        {8, false, 8},  // the converter's lowest rate is 8 kHz
+        {8, true, 16},  {64, true, 128}, {128, true, 128}, {12, true, 8},
+        {16, false, 8}, {12, false, 8},  {4, false, 4},    {8, false, 8},  // the converter's lowest rate is 8 kHz
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.khz << (c.up ? " up" : " down"));

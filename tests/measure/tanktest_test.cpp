@@ -75,8 +75,8 @@ protected:
     }
     static long pending(const std::string& where = "")
     {
-        return dbtest::query_int(TANKTEST_DB_PATH,
-                                 "select count(*) from tbl_tran_measur_qvktestbasic where node_id = -1000" + where + ";");
+        return dbtest::query_int(
+            TANKTEST_DB_PATH, "select count(*) from tbl_tran_measur_qvktestbasic where node_id = -1000" + where + ";");
     }
 };
 
@@ -109,8 +109,9 @@ TEST_F(TankTest, APseudoDynamicMinuteStoresSixtyPendingRows)
         EXPECT_EQ(nav.menu, StaticIntervalReportMenu);
         EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SensorUsIntervalReport);
         const long max_peak_tenths = static_cast<long>(
-            std::stod(dbtest::query_text(TANKTEST_DB_PATH, "select max(mes_peak) * 10 from tbl_tran_measur_qvktestbasic "
-                                                           "where node_id = -1000;")));
+            std::stod(dbtest::query_text(TANKTEST_DB_PATH,
+                                         "select max(mes_peak) * 10 from tbl_tran_measur_qvktestbasic "
+                                         "where node_id = -1000;")));
         EXPECT_EQ(GuiVar_SensorUS_MaxLevel, max_peak_tenths);
         EXPECT_GT(GuiVar_SensorUS_MaxLevel, 0);
         EXPECT_EQ(GuiVar_SensorUS_IntervalCount, 60);

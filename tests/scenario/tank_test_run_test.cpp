@@ -83,14 +83,16 @@ TEST(TankTestRun, AnIntervalTestIsStoredOnItsPoint)
     // summary of the test.
     EXPECT_EQ(tank_db_text(run, "select count(*) from tbl_tran_measur_qvktestbasic where node_id = 43"), "60");
     EXPECT_EQ(tank_db_text(run, "select count(*) from tbl_tran_measur_qvktestbasic where node_id = -1000"), "0");
-    EXPECT_EQ(tank_db_text(run, "select count(distinct mes_softid) || ' ' || min(mes_softid) || ' ' || "
-                                "min(mes_recordtime) || ' ' || max(mes_recordtime) || ' ' || min(mes_samplerate) || "
-                                "' ' || max(mes_realpeak) from tbl_tran_measur_qvktestbasic"),
+    EXPECT_EQ(tank_db_text(run,
+                           "select count(distinct mes_softid) || ' ' || min(mes_softid) || ' ' || "
+                           "min(mes_recordtime) || ' ' || max(mes_recordtime) || ' ' || min(mes_samplerate) || "
+                           "' ' || max(mes_realpeak) from tbl_tran_measur_qvktestbasic"),
               "1 0x0512 1 1 32000 0.0");
     EXPECT_EQ(tank_db_text(run, "select mes_softid from tbl_tran_measur_qvktestsummary where node_id = 43"), "0x0576");
     // The interval rows are a second apart, within the minute.
-    EXPECT_EQ(tank_db_text(run, "select strftime('%s', max(mes_datetime)) - strftime('%s', min(mes_datetime)) "
-                                "from tbl_tran_measur_qvktestbasic"),
+    EXPECT_EQ(tank_db_text(run,
+                           "select strftime('%s', max(mes_datetime)) - strftime('%s', min(mes_datetime)) "
+                           "from tbl_tran_measur_qvktestbasic"),
               "59");
 }
 
