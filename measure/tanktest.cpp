@@ -221,3 +221,22 @@ void SensorUS_TimedQVKFinished()
     GuiLib_RefreshScreen();
     SensorUS_SaveQVKMeasurement(sensorus_current_channel);
 }
+
+void SensorUS_StartStaticQvk()
+{
+    const bool probe = (sensorus_current_channel == 2 && resistor_sensor2.type == TYPE_BLACK_PROBE) ||
+        (sensorus_current_channel == 3 && resistor_sensor3.type == TYPE_RED_PROBE);
+    if (probe) {
+        SensorUS_SetupQVKProbe();
+    } else {
+        SensorUS_SetMixer(sensor_settings.static_mixer);
+        (void)SensorUS_SetFilter(sensor_settings.static_filter);
+    }
+    MeasurementMode = 1;
+    nav.menu = nav.preview_menu = SensorUSMenu;
+    nav.smenu = QvkStatiqueSMenu;
+    GuiLib_PresentStructure(SensorUS_IsHatchTestMode() ? GuiStruct_SensorUsHatchScreen : GuiStruct_SensorUsScreen, -1,
+                            1);
+    GuiLib_RefreshScreen();
+    (void)start_event(EVENT_READOUT, INTERVAL_PERIOD_MS, 0, SensorUS_ReadOutInterval);
+}

@@ -35,6 +35,11 @@ void SensorUS_ShowIntervalReport(int icons);
 // pending row.
 void SensorUS_SetupQVKRedSensorMixerOff();
 void SensorUS_TimedQVKFinished();
+// A static start of the tank test: the probe on the measuring channel set
+// up (another sensor: the static mixer and filter), the reference mode
+// (submenu 18) on show and the interval read-out armed, which reads only
+// in the pseudo-dynamic mode.
+void SensorUS_StartStaticQvk();
 
 // Trace level of the module: 1 or more prints the set-ups' lines.
 extern int tanktest_debug_level;

@@ -230,3 +230,23 @@ TEST_F(TankTest, TheTimedEndStoresAPendingRowUnderTheProbesCode)
 }
 
 }  // namespace
+
+namespace {
+
+// The static start, which nothing calls: the reference mode with the
+// interval read-out armed, which reads nothing outside the test mode.
+TEST_F(TankTest, TheStaticStartShowsTheReferenceModeWithTheIntervalReadOut)
+{
+    probe(2);
+    (void)acadc_select_channel(2);
+    SensorUS_StartStaticQvk();
+    EXPECT_EQ(nav.smenu, QvkStatiqueSMenu);
+    EXPECT_EQ(MeasurementMode, 1);
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SensorUsScreen);
+    EXPECT_EQ(SensorUS_GetMixerFrequency(), 8000);
+    EXPECT_EQ(event_callback(EVENT_READOUT), SensorUS_ReadOutInterval);
+    (void)printed([] { ticks(10); });
+    EXPECT_EQ(pending(), 0);
+}
+
+}  // namespace
