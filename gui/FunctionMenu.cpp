@@ -291,6 +291,7 @@ void FunctionMenu_HandleBtnFunction1()
     case FKEY_TIME_UP: function_key_work.time_up(); break;
     case FKEY_TIME_DOWN: function_key_work.time_down(); break;
     case FKEY_BACK: back(__func__); break;
+    case FKEY_ENTER: function_key_work.settings_save(); break;
     case FKEY_ESCAPE:
         escape_request = 1;
         Gui_EnableAllKeys();
@@ -310,6 +311,7 @@ void FunctionMenu_HandleBtnFunction2()
     case FKEY_SIGNAL_MODE: signal_mode_menu(__func__); break;
     case FKEY_SUPPLY_ON: switch_supply(true); break;
     case FKEY_SUPPLY_OFF: switch_supply(false); break;
+    case FKEY_RELOAD: function_key_work.settings_reload(); break;
     case FKEY_BACK:
         if (lubrication())
             CreateMainMenu(Icon_Menu_survey);
@@ -325,6 +327,14 @@ void FunctionMenu_HandleBtnFunction3()
     case FKEY_TIME_UP: function_key_work.time_up(); break;
     case FKEY_ENTER: function_key_work.enter(); break;
     case FKEY_CANCEL: acadc_cancel_recording(); break;
+    case FKEY_BACK:
+        if (nav.smenu == SensorSettingsSMenu)
+            function_key_work.settings_apply();
+        break;
+    case FKEY_SETTINGS:
+        if (!function_key_work.settings_page(nav.menu, nav.smenu))
+            printf("%s: error menu redirect menu/smenu  %d/%d \n", __func__, static_cast<int>(nav.menu), nav.smenu);
+        break;
     default: break;
     }
 }

@@ -103,6 +103,14 @@ struct FunctionKeyWork {
     void (*free_readout)();  // back to the free-running read-out of the channel
     void (*hatch_survey_menu)();  // back to the hatch test's survey menu
     void (*lube_back)();  // the lubrication assistant's F1, from its measurement screen
+    // The sensor settings page on show: F1 '7' saves it, F2 147 reloads
+    // it, F3 '.' applies it and opens the mode's screen.
+    void (*settings_save)();
+    void (*settings_reload)();
+    void (*settings_apply)();
+    // F3 '%': opens the settings page of the screen (menu, submenu); false
+    // when it has none.
+    bool (*settings_page)(uint32_t menu, int32_t smenu);
 };
 extern const FunctionKeyWork function_key_work;
 

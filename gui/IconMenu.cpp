@@ -356,6 +356,9 @@ bool IconMenu_HandleBtnEnter_Icon()
     case Icon_Menu_Static:
     case Icon_Menu_Dynamic:
     case Icon_Menu_Var_Mixer:
+    case Icon_Menu_Qvk_Static:
+    case Icon_Menu_Qvk_Pseudo_Dynamic:
+    case Icon_Menu_Qvk_Dynamic:
         // A mode of the measurement screen underneath.
         return Screen_Open(nav.menu, IconMenu_SelectedEntry());
     case Icon_Menu_Start_Brisel_survey:
@@ -456,8 +459,8 @@ Line main_line(int16_t line)
     }
 }
 
-// The ultrasound and accelerometer signal menus open the modes of the
-// screen underneath; the tank test's come with their screens, the
+// The ultrasound and accelerometer signal menus and the tank test's mode
+// menu open the modes of the screen underneath; the
 // hatch test's survey menu with the hatch test mode; lines outside those
 // menus print nothing.
 Line other_line(int16_t line)
@@ -478,7 +481,14 @@ Line other_line(int16_t line)
             return acted_if(Screen_Open(nav.menu, accel_entries[line]));
         return within(line, 3);
     }
-    case QvkModeSMenu: return within(line, 3);
+    case QvkModeSMenu: {
+        // The lines are the tank test's modes: reference, test and wave.
+        static constexpr int32_t tank_entries[] = {Icon_Menu_Qvk_Static, Icon_Menu_Qvk_Pseudo_Dynamic,
+                                                   Icon_Menu_Qvk_Dynamic};
+        if (line >= 0 && line < 3)
+            return acted_if(Screen_Open(nav.menu, tank_entries[line]));
+        return within(line, 3);
+    }
     case Brisel_Mode_SMenu:
         if (line == 0) {
             leave_hatch_mode();

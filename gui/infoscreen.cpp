@@ -9,6 +9,7 @@
 #include "display/structure.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
+#include "gui/screen_table.h"
 #include "gui_vars.h"
 
 #include <cstdio>
@@ -21,20 +22,42 @@ namespace {
 
 constexpr uint32_t RIGHT_PRESSES_BEFORE_CLOSE = 5;
 
-char* line_buffer(int line)
+char* line_buffer(int line) { return line >= 1 && line <= INFOSCREEN_LINES ? InfoScreenLines[line - 1] : nullptr; }
+
+// The screen InfoScreen_ExitPreviousMenu left, for InfoScreen_BackToOldMenu.
+struct PreviousMenu {
+    int32_t menu = -1;
+    int32_t smenu = 0;
+};
+PreviousMenu previous;
+
+// The screens the pair leaves, and those it re-creates.
+constexpr MenuId LEFT_MENUS[] = {TempMenu, RpmMenu, RawBatteryMenu, SensorUSMenu, HumidityMenu, MassFlowMenu};
+constexpr MenuId RECREATED_MENUS[] = {MainMenu,     TempMenu,         RpmMenu,      RawBatteryMenu,
+                                      NodeTreeMenu, SurveyMenu,       SensorUSMenu, InvalidPCB,
+                                      HumidityMenu, BriselSurveyMenu, MassFlowMenu};
+
+template <size_t N>
+bool listed(const MenuId (&menus)[N], int32_t menu)
 {
-    switch (line) {
-    case 1: return GuiVar_InfoScreenLine1;
-    case 2: return GuiVar_InfoScreenLine2;
-    case 3: return GuiVar_InfoScreenLine3;
-    case 4: return GuiVar_InfoScreenLine4;
-    case 5: return GuiVar_InfoScreenLine5;
-    case 6: return GuiVar_InfoScreenLine6;
-    default: return nullptr;
-    }
+    for (MenuId m : menus)
+        if (static_cast<int32_t>(m) == menu)
+            return true;
+    return false;
+}
+
+// A screen that is part of the program has a way back.
+bool built(int32_t menu)
+{
+    const ScreenRecord* s = menu >= 0 ? screen_of(static_cast<MenuId>(menu)) : nullptr;
+    return s != nullptr && s->back != nullptr;
 }
 
 }  // namespace
+
+char* const InfoScreenLines[INFOSCREEN_LINES] = {GuiVar_InfoScreenLine1, GuiVar_InfoScreenLine2,
+                                                 GuiVar_InfoScreenLine3, GuiVar_InfoScreenLine4,
+                                                 GuiVar_InfoScreenLine5, GuiVar_InfoScreenLine6};
 
 void InfoScreen_SetLine(int line, const char* text)
 {
@@ -133,4 +156,29 @@ extern const ScreenRecord infoscreen_screen = {
              .on = on_key},
 };
 
-void InfoScreen_Reset() { infoscreen_right_count = 0; }
+void InfoScreen_ExitPreviousMenu()
+{
+    const int32_t menu = static_cast<int32_t>(nav.menu);
+    if (!listed(LEFT_MENUS, menu) || !built(menu)) {
+        printf("%s: unhandled menu case %d\n", __func__, menu);
+        return;
+    }
+    ExitCurrentMenu();
+    previous = {menu, nav.smenu};
+}
+
+void InfoScreen_BackToOldMenu()
+{
+    if (!listed(RECREATED_MENUS, previous.menu) || !built(previous.menu)) {
+        printf("%s: unhandled menu case %d\n", __func__, previous.menu);
+        return;
+    }
+    set_return_menu(previous.menu, previous.smenu);
+    BackToOldMenu();
+}
+
+void InfoScreen_Reset()
+{
+    infoscreen_right_count = 0;
+    previous = PreviousMenu{};
+}

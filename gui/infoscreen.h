@@ -11,6 +11,10 @@
 #include <cstdint>
 
 constexpr uint32_t INFOSCREEN_AUTOCLOSE_MS = 350;
+constexpr int INFOSCREEN_LINES = 6;
+
+// The box's six lines, top to bottom (GuiVar_InfoScreenLine1 to 6).
+extern char* const InfoScreenLines[INFOSCREEN_LINES];
 
 // Debug level of the message box: 1 the leave line, 2 the six lines.
 extern int infoscreen_debug_level;
@@ -20,7 +24,17 @@ extern uint32_t infoscreen_right_count;
 void InfoScreen_CreateMessageMenu(const char* line1, const char* line2, const char* line3, const char* line4,
                                   const char* line5, const char* line6, int stay);
 void InfoScreen_CreateMenu();
-// No Right presses counted.
+// A pair that nothing calls: leaves the screen on show (the temperature,
+// speed, ultrasound, humidity and mass-flow screens; the raw battery
+// screen once it is part of the program) by its leave routine and
+// remembers it; later re-creates it by its way back (those screens, the
+// main menu, the route tree, the survey, the invalid board notice and the
+// hatch survey, the ones part of the program).  Any other screen: the
+// unhandled line.
+void InfoScreen_ExitPreviousMenu();
+void InfoScreen_BackToOldMenu();
+
+// No Right presses counted, no screen remembered.
 void InfoScreen_Reset();
 void InfoScreen_AutoClose();
 void InfoScreen_Close();

@@ -85,6 +85,10 @@ void Popup_WrongEndpointType()
 {
     show_popup(GuiStruct_PopupWrongEndpointType, 2000, Timers::Kept, Draw::Now, PopupNodeTree_Close);
 }
+void Popup_Structure113()
+{
+    show_popup(GuiStruct_PopupStructure113, 2000, Timers::Kept, Draw::Now, PopupNodeTree_Close);
+}
 void Popup_MultiChildNode()
 {
     show_popup(GuiStruct_PopupMultiChildNode, 2000, Timers::Kept, Draw::Now, PopupNodeTree_Close);

@@ -30,6 +30,7 @@ void Popup_ShowWithTimersSaved(uint16_t structure, uint32_t ms, EventCallback cl
 // under the node: 2 s, timers kept, then the route tree (choosing a point).
 void Popup_WrongEndpointType();  // 112
 void Popup_MultiChildNode();  // 94
+void Popup_Structure113();  // 113, which nothing shows
 void BriselPopup_TakeOhvFirst();  // 95
 void BriselPopup_StoredOpenHatchOut();  // 100
 void BriselPopup_StoredVentilo();  // 111, drawn at the next redraw

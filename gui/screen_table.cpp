@@ -41,6 +41,7 @@
 #include "measure/sensorus_mixer.h"
 #include "measure/sensorus_screen.h"
 #include "measure/sensorus_timed.h"
+#include "measure/sensorsettings.h"
 #include "route/measlist.h"
 #include "route/tallowin.h"
 #include "route/narrative.h"
@@ -119,7 +120,6 @@ constexpr ScreenRecord question_screen = named(QuestionMenu, "QuestionMenu");
 constexpr ScreenRecord recording_test_screen = named(RecordingTestMenu, "RecordingTestMenu");
 constexpr ScreenRecord battery_learning_screen = bar_keys(BatteryLearningMenu, "BatteryLearningMenu", 0);
 constexpr ScreenRecord system_info3bis_screen = system_info(SystemInfo3BisScreen, "SystemInfo3BisScreen", LISTED);
-constexpr ScreenRecord interval_report_screen = named(StaticIntervalReportMenu, "StaticIntervalReportMenu");
 
 // By menu number.
 const ScreenRecord* const screens[] = {
@@ -225,6 +225,7 @@ void Screens_Reset()
     ExternalMassFlow_Reset();
     Sonar_Reset();
     ExternalTemp_Reset();
+    SensorSettings_Reset();
 }
 
 void (*gui_first_screen)() = UserList_Logon;
@@ -259,6 +260,10 @@ extern const FunctionKeyWork function_key_work = {
     .free_readout = [] { SensorUS_SetupFreeRMS(9); },
     .hatch_survey_menu = BriselSurvey_CreateMenu,
     .lube_back = TallowinMenu_HandleBtnFunction1,
+    .settings_save = SensorSettings_Save,
+    .settings_reload = SensorSettings_Reload,
+    .settings_apply = [] { SensorSettings_ApplyPage(1); },
+    .settings_page = SensorSettings_OpenForScreen,
 };
 
 extern const DetectionWork detection_work = {

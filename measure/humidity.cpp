@@ -25,6 +25,7 @@
 #include "measure/internaltemp.h"
 #include "measure/measurement.h"
 #include "measure/sensor_screen.h"
+#include "measure/sensorsettings.h"
 #include "measure/sensorus.h"
 #include "route/surveystate.h"
 
@@ -145,6 +146,8 @@ extern const ScreenRecord humidity_screen = {
             .enter = SensorScreen_OnReadOut<HumidityMenu_HandleBtnEnter>,
             .save = SensorScreen_OnReadOut<HumidityMenu_HandleBtnMemSave>,
             .measure = SensorScreen_OnReadOut<HumidityMenu_HandleBtnMeasureDown>,
+            .up = SensorScreen_OnSettings<SensorSettings_HandleBtnUp>,
+            .down = SensorScreen_OnSettings<SensorSettings_HandleBtnDown>,
             .f1 = [] { SensorScreen_F1(HumidityMenu_HandleBtnFunction1); },
         },
     .leave = SensorScreen_OnReadOut<HumidityMenu_ExitMenu>,

@@ -25,6 +25,7 @@
 #include "measure/internaltemp.h"
 #include "measure/measurement.h"
 #include "measure/sensor_screen.h"
+#include "measure/sensorsettings.h"
 #include "measure/rpm_screen.h"
 #include "route/surveystate.h"
 
@@ -85,6 +86,10 @@ extern const ScreenRecord temp_screen = {
             .save = SensorScreen_OnReadOut<InternalTemp_HandleBtnMemSave>,
             .measure = SensorScreen_OnReadOut<InternalTemp_HandleBtnMeasureDown>,
             .measure_up = SensorScreen_OnReadOut<InternalTemp_HandleBtnMeasureUp>,
+            .up = SensorScreen_OnSettings<SensorSettings_HandleBtnUp>,
+            .down = SensorScreen_OnSettings<SensorSettings_HandleBtnDown>,
+            .left = SensorScreen_OnSettings<SensorSettings_HandleBtnLeft>,
+            .right = SensorScreen_OnSettings<SensorSettings_HandleBtnRight>,
             .f1 = [] { SensorScreen_F1(InternalTemp_HandleBtnFunction1Down); },
         },
     .leave = SensorScreen_OnReadOut<InternalTemp_ExitMenu>,

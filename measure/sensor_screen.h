@@ -22,6 +22,14 @@ void SensorScreen_OnReadOut()
         Handler();
 }
 
+// The handler, run only on the screen's sensor settings page (submenu 8).
+template <ScreenHandler Handler>
+void SensorScreen_OnSettings()
+{
+    if (nav.smenu == SensorSettingsSMenu)
+        Handler();
+}
+
 // F1: outside a survey the screen's own handler; in a survey, and on the
 // sensor settings page, the function-key bar's.
 void SensorScreen_F1(ScreenHandler own);

@@ -31,6 +31,7 @@
 #include "measure/extredirect.h"
 #include "measure/sensoraccel.h"
 #include "measure/sensorus_timed.h"
+#include "measure/tanktest.h"
 #include "route/surveystate.h"
 
 #include <cstdio>
@@ -94,6 +95,7 @@ void tank_probe_mode(const SensorType& type, bool* plus30)
     *plus30 = type.plus30;
     (void)analogcontrol_bypass_caps_off();
     (void)dds_set_clip_level(CLIP_LEVEL);
+    SensorUS_SetupQVKProbe();
 }
 
 // A sensor shown 30 dB up on its socket: the plus-30 group measured there,
@@ -242,11 +244,7 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
             show_not_allowed(GuiStruct_SensorNotOnSocket2);
             return;
         case Socket2Setup::Refused: show_not_allowed(GuiStruct_SensorNotOnSocket2); return;
-        case Socket2Setup::TankProbe:
-            // The tank test probes' set-ups are not part of this program;
-            // the screen keeps the free-running set-up of the channel.
-            tank_probe_mode(type, &plus30);
-            break;
+        case Socket2Setup::TankProbe: tank_probe_mode(type, &plus30); break;
         case Socket2Setup::Standard:
             if (hasDeviceVariant(DeviceVariant::LubricationInstrument)) {
                 printf("%s: no unctra5 connected! \n", __func__);
@@ -415,7 +413,7 @@ void SensorUS_SetupFreeRMS(int32_t channel_code)
         (void)SensorUS_SetFilter(222);
         sensorus_minimum_amp = type.minimum_amp;
     } else if (type.family == SensorFamily::TankProbe) {
-        // The tank test probes' set-ups are not part of this program.
+        SensorUS_SetupQVKProbe();
     } else if (hasDeviceVariant(DeviceVariant::SensorGroup1Absent) ||
                hasDeviceVariant(DeviceVariant::SensorGroup2Absent)) {
         digital_mixer_and_filter(t);

@@ -17,6 +17,9 @@
 #include "measure/sensorus_keys.h"
 #include "measure/sensorus_mixer.h"
 #include "measure/sensorus_timed.h"
+#include "measure/tanktest.h"
+#include "route/nodetree.h"
+#include "measure/sensorsettings.h"
 
 #include <cstdio>
 
@@ -48,14 +51,16 @@ void save_key()
         SensorUS_HandleBtnMemSave();
 }
 
-// The tank test's Measure handlers (submenus 18 and 20) come with the tank
-// test.
 void measure_key()
 {
     if (nav.smenu == DynamiqueSMenu || nav.smenu == QvkDynamiqueSMenu)
         DynamicUS_HandleBtnMeasureDown();
     else if (nav.smenu == StatiqueSMenu)
         SensorUS_HandleBtnMeasureDown();
+    else if (nav.smenu == QvkStatiqueSMenu)
+        SensorUS_StaticQvk_HandleBtnMeasureDown();
+    else if (nav.smenu == QvkPseudoDynamiqueSMenu)
+        SensorUS_PseudoDynamicQvk_HandleBtnMeasureDown();
 }
 
 void measure_up_key()
@@ -68,21 +73,29 @@ void up_key()
 {
     if (arrow_mode(nav.smenu))
         SensorUS_HandleBtnUp();
+    else if (nav.smenu == SensorSettingsSMenu)
+        SensorSettings_HandleBtnUp();
 }
 void down_key()
 {
     if (arrow_mode(nav.smenu))
         SensorUS_HandleBtnDown();
+    else if (nav.smenu == SensorSettingsSMenu)
+        SensorSettings_HandleBtnDown();
 }
 void left_key()
 {
     if (arrow_mode(nav.smenu))
         SensorUS_HandleBtnLeft();
+    else if (nav.smenu == SensorSettingsSMenu)
+        SensorSettings_HandleBtnLeft();
 }
 void right_key()
 {
     if (arrow_mode(nav.smenu))
         SensorUS_HandleBtnRight();
+    else if (nav.smenu == SensorSettingsSMenu)
+        SensorSettings_HandleBtnRight();
 }
 
 // F1 of both screens: the main menu over them closes, the signal-mode menu
@@ -210,7 +223,8 @@ void open_accel(int64_t entry)
 }
 
 // The signal-mode menu's entries over the screen: the free-running
-// read-out, the timed measurement and the variable mixer (which the
+// read-out, the timed measurement, the tank test's three modes and the
+// variable mixer (which the
 // first-generation parabolic dish on socket 2 refuses: the menu again).
 constexpr int32_t VAR_MIXER_START_HZ = 38400;
 
@@ -220,6 +234,22 @@ void open_mode(int64_t entry)
     switch (static_cast<int32_t>(entry)) {
     case Icon_Menu_Static: SensorUS_SetupFreeRMS(9); break;
     case Icon_Menu_Dynamic: SensorUS_SetupTimedRMS(9); break;
+    // The tank test's modes: reference, wave and test.
+    case Icon_Menu_Qvk_Static:
+        nav.smenu = QvkStatiqueSMenu;
+        MeasurementMode = 1;
+        SensorUS_SetupFreeRMS(9);
+        break;
+    case Icon_Menu_Qvk_Dynamic:
+        nav.smenu = QvkDynamiqueSMenu;
+        MeasurementMode = 2;
+        SensorUS_SetupTimedRMS(9);
+        break;
+    case Icon_Menu_Qvk_Pseudo_Dynamic:
+        nav.smenu = QvkPseudoDynamiqueSMenu;
+        MeasurementMode = 3;
+        SensorUS_SetupTimedPseudoRMS(9);
+        break;
     case Icon_Menu_Var_Mixer:
         if (sensorus_current_channel == 2 && resistor_sensor2.type == SensorTypeId::Orvask5) {
             IconMenu_CreateMenu(MENU_TYPE_SIGNAL, Icon_Menu_Var_Mixer, user_menu_style);
@@ -253,6 +283,14 @@ void results_save()
 void results_f1()
 {
     sensorus_measure_ready = 0;
+    BackToOldMenu();
+}
+
+// F1 on the interval report: the test's pending rows are dropped.
+void interval_report_f1()
+{
+    sensorus_measure_ready = 0;
+    (void)NodeTree_CleanQvkIntervalMeasurements();
     BackToOldMenu();
 }
 
@@ -296,6 +334,13 @@ extern const ScreenRecord sensorpeakcres_screen = {
     .name = "SensorPeakCresMenu",
     .flags = ScreenQuietLeave,
     .keys = {.enter = results_enter, .save = results_save, .f1 = results_f1, .f3 = SensorUS_HandleBtnEnter},
+};
+
+extern const ScreenRecord interval_report_screen = {
+    .menu = StaticIntervalReportMenu,
+    .name = "StaticIntervalReportMenu",
+    .flags = ScreenQuietLeave,
+    .keys = {.enter = results_enter, .save = results_save, .f1 = interval_report_f1, .f3 = SensorUS_HandleBtnEnter},
 };
 
 extern const ScreenRecord sensoraccel_screen = {

@@ -14,6 +14,9 @@ extern const ScreenRecord sensorus_screen;
 extern const ScreenRecord sensoraccel_screen;
 // The results of a timed recording or static record (menu 56).
 extern const ScreenRecord sensorpeakcres_screen;
+// The tank test's interval report (menu 70): Enter, Save and F3 as on the
+// results; F1 drops the pending rows and goes back.
+extern const ScreenRecord interval_report_screen;
 
 // The screen's state back to power-on: the internal sensor, no hold, no
 // result pending, the mixer off.  The standard amplification is a user

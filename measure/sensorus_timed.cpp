@@ -1,6 +1,7 @@
 // sensorus_timed.cpp: the timed measurement and the static record of the
 // ultrasound screen, and its results screen.
 #include "measure/sensorus_timed.h"
+#include "measure/tanktest.h"
 
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
@@ -191,8 +192,7 @@ LevelReadout interval_tenths(double volts, double gain)
 void end_interval_test()
 {
     (void)stop_event(EVENT_READOUT);
-    // The interval report and its pending rows come with the tank test
-    // measurements; the screen keeps the last window on show.
+    SensorUS_ShowIntervalReport(1);
     restore_events();
     Gui_EnableAllKeys();
 }
@@ -312,8 +312,7 @@ void SensorUS_SetupTimedRMS(int32_t channel_code)
         SensorUS_SetMixer(sensor_settings.dynamic_mixer);
         SensorUS_SetMixerFrequency(TIMED_MIXER_HZ);
     } else if (t == TYPE_BLACK_PROBE || t == TYPE_RED_PROBE) {
-        // The probes' own set-ups belong to the tank test measurements,
-        // which are not part of this program: the chain stays as it is.
+        SensorUS_SetupQVKProbe();
     } else {
         sensor_settings.dynamic_filter = 219;
         (void)SensorUS_SetFilter(219);
@@ -365,7 +364,7 @@ void SensorUS_SetupTimedPseudoRMS(int32_t channel_code)
     } else {
         return;  // only the tank probes measure in intervals
     }
-    // The probes' own mixer and filter come with the tank test measurements.
+    SensorUS_SetupQVKProbe();
     GuiVar_SensorUS_RecordTime = 0;
     acadc_set_samplerate(sensor_settings.dynamic_sample_rate * 1000);
     GuiVar_SensorUS_SampleRateKhz = static_cast<uint16_t>(sensor_settings.dynamic_sample_rate);
@@ -622,8 +621,7 @@ void SensorUS_ReadOutInterval()
         GuiVar_SensorUS_MaxLevel = under ? int16_t{0} : interval_tenths(sensorus_interval_max, gain);
         GuiVar_SensorUS_RealPeak = under ? int16_t{0} : interval_tenths(sensorus_window_max, gain);
         sensorus_window_max = 0;
-        // Each window is a pending tank-test row once the tank test's
-        // store is part of the program.
+        SensorUS_SaveQVKMeasurement(sensorus_current_channel);
         ++GuiVar_SensorUS_RecordTime;
         // A time of 0 gives no windows to wait for: the test is complete.
         const int32_t windows = sensorus_max_record_time;

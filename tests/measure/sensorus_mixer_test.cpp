@@ -80,7 +80,7 @@ TEST_F(Mixer, EachSensorTypeIsSetUpOrRefusedForItsSocket)
     // loaded (-1: a refused sensor loads none), the amplification limit,
     // the amplification after the 30 dB of the plus-30 group came off
     // (from 50) and whether the level is shown 30 dB up, for a sensor type
-    // on its socket.
+    // on its socket.  The red tank probe's set-up measures without a mixer.
     constexpr uint16_t READOUT = GuiStruct_SensorUsValues, NOT_ON_2 = GuiStruct_SensorNotOnSocket2,
                        NOT_ON_3 = GuiStruct_SensorNotOnSocket3, ACCELEROMETER = GuiStruct_SensorAccelScreen;
     struct Case {
@@ -102,8 +102,8 @@ TEST_F(Mixer, EachSensorTypeIsSetUpOrRefusedForItsSocket)
         {3, 0, 'd', READOUT, true, 219, 90, 50, false, 0},     {3, 10, 'd', NOT_ON_3, false, -1, 90, 50, false, -1},
         {3, 20, 'd', NOT_ON_3, false, -1, 90, 50, false, -1},  {3, 22, 'd', READOUT, true, 222, 90, 50, false, 2},
         {3, 37, 'd', NOT_ON_3, false, -1, 90, 50, false, -1},  {3, 65, 'd', NOT_ON_3, false, -1, 90, 50, false, -1},
-        {3, 145, 'f', NOT_ON_3, false, -1, 90, 50, false, -1}, {3, 146, 'd', READOUT, true, 222, 90, 20, false, 0},
-        {3, 146, 'f', READOUT, true, 222, 60, 50, true, 0},    {3, 50, 'd', ACCELEROMETER, true, 214, 0, 0, false, 2},
+        {3, 145, 'f', NOT_ON_3, false, -1, 90, 50, false, -1}, {3, 146, 'd', READOUT, true, 222, 90, 20, false, 2},
+        {3, 146, 'f', READOUT, true, 222, 60, 50, true, 2},    {3, 50, 'd', ACCELEROMETER, true, 214, 0, 0, false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "socket " << c.socket << " type " << c.type << " class " << c.sensor_class);

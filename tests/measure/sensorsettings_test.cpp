@@ -1,0 +1,477 @@
+// The sensor settings pages on the simulated board: the field steppers and
+// their limits, saving (byte by byte on the EEPROM image), reloading,
+// applying and the confirmation picture.
+#include "measure/sensorus_fixture.h"
+
+#include "core/eeprom.h"
+#include "core/userparams.h"
+#include "design_ids.h"
+#include "display/structure.h"
+#include "drivers/rpm.h"
+#include "gui/FunctionMenu.h"
+#include "gui/infoscreen.h"
+#include "measure/humidity.h"
+#include "measure/internaltemp.h"
+#include "measure/internaltemp_screen.h"
+#include "measure/sensorsettings.h"
+
+#include <cstring>
+#include <set>
+
+namespace {
+
+constexpr int64_t PLENTY = 1000000000000;  // bytes free on "/home"
+constexpr uint8_t UNTOUCHED = 0xEE;  // the block's bytes before a save
+constexpr long BLOCK = 372;
+
+class SensorSettingsTest : public SensorUsTest {
+protected:
+    void SetUp() override
+    {
+        SensorUsTest::SetUp();
+        ASSERT_EQ(open_eeprom(), 0);
+        sim_set_home_free_bytes(PLENTY);
+        load_factory_sensor_parameters();
+        SensorUS_CreateMenu(1, 0);
+    }
+    static uint8_t* block() { return sim_eeprom_image() + BLOCK; }
+
+    static void select_field(int16_t field)
+    {
+        GuiLib_CursorSelectField(field);
+        ASSERT_EQ(GuiLib_ActiveCursorFieldNo, field);
+    }
+    // Runs the timers for ms of board time.
+    static void run_for(int ms)
+    {
+        for (int t = 0; t < ms; t += 100) {
+            board_sleep_us(100000);
+            poll_events();
+        }
+    }
+};
+
+using Opener = void (*)();
+
+// Time: at most 80; Down below 1 gives 0 on the free-running page and 1 on
+// the timed ones; the timed pages are capped at the longest recording of
+// the buffer (5 MB: 81 s at 32 kHz, 20 s at 128 kHz) and of the free space
+// (none free: Down gives 0 even there).
+TEST_F(SensorSettingsTest, TimeStaysWithinItsLimits)
+{
+    struct Case {
+        const char* what;
+        Opener open;
+        int rate;
+        int64_t free_bytes;
+        uint16_t time;
+        bool up;
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {"free-running, 80 + Up", SensorSettingsFreeRMS_CreateMenu, 8000, PLENTY, 80, true, 80},
+        {"free-running, 79 + Up", SensorSettingsFreeRMS_CreateMenu, 8000, PLENTY, 79, true, 80},
+        {"free-running, 0 + Down", SensorSettingsFreeRMS_CreateMenu, 8000, PLENTY, 0, false, 0},
+        {"free-running, 1 + Down", SensorSettingsFreeRMS_CreateMenu, 8000, PLENTY, 1, false, 0},
+        {"timed, 80 + Up at 32 kHz", SensorSettingsTimedRMS_CreateMenu, 32000, PLENTY, 80, true, 80},
+        {"timed, 79 + Up at 128 kHz", SensorSettingsTimedRMS_CreateMenu, 128000, PLENTY, 79, true, 20},
+        {"timed, 30 + Down at 128 kHz", SensorSettingsTimedRMS_CreateMenu, 128000, PLENTY, 30, false, 20},
+        {"timed, 1 + Down", SensorSettingsTimedRMS_CreateMenu, 8000, PLENTY, 1, false, 1},
+        {"timed, 5 + Down, nothing free", SensorSettingsTimedRMS_CreateMenu, 8000, 0, 5, false, 0},
+        {"accelerometer, 1 + Down", SensorSettingsAccelFreeRMS_CreateMenu, 8000, PLENTY, 1, false, 1},
+        {"tank static, 79 + Up at 128 kHz", SensorSettingsQvkStatic_CreateMenu, 128000, PLENTY, 79, true, 20},
+        {"tank pseudo-dynamic, 1 + Down", SensorSettingsQvkPseudoDynamic_CreateMenu, 8000, PLENTY, 1, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim_set_home_free_bytes(c.free_bytes);
+        c.open();
+        acadc_set_samplerate(c.rate);
+        select_field(1);
+        GuiVar_SensorSettings_Time = c.time;
+        c.up ? SensorSettings_HandleBtnUp() : SensorSettings_HandleBtnDown();
+        EXPECT_EQ(GuiVar_SensorSettings_Time, c.expected);
+    }
+}
+
+TEST_F(SensorSettingsTest, FftSizeDoublesAndHalvesWithinItsRange)
+{
+    struct Case {
+        uint16_t size;
+        bool up;
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {8192, true, 8192}, {4096, true, 8192},  {256, true, 512}, {256, false, 256},
+        {512, false, 256},  {2048, false, 1024}, {300, true, 300}, {300, false, 300},
+    };
+    SensorSettingsFft_CreateMenu();
+    select_field(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << (c.up ? " Up" : " Down"));
+        GuiVar_SensorSettings_FftSize = c.size;
+        c.up ? SensorSettings_HandleBtnUp() : SensorSettings_HandleBtnDown();
+        EXPECT_EQ(GuiVar_SensorSettings_FftSize, c.expected);
+    }
+}
+
+// Page 4: Up on the filter switches between the two accelerometer bands
+// with their sample rates; on a page without the accelerometer filter the
+// field does nothing.
+TEST_F(SensorSettingsTest, TheAccelerometerFilterSwitchesBandAndRate)
+{
+    ASSERT_EQ(iir_load_filter(214), 0);
+    SensorSettingsAccelFreeRMS_CreateMenu();
+    select_field(6);
+
+    SensorSettings_HandleBtnUp();
+    EXPECT_EQ(iir_get_current_filter(), 215);
+    EXPECT_EQ(acadc_get_samplerate(), 32000);
+    EXPECT_EQ(GuiVar_SensorSettings_SampleRate, 32);
+    EXPECT_STREQ(GuiVar_SensorSettings_FilterBand, " [  0 - 10k ] hz");
+
+    SensorSettings_HandleBtnUp();
+    EXPECT_EQ(iir_get_current_filter(), 214);
+    EXPECT_EQ(acadc_get_samplerate(), 8000);
+    EXPECT_EQ(GuiVar_SensorSettings_SampleRate, 8);
+    EXPECT_STREQ(GuiVar_SensorSettings_FilterBand, " [ 0 - 1k2 ] hz");
+
+    SensorSettingsFreeRMS_CreateMenu();
+    select_field(6);
+    SensorSettings_HandleBtnUp();
+    EXPECT_EQ(iir_get_current_filter(), 214);
+}
+
+// The contact probe has its own page, whose measurement kind reads
+// "Mechanical" whichever key changes it.
+TEST_F(SensorSettingsTest, TheContactProbeMeasuresMechanically)
+{
+    sensorus_current_type = 22;
+    for (bool up : {true, false}) {
+        SensorSettingsFreeRMS_CreateMenu();
+        EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SensorSettingsContactProbe);
+        GuiVar_SensorSettings_Kind = 1;
+        select_field(4);
+        up ? SensorSettings_HandleBtnUp() : SensorSettings_HandleBtnDown();
+        EXPECT_EQ(GuiVar_SensorSettings_Kind, 0);
+        EXPECT_STREQ(GuiVar_SensorSettings_KindText, "Mechanical");
+    }
+}
+
+// The supply field switches the speed sensor's supply; the unit field steps
+// the temperature unit and clears the humidity readings.
+TEST_F(SensorSettingsTest, SupplyAndUnitFieldsActAtOnce)
+{
+    (void)rpm_switch_on();
+    SensorSettingsQvkStatic_CreateMenu();
+    EXPECT_STREQ(GuiVar_SensorSettings_SupplyText, "ON");
+    select_field(0);
+    SensorSettings_HandleBtnUp();
+    EXPECT_EQ(rpm_sensor_off, 1);
+    EXPECT_STREQ(GuiVar_SensorSettings_SupplyText, "OFF");
+    SensorSettings_HandleBtnDown();
+    EXPECT_EQ(rpm_sensor_off, 0);
+    EXPECT_STREQ(GuiVar_SensorSettings_SupplyText, "ON");
+
+    sensor_settings.temperature_unit = 0;
+    GuiVar_Humidity_Temperature = 215;
+    SensorSettingsHumidity_CreateMenu();
+    EXPECT_STREQ(GuiVar_SensorSettings_UnitText, "Celsius");
+    select_field(10);
+    SensorSettings_HandleBtnUp();
+    EXPECT_EQ(sensor_settings.temperature_unit, 1);
+    EXPECT_STREQ(GuiVar_SensorSettings_UnitText, "Kelvin");
+    EXPECT_EQ(GuiVar_Humidity_Temperature, 0);
+    SensorSettings_HandleBtnDown();
+    SensorSettings_HandleBtnDown();
+    EXPECT_STREQ(GuiVar_SensorSettings_UnitText, "Rankin");
+}
+
+// A page opener stops the read-out and the detection and shows the page
+// over its screen with the settings bar.
+TEST_F(SensorSettingsTest, AnOpenerShowsThePageOverItsScreen)
+{
+    ASSERT_TRUE(sim_event_slot_running(EVENT_READOUT));
+    sensor_settings.static_record_time = 7;
+    SensorSettingsFreeRMS_CreateMenu();
+    EXPECT_EQ(nav.menu, SensorUSMenu);
+    EXPECT_EQ(nav.smenu, SensorSettingsSMenu);
+    EXPECT_EQ(SensorSettings_GetPage(), SETTINGS_PAGE_FREE_RMS);
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SensorSettingsFreeRMS);
+    EXPECT_EQ(GuiVar_SensorSettings_Time, 7);
+    EXPECT_EQ(GuiLib_ActiveCursorFieldNo, 0);
+    EXPECT_FALSE(sim_event_slot_running(EVENT_READOUT));
+    EXPECT_FALSE(sim_event_slot_running(EVENT_DETECTION));
+    EXPECT_EQ(IconFunctionDisplay[0], FKEY_ENTER);
+    EXPECT_EQ(IconFunctionDisplay[1], FKEY_RELOAD);
+    EXPECT_EQ(IconFunctionDisplay[2], FKEY_BACK);
+}
+
+// Saving a page writes exactly its own sub-blocks: every other byte of the
+// block keeps its value.
+TEST_F(SensorSettingsTest, SavingAPageWritesOnlyItsSubBlocks)
+{
+    struct Case {
+        const char* what;
+        Opener open;
+        std::set<int> bytes;
+    };
+    const std::set<int> general = {27, 28, 29, 30, 31};
+    auto with = [](std::set<int> a, const std::set<int>& b) {
+        a.insert(b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {"free-running", SensorSettingsFreeRMS_CreateMenu, {1, 2, 3}},
+        {"timed", SensorSettingsTimedRMS_CreateMenu, {4, 5, 6, 7}},
+        {"spectrum", SensorSettingsFft_CreateMenu, {8, 9, 10, 11, 12}},
+        {"internal temperature", SensorSettingsIntTemp_CreateMenu, {18, 19, 20}},
+        {"accelerometer", SensorSettingsAccelFreeRMS_CreateMenu, with({21, 22, 23}, general)},
+        {"timed accelerometer", SensorSettingsAccelTimedRMS_CreateMenu, with({24, 25, 26}, general)},
+        {"accelerometer spectrum", SensorSettingsAccelFft_CreateMenu, {13, 14, 15, 16, 17}},
+        {"tank static", SensorSettingsQvkStatic_CreateMenu, {32}},
+        {"tank pseudo-dynamic", SensorSettingsQvkPseudoDynamic_CreateMenu, {33}},
+        {"tank dynamic", SensorSettingsQvkDynamic_CreateMenu, {34}},
+        {"humidity", SensorSettingsHumidity_CreateMenu, {18, 19, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load_factory_sensor_parameters();
+        SensorUS_CreateMenu(1, 0);
+        c.open();
+        std::memset(block(), UNTOUCHED, EEPROM_SENSOR_LENGTH);
+        SensorSettings_Save();
+        std::set<int> changed;
+        for (int i = 0; i < static_cast<int>(EEPROM_SENSOR_LENGTH); ++i)
+            if (block()[i] != UNTOUCHED)
+                changed.insert(i);
+        EXPECT_EQ(changed, c.bytes);
+        EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_PopupSettingsSaved);
+        (void)stop_event(EVENT_POPUP);
+    }
+}
+
+// What a page saves comes back after a restart (a fresh load from the
+// memory), by the load rules: the timed mixer (stored 2, no mixer) loads as 0, the timed
+// accelerometer's rate as the low byte of its rate in Hz.
+TEST_F(SensorSettingsTest, SavedValuesSurviveARestart)
+{
+    SensorSettingsTimedRMS_CreateMenu();
+    GuiVar_SensorSettings_Time = 7;
+    GuiVar_SensorSettings_SampleRate = 16;
+    SensorUS_SetMixer(2);
+    SensorSettings_Save();
+    (void)stop_event(EVENT_POPUP);
+    EXPECT_EQ(block()[6], 2);
+
+    SensorSettingsAccelTimedRMS_CreateMenu();
+    GuiVar_SensorSettings_Time = 4;
+    GuiVar_SensorSettings_SampleRate = 8;
+    GuiVar_SensorAcc_VelocityUnitSel = 1;
+    SensorSettings_Save();
+    (void)stop_event(EVENT_POPUP);
+    EXPECT_EQ(block()[25], 8000 & 0xFF);
+
+    SensorSettingsQvkPseudoDynamic_CreateMenu();
+    GuiVar_SensorSettings_Time = 1;
+    SensorSettings_Save();
+    (void)stop_event(EVENT_POPUP);
+
+    sensor_settings = SensorSettings{};
+    AcceleroVelocityUnit = 0;
+    ASSERT_EQ(load_sensor_parameters(), 0);
+    EXPECT_EQ(sensor_settings.dynamic_record_time, 7);
+    EXPECT_EQ(sensor_settings.dynamic_sample_rate, 16);
+    EXPECT_EQ(sensor_settings.dynamic_mixer, 0);
+    EXPECT_EQ(sensor_settings.accel_dynamic_record_time, 4);
+    EXPECT_EQ(sensor_settings.accel_dynamic_sample_rate, 8000 & 0xFF);
+    EXPECT_EQ(AcceleroVelocityUnit, 1);
+    EXPECT_EQ(sensor_settings.tank_pseudo_dynamic_time, 1);
+    EXPECT_EQ(sensor_settings.accel_sensitivity, 2);
+}
+
+// A save that does not reach the memory shows no confirmation: the message
+// box says so and its close goes back to the mode's screen.
+TEST_F(SensorSettingsTest, AFailedSaveSaysSoAndReturnsToTheModesScreen)
+{
+    SensorSettingsFreeRMS_CreateMenu();
+    sim_eeprom_fail_write(BLOCK + 1, true);
+    SensorSettings_Save();
+    sim_eeprom_fail_write(BLOCK + 1, false);
+    EXPECT_NE(GuiLib_CurrentStructure, GuiStruct_PopupSettingsSaved);
+    EXPECT_FALSE(sim_event_slot_running(EVENT_POPUP));
+    EXPECT_EQ(nav.menu, InfoMenu);
+    EXPECT_STREQ(GuiVar_InfoScreenLine3, "Settings not saved");
+
+    InfoScreen_Close();
+    EXPECT_EQ(nav.menu, SensorUSMenu);
+    EXPECT_EQ(nav.smenu, StatiqueSMenu);
+    EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));
+}
+
+// The confirmation's close brings back the slots the picture stopped (the
+// status line, the uptime counter), then applies the page and opens the
+// mode's screen with its values.
+TEST_F(SensorSettingsTest, TheConfirmationRestoresTheTimersAndOpensTheMode)
+{
+    ASSERT_EQ(start_event(EVENT_STATUS_LINE, 1000, 0, [] {}), 0);
+    ASSERT_EQ(start_event(EVENT_UPTIME, 60000, 0, [] {}), 0);
+    SensorSettingsTimedRMS_CreateMenu();
+    GuiVar_SensorSettings_Time = 9;
+    SensorSettings_Save();
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_PopupSettingsSaved);
+    EXPECT_FALSE(sim_event_slot_running(EVENT_STATUS_LINE));
+    EXPECT_FALSE(sim_event_slot_running(EVENT_UPTIME));
+
+    run_for(1100);
+    EXPECT_TRUE(sim_event_slot_running(EVENT_STATUS_LINE));
+    EXPECT_TRUE(sim_event_slot_running(EVENT_UPTIME));
+    EXPECT_FALSE(sim_event_slot_running(EVENT_POPUP));
+    EXPECT_EQ(nav.menu, SensorUSMenu);
+    EXPECT_EQ(nav.smenu, DynamiqueSMenu);
+    EXPECT_EQ(GuiVar_SensorUS_RecordTime, 9);
+}
+
+// Applying opens each mode's screen with the page's values; without
+// opening it only takes them.
+TEST_F(SensorSettingsTest, ApplyingOpensTheModesScreenWithThePagesValues)
+{
+    struct Case {
+        const char* what;
+        Opener open;
+        SMenuId smenu;
+        int32_t SensorSettings::*setting;
+    };
+    const Case cases[] = {
+        {"free-running", SensorSettingsFreeRMS_CreateMenu, StatiqueSMenu, &SensorSettings::static_record_time},
+        {"timed", SensorSettingsTimedRMS_CreateMenu, DynamiqueSMenu, &SensorSettings::dynamic_record_time},
+        {"tank dynamic", SensorSettingsQvkDynamic_CreateMenu, DynamiqueSMenu, &SensorSettings::tank_dynamic_time},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        GuiVar_SensorSettings_Time = 6;
+        SensorSettings_ApplyPage(0);
+        EXPECT_EQ(nav.smenu, SensorSettingsSMenu);
+        EXPECT_EQ(sensor_settings.*c.setting, 6);
+        GuiVar_SensorSettings_Time = 5;
+        SensorSettings_ApplyPage(1);
+        EXPECT_EQ(sensor_settings.*c.setting, 5);
+        EXPECT_EQ(nav.menu, SensorUSMenu);
+        EXPECT_EQ(nav.smenu, c.smenu);
+        EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));
+    }
+    EXPECT_EQ(GuiVar_SensorUS_RecordTime, 5);
+}
+
+// Reload reads the memory again and shows the page with what it holds.
+TEST_F(SensorSettingsTest, ReloadShowsTheStoredValues)
+{
+    SensorSettingsQvkDynamic_CreateMenu();
+    GuiVar_SensorSettings_Time = 12;
+    SensorSettings_Save();
+    (void)stop_event(EVENT_POPUP);
+    SensorSettingsQvkDynamic_CreateMenu();
+    GuiVar_SensorSettings_Time = 30;
+    SensorSettings_Reload();
+    EXPECT_EQ(SensorSettings_GetPage(), SETTINGS_PAGE_QVK_DYNAMIC);
+    EXPECT_EQ(GuiVar_SensorSettings_Time, 12);
+    EXPECT_STREQ(GuiVar_SensorSettings_TimeUnitText, "s");
+}
+
+// The routines nothing calls: the sample rate steppers (the lowest rate the
+// converter allows bounds the way down), Enter and Apply.
+TEST_F(SensorSettingsTest, TheUncalledSteppersAndApply)
+{
+    SensorSettingsTimedRMS_CreateMenu();
+    struct Case {
+        uint16_t khz;
+        bool up;
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {8, true, 16},  {64, true, 128}, {128, true, 128}, {12, true, 8},
+        {16, false, 8}, {12, false, 8},  {4, false, 4},    {8, false, 8},  // the converter's lowest rate is 8 kHz
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.khz << (c.up ? " up" : " down"));
+        GuiVar_SensorSettings_SampleRate = c.khz;
+        c.up ? SettingsIncrementFS() : SettingsDecrementFS();
+        EXPECT_EQ(GuiVar_SensorSettings_SampleRate, c.expected);
+        EXPECT_EQ(acadc_get_samplerate(), c.expected * 1000);
+    }
+
+    GuiVar_SensorSettings_Time = 4;
+    SensorSettings_Apply();
+    EXPECT_EQ(nav.smenu, DynamiqueSMenu);
+    EXPECT_EQ(sensor_settings.dynamic_record_time, 4);
+    SensorSettingsQvkStatic_CreateMenu();
+    GuiVar_SensorSettings_Time = 3;
+    SensorSettings_HandleBtnEnter();
+    EXPECT_EQ(sensor_settings.tank_static_time, 3);
+    EXPECT_NE(nav.smenu, SensorSettingsSMenu);
+}
+
+}  // namespace
+
+namespace {
+
+// By the keys: F3 '%' on the free-running read-out opens its page, Right
+// moves to the next field, Up changes it, Enter applies and opens the
+// read-out again, F1 '7' saves; the internal temperature screen's page
+// likewise; a pair without a page prints the frame's error line.
+TEST_F(SensorSettingsTest, TheKeysReachThePages)
+{
+    ASSERT_EQ(nav.smenu, StatiqueSMenu);
+    ASSERT_EQ(IconFunctionDisplay[2], FKEY_SETTINGS);
+    sensor_settings.static_record_time = 2;
+    Gui_HandleBtnFuction3Down();
+    ASSERT_EQ(nav.smenu, SensorSettingsSMenu);
+    EXPECT_EQ(SensorSettings_GetPage(), SETTINGS_PAGE_FREE_RMS);
+    Gui_HandleBtnArrowRightDown();
+    EXPECT_EQ(GuiLib_ActiveCursorFieldNo, 1);
+    Gui_HandleBtnArrowUpDown();
+    EXPECT_EQ(GuiVar_SensorSettings_Time, 3);
+    Gui_HandleBtnArrowLeftDown();
+    EXPECT_EQ(GuiLib_ActiveCursorFieldNo, 0);
+    Gui_HandleBtnEnterDown();
+    EXPECT_EQ(nav.smenu, StatiqueSMenu);
+    EXPECT_EQ(sensor_settings.static_record_time, 3);
+
+    Gui_HandleBtnFuction3Down();
+    Gui_HandleBtnFuction1Down();  // '7': saved
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_PopupSettingsSaved);
+    EXPECT_EQ(block()[1], 3);
+    (void)stop_event(EVENT_POPUP);
+
+    // The internal temperature screen's page: Down lowers the emissivity,
+    // Right and Down step the materials, Enter goes back to the screen.
+    InternalTemp_CreateMenu();
+    ASSERT_EQ(nav.menu, TempMenu);
+    GuiVar_EmissivityFactor = 100;
+    Gui_HandleBtnFuction3Down();
+    ASSERT_EQ(nav.smenu, SensorSettingsSMenu);
+    EXPECT_EQ(SensorSettings_GetPage(), SETTINGS_PAGE_INT_TEMP);
+    EXPECT_FALSE(sim_event_slot_running(EVENT_TEMPERATURE));
+    EXPECT_EQ(GuiLib_ActiveCursorFieldNo, 8);  // its first field
+    Gui_HandleBtnArrowDownDown();
+    EXPECT_EQ(GuiVar_EmissivityFactor, 99);
+    Gui_HandleBtnArrowRightDown();
+    EXPECT_EQ(GuiLib_ActiveCursorFieldNo, 9);
+    Gui_HandleBtnArrowDownDown();  // from a custom factor the first material
+    EXPECT_STREQ(GuiVar_EmissivityMaterial, "Black");
+    Gui_HandleBtnArrowDownDown();  // the next one
+    EXPECT_EQ(GuiVar_EmissivityFactor, 80);
+    EXPECT_STREQ(GuiVar_EmissivityMaterial, "Dull");
+    Gui_HandleBtnEnterDown();
+    EXPECT_EQ(nav.menu, TempMenu);
+    EXPECT_EQ(nav.smenu, StatiqueSMenu);
+
+    nav.menu = SonarMenu;
+    nav.smenu = StatiqueSMenu;
+    IconFunctionDisplay[2] = FKEY_SETTINGS;
+    EXPECT_TRUE(has(printed([] { FunctionMenu_HandleBtnFunction3(); }),
+                    "FunctionMenu_HandleBtnFunction3: error menu redirect menu/smenu  51/2 \n"));
+}
+
+}  // namespace

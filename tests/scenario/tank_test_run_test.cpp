@@ -1,0 +1,110 @@
+// The tank test through the whole program on the simulated board: a tank
+// test instrument with the black probe on socket 2 and a pseudo-dynamic
+// time of one minute in its parameter memory.  F2 on the reference mode
+// opens the tank test's mode menu, "Test" the pseudo-dynamic mode, Measure
+// runs the interval test, whose report follows after 60 s; Save opens the
+// route tree, where the test's point takes the pending rows.
+#include "support/golden.h"
+#include "support/instrument_run.h"
+#include "support/text.h"
+#include "tools/sql_tables.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A tank farm with one interval node and its point, which takes the black
+// probe's pseudo-dynamic code raised by 100 (0x0512 becomes 0x0576).
+const char* const TANK_NODES = "insert into tbl_mast_nodes values (1,'Plant',NULL,0,0);"
+                               "insert into tbl_mast_nodes values (10,'Tank farm',1,1,1);"
+                               "insert into tbl_mast_nodes values (41,'Test',10,6,1);"
+                               "insert into tbl_mast_nodes values (43,'TestPoint',41,2,1);"
+                               "insert into tbl_mast_categorydetail (node_id, soft_id) values (43,'0x0576');";
+
+const char* const SCENARIO = "device_variant tank_test\n"
+                             "plug 2 dweln73\n"
+                             "signal 2 dbuv 80 39000\n"
+                             "eeprom_byte 405 1\n";
+
+// F2 on the reference mode: the mode menu; Down to "Test", Enter: the
+// pseudo-dynamic mode; F3: its settings page; F1 saves it (the picture for
+// 1 s, then the mode again); Measure starts the test, whose report comes
+// after 60 s; Save opens the route tree: Right opens the plant, Down to the
+// tank farm, Enter stores the test on its point.
+const std::string JOURNEY = key_stroke(2.0, "F2") + key_stroke(3.0, "DOWN") + key_stroke(4.0, "ENTER") +
+    key_stroke(5.0, "F3") + key_stroke(6.0, "F1") + key_stroke(8.0, "MEASURE") + key_stroke(70.0, "SAVE") +
+    key_stroke(71.0, "RIGHT") + key_stroke(72.0, "DOWN") + key_stroke(73.0, "ENTER");
+
+// A run of the journey up to until_s on a fresh tank test instrument; the
+// panel's last picture before the farewell in last.
+InstrumentRun journey(const std::string& name, double until_s, std::array<uint8_t, 1024>* last)
+{
+    InstrumentRun run;
+    run.root = test_root(name);
+    run.prepare_only = true;
+    run_instrument(run);
+    run.prepare_only = false;
+    const std::string file = run.root + "/home/tanktest.db";
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const std::string sql = std::string(SQL_ROUTE_TABLES) + SQL_TANKTEST_TABLES + TANK_NODES;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const std::string mirror = run.root + "/mirror.bin";
+    run.until_s = until_s;
+    run.scenario = "lcd_mirror_file " + mirror + "\n" + SCENARIO + JOURNEY;
+    run_instrument(run);
+    std::vector<std::array<uint8_t, 1024>> frames = mirror_pictures(mirror);
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    if (frames.size() >= 2)
+        *last = frames[frames.size() - 2];
+    return run;
+}
+
+std::string tank_db_text(const InstrumentRun& run, const std::string& sql)
+{
+    return run_db_text_in(run, "/home/tanktest.db", sql);
+}
+
+TEST(TankTestRun, AnIntervalTestIsStoredOnItsPoint)
+{
+    std::array<uint8_t, 1024> last{};
+    InstrumentRun run = journey("tank-test-run", 76, &last);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(has(run.out, "Database name: /home/tanktest.db\n"));
+    EXPECT_TRUE(has(run.out, "SAVE ADDR_QVKPSEUDODYNAMIQUETIME 1 \n\r")) << run.out;
+    EXPECT_TRUE(has(run.out, "SensorUS_PseudoDynamicQvk_HandleBtnMeasureDown: Entering. \n"));
+    // The sixty pending rows of the minute went to the point with the
+    // summary of the test.
+    EXPECT_EQ(tank_db_text(run, "select count(*) from tbl_tran_measur_qvktestbasic where node_id = 43"), "60");
+    EXPECT_EQ(tank_db_text(run, "select count(*) from tbl_tran_measur_qvktestbasic where node_id = -1000"), "0");
+    EXPECT_EQ(tank_db_text(run,
+                           "select count(distinct mes_softid) || ' ' || min(mes_softid) || ' ' || "
+                           "min(mes_recordtime) || ' ' || max(mes_recordtime) || ' ' || min(mes_samplerate) || "
+                           "' ' || max(mes_realpeak) from tbl_tran_measur_qvktestbasic"),
+              "1 0x0512 1 1 32000 0.0");
+    EXPECT_EQ(tank_db_text(run, "select mes_softid from tbl_tran_measur_qvktestsummary where node_id = 43"), "0x0576");
+    // The interval rows are a second apart, within the minute.
+    EXPECT_EQ(tank_db_text(run,
+                           "select strftime('%s', max(mes_datetime)) - strftime('%s', min(mes_datetime)) "
+                           "from tbl_tran_measur_qvktestbasic"),
+              "59");
+}
+
+TEST(TankTestRun, TheSettingsPageAndTheReport)
+{
+    std::array<uint8_t, 1024> page{}, report{};
+    InstrumentRun on_page = journey("tank-test-page", 5.5, &page);
+    ASSERT_EQ(on_page.status, 0) << on_page.out;
+    EXPECT_EQ(golden_compare("tank_test_settings_page", page), "");
+    InstrumentRun on_report = journey("tank-test-report", 69.5, &report);
+    ASSERT_EQ(on_report.status, 0) << on_report.out;
+    EXPECT_EQ(golden_compare("tank_test_interval_report", report), "");
+}
+
+}  // namespace
