@@ -104,9 +104,11 @@ void SensorAccel_VelocityUnitUp()
 
 void SensorSettings_SetSensitivityText(int32_t index)
 {
-    if (index >= 0 && index < static_cast<int32_t>(sizeof sensitivity_texts / sizeof sensitivity_texts[0]))
+    if (index >= 0 && index < static_cast<int32_t>(sizeof sensitivity_texts / sizeof sensitivity_texts[0])) {
         snprintf(sensorsettings_sensitivity_text, sizeof sensorsettings_sensitivity_text, "%s",
                  GuiLib_StructureText(sensitivity_texts[index]));
+        guivar_set_text(GuiVar_SensorSettings_Sensitivity, sensorsettings_sensitivity_text);
+    }
     sensorus_current_type = resistor_sensor3.type;
 }
 

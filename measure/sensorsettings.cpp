@@ -19,6 +19,8 @@
 #include "measure/channels.h"
 #include "measure/extdetect.h"
 #include "measure/humidity.h"
+#include "measure/sensoraccel.h"
+#include "measure/sensoraccel_timed.h"
 #include "measure/internaltemp.h"
 #include "measure/internaltemp_screen.h"
 #include "measure/sensor_models.h"
@@ -263,6 +265,7 @@ void open_free_rms() { SensorUS_SetupFreeRMS(KEEP_CHANNEL); }
 void open_timed_rms() { SensorUS_SetupTimedRMS(KEEP_CHANNEL); }
 void open_pseudo_dynamic() { SensorUS_SetupTimedPseudoRMS(KEEP_CHANNEL); }
 void open_humidity() { HumidityMenu_CreateMenu(KEEP_CHANNEL); }
+void open_accel_timed_rms() { SensorUS_SetupTimedAccelRMS(KEEP_CHANNEL); }
 
 // ---- Saving -----------------------------------------------------------------------
 int save_accel_free_rms()
@@ -348,12 +351,10 @@ constexpr PageRecord pages[] = {
      save_USsensorFFT_parameters, reload_us_fft},
     {SETTINGS_PAGE_INT_TEMP, GuiStruct_SensorSettingsIntTemp, StatiqueSMenu, EVENT_TEMPERATURE, 0, fill_int_temp,
      nullptr, InternalTemp_CreateMenu, save_sensorIntTemp_parameters, nullptr},
-    // The accelerometer screens open these pages' modes once they are
-    // part of the program.
     {SETTINGS_PAGE_ACCEL_FREE_RMS, GuiStruct_SensorSettingsAccelFreeRMS, StatiqueSMenu, -1, TIME_DOWN_FLOOR_ONE,
-     fill_accel_free_rms, take_accel_free_rms, nullptr, save_accel_free_rms, reload_accel},
+     fill_accel_free_rms, take_accel_free_rms, SensorAccel_SetupFreeRMS, save_accel_free_rms, reload_accel},
     {SETTINGS_PAGE_ACCEL_TIMED_RMS, GuiStruct_SensorSettingsAccelTimedRMS, DynamiqueSMenu, -1, TIMED,
-     fill_accel_timed_rms, take_accel_timed_rms, nullptr, save_accel_timed_rms, reload_accel_timed},
+     fill_accel_timed_rms, take_accel_timed_rms, open_accel_timed_rms, save_accel_timed_rms, reload_accel_timed},
     {SETTINGS_PAGE_ACCEL_FFT, GuiStruct_SensorSettingsFft, FFTSMenu, -1, 0, fill_acc_fft, take_acc_fft, nullptr,
      save_ACCsensorFFT_parameters, reload_acc_fft},
     {SETTINGS_PAGE_QVK_STATIC, GuiStruct_SensorSettingsTankTest, QvkStatiqueSMenu, -1, TIMED, fill_qvk_static,
