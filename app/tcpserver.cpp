@@ -117,9 +117,10 @@ void pulldowns_on()
     board_sleep_us(10);
 }
 
-// A full table first gives up the clients whose peer has closed its side:
-// what they sent and the server has not read yet goes with them, so that a
-// new client is not refused for connections that have already ended.
+// A new client first takes the place of the clients whose peer has closed
+// its side: what they sent and the server has not read yet goes with them,
+// so that a new client is neither refused nor kept waiting behind
+// connections that have already ended.
 void drop_departed_clients()
 {
     for (int i = tcp_server.client_count - 1; i >= 0; --i) {
@@ -145,8 +146,7 @@ void accept_client()
     }
     char name[256];
     snprintf(name, sizeof name, "client#%02d", s);
-    if (tcp_server.client_count >= TCP_MAX_CLIENTS)
-        drop_departed_clients();
+    drop_departed_clients();
     if (tcp_server.client_count >= TCP_MAX_CLIENTS) {
         // The table is full: the connection is closed at once.
         printf("too many clients, closing %s\n", name);

@@ -271,8 +271,8 @@ TEST_F(TcpServer, HundredAndFirstClientIsClosedAtOnce)
     EXPECT_EQ(exchange(clients[0], "hello"), "hello");
 }
 
-// A full table whose clients have gone (their unread commands still
-// queued) takes a new client in place of them instead of refusing it.
+// A new client takes the place of clients that have gone (their unread
+// commands still queued): a full table does not refuse it.
 TEST_F(TcpServer, FullTableGivesUpClientsThatHaveClosed)
 {
     for (int i = 0; i < TCP_MAX_CLIENTS; ++i)
