@@ -71,7 +71,6 @@ constexpr int CELL_PITCH = 6;
 constexpr int16_t CELL_FONT = 4;
 constexpr int16_t DATE_FONT = 3;
 constexpr int16_t TYPE_NAME_FONT = 17;
-constexpr int REVISION_CELL = 12;
 constexpr int CERTIFICATE_VIEW_CHARS = 29;
 constexpr int DATE_ROW = 35;
 constexpr int16_t DATE_X[3] = {42, 72, 102};
