@@ -102,6 +102,10 @@ struct FunctionKeyWork {
     void (*enter)();  // the measurement screen's Enter
     void (*free_readout)();  // back to the free-running read-out of the channel
     void (*hatch_survey_menu)();  // back to the hatch test's survey menu
+    void (*survey_leave)();  // the survey screen's back: the survey ends, to its chooser
+    void (*back_to_survey)();  // from a measurement back to the survey (or the hatch survey menu)
+    void (*survey_alarms)();  // the alarm list of the survey point
+    void (*survey_narratives)();  // the narrative list of the survey point
 };
 extern const FunctionKeyWork function_key_work;
 

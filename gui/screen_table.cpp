@@ -37,9 +37,12 @@
 #include "measure/sensorus_mixer.h"
 #include "measure/sensorus_screen.h"
 #include "measure/sensorus_timed.h"
+#include "route/alarmlist.h"
 #include "route/measlist.h"
 #include "route/narrative.h"
 #include "route/nodetree.h"
+#include "route/survey.h"
+#include "route/surveylist.h"
 #include "route/surveystate.h"
 #include "route/userlist.h"
 
@@ -73,8 +76,7 @@ constexpr ScreenRecord system_info(MenuId menu, const char* name, uint32_t flags
     return r;
 }
 
-// The survey and the battery learning screen act on their function-key
-// bars.
+// The battery learning screen acts on its function-key bar.
 constexpr ScreenRecord bar_keys(MenuId menu, const char* name, uint32_t flags)
 {
     ScreenRecord r = named(menu, name, flags);
@@ -90,13 +92,6 @@ constexpr ScreenRecord trigger()
     return r;
 }
 
-constexpr ScreenRecord survey_list()
-{
-    ScreenRecord r = named(SurveyListMenu, "SurveyListMenu", ScreenQuietLeave);
-    r.navigate = NavigateMenu_MainMenu;
-    return r;
-}
-
 constexpr ScreenRecord lcd_screen = named(LcdMenu, "LcdMenu", LISTED);
 constexpr ScreenRecord system_info1_screen = system_info(SystemInfo1Screen, "SystemInfo1Screen", LISTED);
 constexpr ScreenRecord system_info2_screen = system_info(SystemInfo2Screen, "SystemInfo2Screen", LISTED);
@@ -104,9 +99,6 @@ constexpr ScreenRecord system_info3_screen = system_info(SystemInfo3Screen, "Sys
 constexpr ScreenRecord system_info_screen = system_info(SystemInfoScreen, "SystemInfoScreen", LISTED);
 constexpr ScreenRecord raw_battery_screen = named(RawBatteryMenu, "RawBatteryMenu");
 constexpr ScreenRecord jump_tree_screen = named(JumpTreeMenu, "JumpTreeMenu");
-constexpr ScreenRecord survey_screen = bar_keys(SurveyMenu, "SurveyMenu", LISTED | ScreenQuietLeave);
-constexpr ScreenRecord survey_list_screen = survey_list();
-constexpr ScreenRecord alarm_list_screen = named(AlarmListMenu, "AlarmListMenu");
 constexpr ScreenRecord system_info4_screen = system_info(SystemInfo4Screen, "SystemInfo4Screen", LISTED);
 constexpr ScreenRecord production_info_screen = named(ProductionInfoScreen, "ProductionInfoScreen", ScreenUpListed);
 constexpr ScreenRecord accelero_list_screen = named(AcceleroListMenu, "AcceleroListMenu");
@@ -226,6 +218,9 @@ void Screens_Reset()
     ExternalMassFlow_Reset();
     Sonar_Reset();
     ExternalTemp_Reset();
+    Survey_Reset();
+    SurveyList_Reset();
+    AlarmList_Reset();
 }
 
 void (*gui_first_screen)() = UserList_Logon;
@@ -259,6 +254,10 @@ extern const FunctionKeyWork function_key_work = {
     .enter = SensorUS_HandleBtnEnter,
     .free_readout = [] { SensorUS_SetupFreeRMS(9); },
     .hatch_survey_menu = BriselSurvey_CreateMenu,
+    .survey_leave = Survey_HandleBtnFunction1,
+    .back_to_survey = backToSurvey,
+    .survey_alarms = Survey_HandleBtnFunction2,
+    .survey_narratives = SurveyNarrativeList,
 };
 
 extern const DetectionWork detection_work = {
