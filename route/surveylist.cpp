@@ -28,6 +28,7 @@ int surveylist_verbose = 0;
 namespace {
 
 constexpr int SHOPPING_FIRST_ROOM = 20;
+constexpr int32_t GREASE_UNIT_TYPE = 3;
 
 // The screen's state: the lists, the shopping list of one of them and
 // where F1 goes back to.
@@ -163,14 +164,14 @@ void ShowShoppingList()
     const SurveyList* list = active_list();
     if (list == nullptr)
         return;
-    UnitSetting unit{};
-    if (getUnitSetting(3, activeDbPath, &unit) == 0) {
-        unit = UnitSetting{};
-        snprintf(unit.unit_text, sizeof unit.unit_text, "g");
-        unit.unit_factor_a = 1.0f;
-        unit.unit_factor_b = 0.0f;
-        unit.unit_value = 0;
-    }
+    // Grams unless the database names the grease unit; the reader leaves
+    // the record as it is when it finds no unit.
+    UnitSetting grams{};
+    snprintf(grams.unit_text, sizeof grams.unit_text, "g");
+    grams.unit_factor_a = 1.0f;
+    UnitSetting unit = grams;
+    if (getUnitSetting(GREASE_UNIT_TYPE, activeDbPath, &unit) == 0)
+        unit = grams;
     chooser.shopping_view = 1;
     read_shopping(list->lst_id);
     for (ShoppingListLine& l : chooser.shopping) {

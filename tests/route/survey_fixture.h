@@ -9,6 +9,7 @@
 #include "core/eeprom.h"
 #include "core/localtime.h"
 #include "core/sensorparams.h"
+#include "db/deviceinfo.h"
 #include "drivers/iir.h"
 #include "drivers/rms.h"
 #include "measure/channels.h"
@@ -32,6 +33,7 @@ protected:
             load_factory_sensor_parameters();
             (void)save_sensor_parameters();
         });
+        pcInformation.sqlite = 17;  // survey lists of six columns
         resistor_sensor2 = ResistorSensor{};
         resistor_sensor3 = ResistorSensor{};
         sensor2_active = sensor3_active = 0;
@@ -43,6 +45,7 @@ protected:
     void TearDown() override
     {
         db_neighbours.time_stamp_text = nullptr;
+        pcInformation = PcInformation{};
         (void)close_eeprom();
         rms_fpgaunmap();
         ListScreenTest::TearDown();

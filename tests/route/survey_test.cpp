@@ -15,6 +15,7 @@
 #include "measure/measurement.h"
 #include "route/alarmlist.h"
 #include "route/narrative.h"
+#include "route/store.h"
 #include "route/surveylist.h"
 
 #include <string>
@@ -374,6 +375,37 @@ TEST_F(Survey, F2AndF3OpenTheListsOfThePointAndComeBackToIt)
     quiet(Gui_HandleBtnEnterDown);
     EXPECT_EQ(nav.menu, SurveyMenu);
     EXPECT_EQ(survey_state.survey_current_item, 0);
+}
+
+// A store the point refuses (a temperature for an ultrasound point) and a
+// store that fails: the box closes with a key, back on the same point of
+// the survey with every key enabled.
+TEST_F(Survey, ARefusalOrFailureBoxInASurveyClosesBackToThePoint)
+{
+    point(101, "First", "0x020A");
+    point(102, "Second", "0x020A");
+    list(1, "Round", 1);
+    line(1, 1, 101, 1);
+    line(2, 1, 102, 2);
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failure" : "refusal");
+        survey_state.survey_last_list_id = 1;
+        survey_state.survey_current_item = 1;
+        start(1, 0);
+        if (fails)
+            sql("drop table if exists tbl_tran_measur_ultrabasic;");
+        CurrentMeasurementType = fails ? USBasic : InternalTemp;
+        current_meas.mes_softid = 0x020A;
+        quiet([] { (void)NodeTree_StoreMeasurementToNode(current_measure_node); });
+        EXPECT_EQ(nav.old_menu, static_cast<int32_t>(SurveyMenu));
+        EXPECT_EQ(key_enable_mask, KEYMASK_ALL);
+        keys("0.5 ENTER\n1.5 signal INT\n");
+        EXPECT_EQ(nav.menu, SurveyMenu);
+        EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SurveyItem);
+        EXPECT_EQ(survey_state.survey_current_item, 1);
+        EXPECT_EQ(key_enable_mask, KEYMASK_ALL);
+        quiet(Survey_HandleBtnFunction1);
+    }
 }
 
 }  // namespace
