@@ -38,6 +38,7 @@
 #include "measure/sensorus_screen.h"
 #include "measure/sensorus_timed.h"
 #include "route/alarmlist.h"
+#include "route/jumptree.h"
 #include "route/measlist.h"
 #include "route/narrative.h"
 #include "route/nodetree.h"
@@ -98,7 +99,6 @@ constexpr ScreenRecord system_info2_screen = system_info(SystemInfo2Screen, "Sys
 constexpr ScreenRecord system_info3_screen = system_info(SystemInfo3Screen, "SystemInfo3Screen", LISTED);
 constexpr ScreenRecord system_info_screen = system_info(SystemInfoScreen, "SystemInfoScreen", LISTED);
 constexpr ScreenRecord raw_battery_screen = named(RawBatteryMenu, "RawBatteryMenu");
-constexpr ScreenRecord jump_tree_screen = named(JumpTreeMenu, "JumpTreeMenu");
 constexpr ScreenRecord system_info4_screen = system_info(SystemInfo4Screen, "SystemInfo4Screen", LISTED);
 constexpr ScreenRecord production_info_screen = named(ProductionInfoScreen, "ProductionInfoScreen", ScreenUpListed);
 constexpr ScreenRecord accelero_list_screen = named(AcceleroListMenu, "AcceleroListMenu");
@@ -221,6 +221,7 @@ void Screens_Reset()
     Survey_Reset();
     SurveyList_Reset();
     AlarmList_Reset();
+    JumpTree_Reset();
 }
 
 void (*gui_first_screen)() = UserList_Logon;
