@@ -180,7 +180,7 @@ TEST_F(DemoDbTest, EveryRowLoadsWithoutARefusal)
     EXPECT_EQ(info.sqlite, 17);
     EXPECT_GE(levels, 3);
     EXPECT_GE(end_points, 2);
-    EXPECT_EQ(kinds, (std::set<uint32_t>{0x200, 0x300, 0x800, 0x900, 0xA00, 0xB00, 0xC00, 0xE00}));
+    EXPECT_EQ(kinds, (std::set<uint32_t>{0x200, 0x300, 0x400, 0x800, 0x900, 0xA00, 0xB00, 0xC00, 0xE00}));
     EXPECT_STREQ(lub.greasegun_name, "GG-01");
     EXPECT_EQ(MeasUltraBasic_GetTotal(db), 5);
     EXPECT_EQ(db_close_shared(), SQLITE_OK);
