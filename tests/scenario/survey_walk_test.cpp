@@ -90,10 +90,15 @@ TEST(SurveyWalk, APlannedSurveyOfTheDemoDatabaseFromItsFirstPointToTheChooser)
     const std::string mirror = run.root + "/mirror.bin";
     double t = 3.0;
     const std::string keys = strokes(&t);
-    run.scenario = "lcd_mirror_file " + mirror + "\n"
-                   "signal 1 dbuv 45 39000\nsignal 2 dbuv 30 39000\n"
-                   "plug 2 sonvek52\nplug 3 humidity\nir_temperature 47\n" +
-        keys;
+    const std::vector<std::string> settings = {"signal 1 dbuv 45 39000", "signal 2 dbuv 30 39000",
+                                               "plug 2 sonvek52", "plug 3 humidity", "ir_temperature 47"};
+    run.scenario = "lcd_mirror_file " + mirror + "\n";
+    const std::string readme = read_file(std::string(QORDA_SOURCE_DIR) + "/README.md");
+    for (const std::string& line : settings) {
+        run.scenario += line + "\n";
+        EXPECT_TRUE(has(readme, "    " + line + "\n")) << "README lacks " << line;
+    }
+    run.scenario += keys;
     run.until_s = t + 2;
     run_instrument(run);
     ASSERT_EQ(run.status, 0) << run.err;
