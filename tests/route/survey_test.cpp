@@ -12,6 +12,8 @@
 #include "gui/IconMenu.h"
 #include "gui/volume.h"
 #include "measure/amplification.h"
+#include "measure/extdetect.h"
+#include "measure/extredirect.h"
 #include "measure/measurement.h"
 #include "route/alarmlist.h"
 #include "route/narrative.h"
@@ -286,6 +288,31 @@ TEST_F(Survey, TheSocketSensorsTakeThePointsOfTheirCodes)
     EXPECT_EQ(sensor_settings.static_mixer, 0);
     EXPECT_EQ(SensorUS_GetAmplification(), 52);
     EXPECT_EQ(GetVolume(), 33);
+}
+
+// The socket's sensor pulled while its point is measured: the detection
+// goes back to the survey screen on the same point.
+TEST_F(Survey, ThePulledSocketSensorLeadsBackToTheSurveyPoint)
+{
+    point(101, "Sonvek52", "0x0201");
+    point(102, "Next", "0x0802");
+    list(1, "Round", 1);
+    line(1, 1, 101, 1);
+    line(2, 1, 102, 2);
+    resistor_sensor2.valid = 1;
+    resistor_sensor2.type = 10;
+    sensor2_active = 1;
+    start(1, 0);
+    quiet(Survey_HandleBtnEnter);
+    ASSERT_EQ(nav.menu, SensorUSMenu);
+    sensor2_active = 0;
+    resistor_sensor2 = ResistorSensor{};
+    const ExternalPlan p = ExternalDetection_RedirectPlan(2);
+    EXPECT_EQ(p.screen, ExternalScreen::SurveyScreen);
+    quiet([&] { ExternalDetection_CarryOut(p); });
+    EXPECT_EQ(nav.menu, SurveyMenu);
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SurveyItem);
+    EXPECT_EQ(survey_state.survey_current_item, 0);
 }
 
 TEST_F(Survey, UpAndDownScrollOnlyADescriptionOfMoreThanFiveLines)
