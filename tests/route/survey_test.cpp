@@ -215,6 +215,7 @@ TEST_F(Survey, WithoutPointsOnlyF1LeavesForTheChooser)
     EXPECT_EQ(IconFunctionDisplay[0], FKEY_BACK);
     EXPECT_EQ(IconFunctionDisplay[1], FKEY_BLANK);
     EXPECT_EQ(IconFunctionDisplay[2], FKEY_BLANK);
+    EXPECT_EQ(compare_golden("survey_no_points"), "");
     for (auto key : {Gui_HandleBtnArrowRightDown, Gui_HandleBtnArrowLeftDown, Gui_HandleBtnArrowUpDown,
                      Gui_HandleBtnArrowDownDown, Gui_HandleBtnEnterDown, Gui_HandleBtnFuction2Down,
                      Gui_HandleBtnFuction3Down}) {

@@ -121,6 +121,7 @@ TEST_F(SurveyLists, TheShoppingListNamesTheGunsAndEachGreaseWithItsQuantity)
     EXPECT_STREQ(SurveyList_ShoppingLine(3), "NEEDED LUBRICANTS");
     EXPECT_STREQ(SurveyList_ShoppingLine(4), "Lithium EP2 8.0 oz");
     EXPECT_STREQ(SurveyList_ShoppingLine(5), "Polyurea HT 4.0 oz");
+    EXPECT_EQ(compare_golden("survey_shopping_list"), "");
     // Enter and F1 do nothing there; Left goes back to the lists.
     std::string out = printed(SurveyList_HandleBtnEnter);
     EXPECT_TRUE(has(out, "SurveyList_HandleBtnEnter: entering. ShoppingList mode\n"));
