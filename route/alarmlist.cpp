@@ -151,8 +151,8 @@ void ScrollAlarmListTreeLineStrings(int16_t line)
         snprintf(GuiVar_ListLine, sizeof GuiVar_ListLine, "%.*s", ALARM_LIST_LINE_SIZE, alarm_list.lines[line]);
         return;
     }
-    guivar_set_text(GuiVar_ListLine, GuiLib_StructureText(alarm_list.count > 0 ? GuiText_ListNoAlarms
-                                                                               : GuiText_ListNoAlarmsDefined));
+    guivar_set_text(GuiVar_ListLine,
+                    GuiLib_StructureText(alarm_list.count > 0 ? GuiText_ListNoAlarms : GuiText_ListNoAlarmsDefined));
 }
 
 void AlarmList_HandleBtnFunction1() { back_to_survey(); }

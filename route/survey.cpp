@@ -253,10 +253,9 @@ void wrong_sensor(uint32_t softid)
 {
     set_return_menu(SurveyMenu, nav.smenu);
     const char* name = getSensorTypeLongName(softid);
-    InfoScreen_CreateMessageMenu("", "", GuiLib_StructureText(GuiText_SurveyNoCorrectSensor),
-                                 name != nullptr && name[0] != '\0' ? name
-                                                                    : GuiLib_StructureText(GuiText_MessageUnknownSensor),
-                                 "", "", 1);
+    InfoScreen_CreateMessageMenu(
+        "", "", GuiLib_StructureText(GuiText_SurveyNoCorrectSensor),
+        name != nullptr && name[0] != '\0' ? name : GuiLib_StructureText(GuiText_MessageUnknownSensor), "", "", 1);
 }
 
 // Loads the line of the point on hand; false (printed) when it fails.
@@ -276,11 +275,10 @@ bool load_line()
 int load_descriptions()
 {
     memset(s.survey_descriptions, 0, sizeof s.survey_descriptions);
-    return s.survey_conditional
-        ? MeasSurveyConditional_GetPhysicalPointDescriptionStrings(s.survey_list_id, s.survey_item.ln_id,
-                                                                   s.survey_descriptions, activeDbPath)
-        : MeasSurvey_GetPhysicalPointDescriptionStrings(s.survey_list_id, s.survey_current_item,
-                                                        s.survey_descriptions, activeDbPath);
+    return s.survey_conditional ? MeasSurveyConditional_GetPhysicalPointDescriptionStrings(
+                                      s.survey_list_id, s.survey_item.ln_id, s.survey_descriptions, activeDbPath)
+                                : MeasSurvey_GetPhysicalPointDescriptionStrings(s.survey_list_id, s.survey_current_item,
+                                                                                s.survey_descriptions, activeDbPath);
 }
 
 // A text in the current language's characters, dark on the screen.
@@ -581,8 +579,7 @@ int32_t Survey_GetNrMeasForSurveyItem(int64_t node_id, const char* path)
 
 void ScrollSurveyItemLineStrings(int16_t line)
 {
-    for (int i = s.survey_description_lines < 0 ? 0 : s.survey_description_lines; i < SURVEY_DESCRIPTION_LINES_MAX;
-         ++i)
+    for (int i = s.survey_description_lines < 0 ? 0 : s.survey_description_lines; i < SURVEY_DESCRIPTION_LINES_MAX; ++i)
         s.survey_descriptions[i][0] = '\0';
     if (line >= 0 && line < s.survey_description_lines && line < SURVEY_DESCRIPTION_LINES_MAX) {
         snprintf(GuiVar_SurveyItemLine, sizeof GuiVar_SurveyItemLine, "%.*s", SURVEY_DESCRIPTION_SIZE,

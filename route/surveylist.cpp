@@ -211,8 +211,8 @@ void SurveyList_HandleBtnFunction1()
 void ScrollSurveyListTreeLineStrings(int16_t line)
 {
     if (line >= 0 && line < static_cast<int>(chooser.lists.size())) {
-        snprintf(GuiVar_SurveyListLine, sizeof GuiVar_SurveyListLine, "%.*s",
-                 static_cast<int>(SURVEY_LIST_LINE_CHARS), chooser.lists[static_cast<size_t>(line)].lst_name);
+        snprintf(GuiVar_SurveyListLine, sizeof GuiVar_SurveyListLine, "%.*s", static_cast<int>(SURVEY_LIST_LINE_CHARS),
+                 chooser.lists[static_cast<size_t>(line)].lst_name);
         if (surveylist_verbose > 1)
             printf("%s: at index %d : %s\n", __func__, line, GuiVar_SurveyListLine);
         return;

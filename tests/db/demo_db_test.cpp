@@ -337,11 +337,11 @@ TEST_F(DemoDbTest, TheSurveyListsCoverEveryKindAndTwoGreases)
     int32_t due_ids[20]{};
     (void)MeasSurvey_ScanConditionalTree(3, &due, 20, due_ids, db);
     testing::internal::GetCapturedStdout();
-    const std::vector<std::string> expected = {"0 TOOLS 0", "1 GG-01 0", "1 GG-02 0", "0 LUBRICANTS 0",
-                                               "2 Lithium EP2 12", "2 Polyurea HT 8"};
+    const std::vector<std::string> expected = {"0 TOOLS 0",      "1 GG-01 0",        "1 GG-02 0",
+                                               "0 LUBRICANTS 0", "2 Lithium EP2 12", "2 Polyurea HT 8"};
     EXPECT_EQ(texts, expected);
-    EXPECT_EQ(kinds, (std::set<uint32_t>{0x020A, 0x030A, 0x040A, 0x0903, 0x0802, 0x0201, 0x0B01, 0x0A02, 0x0C01,
-                                         0x0E01}));
+    EXPECT_EQ(kinds,
+              (std::set<uint32_t>{0x020A, 0x030A, 0x040A, 0x0903, 0x0802, 0x0201, 0x0B01, 0x0A02, 0x0C01, 0x0E01}));
     EXPECT_EQ(total, 10);
     EXPECT_GT(due, 0);
     EXPECT_LT(due, 10);

@@ -74,8 +74,7 @@ TEST_F(AlarmLists, EveryKindOfDefinitionGivesItsLines)
     const std::vector<std::string> lines = built(101);
     const std::vector<std::string> expected = {
         "Safe RMS 10.0 <> 40.0",  // the headers of safe zones first
-        "Abs RMS Alert > 40.0",
-        "Abs RMS Danger > 60.0",
+        "Abs RMS Alert > 40.0",          "Abs RMS Danger > 60.0",
         "Rel Warning peak Decreasing 3",  // cut to 29 characters
         "Rel Danger peak Decreasing 6.",
     };
@@ -142,8 +141,8 @@ TEST_F(AlarmLists, TheScreenScrollsItsLinesAndAnyKeyGoesBack)
     list(1, "Round", 1);
     line(1, 1, 101, 1);
     start(1, 0);
-    for (auto key : {Gui_HandleBtnEnterDown, Gui_HandleBtnFuction1Down, Gui_HandleBtnFuction2Down,
-                     Gui_HandleBtnFuction3Down}) {
+    for (auto key :
+         {Gui_HandleBtnEnterDown, Gui_HandleBtnFuction1Down, Gui_HandleBtnFuction2Down, Gui_HandleBtnFuction3Down}) {
         printed([] { (void)AlarmList_CreateMenu(101); });
         EXPECT_EQ(nav.menu, AlarmListMenu);
         EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_ListScreen);

@@ -86,8 +86,9 @@ TEST_F(JumpTree, DescendsToTheMeasurementsOfAnEndPointAndComesBack)
     EXPECT_FALSE(has(meas_line(0), "09:15:42"));
     // Right on measurements prints its lines only.
     out = right();
-    EXPECT_EQ(out, "HandleRight_JumpTreeNodeMenu: entering (jmp_nr_hist=3)\n"
-                   "HandleRight_JumpTreeNodeMenu: exiting (jmp_nr_hist=3)\n");
+    EXPECT_EQ(out,
+              "HandleRight_JumpTreeNodeMenu: entering (jmp_nr_hist=3)\n"
+              "HandleRight_JumpTreeNodeMenu: exiting (jmp_nr_hist=3)\n");
     left();
     EXPECT_EQ(jump_tree.measurement_view, 0);
     EXPECT_EQ(node_line(0), "Bearing");

@@ -61,14 +61,13 @@ protected:
         sql("insert into tbl_mast_categorydetail (node_id, cat_intervel, intervel_type, soft_id, emissivity, filter, "
             "mixer, recordtime, samplerate, sensivity, volume) values (" +
             n + "," + std::to_string(interval) + "," + std::to_string(interval_type) + ",'" + softid + "'," +
-            emissivity + "," + std::to_string(filter) + "," + std::to_string(mixer) + "," +
-            std::to_string(recordtime) + "," + std::to_string(samplerate) + "," + std::to_string(sensivity) + "," +
-            std::to_string(volume) + ");");
+            emissivity + "," + std::to_string(filter) + "," + std::to_string(mixer) + "," + std::to_string(recordtime) +
+            "," + std::to_string(samplerate) + "," + std::to_string(sensivity) + "," + std::to_string(volume) + ");");
     }
     void list(int id, const char* name, int order)
     {
-        sql("insert into tbl_mast_lists values (" + std::to_string(id) + ",'" + name + "',0," +
-            std::to_string(order) + ",0,0);");
+        sql("insert into tbl_mast_lists values (" + std::to_string(id) + ",'" + name + "',0," + std::to_string(order) +
+            ",0,0);");
     }
     void line(int ln_id, int lst_id, int node, int order)
     {

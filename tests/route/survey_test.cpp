@@ -216,9 +216,9 @@ TEST_F(Survey, WithoutPointsOnlyF1LeavesForTheChooser)
     EXPECT_EQ(IconFunctionDisplay[1], FKEY_BLANK);
     EXPECT_EQ(IconFunctionDisplay[2], FKEY_BLANK);
     EXPECT_EQ(compare_golden("survey_no_points"), "");
-    for (auto key : {Gui_HandleBtnArrowRightDown, Gui_HandleBtnArrowLeftDown, Gui_HandleBtnArrowUpDown,
-                     Gui_HandleBtnArrowDownDown, Gui_HandleBtnEnterDown, Gui_HandleBtnFuction2Down,
-                     Gui_HandleBtnFuction3Down}) {
+    for (auto key :
+         {Gui_HandleBtnArrowRightDown, Gui_HandleBtnArrowLeftDown, Gui_HandleBtnArrowUpDown, Gui_HandleBtnArrowDownDown,
+          Gui_HandleBtnEnterDown, Gui_HandleBtnFuction2Down, Gui_HandleBtnFuction3Down}) {
         key_lock = 0;
         quiet(key);
         EXPECT_EQ(nav.menu, SurveyMenu);
@@ -314,6 +314,39 @@ TEST_F(Survey, ThePulledSocketSensorLeadsBackToTheSurveyPoint)
     EXPECT_EQ(nav.menu, SurveyMenu);
     EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SurveyItem);
     EXPECT_EQ(survey_state.survey_current_item, 0);
+}
+
+// The bar of a measurement screen in a survey: '3' back to the survey
+// (drawn as '.'), ':' the point's alarm list.
+TEST_F(Survey, TheMeasurementScreensBarLeadsBackToTheSurvey)
+{
+    point(101, "Sonvek50(ST-Ht)", "0x020A");
+    point(102, "Next", "0x0802");
+    list(1, "Round", 1);
+    line(1, 1, 101, 1);
+    line(2, 1, 102, 2);
+    sql("insert into tbl_mast_alarmheader values (1,'Bearing RMS',0,'0x020A','',0,0);"
+        "insert into tbl_mast_safealarm values (1,1,10.0,40.0,1,1);"
+        "insert into tbl_mast_alarminnode values (1,1,101);");
+    start(1, 0);
+    quiet(Survey_HandleBtnEnter);
+    ASSERT_EQ(nav.menu, SensorUSMenu);
+    EXPECT_EQ(IconFunctionDisplay[0], FKEY_BACK_TO_SURVEY);
+    EXPECT_EQ(IconFunctionDisplay[1], FKEY_ALARMS);
+    key_lock = 0;
+    quiet(Gui_HandleBtnFuction2Down);
+    EXPECT_EQ(nav.menu, AlarmListMenu);
+    EXPECT_STREQ(AlarmList_Line(0), "Safe RMS 10.0 <> 40.0");
+    key_lock = 0;
+    quiet(Gui_HandleBtnEnterDown);
+    EXPECT_EQ(nav.menu, SurveyMenu);
+    quiet(Survey_HandleBtnEnter);
+    ASSERT_EQ(nav.menu, SensorUSMenu);
+    key_lock = 0;
+    quiet(Gui_HandleBtnFuction1Down);
+    EXPECT_EQ(nav.menu, SurveyMenu);
+    EXPECT_EQ(survey_state.survey_current_item, 0);
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SurveyItem);
 }
 
 TEST_F(Survey, UpAndDownScrollOnlyADescriptionOfMoreThanFiveLines)

@@ -31,30 +31,48 @@ struct Step {
 // lines down "Planned Survey", Enter the chooser, two lines down "Full
 // round", Enter its first point.
 const Step to_the_survey[] = {
-    {"ENTER", 1.0}, {"F1", 0.2}, {"ENTER", 0.2}, {"DOWN", 0.2}, {"DOWN", 0.2}, {"DOWN", 0.2}, {"DOWN", 0.9},
-    {"ENTER", 0.5}, {"DOWN", 0.2}, {"DOWN", 0.3}, {"ENTER", 1.5},
+    {"ENTER", 1.0}, {"F1", 0.2},    {"ENTER", 0.2}, {"DOWN", 0.2}, {"DOWN", 0.2},  {"DOWN", 0.2},
+    {"DOWN", 0.9},  {"ENTER", 0.5}, {"DOWN", 0.2},  {"DOWN", 0.3}, {"ENTER", 1.5},
 };
 
 // The walk through the ten points of "Full round".
 const Step the_walk[] = {
     // 111, the internal sensor free-running: freeze, save, the alarm's
     // question (45 dBuV above its Alert at 40), no: the next point.
-    {"ENTER", 2}, {"MEASURE", 1}, {"SAVE", 1}, {"ENTER", 3},
+    {"ENTER", 2},
+    {"MEASURE", 1},
+    {"SAVE", 1},
+    {"ENTER", 3},
     // 102, timed with mixer 1: its 10 s recording, save; the free-running
     // companion of the timed row asks the same question.
-    {"ENTER", 2}, {"MEASURE", 13}, {"SAVE", 1}, {"ENTER", 3},
+    {"ENTER", 2},
+    {"MEASURE", 13},
+    {"SAVE", 1},
+    {"ENTER", 3},
     // 113, timed with mixer 0: passed over.
     {"RIGHT", 1},
     // 107 temperature, 108 speed, 109 the Sonvek52 on socket 2.
-    {"ENTER", 2}, {"MEASURE", 1}, {"SAVE", 3},
-    {"ENTER", 2}, {"MEASURE", 1}, {"SAVE", 3},
-    {"ENTER", 2}, {"MEASURE", 1}, {"SAVE", 3},
+    {"ENTER", 2},
+    {"MEASURE", 1},
+    {"SAVE", 3},
+    {"ENTER", 2},
+    {"MEASURE", 1},
+    {"SAVE", 3},
+    {"ENTER", 2},
+    {"MEASURE", 1},
+    {"SAVE", 3},
     // 110 humidity on socket 3, once it has read.
-    {"ENTER", 5}, {"MEASURE", 3}, {"SAVE", 3},
+    {"ENTER", 5},
+    {"MEASURE", 3},
+    {"SAVE", 3},
     // 114 mass flow: no such sensor on a socket; the box, closed by Enter.
-    {"ENTER", 2}, {"ENTER", 2},
+    {"ENTER", 2},
+    {"ENTER", 2},
     // 104 and 105 passed over, then the end of the survey; Enter leaves it.
-    {"RIGHT", 1}, {"RIGHT", 1}, {"RIGHT", 2}, {"ENTER", 2},
+    {"RIGHT", 1},
+    {"RIGHT", 1},
+    {"RIGHT", 2},
+    {"ENTER", 2},
 };
 
 std::string strokes(double* t)
@@ -90,8 +108,8 @@ TEST(SurveyWalk, APlannedSurveyOfTheDemoDatabaseFromItsFirstPointToTheChooser)
     const std::string mirror = run.root + "/mirror.bin";
     double t = 3.0;
     const std::string keys = strokes(&t);
-    const std::vector<std::string> settings = {"signal 1 dbuv 45 39000", "signal 2 dbuv 30 39000",
-                                               "plug 2 sonvek52", "plug 3 humidity", "ir_temperature 47"};
+    const std::vector<std::string> settings = {"signal 1 dbuv 45 39000", "signal 2 dbuv 30 39000", "plug 2 sonvek52",
+                                               "plug 3 humidity", "ir_temperature 47"};
     run.scenario = "lcd_mirror_file " + mirror + "\n";
     const std::string readme = read_file(std::string(QORDA_SOURCE_DIR) + "/README.md");
     for (const std::string& line : settings) {
@@ -107,21 +125,25 @@ TEST(SurveyWalk, APlannedSurveyOfTheDemoDatabaseFromItsFirstPointToTheChooser)
     // Each point's row under the point, with the point's amplification (50)
     // and record time (0 becomes 1 in a survey; 10 s for the timed point).
     const std::string since = " and mes_datetime > '2026-01-01 00:00:00'";  // after the demo's own
-    EXPECT_EQ(run_db_text(run, "select mes_sensivity || '/' || mes_recordtime || '/' || mes_softid from "
-                               "tbl_tran_measur_ultrabasic where node_id = 111" + since),
+    EXPECT_EQ(run_db_text(run,
+                          "select mes_sensivity || '/' || mes_recordtime || '/' || mes_softid from "
+                          "tbl_tran_measur_ultrabasic where node_id = 111" +
+                              since),
               "50.0/1/0x020A");
-    EXPECT_EQ(run_db_text(run, "select mes_sensivity || '/' || mes_recordtime || '/' || mes_softid from "
-                               "tbl_tran_measur_ultraextended where node_id = 102" + since),
+    EXPECT_EQ(run_db_text(run,
+                          "select mes_sensivity || '/' || mes_recordtime || '/' || mes_softid from "
+                          "tbl_tran_measur_ultraextended where node_id = 102" +
+                              since),
               "50.0/10/0x030A");
-    EXPECT_EQ(run_db_text(run, "select mes_sensivity || '/' || mes_softid from tbl_tran_measur_ultrabasic where "
-                               "node_id = 109" + since),
+    EXPECT_EQ(run_db_text(run,
+                          "select mes_sensivity || '/' || mes_softid from tbl_tran_measur_ultrabasic where "
+                          "node_id = 109" +
+                              since),
               "50.0/0x0201");
     EXPECT_EQ(run_db_text(run, "select count(*) from tbl_tran_measur_tempbasic where node_id = 107" + since), "1");
     EXPECT_EQ(run_db_text(run, "select count(*) from tbl_tran_measur_rpmbasic where node_id = 108" + since), "1");
-    EXPECT_EQ(run_db_text(run, "select count(*) from tbl_tran_measur_humiditybasic where node_id = 110" + since),
-              "1");
-    EXPECT_EQ(run_db_text(run, "select count(*) from tbl_tran_measur_ultraextended where node_id = 113" + since),
-              "0");
+    EXPECT_EQ(run_db_text(run, "select count(*) from tbl_tran_measur_humiditybasic where node_id = 110" + since), "1");
+    EXPECT_EQ(run_db_text(run, "select count(*) from tbl_tran_measur_ultraextended where node_id = 113" + since), "0");
     // The alarm lit the key LED blue (Alert) while its question was on show.
     EXPECT_TRUE(journal_has(run, "led blue"));
     // The stores stepped the survey on: the survey screen came back after
