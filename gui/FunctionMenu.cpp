@@ -176,9 +176,8 @@ void draw()
     GuiLib_RefreshScreen();
 }
 
-// F1 on the back glyph.  The other screens it returns to (the survey, the
-// battery screen, the free-running read-out) add their cases as they
-// arrive.
+// F1 on the back glyph.  The other screens it returns to (the battery
+// screen, the lubrication assistant) add their cases as they arrive.
 void back(const char* caller)
 {
     printf("%s: SensorBackFunction !!!!!!!! Menu=%d \n", caller, static_cast<int>(nav.menu));
@@ -187,14 +186,22 @@ void back(const char* caller)
         function_key_work.lube_back();
         return;
     }
-    printf("%s: menu = default (%d)\n", caller, static_cast<int>(nav.menu));
-    if (lubrication()) {
-        IconMenu_CreateMenu(MENU_TYPE_MAIN, static_cast<int>(nav.menu), user_menu_style);
+    if (nav.menu == SurveyMenu) {
+        printf("%s: menu = SurveyMenu \n", caller);
+        function_key_work.survey_leave();
         return;
     }
-    // The survey and battery learning screens take their own way back once
-    // they are part of the program.
-    if (nav.menu == SurveyMenu || nav.menu == BatteryLearningMenu)
+    printf("%s: menu = default (%d)\n", caller, static_cast<int>(nav.menu));
+    if (lubrication()) {
+        if (survey() && nav.menu == TempMenu)
+            function_key_work.back_to_survey();
+        else
+            IconMenu_CreateMenu(MENU_TYPE_MAIN, static_cast<int>(nav.menu), user_menu_style);
+        return;
+    }
+    // The battery learning screen takes its own way back once it is part
+    // of the program.
+    if (nav.menu == BatteryLearningMenu)
         return;
     function_key_work.free_readout();
 }
@@ -296,10 +303,7 @@ void FunctionMenu_HandleBtnFunction1()
         escape_request = 1;
         Gui_EnableAllKeys();
         break;
-    case FKEY_BACK_TO_SURVEY:
-        if (hatch_step() && !survey())
-            function_key_work.hatch_survey_menu();
-        break;
+    case FKEY_BACK_TO_SURVEY: function_key_work.back_to_survey(); break;
     default: break;
     }
 }
@@ -316,6 +320,8 @@ void FunctionMenu_HandleBtnFunction2()
         if (lubrication())
             CreateMainMenu(Icon_Menu_survey);
         break;
+    case FKEY_ALARMS: function_key_work.survey_alarms(); break;
+    case FKEY_NARRATIVES: function_key_work.survey_narratives(); break;
     default: break;
     }
 }
@@ -335,6 +341,8 @@ void FunctionMenu_HandleBtnFunction3()
         if (!function_key_work.settings_page(nav.menu, nav.smenu))
             printf("%s: error menu redirect menu/smenu  %d/%d \n", __func__, static_cast<int>(nav.menu), nav.smenu);
         break;
+    case FKEY_ALARMS: function_key_work.survey_alarms(); break;
+    case FKEY_NARRATIVES: function_key_work.survey_narratives(); break;
     default: break;
     }
 }

@@ -349,6 +349,8 @@ bool IconMenu_HandleBtnEnter_Icon()
     case Icon_Menu_Time: TimeDate_CreateMenu(); break;
     case Icon_Menu_Factory: return Screen_Open(FactoryMenu, 0);
     case Icon_Menu_message: return Screen_Open(NarrativeListMenu, 0);
+    case Icon_Menu_survey: return Screen_Open(SurveyListMenu, 0);
+    case Icon_Menu_conditional_survey: return Screen_Open(SurveyListMenu, 1);
     case Icon_Menu_nodetree:
         set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
         nav.smenu = IconSMenu;
@@ -440,7 +442,7 @@ Line hatch_main_line(int16_t line)
     }
 }
 
-// System information and the survey lists come with their screens.
+// System information comes with its screens.
 Line main_line(int16_t line)
 {
     if (hatch_mode_on())
@@ -454,6 +456,8 @@ Line main_line(int16_t line)
         return Line::Acted;
     case 1: CreateSettingsMenu(Icon_Menu_Return); return Line::Acted;
     case 3: return acted_if(Screen_Open(NodeTreeMenu, 1));
+    case 4: return acted_if(Screen_Open(SurveyListMenu, 0));
+    case 5: return acted_if(Screen_Open(SurveyListMenu, 1));
     case 6: return acted_if(Screen_Open(NarrativeListMenu, 0));
     default: return within(line, 7);
     }
@@ -536,14 +540,16 @@ Line other_line(int16_t line)
     }
 }
 
-// The work orders, the functional test and system information come with
-// their screens.
+// The work orders are the survey lists; the functional test and system
+// information come with their screens.
 Line lube_main_line(int16_t line)
 {
-    if (line != 3)
-        return within(line, 5);
-    CreateSettingsMenu(Icon_Menu_Return);
-    return Line::Acted;
+    switch (line) {
+    case 0: return acted_if(Screen_Open(SurveyListMenu, 0));
+    case 1: return acted_if(Screen_Open(SurveyListMenu, 1));
+    case 3: CreateSettingsMenu(Icon_Menu_Return); return Line::Acted;
+    default: return within(line, 5);
+    }
 }
 
 bool text_enter_done(const char* function, int16_t line, Line result)
@@ -893,10 +899,10 @@ void main_navigate()
     switch (line) {
     case 0: CreateSettingsMenu(SETTINGS_FIRST_LINE); break;
     case 2: (void)Screen_Open(NodeTreeMenu, 1); break;
+    case 3: (void)Screen_Open(SurveyListMenu, 0); break;
+    case 4: (void)Screen_Open(SurveyListMenu, 1); break;
     case 6: IconMenu_CreateMenu(MENU_TYPE_MAIN, Icon_Menu_setting, 0); break;
     case 1:
-    case 3:
-    case 4:
     case 5: break;
     default: printf("%s: unhandled scroll line %d for Main.\n", NAVIGATE, line); break;
     }

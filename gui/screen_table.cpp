@@ -42,10 +42,14 @@
 #include "measure/sensorus_screen.h"
 #include "measure/sensorus_timed.h"
 #include "measure/sensorsettings.h"
+#include "route/alarmlist.h"
+#include "route/jumptree.h"
 #include "route/measlist.h"
 #include "route/tallowin.h"
 #include "route/narrative.h"
 #include "route/nodetree.h"
+#include "route/survey.h"
+#include "route/surveylist.h"
 #include "route/surveystate.h"
 #include "route/userlist.h"
 
@@ -79,8 +83,7 @@ constexpr ScreenRecord system_info(MenuId menu, const char* name, uint32_t flags
     return r;
 }
 
-// The survey and the battery learning screen act on their function-key
-// bars.
+// The battery learning screen acts on its function-key bar.
 constexpr ScreenRecord bar_keys(MenuId menu, const char* name, uint32_t flags)
 {
     ScreenRecord r = named(menu, name, flags);
@@ -96,23 +99,12 @@ constexpr ScreenRecord trigger()
     return r;
 }
 
-constexpr ScreenRecord survey_list()
-{
-    ScreenRecord r = named(SurveyListMenu, "SurveyListMenu", ScreenQuietLeave);
-    r.navigate = NavigateMenu_MainMenu;
-    return r;
-}
-
 constexpr ScreenRecord lcd_screen = named(LcdMenu, "LcdMenu", LISTED);
 constexpr ScreenRecord system_info1_screen = system_info(SystemInfo1Screen, "SystemInfo1Screen", LISTED);
 constexpr ScreenRecord system_info2_screen = system_info(SystemInfo2Screen, "SystemInfo2Screen", LISTED);
 constexpr ScreenRecord system_info3_screen = system_info(SystemInfo3Screen, "SystemInfo3Screen", LISTED);
 constexpr ScreenRecord system_info_screen = system_info(SystemInfoScreen, "SystemInfoScreen", LISTED);
 constexpr ScreenRecord raw_battery_screen = named(RawBatteryMenu, "RawBatteryMenu");
-constexpr ScreenRecord jump_tree_screen = named(JumpTreeMenu, "JumpTreeMenu");
-constexpr ScreenRecord survey_screen = bar_keys(SurveyMenu, "SurveyMenu", LISTED | ScreenQuietLeave);
-constexpr ScreenRecord survey_list_screen = survey_list();
-constexpr ScreenRecord alarm_list_screen = named(AlarmListMenu, "AlarmListMenu");
 constexpr ScreenRecord system_info4_screen = system_info(SystemInfo4Screen, "SystemInfo4Screen", LISTED);
 constexpr ScreenRecord production_info_screen = named(ProductionInfoScreen, "ProductionInfoScreen", ScreenUpListed);
 constexpr ScreenRecord trigger_screen = trigger();
@@ -226,6 +218,10 @@ void Screens_Reset()
     Sonar_Reset();
     ExternalTemp_Reset();
     SensorSettings_Reset();
+    Survey_Reset();
+    SurveyList_Reset();
+    AlarmList_Reset();
+    JumpTree_Reset();
 }
 
 void (*gui_first_screen)() = UserList_Logon;
@@ -264,6 +260,10 @@ extern const FunctionKeyWork function_key_work = {
     .settings_reload = SensorSettings_Reload,
     .settings_apply = [] { SensorSettings_ApplyPage(1); },
     .settings_page = SensorSettings_OpenForScreen,
+    .survey_leave = Survey_HandleBtnFunction1,
+    .back_to_survey = backToSurvey,
+    .survey_alarms = Survey_HandleBtnFunction2,
+    .survey_narratives = SurveyNarrativeList,
 };
 
 extern const DetectionWork detection_work = {

@@ -15,6 +15,7 @@
 #include "measure/measurement.h"
 #include "route/nodetree.h"
 #include "route/store.h"
+#include "route/survey.h"
 #include "route/surveystate.h"
 #include "design_ids.h"
 #include "gui_vars.h"
@@ -178,8 +179,10 @@ void NarrativeList_HandleBtnFunction1()
 {
     trace_in(__func__);
     if (survey_active == 1) {
-        // Back to the survey screen (unless the lubrication assistant runs
-        // from the survey) once survey mode is part of the program.
+        // Back to the survey screen; the lubrication assistant takes its
+        // own way back once it is part of the program.
+        if (tallowin_survey_active != 1)
+            Survey_ReturnToMenu();
     } else if (list.narrative_node == 0) {
         CreateMainMenu(Icon_Menu_message);
     } else {

@@ -70,6 +70,13 @@ int32_t write_event(int64_t parent_id)
     return rc;
 }
 
+// The screen a refusal or a failure box closes to: the survey screen in
+// a survey (its point again), else the route tree.
+int32_t refusal_return_menu()
+{
+    return survey_active == 1 ? static_cast<int32_t>(SurveyMenu) : static_cast<int32_t>(NodeTreeMenu);
+}
+
 }  // namespace
 
 int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
@@ -110,7 +117,7 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
 
     if (point.soft_id != kind->softid()) {
         printf(kind->refusal_line, __func__);
-        set_return_menu(NodeTreeMenu, nav.smenu);
+        set_return_menu(refusal_return_menu(), nav.smenu);
         if (kind->popup_refusal) {
             if (survey_active == 1)
                 Gui_EnableAllKeys();
@@ -133,7 +140,7 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
 
     if (rc != 0) {
         printf("%s\n", kind->insert_failure_line);
-        set_return_menu(NodeTreeMenu, nav.smenu);
+        set_return_menu(refusal_return_menu(), nav.smenu);
         message_box(text_of(GuiText_QueryError), text_of(GuiText_MeasurementStoreFailed), "");  // "Query error" ...
         return -1;
     }

@@ -1,7 +1,14 @@
-// surveystate.cpp: the survey flags.
+// surveystate.cpp: the survey record.
 #include "route/surveystate.h"
 
-int survey_active = 0;
-int tallowin_survey_active = 0;
-int survey_item_increment_request = 0;
+SurveyState survey_state;
+int32_t& survey_active = survey_state.survey_active;
+int32_t& tallowin_survey_active = survey_state.tallowin_survey_active;
+int32_t& survey_item_increment_request = survey_state.survey_item_increment_request;
 MeasureNode current_measure_node{};
+
+void SurveyState_Reset()
+{
+    survey_state = SurveyState{};
+    current_measure_node = MeasureNode{};
+}

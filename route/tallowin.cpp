@@ -314,7 +314,7 @@ int32_t TallowinMenu_CreateMenu(int32_t channel, int64_t node_id, int32_t submen
             refuse_opening(GuiText_InvalidDatabaseVersion, GuiText_LubeFieldsNotFound);
         } else {
             printf("%s: could not find measurement id %d class.\n", __func__, static_cast<int>(node_id));
-            refuse_opening(GuiText_MeasurementClassNotFound, GuiText_SensorDetailUnknown);
+            refuse_opening(GuiText_SurveyClassNotFound, GuiText_SurveyDetailUnknown);
         }
         return -1;
     }

@@ -59,6 +59,8 @@ constexpr DemoPoint demo_points[] = {
     {110, 8, 0x0B01, "Nivlo5", 0, 0, -1, 0, 0, 0, 0, 0, 0, 0},
     {111, 9, 0x020A, "Sonvek50(ST-Ht)", 1, 2, -1, 3, 1, 0, 0, 0, 0, 0},
     {112, 9, 0x0A01, "Flenvo5Qal3", 0, 0, -1, 0, 0, 0, 0, 0, 0, 0},
+    {113, 9, 0x040A, "Sonvek50(DY-Rw)", 2, 3, -1, 2, 0, 4, 4, 0, 0, 0},
+    {114, 9, 0x0A02, "Flenvo5Qal2", 0, 0, -1, 0, 0, 0, 0, 0, 0, 0},
 };
 
 struct Builder {
@@ -217,10 +219,17 @@ int demo_db_create(const char* file)
     }
 
     b.run("insert into tbl_mast_lists (lst_id, lst_name, df_id, lst_order, lst_spare1, lst_spare2) "
-          "values (1, 'Weekly round', 0, 1, 0, 0), (2, 'Greasing round', 0, 2, 0, 0);",
+          "values (1, 'Weekly round', 0, 1, 0, 0), (2, 'Greasing round', 0, 2, 0, 0), "
+          "(3, 'Full round', 0, 3, 0, 0);",
           {});
+    // The full round holds a point of every kind survey mode measures: the
+    // internal sensor free-running, timed with mixer 1 and with mixer 0,
+    // temperature, speed, the Sonvek52 of socket 2, humidity, mass flow and
+    // the accelerometer's free-running and timed kinds.
     b.run("insert into tbl_mast_listnodes (ln_id, lst_id, node_id, ln_order) values (1, 1, 101, 1), (2, 1, 106, 2), "
-          "(3, 1, 107, 3), (4, 1, 111, 4), (5, 2, 103, 1), (6, 2, 109, 2);",
+          "(3, 1, 107, 3), (4, 1, 111, 4), (5, 2, 103, 1), (6, 2, 109, 2), "
+          "(7, 3, 111, 1), (8, 3, 102, 2), (9, 3, 113, 3), (10, 3, 107, 4), (11, 3, 108, 5), (12, 3, 109, 6), "
+          "(13, 3, 110, 7), (14, 3, 114, 8), (15, 3, 104, 9), (16, 3, 105, 10);",
           {});
 
     // A few earlier measurements of the internal sensor's points.
@@ -327,6 +336,10 @@ int demo_db_create(const char* file)
     // open below (at most 80.0 degrees C); the Sonvek52 point watches its
     // RMS relative to its previous measurement (6 dB up a warning, 12 dB up
     // a danger; without an earlier measurement the kept value 25.0 serves).
+    // The timed point 113 of the full round has every kind: the absolute
+    // thresholds of the internal sensor, a safe zone of 10.0 to 40.0 and a
+    // relative rise of 3 (warning) and 6 dB (danger); its timed neighbour
+    // 102 has none.
     b.run("insert into tbl_mast_alarmlevels (al_id, al_name, al_color, al_order, al_spare) values "
           "(1, 'None', 16777215, 1, 0), (2, 'Normal', 65280, 2, 0), (3, 'Alert', 255, 3, 0), "
           "(4, 'Warning', 16753920, 4, 0), (5, 'Danger', 16711680, 5, 0);",
@@ -334,21 +347,24 @@ int demo_db_create(const char* file)
     b.run("insert into tbl_mast_alarmheader (ah_id, ah_name, triggerOn, soft_id, ah_description, ah_spare1, "
           "ah_spare2) values (1, 'Bearing RMS', 0, '0x020A', 'Absolute RMS levels', 0, 0), "
           "(2, 'Bearing temperature', 11, '0x0903', 'Upper temperature limit', 0, 0), "
-          "(3, 'RMS trend', 0, '0x0201', 'Rise against the previous RMS', 0, 0);",
+          "(3, 'RMS trend', 0, '0x0201', 'Rise against the previous RMS', 0, 0), "
+          "(4, 'Timed RMS', 0, '0x040A', 'Zone and trend of the timed RMS', 0, 0);",
           {});
     b.run("insert into tbl_mast_absolutealarm (det_id, ah_id, al_id, threshold, valid_on) values "
           "(1, 1, 3, 40.0, 1), (2, 1, 4, 50.0, 1), (3, 1, 5, 60.0, 1);",
           {});
     b.run("insert into tbl_mast_safealarm (ID, ah_id, lowerLimit, upperLimit, has_lowerLimit, has_upperLimit) "
-          "values (1, 2, NULL, 80.0, 0, 1);",
+          "values (1, 2, NULL, 80.0, 0, 1), (2, 4, 10.0, 40.0, 1, 1);",
           {});
-    b.run("insert into tbl_mast_relativealarm (det_id, ah_id, is_refvalue, refval_id) values (1, 3, 0, NULL);", {});
+    b.run("insert into tbl_mast_relativealarm (det_id, ah_id, is_refvalue, refval_id) values (1, 3, 0, NULL), "
+          "(2, 4, 0, NULL);",
+          {});
     b.run("insert into tbl_mast_relativelevels (det_id, rl_type, warning_value, danger_value) values "
-          "(1, 0, 6.0, 12.0);",
+          "(1, 0, 6.0, 12.0), (2, 0, 3.0, 6.0);",
           {});
     b.run("insert into tbl_mast_relative_values (rv_id, node_id, ah_id, latest_value) values (1, 109, 3, 25.0);", {});
     b.run("insert into tbl_mast_alarminnode (ID, ah_id, node_id) values (1, 1, 101), (2, 1, 106), (3, 1, 111), "
-          "(4, 2, 107), (5, 3, 109);",
+          "(4, 2, 107), (5, 3, 109), (6, 1, 113), (7, 4, 113);",
           {});
     b.exec("commit;");
     sqlite3_close(b.db);

@@ -180,7 +180,7 @@ TEST_F(DemoDbTest, EveryRowLoadsWithoutARefusal)
     EXPECT_EQ(info.sqlite, 17);
     EXPECT_GE(levels, 3);
     EXPECT_GE(end_points, 2);
-    EXPECT_EQ(kinds, (std::set<uint32_t>{0x200, 0x300, 0x800, 0x900, 0xA00, 0xB00, 0xC00, 0xE00}));
+    EXPECT_EQ(kinds, (std::set<uint32_t>{0x200, 0x300, 0x400, 0x800, 0x900, 0xA00, 0xB00, 0xC00, 0xE00}));
     EXPECT_STREQ(lub.greasegun_name, "GG-01");
     EXPECT_EQ(MeasUltraBasic_GetTotal(db), 5);
     EXPECT_EQ(db_close_shared(), SQLITE_OK);
@@ -304,6 +304,47 @@ TEST_F(DemoDbTest, TheInternalSensorsPointsCarryRmsThresholds)
         EXPECT_EQ(got[i].second, cases[i].detail) << cases[i].node << " " << cases[i].rms;
     }
     EXPECT_EQ(title, "Bearing RMS");
+    EXPECT_EQ(db_close_shared(), SQLITE_OK);
+}
+
+// The survey lists: the greasing round needs two greases and two guns;
+// the full round holds a point of every kind survey mode measures, and a
+// conditional survey of it finds some due and some not.
+TEST_F(DemoDbTest, TheSurveyListsCoverEveryKindAndTwoGreases)
+{
+    ASSERT_EQ(demo_db_ensure_route_database(), 0);
+    dbAccessMode = 0;
+    db_set_active_path(ROUTE_DB_PATH);
+    ASSERT_EQ(db_open_shared("test"), 0);
+    const char* db = ROUTE_DB_PATH;
+    testing::internal::CaptureStdout();
+    ShoppingListLine lines[20]{};
+    const int n = GetOverallLubeInfo(2, lines, 20, "TOOLS", "LUBRICANTS", db);
+    std::vector<std::string> texts;
+    for (int i = 0; i < n; ++i)
+        texts.push_back(std::to_string(lines[i].kind) + " " + lines[i].text + " " + std::to_string(lines[i].quantity));
+    std::set<uint32_t> kinds;
+    int total = 0;
+    int32_t ids[20]{};
+    const int stored = MeasSurvey_ScanTree(3, &total, 20, ids, db);
+    for (int i = 0; i < stored; ++i) {
+        SurveyItem item{};
+        MeasureNode m{};
+        if (MeasSurvey_getSurveyItemOnID(ids[i], &item, db) == 0 && MeasNode_GetMeasureNode(item.node_id, &m, db) == 0)
+            kinds.insert(m.soft_id);
+    }
+    int due = 0;
+    int32_t due_ids[20]{};
+    (void)MeasSurvey_ScanConditionalTree(3, &due, 20, due_ids, db);
+    testing::internal::GetCapturedStdout();
+    const std::vector<std::string> expected = {"0 TOOLS 0",      "1 GG-01 0",        "1 GG-02 0",
+                                               "0 LUBRICANTS 0", "2 Lithium EP2 12", "2 Polyurea HT 8"};
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(kinds,
+              (std::set<uint32_t>{0x020A, 0x030A, 0x040A, 0x0903, 0x0802, 0x0201, 0x0B01, 0x0A02, 0x0C01, 0x0E01}));
+    EXPECT_EQ(total, 10);
+    EXPECT_GT(due, 0);
+    EXPECT_LT(due, 10);
     EXPECT_EQ(db_close_shared(), SQLITE_OK);
 }
 

@@ -187,11 +187,11 @@ TEST_F(ExtRedirectTest, OlderF1HandlerActsOnTheF1Glyph)
     SensorUS_HandleBtnFunction1();
     EXPECT_EQ(sensorus_current_channel, 1);
     EXPECT_EQ(GetVolume(), VOLUME_DEFAULT);
-    // The way back to a survey that is not built yet keeps the read-out.
+    // The way back to the survey ends the read-out for the survey screen.
     IconFunctionDisplay[0] = FKEY_BACK_TO_SURVEY;
     SensorUS_HandleBtnFunction1();
-    EXPECT_EQ(nav.menu, SensorUSMenu);
-    EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));
+    EXPECT_EQ(nav.menu, SurveyMenu);
+    EXPECT_FALSE(sim_event_slot_running(EVENT_READOUT));
 }
 
 // A lubrication instrument measures only its lubrication sensor on

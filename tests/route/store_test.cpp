@@ -209,7 +209,7 @@ TEST_F(StoreTest, AFailureInASurveyLeavesTheKeysThatCloseTheBox)
     std::string out = store_in_loop("1.5 ENTER\n", 3.0);
     EXPECT_EQ(outcome.result, -1);
     EXPECT_EQ(outcome.structure, 30);  // the message box
-    EXPECT_TRUE(has(out, "Back to menu/smenu : 22,"));
+    EXPECT_TRUE(has(out, "Back to menu/smenu : 28,"));  // the survey screen
 }
 
 TEST_F(StoreTest, EventsAreWrittenForTheParentOfThePoint)

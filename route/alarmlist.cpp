@@ -1,0 +1,190 @@
+// alarmlist.cpp: the alarm list of a survey point.
+#include "route/alarmlist.h"
+
+#include "core/sensorparams.h"
+#include "core/softid.h"
+#include "db/database.h"
+#include "db/measnode.h"
+#include "display/guivar.h"
+#include "display/language.h"
+#include "display/structure.h"
+#include "gui/infoscreen.h"
+#include "gui/navigation.h"
+#include "measure/internaltemp.h"
+#include "measure/sensoraccel.h"
+#include "route/alarm_check.h"
+#include "route/alarm_tables.h"
+#include "route/survey.h"
+#include "design_ids.h"
+#include "gui_vars.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct AlarmListScreen {
+    char lines[ALARM_LIST_LINES][ALARM_LIST_LINE_SIZE] = {};
+    int32_t count = 0;
+};
+AlarmListScreen alarm_list;
+
+// How the thresholds of a point are shown.
+struct ShownContext {
+    bool temperature = false;
+    bool celsius = true;
+    bool accelerometer = false;
+    bool mms = true;
+};
+
+ShownContext context_of(int64_t node_id, const char* path)
+{
+    ShownContext c;
+    CategoryDetail detail{};
+    if (CategoryDetail_GetDetailOnNodeID(node_id, &detail, path) != 1)
+        return c;
+    const uint32_t cls = getSoftIdClass(detail.soft_id);
+    c.temperature = cls == 0x900;
+    c.celsius = internaltemp_unit_flag() == 0;
+    c.accelerometer = cls == 0xC00 || cls == 0xE00;
+    c.mms = AcceleroVelocityUnit == 1;
+    return c;
+}
+
+double shown(const ShownContext& c, float x)
+{
+    if (c.accelerometer && !c.mms)
+        return static_cast<int32_t>(SensorAccel_ConvertToCorrectFormat(x * 1000.0f)) / 1000.0;
+    if (c.temperature && !c.celsius)
+        return InternalTemp_ConvertCelciusToFahrenheit(static_cast<int32_t>(x * 10.0f)) / 10.0;
+    return x;
+}
+
+// One line, cut to the line size.
+struct LineTable {
+    char* lines;
+    int32_t size;
+    int32_t maximum;
+    int32_t count = 0;
+    int32_t free() const { return maximum - count; }
+    template <typename... Args>
+    void add(const char* format, Args... args)
+    {
+        snprintf(lines + static_cast<ptrdiff_t>(count) * size, static_cast<size_t>(size), format, args...);
+        ++count;
+    }
+};
+
+void add_header_lines(const AlarmHeaderItem& header, const ShownContext& c, LineTable& t, const char* path)
+{
+    const char* quantity = AlarmCheck_GetQuantityName(header.triggerOn);
+    int32_t n = 0;
+    if (AlarmAbsolute_getItems(header.ah_id, ALARM_ABSOLUTE_ITEMS, &n, alarmAbsoluteItems, path) == 0)
+        for (int32_t i = 0; i < n && t.free() > 0; ++i)
+            t.add("Abs %s %s > %.1f", quantity, alarm_level_name(alarmAbsoluteItems[i].al_id),
+                  shown(c, alarmAbsoluteItems[i].threshold));
+    AlarmSafeItem safe{};
+    if (AlarmSafe_getItem(header.ah_id, &safe, path) == 0 && t.free() > 0)
+        t.add("Safe %s %.1f <> %.1f", quantity, shown(c, safe.lowerLimit), shown(c, safe.upperLimit));
+    AlarmRelativeItem relative[ALARM_RELATIVE_ITEMS]{};
+    n = 0;
+    if (AlarmRelative_getItems(header.ah_id, ALARM_RELATIVE_ITEMS, &n, relative, path) == 0)
+        for (int32_t i = 0; i < n; ++i) {
+            if (t.free() < 2)
+                continue;
+            const char* type = alarm_relative_type_name(relative[i].rl_type);
+            t.add("Rel Warning %s %s %.1f", quantity, type, shown(c, relative[i].warning_value));
+            t.add("Rel Danger %s %s %.1f", quantity, type, shown(c, relative[i].danger_value));
+        }
+}
+
+void back_to_survey() { Survey_ReturnToMenu(); }
+
+}  // namespace
+
+int32_t AlarmList_CreateMenu(int64_t node_id)
+{
+    AlarmList_InitLines();
+    (void)BuildAlarmListForNodeID(node_id, &alarm_list.count, ALARM_LIST_LINES, ALARM_LIST_LINE_SIZE,
+                                  &alarm_list.lines[0][0], ROUTE_DB_PATH);
+    printf("%s: alarmlist_count %d.\n", __func__, static_cast<int>(alarm_list.count));
+    if (alarm_list.count > 0) {
+        guivar_set_text(GuiVar_ListTitle, GuiLib_StructureText(GuiText_AlarmOverview));
+        nav.menu = AlarmListMenu;
+        GuiLib_ScrollSetup(ScrollAlarmListTreeLineStrings, static_cast<int16_t>(alarm_list.count), 0);
+        GuiLib_PresentStructure(GuiStruct_ListScreen, -1, 1);
+        GuiLib_RefreshScreen();
+        return 0;
+    }
+    set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
+    printf("Set return menu/smenu : %d,%d \n", static_cast<int>(nav.menu), nav.smenu);
+    InfoScreen_CreateMessageMenu("", GuiLib_StructureText(GuiText_NoAlarmsDefined), "", "", "", "", 1);
+    return 0;
+}
+
+int BuildAlarmListForNodeID(int64_t node_id, int32_t* count, int32_t maximum, int32_t size, char* lines,
+                            const char* path)
+{
+    *count = 0;
+    LineTable t{lines, size, maximum};
+    const ShownContext c = context_of(node_id, path);
+    int32_t links = 0;
+    if (AlarmLinkNode_GetCountForNodeID(node_id, &links, path) >= 1 && links >= 1) {
+        int32_t ids[ALARM_HEADERS_MAX]{};
+        int32_t n = 0;
+        if (AlarmLinkNode_GetHeaderIDsForNodeID(node_id, &n, ALARM_HEADERS_MAX, ids, path) >= 1)
+            for (int32_t i = 0; i < n; ++i) {
+                AlarmHeaderItem header{};
+                if (AlarmHeader_getItem(ids[i], &header, path) != 0)
+                    continue;
+                add_header_lines(header, c, t, path);
+            }
+    }
+    *count = t.count;
+    printf("total alarms %d.\n", static_cast<int>(t.count));
+    return 0;
+}
+
+void ScrollAlarmListTreeLineStrings(int16_t line)
+{
+    if (alarm_list.count > 0 && line >= 0 && line < alarm_list.count) {
+        snprintf(GuiVar_ListLine, sizeof GuiVar_ListLine, "%.*s", ALARM_LIST_LINE_SIZE, alarm_list.lines[line]);
+        return;
+    }
+    guivar_set_text(GuiVar_ListLine,
+                    GuiLib_StructureText(alarm_list.count > 0 ? GuiText_ListNoAlarms : GuiText_ListNoAlarmsDefined));
+}
+
+void AlarmList_HandleBtnFunction1() { back_to_survey(); }
+void AlarmList_HandleBtnFunction2() { back_to_survey(); }
+void AlarmList_HandleBtnFunction3() { back_to_survey(); }
+void AlarmList_HandleBtnEnter() { back_to_survey(); }
+
+void AlarmList_InitLines()
+{
+    memset(alarm_list.lines, 0, sizeof alarm_list.lines);
+    alarm_list.count = 0;
+}
+
+int AlarmList_PrintLines()
+{
+    for (int32_t i = 0; i < alarm_list.count; ++i)
+        printf("alarm[%d] = %s.\n", static_cast<int>(i), alarm_list.lines[i]);
+    return 0;
+}
+
+int32_t AlarmList_Count() { return alarm_list.count; }
+const char* AlarmList_Line(int line) { return line >= 0 && line < alarm_list.count ? alarm_list.lines[line] : ""; }
+void AlarmList_Reset() { alarm_list = AlarmListScreen{}; }
+
+// Up and Down move the list's active line through the frame's default;
+// Left and Right are not handled there.
+extern const ScreenRecord alarm_list_screen = {
+    .menu = AlarmListMenu,
+    .name = "AlarmListMenu",
+    .flags = ScreenQuietLeave,
+    .keys = {.enter = AlarmList_HandleBtnEnter,
+             .f1 = AlarmList_HandleBtnFunction1,
+             .f2 = AlarmList_HandleBtnFunction2,
+             .f3 = AlarmList_HandleBtnFunction3},
+};

@@ -1,0 +1,652 @@
+// survey.cpp: survey mode.
+#include "route/survey.h"
+
+#include "board/board.h"
+#include "core/alarmled.h"
+#include "core/process.h"
+#include "core/sensorparams.h"
+#include "core/softid.h"
+#include "db/accelerobasic.h"
+#include "db/acceleroextended.h"
+#include "db/database.h"
+#include "db/humiditybasic.h"
+#include "db/massflowbasic.h"
+#include "db/measnode.h"
+#include "db/rpmbasic.h"
+#include "db/survey.h"
+#include "db/tempbasic.h"
+#include "db/ultrabasic.h"
+#include "db/ultraextended.h"
+#include "display/font.h"
+#include "display/guilib.h"
+#include "display/guivar.h"
+#include "display/language.h"
+#include "display/structure.h"
+#include "gui/FunctionMenu.h"
+#include "gui/gui.h"
+#include "gui/infoscreen.h"
+#include "gui/navigation.h"
+#include "gui/volume.h"
+#include "hatch/briselstate.h"
+#include "hatch/briselsurvey.h"
+#include "measure/amplification.h"
+#include "measure/channels.h"
+#include "measure/humidity.h"
+#include "measure/internaltemp_screen.h"
+#include "measure/massflow.h"
+#include "measure/measurement.h"
+#include "measure/rpm_screen.h"
+#include "measure/sensorus.h"
+#include "measure/sensorus_timed.h"
+#include "route/alarmlist.h"
+#include "route/narrative.h"
+#include "route/surveylist.h"
+#include "route/surveystate.h"
+#include "design_ids.h"
+#include "gui_vars.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+int survey_verbose_level = 0;
+
+namespace {
+
+constexpr const char* LUBE_LOG = "/home/lube_log.txt";
+constexpr int SURVEY_SCREEN_LINES = 5;  // description lines the list shows at once
+
+// Where the survey screen draws its marks.
+constexpr int16_t POINT_MARK_X = 0, POINT_MARK_Y = 40;
+constexpr uint16_t POINT_MARK_FONT = 21;
+constexpr uint8_t POINT_MARK_GLYPH = 60;
+constexpr int16_t POSITION_X = 127, POSITION_Y = 6;
+constexpr uint16_t POSITION_FONT = 17;
+constexpr int16_t MEASURED_X[2] = {2, 8};
+constexpr int16_t MEASURED_Y = 45;
+constexpr uint16_t MEASURED_FONT = 4;
+constexpr int16_t GREASED_X = 95, GREASED_Y = 40;
+constexpr uint16_t GREASED_FONT = 27;
+constexpr uint8_t GREASED_GLYPH = 'D';
+constexpr int16_t HINT_X = 20, HINT_Y = 62;
+constexpr uint16_t HINT_FONT = 3;
+
+constexpr int32_t CHANNEL_INTERNAL = 1;
+constexpr int32_t CHANNEL_SOCKET2 = 2;
+constexpr int32_t CHANNEL_SOCKET3 = 3;
+constexpr int32_t FREE_RUNNING = 1;
+constexpr int32_t TIMED = 0;
+constexpr int32_t PLUS30_OFFSET = 30;  // the +30 dB sensors measure 30 dB lower
+
+// The lubrication sensor's kinds.
+bool lubrication_kind(uint32_t softid) { return softid == 0x0222 || softid == 0x0322 || softid == 0x0422; }
+
+SurveyState& s = survey_state;
+
+void set_lines(const char* l1, const char* l2, const char* l3, const char* l4, const char* l5)
+{
+    guivar_set_text(GuiVar_SurveyLine1, l1);
+    guivar_set_text(GuiVar_SurveyLine2, l2);
+    guivar_set_text(GuiVar_SurveyLine3, l3);
+    guivar_set_text(GuiVar_SurveyLine4, l4);
+    guivar_set_text(GuiVar_SurveyLine5, l5);
+}
+
+// Empties the lubrication log of the survey before (a truncation of the
+// file, created when missing).
+void empty_lube_log()
+{
+    const int fd = open(board_path(LUBE_LOG).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+        printf("%s: could not empty %s.\n", __func__, LUBE_LOG);
+        return;
+    }
+    close(fd);
+}
+
+// The "Measurement class not found" box over the survey screen.
+void class_not_found(const char* function, GuiTextRef second)
+{
+    printf("%s: could not find measurement id %d class.\n", function, static_cast<int>(s.survey_item.node_id));
+    set_return_menu(SurveyMenu, nav.smenu);
+    InfoScreen_CreateMessageMenu("", "", GuiLib_StructureText(GuiText_SurveyClassNotFound),
+                                 GuiLib_StructureText(second), "", "", 1);
+}
+
+bool no_points() { return s.survey_count < 1; }
+
+// ---- The point table of Enter --------------------------------------------------
+const MeasureNode& point() { return current_measure_node; }
+
+void static_setup(int32_t channel, int32_t amplification)
+{
+    Survey_SetStaticParameters(point().recordtime, point().mixer, point().filter);
+    Survey_SetParameters(SensorUSMenu, amplification, point().volume, channel, FREE_RUNNING);
+}
+
+void timed_setup(int32_t channel, int32_t mixer, int32_t amplification)
+{
+    Survey_SetDynamicParameters(point().recordtime, mixer, point().filter, point().samplerate);
+    Survey_SetParameters(SensorUSMenu, amplification, point().volume, channel, TIMED);
+}
+
+// The internal sensor's kinds and the kinds measured without a socket.
+bool internal_point(uint32_t softid)
+{
+    const bool internal = !hasDeviceVariant(DeviceVariant::NoInternalSensor);
+    switch (softid) {
+    case 0x020A:
+        if (!internal)
+            return false;
+        static_setup(CHANNEL_INTERNAL, point().sensivity);
+        return true;
+    case 0x030A:
+        if (hasDeviceVariant(DeviceVariant::LubricationInstrument) || !internal)
+            return false;
+        key_lock = 1;
+        timed_setup(CHANNEL_INTERNAL, 1, point().sensivity);
+        return true;
+    case 0x040A:
+        if (!internal)
+            return false;
+        key_lock = 1;
+        timed_setup(CHANNEL_INTERNAL, 0, point().sensivity);
+        return true;
+    case 0x0903:
+        GuiVar_EmissivityFactor = static_cast<uint8_t>(point().emissivity * 100.0f);
+        InternalTemp_CreateMenu();
+        return true;
+    case 0x0802: RpmMenu_CreateMenu(); return true;
+    default: return false;
+    }
+}
+
+// The ultrasound sensors of socket 2: the static kind, the timed kinds
+// with the mixer they set (-1: the point's own), and the amplification
+// offset.
+struct Socket2Sensor {
+    int32_t type;
+    uint32_t static_id;
+    uint32_t timed_ids[2];  // 0: none
+    int32_t timed_mixer[2];  // -1: the point's mixer
+    int32_t offset;
+};
+constexpr Socket2Sensor socket2_sensors[] = {
+    {6, 0x0203, {0x0303, 0x0403}, {1, 0}, 0},
+    {7, 0x0202, {0x0302, 0x0402}, {1, 0}, 0},
+    {8, 0x0204, {0x0304, 0x0404}, {1, 0}, 0},
+    {9, 0x0205, {0x0305, 0x0405}, {1, 0}, 0},
+    {10, 0x0201, {0x0301, 0x0401}, {1, 0}, 0},
+    {26, 0x020C, {0x030C, 0x040C}, {1, 0}, 0},
+    {27, 0x020D, {0x030D, 0x040D}, {1, 0}, 0},
+    {28, 0x020E, {0x030E, 0x040E}, {1, 0}, 0},
+    {29, 0x020F, {0x030F, 0x040F}, {1, 0}, 0},
+    {30, 0x0210, {0x0310, 0x0410}, {1, 0}, 0},
+    {32, 0x0208, {0x0308, 0x0408}, {1, 0}, 0},
+    {37, 0x020B, {0x030B, 0}, {-1, 0}, 0},
+    {38, 0x0211, {0x0311, 0x0411}, {1, 0}, PLUS30_OFFSET},
+    {39, 0x0220, {0x0320, 0x0420}, {-1, -1}, PLUS30_OFFSET},
+    {58, 0x0214, {0x0314, 0x0414}, {-1, -1}, PLUS30_OFFSET},
+    {59, 0x0221, {0x0321, 0x0421}, {-1, -1}, PLUS30_OFFSET},
+    {60, 0x0215, {0x0315, 0x0415}, {-1, -1}, PLUS30_OFFSET},
+    {61, 0x0216, {0x0316, 0x0416}, {-1, -1}, PLUS30_OFFSET},
+    {62, 0x0217, {0x0317, 0x0417}, {-1, -1}, PLUS30_OFFSET},
+};
+
+constexpr int32_t SENSOR_MASS_FLOW = 17;
+constexpr int32_t SENSOR_HUMIDITY = 31;
+
+bool socket2_point(uint32_t softid)
+{
+    if (sensor2_active == 0 || resistor_sensor2.valid != 1)
+        return false;
+    const int32_t type = resistor_sensor2.type;
+    if (type == SENSOR_MASS_FLOW && softid == 0x0A02) {
+        ExternalMassFlow_CreateMenu(CHANNEL_SOCKET2);
+        return true;
+    }
+    if (type == SENSOR_HUMIDITY && softid == 0x0B01) {
+        HumidityMenu_CreateMenu(CHANNEL_SOCKET2);
+        return true;
+    }
+    for (const Socket2Sensor& row : socket2_sensors) {
+        if (row.type != type)
+            continue;
+        const int32_t amplification = point().sensivity - row.offset;
+        if (softid == row.static_id) {
+            key_lock = 1;
+            static_setup(CHANNEL_SOCKET2, amplification);
+            return true;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (row.timed_ids[i] == 0 || softid != row.timed_ids[i])
+                continue;
+            key_lock = 1;
+            timed_setup(CHANNEL_SOCKET2, row.timed_mixer[i] < 0 ? point().mixer : row.timed_mixer[i], amplification);
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+bool socket3_point(uint32_t softid)
+{
+    if (sensor3_active != 1 || resistor_sensor3.valid != 1)
+        return false;
+    const int32_t type = resistor_sensor3.type;
+    if (type == SENSOR_HUMIDITY && softid == 0x0B01) {
+        HumidityMenu_CreateMenu(CHANNEL_SOCKET3);
+        return true;
+    }
+    if (type == SENSOR_MASS_FLOW && softid == 0x0A02) {
+        ExternalMassFlow_CreateMenu(CHANNEL_SOCKET3);
+        return true;
+    }
+    return false;
+}
+
+// The box of a point no sensor on hand can measure.
+void wrong_sensor(uint32_t softid)
+{
+    set_return_menu(SurveyMenu, nav.smenu);
+    const char* name = getSensorTypeLongName(softid);
+    InfoScreen_CreateMessageMenu(
+        "", "", GuiLib_StructureText(GuiText_SurveyNoCorrectSensor),
+        name != nullptr && name[0] != '\0' ? name : GuiLib_StructureText(GuiText_MessageUnknownSensor), "", "", 1);
+}
+
+// Loads the line of the point on hand; false (printed) when it fails.
+bool load_line()
+{
+    const int rc = s.survey_conditional
+        ? MeasSurvey_getSurveyItemOnID(s.survey_conditional_lines[s.survey_current_item], &s.survey_item, activeDbPath)
+        : MeasSurvey_getSurveyItem(s.survey_list_id, s.survey_current_item, &s.survey_item, activeDbPath);
+    if (rc != 0) {
+        printf("%s: could not get survey item %d for list %d.\n", "Survey_DisplaySurveyItem",
+               static_cast<int>(s.survey_current_item), static_cast<int>(s.survey_list_id));
+        return false;
+    }
+    return true;
+}
+
+int load_descriptions()
+{
+    memset(s.survey_descriptions, 0, sizeof s.survey_descriptions);
+    return s.survey_conditional ? MeasSurveyConditional_GetPhysicalPointDescriptionStrings(
+                                      s.survey_list_id, s.survey_item.ln_id, s.survey_descriptions, activeDbPath)
+                                : MeasSurvey_GetPhysicalPointDescriptionStrings(s.survey_list_id, s.survey_current_item,
+                                                                                s.survey_descriptions, activeDbPath);
+}
+
+// A text in the current language's characters, dark on the screen.
+void put_text(int16_t x, int16_t y, uint16_t font, const char* text, uint8_t alignment)
+{
+    GuiLib_PutText(x, y, font, -1, text, alignment, GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 1, 0);
+}
+
+void draw_marks()
+{
+    char position[24];
+    snprintf(position, sizeof position, "%d/%d", static_cast<int>(s.survey_current_item + 1),
+             static_cast<int>(s.survey_count));
+    put_text(POSITION_X, POSITION_Y, POSITION_FONT, position, GuiLib_ALIGN_RIGHT);
+    const int32_t n = Survey_GetNrMeasForSurveyItem(s.survey_item.node_id, activeDbPath);
+    for (int i = 0; i < 2; ++i)
+        if (n >= i + 1)
+            put_text(MEASURED_X[i], MEASURED_Y, MEASURED_FONT, "#", GuiLib_ALIGN_LEFT);
+    if (n >= 1 && lubrication_kind(current_measure_node.soft_id))
+        GuiLib_PutGlyph(GREASED_X, GREASED_Y, GREASED_FONT, GREASED_GLYPH, 1);
+}
+
+void show_survey_structure()
+{
+    key_lock = 1;
+    GuiLib_PresentStructure(GuiStruct_SurveyScreen, -1, 1);
+}
+
+}  // namespace
+
+void Survey_CreateMenu(int32_t conditional)
+{
+    empty_lube_log();
+    GuiLib_ClearDisplay();
+    set_lines(" ", " ", " ", " ", " ");
+    show_survey_structure();
+    nav.menu = SurveyMenu;
+    s.survey_end_reached = 0;
+    s.survey_conditional = conditional;
+    Gui_EnableAllKeys();
+    int32_t count = 0;
+    if (conditional) {
+        int due = 0;
+        count = MeasSurvey_ScanConditionalTree(s.survey_list_id, &due, SURVEY_CONDITIONAL_LINES_MAX,
+                                               s.survey_conditional_lines, activeDbPath);
+        if (count > 0)
+            count = due;
+        s.survey_current_item = 0;
+    } else {
+        count = MeasSurvey_GetCountForList(s.survey_list_id, activeDbPath);
+    }
+    if (count < 1) {
+        if (count < 0)
+            printf("%s: error getting nr of survey nodes for list %d.\n", __func__, static_cast<int>(s.survey_list_id));
+        else
+            printf("%s: no survey items for list %d.\n", __func__, static_cast<int>(s.survey_list_id));
+        // Nothing to step through: the keys of the points do nothing.
+        s.survey_count = 0;
+        Survey_DisplayNoSurveyItems();
+        return;
+    }
+    s.survey_count = count;
+    if (s.survey_last_list_id != s.survey_list_id) {
+        s.survey_current_item = 0;
+        s.survey_last_list_id = s.survey_list_id;
+    }
+    // A list that became shorter than the index it was left at starts over.
+    if (s.survey_current_item >= s.survey_count || s.survey_current_item < 0)
+        s.survey_current_item = 0;
+    s.survey_active = 1;
+    s.survey_description_lines = -1;
+    Survey_DisplaySurveyItem();
+}
+
+void Survey_DisplaySurveyItem()
+{
+    GuiLib_ClearDisplay();
+    s.tallowin_survey_active = 0;
+    if (!load_line()) {
+        GuiLib_RefreshScreen();
+        return;
+    }
+    s.survey_description_lines = load_descriptions();
+    if (s.survey_description_lines < 1) {
+        char item[32];
+        snprintf(item, sizeof item, "node item nr %d", static_cast<int>(s.survey_current_item));
+        set_lines(" ", "Could not load physical", "descriptions for survey", item, " ");
+        show_survey_structure();
+        put_text(HINT_X, HINT_Y, HINT_FONT, GuiLib_StructureText(GuiText_SensorUsPressToRecord), GuiLib_ALIGN_LEFT);
+        GuiLib_UpdateScreen();
+        GuiLib_RefreshScreen();
+        return;
+    }
+    GuiLib_ScrollSetup(ScrollSurveyItemLineStrings, static_cast<int16_t>(s.survey_description_lines), -1);
+    GuiLib_PresentStructure(GuiStruct_SurveyItem, -1, 1);
+    (void)GuiLib_ScrollToLast();
+    GuiLib_PutGlyph(POINT_MARK_X, POINT_MARK_Y, POINT_MARK_FONT, POINT_MARK_GLYPH, 1);
+    if (MeasNode_GetMeasureNode(s.survey_item.node_id, &current_measure_node, activeDbPath) == 0) {
+        if (lubrication_kind(current_measure_node.soft_id))
+            s.tallowin_survey_active = 1;
+    } else {
+        printf("MeasNode_GetMeasureNode failed. %d\n", static_cast<int>(s.survey_item.node_id));
+    }
+    FunctionMenu_ShowIcons(FKEYS_SURVEY);
+    draw_marks();
+    GuiLib_UpdateScreen();
+    GuiLib_RefreshScreen();
+}
+
+void Survey_DisplayEndOfSurvey()
+{
+    key_lock = 1;
+    s.tallowin_survey_active = 0;
+    GuiLib_PresentStructure(GuiStruct_SurveyEnd, -1, 1);
+    GuiLib_UpdateScreen();
+    GuiLib_RefreshScreen();
+}
+
+void Survey_DisplayNoSurveyItems()
+{
+    set_lines(" ", " ", "No survey points", " ", " ");
+    show_survey_structure();
+    s.tallowin_survey_active = 0;
+    FunctionMenu_ShowIcons(FKEYS_DETAIL);
+    GuiLib_UpdateScreen();
+    GuiLib_RefreshScreen();
+}
+
+void Survey_HandleBtnRight()
+{
+    if (no_points())
+        return;
+    if (s.survey_current_item + 1 < s.survey_count) {
+        ++s.survey_current_item;
+        s.survey_description_lines = -1;
+        Survey_DisplaySurveyItem();
+        return;
+    }
+    s.survey_end_reached = 1;
+    s.survey_description_lines = -1;
+    Survey_DisplayEndOfSurvey();
+}
+
+void Survey_HandleBtnLeft()
+{
+    if (no_points())
+        return;
+    if (s.survey_end_reached) {
+        s.survey_end_reached = 0;
+        Survey_DisplaySurveyItem();
+        return;
+    }
+    if (s.survey_current_item > 0) {
+        --s.survey_current_item;
+        Survey_DisplaySurveyItem();
+    }
+}
+
+void Survey_HandleBtnUp()
+{
+    if (s.survey_description_lines <= SURVEY_SCREEN_LINES)
+        return;
+    (void)GuiLib_ScrollLineUp();
+    GuiLib_UpdateScreen();
+    GuiLib_RefreshScreen();
+}
+
+void Survey_HandleBtnDown()
+{
+    if (s.survey_description_lines <= SURVEY_SCREEN_LINES)
+        return;
+    (void)GuiLib_ScrollLineDown();
+    GuiLib_UpdateScreen();
+    GuiLib_RefreshScreen();
+}
+
+void Survey_HandleBtnEnter()
+{
+    if (no_points())
+        return;
+    if (s.survey_end_reached) {
+        Survey_HandleBtnFunction1();
+        return;
+    }
+    current_meas.mes_grease_id = 0;
+    current_meas.mes_greasegun_id = 0;
+    current_meas.mes_nb_grease_shot = 0;
+    current_meas.mes_lube_alarm_status = 0;
+    current_measure_node.ready = 0;
+    if (MeasNode_GetMeasureNode(s.survey_item.node_id, &current_measure_node, activeDbPath) != 0) {
+        class_not_found(__func__, GuiText_SurveyTypeUnknown);
+        return;
+    }
+    current_measure_node.ready = 0;
+    const uint32_t softid = current_measure_node.soft_id;
+    bool accepted = internal_point(softid);
+    if (!accepted && softid != 0x020A && softid != 0x040A &&
+        (softid != 0x030A || hasDeviceVariant(DeviceVariant::LubricationInstrument)))
+        accepted = socket2_point(softid) || socket3_point(softid);
+    current_measure_node.ready = accepted ? 1 : 0;
+    if (!accepted)
+        wrong_sensor(softid);
+}
+
+void Survey_HandleBtnFunction1()
+{
+    Survey_Stop();
+    SurveyList_CreateMenu(s.survey_conditional);
+}
+
+void Survey_HandleBtnFunction2()
+{
+    if (no_points() || s.survey_end_reached)
+        return;
+    (void)AlarmList_CreateMenu(s.survey_item.node_id);
+}
+
+void Survey_HandleBtnFunction3()
+{
+    if (no_points() || s.survey_end_reached)
+        return;
+    SurveyNarrativeList();
+}
+
+void SurveyNarrativeList()
+{
+    if (MeasNode_GetMeasureNode(s.survey_item.node_id, &current_measure_node, activeDbPath) != 0) {
+        class_not_found(__func__, GuiText_SurveyDetailUnknown);
+        return;
+    }
+    printf("%s: set return menu to %d.\n", __func__, static_cast<int>(SurveyMenu));
+    s.tallowin_survey_active = 0;
+    set_return_menu(SurveyMenu, nav.smenu);
+    (void)NarrativeList_CreateMenu(0);
+}
+
+void Survey_ReturnToMenu()
+{
+    Gui_EnableAllKeys();
+    SetAlarmLed(0);
+    GuiLib_ClearDisplay();
+    s.tallowin_survey_active = 0;
+    nav.fcalling_menu = -1;
+    set_lines(" ", " ", " ", " ", " ");
+    GuiLib_PresentStructure(GuiStruct_SurveyScreen, -1, 1);
+    nav.menu = SurveyMenu;
+    if (no_points()) {
+        Survey_DisplayNoSurveyItems();
+        return;
+    }
+    if (s.survey_item_increment_request == 0) {
+        if (s.survey_end_reached)
+            Survey_DisplayEndOfSurvey();
+        else
+            Survey_DisplaySurveyItem();
+        return;
+    }
+    s.survey_item_increment_request = 0;
+    Survey_HandleBtnRight();
+}
+
+void backToSurvey()
+{
+    Gui_EnableAllKeys();
+    if (s.survey_active == 1)
+        Survey_ReturnToMenu();
+    else if (briselsurvey > 0)
+        BriselSurvey_CreateMenu();
+}
+
+void Survey_Stop()
+{
+    nav.fcalling_menu = -1;
+    s.survey_active = 0;
+    s.tallowin_survey_active = 0;
+    if (load_sensor_parameters() != 0)
+        printf("%s: could not reload the sensor settings.\n", __func__);
+}
+
+int32_t Survey_GetNrMeasForSurveyItem(int64_t node_id, const char* path)
+{
+    CategoryDetail detail{};
+    if (CategoryDetail_GetDetailOnNodeID(node_id, &detail, path) != 1)
+        return -1;
+    switch (getSoftIdClass(detail.soft_id)) {
+    case 0x200: return scanUltraBasicMeasTree(node_id, path);
+    case 0x300:
+    case 0x400: return MeasUltraExtended_ScanTree(node_id, path);
+    case 0x800: return scanRpmMeasTree(node_id, path);
+    case 0x900: return scanTempMeasTree(node_id, path);
+    case 0xA00: return scanmassflowMeasTree(node_id, path);
+    case 0xB00: return scanHumidityMeasTree(node_id, path);
+    case 0xC00: return scanAcceleroBasicMeasTree(node_id, path);
+    case 0xE00: return MeasAcceleroExtended_ScanTree(node_id, path);
+    default: return 1;
+    }
+}
+
+void ScrollSurveyItemLineStrings(int16_t line)
+{
+    for (int i = s.survey_description_lines < 0 ? 0 : s.survey_description_lines; i < SURVEY_DESCRIPTION_LINES_MAX; ++i)
+        s.survey_descriptions[i][0] = '\0';
+    if (line >= 0 && line < s.survey_description_lines && line < SURVEY_DESCRIPTION_LINES_MAX) {
+        snprintf(GuiVar_SurveyItemLine, sizeof GuiVar_SurveyItemLine, "%.*s", SURVEY_DESCRIPTION_SIZE,
+                 s.survey_descriptions[line]);
+        return;
+    }
+    guivar_set_text(GuiVar_SurveyItemLine, GuiLib_StructureText(GuiText_ListNoLists));
+}
+
+void Survey_SetStaticParameters(int32_t record_time, int32_t mixer, int32_t filter)
+{
+    sensor_settings.static_record_time = record_time;
+    sensor_settings.static_mixer = mixer;
+    sensor_settings.static_filter = filter;
+}
+
+void Survey_SetDynamicParameters(int32_t record_time, int32_t mixer, int32_t filter, int32_t sample_rate)
+{
+    sensor_settings.dynamic_record_time = record_time;
+    sensor_settings.dynamic_mixer = mixer;
+    sensor_settings.dynamic_filter = filter;
+    sensor_settings.dynamic_sample_rate = sample_rate;
+}
+
+void Survey_SetParameters(int32_t menu, int32_t sensitivity, int32_t volume, int32_t channel, int32_t free)
+{
+    nav.menu = static_cast<MenuId>(menu);
+    if (channel >= 0) {
+        if (free != 0)
+            SensorUS_SetupFreeRMS(channel);
+        else
+            SensorUS_SetupTimedRMS(channel);
+    }
+    SensorUS_SetAmplification(sensitivity);
+    setVolume(volume);
+}
+
+void Survey_Reset() { SurveyState_Reset(); }
+
+namespace {
+
+// Back to the survey screen: as it was, or the next point after a store.
+void survey_back()
+{
+    nav.menu = static_cast<MenuId>(nav.old_menu);
+    nav.smenu = nav.old_smenu;
+    Survey_ReturnToMenu();
+}
+
+void open_survey(int64_t) { Survey_ReturnToMenu(); }
+
+}  // namespace
+
+// F1 and F2 act on the function-key bar; Up and Down scroll a long
+// description only.
+extern const ScreenRecord survey_screen = {
+    .menu = SurveyMenu,
+    .name = "SurveyMenu",
+    .flags = ScreenUpListed | ScreenDownListed | ScreenQuietLeave,
+    .keys = {.enter = Survey_HandleBtnEnter,
+             .up = Survey_HandleBtnUp,
+             .down = Survey_HandleBtnDown,
+             .left = Survey_HandleBtnLeft,
+             .right = Survey_HandleBtnRight,
+             .f1 = FunctionMenu_HandleBtnFunction1,
+             .f2 = FunctionMenu_HandleBtnFunction2,
+             .f3 = Survey_HandleBtnFunction3},
+    .back = survey_back,
+    .open = open_survey,
+};

@@ -1,0 +1,171 @@
+// A planned survey walked on the simulated board with the demo route
+// database, the whole program from the logon: the main menu's "Planned
+// Survey" opens the chooser, its "Full round" the survey; each point opens
+// its measurement screen set up with the point's own settings, each save
+// stores under that point and the survey steps on by itself; the alarm of
+// the first point asks its question; a point whose sensor is not there gets
+// the box with the sensor's name; past the last point stands the end of
+// the survey, and Enter there leads back to the chooser.  README's
+// "Walking a survey" gives the same keys.
+#include "support/golden.h"
+#include "support/instrument_run.h"
+#include "support/text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Each step of the walk is one key stroke (a release, the press, its
+// release) after the wait the step before needs.
+struct Step {
+    const char* key;
+    double wait;  // seconds after the stroke
+};
+
+// From the logon: the first operator, F1 and Enter the main menu, four
+// lines down "Planned Survey", Enter the chooser, two lines down "Full
+// round", Enter its first point.
+const Step to_the_survey[] = {
+    {"ENTER", 1.0}, {"F1", 0.2},    {"ENTER", 0.2}, {"DOWN", 0.2}, {"DOWN", 0.2},  {"DOWN", 0.2},
+    {"DOWN", 0.9},  {"ENTER", 0.5}, {"DOWN", 0.2},  {"DOWN", 0.3}, {"ENTER", 1.5},
+};
+
+// The walk through the ten points of "Full round".
+const Step the_walk[] = {
+    // 111, the internal sensor free-running: freeze, save, the alarm's
+    // question (45 dBuV above its Alert at 40), no: the next point.
+    {"ENTER", 2},
+    {"MEASURE", 1},
+    {"SAVE", 1},
+    {"ENTER", 3},
+    // 102, timed with mixer 1: its 10 s recording, save; the free-running
+    // companion of the timed row asks the same question.
+    {"ENTER", 2},
+    {"MEASURE", 13},
+    {"SAVE", 1},
+    {"ENTER", 3},
+    // 113, timed with mixer 0: passed over.
+    {"RIGHT", 1},
+    // 107 temperature, 108 speed, 109 the Sonvek52 on socket 2.
+    {"ENTER", 2},
+    {"MEASURE", 1},
+    {"SAVE", 3},
+    {"ENTER", 2},
+    {"MEASURE", 1},
+    {"SAVE", 3},
+    {"ENTER", 2},
+    {"MEASURE", 1},
+    {"SAVE", 3},
+    // 110 humidity on socket 3, once it has read.
+    {"ENTER", 5},
+    {"MEASURE", 3},
+    {"SAVE", 3},
+    // 114 mass flow: no such sensor on a socket; the box, closed by Enter.
+    {"ENTER", 2},
+    {"ENTER", 2},
+    // 104 and 105 passed over, then the end of the survey; Enter leaves it.
+    {"RIGHT", 1},
+    {"RIGHT", 1},
+    {"RIGHT", 2},
+    {"ENTER", 2},
+};
+
+std::string strokes(double* t)
+{
+    std::string keys;
+    auto add = [&](const Step& s) {
+        keys += key_stroke(*t, s.key);
+        *t += 0.1 + s.wait;
+    };
+    for (const Step& s : to_the_survey)
+        add(s);
+    for (const Step& s : the_walk)
+        add(s);
+    return keys;
+}
+
+// The first picture of a survey point fully drawn: the survey's bar, its
+// position at the top right and a "#" mark.
+bool survey_point_drawn(const std::array<uint8_t, 1024>& p, const std::array<uint8_t, 1024>& bar)
+{
+    for (int x = 0; x < 128; ++x)
+        for (int y = 49; y < 64; ++y)
+            if (panel_pixel(p, x, y) != panel_pixel(bar, x, y))
+                return false;
+    return picture_dark_pixels(p, 100, 0, 127, 7) > 0 && picture_dark_pixels(p, 2, 37, 7, 45) > 0;
+}
+
+TEST(SurveyWalk, APlannedSurveyOfTheDemoDatabaseFromItsFirstPointToTheChooser)
+{
+    InstrumentRun run;
+    run.root = test_root("survey-walk");
+    run.demo = true;
+    const std::string mirror = run.root + "/mirror.bin";
+    double t = 3.0;
+    const std::string keys = strokes(&t);
+    const std::vector<std::string> settings = {"signal 1 dbuv 45 39000", "signal 2 dbuv 30 39000", "plug 2 sonvek52",
+                                               "plug 3 humidity", "ir_temperature 47"};
+    run.scenario = "lcd_mirror_file " + mirror + "\n";
+    const std::string readme = read_file(std::string(QORDA_SOURCE_DIR) + "/README.md");
+    for (const std::string& line : settings) {
+        run.scenario += line + "\n";
+        EXPECT_TRUE(has(readme, "    " + line + "\n")) << "README lacks " << line;
+    }
+    run.scenario += keys;
+    run.until_s = t + 2;
+    run_instrument(run);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(has(run.out, "found 3 survey lists.\n"));
+
+    // Each point's row under the point, with the point's amplification (50)
+    // and record time (0 becomes 1 in a survey; 10 s for the timed point).
+    const std::string since = " and mes_datetime > '2026-01-01 00:00:00'";  // after the demo's own
+    EXPECT_EQ(run_db_text(run,
+                          "select mes_sensivity || '/' || mes_recordtime || '/' || mes_softid from "
+                          "tbl_tran_measur_ultrabasic where node_id = 111" +
+                              since),
+              "50.0/1/0x020A");
+    EXPECT_EQ(run_db_text(run,
+                          "select mes_sensivity || '/' || mes_recordtime || '/' || mes_softid from "
+                          "tbl_tran_measur_ultraextended where node_id = 102" +
+                              since),
+              "50.0/10/0x030A");
+    EXPECT_EQ(run_db_text(run,
+                          "select mes_sensivity || '/' || mes_softid from tbl_tran_measur_ultrabasic where "
+                          "node_id = 109" +
+                              since),
+              "50.0/0x0201");
+    EXPECT_EQ(run_db_text(run, "select count(*) from tbl_tran_measur_tempbasic where node_id = 107" + since), "1");
+    EXPECT_EQ(run_db_text(run, "select count(*) from tbl_tran_measur_rpmbasic where node_id = 108" + since), "1");
+    EXPECT_EQ(run_db_text(run, "select count(*) from tbl_tran_measur_humiditybasic where node_id = 110" + since), "1");
+    EXPECT_EQ(run_db_text(run, "select count(*) from tbl_tran_measur_ultraextended where node_id = 113" + since), "0");
+    // The alarm lit the key LED blue (Alert) while its question was on show.
+    EXPECT_TRUE(journal_has(run, "led blue"));
+    // The stores stepped the survey on: the survey screen came back after
+    // each of them.
+    EXPECT_GE(count_of(run.out, "Back to menu/smenu : 28,"), 6) << run.out;
+    // The end of the survey, then the chooser again with the settings of
+    // the EEPROM.
+    EXPECT_TRUE(has(run.out, "input menu 28 \n"));
+    EXPECT_FALSE(has(run.out, "could not reload the sensor settings"));
+
+    std::vector<std::array<uint8_t, 1024>> shown = mirror_pictures(mirror);
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+    std::array<uint8_t, 1024> end{}, bar{};
+    ASSERT_TRUE(golden_image("survey_end", &end));
+    ASSERT_TRUE(golden_image("survey_point", &bar));
+    EXPECT_NE(std::find(shown.begin(), shown.end(), end), shown.end());
+    auto first = std::find_if(shown.begin(), shown.end(), [&](const auto& p) { return survey_point_drawn(p, bar); });
+    ASSERT_NE(first, shown.end());
+    EXPECT_EQ(golden_compare("survey_walk_first_point", *first), "");
+    // The last picture before the farewell: the chooser.
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_GT(picture_dark_pixels(shown[shown.size() - 2], 0, 12, 127, 63), 0);
+}
+
+}  // namespace
