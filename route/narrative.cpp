@@ -179,8 +179,8 @@ void NarrativeList_HandleBtnFunction1()
 {
     trace_in(__func__);
     if (survey_active == 1) {
-        // Back to the survey screen; the lubrication assistant takes its
-        // own way back once it is part of the program.
+        // Back to the survey screen; while the lubrication assistant runs
+        // from the survey the key does nothing (a narrative leads on).
         if (tallowin_survey_active != 1)
             Survey_ReturnToMenu();
     } else if (list.narrative_node == 0) {

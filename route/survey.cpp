@@ -36,10 +36,13 @@
 #include "measure/massflow.h"
 #include "measure/measurement.h"
 #include "measure/rpm_screen.h"
+#include "measure/sensoraccel.h"
+#include "measure/sensoraccel_timed.h"
 #include "measure/sensorus.h"
 #include "measure/sensorus_timed.h"
 #include "route/alarmlist.h"
 #include "route/narrative.h"
+#include "route/tallowin.h"
 #include "route/surveylist.h"
 #include "route/surveystate.h"
 #include "design_ids.h"
@@ -197,6 +200,11 @@ constexpr Socket2Sensor socket2_sensors[] = {
 
 constexpr int32_t SENSOR_MASS_FLOW = 17;
 constexpr int32_t SENSOR_HUMIDITY = 31;
+constexpr int32_t SENSOR_LUBRICATION = 63;
+constexpr int32_t SENSOR_ACCELEROMETER = 128;
+constexpr int32_t ACCEL_FILTER_1KHZ = 214;  // 10 Hz to 1 kHz
+constexpr int32_t ACCEL_FILTER_10KHZ = 215;  // 10 Hz to 10 kHz
+constexpr int32_t ACCEL_MIXER = 2;
 
 bool socket2_point(uint32_t softid)
 {
@@ -209,6 +217,17 @@ bool socket2_point(uint32_t softid)
     }
     if (type == SENSOR_HUMIDITY && softid == 0x0B01) {
         HumidityMenu_CreateMenu(CHANNEL_SOCKET2);
+        return true;
+    }
+    if (type == SENSOR_LUBRICATION && softid == 0x0222) {
+        Survey_SetStaticParameters(point().recordtime, point().mixer, point().filter);
+        (void)TallowinMenu_CreateMenu(CHANNEL_SOCKET2, point().node_id, StatiqueSMenu);
+        return true;
+    }
+    if (type == SENSOR_LUBRICATION && softid == 0x0322) {
+        Survey_SetDynamicParameters(point().recordtime, 0, point().filter, point().samplerate);
+        sensor_settings.static_record_time = point().recordtime;
+        (void)TallowinMenu_CreateMenu(CHANNEL_SOCKET2, point().node_id, DynamiqueSMenu);
         return true;
     }
     for (const Socket2Sensor& row : socket2_sensors) {
@@ -243,6 +262,22 @@ bool socket3_point(uint32_t softid)
     }
     if (type == SENSOR_MASS_FLOW && softid == 0x0A02) {
         ExternalMassFlow_CreateMenu(CHANNEL_SOCKET3);
+        return true;
+    }
+    if (type == SENSOR_ACCELEROMETER && (softid == 0x0C01 || softid == 0x0C02)) {
+        key_lock = 1;
+        Survey_SetAccelStaticParameters(point().recordtime, softid == 0x0C01 ? ACCEL_FILTER_1KHZ : ACCEL_FILTER_10KHZ,
+                                        ACCEL_MIXER);
+        setVolume(point().volume);
+        SensorAccel_SetupFreeRMS();
+        return true;
+    }
+    if (type == SENSOR_ACCELEROMETER && (softid == 0x0E01 || softid == 0x0E02)) {
+        key_lock = 1;
+        Survey_SetAccelDynamicParameters(point().recordtime, softid == 0x0E01 ? ACCEL_FILTER_1KHZ : ACCEL_FILTER_10KHZ,
+                                         ACCEL_MIXER, point().samplerate);
+        setVolume(point().volume);
+        SensorUS_SetupTimedAccelRMS(CHANNEL_SOCKET3);
         return true;
     }
     return false;
@@ -596,6 +631,21 @@ void Survey_SetStaticParameters(int32_t record_time, int32_t mixer, int32_t filt
     sensor_settings.static_filter = filter;
 }
 
+// The accelerometer's settings have no mixer of their own (it always
+// measures without one).
+void Survey_SetAccelStaticParameters(int32_t record_time, int32_t filter, int32_t)
+{
+    sensor_settings.accel_record_time = record_time;
+    sensor_settings.accel_filter = filter;
+}
+
+void Survey_SetAccelDynamicParameters(int32_t record_time, int32_t filter, int32_t, int32_t sample_rate)
+{
+    sensor_settings.accel_dynamic_record_time = record_time;
+    sensor_settings.accel_dynamic_filter = filter;
+    sensor_settings.accel_dynamic_sample_rate = sample_rate;
+}
+
 void Survey_SetDynamicParameters(int32_t record_time, int32_t mixer, int32_t filter, int32_t sample_rate)
 {
     sensor_settings.dynamic_record_time = record_time;
@@ -624,12 +674,26 @@ namespace {
 // Back to the survey screen: as it was, or the next point after a store.
 void survey_back()
 {
+    // A measurement stored for the lubrication assistant comes back to it.
+    if (nav.fcalling_menu == static_cast<int32_t>(TallowinMenu)) {
+        TallowinMenu_ReturnToMenu(1);
+        return;
+    }
     nav.menu = static_cast<MenuId>(nav.old_menu);
     nav.smenu = nav.old_smenu;
     Survey_ReturnToMenu();
 }
 
 void open_survey(int64_t) { Survey_ReturnToMenu(); }
+
+// ON: while the lubrication assistant runs from the survey, its own.
+void survey_on()
+{
+    if (tallowin_survey_active != 0)
+        TallowinMenu_HandleBtnPowerOnDown();
+    else
+        Gui_PowerOnDownRequest(1);
+}
 
 }  // namespace
 
@@ -646,7 +710,8 @@ extern const ScreenRecord survey_screen = {
              .right = Survey_HandleBtnRight,
              .f1 = FunctionMenu_HandleBtnFunction1,
              .f2 = FunctionMenu_HandleBtnFunction2,
-             .f3 = Survey_HandleBtnFunction3},
+             .f3 = Survey_HandleBtnFunction3,
+             .on = survey_on},
     .back = survey_back,
     .open = open_survey,
 };

@@ -62,6 +62,8 @@ void ScrollSurveyItemLineStrings(int16_t line);
 
 // The point's settings into the sensor settings in memory.
 void Survey_SetStaticParameters(int32_t record_time, int32_t mixer, int32_t filter);
+void Survey_SetAccelStaticParameters(int32_t record_time, int32_t filter, int32_t mixer);
+void Survey_SetAccelDynamicParameters(int32_t record_time, int32_t filter, int32_t mixer, int32_t sample_rate);
 void Survey_SetDynamicParameters(int32_t record_time, int32_t mixer, int32_t filter, int32_t sample_rate);
 // menu becomes the screen on show; a channel of 0 or more sets the
 // ultrasound screen up there (free-running when free is nonzero, else

@@ -32,6 +32,7 @@
 #include "route/lubelog.h"
 #include "route/narrative.h"
 #include "route/store.h"
+#include "route/survey.h"
 #include "route/surveystate.h"
 #include "route/tallowin_decide.h"
 #include "route/tallowin_free.h"
@@ -103,7 +104,7 @@ constexpr ActionScreen action_screens[] = {
 void return_to_survey()
 {
     set_return_menu(static_cast<int32_t>(SurveyMenu), nav.smenu);
-    BackToOldMenu();
+    Survey_ReturnToMenu();
 }
 
 void show_main()

@@ -14,6 +14,7 @@
 #include "measure/save.h"
 #include "measure/sensorus_timed.h"
 #include "route/lubelog.h"
+#include "route/survey.h"
 #include "route/surveystate.h"
 #include "route/tallowin.h"
 #include "route/tallowin_decide.h"
@@ -56,7 +57,7 @@ void end_and_leave()
     CloseLubeFiles();
     survey_item_increment_request = 1;
     set_return_menu(static_cast<int32_t>(SurveyMenu), nav.smenu);
-    BackToOldMenu();
+    Survey_ReturnToMenu();
 }
 
 }  // namespace
