@@ -14,6 +14,7 @@
 #include "gui/lowbattery.h"
 #include "gui/notices.h"
 #include "gui/powerdown.h"
+#include "gui/settings.h"
 #include "gui/statusbar.h"
 #include "gui/timedate.h"
 #include "gui/volume.h"
@@ -97,7 +98,6 @@ constexpr ScreenRecord survey_list()
     return r;
 }
 
-constexpr ScreenRecord lcd_screen = named(LcdMenu, "LcdMenu", LISTED);
 constexpr ScreenRecord system_info1_screen = system_info(SystemInfo1Screen, "SystemInfo1Screen", LISTED);
 constexpr ScreenRecord system_info2_screen = system_info(SystemInfo2Screen, "SystemInfo2Screen", LISTED);
 constexpr ScreenRecord system_info3_screen = system_info(SystemInfo3Screen, "SystemInfo3Screen", LISTED);
@@ -134,7 +134,7 @@ const ScreenRecord* const screens[] = {
     &language_menu_screen,
     &timedate_screen,
     &network_menu_screen,
-    &lcd_screen,
+    &lcd_menu_screen,
     &powerdown_menu_screen,
     &temp_screen,
     &rpm_screen,
