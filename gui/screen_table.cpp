@@ -16,6 +16,7 @@
 #include "gui/powerdown.h"
 #include "gui/settings.h"
 #include "gui/statusbar.h"
+#include "gui/systeminfo.h"
 #include "gui/timedate.h"
 #include "gui/volume.h"
 #include "hatch/briselmain.h"
@@ -65,15 +66,6 @@ constexpr uint32_t keys(std::initializer_list<ScreenKey> list)
     return bits;
 }
 
-// The system information chain, not built yet: Enter on its list goes to
-// the main menu.
-constexpr ScreenRecord system_info(MenuId menu, const char* name, uint32_t flags)
-{
-    ScreenRecord r = named(menu, name, flags | ScreenQuietLeave);
-    r.navigate = NavigateMenu_MainMenu;
-    return r;
-}
-
 // The survey and the battery learning screen act on their function-key
 // bars.
 constexpr ScreenRecord bar_keys(MenuId menu, const char* name, uint32_t flags)
@@ -98,17 +90,11 @@ constexpr ScreenRecord survey_list()
     return r;
 }
 
-constexpr ScreenRecord system_info1_screen = system_info(SystemInfo1Screen, "SystemInfo1Screen", LISTED);
-constexpr ScreenRecord system_info2_screen = system_info(SystemInfo2Screen, "SystemInfo2Screen", LISTED);
-constexpr ScreenRecord system_info3_screen = system_info(SystemInfo3Screen, "SystemInfo3Screen", LISTED);
-constexpr ScreenRecord system_info_screen = system_info(SystemInfoScreen, "SystemInfoScreen", LISTED);
 constexpr ScreenRecord raw_battery_screen = named(RawBatteryMenu, "RawBatteryMenu");
 constexpr ScreenRecord jump_tree_screen = named(JumpTreeMenu, "JumpTreeMenu");
 constexpr ScreenRecord survey_screen = bar_keys(SurveyMenu, "SurveyMenu", LISTED | ScreenQuietLeave);
 constexpr ScreenRecord survey_list_screen = survey_list();
 constexpr ScreenRecord alarm_list_screen = named(AlarmListMenu, "AlarmListMenu");
-constexpr ScreenRecord system_info4_screen = system_info(SystemInfo4Screen, "SystemInfo4Screen", LISTED);
-constexpr ScreenRecord production_info_screen = named(ProductionInfoScreen, "ProductionInfoScreen", ScreenUpListed);
 constexpr ScreenRecord accelero_list_screen = named(AcceleroListMenu, "AcceleroListMenu");
 constexpr ScreenRecord accelero_filter_screen = named(AcceleroFilterMenu, "AcceleroFilterMenu");
 constexpr ScreenRecord tallowin_screen = named(TallowinMenu, "TallowinMenu", LISTED);
@@ -124,7 +110,6 @@ constexpr ScreenRecord brisel_navigation_octavon_screen =
 constexpr ScreenRecord question_screen = named(QuestionMenu, "QuestionMenu");
 constexpr ScreenRecord recording_test_screen = named(RecordingTestMenu, "RecordingTestMenu");
 constexpr ScreenRecord battery_learning_screen = bar_keys(BatteryLearningMenu, "BatteryLearningMenu", 0);
-constexpr ScreenRecord system_info3bis_screen = system_info(SystemInfo3BisScreen, "SystemInfo3BisScreen", LISTED);
 constexpr ScreenRecord interval_report_screen = named(StaticIntervalReportMenu, "StaticIntervalReportMenu");
 
 // By menu number.
@@ -139,10 +124,10 @@ const ScreenRecord* const screens[] = {
     &temp_screen,
     &rpm_screen,
     &factory_screen,
-    &system_info1_screen,
-    &system_info2_screen,
-    &system_info3_screen,
-    &system_info_screen,
+    &system_info_calibration_screen,
+    &system_info_battery_screen,
+    &system_info_hardware_screen,
+    &system_info_sensor_screen,
     &connection_status_screen,
     &int_temp_options_screen,
     &raw_battery_screen,
@@ -157,8 +142,8 @@ const ScreenRecord* const screens[] = {
     &sensorus_screen,
     &alarm_list_screen,
     &invalid_pcb_screen,
-    &system_info4_screen,
-    &production_info_screen,
+    &system_info_database_screen,
+    &system_info_production_screen,
     &narrative_screen,
     &accelero_list_screen,
     &humidity_screen,
@@ -185,7 +170,7 @@ const ScreenRecord* const screens[] = {
     &question_screen,
     &recording_test_screen,
     &battery_learning_screen,
-    &system_info3bis_screen,
+    &system_info_software_screen,
     &interval_report_screen,
     &invalid_database_screen,
 };
@@ -259,6 +244,20 @@ extern const FunctionKeyWork function_key_work = {
     .enter = SensorUS_HandleBtnEnter,
     .free_readout = [] { SensorUS_SetupFreeRMS(9); },
     .hatch_survey_menu = BriselSurvey_CreateMenu,
+};
+
+extern const SystemInfoWork system_info_work = {
+    .start_detection = ExternalDetection_Start,
+    .socket_sensor =
+        [](int socket, const char** name, uint32_t* serial) {
+            const bool present = socket == 2 ? sensor2_active != 0 : sensor3_active != 0;
+            const ResistorSensor& r = socket == 2 ? resistor_sensor2 : resistor_sensor3;
+            if (!present)
+                return false;
+            *name = r.name;
+            *serial = r.serial;
+            return true;
+        },
 };
 
 extern const DetectionWork detection_work = {

@@ -293,7 +293,7 @@ namespace {
 // keys, its selection unchanged.
 TEST_F(IconMenu, AnIconWithoutItsScreenKeepsTheMenu)
 {
-    for (int32_t entry : {Icon_Menu_QORDA, Icon_Menu_survey, Icon_Menu_conditional_survey}) {
+    for (int32_t entry : {Icon_Menu_survey, Icon_Menu_conditional_survey}) {
         open(1, entry);
         const int32_t selected = iconmenu_selected;
         printed(IconMenu_HandleBtnEnter);
