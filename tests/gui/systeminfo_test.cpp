@@ -118,6 +118,8 @@ TEST_F(SystemInfo, BatteryInfoFromTheGaugeKeepsItsValuesWhenTheGaugeIsSilent)
     ASSERT_TRUE(sim_setting("battery_page", "6 0x03 0x04 0 0 0 0 0 0"));
     ASSERT_TRUE(sim_setting("battery_voltage", "5.00"));
     ASSERT_TRUE(sim_setting("battery_current", "-0.2"));
+    // The guard takes its limits by the current of the reading before.
+    (void)printed([] { (void)ds2438_read_measurements(0); });
     (void)printed(SystemInfo_CreateBatteryScreen);
     EXPECT_EQ(nav.menu, SystemInfo2Screen);
     EXPECT_EQ(GuiVar_BatteryNr, 250000001u);
