@@ -1,5 +1,6 @@
 // FunctionMenu.cpp: the function-key bar.
 #include "gui/FunctionMenu.h"
+#include "gui/battery.h"
 
 #include "core/process.h"
 #include "core/userparams.h"
@@ -177,19 +178,25 @@ void draw()
 }
 
 // F1 on the back glyph.  The other screens it returns to (the survey, the
-// battery screen, the free-running read-out) add their cases as they
-// arrive.
+// free-running read-out) add their cases as they arrive.
 void back(const char* caller)
 {
     printf("%s: SensorBackFunction !!!!!!!! Menu=%d \n", caller, static_cast<int>(nav.menu));
+    if (nav.menu == BatteryLearningMenu) {
+        printf("%s: menu = SystemInfo7Screen \n", caller);
+        // Leaving the learning screen stops its logger.
+        ExitCurrentMenu();
+        BatteryMenu_CreateMenu();
+        return;
+    }
     printf("%s: menu = default (%d)\n", caller, static_cast<int>(nav.menu));
     if (lubrication()) {
         IconMenu_CreateMenu(MENU_TYPE_MAIN, static_cast<int>(nav.menu), user_menu_style);
         return;
     }
-    // The survey and battery learning screens take their own way back once
-    // they are part of the program.
-    if (nav.menu == SurveyMenu || nav.menu == BatteryLearningMenu)
+    // The survey screen takes its own way back once it is part of the
+    // program.
+    if (nav.menu == SurveyMenu)
         return;
     function_key_work.free_readout();
 }
@@ -308,6 +315,14 @@ void FunctionMenu_HandleBtnFunction2()
     case FKEY_BACK:
         if (lubrication())
             CreateMainMenu(Icon_Menu_survey);
+        break;
+    case FKEY_LOGGER_START:
+    case FKEY_LOGGER_STOP:
+        if (battery_logger_running)
+            BatteryLearning_Stop();
+        else if (BatterieLearningCurve() == 0)
+            battery_logger_running = 1;
+        FunctionMenu_ShowIcons(FKEYS_BATTERY_LEARNING);
         break;
     default: break;
     }

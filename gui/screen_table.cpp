@@ -5,6 +5,7 @@
 
 #include "core/process.h"
 #include "gui/FunctionMenu.h"
+#include "gui/battery.h"
 #include "gui/connection.h"
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
@@ -66,8 +67,7 @@ constexpr uint32_t keys(std::initializer_list<ScreenKey> list)
     return bits;
 }
 
-// The survey and the battery learning screen act on their function-key
-// bars.
+// The survey acts on its function-key bar.
 constexpr ScreenRecord bar_keys(MenuId menu, const char* name, uint32_t flags)
 {
     ScreenRecord r = named(menu, name, flags);
@@ -90,7 +90,6 @@ constexpr ScreenRecord survey_list()
     return r;
 }
 
-constexpr ScreenRecord raw_battery_screen = named(RawBatteryMenu, "RawBatteryMenu");
 constexpr ScreenRecord jump_tree_screen = named(JumpTreeMenu, "JumpTreeMenu");
 constexpr ScreenRecord survey_screen = bar_keys(SurveyMenu, "SurveyMenu", LISTED | ScreenQuietLeave);
 constexpr ScreenRecord survey_list_screen = survey_list();
@@ -109,7 +108,6 @@ constexpr ScreenRecord brisel_navigation_octavon_screen =
     named(BriselHatchNavigationOctavonMenu, "BriselHatchNavigationOctavonMenu", LISTED);
 constexpr ScreenRecord question_screen = named(QuestionMenu, "QuestionMenu");
 constexpr ScreenRecord recording_test_screen = named(RecordingTestMenu, "RecordingTestMenu");
-constexpr ScreenRecord battery_learning_screen = bar_keys(BatteryLearningMenu, "BatteryLearningMenu", 0);
 constexpr ScreenRecord interval_report_screen = named(StaticIntervalReportMenu, "StaticIntervalReportMenu");
 
 // By menu number.
@@ -196,6 +194,7 @@ void Screens_Reset()
     FunctionMenu_Reset();
     AutoPowerDown_Reset();
     LowBattery_Reset();
+    BatteryScreens_Reset();
     HatchSwitch_Reset();
     SensorUS_ResetScreen();
     UserList_Reset();
