@@ -15,6 +15,7 @@
 #include "gui/lowbattery.h"
 #include "gui/notices.h"
 #include "gui/powerdown.h"
+#include "gui/recordingtest.h"
 #include "gui/settings.h"
 #include "gui/statusbar.h"
 #include "gui/systeminfo.h"
@@ -107,7 +108,6 @@ constexpr ScreenRecord trigger_screen = trigger();
 constexpr ScreenRecord brisel_navigation_octavon_screen =
     named(BriselHatchNavigationOctavonMenu, "BriselHatchNavigationOctavonMenu", LISTED);
 constexpr ScreenRecord question_screen = named(QuestionMenu, "QuestionMenu");
-constexpr ScreenRecord recording_test_screen = named(RecordingTestMenu, "RecordingTestMenu");
 constexpr ScreenRecord interval_report_screen = named(StaticIntervalReportMenu, "StaticIntervalReportMenu");
 
 // By menu number.
@@ -195,6 +195,7 @@ void Screens_Reset()
     AutoPowerDown_Reset();
     LowBattery_Reset();
     BatteryScreens_Reset();
+    RecordingTest_Reset();
     HatchSwitch_Reset();
     SensorUS_ResetScreen();
     UserList_Reset();
