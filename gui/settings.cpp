@@ -37,14 +37,15 @@ bool debug() { return settings_debug_level > 1; }
 
 void show_style()
 {
-    guivar_set_text(GuiVar_MenuStyleText, GuiLib_StructureText(GuiVar_GraphicModeSelect != 0
-                                                                    ? GuiText_MenuStyleIconMenus
-                                                                    : GuiText_MenuStyleTextMenus));
+    guivar_set_text(
+        GuiVar_MenuStyleText,
+        GuiLib_StructureText(GuiVar_GraphicModeSelect != 0 ? GuiText_MenuStyleIconMenus : GuiText_MenuStyleTextMenus));
 }
 
 void show_lan_enabled()
 {
-    guivar_set_text(GuiVar_LanEnabledText, GuiLib_StructureText(GuiVar_StringOnOff != 0 ? GuiText_LanOn : GuiText_LanOff));
+    guivar_set_text(GuiVar_LanEnabledText,
+                    GuiLib_StructureText(GuiVar_StringOnOff != 0 ? GuiText_LanOn : GuiText_LanOff));
 }
 
 void show_powerdown_text(bool off)
@@ -96,7 +97,7 @@ void lcd_step(int direction)
 
 uint8_t* network_byte(int field)
 {
-    uint8_t* const bytes[8] = {&GuiVar_LanIp1,       &GuiVar_LanIp2,       &GuiVar_LanIp3,       &GuiVar_LanIp4,
+    uint8_t* const bytes[8] = {&GuiVar_LanIp1,      &GuiVar_LanIp2,      &GuiVar_LanIp3,      &GuiVar_LanIp4,
                                &GuiVar_LanGateway1, &GuiVar_LanGateway2, &GuiVar_LanGateway3, &GuiVar_LanGateway4};
     return field >= 0 && field < 8 ? bytes[field] : nullptr;
 }
@@ -165,10 +166,10 @@ void LcdMenu_HandleBtnEnter()
 
 void NetworkMenu_CreateMenu()
 {
-    GuiVar_NetworkLabelOffset = static_cast<uint8_t>(
-        GuiLib_TextWidthPixels(GuiLib_StructureText(GuiText_LanEnabledLabel), GuiLib_FontRecord(LABEL_FONT),
-                               LABEL_SPACING) +
-        LABEL_GAP);
+    GuiVar_NetworkLabelOffset =
+        static_cast<uint8_t>(GuiLib_TextWidthPixels(GuiLib_StructureText(GuiText_LanEnabledLabel),
+                                                    GuiLib_FontRecord(LABEL_FONT), LABEL_SPACING) +
+                             LABEL_GAP);
     show_lan_enabled();
     present(GuiStruct_NetworkMenu, NetworkMenu);
 }

@@ -57,8 +57,7 @@ void fill_socket(int socket, char (&name)[30], char (&serial)[20])
 bool both_sockets()
 {
     return !hasDeviceVariant(DeviceVariant::SensorGroup1Absent) &&
-        !hasDeviceVariant(DeviceVariant::SensorGroup2Absent) &&
-        !hasDeviceVariant(DeviceVariant::LubricationInstrument);
+        !hasDeviceVariant(DeviceVariant::SensorGroup2Absent) && !hasDeviceVariant(DeviceVariant::LubricationInstrument);
 }
 
 }  // namespace
@@ -246,8 +245,8 @@ constexpr ScreenRecord production()
 
 }  // namespace
 
-extern const ScreenRecord system_info_calibration_screen = with_open(
-    chain(SystemInfo1Screen, "SystemInfo1Screen", SystemInfo_Open, SystemInfo_CreateBatteryScreen));
+extern const ScreenRecord system_info_calibration_screen =
+    with_open(chain(SystemInfo1Screen, "SystemInfo1Screen", SystemInfo_Open, SystemInfo_CreateBatteryScreen));
 extern const ScreenRecord system_info_battery_screen = with_right(
     chain(SystemInfo2Screen, "SystemInfo2Screen", SystemInfo_CreateCalibrationScreen, SystemInfo_CreateHardwareScreen),
     raw_battery);
@@ -259,5 +258,5 @@ extern const ScreenRecord system_info_sensor_screen =
 extern const ScreenRecord system_info_database_screen =
     chain(SystemInfo4Screen, "SystemInfo4Screen", SystemInfo_CreateSoftwareScreen, SystemInfo_OpenSensorScreen);
 extern const ScreenRecord system_info_production_screen = production();
-extern const ScreenRecord system_info_software_screen = chain(
-    SystemInfo3BisScreen, "SystemInfo3BisScreen", SystemInfo_CreateHardwareScreen, SystemInfo_CreateScreen4);
+extern const ScreenRecord system_info_software_screen =
+    chain(SystemInfo3BisScreen, "SystemInfo3BisScreen", SystemInfo_CreateHardwareScreen, SystemInfo_CreateScreen4);

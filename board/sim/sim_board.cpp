@@ -274,10 +274,7 @@ void sim_set_home_stat_fails(bool fails) { home_stat_fails = fails; }
 
 namespace {
 
-bool on_home(const char* path)
-{
-    return path && strncmp(path, "/home", 5) == 0 && (path[5] == '\0' || path[5] == '/');
-}
+bool on_home(const char* path) { return path && strncmp(path, "/home", 5) == 0 && (path[5] == '\0' || path[5] == '/'); }
 
 }  // namespace
 

@@ -31,17 +31,7 @@ protected:
         acadc_close();
         analogcontrol_fpgaunmap();
     }
-    static std::string soxi(const std::string& args)
-    {
-        std::string out;
-        FILE* p = popen(("soxi " + args + " 2>&1").c_str(), "r");
-        char buf[256];
-        while (p && fgets(buf, sizeof buf, p))
-            out += buf;
-        if (p)
-            pclose(p);
-        return out;
-    }
+    static std::string soxi(const std::string& args) { return command_output("soxi " + args); }
 };
 
 TEST_F(RecordingTestScreen, TwentyLoopsWhileTheCountersAgree)

@@ -45,9 +45,9 @@ TEST_F(SettingsScreens, LcdValuesStopAtTheirLimitsAndTheContrastReachesThePanelA
         void (*dispatcher)();
         int expected;
     } cases[] = {
-        {0, 100, Gui_HandleBtnArrowUpDown, 100},  {0, 0, Gui_HandleBtnArrowDownDown, 0},
-        {0, 99, Gui_HandleBtnArrowUpDown, 100},   {0, 1, Gui_HandleBtnArrowDownDown, 0},
-        {0, 50, Gui_HandleBtnArrowUpDown, 51},    {1, 10, Gui_HandleBtnArrowDownDown, 10},
+        {0, 100, Gui_HandleBtnArrowUpDown, 100}, {0, 0, Gui_HandleBtnArrowDownDown, 0},
+        {0, 99, Gui_HandleBtnArrowUpDown, 100},  {0, 1, Gui_HandleBtnArrowDownDown, 0},
+        {0, 50, Gui_HandleBtnArrowUpDown, 51},   {1, 10, Gui_HandleBtnArrowDownDown, 10},
         {1, 100, Gui_HandleBtnArrowUpDown, 100}, {1, 11, Gui_HandleBtnArrowDownDown, 10},
         {1, 40, Gui_HandleBtnArrowUpDown, 41},
     };
@@ -121,8 +121,7 @@ TEST_F(SettingsScreens, NetworkBytesWrapAndFieldEightTogglesTheLan)
     EXPECT_EQ(GuiVar_StringOnOff, 0);
     EXPECT_STREQ(GuiVar_LanEnabledText, "NO");
     // The switch sits after its label.
-    EXPECT_EQ(GuiVar_NetworkLabelOffset,
-              GuiLib_TextWidthPixels("LAN enabled: ", GuiLib_FontRecord(4), 2) + 3);
+    EXPECT_EQ(GuiVar_NetworkLabelOffset, GuiLib_TextWidthPixels("LAN enabled: ", GuiLib_FontRecord(4), 2) + 3);
 }
 
 TEST_F(SettingsScreens, PowerDownTextOnlyWhenOpenedAtZeroOrByLeft)
@@ -203,7 +202,7 @@ TEST_F(SettingsScreens, SettingsMenuOpensEachScreen)
         int entry;
         MenuId menu;
     } cases[] = {
-        {1, Icon_Menu_Language, LanguageMenu}, {2, Icon_Menu_Time, TimeDateMenu}, {3, Icon_Menu_Lcd, LcdMenu},
+        {1, Icon_Menu_Language, LanguageMenu},   {2, Icon_Menu_Time, TimeDateMenu},   {3, Icon_Menu_Lcd, LcdMenu},
         {4, Icon_Menu_PowerDown, PowerDownMenu}, {5, Icon_Menu_Network, NetworkMenu},
     };
     for (const Case& c : cases) {

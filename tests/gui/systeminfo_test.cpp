@@ -80,8 +80,9 @@ TEST_F(SystemInfo, TheChainsKeys)
 
 TEST_F(SystemInfo, EnterAndTheFunctionKeysOpenTheMainMenuOnSystemInfo)
 {
-    for (void (*create)() : {SystemInfo_Open, SystemInfo_CreateBatteryScreen, SystemInfo_CreateHardwareScreen,
-                             SystemInfo_CreateSoftwareScreen, SystemInfo_CreateScreen4, SystemInfo_CreateSensorScreen}) {
+    for (void (*create)() :
+         {SystemInfo_Open, SystemInfo_CreateBatteryScreen, SystemInfo_CreateHardwareScreen,
+          SystemInfo_CreateSoftwareScreen, SystemInfo_CreateScreen4, SystemInfo_CreateSensorScreen}) {
         for (void (*k)() : {Gui_HandleBtnEnterDown, Gui_HandleBtnFuction1Down, Gui_HandleBtnFuction2Down,
                             Gui_HandleBtnFuction3Down}) {
             create();
@@ -146,9 +147,8 @@ TEST_F(SystemInfo, DatabaseInfoShowsTheUsageOfHome)
         bool fails;
         uint16_t usage;
     } cases[] = {
-        {1000LL << 20, 1000LL << 20, false, 0},  {1000LL << 20, 250LL << 20, false, 75},
-        {1000LL << 20, 0, false, 100},            {8LL << 40, 4LL << 40, false, 50},
-        {1000LL << 20, 250LL << 20, true, 0},
+        {1000LL << 20, 1000LL << 20, false, 0}, {1000LL << 20, 250LL << 20, false, 75}, {1000LL << 20, 0, false, 100},
+        {8LL << 40, 4LL << 40, false, 50},      {1000LL << 20, 250LL << 20, true, 0},
     };
     for (const Case& c : cases) {
         sim_set_home_total_bytes(c.total);

@@ -55,8 +55,9 @@ TEST(SettingsRun, ContrastNetworkAndLanguageSurviveARestart)
     // The LCD screen: contrast 50 + 3.
     k += keys(&t, {"DOWN", "DOWN", "DOWN", "ENTER", "UP", "UP", "UP", "ENTER"});
     // The network screen: the address's first byte + 1, LAN on.
-    k += keys(&t, {"DOWN", "DOWN", "ENTER", "UP", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT",
-                   "RIGHT", "UP", "ENTER"});
+    k += keys(&t,
+              {"DOWN", "DOWN", "ENTER", "UP", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT",
+               "UP", "ENTER"});
     // The language screen: Deutsch.
     k += keys(&t, {"UP", "UP", "UP", "UP", "ENTER", "DOWN", "DOWN", "DOWN", "ENTER"});
     const double changed = t;
