@@ -1,6 +1,7 @@
 // The settings screens (LCD, network, power-down, language) by their keys
 // through the dispatchers, on the simulated panel.
 #include "board/sim/sim_lcd.h"
+#include "core/rtc.h"
 #include "core/userparams.h"
 #include "display/font.h"
 #include "display/guivar.h"
@@ -248,6 +249,25 @@ TEST_F(SettingsScreens, ScreensInEveryFilledLanguage)
         LanguageMenu_CreateMenu();
         EXPECT_EQ(compare_golden("language_menu_" + l), "");
     }
+}
+
+// Enter on the time and date editor writes the edited time to the clock;
+// the hatch form's leave without saving does not.
+TEST_F(SettingsScreens, TimeDateEnterWritesTheClock)
+{
+    ASSERT_EQ(rtc_open(), 0);
+    TimeDate_CreateMenu();
+    const unsigned before = sim_rtc_writes();
+    TimeDate_LeaveWithoutSaving();
+    EXPECT_EQ(sim_rtc_writes(), before);
+    key(Gui_HandleBtnEnterDown);
+    const unsigned entered = sim_rtc_writes();
+    EXPECT_GT(entered, before);  // the time, then the date
+    EXPECT_EQ(iconmenu_type, MENU_TYPE_SETTINGS);
+    EXPECT_EQ(IconMenu_SelectedEntry(), Icon_Menu_Time);
+    TimeDate_SaveAndLeave();
+    EXPECT_EQ(sim_rtc_writes(), entered + (entered - before));
+    rtc_close();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "gui/frame_fixture.h"
 #include "gui/systeminfo.h"
 #include "measure/channels.h"
+#include "measure/extredirect.h"
 
 #include <cstring>
 
@@ -207,6 +208,22 @@ TEST_F(SystemInfo, SensorScreenByTheSensorGroups)
     shown->redraw();
     EXPECT_STREQ(GuiVar_Sensor2Name, "");
     EXPECT_STREQ(GuiVar_Sensor2Serial, "");
+}
+
+// The detection's change report on the sensor screen: the sensor that
+// arrived on socket 2 is shown, the screen stays.
+TEST_F(SystemInfo, TheDetectionsReportRedrawsTheSensorScreen)
+{
+    variant("sensor_group2_absent\n");
+    SystemInfo_CreateSensorScreen();
+    EXPECT_STREQ(GuiVar_Sensor2Name, "");
+    sensor2_active = 1;
+    snprintf(resistor_sensor2.name, sizeof resistor_sensor2.name, "%s", "Tempvek");
+    resistor_sensor2.serial = 7001;
+    (void)printed(ExternalDetection_DisplaySensorStatus);
+    EXPECT_EQ(nav.menu, SystemInfoScreen);
+    EXPECT_STREQ(GuiVar_Sensor2Name, "Tempvek");
+    EXPECT_STREQ(GuiVar_Sensor2Serial, "7001");
 }
 
 }  // namespace
