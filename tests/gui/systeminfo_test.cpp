@@ -111,6 +111,21 @@ TEST_F(SystemInfo, TheMainMenuOpensTheChain)
     EXPECT_EQ(nav.menu, SystemInfo1Screen);
     EXPECT_EQ(GuiVar_SoftwareVersion, 20375u);
     EXPECT_STREQ(GuiVar_BuildText, "210628.1816");
+    // NavigateMenu on the main menu's line 1.
+    nav.menu = MainMenu;
+    IconMenu_CreateMenu(MENU_TYPE_MAIN, Icon_Menu_setting2, 0);
+    nav.menu = MainMenu;
+    (void)GuiLib_ScrollToLine(1);
+    (void)printed(NavigateMenu);
+    EXPECT_EQ(nav.menu, SystemInfo1Screen);
+    // The lubrication instrument's main menu: its line 4.
+    variant("lubrication\n");
+    nav.menu = nav.preview_menu = SensorUSMenu;
+    nav.smenu = StatiqueSMenu;
+    IconMenu_CreateMenu(MENU_TYPE_MAIN, Icon_Menu_setting2, 0);
+    (void)GuiLib_ScrollToLine(4);
+    key(Gui_HandleBtnEnterDown);
+    EXPECT_EQ(nav.menu, SystemInfo1Screen);
 }
 
 TEST_F(SystemInfo, BatteryInfoFromTheGaugeKeepsItsValuesWhenTheGaugeIsSilent)
