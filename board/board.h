@@ -60,6 +60,15 @@ int64_t board_free_bytes(const char* path);
 int board_fsync(int fd);
 int board_rename(const char* from, const char* to);  // instrument paths
 int board_fsync_dir(const char* path);  // the folder that holds path
+// The size of the file system that holds path (statvfs): its block size,
+// its blocks and the blocks still available for files.
+struct BoardFsStat {
+    uint64_t block_size;
+    uint64_t blocks;
+    uint64_t available;
+};
+// 0, or -1 when the file system cannot be asked (out left as it was).
+int board_fs_stat(const char* path, BoardFsStat* out);
 
 // ---- Network -------------------------------------------------------------
 // Where the TCP command server listens (host byte order): on the instrument

@@ -13,7 +13,7 @@
 struct GuiFontRecord;
 
 constexpr int GuiConst_STRUCTURE_COUNT = 266;  // GuiStructureNo 0..265
-constexpr int GuiConst_VARIABLE_COUNT = 305;
+constexpr int GuiConst_VARIABLE_COUNT = 400;
 constexpr int GuiConst_FONT_COUNT = 33;  // GuiFontNo 0..32; 0 is 4
 constexpr int GuiConst_GLYPH_COUNT = 5076;
 constexpr int GuiConst_BITMAP_COUNT = 62;

@@ -1,5 +1,6 @@
 // FunctionMenu.cpp: the function-key bar.
 #include "gui/FunctionMenu.h"
+#include "gui/battery.h"
 
 #include "core/process.h"
 #include "core/userparams.h"
@@ -176,8 +177,7 @@ void draw()
     GuiLib_RefreshScreen();
 }
 
-// F1 on the back glyph.  The other screens it returns to (the battery
-// screen, the lubrication assistant) add their cases as they arrive.
+// F1 on the back glyph, by the screen on show.
 void back(const char* caller)
 {
     printf("%s: SensorBackFunction !!!!!!!! Menu=%d \n", caller, static_cast<int>(nav.menu));
@@ -191,6 +191,13 @@ void back(const char* caller)
         function_key_work.survey_leave();
         return;
     }
+    if (nav.menu == BatteryLearningMenu) {
+        printf("%s: menu = SystemInfo7Screen \n", caller);
+        // Leaving the learning screen stops its logger.
+        ExitCurrentMenu();
+        BatteryMenu_CreateMenu();
+        return;
+    }
     printf("%s: menu = default (%d)\n", caller, static_cast<int>(nav.menu));
     if (lubrication()) {
         if (survey() && nav.menu == TempMenu)
@@ -199,10 +206,6 @@ void back(const char* caller)
             IconMenu_CreateMenu(MENU_TYPE_MAIN, static_cast<int>(nav.menu), user_menu_style);
         return;
     }
-    // The battery learning screen takes its own way back once it is part
-    // of the program.
-    if (nav.menu == BatteryLearningMenu)
-        return;
     function_key_work.free_readout();
 }
 
@@ -322,6 +325,14 @@ void FunctionMenu_HandleBtnFunction2()
         break;
     case FKEY_ALARMS: function_key_work.survey_alarms(); break;
     case FKEY_NARRATIVES: function_key_work.survey_narratives(); break;
+    case FKEY_LOGGER_START:
+    case FKEY_LOGGER_STOP:
+        if (battery_logger_running)
+            BatteryLearning_Stop();
+        else if (BatterieLearningCurve() == 0)
+            battery_logger_running = 1;
+        FunctionMenu_ShowIcons(FKEYS_BATTERY_LEARNING);
+        break;
     default: break;
     }
 }

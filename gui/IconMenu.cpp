@@ -347,6 +347,12 @@ bool IconMenu_HandleBtnEnter_Icon()
         Gui_HandleBtnPowerOnDown();
         break;
     case Icon_Menu_Time: TimeDate_CreateMenu(); break;
+    case Icon_Menu_Language: return Screen_Open(LanguageMenu, 0);
+    case Icon_Menu_Lcd: return Screen_Open(LcdMenu, 0);
+    case Icon_Menu_PowerDown: return Screen_Open(PowerDownMenu, 0);
+    case Icon_Menu_Network: return Screen_Open(NetworkMenu, 0);
+    case Icon_Menu_QORDA: return Screen_Open(SystemInfo1Screen, 0);
+    case Icon_Menu_battery: return Screen_Open(RawBatteryMenu, 0);
     case Icon_Menu_Factory: return Screen_Open(FactoryMenu, 0);
     case Icon_Menu_message: return Screen_Open(NarrativeListMenu, 0);
     case Icon_Menu_survey: return Screen_Open(SurveyListMenu, 0);
@@ -415,15 +421,18 @@ Line acted_if(bool acted) { return acted ? Line::Acted : Line::NotBuilt; }
 Line within(int16_t line, int16_t count) { return line >= 0 && line < count ? Line::NotBuilt : Line::Outside; }
 
 // The settings menu's lines; the network line is missing without sensor
-// group 1 or 2, so the factory menu moves up to line 5.  Language, LCD,
-// power-down, network and factory screens come with the settings screens.
+// group 1 or 2, so the factory menu moves up to line 5.
 Line settings_line(int16_t line)
 {
     if (sensor_group_absent() && line == 5)
         line = 6;
     switch (line) {
     case 0: CreateMainMenu(Icon_Menu_setting2); return Line::Acted;
+    case 1: return acted_if(Screen_Open(LanguageMenu, 0));
     case 2: TimeDate_CreateMenu(); return Line::Acted;
+    case 3: return acted_if(Screen_Open(LcdMenu, 0));
+    case 4: return acted_if(Screen_Open(PowerDownMenu, 0));
+    case 5: return acted_if(Screen_Open(NetworkMenu, 0));
     case 6: return acted_if(Screen_Open(FactoryMenu, 0));
     default: return within(line, 7);
     }
@@ -436,13 +445,14 @@ Line hatch_main_line(int16_t line)
     static constexpr int32_t entries[] = {Icon_Menu_Start_Brisel_survey, Icon_Menu_View_Brisel_survey};
     switch (line) {
     case 0: CreateSettingsMenu(Icon_Menu_Return); return Line::Acted;
+    case 1: return acted_if(Screen_Open(SystemInfo1Screen, 0));
     case 2:
     case 3: return acted_if(hatch_menu_work.main_entry && hatch_menu_work.main_entry(entries[line - 2]));
     default: return within(line, 4);
     }
 }
 
-// System information comes with its screens.
+// The main menu's lines open their screens.
 Line main_line(int16_t line)
 {
     if (hatch_mode_on())
@@ -455,6 +465,7 @@ Line main_line(int16_t line)
         BackToOldMenu();
         return Line::Acted;
     case 1: CreateSettingsMenu(Icon_Menu_Return); return Line::Acted;
+    case 2: return acted_if(Screen_Open(SystemInfo1Screen, 0));
     case 3: return acted_if(Screen_Open(NodeTreeMenu, 1));
     case 4: return acted_if(Screen_Open(SurveyListMenu, 0));
     case 5: return acted_if(Screen_Open(SurveyListMenu, 1));
@@ -540,14 +551,15 @@ Line other_line(int16_t line)
     }
 }
 
-// The work orders are the survey lists; the functional test and system
-// information come with their screens.
+// The work orders are the survey lists; the functional test comes with
+// its screen.
 Line lube_main_line(int16_t line)
 {
     switch (line) {
     case 0: return acted_if(Screen_Open(SurveyListMenu, 0));
     case 1: return acted_if(Screen_Open(SurveyListMenu, 1));
     case 3: CreateSettingsMenu(Icon_Menu_Return); return Line::Acted;
+    case 4: return acted_if(Screen_Open(SystemInfo1Screen, 0));
     default: return within(line, 5);
     }
 }
@@ -898,11 +910,11 @@ void main_navigate()
     const int16_t line = GuiLib_ScrollActiveLine;
     switch (line) {
     case 0: CreateSettingsMenu(SETTINGS_FIRST_LINE); break;
+    case 1: (void)Screen_Open(SystemInfo1Screen, 0); break;
     case 2: (void)Screen_Open(NodeTreeMenu, 1); break;
     case 3: (void)Screen_Open(SurveyListMenu, 0); break;
     case 4: (void)Screen_Open(SurveyListMenu, 1); break;
     case 6: IconMenu_CreateMenu(MENU_TYPE_MAIN, Icon_Menu_setting, 0); break;
-    case 1:
     case 5: break;
     default: printf("%s: unhandled scroll line %d for Main.\n", NAVIGATE, line); break;
     }
@@ -926,33 +938,16 @@ void settings_navigate()
         printf("Navigating Settings\n");
     const int16_t line = GuiLib_ScrollActiveLine;
     switch (line) {
+    case 1: (void)Screen_Open(LanguageMenu, 0); break;
     case 2: TimeDate_CreateMenu(); break;
-    case 0:
-    case 1:
-    case 3:
-    case 4:
-    case 5:
-    case 6: break;
+    case 3: (void)Screen_Open(LcdMenu, 0); break;
+    case 4: (void)Screen_Open(PowerDownMenu, 0); break;
+    case 5: (void)Screen_Open(NetworkMenu, 0); break;
+    case 6: (void)Screen_Open(FactoryMenu, 0); break;
+    case 0: break;
     default: printf("%s: unhandled scroll line %d for Navigating Settings.\n", NAVIGATE, line); break;
     }
 }
-
-void language_navigate()
-{
-    if (navigate_trace())
-        printf("Navigating LanguageMenu\n");
-    const int16_t line = GuiLib_ScrollActiveLine;
-    // Lines 0 to 5 are languages 0 to 5; 6 and 8 language 6; 7, 9, 10, 11 language 7.
-    static constexpr int16_t language_of_line[12] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 7, 7, 7};
-    if (line >= 0 && line < 12)
-        GuiLib_SelectLanguage(language_of_line[line]);
-    else
-        printf("%s: unhandled scroll line %d for LanguageMenu.\n", NAVIGATE, line);
-    CreateSettingsMenu(Icon_Menu_Language);
-}
-
-void network_navigate() { CreateSettingsMenu(Icon_Menu_Network); }
-void powerdown_navigate() { CreateSettingsMenu(Icon_Menu_PowerDown); }
 
 }  // namespace
 
@@ -968,26 +963,6 @@ extern const ScreenRecord settings_menu_screen = {
     .name = "Settings",
     .keys = {.f1 = SettingsMenu_HandleBtnFunction1},
     .navigate = settings_navigate,
-};
-
-extern const ScreenRecord language_menu_screen = {
-    .menu = LanguageMenu,
-    .name = "LanguageMenu",
-    .navigate = language_navigate,
-};
-
-extern const ScreenRecord network_menu_screen = {
-    .menu = NetworkMenu,
-    .name = "Network",
-    .flags = ScreenUpListed | ScreenDownListed,
-    .navigate = network_navigate,
-};
-
-extern const ScreenRecord powerdown_menu_screen = {
-    .menu = PowerDownMenu,
-    .name = "PowerDownMenu",
-    .flags = ScreenUpListed | ScreenDownListed,
-    .navigate = powerdown_navigate,
 };
 
 void IconMenu_Reset()

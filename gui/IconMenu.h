@@ -141,9 +141,6 @@ void IconMenu_DrawFrame(int16_t x, int16_t y, uint8_t colour);
 // The selected entry; 0 when the menu holds none.
 int32_t IconMenu_SelectedEntry();
 
-// The menus as screens of their own (menu numbers 0, 1, 2, 4 and 6).
+// The menus as screens of their own (menu numbers 0 and 1).
 extern const ScreenRecord main_menu_screen;
 extern const ScreenRecord settings_menu_screen;
-extern const ScreenRecord language_menu_screen;
-extern const ScreenRecord network_menu_screen;
-extern const ScreenRecord powerdown_menu_screen;

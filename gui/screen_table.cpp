@@ -5,6 +5,7 @@
 
 #include "core/process.h"
 #include "gui/FunctionMenu.h"
+#include "gui/battery.h"
 #include "gui/connection.h"
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
@@ -14,7 +15,10 @@
 #include "gui/lowbattery.h"
 #include "gui/notices.h"
 #include "gui/powerdown.h"
+#include "gui/recordingtest.h"
+#include "gui/settings.h"
 #include "gui/statusbar.h"
+#include "gui/systeminfo.h"
 #include "gui/timedate.h"
 #include "gui/volume.h"
 #include "hatch/briselmain.h"
@@ -74,16 +78,6 @@ constexpr uint32_t LISTED = ScreenUpListed | ScreenDownListed;
     return bits;
 }
 
-// The system information chain, not built yet: Enter on its list goes to
-// the main menu.
-constexpr ScreenRecord system_info(MenuId menu, const char* name, uint32_t flags)
-{
-    ScreenRecord r = named(menu, name, flags | ScreenQuietLeave);
-    r.navigate = NavigateMenu_MainMenu;
-    return r;
-}
-
-// The battery learning screen acts on its function-key bar.
 constexpr ScreenRecord bar_keys(MenuId menu, const char* name, uint32_t flags)
 {
     ScreenRecord r = named(menu, name, flags);
@@ -99,19 +93,8 @@ constexpr ScreenRecord trigger()
     return r;
 }
 
-constexpr ScreenRecord lcd_screen = named(LcdMenu, "LcdMenu", LISTED);
-constexpr ScreenRecord system_info1_screen = system_info(SystemInfo1Screen, "SystemInfo1Screen", LISTED);
-constexpr ScreenRecord system_info2_screen = system_info(SystemInfo2Screen, "SystemInfo2Screen", LISTED);
-constexpr ScreenRecord system_info3_screen = system_info(SystemInfo3Screen, "SystemInfo3Screen", LISTED);
-constexpr ScreenRecord system_info_screen = system_info(SystemInfoScreen, "SystemInfoScreen", LISTED);
-constexpr ScreenRecord raw_battery_screen = named(RawBatteryMenu, "RawBatteryMenu");
-constexpr ScreenRecord system_info4_screen = system_info(SystemInfo4Screen, "SystemInfo4Screen", LISTED);
-constexpr ScreenRecord production_info_screen = named(ProductionInfoScreen, "ProductionInfoScreen", ScreenUpListed);
 constexpr ScreenRecord trigger_screen = trigger();
 constexpr ScreenRecord question_screen = named(QuestionMenu, "QuestionMenu");
-constexpr ScreenRecord recording_test_screen = named(RecordingTestMenu, "RecordingTestMenu");
-constexpr ScreenRecord battery_learning_screen = bar_keys(BatteryLearningMenu, "BatteryLearningMenu", 0);
-constexpr ScreenRecord system_info3bis_screen = system_info(SystemInfo3BisScreen, "SystemInfo3BisScreen", LISTED);
 
 // By menu number.
 const ScreenRecord* const screens[] = {
@@ -120,15 +103,15 @@ const ScreenRecord* const screens[] = {
     &language_menu_screen,
     &timedate_screen,
     &network_menu_screen,
-    &lcd_screen,
+    &lcd_menu_screen,
     &powerdown_menu_screen,
     &temp_screen,
     &rpm_screen,
     &factory_screen,
-    &system_info1_screen,
-    &system_info2_screen,
-    &system_info3_screen,
-    &system_info_screen,
+    &system_info_calibration_screen,
+    &system_info_battery_screen,
+    &system_info_hardware_screen,
+    &system_info_sensor_screen,
     &connection_status_screen,
     &int_temp_options_screen,
     &raw_battery_screen,
@@ -143,8 +126,8 @@ const ScreenRecord* const screens[] = {
     &sensorus_screen,
     &alarm_list_screen,
     &invalid_pcb_screen,
-    &system_info4_screen,
-    &production_info_screen,
+    &system_info_database_screen,
+    &system_info_production_screen,
     &narrative_screen,
     &accelero_list_screen,
     &humidity_screen,
@@ -171,7 +154,7 @@ const ScreenRecord* const screens[] = {
     &question_screen,
     &recording_test_screen,
     &battery_learning_screen,
-    &system_info3bis_screen,
+    &system_info_software_screen,
     &interval_report_screen,
     &invalid_database_screen,
 };
@@ -197,6 +180,8 @@ void Screens_Reset()
     FunctionMenu_Reset();
     AutoPowerDown_Reset();
     LowBattery_Reset();
+    BatteryScreens_Reset();
+    RecordingTest_Reset();
     HatchSwitch_Reset();
     SensorUS_ResetScreen();
     AcceleroList_Reset();
@@ -264,6 +249,20 @@ extern const FunctionKeyWork function_key_work = {
     .back_to_survey = backToSurvey,
     .survey_alarms = Survey_HandleBtnFunction2,
     .survey_narratives = SurveyNarrativeList,
+};
+
+extern const SystemInfoWork system_info_work = {
+    .start_detection = ExternalDetection_Start,
+    .socket_sensor =
+        [](int socket, const char** name, uint32_t* serial) {
+            const bool present = socket == 2 ? sensor2_active != 0 : sensor3_active != 0;
+            const ResistorSensor& r = socket == 2 ? resistor_sensor2 : resistor_sensor3;
+            if (!present)
+                return false;
+            *name = r.name;
+            *serial = r.serial;
+            return true;
+        },
 };
 
 extern const DetectionWork detection_work = {

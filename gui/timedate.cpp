@@ -95,6 +95,22 @@ void IncrementTimeDate() { step(+1); }
 
 void DecrementTimeDate() { step(-1); }
 
+void TimeDate_LeaveHook() {}
+
+void TimeDate_SaveAndLeave()
+{
+    (void)LocalTimeToRtcAndSave();
+    TimeDate_LeaveHook();
+}
+
+void TimeDate_LeaveWithoutSaving() { TimeDate_LeaveHook(); }
+
+void TimeDate_HandleBtnEnter()
+{
+    TimeDate_SaveAndLeave();
+    CreateSettingsMenu(Icon_Menu_Time);
+}
+
 namespace {
 
 void f1_key() { CreateSettingsMenu(Icon_Menu_Time); }
@@ -107,7 +123,12 @@ void open(int64_t) { TimeDate_CreateMenu(); }
 extern const ScreenRecord timedate_screen = {
     .menu = TimeDateMenu,
     .name = "TimeDate",
-    .keys =
-        {.up = IncrementTimeDate, .down = DecrementTimeDate, .left = previous_field, .right = next_field, .f1 = f1_key},
+    .keys = {.enter = TimeDate_HandleBtnEnter,
+             .up = IncrementTimeDate,
+             .down = DecrementTimeDate,
+             .left = previous_field,
+             .right = next_field,
+             .f1 = f1_key},
+    .navigate = TimeDate_HandleBtnEnter,
     .open = open,
 };

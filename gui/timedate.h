@@ -24,5 +24,14 @@ void timedate_show();
 // steps by one, and the screen shows the result.
 void IncrementTimeDate();
 void DecrementTimeDate();
+// Enter on the settings editor: the edited local date and time to the
+// clock, the leave hook, then the settings menu on its time entry.
+void TimeDate_HandleBtnEnter();
+// The hatch-test form's date and time fields: with and without writing
+// the clock in the same way, then the leave hook.
+void TimeDate_SaveAndLeave();
+void TimeDate_LeaveWithoutSaving();
+// Run when an editor is left; it has nothing to do.
+void TimeDate_LeaveHook();
 
 extern const ScreenRecord timedate_screen;

@@ -84,5 +84,13 @@ int64_t board_free_bytes(const char* path)
         return -1;
     return static_cast<int64_t>(vfs.f_bsize) * static_cast<int64_t>(vfs.f_bavail);
 }
+int board_fs_stat(const char* path, BoardFsStat* out)
+{
+    struct statvfs vfs {};
+    if (statvfs(path, &vfs) != 0)
+        return -1;
+    *out = {vfs.f_bsize, vfs.f_blocks, vfs.f_bavail};
+    return 0;
+}
 int board_system(const char* command) { return ::system(command); }
 BoardServerAddress board_server_address() { return {INADDR_ANY, 3499}; }

@@ -77,6 +77,8 @@ void sim_set_virtual_time(bool on);
 bool sim_virtual_time();
 void sim_set_time_limit_s(double seconds);  // SIGINT at the limit; 0 = none
 void sim_set_home_free_bytes(int64_t bytes);  // the free space of "/home"; -1 the host's
+void sim_set_home_total_bytes(int64_t bytes);  // the size of "/home"; -1 the host's
+void sim_set_home_stat_fails(bool fails);  // asking for the size of "/home" fails
 // The command server listens on 127.0.0.1 at this port (3499 after a
 // reset; 0 lets the host pick a free one).
 void sim_set_server_port(uint16_t port);

@@ -51,6 +51,8 @@ std::map<std::pair<std::string, long>, int> fail_ioctl;
 std::vector<std::string> short_read_paths;
 int64_t home_free_bytes = -1;  // the free space of "/home" as set; -1 the host's
 int64_t file_space = -1;  // bytes the program's own file writes may still take; -1 no limit
+int64_t home_total_bytes = -1;  // the size of "/home" as set; -1 the host's
+bool home_stat_fails = false;  // asking for the size of "/home" fails
 
 std::vector<std::string> journal_lines;
 FILE* journal_fp = nullptr;
@@ -135,6 +137,8 @@ void sim_reset()
     short_read_paths.clear();
     home_free_bytes = -1;
     file_space = -1;
+    home_total_bytes = -1;
+    home_stat_fails = false;
     journal_lines.clear();
     sim_timed_reset();
     sim_shell_reset();
@@ -267,6 +271,38 @@ std::string board_path(const char* path)
 }
 
 void sim_set_home_free_bytes(int64_t bytes) { home_free_bytes = bytes; }
+void sim_set_home_total_bytes(int64_t bytes) { home_total_bytes = bytes; }
+void sim_set_home_stat_fails(bool fails) { home_stat_fails = fails; }
+
+namespace {
+
+bool on_home(const char* path) { return path && strncmp(path, "/home", 5) == 0 && (path[5] == '\0' || path[5] == '/'); }
+
+}  // namespace
+
+int board_fs_stat(const char* path, BoardFsStat* out)
+{
+    constexpr uint64_t SIM_BLOCK = 4096;
+    if (on_home(path) && home_stat_fails) {
+        errno = EIO;
+        return -1;
+    }
+    struct statvfs vfs {};
+    if (statvfs(board_path(path).c_str(), &vfs) != 0)
+        return -1;
+    BoardFsStat s{vfs.f_bsize, vfs.f_blocks, vfs.f_bavail};
+    if (on_home(path) && (home_free_bytes >= 0 || home_total_bytes >= 0)) {
+        s.block_size = SIM_BLOCK;
+        if (home_total_bytes >= 0)
+            s.blocks = static_cast<uint64_t>(home_total_bytes) / SIM_BLOCK;
+        if (home_free_bytes >= 0)
+            s.available = static_cast<uint64_t>(home_free_bytes) / SIM_BLOCK;
+        if (home_total_bytes < 0)
+            s.blocks = s.available > s.blocks ? s.available : s.blocks;
+    }
+    *out = s;
+    return 0;
+}
 
 void sim_set_file_space(int64_t bytes) { file_space = bytes; }
 

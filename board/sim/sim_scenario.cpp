@@ -210,6 +210,20 @@ bool sim_setting(const std::string& key, const std::string& value)
         sim_set_home_free_bytes(bytes);
         return true;
     }
+    if (key == "home_total_bytes") {
+        long bytes;
+        if (!parse_number(a, &bytes) || bytes < 0)
+            return false;
+        sim_set_home_total_bytes(bytes);
+        return true;
+    }
+    if (key == "home_stat_fails") {
+        long on;
+        if (!parse_number(a, &on))
+            return false;
+        sim_set_home_stat_fails(on != 0);
+        return true;
+    }
     if (key == "tcp_port") {
         long port;
         if (!parse_number(a, &port) || port < 0 || port > 65535)

@@ -33,7 +33,7 @@
 namespace fs = std::filesystem;
 
 constexpr int STRUCTURES = 266;
-constexpr int VARIABLES = 305;
+constexpr int VARIABLES = 400;
 constexpr int FONTS = 33;
 constexpr int GLYPHS = 5076;
 constexpr int BITMAPS = 62;
@@ -1975,8 +1975,8 @@ int design_compile_run(int argc, const char* const* argv, FILE* diagnostics_to, 
         std::ostringstream body;
         emit_variables(ids, body);
         ids << "\nextern const uint8_t* const " << prefix << "StructureTable[266];\n"
-            << "extern const void* const " << prefix << "VarTable[305];\n"
-            << "extern const uint16_t " << prefix << "VarSizeTable[305];\n\n";
+            << "extern const void* const " << prefix << "VarTable[400];\n"
+            << "extern const uint16_t " << prefix << "VarSizeTable[400];\n\n";
         ids << "struct GuiReviewPlace;\nextern const GuiReviewPlace " << prefix << "ReviewPlaces[];\n"
             << "extern const int " << prefix << "ReviewPlaceCount;\n\n";
         c << "#include \"" << prefix << "_ids.h\"\n#include \"design/compiler/fit_check.h\"\n\n" << body.str() << "\n";

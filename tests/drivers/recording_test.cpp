@@ -69,18 +69,7 @@ protected:
         acadc_close();
         analogcontrol_fpgaunmap();
     }
-    std::string sox(const std::string& args)
-    {
-        std::string cmd = "sox " + args + " 2>&1";
-        std::string out;
-        FILE* p = popen(cmd.c_str(), "r");
-        char buf[256];
-        while (p && fgets(buf, sizeof buf, p))
-            out += buf;
-        if (p)
-            pclose(p);
-        return out;
-    }
+    std::string sox(const std::string& args) { return command_output("sox " + args); }
     static double stat_value(const std::string& stat, const std::string& name)
     {
         size_t at = stat.find(name);

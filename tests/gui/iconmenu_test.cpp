@@ -291,17 +291,16 @@ namespace {
 
 // An icon whose screen is not built yet keeps the menu on show with the
 // keys, its selection unchanged.
-TEST_F(IconMenu, AnIconWithoutItsScreenKeepsTheMenu)
+// A screen that cannot be opened from a line (the question box opens only
+// from the store) leaves the menu as it was.
+TEST_F(IconMenu, AScreenWithoutAnOpeningKeepsTheMenu)
 {
-    for (int32_t entry : {Icon_Menu_QORDA}) {
-        open(1, entry);
-        const int32_t selected = iconmenu_selected;
-        printed(IconMenu_HandleBtnEnter);
-        EXPECT_EQ(nav.menu, SensorUSMenu) << entry;
-        EXPECT_EQ(nav.smenu, IconSMenu) << entry;
-        EXPECT_EQ(IconMenu_SelectedEntry(), entry);
-        EXPECT_EQ(iconmenu_selected, selected);
-    }
+    open(1, Icon_Menu_QORDA);
+    const int32_t selected = iconmenu_selected;
+    EXPECT_FALSE(Screen_Open(QuestionMenu, 0));
+    EXPECT_EQ(nav.menu, SensorUSMenu);
+    EXPECT_EQ(nav.smenu, IconSMenu);
+    EXPECT_EQ(iconmenu_selected, selected);
 }
 
 }  // namespace

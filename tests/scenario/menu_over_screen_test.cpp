@@ -36,10 +36,11 @@ TEST(MenuOverScreen, NeitherStatusLineNorReadOutDrawsOverTheMenu)
         const char* open;  // from the logon to the menu, the cursor on a line
         const char* enter;  // Enter on that line, when it opens nothing yet
     } cases[] = {
-        // Enter on the ultrasound screen: the main menu; System Info.
+        // Enter on the ultrasound screen: the main menu; Planned Survey.
         {"menu_over_screen_main",
-         "1.0 ENTER\n1.1 ENTER_UP\n3.0 ENTER\n3.1 ENTER_UP\n4.0 DOWN\n4.1 DOWN_UP\n4.2 DOWN\n4.3 DOWN_UP\n",
-         "4.5 ENTER\n4.6 ENTER_UP\n"},
+         "1.0 ENTER\n1.1 ENTER_UP\n3.0 ENTER\n3.1 ENTER_UP\n3.4 DOWN\n3.5 DOWN_UP\n3.6 DOWN\n3.7 DOWN_UP\n"
+         "4.0 DOWN\n4.1 DOWN_UP\n4.2 DOWN\n4.3 DOWN_UP\n",
+         ""},
         // F2 on the ultrasound screen: the signal menu over the running
         // read-out; Variable Mixer (every line of it opens a mode).
         {"menu_over_screen_signal", "1.0 ENTER\n1.1 ENTER_UP\n3.0 F2\n3.1 F2_UP\n4.0 DOWN\n4.1 DOWN_UP\n", ""},

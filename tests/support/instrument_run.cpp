@@ -28,6 +28,18 @@ void write_file(const std::string& path, const std::string& text)
     out << text;
 }
 
+std::string command_output(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    char buf[256];
+    while (p && fgets(buf, sizeof buf, p))
+        out += buf;
+    if (p)
+        pclose(p);
+    return out;
+}
+
 bool file_exists(const std::string& path)
 {
     struct stat st {};

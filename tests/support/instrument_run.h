@@ -35,6 +35,8 @@ void run_instrument(InstrumentRun& run);
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& text);
 bool file_exists(const std::string& path);
+// What a shell command printed on its standard output and error.
+std::string command_output(const std::string& command);
 // Journal lines without their time stamps.
 std::vector<std::string> journal_events(const InstrumentRun& run);
 bool journal_has(const InstrumentRun& run, const std::string& event);
