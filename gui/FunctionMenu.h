@@ -102,6 +102,8 @@ struct FunctionKeyWork {
     void (*enter)();  // the measurement screen's Enter
     void (*free_readout)();  // back to the free-running read-out of the channel
     void (*hatch_survey_menu)();  // back to the hatch test's survey menu
+    void (*spectrum_cursor)();  // the spectrum's next cursor mode
+    void (*spectrum_stop)(int32_t reason);  // ends the live spectrum
 };
 extern const FunctionKeyWork function_key_work;
 

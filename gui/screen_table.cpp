@@ -26,6 +26,7 @@
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
 #include "measure/extsensor_id.h"
+#include "measure/fft_screen.h"
 #include "measure/exttemp.h"
 #include "measure/humidity.h"
 #include "measure/internaltemp_screen.h"
@@ -226,6 +227,7 @@ void Screens_Reset()
     ExternalMassFlow_Reset();
     Sonar_Reset();
     ExternalTemp_Reset();
+    Fft_ResetScreen();
 }
 
 void (*gui_first_screen)() = UserList_Logon;
@@ -259,6 +261,8 @@ extern const FunctionKeyWork function_key_work = {
     .enter = SensorUS_HandleBtnEnter,
     .free_readout = [] { SensorUS_SetupFreeRMS(9); },
     .hatch_survey_menu = BriselSurvey_CreateMenu,
+    .spectrum_cursor = Fft_CycleCursorMode,
+    .spectrum_stop = Fft_StopLive,
 };
 
 extern const DetectionWork detection_work = {

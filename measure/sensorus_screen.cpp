@@ -10,6 +10,7 @@
 #include "gui/volume.h"
 #include "hatch/briselstate.h"
 #include "measure/channels.h"
+#include "measure/fft_screen.h"
 #include "hatch/briselsurvey.h"
 #include "measure/sensorus.h"
 #include "measure/sensorus_keys.h"
@@ -38,12 +39,16 @@ void enter_key()
 {
     if ((reading_mode(nav.smenu) && !SensorUS_IsHatchTestMode()) || nav.smenu == VarMixerSMenu)
         SensorUS_HandleBtnEnter();
+    else if (nav.smenu == FFTSMenu)
+        Fft_HandleBtnEnter();
 }
 
 void save_key()
 {
     if (nav.smenu == DynamiqueSMenu || nav.smenu == StatiqueSMenu)
         SensorUS_HandleBtnMemSave();
+    else if (nav.smenu == FFTSMenu)
+        Fft_HandleBtnMemSave();
 }
 
 // The tank test's Measure handlers (submenus 18 and 20) come with the tank
@@ -54,6 +59,8 @@ void measure_key()
         DynamicUS_HandleBtnMeasureDown();
     else if (nav.smenu == StatiqueSMenu)
         SensorUS_HandleBtnMeasureDown();
+    else if (nav.smenu == FFTSMenu)
+        Fft_HandleBtnMeasureDown();
 }
 
 void measure_up_key()
@@ -66,21 +73,29 @@ void up_key()
 {
     if (arrow_mode(nav.smenu))
         SensorUS_HandleBtnUp();
+    else if (nav.smenu == FFTSMenu)
+        Fft_HandleBtnUp();
 }
 void down_key()
 {
     if (arrow_mode(nav.smenu))
         SensorUS_HandleBtnDown();
+    else if (nav.smenu == FFTSMenu)
+        Fft_HandleBtnDown();
 }
 void left_key()
 {
     if (arrow_mode(nav.smenu))
         SensorUS_HandleBtnLeft();
+    else if (nav.smenu == FFTSMenu)
+        Fft_HandleBtnLeft();
 }
 void right_key()
 {
     if (arrow_mode(nav.smenu))
         SensorUS_HandleBtnRight();
+    else if (nav.smenu == FFTSMenu)
+        Fft_HandleBtnRight();
 }
 
 // F1 of both screens: the main menu over them closes, the signal-mode menu
@@ -106,10 +121,10 @@ void f1_key()
     }
 }
 
-// The live spectrum's stop comes with the spectrum screen.
 void on_key()
 {
     switch (nav.smenu) {
+    case FFTSMenu: Fft_StopLive(FFT_STOP_POWER); break;
     case DynamiqueSMenu:
     case StatiqueSMenu:
     case VarMixerSMenu:
@@ -122,15 +137,14 @@ void on_key()
     }
 }
 
-// The spectrum (submenu 3) stops its live view here once it is part of the
-// program.
 void leave()
 {
     if (arrow_mode(nav.smenu))
         SensorUS_ExitMenu();
+    else if (nav.smenu == FFTSMenu)
+        Fft_StopLive(FFT_STOP_EXIT);
 }
 
-// The spectrum comes with its screen.
 void back()
 {
     printf("%s: back to sensor US menu on channel %d, smenu %d\n", "BackToOldMenu", sensorus_current_channel,
@@ -145,6 +159,10 @@ void back()
     case VarMixerSMenu:
         nav.menu = static_cast<MenuId>(nav.old_menu);
         SensorUS_SetupVarMixer(9);
+        break;
+    case FFTSMenu:
+        nav.menu = static_cast<MenuId>(nav.old_menu);
+        (void)Fft_CreateMenu(FFT_KEEP_CHANNEL);
         break;
     case DynamiqueSMenu:
     case QvkDynamiqueSMenu:
@@ -168,7 +186,40 @@ void accel_back()
 {
     nav.menu = static_cast<MenuId>(nav.old_menu);
     nav.smenu = nav.old_smenu;
-    BackToMeasurementScreenMenu(MENU_TYPE_ACCEL_SIGNAL);
+    if (nav.smenu == FFTSMenu)
+        (void)Fft_CreateMenu(FFT_KEEP_CHANNEL);
+    else
+        BackToMeasurementScreenMenu(MENU_TYPE_ACCEL_SIGNAL);
+}
+
+// The spectrum's keys on the accelerometer screen; its other submenus have
+// none yet.
+template <ScreenKey key, void (*handler)()>
+void accel_key()
+{
+    if (nav.smenu == FFTSMenu)
+        handler();
+    else
+        Screen_Unhandled(key);
+}
+
+void accel_leave()
+{
+    if (nav.smenu == FFTSMenu)
+        Fft_StopLive(FFT_STOP_EXIT);
+    else
+        printf("%s: unhandled menu case %d\n", "ExitCurrentMenu", static_cast<int>(nav.menu));
+}
+
+// A picture over the spectrum gives it back with its state; the other
+// submenus take their way back.
+template <ScreenHandler way_back>
+void redraw()
+{
+    if (nav.smenu == FFTSMenu)
+        Fft_Redraw();
+    else
+        way_back();
 }
 
 // The signal-mode menu's entries over the screen: the free-running
@@ -182,6 +233,7 @@ void open_mode(int64_t entry)
     switch (static_cast<int32_t>(entry)) {
     case Icon_Menu_Static: SensorUS_SetupFreeRMS(9); break;
     case Icon_Menu_Dynamic: SensorUS_SetupTimedRMS(9); break;
+    case Icon_Menu_FFT: (void)Fft_CreateMenu(FFT_KEEP_CHANNEL); break;
     case Icon_Menu_Var_Mixer:
         if (sensorus_current_channel == 2 && resistor_sensor2.type == SensorTypeId::Orvask5) {
             IconMenu_CreateMenu(MENU_TYPE_SIGNAL, Icon_Menu_Var_Mixer, user_menu_style);
@@ -249,6 +301,7 @@ extern const ScreenRecord sensorus_screen = {
     .back = back,
     .navigate = NavigateMenu_MainMenu,
     .open = open_mode,
+    .redraw = redraw<BackToOldMenu>,
 };
 
 extern const ScreenRecord sensorpeakcres_screen = {
@@ -264,8 +317,18 @@ extern const ScreenRecord sensoraccel_screen = {
     .flags = MEASUREMENT_FLAGS,
     .menu_keys = MENU_KEYS,
     .mode_menu_keys = MODE_MENU_KEYS,
-    .keys = {.f1 = f1_key, .on = on_key},
+    .keys = {.enter = accel_key<ScreenKeyEnter, Fft_HandleBtnEnter>,
+             .save = accel_key<ScreenKeySave, Fft_HandleBtnMemSave>,
+             .measure = accel_key<ScreenKeyMeasure, Fft_HandleBtnMeasureDown>,
+             .up = accel_key<ScreenKeyUp, Fft_HandleBtnUp>,
+             .down = accel_key<ScreenKeyDown, Fft_HandleBtnDown>,
+             .left = accel_key<ScreenKeyLeft, Fft_HandleBtnLeft>,
+             .right = accel_key<ScreenKeyRight, Fft_HandleBtnRight>,
+             .f1 = f1_key,
+             .on = on_key},
+    .leave = accel_leave,
     .back = accel_back,
+    .redraw = redraw<BackToOldMenu>,
 };
 
 void SensorUS_ResetScreen()

@@ -212,7 +212,6 @@ TEST_F(TextMenu, ALineWithoutItsScreenKeepsTheMenu)
         {1, Icon_Menu_setting2, 2, ""},  // System Info
         {1, Icon_Menu_setting2, 4, ""},  // the survey lines
         {2, Icon_Menu_Return, 1, ""},  // Language
-        {3, Icon_Menu_Static, 3, ""},  // the signal menu's spectrum
         {1, Icon_Menu_setting2, 9, "IconMenu_HandleBtnEnter_Text: unhandled scroll line 9 for Main.\n"},
     };
     for (const Case& c : cases) {
