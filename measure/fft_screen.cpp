@@ -156,7 +156,7 @@ void label(uint8_t colour)
     char text[16];
     snprintf(text, sizeof text, "%d-%d K", fft_band_start_khz, fft_band_end_khz);
     GuiLib_PutText(LABEL_X, LABEL_Y, LABEL_FONT, -1, text, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, colour,
-                   colour == SET ? CLEAR : SET);
+                   CLEAR);
 }
 
 void band_limits()
@@ -213,7 +213,7 @@ void present_header()
 void hold_text(uint8_t colour)
 {
     GuiLib_PutText(HOLD_X, HOLD_Y, LABEL_FONT, -1, GuiLib_StructureText(GuiText_Hold), GuiLib_ALIGN_LEFT, GuiLib_PS_ON,
-                   0, 0, 0, 0, 0, 0, colour, colour == SET ? CLEAR : SET);
+                   0, 0, 0, 0, 0, 0, colour, CLEAR);
 }
 
 // The window by 100 bins; the label follows.
