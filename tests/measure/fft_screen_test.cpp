@@ -10,9 +10,11 @@
 #include "core/process.h"
 #include "core/userparams.h"
 #include "display/guilib.h"
+#include "display/structure.h"
 #include "drivers/recording.h"
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
+#include "gui/powerdown.h"
 #include "measure/amplification.h"
 #include "measure/fft.h"
 #include "measure/fft_screen.h"
@@ -68,6 +70,9 @@ protected:
         sensor_settings.us_fft_value = 1024;
         sensor_settings.us_fft_sample_rate = 64;
         sensor_settings.us_fft_filter = 218;
+        sensor_settings.acc_fft_value = 1024;
+        sensor_settings.acc_fft_sample_rate = 32;
+        sensor_settings.acc_fft_filter = 214;
         AutoPowerDown = 0;
         usb_check_runs = 0;
         pictures.clear();
@@ -278,6 +283,14 @@ TEST_F(Spectrum, TheZoomKeepsTheWindowsFrequency)
 
 // ---- the live loop ---------------------------------------------------------------
 
+// The start-up arms the power-down; so does this first screen.
+void first_screen_with_power_down()
+{
+    SensorUS_CreateMenu(1, 0);
+    trigger_auto_power_down();
+    start_event(EVENT_SENSOR_READOUT, 300, 1, [] { (void)Fft_CreateMenu(FFT_KEEP_CHANNEL); });
+}
+
 // The stop keys and what follows: F2 the signal-mode menu (its first icon:
 // it holds no spectrum), ON the power request, Enter the main menu.
 TEST_F(Spectrum, EachStopOpensItsFollowUpScreen)
@@ -405,6 +418,145 @@ TEST_F(Spectrum, ACursorHeldOverTheUltrasoundScreen)
     EXPECT_GT(picture_dark_pixels(held, 13, 49, 40, 55), 0);  // "Hold"
     EXPECT_EQ(fft_stop_reason, FFT_STOP_EXIT);
     EXPECT_EQ(nav.smenu, IconSMenu);
+}
+
+// An FFT value that is not a power of two from 256 to 8192 is refused at
+// the opening: 256 points and a line that says so.  Good values stay.
+TEST_F(Spectrum, AnFftValueOutsideThePowersOfTwoTakes256Points)
+{
+    struct Case {
+        int32_t value, size;
+        bool refused;
+    } cases[] = {{300, 256, true}, {0, 256, true}, {128, 256, true}, {16384, 256, true},
+                 {65535, 256, true}, {256, 256, false}, {8192, 8192, false}};
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        sensor_settings.us_fft_value = c.value;
+        std::string out = run(key_stroke(1.0, "ENTER") + "1.5 signal INT\n");
+        EXPECT_EQ(fft_size, c.size) << c.value;
+        EXPECT_EQ(has(out, "FFT value " + std::to_string(c.value) + " refused, 256 points taken\n"), c.refused)
+            << c.value;
+        EXPECT_TRUE(has(out, " FFT Sample " + std::to_string(c.size) + "\n")) << c.value;
+        EXPECT_EQ(sensor_settings.us_fft_value, c.value);  // the setting keeps its value
+    }
+}
+
+// The exit flag ends the loop and the program (SIGINT: code 0); so does the
+// automatic power-down, whose slot the loop runs itself (code 2); neither
+// opens a follow-up screen.
+TEST_F(Spectrum, SigintAndThePowerDownEndTheRun)
+{
+    uint32_t code = 99;
+    std::string out = run("1.5 signal INT\n", &code);
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(nav.smenu, FFTSMenu);
+    EXPECT_TRUE(has(out, " FFT Sample 1024\n"));
+
+    TearDown();
+    SetUp();
+    AutoPowerDown = 1;
+    sensor_settings.us_fft_value = 256;
+    gui_first_screen = first_screen_with_power_down;
+    code = 99;
+    out = run("80 signal INT\n", &code);
+    EXPECT_EQ(code, 2u);
+    EXPECT_TRUE(has(out, "WarningAutoPowerDownEvent") || has(out, "AutoPowerDown Menu/smenu : 31,3"));
+    EXPECT_TRUE(has(out, "AutoPowerDownEvent!!!!\n"));
+    EXPECT_LT(sim_now_us(), 70000000u);
+    EXPECT_EQ(nav.smenu, FFTSMenu);
+}
+
+// A key in the loop re-arms the power-down: a key at 50 s puts the end
+// a minute and five seconds after it.
+TEST_F(Spectrum, AKeyInTheLoopRearmsThePowerDown)
+{
+    AutoPowerDown = 1;
+    sensor_settings.us_fft_value = 256;
+    gui_first_screen = first_screen_with_power_down;
+    uint32_t code = 99;
+    std::string out = run(key_stroke(50, "MEASURE") + key_stroke(50.5, "MEASURE") + "200 signal INT\n", &code);
+    EXPECT_EQ(code, 2u);
+    EXPECT_GT(sim_now_us(), 115000000u);
+    EXPECT_LT(sim_now_us(), 117000000u);
+}
+
+// A connection report takes the screen over: the loop ends without its
+// follow-up screen.
+TEST_F(Spectrum, AConnectionReportEndsTheLoopWithoutAFollowUp)
+{
+    std::string out = run("1.0 0x10\n1.2 signal INT\n");
+    EXPECT_EQ(fft_running, 0);
+    EXPECT_EQ(nav.menu, ConnectionStatusMenu);
+    EXPECT_FALSE(has(out, "IN: IconMenu_CreateMenu"));
+}
+
+// Up and Down in the loop change the amplification by 10 dB each, shown in
+// the header.
+TEST_F(Spectrum, UpAndDownStepTheAmplificationInTheLoop)
+{
+    static int32_t shown_after_up;
+    sensorus_standard_amp = 40;
+    gui_first_screen = [] {
+        SensorUS_CreateMenu(1, 0);
+        start_event(EVENT_STATUS_LINE, 1500, 0, [] {
+            if (fft_running)
+                shown_after_up = GuiVar_Fft_Amplification;
+        });
+        start_event(EVENT_SENSOR_READOUT, 300, 1, [] { (void)Fft_CreateMenu(FFT_KEEP_CHANNEL); });
+    };
+    std::string out = run(key_stroke(1.0, "UP") + key_stroke(2.5, "DOWN") + key_stroke(2.7, "DOWN") +
+                          key_stroke(3.0, "ENTER") + "3.5 signal INT\n");
+    EXPECT_EQ(shown_after_up, 50);
+    EXPECT_EQ(SensorUS_GetAmplification(), 30);
+    EXPECT_EQ(GuiVar_Fft_Amplification, 30);
+}
+
+// The ways in and out of the frame: the signal menu's spectrum line, the
+// way back to submenu 3 and the leave routine.
+TEST_F(Spectrum, TheFramesWaysReachTheSpectrum)
+{
+    static bool opened_by_line, stopped_by_leave;
+    user_menu_style = 0;  // text menus
+    gui_first_screen = [] {
+        SensorUS_CreateMenu(1, 0);
+        start_event(EVENT_SENSOR_READOUT, 300, 1, [] {
+            IconMenu_CreateMenu(MENU_TYPE_SIGNAL, Icon_Menu_Static, 0);
+            GuiLib_ScrollActiveLine = 3;
+            IconMenu_HandleBtnEnter();
+            opened_by_line = fft_stop_reason == FFT_STOP_EXIT && nav.smenu == IconSMenu;
+        });
+    };
+    std::string out = run(key_stroke(1.0, "ENTER") + "1.5 signal INT\n");
+    EXPECT_TRUE(opened_by_line);
+    EXPECT_TRUE(has(out, " FFT Sample 1024\n"));
+
+    // BackToOldMenu to submenu 3 opens the spectrum again; ExitCurrentMenu
+    // on it stops the loop with reason 3.
+    for (MenuId menu : {SensorUSMenu, SensorAccelMenu}) {
+        TearDown();
+        SetUp();
+        static MenuId back_menu;
+        back_menu = menu;
+        gui_first_screen = [] {
+            SensorUS_CreateMenu(1, 0);
+            start_event(EVENT_SENSOR_READOUT, 300, 1, [] {
+                set_return_menu(static_cast<int32_t>(back_menu), FFTSMenu);
+                BackToOldMenu();
+            });
+            start_event(EVENT_STATUS_LINE, 1000, 0, [] {
+                if (fft_running) {
+                    ExitCurrentMenu();
+                    stopped_by_leave = fft_running == 0 && fft_stop_reason == FFT_STOP_EXIT;
+                }
+            });
+        };
+        stopped_by_leave = false;
+        out = run("2.0 signal INT\n");
+        EXPECT_TRUE(stopped_by_leave) << menu;
+        EXPECT_TRUE(has(out, " FFT Sample 1024\n")) << menu;
+        EXPECT_EQ(nav.smenu, IconSMenu) << menu;  // the main menu followed
+    }
 }
 
 }  // namespace
