@@ -19,8 +19,6 @@ FftStagePoll fft_stage_poll = nullptr;
 
 namespace {
 
-constexpr float MICROVOLT = 1e-6f;
-
 FftTables tables;
 // The transform's two arrays, apart in memory so that their power-of-two
 // strides do not meet in the same cache sets.
@@ -28,6 +26,7 @@ alignas(64) double work_re[FFT_MAX_POINTS + 64];
 alignas(64) double work_im[FFT_MAX_POINTS + 64];
 double* const real_part = work_re;
 double* const imaginary_part = work_im + 40;
+float microvolts[FFT_MAX_POINTS / 2];
 
 bool valid_size(int n) { return n >= 2 && n <= FFT_MAX_POINTS && (n & (n - 1)) == 0; }
 
@@ -67,14 +66,11 @@ void Fft_Compute(int n, int n2)
     memset(imaginary_part, 0, sizeof(double) * static_cast<size_t>(n));
     fft_transform(fft_path, tables, real_part, imaginary_part, fft_stage_poll);
 
-    const double half = static_cast<double>(n / 2);
+    fft_microvolts(fft_path, real_part, imaginary_part, n, FFT_VOLTS_PER_STEP, fft_gain, microvolts);
     const double compensation = static_cast<double>(sensorus_amp_compensation);
     double* row = fft_spectra[fft_count];
     for (int k = 0; k < n / 2; ++k) {
-        const double a = std::sqrt(real_part[k] * real_part[k] + imaginary_part[k] * imaginary_part[k]) / half;
-        const float v = static_cast<float>(a) * FFT_VOLTS_PER_STEP / fft_gain;
-        const float u = v / MICROVOLT;
-        double level = 20.0 * std::log10(static_cast<double>(u)) + compensation;
+        double level = 20.0 * std::log10(static_cast<double>(microvolts[k])) + compensation;
         if (!(level >= 0.0))
             level = 0.0;
         row[k] = level;

@@ -223,8 +223,8 @@ void move_window(int32_t step)
     if (step < 0)
         fft_band_offset = fft_band_offset - WINDOW_STEP < 1 ? 0 : fft_band_offset - WINDOW_STEP;
     else
-        fft_band_offset = fft_band_offset + WINDOW_STEP + FFT_COLUMNS < half ? fft_band_offset + WINDOW_STEP
-                                                                             : half - FFT_COLUMNS;
+        fft_band_offset =
+            fft_band_offset + WINDOW_STEP + FFT_COLUMNS < half ? fft_band_offset + WINDOW_STEP : half - FFT_COLUMNS;
     label(CLEAR);
     band_limits();
     label(SET);

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+constexpr float FFT_MICROVOLT = 1e-6f;
+
 // Built by fft_transform_avx2.cpp: true where that file has the vector path.
 extern const bool fft_avx2_built;
 
@@ -65,6 +67,25 @@ void fft_transform(FftPath path, const FftTables& t, double* re, double* im, Fft
         fft_transform_avx2(t, re, im, poll);
     else
         fft_transform_plain(t, re, im, poll);
+}
+
+void fft_microvolts(FftPath path, const double* re, const double* im, int n, float volts_per_step, float gain, float* u)
+{
+    if (path == FFT_PATH_AVX2 && fft_path_available(FFT_PATH_AVX2))
+        fft_microvolts_avx2(re, im, n, volts_per_step, gain, u);
+    else
+        fft_microvolts_plain(re, im, n, volts_per_step, gain, u, 0);
+}
+
+void fft_microvolts_plain(const double* re, const double* im, int n, float volts_per_step, float gain, float* u,
+                          int first)
+{
+    const double half = static_cast<double>(n / 2);
+    for (int k = first; k < n / 2; ++k) {
+        const double a = std::sqrt(re[k] * re[k] + im[k] * im[k]) / half;
+        const float v = static_cast<float>(a) * volts_per_step / gain;
+        u[k] = v / FFT_MICROVOLT;
+    }
 }
 
 void fft_stage_plain(const FftTables& t, int l, double* re, double* im)

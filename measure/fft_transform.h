@@ -47,9 +47,19 @@ FftPath fft_best_path();
 // the path cannot run here).
 void fft_transform(FftPath path, const FftTables& t, double* re, double* im, FftStagePoll poll);
 
-// The paths themselves (fft_transform_avx2 only where the build has it).
+// The bins' microvolts at the sensor input, bins 0 to n/2 - 1 of a
+// transform in natural order, each step in single precision as written:
+//   u = float(sqrt(re^2 + im^2) / (n / 2)) x volts_per_step / gain / 1e-6.
+void fft_microvolts(FftPath path, const double* re, const double* im, int n, float volts_per_step, float gain,
+                    float* u);
+
+// The paths themselves (the _avx2 ones only where the build has them).
 void fft_transform_plain(const FftTables& t, double* re, double* im, FftStagePoll poll);
 void fft_transform_avx2(const FftTables& t, double* re, double* im, FftStagePoll poll);
+// From bin first on (the vector path's last bins).
+void fft_microvolts_plain(const double* re, const double* im, int n, float volts_per_step, float gain, float* u,
+                          int first);
+void fft_microvolts_avx2(const double* re, const double* im, int n, float volts_per_step, float gain, float* u);
 
 // One stage of the plain path, and the reorder: the vector path uses them
 // where a block has fewer butterflies than a vector has lanes.

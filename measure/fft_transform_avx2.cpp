@@ -45,6 +45,21 @@ void fft_transform_avx2(const FftTables& t, double* re, double* im, FftStagePoll
     fft_reorder(t, re, im);
 }
 
+void fft_microvolts_avx2(const double* re, const double* im, int n, float volts_per_step, float gain, float* u)
+{
+    const int bins = n / 2;
+    const __m256d half = _mm256_set1_pd(static_cast<double>(bins));
+    const __m128 volts = _mm_set1_ps(volts_per_step), g = _mm_set1_ps(gain), micro = _mm_set1_ps(1e-6f);
+    int k = 0;
+    for (; k + 4 <= bins; k += 4) {
+        const __m256d r = _mm256_loadu_pd(re + k), m = _mm256_loadu_pd(im + k);
+        const __m256d a = _mm256_div_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(r, r), _mm256_mul_pd(m, m))), half);
+        const __m128 v = _mm_div_ps(_mm_mul_ps(_mm256_cvtpd_ps(a), volts), g);
+        _mm_storeu_ps(u + k, _mm_div_ps(v, micro));
+    }
+    fft_microvolts_plain(re, im, n, volts_per_step, gain, u, k);
+}
+
 #else
 
 extern const bool fft_avx2_built = false;
@@ -52,6 +67,11 @@ extern const bool fft_avx2_built = false;
 void fft_transform_avx2(const FftTables& t, double* re, double* im, FftStagePoll poll)
 {
     fft_transform_plain(t, re, im, poll);
+}
+
+void fft_microvolts_avx2(const double* re, const double* im, int n, float volts_per_step, float gain, float* u)
+{
+    fft_microvolts_plain(re, im, n, volts_per_step, gain, u, 0);
 }
 
 #endif

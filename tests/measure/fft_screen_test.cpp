@@ -131,7 +131,8 @@ TEST_F(Spectrum, BarsStayWithinRowsTenToFortySeven)
         int column;
         double level;
         int top;
-    } cases[] = {{0, 0.0, 47}, {1, 20.0, 37}, {2, 21.9, 36}, {3, 74.0, 10}, {4, 80.0, 10}, {5, 120.0, 10}, {6, 400, 10}};
+    } cases[] = {{0, 0.0, 47},  {1, 20.0, 37},  {2, 21.9, 36}, {3, 74.0, 10},
+                 {4, 80.0, 10}, {5, 120.0, 10}, {6, 400, 10}};
     for (const Case& c : cases)
         fft_average[c.column] = c.level;
     Fft_DrawSpectrum(FFT_BAR_SCALE);
@@ -159,7 +160,7 @@ TEST_F(Spectrum, TheWindowMovesWithinTheSpectrum)
         int32_t to;
         uint8_t start_khz, end_khz;
     } cases[] = {
-        {0, true, 100, 6, 14},  {50, false, 0, 0, 7},     {100, false, 0, 0, 7}, {250, true, 350, 21, 29},
+        {0, true, 100, 6, 14},    {50, false, 0, 0, 7},     {100, false, 0, 0, 7},     {250, true, 350, 21, 29},
         {300, true, 384, 23, 31}, {384, true, 384, 23, 31}, {384, false, 284, 17, 25},
     };
     for (const Case& c : cases) {
@@ -338,8 +339,12 @@ Seen before_loop, in_loop, after_loop;
 
 Seen seen()
 {
-    return {acadc_get_samplerate(), acadc_properties.mux, usb_check_runs, event_repeat_mark(EVENT_USB_CHECK),
-            event_repeat_mark(EVENT_DETECTION), event_repeat_mark(EVENT_READOUT)};
+    return {acadc_get_samplerate(),
+            acadc_properties.mux,
+            usb_check_runs,
+            event_repeat_mark(EVENT_USB_CHECK),
+            event_repeat_mark(EVENT_DETECTION),
+            event_repeat_mark(EVENT_READOUT)};
 }
 
 TEST_F(Spectrum, TheEndPutsTheChainAndTheTimersBack)
@@ -394,10 +399,10 @@ TEST_F(Spectrum, ACursorHeldOverTheUltrasoundScreen)
 {
     GuiLib_SetRefreshSink(keep_held_picture);
     uint32_t code = 99;
-    std::string out = run("signal 1 sine 0.002 3000\n" + key_stroke(1.5, "F1") + key_stroke(1.7, "RIGHT") +
-                              key_stroke(1.8, "RIGHT") + key_stroke(1.9, "RIGHT") + key_stroke(2.5, "MEASURE") +
-                              key_stroke(3.5, "ENTER") + "4.5 signal INT\n",
-                          &code);
+    std::string out =
+        run("signal 1 sine 0.002 3000\n" + key_stroke(1.5, "F1") + key_stroke(1.7, "RIGHT") + key_stroke(1.8, "RIGHT") +
+                key_stroke(1.9, "RIGHT") + key_stroke(2.5, "MEASURE") + key_stroke(3.5, "ENTER") + "4.5 signal INT\n",
+            &code);
     GuiLib_SetRefreshSink(nullptr);
     EXPECT_EQ(code, 0u);
     EXPECT_TRUE(has(out, "FFT F1 "));
@@ -427,7 +432,7 @@ TEST_F(Spectrum, AnFftValueOutsideThePowersOfTwoTakes256Points)
     struct Case {
         int32_t value, size;
         bool refused;
-    } cases[] = {{300, 256, true}, {0, 256, true}, {128, 256, true}, {16384, 256, true},
+    } cases[] = {{300, 256, true},   {0, 256, true},    {128, 256, true},   {16384, 256, true},
                  {65535, 256, true}, {256, 256, false}, {8192, 8192, false}};
     for (const Case& c : cases) {
         TearDown();
