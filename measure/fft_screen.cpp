@@ -394,6 +394,10 @@ void Fft_RunLive()
 
 void Fft_DrawSpectrum(double scale)
 {
+    // A key served during the transform may have given the display to
+    // another screen: the live loop ends without drawing over it.
+    if (fft_running == 1 && !((nav.menu == SensorUSMenu || nav.menu == SensorAccelMenu) && nav.smenu == FFTSMenu))
+        return;
     const bool first_shown = fft_cursor_mode == 1 || fft_second_cursor;
     for (int32_t x = 0; x < FFT_COLUMNS; ++x) {
         const bool first = x == fft_cursor1 && first_shown;

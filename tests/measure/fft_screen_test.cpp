@@ -146,6 +146,18 @@ TEST_F(Spectrum, BarsStayWithinRowsTenToFortySeven)
         EXPECT_EQ(dark_rows(c.column, 0, 9).size(), 10u) << c.level;
         EXPECT_EQ(dark_rows(c.column, 48, 63).size(), 16u) << c.level;
     }
+    // While the loop runs, a screen that took the display over during the
+    // transform is not drawn over.
+    std::array<uint8_t, 1024> before = display();
+    fft_average[0] = 60;
+    fft_running = 1;
+    nav.menu = ConnectionStatusMenu;
+    Fft_DrawSpectrum(FFT_BAR_SCALE);
+    EXPECT_EQ(display(), before);
+    nav.menu = SensorUSMenu;
+    Fft_DrawSpectrum(FFT_BAR_SCALE);
+    EXPECT_NE(display(), before);
+    fft_running = 0;
 }
 
 // Left and Right move the window by 100 bins within 0 to N/2 - 128; the
