@@ -1,8 +1,8 @@
 // fft_transform_avx2.cpp: the 256-bit vector path of the transform, built
 // with AVX2 on x86-64 and chosen at run time.  Four butterflies of a block
-// at a time, each lane with the plain path's operations in its order; the
-// blocks of fewer than four butterflies (the last two stages) as the plain
-// path does them.
+// at a time, each lane with the plain path's operations in its order; in
+// the last two stages, whose blocks hold fewer butterflies than a vector
+// has lanes, the halves of neighbouring blocks are gathered into lanes.
 #include "measure/fft_transform.h"
 
 #if defined(__AVX2__)
@@ -10,6 +10,63 @@
 #include <immintrin.h>
 
 extern const bool fft_avx2_built = true;
+
+namespace {
+
+// The butterflies of four lanes: a the upper, b the lower positions.
+inline void butterflies(__m256d& ar, __m256d& ai, __m256d& br, __m256d& bi, __m256d c, __m256d sn)
+{
+    const __m256d tr = _mm256_add_pd(_mm256_mul_pd(br, c), _mm256_mul_pd(bi, sn));
+    const __m256d ti = _mm256_sub_pd(_mm256_mul_pd(bi, c), _mm256_mul_pd(br, sn));
+    br = _mm256_sub_pd(ar, tr);
+    bi = _mm256_sub_pd(ai, ti);
+    ar = _mm256_add_pd(ar, tr);
+    ai = _mm256_add_pd(ai, ti);
+}
+
+// The stage of span 2: two blocks of four values per pass, their halves
+// gathered into lanes.
+void stage_span2(const FftTables& t, double* re, double* im)
+{
+    for (int j = 0; j < t.n / 4; j += 2) {
+        double* r = re + 4 * j;
+        double* m = im + 4 * j;
+        const __m256d r0 = _mm256_loadu_pd(r), r1 = _mm256_loadu_pd(r + 4);
+        const __m256d m0 = _mm256_loadu_pd(m), m1 = _mm256_loadu_pd(m + 4);
+        __m256d ar = _mm256_permute2f128_pd(r0, r1, 0x20), br = _mm256_permute2f128_pd(r0, r1, 0x31);
+        __m256d ai = _mm256_permute2f128_pd(m0, m1, 0x20), bi = _mm256_permute2f128_pd(m0, m1, 0x31);
+        const double* c = t.cos.data() + j;
+        const double* sn = t.sin.data() + j;
+        butterflies(ar, ai, br, bi, _mm256_setr_pd(c[0], c[0], c[1], c[1]), _mm256_setr_pd(sn[0], sn[0], sn[1], sn[1]));
+        _mm256_storeu_pd(r, _mm256_permute2f128_pd(ar, br, 0x20));
+        _mm256_storeu_pd(r + 4, _mm256_permute2f128_pd(ar, br, 0x31));
+        _mm256_storeu_pd(m, _mm256_permute2f128_pd(ai, bi, 0x20));
+        _mm256_storeu_pd(m + 4, _mm256_permute2f128_pd(ai, bi, 0x31));
+    }
+}
+
+// The last stage, span 1: four pairs per pass, the even and odd values
+// gathered into lanes (pairs 0, 2, 1, 3 in lane order).
+void stage_span1(const FftTables& t, double* re, double* im)
+{
+    for (int j = 0; j < t.n / 2; j += 4) {
+        double* r = re + 2 * j;
+        double* m = im + 2 * j;
+        const __m256d r0 = _mm256_loadu_pd(r), r1 = _mm256_loadu_pd(r + 4);
+        const __m256d m0 = _mm256_loadu_pd(m), m1 = _mm256_loadu_pd(m + 4);
+        __m256d ar = _mm256_unpacklo_pd(r0, r1), br = _mm256_unpackhi_pd(r0, r1);
+        __m256d ai = _mm256_unpacklo_pd(m0, m1), bi = _mm256_unpackhi_pd(m0, m1);
+        const __m256d c = _mm256_permute4x64_pd(_mm256_loadu_pd(t.cos.data() + j), 0xD8);
+        const __m256d sn = _mm256_permute4x64_pd(_mm256_loadu_pd(t.sin.data() + j), 0xD8);
+        butterflies(ar, ai, br, bi, c, sn);
+        _mm256_storeu_pd(r, _mm256_unpacklo_pd(ar, br));
+        _mm256_storeu_pd(r + 4, _mm256_unpackhi_pd(ar, br));
+        _mm256_storeu_pd(m, _mm256_unpacklo_pd(ai, bi));
+        _mm256_storeu_pd(m + 4, _mm256_unpackhi_pd(ai, bi));
+    }
+}
+
+}  // namespace
 
 void fft_transform_avx2(const FftTables& t, double* re, double* im, FftStagePoll poll)
 {
@@ -19,6 +76,14 @@ void fft_transform_avx2(const FftTables& t, double* re, double* im, FftStagePoll
             poll();
         const int s = n >> l;
         const int blocks = 1 << (l - 1);
+        if (s == 2 && n >= 8) {
+            stage_span2(t, re, im);
+            continue;
+        }
+        if (s == 1 && n >= 8) {
+            stage_span1(t, re, im);
+            continue;
+        }
         if (s < 4) {
             fft_stage_plain(t, l, re, im);
             continue;
@@ -31,14 +96,13 @@ void fft_transform_avx2(const FftTables& t, double* re, double* im, FftStagePoll
             double* rb = ra + s;
             double* ib = ia + s;
             for (int i = 0; i < s; i += 4) {
-                const __m256d xr = _mm256_loadu_pd(rb + i), xi = _mm256_loadu_pd(ib + i);
-                const __m256d yr = _mm256_loadu_pd(ra + i), yi = _mm256_loadu_pd(ia + i);
-                const __m256d tr = _mm256_add_pd(_mm256_mul_pd(xr, c), _mm256_mul_pd(xi, sn));
-                const __m256d ti = _mm256_sub_pd(_mm256_mul_pd(xi, c), _mm256_mul_pd(xr, sn));
-                _mm256_storeu_pd(rb + i, _mm256_sub_pd(yr, tr));
-                _mm256_storeu_pd(ib + i, _mm256_sub_pd(yi, ti));
-                _mm256_storeu_pd(ra + i, _mm256_add_pd(yr, tr));
-                _mm256_storeu_pd(ia + i, _mm256_add_pd(yi, ti));
+                __m256d br = _mm256_loadu_pd(rb + i), bi = _mm256_loadu_pd(ib + i);
+                __m256d ar = _mm256_loadu_pd(ra + i), ai = _mm256_loadu_pd(ia + i);
+                butterflies(ar, ai, br, bi, c, sn);
+                _mm256_storeu_pd(rb + i, br);
+                _mm256_storeu_pd(ib + i, bi);
+                _mm256_storeu_pd(ra + i, ar);
+                _mm256_storeu_pd(ia + i, ai);
             }
         }
     }
