@@ -126,7 +126,6 @@ protected:
 TEST_F(Spectrum, BarsStayWithinRowsTenToFortySeven)
 {
     shown_spectrum();
-    GuiLib_FillArea(0, 0, 127, 63, 1);
     struct Case {
         int column;
         double level;
@@ -135,16 +134,21 @@ TEST_F(Spectrum, BarsStayWithinRowsTenToFortySeven)
                  {4, 80.0, 10}, {5, 120.0, 10}, {6, 400, 10}};
     for (const Case& c : cases)
         fft_average[c.column] = c.level;
-    Fft_DrawSpectrum(FFT_BAR_SCALE);
-    for (const Case& c : cases) {
-        std::vector<int> rows = dark_rows(c.column, 10, 47);
-        ASSERT_FALSE(rows.empty()) << c.level;
-        EXPECT_EQ(rows.front(), c.top) << c.level;
-        EXPECT_EQ(rows.back(), 47) << c.level;
-        EXPECT_EQ(static_cast<int>(rows.size()), 48 - c.top) << c.level;
-        // The header and the function keys are untouched.
-        EXPECT_EQ(dark_rows(c.column, 0, 9).size(), 10u) << c.level;
-        EXPECT_EQ(dark_rows(c.column, 48, 63).size(), 16u) << c.level;
+    // On a dark and on a clear display: the header and the function keys
+    // keep what they showed.
+    for (uint8_t background : {1, 0}) {
+        GuiLib_FillArea(0, 0, 127, 63, background);
+        Fft_DrawSpectrum(FFT_BAR_SCALE);
+        const size_t outside = background ? 10u : 0u, below = background ? 16u : 0u;
+        for (const Case& c : cases) {
+            std::vector<int> rows = dark_rows(c.column, 10, 47);
+            ASSERT_FALSE(rows.empty()) << c.level;
+            EXPECT_EQ(rows.front(), c.top) << c.level;
+            EXPECT_EQ(rows.back(), 47) << c.level;
+            EXPECT_EQ(static_cast<int>(rows.size()), 48 - c.top) << c.level;
+            EXPECT_EQ(dark_rows(c.column, 0, 9).size(), outside) << c.level << " on " << int(background);
+            EXPECT_EQ(dark_rows(c.column, 48, 63).size(), below) << c.level << " on " << int(background);
+        }
     }
     // While the loop runs, a screen that took the display over during the
     // transform is not drawn over.
