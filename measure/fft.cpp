@@ -43,7 +43,7 @@ void Fft_MakeWindow(int n)
 
 void Fft_ProcessSamples(const int16_t* samples, uint32_t n)
 {
-    printf(" FFT Sample %d\n", static_cast<int>(n));
+    printf(" FFT Sample %d", static_cast<int>(n));
     if (!valid_size(static_cast<int>(n)))
         return;
     fft_gain = std::pow(10.0f, static_cast<float>(SensorUS_GetAmplification()) / 20.0f);

@@ -389,7 +389,7 @@ TEST_F(Spectrum, TheEndPutsTheChainAndTheTimersBack)
     EXPECT_EQ(fft_bin_hz(), 62);
     EXPECT_EQ(fft_band_start_khz, 0);
     EXPECT_EQ(fft_band_end_khz, 7);
-    EXPECT_TRUE(has(out, " FFT Sample 1024\n"));
+    EXPECT_TRUE(has(out, " FFT Sample 1024"));
     EXPECT_EQ(in_loop.rate, 64000);
     EXPECT_EQ(in_loop.mux, 0);
     EXPECT_FALSE(in_loop.usb_running);
@@ -458,7 +458,7 @@ TEST_F(Spectrum, AnFftValueOutsideThePowersOfTwoTakes256Points)
         EXPECT_EQ(fft_size, c.size) << c.value;
         EXPECT_EQ(has(out, "FFT value " + std::to_string(c.value) + " refused, 256 points taken\n"), c.refused)
             << c.value;
-        EXPECT_TRUE(has(out, " FFT Sample " + std::to_string(c.size) + "\n")) << c.value;
+        EXPECT_TRUE(has(out, " FFT Sample " + std::to_string(c.size))) << c.value;
         EXPECT_EQ(sensor_settings.us_fft_value, c.value);  // the setting keeps its value
     }
 }
@@ -472,7 +472,7 @@ TEST_F(Spectrum, SigintAndThePowerDownEndTheRun)
     std::string out = run("1.5 signal INT\n", &code);
     EXPECT_EQ(code, 0u);
     EXPECT_EQ(nav.smenu, FFTSMenu);
-    EXPECT_TRUE(has(out, " FFT Sample 1024\n"));
+    EXPECT_TRUE(has(out, " FFT Sample 1024"));
 
     TearDown();
     SetUp();
@@ -550,7 +550,7 @@ TEST_F(Spectrum, TheFramesWaysReachTheSpectrum)
     };
     std::string out = run(key_stroke(1.0, "ENTER") + "1.5 signal INT\n");
     EXPECT_TRUE(opened_by_line);
-    EXPECT_TRUE(has(out, " FFT Sample 1024\n"));
+    EXPECT_TRUE(has(out, " FFT Sample 1024"));
 
     // BackToOldMenu to submenu 3 opens the spectrum again; ExitCurrentMenu
     // on it stops the loop with reason 3.
@@ -575,7 +575,7 @@ TEST_F(Spectrum, TheFramesWaysReachTheSpectrum)
         stopped_by_leave = false;
         out = run("2.0 signal INT\n");
         EXPECT_TRUE(stopped_by_leave) << menu;
-        EXPECT_TRUE(has(out, " FFT Sample 1024\n")) << menu;
+        EXPECT_TRUE(has(out, " FFT Sample 1024")) << menu;
         EXPECT_EQ(nav.smenu, IconSMenu) << menu;  // the main menu followed
     }
 }

@@ -262,7 +262,7 @@ TEST_F(FftTransform, TheDisplayChangesOnlyEveryEighthBlock)
         }
     }
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(has(out, " FFT Sample 1024\n"));
+    EXPECT_TRUE(has(out, " FFT Sample 1024"));
     EXPECT_EQ(fft_count, 0);
 }
 
