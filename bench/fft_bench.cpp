@@ -22,6 +22,7 @@
 #include <kissfft/kissfft.hh>
 #include <sched.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -140,7 +141,7 @@ void project(benchmark::State& state, Path path)
             benchmark::DoNotOptimize(fft_spectra[0][1]);
         } else {
             windowed(b, k, re.data());
-            std::fill(im.begin(), im.begin() + n, 0.0);
+            std::fill(im.begin() + 24, im.begin() + 24 + n, 0.0);
             fft_transform(fft_path, tables, re.data(), im.data() + 24, nullptr);
             plain_levels(n, re.data(), im.data() + 24, 1, level.data());
             benchmark::DoNotOptimize(level.data());
@@ -201,6 +202,35 @@ void kiss(benchmark::State& state, Path path)
     }
 }
 
+// The plain path's levels of the first block by the project and by FFTW:
+// the largest difference in dB over the bins within 200 dB of the peak.
+double agreement(int n)
+{
+    const Blocks& b = blocks(n);
+    FftTables tables;
+    fft_transform_tables(&tables, n);
+    std::vector<double> re(static_cast<size_t>(n)), im(static_cast<size_t>(n), 0.0), ours(static_cast<size_t>(n / 2)),
+        theirs(static_cast<size_t>(n / 2));
+    windowed(b, 0, re.data());
+    fft_transform(fft_best_path(), tables, re.data(), im.data(), nullptr);
+    plain_levels(n, re.data(), im.data(), 1, ours.data());
+    double* in = fftw_alloc_real(static_cast<size_t>(n));
+    fftw_complex* out = fftw_alloc_complex(static_cast<size_t>(n / 2 + 1));
+    fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
+    windowed(b, 0, in);
+    fftw_execute(plan);
+    plain_levels(n, &out[0][0], &out[0][1], 2, theirs.data());
+    fftw_destroy_plan(plan);
+    fftw_free(out);
+    fftw_free(in);
+    const double peak = *std::max_element(ours.begin(), ours.end());
+    double largest = 0;
+    for (size_t k = 0; k < ours.size(); ++k)
+        if (ours[k] > peak - 200)
+            largest = std::max(largest, std::fabs(ours[k] - theirs[k]));
+    return largest;
+}
+
 // Collects the median time per block of every run.
 class Collector : public benchmark::ConsoleReporter {
 public:
@@ -252,6 +282,8 @@ int main(int argc, char** argv)
                    k > 0 ? p / k : 0.0);
         }
     }
+    for (int n : {1024, 8192})
+        printf("N = %d: the project's levels and FFTW's differ by at most %.3g dB\n", n, agreement(n));
     benchmark::Shutdown();
     return 0;
 }
