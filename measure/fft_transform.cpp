@@ -51,6 +51,9 @@ bool fft_path_available(FftPath path)
     case FFT_PATH_PLAIN: return true;
     case FFT_PATH_AVX2:
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+        // The path is chosen while globals are made, maybe before the
+        // processor's features are read on their own.
+        __builtin_cpu_init();
         return fft_avx2_built && __builtin_cpu_supports("avx2");
 #else
         return false;
