@@ -1,8 +1,10 @@
 // fft_transform_avx2.cpp: the 256-bit vector path of the transform, built
 // with AVX2 on x86-64 and chosen at run time.  Four butterflies of a block
-// at a time, each lane with the plain path's operations in its order; in
-// the last two stages, whose blocks hold fewer butterflies than a vector
-// has lanes, the halves of neighbouring blocks are gathered into lanes.
+// at a time, each lane with the plain path's operations in its order;
+// stages run in pairs, one memory pass for two; in the last two stages,
+// whose blocks hold fewer butterflies than a vector has lanes, the halves
+// of neighbouring blocks are gathered into lanes.  The key poll of every
+// stage stays, two of them back to back before a pair.
 #include "measure/fft_transform.h"
 
 #if defined(__AVX2__)
@@ -66,6 +68,43 @@ void stage_span1(const FftTables& t, double* re, double* im)
     }
 }
 
+// Stages l and l + 1 in one pass: for each block j of stage l, four values
+// a quarter block apart take stage l's two butterflies (twiddle j) and then
+// stage l + 1's (twiddles 2j and 2j + 1), in registers.
+void stages_fused(const FftTables& t, int l, double* re, double* im)
+{
+    const int s = t.n >> l, q = s / 2;
+    const int blocks = 1 << (l - 1);
+    for (int j = 0; j < blocks; ++j) {
+        const __m256d c = _mm256_set1_pd(t.cos[static_cast<size_t>(j)]);
+        const __m256d sn = _mm256_set1_pd(t.sin[static_cast<size_t>(j)]);
+        const __m256d c0 = _mm256_set1_pd(t.cos[static_cast<size_t>(2 * j)]);
+        const __m256d s0 = _mm256_set1_pd(t.sin[static_cast<size_t>(2 * j)]);
+        const __m256d c1 = _mm256_set1_pd(t.cos[static_cast<size_t>(2 * j + 1)]);
+        const __m256d s1 = _mm256_set1_pd(t.sin[static_cast<size_t>(2 * j + 1)]);
+        double* r = re + 2 * s * j;
+        double* m = im + 2 * s * j;
+        for (int i = 0; i < q; i += 4) {
+            __m256d r0 = _mm256_loadu_pd(r + i), r1 = _mm256_loadu_pd(r + q + i);
+            __m256d r2 = _mm256_loadu_pd(r + s + i), r3 = _mm256_loadu_pd(r + s + q + i);
+            __m256d m0 = _mm256_loadu_pd(m + i), m1 = _mm256_loadu_pd(m + q + i);
+            __m256d m2 = _mm256_loadu_pd(m + s + i), m3 = _mm256_loadu_pd(m + s + q + i);
+            butterflies(r0, m0, r2, m2, c, sn);
+            butterflies(r1, m1, r3, m3, c, sn);
+            butterflies(r0, m0, r1, m1, c0, s0);
+            butterflies(r2, m2, r3, m3, c1, s1);
+            _mm256_storeu_pd(r + i, r0);
+            _mm256_storeu_pd(r + q + i, r1);
+            _mm256_storeu_pd(r + s + i, r2);
+            _mm256_storeu_pd(r + s + q + i, r3);
+            _mm256_storeu_pd(m + i, m0);
+            _mm256_storeu_pd(m + q + i, m1);
+            _mm256_storeu_pd(m + s + i, m2);
+            _mm256_storeu_pd(m + s + q + i, m3);
+        }
+    }
+}
+
 }  // namespace
 
 void fft_transform_avx2(const FftTables& t, double* re, double* im, FftStagePoll poll)
@@ -75,6 +114,14 @@ void fft_transform_avx2(const FftTables& t, double* re, double* im, FftStagePoll
         if (poll != nullptr)
             poll();
         const int s = n >> l;
+        if (l < t.m && s >= 8) {
+            // The next stage's poll comes at once: both run in this pass.
+            if (poll != nullptr)
+                poll();
+            stages_fused(t, l, re, im);
+            ++l;
+            continue;
+        }
         const int blocks = 1 << (l - 1);
         if (s == 2 && n >= 8) {
             stage_span2(t, re, im);

@@ -199,6 +199,25 @@ TEST_F(FftTransform, EveryPathGivesTheDirectLevelsBitForBit)
     EXPECT_GE(paths_run, 1);
 }
 
+// The keys are served before every stage on every path: M polls for 2^M
+// points, however the path groups its stages.
+int polls = 0;
+TEST_F(FftTransform, EveryPathPollsOncePerStage)
+{
+    fft_stage_poll = [] { ++polls; };
+    for (int p = 0; p < FFT_PATH_COUNT; ++p) {
+        if (!fft_path_available(static_cast<FftPath>(p)))
+            continue;
+        fft_path = static_cast<FftPath>(p);
+        for (int m = 8; m <= 13; ++m) {
+            polls = 0;
+            fft_count = 0;
+            compute(std::vector<double>(static_cast<size_t>(1) << m, 1.0));
+            EXPECT_EQ(polls, m) << "path " << p << " n " << (1 << m);
+        }
+    }
+}
+
 // A sine on bin 10 of a 1024-point block peaks there; the Hann window's
 // main lobe puts bins 9 and 11 about 6 dB lower.
 TEST_F(FftTransform, SineOnABinPeaksThereWithItsNeighboursSixDecibelsLower)
