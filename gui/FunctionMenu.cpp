@@ -19,6 +19,8 @@
 namespace {
 
 constexpr uint8_t POWER_ON_GLYPHS[3] = {FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_BLANK};
+// The stop reason of the spectrum's signal-mode key.
+constexpr int32_t SPECTRUM_STOP_SIGNAL_MODE = 0;
 
 }  // namespace
 
@@ -256,10 +258,11 @@ void signal_mode_menu(const char* caller)
         default: break;
         }
     }
-    // The spectrum (submenu 3) stops its live view here once it is part
-    // of the program.
+    // The spectrum's live view stops; its own end opens the menu.
     if (type == 0) {
-        if (!((nav.menu == SensorUSMenu || nav.menu == SensorAccelMenu) && nav.smenu == FFTSMenu))
+        if ((nav.menu == SensorUSMenu || nav.menu == SensorAccelMenu) && nav.smenu == FFTSMenu)
+            function_key_work.spectrum_stop(SPECTRUM_STOP_SIGNAL_MODE);
+        else
             printf("%s: error menu redirect menu/smenu : %d, %d/n", caller, static_cast<int>(nav.menu), nav.smenu);
         return;
     }
@@ -302,6 +305,7 @@ void FunctionMenu_HandleBtnFunction1()
     case FKEY_TIME_DOWN: function_key_work.time_down(); break;
     case FKEY_BACK: back(__func__); break;
     case FKEY_ENTER: function_key_work.settings_save(); break;
+    case FKEY_CURSOR_MODE: function_key_work.spectrum_cursor(); break;
     case FKEY_ESCAPE:
         escape_request = 1;
         Gui_EnableAllKeys();

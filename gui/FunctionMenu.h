@@ -115,6 +115,8 @@ struct FunctionKeyWork {
     void (*back_to_survey)();  // from a measurement back to the survey (or the hatch survey menu)
     void (*survey_alarms)();  // the alarm list of the survey point
     void (*survey_narratives)();  // the narrative list of the survey point
+    void (*spectrum_cursor)();  // the spectrum's next cursor mode
+    void (*spectrum_stop)(int32_t reason);  // ends the live spectrum
 };
 extern const FunctionKeyWork function_key_work;
 

@@ -367,6 +367,7 @@ bool IconMenu_HandleBtnEnter_Icon()
     case Icon_Menu_Qvk_Static:
     case Icon_Menu_Qvk_Pseudo_Dynamic:
     case Icon_Menu_Qvk_Dynamic:
+    case Icon_Menu_FFT:
         // A mode of the measurement screen underneath.
         return Screen_Open(nav.menu, IconMenu_SelectedEntry());
     case Icon_Menu_Start_Brisel_survey:
@@ -482,18 +483,21 @@ Line other_line(int16_t line)
 {
     switch (iconmenu_content) {
     case ModeSMenu: {
-        // The lines are the icons Static, Variable Mixer and Dynamic; the
-        // spectrum (line 3) comes with its screen.
-        static constexpr int32_t mode_entries[] = {Icon_Menu_Static, Icon_Menu_Var_Mixer, Icon_Menu_Dynamic};
-        if (line >= 0 && line < 3)
+        // The lines are the icons Static, Variable Mixer and Dynamic, and
+        // the spectrum.
+        static constexpr int32_t mode_entries[] = {Icon_Menu_Static, Icon_Menu_Var_Mixer, Icon_Menu_Dynamic,
+                                                   Icon_Menu_FFT};
+        if (line >= 0 && line < 4)
             return acted_if(Screen_Open(nav.menu, mode_entries[line]));
         return within(line, 4);
     }
     case ModeSMenu1: {
-        // Static and Dynamic; the spectrum (line 2) comes with its screen.
+        // Static and Dynamic, line 2 the spectrum.
         static constexpr int32_t accel_entries[] = {Icon_Menu_Static, Icon_Menu_Dynamic};
         if (line >= 0 && line < 2)
             return acted_if(Screen_Open(nav.menu, accel_entries[line]));
+        if (line == 2)
+            return acted_if(Screen_Open(nav.menu, Icon_Menu_FFT));
         return within(line, 3);
     }
     case QvkModeSMenu: {

@@ -289,20 +289,23 @@ int key_press_check()
     }
     lcd_restore_backlight();
     if (dispatch_key(ev.code))
-        return 0;
+        return 1;
     switch (ev.code) {
-    case KEY_SAVE_UP: Gui_HandleBtnSaveUp(); return 0;
-    case KEY_MEASURE_UP: Gui_HandleBtnMeasureUp(); return 0;
-    case KEY_BACKLIGHT: lcd_cycle_backlight(); return 0;
-    case KEY_ON: handle_on_key(false); return 0;
+    case KEY_SAVE_UP: Gui_HandleBtnSaveUp(); return 1;
+    case KEY_MEASURE_UP: Gui_HandleBtnMeasureUp(); return 1;
+    case KEY_BACKLIGHT: lcd_cycle_backlight(); return 1;
+    case KEY_ON: handle_on_key(false); return 1;
     default: break;
     }
-    if (is_plug(ev.code))
+    if (is_plug(ev.code)) {
         Gui_ConnectionPlugged(1u << (ev.code - KEY_PLUG_FIRST));
-    else if (is_unplug(ev.code))
+        return 1;
+    }
+    if (is_unplug(ev.code)) {
         Gui_ConnectionUnplugged(1u << (ev.code - KEY_UNPLUG_FIRST));
-    else
-        printf("%s: UNHANDLED keyboard code 0x%x\n", __func__, ev.code);
+        return 1;
+    }
+    printf("%s: UNHANDLED keyboard code 0x%x\n", __func__, ev.code);
     return 0;
 }
 

@@ -77,6 +77,9 @@ extern void (*gui_first_screen)();
 extern void (*gui_loop_service)();
 
 uint32_t open_gui();
+// Reads and serves one waiting key record: 1 when a key was served, 0 when
+// none was waiting, the key lock or the shutdown request took it, or its
+// code is unknown.
 int key_press_check();
 int key_press_check_key(uint32_t code);
 void Gui_PowerOnDownRequest(int wantsToExit);

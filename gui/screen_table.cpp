@@ -34,6 +34,7 @@
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
 #include "measure/extsensor_id.h"
+#include "measure/fft_screen.h"
 #include "measure/exttemp.h"
 #include "measure/humidity.h"
 #include "measure/internaltemp_screen.h"
@@ -207,6 +208,7 @@ void Screens_Reset()
     SurveyList_Reset();
     AlarmList_Reset();
     JumpTree_Reset();
+    Fft_ResetScreen();
 }
 
 void (*gui_first_screen)() = UserList_Logon;
@@ -249,6 +251,8 @@ extern const FunctionKeyWork function_key_work = {
     .back_to_survey = backToSurvey,
     .survey_alarms = Survey_HandleBtnFunction2,
     .survey_narratives = SurveyNarrativeList,
+    .spectrum_cursor = Fft_CycleCursorMode,
+    .spectrum_stop = Fft_StopLive,
 };
 
 extern const SystemInfoWork system_info_work = {

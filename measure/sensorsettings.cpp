@@ -18,6 +18,7 @@
 #include "gui/popup.h"
 #include "measure/channels.h"
 #include "measure/extdetect.h"
+#include "measure/fft_screen.h"
 #include "measure/humidity.h"
 #include "measure/sensoraccel.h"
 #include "measure/sensoraccel_timed.h"
@@ -266,6 +267,10 @@ void open_timed_rms() { SensorUS_SetupTimedRMS(KEEP_CHANNEL); }
 void open_pseudo_dynamic() { SensorUS_SetupTimedPseudoRMS(KEEP_CHANNEL); }
 void open_humidity() { HumidityMenu_CreateMenu(KEEP_CHANNEL); }
 void open_accel_timed_rms() { SensorUS_SetupTimedAccelRMS(KEEP_CHANNEL); }
+// The spectrum of the screen under the page (ultrasound or accelerometer).
+void open_spectrum() { (void)Fft_CreateMenu(FFT_KEEP_CHANNEL); }
+// F3 on the spectrum: its live view stops and opens the mode's FFT page.
+void spectrum_settings() { Fft_StopLive(FFT_STOP_F3); }
 
 // ---- Saving -----------------------------------------------------------------------
 int save_accel_free_rms()
@@ -345,9 +350,7 @@ constexpr PageRecord pages[] = {
      open_free_rms, save_sensorStatique_parameters, reload_static},
     {SETTINGS_PAGE_TIMED_RMS, GuiStruct_SensorSettingsFreeRMS, DynamiqueSMenu, -1, TIMED, fill_timed_rms,
      take_timed_rms, open_timed_rms, save_sensorDynamique_parameters, reload_dynamic},
-    // The spectrum screen opens this page's spectrum once it is part of
-    // the program.
-    {SETTINGS_PAGE_FFT, GuiStruct_SensorSettingsFft, FFTSMenu, -1, 0, fill_us_fft, take_fft, nullptr,
+    {SETTINGS_PAGE_FFT, GuiStruct_SensorSettingsFft, FFTSMenu, -1, 0, fill_us_fft, take_fft, open_spectrum,
      save_USsensorFFT_parameters, reload_us_fft},
     {SETTINGS_PAGE_INT_TEMP, GuiStruct_SensorSettingsIntTemp, StatiqueSMenu, EVENT_TEMPERATURE, 0, fill_int_temp,
      nullptr, InternalTemp_CreateMenu, save_sensorIntTemp_parameters, nullptr},
@@ -355,7 +358,7 @@ constexpr PageRecord pages[] = {
      fill_accel_free_rms, take_accel_free_rms, SensorAccel_SetupFreeRMS, save_accel_free_rms, reload_accel},
     {SETTINGS_PAGE_ACCEL_TIMED_RMS, GuiStruct_SensorSettingsAccelTimedRMS, DynamiqueSMenu, -1, TIMED,
      fill_accel_timed_rms, take_accel_timed_rms, open_accel_timed_rms, save_accel_timed_rms, reload_accel_timed},
-    {SETTINGS_PAGE_ACCEL_FFT, GuiStruct_SensorSettingsFft, FFTSMenu, -1, 0, fill_acc_fft, take_acc_fft, nullptr,
+    {SETTINGS_PAGE_ACCEL_FFT, GuiStruct_SensorSettingsFft, FFTSMenu, -1, 0, fill_acc_fft, take_acc_fft, open_spectrum,
      save_ACCsensorFFT_parameters, reload_acc_fft},
     {SETTINGS_PAGE_QVK_STATIC, GuiStruct_SensorSettingsTankTest, QvkStatiqueSMenu, -1, TIMED, fill_qvk_static,
      take_qvk_static, open_free_rms, save_sensorQVKStatic_parameters, nullptr},
@@ -531,13 +534,13 @@ struct ScreenPage {
 constexpr ScreenPage screen_pages[] = {
     {SensorUSMenu, DynamiqueSMenu, SensorSettingsTimedRMS_CreateMenu},
     {SensorUSMenu, StatiqueSMenu, SensorSettingsFreeRMS_CreateMenu},
-    {SensorUSMenu, FFTSMenu, nullptr},
+    {SensorUSMenu, FFTSMenu, spectrum_settings},
     {SensorUSMenu, QvkStatiqueSMenu, SensorSettingsQvkStatic_CreateMenu},
     {SensorUSMenu, QvkDynamiqueSMenu, SensorSettingsQvkDynamic_CreateMenu},
     {SensorUSMenu, QvkPseudoDynamiqueSMenu, SensorSettingsQvkPseudoDynamic_CreateMenu},
     {SensorAccelMenu, DynamiqueSMenu, SensorSettingsAccelTimedRMS_CreateMenu},
     {SensorAccelMenu, StatiqueSMenu, SensorSettingsAccelFreeRMS_CreateMenu},
-    {SensorAccelMenu, FFTSMenu, nullptr},
+    {SensorAccelMenu, FFTSMenu, spectrum_settings},
     {TempMenu, StatiqueSMenu, SensorSettingsIntTemp_CreateMenu},
     {HumidityMenu, StatiqueSMenu, SensorSettingsHumidity_CreateMenu},
 };

@@ -10,6 +10,7 @@
 #include "gui/volume.h"
 #include "hatch/briselstate.h"
 #include "measure/channels.h"
+#include "measure/fft_screen.h"
 #include "hatch/briselsurvey.h"
 #include "measure/sensoraccel.h"
 #include "measure/sensoraccel_timed.h"
@@ -43,12 +44,16 @@ void enter_key()
 {
     if ((reading_mode(nav.smenu) && !SensorUS_IsHatchTestMode()) || nav.smenu == VarMixerSMenu)
         SensorUS_HandleBtnEnter();
+    else if (nav.smenu == FFTSMenu)
+        Fft_HandleBtnEnter();
 }
 
 void save_key()
 {
     if (nav.smenu == DynamiqueSMenu || nav.smenu == StatiqueSMenu)
         SensorUS_HandleBtnMemSave();
+    else if (nav.smenu == FFTSMenu)
+        Fft_HandleBtnMemSave();
 }
 
 void measure_key()
@@ -61,6 +66,8 @@ void measure_key()
         SensorUS_StaticQvk_HandleBtnMeasureDown();
     else if (nav.smenu == QvkPseudoDynamiqueSMenu)
         SensorUS_PseudoDynamicQvk_HandleBtnMeasureDown();
+    else if (nav.smenu == FFTSMenu)
+        Fft_HandleBtnMeasureDown();
 }
 
 void measure_up_key()
@@ -75,6 +82,8 @@ void up_key()
         SensorUS_HandleBtnUp();
     else if (nav.smenu == SensorSettingsSMenu)
         SensorSettings_HandleBtnUp();
+    else if (nav.smenu == FFTSMenu)
+        Fft_HandleBtnUp();
 }
 void down_key()
 {
@@ -82,6 +91,8 @@ void down_key()
         SensorUS_HandleBtnDown();
     else if (nav.smenu == SensorSettingsSMenu)
         SensorSettings_HandleBtnDown();
+    else if (nav.smenu == FFTSMenu)
+        Fft_HandleBtnDown();
 }
 void left_key()
 {
@@ -89,6 +100,8 @@ void left_key()
         SensorUS_HandleBtnLeft();
     else if (nav.smenu == SensorSettingsSMenu)
         SensorSettings_HandleBtnLeft();
+    else if (nav.smenu == FFTSMenu)
+        Fft_HandleBtnLeft();
 }
 void right_key()
 {
@@ -96,6 +109,8 @@ void right_key()
         SensorUS_HandleBtnRight();
     else if (nav.smenu == SensorSettingsSMenu)
         SensorSettings_HandleBtnRight();
+    else if (nav.smenu == FFTSMenu)
+        Fft_HandleBtnRight();
 }
 
 // F1 of both screens: the main menu over them closes, the signal-mode menu
@@ -121,10 +136,10 @@ void f1_key()
     }
 }
 
-// The live spectrum's stop comes with the spectrum screen.
 void on_key()
 {
     switch (nav.smenu) {
+    case FFTSMenu: Fft_StopLive(FFT_STOP_POWER); break;
     case DynamiqueSMenu:
     case StatiqueSMenu:
     case VarMixerSMenu:
@@ -137,15 +152,14 @@ void on_key()
     }
 }
 
-// The spectrum (submenu 3) stops its live view here once it is part of the
-// program.
 void leave()
 {
     if (arrow_mode(nav.smenu))
         SensorUS_ExitMenu();
+    else if (nav.smenu == FFTSMenu)
+        Fft_StopLive(FFT_STOP_EXIT);
 }
 
-// The spectrum comes with its screen.
 void back()
 {
     printf("%s: back to sensor US menu on channel %d, smenu %d\n", "BackToOldMenu", sensorus_current_channel,
@@ -160,6 +174,10 @@ void back()
     case VarMixerSMenu:
         nav.menu = static_cast<MenuId>(nav.old_menu);
         SensorUS_SetupVarMixer(9);
+        break;
+    case FFTSMenu:
+        nav.menu = static_cast<MenuId>(nav.old_menu);
+        (void)Fft_CreateMenu(FFT_KEEP_CHANNEL);
         break;
     case DynamiqueSMenu:
     case QvkDynamiqueSMenu:
@@ -192,17 +210,19 @@ void accel_back()
         nav.menu = static_cast<MenuId>(nav.old_menu);
         break;
     case IconModeSMenu: IconMenu_CreateMenu(MENU_TYPE_ACCEL_SIGNAL, Icon_Menu_Static, user_menu_style); break;
+    case FFTSMenu: (void)Fft_CreateMenu(FFT_KEEP_CHANNEL); break;
     default: break;
     }
 }
 
-// The accelerometer's read-out and timed measurement end their read-out;
-// the spectrum (submenu 3) stops its live view here once it is part of the
-// program.
+// The accelerometer's read-out and timed measurement end their read-out,
+// the spectrum (submenu 3) its live view.
 void accel_leave()
 {
     if (nav.smenu == DynamiqueSMenu || nav.smenu == StatiqueSMenu)
         SensorUS_ExitMenu();
+    else if (nav.smenu == FFTSMenu)
+        Fft_StopLive(FFT_STOP_EXIT);
 }
 
 // The signal-mode menu's entries over the accelerometer screen, and the
@@ -218,8 +238,20 @@ void open_accel(int64_t entry)
         SetDefaultVolume();
         SensorUS_SetupTimedAccelRMS(9);
         break;
+    case Icon_Menu_FFT: (void)Fft_CreateMenu(FFT_KEEP_CHANNEL); break;
     default: SensorAccel_SetupFreeRMS(); break;
     }
+}
+
+// A picture over the spectrum gives it back with its state; the other
+// submenus take their way back.
+template <ScreenHandler way_back>
+void redraw()
+{
+    if (nav.smenu == FFTSMenu)
+        Fft_Redraw();
+    else
+        way_back();
 }
 
 // The signal-mode menu's entries over the screen: the free-running
@@ -250,6 +282,7 @@ void open_mode(int64_t entry)
         MeasurementMode = 3;
         SensorUS_SetupTimedPseudoRMS(9);
         break;
+    case Icon_Menu_FFT: (void)Fft_CreateMenu(FFT_KEEP_CHANNEL); break;
     case Icon_Menu_Var_Mixer:
         if (sensorus_current_channel == 2 && resistor_sensor2.type == SensorTypeId::Orvask5) {
             IconMenu_CreateMenu(MENU_TYPE_SIGNAL, Icon_Menu_Var_Mixer, user_menu_style);
@@ -327,6 +360,7 @@ extern const ScreenRecord sensorus_screen = {
     .back = back,
     .navigate = NavigateMenu_MainMenu,
     .open = open_mode,
+    .redraw = redraw<BackToOldMenu>,
 };
 
 extern const ScreenRecord sensorpeakcres_screen = {
@@ -353,6 +387,7 @@ extern const ScreenRecord sensoraccel_screen = {
     .leave = accel_leave,
     .back = accel_back,
     .open = open_accel,
+    .redraw = redraw<BackToOldMenu>,
 };
 
 void SensorUS_ResetScreen()

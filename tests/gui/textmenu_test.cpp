@@ -209,7 +209,6 @@ TEST_F(TextMenu, ALineWithoutItsScreenKeepsTheMenu)
         int16_t line;
         const char* printed;  // "" nothing
     } cases[] = {
-        {3, Icon_Menu_Static, 3, ""},  // the signal menu's spectrum
         {1, Icon_Menu_setting2, 9, "IconMenu_HandleBtnEnter_Text: unhandled scroll line 9 for Main.\n"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,67 @@
+// fft_transform.h: the radix-2 transform of the spectrum, in place on the
+// real and imaginary parts of a block.
+//
+// Stages l = 1..M (n = 2^M): the blocks of 2s values (s = n / 2^l) each
+// take one twiddle (c, s') = (cos, sin)(2 pi p / n), p the bit reverse of
+// 2j over M bits for block j; a butterfly of positions a and b = a + s is
+//   tr = re[b] c + im[b] s',  ti = im[b] c - re[b] s',
+//   re[b] = re[a] - tr, im[b] = im[a] - ti, re[a] = re[a] + tr, im[a] = im[a] + ti,
+// then the bit-reverse reorder leaves the forward transform in natural
+// order.  Every path performs each butterfly's operations on the same
+// operands in the same order, so their results are equal bit for bit; the
+// files are built without floating-point contraction.  The poll runs before
+// each stage.
+//
+// The tables depend on n only: fft_transform_tables builds them once per
+// n (a power of two from 2 to 8192).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct FftTables {
+    int n = 0, m = 0;
+    std::vector<double> cos, sin;  // by block j, j < n / 2
+    std::vector<uint32_t> swaps;  // pairs (i, r) of the reorder, r > i
+};
+
+// The paths of the transform: the plain one every compiler builds, and
+// the 256-bit vector one of x86-64 processors with AVX2.
+enum FftPath : int {
+    FFT_PATH_PLAIN = 0,
+    FFT_PATH_AVX2 = 1,
+    FFT_PATH_COUNT,
+};
+
+using FftStagePoll = void (*)();
+
+// index with its lowest bits bits in reverse order.
+int Fft_BitReverse(int index, int bits);
+
+void fft_transform_tables(FftTables* t, int n);
+// The path can run on this machine (the plain one always).
+bool fft_path_available(FftPath path);
+// The fastest path this machine runs.
+FftPath fft_best_path();
+// Runs the transform on n = t.n values by the path (the plain one when
+// the path cannot run here).
+void fft_transform(FftPath path, const FftTables& t, double* re, double* im, FftStagePoll poll);
+
+// The bins' microvolts at the sensor input, bins 0 to n/2 - 1 of a
+// transform in natural order, each step in single precision as written:
+//   u = float(sqrt(re^2 + im^2) / (n / 2)) x volts_per_step / gain / 1e-6.
+void fft_microvolts(FftPath path, const double* re, const double* im, int n, float volts_per_step, float gain,
+                    float* u);
+
+// The paths themselves (the _avx2 ones only where the build has them).
+void fft_transform_plain(const FftTables& t, double* re, double* im, FftStagePoll poll);
+void fft_transform_avx2(const FftTables& t, double* re, double* im, FftStagePoll poll);
+// From bin first on (the vector path's last bins).
+void fft_microvolts_plain(const double* re, const double* im, int n, float volts_per_step, float gain, float* u,
+                          int first);
+void fft_microvolts_avx2(const double* re, const double* im, int n, float volts_per_step, float gain, float* u);
+
+// One stage of the plain path, and the reorder: the vector path uses them
+// where a block has fewer butterflies than a vector has lanes.
+void fft_stage_plain(const FftTables& t, int l, double* re, double* im);
+void fft_reorder(const FftTables& t, double* re, double* im);

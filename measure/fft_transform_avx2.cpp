@@ -1,0 +1,188 @@
+// fft_transform_avx2.cpp: the 256-bit vector path of the transform, built
+// with AVX2 on x86-64 and chosen at run time.  Four butterflies of a block
+// at a time, each lane with the plain path's operations in its order;
+// stages run in pairs, one memory pass for two; in the last two stages,
+// whose blocks hold fewer butterflies than a vector has lanes, the halves
+// of neighbouring blocks are gathered into lanes.  The key poll of every
+// stage stays, two of them back to back before a pair.
+#include "measure/fft_transform.h"
+
+#if defined(__AVX2__)
+
+#include <immintrin.h>
+
+extern const bool fft_avx2_built = true;
+
+namespace {
+
+// The butterflies of four lanes: a the upper, b the lower positions.
+inline void butterflies(__m256d& ar, __m256d& ai, __m256d& br, __m256d& bi, __m256d c, __m256d sn)
+{
+    const __m256d tr = _mm256_add_pd(_mm256_mul_pd(br, c), _mm256_mul_pd(bi, sn));
+    const __m256d ti = _mm256_sub_pd(_mm256_mul_pd(bi, c), _mm256_mul_pd(br, sn));
+    br = _mm256_sub_pd(ar, tr);
+    bi = _mm256_sub_pd(ai, ti);
+    ar = _mm256_add_pd(ar, tr);
+    ai = _mm256_add_pd(ai, ti);
+}
+
+// The stage of span 2: two blocks of four values per pass, their halves
+// gathered into lanes.
+void stage_span2(const FftTables& t, double* re, double* im)
+{
+    for (int j = 0; j < t.n / 4; j += 2) {
+        double* r = re + 4 * j;
+        double* m = im + 4 * j;
+        const __m256d r0 = _mm256_loadu_pd(r), r1 = _mm256_loadu_pd(r + 4);
+        const __m256d m0 = _mm256_loadu_pd(m), m1 = _mm256_loadu_pd(m + 4);
+        __m256d ar = _mm256_permute2f128_pd(r0, r1, 0x20), br = _mm256_permute2f128_pd(r0, r1, 0x31);
+        __m256d ai = _mm256_permute2f128_pd(m0, m1, 0x20), bi = _mm256_permute2f128_pd(m0, m1, 0x31);
+        const double* c = t.cos.data() + j;
+        const double* sn = t.sin.data() + j;
+        butterflies(ar, ai, br, bi, _mm256_setr_pd(c[0], c[0], c[1], c[1]), _mm256_setr_pd(sn[0], sn[0], sn[1], sn[1]));
+        _mm256_storeu_pd(r, _mm256_permute2f128_pd(ar, br, 0x20));
+        _mm256_storeu_pd(r + 4, _mm256_permute2f128_pd(ar, br, 0x31));
+        _mm256_storeu_pd(m, _mm256_permute2f128_pd(ai, bi, 0x20));
+        _mm256_storeu_pd(m + 4, _mm256_permute2f128_pd(ai, bi, 0x31));
+    }
+}
+
+// The last stage, span 1: four pairs per pass, the even and odd values
+// gathered into lanes (pairs 0, 2, 1, 3 in lane order).
+void stage_span1(const FftTables& t, double* re, double* im)
+{
+    for (int j = 0; j < t.n / 2; j += 4) {
+        double* r = re + 2 * j;
+        double* m = im + 2 * j;
+        const __m256d r0 = _mm256_loadu_pd(r), r1 = _mm256_loadu_pd(r + 4);
+        const __m256d m0 = _mm256_loadu_pd(m), m1 = _mm256_loadu_pd(m + 4);
+        __m256d ar = _mm256_unpacklo_pd(r0, r1), br = _mm256_unpackhi_pd(r0, r1);
+        __m256d ai = _mm256_unpacklo_pd(m0, m1), bi = _mm256_unpackhi_pd(m0, m1);
+        const __m256d c = _mm256_permute4x64_pd(_mm256_loadu_pd(t.cos.data() + j), 0xD8);
+        const __m256d sn = _mm256_permute4x64_pd(_mm256_loadu_pd(t.sin.data() + j), 0xD8);
+        butterflies(ar, ai, br, bi, c, sn);
+        _mm256_storeu_pd(r, _mm256_unpacklo_pd(ar, br));
+        _mm256_storeu_pd(r + 4, _mm256_unpackhi_pd(ar, br));
+        _mm256_storeu_pd(m, _mm256_unpacklo_pd(ai, bi));
+        _mm256_storeu_pd(m + 4, _mm256_unpackhi_pd(ai, bi));
+    }
+}
+
+// Stages l and l + 1 in one pass: for each block j of stage l, four values
+// a quarter block apart take stage l's two butterflies (twiddle j) and then
+// stage l + 1's (twiddles 2j and 2j + 1), in registers.
+void stages_fused(const FftTables& t, int l, double* re, double* im)
+{
+    const int s = t.n >> l, q = s / 2;
+    const int blocks = 1 << (l - 1);
+    for (int j = 0; j < blocks; ++j) {
+        const __m256d c = _mm256_set1_pd(t.cos[static_cast<size_t>(j)]);
+        const __m256d sn = _mm256_set1_pd(t.sin[static_cast<size_t>(j)]);
+        const __m256d c0 = _mm256_set1_pd(t.cos[static_cast<size_t>(2 * j)]);
+        const __m256d s0 = _mm256_set1_pd(t.sin[static_cast<size_t>(2 * j)]);
+        const __m256d c1 = _mm256_set1_pd(t.cos[static_cast<size_t>(2 * j + 1)]);
+        const __m256d s1 = _mm256_set1_pd(t.sin[static_cast<size_t>(2 * j + 1)]);
+        double* r = re + 2 * s * j;
+        double* m = im + 2 * s * j;
+        for (int i = 0; i < q; i += 4) {
+            __m256d r0 = _mm256_loadu_pd(r + i), r1 = _mm256_loadu_pd(r + q + i);
+            __m256d r2 = _mm256_loadu_pd(r + s + i), r3 = _mm256_loadu_pd(r + s + q + i);
+            __m256d m0 = _mm256_loadu_pd(m + i), m1 = _mm256_loadu_pd(m + q + i);
+            __m256d m2 = _mm256_loadu_pd(m + s + i), m3 = _mm256_loadu_pd(m + s + q + i);
+            butterflies(r0, m0, r2, m2, c, sn);
+            butterflies(r1, m1, r3, m3, c, sn);
+            butterflies(r0, m0, r1, m1, c0, s0);
+            butterflies(r2, m2, r3, m3, c1, s1);
+            _mm256_storeu_pd(r + i, r0);
+            _mm256_storeu_pd(r + q + i, r1);
+            _mm256_storeu_pd(r + s + i, r2);
+            _mm256_storeu_pd(r + s + q + i, r3);
+            _mm256_storeu_pd(m + i, m0);
+            _mm256_storeu_pd(m + q + i, m1);
+            _mm256_storeu_pd(m + s + i, m2);
+            _mm256_storeu_pd(m + s + q + i, m3);
+        }
+    }
+}
+
+}  // namespace
+
+void fft_transform_avx2(const FftTables& t, double* re, double* im, FftStagePoll poll)
+{
+    const int n = t.n;
+    for (int l = 1; l <= t.m; ++l) {
+        if (poll != nullptr)
+            poll();
+        const int s = n >> l;
+        if (l < t.m && s >= 8) {
+            // The next stage's poll comes at once: both run in this pass.
+            if (poll != nullptr)
+                poll();
+            stages_fused(t, l, re, im);
+            ++l;
+            continue;
+        }
+        const int blocks = 1 << (l - 1);
+        if (s == 2 && n >= 8) {
+            stage_span2(t, re, im);
+            continue;
+        }
+        if (s == 1 && n >= 8) {
+            stage_span1(t, re, im);
+            continue;
+        }
+        if (s < 4) {
+            fft_stage_plain(t, l, re, im);
+            continue;
+        }
+        for (int j = 0; j < blocks; ++j) {
+            const __m256d c = _mm256_set1_pd(t.cos[static_cast<size_t>(j)]);
+            const __m256d sn = _mm256_set1_pd(t.sin[static_cast<size_t>(j)]);
+            double* ra = re + 2 * s * j;
+            double* ia = im + 2 * s * j;
+            double* rb = ra + s;
+            double* ib = ia + s;
+            for (int i = 0; i < s; i += 4) {
+                __m256d br = _mm256_loadu_pd(rb + i), bi = _mm256_loadu_pd(ib + i);
+                __m256d ar = _mm256_loadu_pd(ra + i), ai = _mm256_loadu_pd(ia + i);
+                butterflies(ar, ai, br, bi, c, sn);
+                _mm256_storeu_pd(rb + i, br);
+                _mm256_storeu_pd(ib + i, bi);
+                _mm256_storeu_pd(ra + i, ar);
+                _mm256_storeu_pd(ia + i, ai);
+            }
+        }
+    }
+    fft_reorder(t, re, im);
+}
+
+void fft_microvolts_avx2(const double* re, const double* im, int n, float volts_per_step, float gain, float* u)
+{
+    const int bins = n / 2;
+    const __m256d half = _mm256_set1_pd(static_cast<double>(bins));
+    const __m128 volts = _mm_set1_ps(volts_per_step), g = _mm_set1_ps(gain), micro = _mm_set1_ps(1e-6f);
+    int k = 0;
+    for (; k + 4 <= bins; k += 4) {
+        const __m256d r = _mm256_loadu_pd(re + k), m = _mm256_loadu_pd(im + k);
+        const __m256d a = _mm256_div_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(r, r), _mm256_mul_pd(m, m))), half);
+        const __m128 v = _mm_div_ps(_mm_mul_ps(_mm256_cvtpd_ps(a), volts), g);
+        _mm_storeu_ps(u + k, _mm_div_ps(v, micro));
+    }
+    fft_microvolts_plain(re, im, n, volts_per_step, gain, u, k);
+}
+
+#else
+
+extern const bool fft_avx2_built = false;
+
+void fft_transform_avx2(const FftTables& t, double* re, double* im, FftStagePoll poll)
+{
+    fft_transform_plain(t, re, im, poll);
+}
+
+void fft_microvolts_avx2(const double* re, const double* im, int n, float volts_per_step, float gain, float* u)
+{
+    fft_microvolts_plain(re, im, n, volts_per_step, gain, u, 0);
+}
+
+#endif
