@@ -319,6 +319,7 @@ void FunctionMenu_HandleBtnFunction3()
     case FKEY_MIXER_UP: function_key_work.mixer_up(); break;
     case FKEY_TIME_UP: function_key_work.time_up(); break;
     case FKEY_ENTER: function_key_work.enter(); break;
+    case FKEY_RECORD: function_key_work.trigger_start(); break;
     case FKEY_CANCEL: acadc_cancel_recording(); break;
     default: break;
     }

@@ -102,6 +102,7 @@ struct FunctionKeyWork {
     void (*enter)();  // the measurement screen's Enter
     void (*free_readout)();  // back to the free-running read-out of the channel
     void (*hatch_survey_menu)();  // back to the hatch test's survey menu
+    void (*trigger_start)();  // the trigger screen's trigger test
 };
 extern const FunctionKeyWork function_key_work;
 

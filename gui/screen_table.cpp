@@ -37,6 +37,7 @@
 #include "measure/sensorus_mixer.h"
 #include "measure/sensorus_screen.h"
 #include "measure/sensorus_timed.h"
+#include "measure/trigger.h"
 #include "route/measlist.h"
 #include "route/narrative.h"
 #include "route/nodetree.h"
@@ -83,13 +84,6 @@ constexpr ScreenRecord bar_keys(MenuId menu, const char* name, uint32_t flags)
     return r;
 }
 
-constexpr ScreenRecord trigger()
-{
-    ScreenRecord r = named(TriggerMenu, "TriggerMenu", LISTED);
-    r.keys.f3 = FunctionMenu_HandleBtnFunction3;
-    return r;
-}
-
 constexpr ScreenRecord survey_list()
 {
     ScreenRecord r = named(SurveyListMenu, "SurveyListMenu", ScreenQuietLeave);
@@ -118,7 +112,6 @@ constexpr ScreenRecord brisel_visualisation_screen =
     named(BriselHatchVisualisationMenu, "BriselHatchVisualisationMenu", LISTED);
 constexpr ScreenRecord brisel_navigation_cust_screen =
     named(BriselHatchNavigationCUSTMenu, "BriselHatchNavigationCUSTMenu", LISTED);
-constexpr ScreenRecord trigger_screen = trigger();
 constexpr ScreenRecord brisel_navigation_octavon_screen =
     named(BriselHatchNavigationOctavonMenu, "BriselHatchNavigationOctavonMenu", LISTED);
 constexpr ScreenRecord question_screen = named(QuestionMenu, "QuestionMenu");
@@ -226,6 +219,7 @@ void Screens_Reset()
     ExternalMassFlow_Reset();
     Sonar_Reset();
     ExternalTemp_Reset();
+    Trigger_Reset();
 }
 
 void (*gui_first_screen)() = UserList_Logon;
@@ -259,6 +253,7 @@ extern const FunctionKeyWork function_key_work = {
     .enter = SensorUS_HandleBtnEnter,
     .free_readout = [] { SensorUS_SetupFreeRMS(9); },
     .hatch_survey_menu = BriselSurvey_CreateMenu,
+    .trigger_start = Trigger_Start,
 };
 
 extern const DetectionWork detection_work = {

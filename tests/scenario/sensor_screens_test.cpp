@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace {
@@ -122,6 +123,32 @@ TEST(SensorScreens, AHeldHumidityReadingIsStoredUnderTheRoutePoint)
                           "select mes_softid || ' ' || mes_dry || ' ' || mes_relativehumidity from "
                           "tbl_tran_measur_humiditybasic order by mes_id desc limit 1;"),
               "0x0B01 20.0 49.0");
+}
+
+}  // namespace
+
+namespace {
+
+// A trigger sensor plugged into socket 3 opens the trigger screen; F3
+// starts the test at the level of the factory settings (2.5 V), and the
+// socket's line rising to 3.0 V triggers it.
+TEST(SensorScreens, ATriggerSensorOnSocket3TriggersOnItsLine)
+{
+    InstrumentRun run;
+    auto frames = pictures_of("trigger-socket3",
+                              "2.0 set plug 3 zintar5\n2.5 set dc_input 0x04 1.0\n" + key_stroke(3.0, "F3") +
+                                  "4.0 set dc_input 0x04 3.0\n",
+                              5.0, run);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_TRUE(has(run.out, "Trigger Value : 238 \n")) << run.out;
+    EXPECT_TRUE(has(run.out, "Start Trigger test function.\n")) << run.out;
+    double triggered = -1;
+    for (const std::string& l : run.journal)
+        if (triggered < 0 && has(l, "acadc level trigger"))
+            triggered = std::stod(l);
+    EXPECT_GE(triggered, 4.0);
+    EXPECT_LT(triggered, 4.01);
+    EXPECT_EQ(golden_compare("trigger_triggered_socket3", frames[frames.size() - 2]), "");
 }
 
 }  // namespace
