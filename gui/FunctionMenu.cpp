@@ -261,12 +261,12 @@ void switch_supply(bool on)
     FunctionKeyContext context = FKEYS_READOUT_VARIANT;
     if (lubrication())
         context = FKEYS_LUBRICATION;
+    else if (hasDeviceVariant(DeviceVariant::SensorGroup1Absent) && function_key_work.socket2_measuring())
+        context = FKEYS_SOCKET2_SUPPLY;
     else if (nav.menu == RpmMenu)
         context = FKEYS_SPEED;
     else if (nav.menu == TempMenu)
         context = FKEYS_INTERNAL_TEMP;
-    // Context 25 (socket 2 measuring without sensor group 1) comes with
-    // the measuring channel of the ultrasound screen.
     FunctionMenu_ShowIcons(context);
 }
 

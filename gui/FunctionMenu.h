@@ -103,6 +103,7 @@ struct FunctionKeyWork {
     void (*free_readout)();  // back to the free-running read-out of the channel
     void (*hatch_survey_menu)();  // back to the hatch test's survey menu
     void (*trigger_start)();  // the trigger screen's trigger test
+    bool (*socket2_measuring)();  // socket 2 is the measuring channel
 };
 extern const FunctionKeyWork function_key_work;
 

@@ -254,6 +254,7 @@ extern const FunctionKeyWork function_key_work = {
     .free_readout = [] { SensorUS_SetupFreeRMS(9); },
     .hatch_survey_menu = BriselSurvey_CreateMenu,
     .trigger_start = Trigger_Start,
+    .socket2_measuring = [] { return sensorus_current_channel == 2; },
 };
 
 extern const DetectionWork detection_work = {

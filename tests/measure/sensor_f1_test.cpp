@@ -9,6 +9,8 @@
 #include "measure/exttemp.h"
 #include "measure/internaltemp_screen.h"
 #include "measure/rpm_screen.h"
+#include "measure/sensorus.h"
+#include "measure/sensorus_keys.h"
 #include "measure/sonar.h"
 
 namespace {
@@ -66,6 +68,54 @@ TEST_F(SensorF1, GoesToTheSocketTheScreensRuleNames)
         EXPECT_EQ(key_lock, c.key_lock);
         (void)stop_all_events();
     }
+}
+
+// The channel key: the lubrication instrument's short variant, the row of
+// the internal sensor's channel and the rows of the speed and temperature
+// screens (which only a channel outside 1 to 3 reaches).
+TEST_F(SensorF1, TheChannelKeysRows)
+{
+    struct Case {
+        const char* name;
+        const char* variant;
+        const char* socket2;
+        const char* socket3;
+        ScreenHandler open;
+        int32_t channel;  // the measuring channel when the key comes
+        MenuId menu;  // the screen after it
+        uint8_t smenu;  // the main menu is shown over the screen left (IconSMenu)
+    } cases[] = {
+        {"lubrication, temperature, socket 2", "lubrication", "humidity", "off", InternalTemp_CreateMenu, 1,
+         HumidityMenu, StatiqueSMenu},
+        {"lubrication, temperature, none", "lubrication", "off", "off", InternalTemp_CreateMenu, 1, TempMenu,
+         IconSMenu},
+        {"lubrication, ultrasound", "lubrication", "off", "off", [] { SensorUS_CreateMenu(1, 0); }, 1, TempMenu,
+         StatiqueSMenu},
+        {"lubrication, speed", "lubrication", "off", "off", RpmMenu_CreateMenu, 1, RpmMenu, IconSMenu},
+        {"channel 1", "", "off", "off", [] { SensorUS_CreateMenu(1, 0); }, 1, TempMenu, StatiqueSMenu},
+        {"speed, socket 2", "", "humidity", "zintar5", RpmMenu_CreateMenu, 0, HumidityMenu, StatiqueSMenu},
+        {"speed, socket 3", "", "off", "zintar5", RpmMenu_CreateMenu, 0, TriggerMenu, StatiqueSMenu},
+        {"speed, none", "", "off", "off", RpmMenu_CreateMenu, 0, SensorUSMenu, StatiqueSMenu},
+        {"temperature", "", "off", "off", InternalTemp_CreateMenu, 0, RpmMenu, StatiqueSMenu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        variant(c.variant);
+        Screens_Reset();
+        extdetect_reset();
+        plug(2, c.socket2);
+        plug(3, c.socket3);
+        cycle();
+        (void)printed(c.open);
+        sensorus_current_channel = c.channel;
+        (void)printed(SwitchSensor);
+        EXPECT_EQ(nav.menu, c.menu);
+        if (c.menu != TriggerMenu) {
+            EXPECT_EQ(nav.smenu, c.smenu);
+        }
+        (void)stop_all_events();
+    }
+    sensorus_current_channel = 1;
 }
 
 // On the lubrication instrument without a sensor on socket 2 F1 leaves the
