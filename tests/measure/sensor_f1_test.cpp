@@ -118,6 +118,26 @@ TEST_F(SensorF1, TheChannelKeysRows)
     sensorus_current_channel = 1;
 }
 
+// The measurement screen without a channel opens the internal sensor's
+// screen: the ultrasound screen, or the internal temperature screen on an
+// instrument without an internal ultrasound sensor.
+TEST_F(SensorF1, WithoutAChannelTheInternalSensorsScreenOpens)
+{
+    struct Case {
+        const char* variant;
+        MenuId menu;
+    } cases[] = {{"", SensorUSMenu}, {"no_internal_sensor", TempMenu}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant);
+        variant(c.variant);
+        Screens_Reset();
+        (void)printed([] { SensorUS_CreateMenu(0, 0); });
+        EXPECT_EQ(nav.menu, c.menu);
+        EXPECT_EQ(nav.smenu, StatiqueSMenu);
+        (void)stop_all_events();
+    }
+}
+
 // On the lubrication instrument without a sensor on socket 2 F1 leaves the
 // internal temperature screen for the main menu; the read-out stops.
 TEST_F(SensorF1, TheLubricationInstrumentsTemperatureScreenGoesToTheMainMenu)
