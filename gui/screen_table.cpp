@@ -57,7 +57,7 @@ constexpr ScreenRecord named(MenuId menu, const char* name, uint32_t flags = 0)
 
 constexpr uint32_t LISTED = ScreenUpListed | ScreenDownListed;
 
-constexpr uint32_t keys(std::initializer_list<ScreenKey> list)
+[[maybe_unused]] constexpr uint32_t keys(std::initializer_list<ScreenKey> list)
 {
     uint32_t bits = 0;
     for (ScreenKey k : list)
