@@ -75,9 +75,6 @@ void sim_set_root(const std::string& dir);  // creates its standard folders
 const std::string& sim_root();
 void sim_set_virtual_time(bool on);
 bool sim_virtual_time();
-// The latest board time a scenario line or a run bound may name, in
-// seconds (about 31 years): every board time fits the microsecond clock.
-constexpr double SIM_LATEST_SECONDS = 1e9;
 void sim_set_time_limit_s(double seconds);  // SIGINT at the limit; 0 = none
 void sim_set_home_free_bytes(int64_t bytes);  // the free space of "/home"; -1 the host's
 // The command server listens on 127.0.0.1 at this port (3499 after a

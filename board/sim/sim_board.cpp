@@ -169,7 +169,7 @@ void sim_set_virtual_time(bool on)
 bool sim_virtual_time() { return virtual_time; }
 void sim_set_time_limit_s(double seconds)
 {
-    time_limit_us = seconds > 0 ? static_cast<uint64_t>(std::min(seconds, SIM_LATEST_SECONDS) * 1e6) : 0;
+    time_limit_us = seconds > 0 ? static_cast<uint64_t>(seconds * 1e6) : 0;
     limit_signalled = false;
 }
 void sim_set_terminal(bool on) { terminal_keys = on; }

@@ -48,8 +48,8 @@ int sim_parse_options(int argc, char** argv, SimRunOptions* opts)
             else {
                 char* end = nullptr;
                 opts->until_s = strtod(v, &end);
-                if (*end || !(opts->until_s > 0 && opts->until_s <= SIM_LATEST_SECONDS)) {
-                    fprintf(stderr, "qordaapp: --until needs seconds above 0, at most %.0f\n", SIM_LATEST_SECONDS);
+                if (*end || opts->until_s <= 0) {
+                    fprintf(stderr, "qordaapp: --until needs seconds above 0\n");
                     return -1;
                 }
             }

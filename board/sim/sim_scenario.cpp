@@ -74,7 +74,7 @@ bool parse_seconds(const std::string& s, double* out)
         return false;
     char* end = nullptr;
     double v = strtod(s.c_str(), &end);
-    if (*end || !(v >= 0 && v <= SIM_LATEST_SECONDS))
+    if (*end || v < 0)
         return false;
     *out = v;
     return true;

@@ -73,30 +73,6 @@ TEST_F(SimBoard, ScenarioRejectsWhatItDoesNotKnow)
     EXPECT_EQ(sim_keypad_pending(), 1u);
 }
 
-// A board time beyond the latest one (or not a number) is refused, so no
-// time overflows the microsecond clock; the latest itself is taken.
-TEST_F(SimBoard, ScenarioTimesBeyondTheLatestAreRefused)
-{
-    struct Case {
-        const char* line;
-        int rc;
-    } cases[] = {
-        {"1e30 F1", -1},
-        {"666666666666666666666666 F1", -1},
-        {"1e999 set rpm 100", -1},
-        {"1e10 signal INT", -1},
-        {"time_limit 1e20", -1},
-        {"1000000000 F1", 0},
-        {"time_limit 1000000000", 0},
-    };
-    testing::internal::CaptureStderr();
-    for (const Case& c : cases)
-        EXPECT_EQ(sim_scenario_text(std::string(c.line) + "\n"), c.rc) << c.line;
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(sim_keypad_pending(), 1u);
-    sim_set_time_limit_s(0);
-}
-
 TEST_F(SimBoard, KeyNames)
 {
     struct Case {

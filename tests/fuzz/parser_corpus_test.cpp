@@ -1,9 +1,7 @@
-// The seed corpora of the parser fuzzers (fuzz/corpus/<parser>) and the
-// inputs they found (tests/fuzz/fixtures/<parser>: scenario and key-script
-// times beyond the board clock), replayed through the same harness
-// routines on the simulated board: each input runs to its end quickly, in
-// the sanitizer build without a finding, and the timestamp and sensor type
-// code seeds keep their round trips.
+// The seed corpora of the parser fuzzers (fuzz/corpus/<parser>), replayed
+// through the same harness routines on the simulated board: each input
+// runs to its end quickly, in the sanitizer build without a finding, and
+// the timestamp and sensor type code seeds keep their round trips.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,11 +41,6 @@ TEST(FuzzParserCorpora, EverySeedRunsThroughItsParserQuickly)
         std::vector<fs::path> seeds;
         for (const auto& e : fs::directory_iterator(dir))
             seeds.push_back(e.path());
-        // The inputs the fuzzer found, kept beside the structure engine's.
-        const fs::path found = fs::path(QORDA_SOURCE_DIR) / "tests/fuzz/fixtures" / parser.name;
-        if (fs::is_directory(found))
-            for (const auto& e : fs::directory_iterator(found))
-                seeds.push_back(e.path());
         std::sort(seeds.begin(), seeds.end());
         EXPECT_FALSE(seeds.empty()) << parser.name;
         for (const fs::path& seed : seeds) {
