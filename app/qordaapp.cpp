@@ -50,6 +50,7 @@
 #include "measure/extredirect.h"
 #include "measure/extsensor_id.h"
 #include "measure/fft.h"
+#include "measure/trigger.h"
 #include "route/surveystate.h"
 #include "design_ids.h"
 #include "gui_vars.h"
@@ -597,6 +598,7 @@ int qordaapp_main(int argc, char** argv)
     extdetect_display_status = ExternalDetection_DisplaySensorStatus;
     recording_hooks.trigger_channel = ExternalDetection_TriggerChannel;
     recording_hooks.spectrum = Fft_ProcessSamples;
+    recording_hooks.set_trigger_level = Trigger_SetLevelOfChannel;
 
     load_gui_parameters(0);
     (void)load_sensor_parameters();

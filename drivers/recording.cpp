@@ -3,6 +3,7 @@
 
 #include "board/board.h"
 #include "core/event.h"
+#include "core/exitflag.h"
 #include "core/keyboard.h"
 #include "drivers/acadc.h"
 #include "drivers/accel.h"
@@ -434,7 +435,8 @@ int acadc_trigger_test(int32_t n)
         watch.shift(s);
         board_sleep_us(TRIGGER_TEST_POLL_US);
         poll_keys();
-        if (acadc_cancel_flag)
+        // The instrument shutting down ends the wait too.
+        if (acadc_cancel_flag || exit_flag.load() != 0)
             break;
     }
     restore_events();

@@ -279,12 +279,12 @@ void switch_supply(bool on)
     FunctionKeyContext context = FKEYS_READOUT_VARIANT;
     if (lubrication())
         context = FKEYS_LUBRICATION;
+    else if (hasDeviceVariant(DeviceVariant::SensorGroup1Absent) && function_key_work.socket2_measuring())
+        context = FKEYS_SOCKET2_SUPPLY;
     else if (nav.menu == RpmMenu)
         context = FKEYS_SPEED;
     else if (nav.menu == TempMenu)
         context = FKEYS_INTERNAL_TEMP;
-    // Context 25 (socket 2 measuring without sensor group 1) comes with
-    // the measuring channel of the ultrasound screen.
     FunctionMenu_ShowIcons(context);
 }
 
@@ -347,6 +347,7 @@ void FunctionMenu_HandleBtnFunction3()
     case FKEY_MIXER_UP: function_key_work.mixer_up(); break;
     case FKEY_TIME_UP: function_key_work.time_up(); break;
     case FKEY_ENTER: function_key_work.enter(); break;
+    case FKEY_RECORD: function_key_work.trigger_start(); break;
     case FKEY_CANCEL: acadc_cancel_recording(); break;
     case FKEY_BACK:
         if (nav.smenu == SensorSettingsSMenu)

@@ -117,6 +117,8 @@ struct FunctionKeyWork {
     void (*survey_narratives)();  // the narrative list of the survey point
     void (*spectrum_cursor)();  // the spectrum's next cursor mode
     void (*spectrum_stop)(int32_t reason);  // ends the live spectrum
+    void (*trigger_start)();  // the trigger screen's trigger test
+    bool (*socket2_measuring)();  // socket 2 is the measuring channel
 };
 extern const FunctionKeyWork function_key_work;
 

@@ -49,6 +49,7 @@
 #include "measure/sensorsettings.h"
 #include "route/alarmlist.h"
 #include "route/jumptree.h"
+#include "measure/trigger.h"
 #include "route/measlist.h"
 #include "route/tallowin.h"
 #include "route/narrative.h"
@@ -87,14 +88,6 @@ constexpr ScreenRecord bar_keys(MenuId menu, const char* name, uint32_t flags)
     return r;
 }
 
-constexpr ScreenRecord trigger()
-{
-    ScreenRecord r = named(TriggerMenu, "TriggerMenu", LISTED);
-    r.keys.f3 = FunctionMenu_HandleBtnFunction3;
-    return r;
-}
-
-constexpr ScreenRecord trigger_screen = trigger();
 constexpr ScreenRecord question_screen = named(QuestionMenu, "QuestionMenu");
 
 // By menu number.
@@ -209,6 +202,7 @@ void Screens_Reset()
     AlarmList_Reset();
     JumpTree_Reset();
     Fft_ResetScreen();
+    Trigger_Reset();
 }
 
 void (*gui_first_screen)() = UserList_Logon;
@@ -253,6 +247,8 @@ extern const FunctionKeyWork function_key_work = {
     .survey_narratives = SurveyNarrativeList,
     .spectrum_cursor = Fft_CycleCursorMode,
     .spectrum_stop = Fft_StopLive,
+    .trigger_start = Trigger_Start,
+    .socket2_measuring = [] { return sensorus_current_channel == 2; },
 };
 
 extern const SystemInfoWork system_info_work = {

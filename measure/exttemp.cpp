@@ -313,8 +313,6 @@ void ExternalTemp_HandleBtnFunction2Down()
     lcd_refresh();
 }
 
-// The redirect to a sensor on socket 3 comes with the external detection's
-// screen switching; the survey's screen with the survey.
 void ExternalTemp_HandleBtnFunction1Down()
 {
     if (es.f1 == F1None) {
@@ -323,10 +321,11 @@ void ExternalTemp_HandleBtnFunction1Down()
     }
     if (es.f1 == F1BackToSurvey) {
         printf("%s: returing back to survey with measurement.\n", __func__);
+        SensorScreen_BackToSurvey(ExternalTemp_ExitMenu);
         return;
     }
     ExternalTemp_ExitMenu();
-    SensorUS_CreateMenu(1, 0);
+    SensorScreen_NextSensor(es.channel);
 }
 
 void ExternalTemp_HandleBtnFunction3Down() { printf("%s() entering\n", __func__); }

@@ -115,14 +115,6 @@ int32_t socket_serial(uint32_t channel)
     return -1;
 }
 
-// The internal sensor's screen: ultrasound, or the temperature screen on
-// an instrument without an internal ultrasound sensor.
-void to_internal_sensor()
-{
-    if (!hasDeviceVariant(DeviceVariant::NoInternalSensor) || !Screen_Open(TempMenu, 0))
-        SensorUS_CreateMenu(1, 0);
-}
-
 void back()
 {
     nav.menu = static_cast<MenuId>(nav.old_menu);
@@ -301,7 +293,7 @@ void HumidityMenu_HandleBtnFunction1()
 {
     HumidityMenu_ExitMenu();
     key_lock = 1;
-    to_internal_sensor();
+    SensorScreen_NextSensor(static_cast<int32_t>(humidity_current_channel));
 }
 
 void HumidityMenu_HandleBtnFunction3()

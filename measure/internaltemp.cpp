@@ -87,15 +87,17 @@ int32_t InternalTemp_ApplyEmissivity(int32_t v)
 
 int32_t InternalTemp_UndoEmissivity(int32_t v) { return v * InternalTemp_EmissivityDivisor() / 100; }
 
+const char* InternalTemp_MaterialOf(int32_t f)
+{
+    for (const Material& m : materials)
+        if (m.factor == f)
+            return m.name;
+    return CUSTOM;
+}
+
 void InternalTemp_SetEmmisivityMaterial()
 {
-    const char* name = CUSTOM;
-    for (const Material& m : materials)
-        if (m.factor == factor()) {
-            name = m.name;
-            break;
-        }
-    snprintf(GuiVar_EmissivityMaterial, sizeof GuiVar_EmissivityMaterial, "%s", name);
+    snprintf(GuiVar_EmissivityMaterial, sizeof GuiVar_EmissivityMaterial, "%s", InternalTemp_MaterialOf(factor()));
 }
 
 void InternalTemp_HandleBtnUpDown()

@@ -35,6 +35,8 @@ int32_t InternalTemp_EmissivityDivisor();
 
 // The material name of the current factor.
 void InternalTemp_SetEmmisivityMaterial();
+// The material name of a factor: its row's, or "custom".
+const char* InternalTemp_MaterialOf(int32_t factor);
 // Emissivity editing: Up and Down step the factor within 1..100 and mark
 // it custom; Left and Right step the material row (from a custom factor
 // both go to row 0) and take its factor.

@@ -21,7 +21,9 @@
 #include "gui/statusbar.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
+#include "measure/channels.h"
 #include "measure/extdetect.h"
+#include "measure/extredirect.h"
 #include "measure/internaltemp.h"
 #include "measure/measurement.h"
 #include "measure/sensor_screen.h"
@@ -192,7 +194,15 @@ void InternalTemp_HandleBtnFunction1Down()
 {
     if (lubrication()) {
         printf("%s survey_active: %d\n", __func__, survey_active);
-        leave_to_main_menu();
+        if (survey_active == 1) {
+            SensorScreen_BackToSurvey(InternalTemp_ExitMenu);
+        } else if (sensor2_active == 1) {
+            InternalTemp_ExitMenu();
+            key_lock = 1;
+            ExternalDetection_RedirectMenuChannel(2);
+        } else {
+            leave_to_main_menu();
+        }
         return;
     }
     InternalTemp_ExitMenu();

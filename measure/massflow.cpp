@@ -114,14 +114,6 @@ bool read_calibration()
     return ms.calibration_read;
 }
 
-void to_internal_sensor()
-{
-    if (hasDeviceVariant(DeviceVariant::NoInternalSensor))
-        InternalTemp_CreateMenu();
-    else
-        SensorUS_CreateMenu(1, 0);
-}
-
 void back()
 {
     nav.menu = static_cast<MenuId>(nav.old_menu);
@@ -278,15 +270,13 @@ void ExternalMassFlow_HandleBtnMemSave()
     Measurement_StoreOrPickPoint();
 }
 
-// The redirect to a sensor on socket 3 comes with the external detection's
-// screen switching.
 void ExternalMassFlow_HandleBtnFunction1()
 {
     ExternalMassFlow_ExitMenu();
     key_lock = 1;
     if (ms.channel != 2 && ms.channel != 3)
         printf("%s: mass flow is on an unknown channel %d, returning to internal US.\n", __func__, ms.channel);
-    to_internal_sensor();
+    SensorScreen_NextSensor(static_cast<int32_t>(ms.channel));
 }
 
 void ExternalMassFlow_HandleBtnFunction2() { printf("%s: entering.\n", __func__); }

@@ -16,7 +16,9 @@
 #include "gui/gui.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
+#include "measure/channels.h"
 #include "measure/extdetect.h"
+#include "measure/extredirect.h"
 #include "measure/internaltemp_screen.h"
 #include "measure/measurement.h"
 #include "measure/sensor_screen.h"
@@ -180,12 +182,18 @@ void RpmMenu_HandleBtnMemSave()
     Measurement_StoreOrPickPoint();
 }
 
-// The redirect to a sensor on socket 2 or 3 comes with the external
-// detection's screen switching.
 void RpmMenu_HandleBtnFunction1()
 {
     RpmMenu_ExitMenu();
     key_lock = 1;
+    if (sensor2_active == 1) {
+        ExternalDetection_RedirectMenuChannel(2);
+        return;
+    }
+    if (sensor3_active == 1) {
+        ExternalDetection_RedirectMenuChannel(3);
+        return;
+    }
     if (hasDeviceVariant(DeviceVariant::NoInternalSensor)) {
         InternalTemp_CreateMenu();
         return;

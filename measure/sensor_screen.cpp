@@ -4,7 +4,13 @@
 #include "design_ids.h"
 #include "display/font.h"
 #include "display/language.h"
+#include "core/process.h"
 #include "gui/FunctionMenu.h"
+#include "gui/screen_table.h"
+#include "measure/channels.h"
+#include "measure/extredirect.h"
+#include "measure/internaltemp_screen.h"
+#include "measure/sensorus.h"
 #include "route/surveystate.h"
 
 void SensorScreen_F1(ScreenHandler own)
@@ -15,6 +21,25 @@ void SensorScreen_F1(ScreenHandler own)
         FunctionMenu_HandleBtnFunction1();
     else
         Screen_Unhandled(ScreenKeyF1);
+}
+
+void SensorScreen_NextSensor(int32_t channel)
+{
+    if (channel == 2 && sensor3_active == 1)
+        ExternalDetection_RedirectMenuChannel(3);
+    else if (hasDeviceVariant(DeviceVariant::NoInternalSensor))
+        InternalTemp_CreateMenu();
+    else
+        SensorUS_CreateMenu(1, 0);
+}
+
+void SensorScreen_BackToSurvey(ScreenHandler leave)
+{
+    const ScreenRecord* survey = screen_of(SurveyMenu);
+    if (survey == nullptr || survey->open == nullptr)
+        return;
+    leave();
+    (void)Screen_Open(SurveyMenu, 0);
 }
 
 void SensorScreen_HoldText(bool draw, int16_t x, uint8_t alignment)

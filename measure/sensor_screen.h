@@ -42,6 +42,18 @@ constexpr uint32_t SensorScreen_Keys(std::initializer_list<ScreenKey> list)
     return bits;
 }
 
+// F1's next sensor from an external sensor's screen on the channel: socket
+// 3's screen through the detection's redirect when the screen is on socket
+// 2 and socket 3 holds a usable sensor; else the internal sensor's screen,
+// the ultrasound screen of channel 1 or, on an instrument without an
+// internal ultrasound sensor, the internal temperature screen.
+void SensorScreen_NextSensor(int32_t channel);
+
+// Back to the survey's screen, which opens through the screen table: the
+// screen on show is left first (leave); while the survey's screen is not
+// part of the program nothing happens.
+void SensorScreen_BackToSurvey(ScreenHandler leave);
+
 // The hold text at x with the alignment (GuiLib_ALIGN_CENTER at 64 or
 // GuiLib_ALIGN_RIGHT at 125).
 void SensorScreen_HoldText(bool draw, int16_t x, uint8_t alignment);

@@ -30,6 +30,7 @@
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
 #include "measure/sensoraccel.h"
+#include "measure/internaltemp_screen.h"
 #include "measure/sensorus_timed.h"
 #include "measure/tanktest.h"
 #include "route/surveystate.h"
@@ -316,10 +317,10 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
     }
     default:  // 0: no channel
         (void)analogcontrol_bypass_caps_off();
-        // The internal temperature screen of an instrument without an
-        // internal sensor is not part of this program.
         if (!hasDeviceVariant(DeviceVariant::NoInternalSensor))
             SensorUS_CreateMenu(1, 0);
+        else
+            InternalTemp_CreateMenu();
         return;
     }
 

@@ -290,13 +290,9 @@ bool switch_from_channel()
         to_internal_sensor();
         return true;
     case 1:
-        // The internal temperature screen; until it is built the
-        // measurement stays on show.
-        if (screen_built(TempMenu)) {
-            key_lock = 1;
-            SensorUS_ExitMenu();
-            (void)Screen_Open(TempMenu, 1);
-        }
+        key_lock = 1;
+        SensorUS_ExitMenu();
+        (void)Screen_Open(TempMenu, 1);
         return true;
     default: return false;
     }
@@ -317,16 +313,12 @@ void SwitchSensor()
                 main_menu();
         } else if (nav.menu == SensorUSMenu) {
             SensorUS_ExitMenu();
-            // Until the internal temperature screen is built: the main menu.
-            if (!Screen_Open(TempMenu, 1))
-                main_menu();
+            (void)Screen_Open(TempMenu, 1);
         } else {
             main_menu();
         }
         return;
     }
-    if (sensorus_current_channel == 1 && !screen_built(TempMenu))
-        return;  // nothing to switch to yet: the detection goes on
     ExternalDetection_Stop();
     if (switch_from_channel())
         return;

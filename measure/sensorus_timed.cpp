@@ -635,11 +635,28 @@ void SensorUS_ReadOutInterval()
     GuiLib_RefreshScreen();
 }
 
+namespace {
+
+// While the trigger test waits only F3 acts, on the bar's cancel glyph;
+// every other key is read and dropped.
+int trigger_test_keys()
+{
+    if (key_press_check_key(KEY_F3) == 1)
+        FunctionMenu_HandleBtnFunction3();
+    return 0;
+}
+
+}  // namespace
+
 int SensorUS_StartTriggerTest()
 {
     sensorus_result_too_low = 0;
     (void)rms_start_measurement_hardware(TIMED_SUBSAMPLES);
-    return acadc_trigger_test(TRIGGER_TEST_SAMPLES);
+    int (*const frame_keys)() = recording_hooks.poll_keys;
+    recording_hooks.poll_keys = trigger_test_keys;
+    const int rc = acadc_trigger_test(TRIGGER_TEST_SAMPLES);
+    recording_hooks.poll_keys = frame_keys;
+    return rc;
 }
 
 int SensorUS_CalibrateDcOffset() { return acadc_calibrate_dc_offset(); }

@@ -13,7 +13,9 @@
 #include "gui/gui.h"
 #include "gui/statusbar.h"
 #include "gui_vars.h"
+#include "measure/channels.h"
 #include "measure/extdetect.h"
+#include "measure/extredirect.h"
 #include "measure/internaltemp_screen.h"
 #include "measure/sensor_screen.h"
 #include "measure/sensorus.h"
@@ -42,14 +44,6 @@ SonarState ss;
 void title(GuiTextRef text)
 {
     GuiLib_PutText(0, 6, 3, -1, GuiLib_StructureText(text), GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
-}
-
-void to_internal_sensor()
-{
-    if (hasDeviceVariant(DeviceVariant::NoInternalSensor))
-        InternalTemp_CreateMenu();
-    else
-        SensorUS_CreateMenu(1, 0);
 }
 
 void sonar_open(int64_t channel) { Sonar_CreateMenu(static_cast<int32_t>(channel)); }
@@ -124,13 +118,11 @@ void ReadSonar()
     lcd_refresh();
 }
 
-// The redirect to a sensor on socket 3 comes with the external detection's
-// screen switching.
 void Sonar_HandleBtnFunction1()
 {
     Sonar_Stop();
     key_lock = 1;
-    to_internal_sensor();
+    SensorScreen_NextSensor(ss.channel);
 }
 
 void Sonar_Stop()
@@ -160,9 +152,18 @@ void NoSensor_CreateMenu()
     GuiLib_UpdateScreen();
 }
 
-// With no sensor on either socket F1 does nothing; the way to a plugged
-// sensor's screen is the external detection's redirect.
-void NoSensor_HandleBtnFunction1() {}
+// With no sensor on either socket F1 does nothing.
+void NoSensor_HandleBtnFunction1()
+{
+    for (int socket : {2, 3}) {
+        if ((socket == 2 ? sensor2_active : sensor3_active) != 1)
+            continue;
+        key_lock = 1;
+        NoSensor_ExitMenu();
+        ExternalDetection_RedirectMenuChannel(socket);
+        return;
+    }
+}
 
 void NoSensor_HandleBtnEnter()
 {

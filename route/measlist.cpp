@@ -4,6 +4,7 @@
 #include "board/board.h"
 #include "core/event.h"
 #include "core/localtime.h"
+#include "core/sensorparams.h"
 #include "db/accelerobasic.h"
 #include "db/acceleroextended.h"
 #include "db/database.h"
@@ -33,6 +34,7 @@
 #include "gui_vars.h"
 #include "core/sensorparams.h"
 #include "measure/sensoraccel.h"
+#include "measure/internaltemp.h"
 
 #include <unistd.h>
 
@@ -368,23 +370,35 @@ void show_speed(const MeasListEntry& e, bool) { GuiVar_DetailSpeed = static_cast
 
 void show_mass_flow(const MeasListEntry& e, bool) { GuiVar_DetailMassFlow = e.value1; }
 
+// A temperature in tenths of a degree Celsius, shown in the unit of the
+// settings with its unit text.
+int32_t in_chosen_unit(int32_t celsius_tenths)
+{
+    InternalTemp_SetUnitFlag(sensor_settings.temperature_unit);
+    snprintf(GuiVar_TemperatureUnitText, sizeof GuiVar_TemperatureUnitText, "%s", InternalTemp_UnitText());
+    return InternalTemp_ConvertCelciusToCorrectScreenFormat(celsius_tenths);
+}
+
+// The material named is the stored emissivity's, not the one set now.
 void show_temperature(const MeasListEntry& e, bool)
 {
-    GuiVar_DetailTemperature = tenths(e.value1);
+    GuiVar_DetailTemperature = in_chosen_unit(tenths(e.value1));
     GuiVar_DetailEmissivity = static_cast<int32_t>(e.emissivity * 100);
+    snprintf(GuiVar_EmissivityMaterial, sizeof GuiVar_EmissivityMaterial, "%s",
+             InternalTemp_MaterialOf(GuiVar_DetailEmissivity));
 }
 
 void show_humidity(const MeasListEntry& e, bool)
 {
     GuiVar_DetailHumidity = e.humidity;
-    GuiVar_DetailTemperature = tenths(e.value1);
+    GuiVar_DetailTemperature = in_chosen_unit(tenths(e.value1));
     double td = dew_point_pass(e.humidity, e.value1, 22.46f, 272.62f);
     if (td >= 0) {
         td = dew_point_pass(e.humidity, e.value1, 17.62f, 243.12f);
         if (td < 0)
             td = 0;
     }
-    GuiVar_DetailDewPoint = tenths(td);
+    GuiVar_DetailDewPoint = in_chosen_unit(tenths(td));
 }
 
 void show_accelerometer(const MeasListEntry& e, bool recorded)

@@ -17,6 +17,7 @@
 #include "gui/navigation.h"
 #include "gui/screen.h"
 #include "measure/extdetect.h"
+#include "measure/internaltemp_screen.h"
 #include "measure/sensorus.h"
 #include "design_ids.h"
 #include "gui_vars.h"
@@ -96,9 +97,9 @@ void open_start_screen()
         nav.preview_menu = SensorUSMenu;
         nav.smenu = IconSMenu;
         IconMenu_CreateMenu(MENU_TYPE_MAIN, Icon_Menu_survey, user_menu_style);
+        return;
     }
-    // Any other instrument opens the internal temperature screen here once
-    // it is part of the program.
+    InternalTemp_CreateMenu();
 }
 
 }  // namespace

@@ -161,6 +161,11 @@ bool scenario(const std::string& key, const std::string& value)
 
 }  // namespace
 
+double sim_dcadc_input_volts(uint32_t code)
+{
+    auto v = st.volts.find(code);
+    return v == st.volts.end() ? 0.0 : v->second;
+}
 unsigned sim_dcadc_conversions() { return st.conversions; }
 unsigned sim_dcadc_calibrations() { return st.calibrations; }
 uint32_t sim_dcadc_mux() { return st.mux; }

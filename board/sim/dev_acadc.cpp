@@ -10,7 +10,14 @@
 // input's DC part; the scenario can stall the count at a number of samples
 // or hold a triggered start without its trigger, pause it at a count
 // for a time after which it grows again, and make the next recordings come
-// short (their count stops at half of what they asked for); -104 is counted and does
+// short (their count stops at half of what they asked for).  A triggered
+// start in trigger mode 2 (the level trigger) counts from the moment the
+// trigger socket's line (the DC converter's input 0x00 on socket 2, 0x04 on
+// socket 3; the selected channel 3 is socket 3, any other socket 2) rises
+// above the threshold of the trigger level field: (255 - field) steps of
+// 3.3 V / 255 on socket 2, of 36.3 V / 255 on socket 3; until then it
+// stands at 0, and a cancelled wait ends with nothing recorded.  -104 is
+// counted and does
 // nothing else.  A read returns the recorded samples not yet read (s16,
 // little-endian), as many as fit, or none.  Several descriptors may be open
 // at once.  The scenario sets the driver's status, a count that never
@@ -52,11 +59,21 @@ struct AcadcConfig {
     int16_t fpga_version;
     int16_t driver_version;
     double base_rate_hz;
+    uint16_t level_trigger_mode;  // the trigger field of the level trigger
+    uint16_t threshold_top;  // the threshold field of 0 V
+    double trigger_volts_per_step_socket2, trigger_volts_per_step_socket3;
+    uint32_t trigger_line_socket2, trigger_line_socket3;  // DC converter multiplexer codes
 };
 constexpr AcadcConfig config = {
     /* fpga_version = */ 0x0130,
     /* driver_version = */ 110,
     /* base_rate_hz = */ 256000.0,
+    /* level_trigger_mode = */ 2,
+    /* threshold_top = */ 255,
+    /* trigger_volts_per_step_socket2 = */ 3.3 / 255,
+    /* trigger_volts_per_step_socket3 = */ 36.3 / 255,
+    /* trigger_line_socket2 = */ 0x00,
+    /* trigger_line_socket3 = */ 0x04,
 };
 
 struct AcadcState {
@@ -72,6 +89,7 @@ struct AcadcState {
     bool triggered_start;
     unsigned short_left;  // recordings still to come short
     bool short_now;  // this recording comes short
+    bool awaiting_level;  // a level-triggered start whose level has not come
     unsigned nudges;
     // Pauses of the count: at samples it stands still for seconds, then it
     // grows again at the rate; in the order of their counts.
@@ -92,10 +110,27 @@ void reset()
     sim_signal_reset();
 }
 
+// The trigger socket's line above the threshold of the trigger level field.
+bool trigger_level_reached()
+{
+    const bool socket3 = st.rec.selected_channel == 3;
+    const double volts = sim_dcadc_input_volts(socket3 ? config.trigger_line_socket3 : config.trigger_line_socket2);
+    const double step = socket3 ? config.trigger_volts_per_step_socket3 : config.trigger_volts_per_step_socket2;
+    const int steps = static_cast<int>(config.threshold_top) - static_cast<int>(st.rec.trigger_level);
+    return volts > steps * step;
+}
+
 void update_counts()
 {
     if (!st.recording || st.stalled)
         return;
+    if (st.awaiting_level) {
+        if (!trigger_level_reached())
+            return;
+        st.awaiting_level = false;
+        st.start_us = sim_now_us();
+        sim_journal("acadc level trigger");
+    }
     double rate = config.base_rate_hz / (st.rec.samplerate_divider + 1);
     double elapsed = static_cast<double>(sim_now_us() - st.start_us) / 1e6;
     double paused = 0;  // the time of the pauses passed so far
@@ -207,6 +242,7 @@ int ioctl_dev(SimFile*, long request, void* arg)
         st.short_now = st.short_left > 0;
         if (st.short_now)
             --st.short_left;
+        st.awaiting_level = st.triggered_start && st.rec.trigger == config.level_trigger_mode;
         sim_journal("acadc start %u samples (request %ld)%s", r.nrtorecord, request, st.short_now ? " short" : "");
         return 0;
     }

@@ -22,6 +22,8 @@ bool sim_window_map_fails();
 // The signal chain (sim_signal.cpp): scenario settings of the signals.
 bool sim_signal_scenario(const std::string& key, const std::string& value);
 void sim_signal_reset();
+// The volts on the DC converter's input of a multiplexer code (core_dcadc.cpp).
+double sim_dcadc_input_volts(uint32_t code);
 // The analog configuration register as the hardware holds it (core_analog.cpp).
 uint32_t sim_analog_register();
 

@@ -10,6 +10,8 @@
 #include "gui/frame_fixture.h"
 #include "hatch/briselstate.h"
 #include "measure/channels.h"
+#include "measure/sensorus.h"
+#include "support/instrument_run.h"
 #include "route/surveystate.h"
 
 #include <array>
@@ -223,6 +225,41 @@ TEST_F(FunctionKeys, SupplyKeySwitchesTheSpeedSensorAndRedrawsTheBar)
     FunctionMenu_HandleBtnFunction2();
     EXPECT_EQ(rpm_sensor_off, 1);
     EXPECT_EQ(IconFunctionDisplay[1], '-');
+    rpm_fpgaunmap();
+}
+
+// The bar after the supply key follows the instrument and the screen: the
+// read-out of socket 2 on an instrument without sensor group 1 has its own.
+TEST_F(FunctionKeys, TheSupplyKeysBarFollowsTheInstrumentAndTheScreen)
+{
+    ASSERT_EQ(rpm_fpgamap(), 0);
+    struct Case {
+        const char* variant;
+        MenuId menu;
+        int32_t channel;
+        std::array<uint8_t, 3> bar;  // after the supply went on
+    } cases[] = {
+        {"sensor_group1_absent\n", SensorUSMenu, 2, {'!', '6', '*'}},
+        {"sensor_group1_absent\n", TempMenu, 2, {'!', '6', '*'}},
+        {"sensor_group1_absent\n", SensorUSMenu, 1, {'!', '0', '%'}},
+        {"", SensorUSMenu, 2, {'!', '0', '%'}},
+        {"", RpmMenu, 1, {'!', '6', '*'}},
+        {"", TempMenu, 1, {'!', '6', '%'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variant) + std::to_string(c.menu) + " " + std::to_string(c.channel));
+        write_file(board_path("/uboot/qordavariant"), c.variant);
+        load_device_variant();
+        nav.menu = c.menu;
+        sensorus_current_channel = c.channel;
+        rpm_sensor_off = 1;
+        IconFunctionDisplay[1] = FKEY_SUPPLY_ON;
+        FunctionMenu_HandleBtnFunction2();
+        EXPECT_EQ(shown(), c.bar);
+    }
+    write_file(board_path("/uboot/qordavariant"), "");
+    load_device_variant();
+    sensorus_current_channel = 1;
     rpm_fpgaunmap();
 }
 

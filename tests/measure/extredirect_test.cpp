@@ -169,10 +169,9 @@ TEST_F(ExtRedirectTest, ChannelKeyStopsTheDetectionBeforeTheNextScreen)
     SwitchSensor_FromChannel();
     EXPECT_EQ(sensorus_current_channel, 1);
     EXPECT_TRUE(sim_event_slot_running(EVENT_DETECTION));
-    // Channel 1 without an internal temperature screen: nothing changes,
-    // the detection goes on.
+    // Channel 1: the internal temperature screen, whose detection runs.
     SwitchSensor();
-    EXPECT_EQ(sensorus_current_channel, 1);
+    EXPECT_EQ(nav.menu, static_cast<MenuId>(TempMenu));
     EXPECT_TRUE(sim_event_slot_running(EVENT_DETECTION));
 }
 

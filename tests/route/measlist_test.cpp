@@ -9,6 +9,8 @@
 #include "core/sensorparams.h"
 #include "db/acceleroextended.h"
 #include "db/humiditybasic.h"
+#include "db/tempbasic.h"
+#include "core/sensorparams.h"
 #include "db/rpmbasic.h"
 #include "db/ultrabasic.h"
 #include "db/ultraextended.h"
@@ -17,6 +19,7 @@
 #include "drivers/wave.h"
 #include "gui/volume.h"
 #include "display/structure.h"
+#include "gui_vars.h"
 #include "route/route_fixture.h"
 
 #include <gtest/gtest.h>
@@ -444,6 +447,75 @@ TEST_F(MeasListTest, AccelerometerDetailShowsTheVelocityInTheUnit)
         keys([] { NodeTreeMenuList_HandleBtnEnter(); });
     }
     AcceleroVelocityUnit = unit;
+}
+
+// The temperatures of the details follow the unit of the settings, with
+// its text; a temperature's emissivity is named by its own material row.
+TEST_F(MeasListTest, TemperatureDetailsInTheChosenUnitWithTheMaterial)
+{
+    exec_sql(db,
+             "insert into tbl_mast_nodes values (35,'Temp',11,2,8);"
+             "insert into tbl_mast_categorydetail (node_id, soft_id) values (35,'0x0901');");
+    TempMeasurement t{};
+    t.node_id = 35;
+    t.mes_softid = 0x0901;
+    t.mes_rms = 25.0f;
+    t.mes_emissivity = 0.8f;
+    t.mes_datetime = T0;
+    ASSERT_EQ(createTempMeasurement(t, db), 0);
+    HumidityMeasurement h{};
+    h.node_id = 32;
+    h.mes_softid = 0x0B01;
+    h.mes_rms = 20.0f;
+    h.mes_peak = 50.0f;
+    h.mes_datetime = T0;
+    ASSERT_EQ(createHumidityMeasurement(h, db), 0);
+    GuiVar_EmissivityFactor = 100;  // the factor set now is not the row's
+
+    struct Case {
+        uint8_t unit;
+        const char* text;
+        int32_t temperature, dry, dew_point;
+    } cases[] = {
+        {0,
+         "\xB0"
+         "C",
+         250, 200, 92},
+        {1,
+         "\xB0"
+         "K",
+         2980, 2930, 2822},
+        {2,
+         "\xB0"
+         "F",
+         770, 680, 485},
+        {3,
+         "\xB0"
+         "R",
+         5366, 5276, 5081},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        sensor_settings.temperature_unit = c.unit;
+        ASSERT_EQ(open(35), 0);
+        keys([] { NodeTreeMenuList_HandleBtnEnter(); });
+        EXPECT_EQ(GuiVar_DetailTemperature, c.temperature);
+        EXPECT_STREQ(GuiVar_TemperatureUnitText, c.text);
+        EXPECT_EQ(GuiVar_DetailEmissivity, 80);
+        EXPECT_STREQ(GuiVar_EmissivityMaterial, "Dull");
+        if (c.unit == 2) {
+            EXPECT_EQ(compare_golden("route_meas_detail_temperature_fahrenheit"), "");
+        }
+        keys([] { NodeTreeMenuList_HandleBtnEnter(); });
+        ASSERT_EQ(open(32), 0);
+        keys([] { NodeTreeMenuList_HandleBtnEnter(); });
+        EXPECT_EQ(GuiVar_DetailTemperature, c.dry);
+        EXPECT_EQ(GuiVar_DetailDewPoint, c.dew_point);
+        EXPECT_STREQ(GuiVar_TemperatureUnitText, c.text);
+        keys([] { NodeTreeMenuList_HandleBtnEnter(); });
+    }
+    EXPECT_EQ(GuiVar_EmissivityFactor, 100);
+    sensor_settings.temperature_unit = 0;
 }
 
 TEST_F(MeasListTest, VolumeKeysShowTheBarForOneSecond)

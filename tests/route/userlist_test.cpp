@@ -190,7 +190,7 @@ TEST_F(Logon, StartScreenByDeviceVariant)
         {"hatch_test\n", 1, SensorUSMenu, IconSMenu, 8, Icon_Menu_Brisel},
         {"hatch_test\n", 2, SensorUSMenu, IconSMenu, 8, Icon_Menu_Brisel},
         {"no_internal_sensor\nlubrication\n", 2, SensorUSMenu, IconSMenu, 1, Icon_Menu_survey},
-        {"no_internal_sensor\n", 1, 99, 0, 0, 0},
+        {"no_internal_sensor\n", 1, TempMenu, StatiqueSMenu, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.flags) + std::to_string(c.operators));
@@ -222,9 +222,11 @@ TEST_F(Logon, StartScreenByDeviceVariant)
         } else {
             // Without an internal sensor: the first stage of sensor 1 on,
             // of sensors 2 and 3 off, the bypass capacitors off, the clip
-            // level of the mixer oscillator 65000.
+            // level of the mixer oscillator 65000; the internal
+            // temperature screen then switches sensor 1's first stage off
+            // too.
             const uint32_t bits = sim_analog_value();
-            EXPECT_EQ(bits >> ANALOG_BIT_SENSOR1_STAGE1 & 1u, 0u);
+            EXPECT_EQ(bits >> ANALOG_BIT_SENSOR1_STAGE1 & 1u, c.menu == TempMenu ? 1u : 0u);
             EXPECT_EQ(bits >> ANALOG_BIT_SENSOR2_STAGE1 & 1u, 1u);
             EXPECT_EQ(bits >> ANALOG_BIT_SENSOR3_STAGE1 & 1u, 1u);
             EXPECT_EQ(bits >> ANALOG_BIT_BYPASS_CAPS & 1u, 0u);

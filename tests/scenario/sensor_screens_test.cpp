@@ -9,10 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 namespace {
+
+// The first page of the panel: the status line's rows 0 to 7.
+constexpr size_t STATUS_LINE_BYTES = 128;
 
 // The run's panel pictures, one per refresh.
 std::vector<std::array<uint8_t, 1024>> pictures_of(const std::string& name, const std::string& scenario, double until_s,
@@ -122,6 +127,68 @@ TEST(SensorScreens, AHeldHumidityReadingIsStoredUnderTheRoutePoint)
                           "select mes_softid || ' ' || mes_dry || ' ' || mes_relativehumidity from "
                           "tbl_tran_measur_humiditybasic order by mes_id desc limit 1;"),
               "0x0B01 20.0 49.0");
+}
+
+}  // namespace
+
+namespace {
+
+// A trigger sensor plugged into socket 3 opens the trigger screen; F3
+// starts the test at the level of the factory settings (2.5 V), and the
+// socket's line rising to 3.0 V triggers it.
+TEST(SensorScreens, ATriggerSensorOnSocket3TriggersOnItsLine)
+{
+    InstrumentRun run;
+    auto frames = pictures_of("trigger-socket3",
+                              "2.0 set plug 3 zintar5\n2.5 set dc_input 0x04 1.0\n" + key_stroke(3.0, "F3") +
+                                  "4.0 set dc_input 0x04 3.0\n",
+                              5.0, run);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_TRUE(has(run.out, "Trigger Value : 238 \n")) << run.out;
+    EXPECT_TRUE(has(run.out, "Start Trigger test function.\n")) << run.out;
+    double triggered = -1;
+    for (const std::string& l : run.journal)
+        if (triggered < 0 && has(l, "acadc level trigger"))
+            triggered = std::stod(l);
+    EXPECT_GE(triggered, 4.0);
+    EXPECT_LT(triggered, 4.01);
+    EXPECT_EQ(golden_compare("trigger_triggered_socket3", frames[frames.size() - 2]), "");
+}
+
+}  // namespace
+
+namespace {
+
+// F1 on the screen of a sensor on socket 2 goes to the sensor on socket 3
+// (an ultrasound contact probe, plugged first, whose screen then took the
+// second plug): the same read-out of socket 3 after each, the status line
+// (date, battery or time by the moment) aside.
+TEST(SensorScreens, F1OnSocket2sScreenGoesToTheSensorOnSocket3)
+{
+    struct Case {
+        const char* socket2;
+        const char* active;  // the detection's line for a smart sensor on socket 2
+    } cases[] = {
+        {"humidity", "Sensor2 (0x1F) active"},
+        {"flenvo5qal3", "Sensor2 (0x11) active"},
+        {"sonar", nullptr},
+    };
+    std::array<uint8_t, 1024> expected{};
+    ASSERT_TRUE(golden_image("f1_to_socket3_contact_probe", &expected));
+    for (const Case& c : cases) {
+        InstrumentRun run;
+        auto frames = pictures_of(std::string("f1-to-socket3-") + c.socket2,
+                                  std::string("1.0 set plug 3 gorvel4\n2.0 set plug 2 ") + c.socket2 + "\n" +
+                                      key_stroke(3.0, "F1"),
+                                  4.0, run);
+        ASSERT_GE(frames.size(), 3u) << c.socket2;
+        if (c.active != nullptr) {
+            EXPECT_TRUE(has(run.out, c.active)) << c.socket2 << run.out;
+        }
+        std::array<uint8_t, 1024> shown = frames[frames.size() - 2];
+        std::copy(expected.begin(), expected.begin() + STATUS_LINE_BYTES, shown.begin());
+        EXPECT_EQ(golden_compare("f1_to_socket3_contact_probe", shown), "") << c.socket2;
+    }
 }
 
 }  // namespace
