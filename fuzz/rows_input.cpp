@@ -137,7 +137,11 @@ void fuzz_rows_input(const uint8_t* data, size_t size)
     for (int c = 0; c < columns; ++c) {
         if (c)
             sql += ", ";
-        sql += "?" + std::to_string(c + 1) + " AS \"" + rs.names[in.byte() % rs.names.size()] + "\"";
+        sql.push_back('?');
+        sql.append(std::to_string(c + 1));
+        sql.append(" AS \"");
+        sql.append(rs.names[in.byte() % rs.names.size()]);
+        sql.push_back('"');
     }
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(rs.db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)

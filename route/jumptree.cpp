@@ -215,13 +215,18 @@ void JumpDumpMeasList()
 void JumpGetCurrentPath(char* out, size_t size)
 {
     std::string path;
-    for (int32_t i = 0; i < j.jmp_nr_hist; ++i)
-        path += std::string("\\") + j.jmp_history[i].name;
+    for (int32_t i = 0; i < j.jmp_nr_hist; ++i) {
+        path.push_back('\\');
+        path.append(j.jmp_history[i].name);
+    }
     if (path.empty())
-        path = "\\";
+        path.push_back('\\');
     printf("jmp_path = %s\n", path.c_str());
-    if (path.size() > PATH_KEEP)
-        path = ".." + path.substr(path.size() - PATH_KEEP);
+    if (path.size() > PATH_KEEP) {
+        std::string kept = "..";
+        kept.append(path, path.size() - PATH_KEEP, std::string::npos);
+        path.swap(kept);
+    }
     printf("trunc jmp_path = %s\n", path.c_str());
     snprintf(out, size, "%s", path.c_str());
 }

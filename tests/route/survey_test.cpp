@@ -127,8 +127,10 @@ TEST_F(Survey, AStoredMeasurementStepsToTheNextPointWhenTheScreenComesBack)
 // a conditional survey reached for the planned one after it.
 TEST_F(Survey, ResumesWhereTheListWasLeft)
 {
-    for (int i = 0; i < 6; ++i)
-        point(101 + i, ("A" + std::to_string(i)).c_str(), "0x0802", 3, 1, 2, 8, 44, 35, 0, 0);
+    for (int i = 0; i < 6; ++i) {
+        const char name[3] = {'A', static_cast<char>('0' + i), '\0'};
+        point(101 + i, name, "0x0802", 3, 1, 2, 8, 44, 35, 0, 0);
+    }
     point(201, "B0", "0x0802");
     point(202, "B1", "0x0802");
     list(1, "A", 1);
