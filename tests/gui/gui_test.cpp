@@ -65,6 +65,32 @@ TEST_F(MainLoop, UnhandledCodeIsPrintedAndTheNextReadFollowsAtOnce)
     EXPECT_DOUBLE_EQ(key_time(0x81), 1.0);  // no 10 ms sleep in between
 }
 
+// In real time, a burst of 10,000 unknown codes (each skips the pass's
+// sleep) still leaves the timers served: every callback of slots 0 and 14
+// due meanwhile runs.
+int status_line_runs = 0;
+int usb_check_runs = 0;
+
+TEST_F(MainLoop, ABurstOfUnknownCodesLeavesTheTimersServed)
+{
+    sim_set_virtual_time(false);
+    status_line_runs = usb_check_runs = 0;
+    gui_first_screen = [] {
+        (void)start_event(EVENT_STATUS_LINE, 100, 0, [] { ++status_line_runs; });
+        (void)start_event(EVENT_USB_CHECK, 200, 0, [] { ++usb_check_runs; });
+    };
+    const uint64_t start = board_monotonic_us();
+    for (int i = 0; i < 10000; ++i)
+        sim_keypad_push(start + 200000, 0x20);
+    const std::string out = run("1.5 signal INT\n");
+    gui_first_screen = nullptr;
+    const double seconds = static_cast<double>(board_monotonic_us() - start) / 1e6;
+    EXPECT_EQ(count_of(out, "open_gui: UNHANDLED keyboard code 0x20\n"), 10000u);
+    // Every period that ran out was served (one may be due at the end).
+    EXPECT_GE(status_line_runs, static_cast<int>(seconds / 0.1) - 1) << seconds;
+    EXPECT_GE(usb_check_runs, static_cast<int>(seconds / 0.2) - 1) << seconds;
+}
+
 TEST_F(MainLoop, ReleaseCodesThatAreDispatchedAreNotUnhandled)
 {
     std::string out = run("1.0 F3_UP\n1.1 SAVE_UP\n1.2 MEASURE_UP\n1.5 signal INT\n");
