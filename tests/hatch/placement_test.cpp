@@ -280,12 +280,7 @@ TEST_F(Placement, TheEmitterPositionIsStoredWithItsPanelInfoAndStartsTheOpenHatc
     // The position as the form's hold and hatch entry hands it over: the
     // bow up in the measurement's spare1, the panel info and its count.
     current_brisel_measurement.spare1 = 2;
-    briseluserentry_panelinfo = BriselPanelInfoItem{};
-    briseluserentry_panelinfo.surveyId = 1;
-    briseluserentry_panelinfo.nrOfHold = 2;
-    briseluserentry_panelinfo.nrOfHatch = 3;
-    briseluserentry_panelinfo.nrOfPanels = 6;
-    briseluserentry_panelinfo.spare1 = 2;
+    briseluserentry_panelinfo = BriselPanelInfoItem{0, 1, 0, 3, 2, 6, 2, 0, 0, 1};
     GuiVar_Brisel_PanelCount = 6;
     printed([] { BriselHatchNavigationOctavon_CreateMenu(6, 64, 32); });
     EXPECT_EQ(GuiVar_BriselNav_Hold, 2);

@@ -6,6 +6,8 @@
 // and Enter places it and opens the form's comment step, which stores the
 // row.  The survey overview's F3 then shows the ended survey on the
 // drawing.
+#include "hatch_keys.h"
+
 #include "support/golden.h"
 #include "support/instrument_run.h"
 #include "support/text.h"
@@ -33,14 +35,7 @@ const std::string the_storing = the_drawing + key_stroke(15.0, "ENTER") + key_st
 
 InstrumentRun placement_run(const std::string& name, const std::string& keys, double until)
 {
-    InstrumentRun run;
-    run.root = test_root(name);
-    run.demo = true;
-    run.scenario =
-        "device_variant hatch_test\nlcd_mirror_file " + run.root + "/mirror.bin\nsignal 1 dbuv 40 39000\n" + keys;
-    run.until_s = until;
-    run_instrument(run);
-    return run;
+    return hatch_run(name, keys, until, 40);
 }
 
 TEST(HatchPlacementRun, TheSpotLeakIsPlacedOnTheDrawingOfItsPosition)

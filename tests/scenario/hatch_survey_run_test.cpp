@@ -6,6 +6,8 @@
 // linear leak placed with their comments, the open hatch out, and the end
 // of the survey from the survey menu; the overview then lists the survey
 // as ended, and "Measure Mode" leaves the mode for the route database.
+#include "hatch_keys.h"
+
 #include "support/golden.h"
 #include "support/instrument_run.h"
 #include "support/text.h"
@@ -17,30 +19,8 @@
 
 namespace {
 
-// Keys from t0, each step seconds after the one before.
-std::string strokes(double t0, double step, const std::vector<std::string>& keys)
-{
-    std::string s;
-    for (const std::string& k : keys) {
-        s += key_stroke(t0, k);
-        t0 += step;
-    }
-    return s;
-}
-
-// The survey's header as in the form's own run: the logon, the hatch
-// entry, "Start new survey", "New operator?", name "A", certificate
-// "CRT00000001", today as its expiry date, the certificate and the clock on
-// view, IMO "1000000", vessel "A", port "B", Enter on each of the eight
-// emitter channels after its reading: the survey is created and the form
-// asks for the hold and hatch.
-const std::string the_header = strokes(1.0, 1.0, {"ENTER", "ON", "DOWN", "ENTER"}) +
-    strokes(5.0, 0.5, {"DOWN", "DOWN", "ENTER", "ENTER"}) +
-    strokes(8.0, 0.4, {"UP",    "ENTER", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "UP",   "ENTER",
-                       "ENTER", "ENTER", "ENTER", "UP",    "ENTER", "UP",    "ENTER", "UP",    "UP",    "ENTER"}) +
-    strokes(17.4, 0.6, {"ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER"});
-
-// Hold 1 hatch 1: the panel count up to 4, the bow side "Right", Enter; F2
+// After the survey's header (hatch_keys.h) at 110 dBuV, hold 1 hatch 1:
+// the panel count up to 4, the bow side "Right", Enter; F2
 // answers the emitter's picture; the emitter's cross one step left of its
 // start, Enter: the open hatch step on the ultrasound screen.
 const std::string the_position = strokes(23.0, 0.4, {"RIGHT", "RIGHT", "RIGHT", "UP", "UP", "UP", "RIGHT", "ENTER"}) +
@@ -53,8 +33,8 @@ const std::string the_position = strokes(23.0, 0.4, {"RIGHT", "RIGHT", "RIGHT", 
 // comment "A"; "Linear Leak", its first end, Down twice to its second end,
 // Enter, comment "B".  The open hatch out at 110 dBuV: "Open Hatch END",
 // its place, Enter.
-const std::string the_measurements = strokes(29.0, 0.5, {"MEASURE", "SAVE", "ENTER"}) + "31.0 set signal 1 dbuv 70 39000\n" +
-    strokes(33.5, 0.5, {"MEASURE"}) +
+const std::string the_measurements = strokes(29.0, 0.5, {"MEASURE", "SAVE", "ENTER"}) +
+    "31.0 set signal 1 dbuv 70 39000\n" + strokes(33.5, 0.5, {"MEASURE"}) +
     strokes(34.0, 0.4, {"SAVE", "DOWN", "DOWN", "DOWN", "ENTER", "DOWN", "DOWN", "RIGHT", "ENTER", "UP", "ENTER"}) +
     strokes(41.0, 0.5, {"MEASURE"}) +
     strokes(41.5, 0.4,
@@ -68,30 +48,12 @@ const std::string the_measurements = strokes(29.0, 0.5, {"MEASURE", "SAVE", "ENT
 const std::string the_end =
     strokes(54.0, 0.4, {"DOWN", "DOWN", "DOWN", "ENTER"}) + strokes(56.5, 1.0, {"ENTER", "ON", "UP", "ENTER"});
 
-InstrumentRun survey_run(const std::string& name, const std::string& keys, double until)
-{
-    InstrumentRun run;
-    run.root = test_root(name);
-    run.demo = true;
-    run.scenario =
-        "device_variant hatch_test\nlcd_mirror_file " + run.root + "/mirror.bin\nsignal 1 dbuv 110 39000\n" + keys;
-    run.until_s = until;
-    run_instrument(run);
-    return run;
-}
-
-// The text's position in out at or after from (npos for none).
-size_t after(const std::string& out, const std::string& text, size_t from)
-{
-    return from == std::string::npos ? std::string::npos : out.find(text, from);
-}
-
 class HatchSurveyRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         run = new InstrumentRun(
-            survey_run("hatch-survey-run", the_header + the_position + the_measurements + the_end, 61));
+            hatch_run("hatch-survey-run", hatch_survey_header + the_position + the_measurements + the_end, 61, 110));
     }
     static void TearDownTestSuite()
     {
@@ -126,9 +88,10 @@ TEST_F(HatchSurveyRun, ThePositionItsEmitterAndItsMeasurementsAreStored)
 {
     // Hold 1 hatch 1 of four panels, bow right, with the headphone volume
     // of its open hatch value (the functional test's 43).
-    EXPECT_EQ(hatch_db_text("select group_concat(nrOfHold || ',' || nrOfHatch || ',' || nrOfSubHatch || ',' || "
-                            "nrOfPanels || ',' || spare1 || ',' || spare2, ';') from tbl_panelinfo where surveyId = 3;"),
-              "1,1,0,4,0,43");
+    EXPECT_EQ(
+        hatch_db_text("select group_concat(nrOfHold || ',' || nrOfHatch || ',' || nrOfSubHatch || ',' || "
+                      "nrOfPanels || ',' || spare1 || ',' || spare2, ';') from tbl_panelinfo where surveyId = 3;"),
+        "1,1,0,4,0,43");
     // The emitter one step left of (64, 32).
     EXPECT_EQ(hatch_db_text("select group_concat(x_coordinate || ',' || y_coordinate || ',' || hold || ',' || hatch "
                             "|| ',' || subhatch, ';') from tbl_emmitter_coord where surveyId = 3;"),
@@ -151,17 +114,18 @@ TEST_F(HatchSurveyRun, ThePositionItsEmitterAndItsMeasurementsAreStored)
 TEST_F(HatchSurveyRun, TheOverviewListsTheSurveyEnded)
 {
     const std::string& out = run->out;
-    size_t at = after(out, "IN: IconMenu_CreateMenu(Menu_type: 7, Menu_cursor: 78", 0);
-    at = after(out, "IN: IconMenu_CreateMenu(Menu_type: 1, Menu_cursor: 80", at);
-    at = after(out, "found 3 surveys.\n", at);
+    size_t at = text_after(out, "IN: IconMenu_CreateMenu(Menu_type: 7, Menu_cursor: 78", 0);
+    at = text_after(out, "IN: IconMenu_CreateMenu(Menu_type: 1, Menu_cursor: 80", at);
+    at = text_after(out, "found 3 surveys.\n", at);
     EXPECT_NE(at, std::string::npos) << out;
     EXPECT_FALSE(has(out, "Take a OHV first")) << out;
-    const InstrumentRun overview = survey_run(
-        "hatch-survey-run-overview",
-        the_header + the_position + the_measurements + the_end.substr(0, the_end.find(key_stroke(57.5, "ON"))), 57.3);
+    const InstrumentRun overview = hatch_run("hatch-survey-run-overview",
+                                             hatch_survey_header + the_position + the_measurements +
+                                                 the_end.substr(0, the_end.find(key_stroke(57.5, "ON"))),
+                                             57.3, 110);
     EXPECT_EQ(overview.status, 0) << overview.err;
-    EXPECT_EQ(golden_compare("hatch_survey_run_overview", mirror_picture_before_farewell(overview.root + "/mirror.bin")),
-              "");
+    EXPECT_EQ(
+        golden_compare("hatch_survey_run_overview", mirror_picture_before_farewell(overview.root + "/mirror.bin")), "");
 }
 
 // ON and "Measure Mode" leave the mode: the route database gets its device
@@ -170,10 +134,10 @@ TEST_F(HatchSurveyRun, TheOverviewListsTheSurveyEnded)
 TEST_F(HatchSurveyRun, LeavingTheModeRestoresTheRouteDatabase)
 {
     const std::string& out = run->out;
-    size_t at = after(out, "found 3 surveys.\n", 0);
-    at = after(out, "IN: IconMenu_CreateMenu(Menu_type: 8, Menu_cursor: 60", at);
+    size_t at = text_after(out, "found 3 surveys.\n", 0);
+    at = text_after(out, "IN: IconMenu_CreateMenu(Menu_type: 8, Menu_cursor: 60", at);
     ASSERT_NE(at, std::string::npos) << out;
-    EXPECT_NE(after(out, "SensorUS_SetMux: muxer set to 1.", at), std::string::npos) << out;
+    EXPECT_NE(text_after(out, "SensorUS_SetMux: muxer set to 1.", at), std::string::npos) << out;
     EXPECT_EQ(run_db_text(*run, "select dev_creationDate from tbl_device_information;"), "2026-01-01 00:00:59");
     EXPECT_EQ(hatch_db_text("select dev_creationDate from tbl_device_information;"), "2026-01-01 00:00:04");
 }
