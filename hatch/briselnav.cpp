@@ -2,6 +2,8 @@
 // the hatch test (see briselnav.h).
 #include "hatch/briselnav.h"
 
+#include "hatch/briseluserentry.h"
+
 #include "core/userparams.h"
 #include "db/brisel_survey.h"
 #include "design_ids.h"
@@ -217,23 +219,6 @@ void present_navigation(int32_t panels, int32_t side)
 // The position entered on the form becomes the current one and its panel
 // info is stored: the measurement's position, the screen's panel count and
 // the bow side the form put into the measurement's spare1.
-void make_position_current()
-{
-    BriselPanelInfoItem p{};
-    p.surveyId = current_brisel_survey.id;
-    p.nrOfHold = brisel_hold_nr = current_brisel_measurement.hold;
-    p.nrOfHatch = brisel_hatch_nr = current_brisel_measurement.hatch;
-    p.nrOfSubHatch = brisel_subhatch_nr = current_brisel_measurement.subhatch;
-    p.nrOfPanels = brisel_panel_nr = brisel_nav.octavon.panels;
-    p.spare1 = current_brisel_measurement.spare1;
-    p.active = 1;
-    current_brisel_panelinfo = p;
-    (void)BriselPanelInfo_createPanelInfo(p, brisel_db_path);
-    printf("Hatch, subhatch, hold,panel : %d-%d,%d,%d,%d", p.nrOfHatch, p.nrOfSubHatch, p.nrOfHold, p.nrOfPanels,
-           p.spare1);
-    printf("panel info created \n");
-}
-
 // ---- Records' ways in ----
 
 void open_navigation(int64_t)
@@ -530,7 +515,7 @@ void BriselHatchNavigationOctavon_HandleBtnEnter()
 {
     current_brisel_measurement.x = brisel_nav.octavon.x - brisel_hatch_outline.x0;
     current_brisel_measurement.y = brisel_nav.octavon.y - brisel_hatch_outline.y0;
-    make_position_current();
+    BriselUserEntry_CreatePanelInfo();
     BriselSurvey_StoreEmitterCoord();
     BriselSurvey_StartOhvMeasurement();
 }

@@ -10,6 +10,7 @@
 #include "display/structure.h"
 #include "gui/FunctionMenu.h"
 #include "gui/gui.h"
+#include "hatch/briselnav.h"
 #include "hatch/briselselection.h"
 #include "hatch/briselsurvey.h"
 #include "hatch/briseluserentry.h"
@@ -366,6 +367,37 @@ TEST_F(HatchFormPosition, TheConfirmedEmitterMakesThePositionCurrent)
     EXPECT_EQ(htext("select group_concat(surveyId || ',' || nrOfHold || ',' || nrOfHatch || ',' || nrOfSubHatch || "
                     "',' || nrOfPanels || ',' || spare1) from tbl_panelinfo;"),
               "1,5,6,1,8,2");
+}
+
+// A new hatch, with the open hatch out of the one under test taken: Enter
+// on the bow side asks for the emitter (F2 answers) and opens its placement
+// with the panel count and the cross at (64, 32); Enter there makes the
+// position current with the panel info and the emitter row the form filled.
+TEST_F(HatchFormPosition, ANewHatchOpensTheEmitterPlacementWithItsPanelCount)
+{
+    measurement_row(1, 2, 3, BRISEL_OPEN_HATCH_OUT, 80.0);
+    GuiVar_Brisel_BowSide = 0;
+    BriselUserEntry_CreateMenu(BRISEL_ENTRY_HOLD_NR);
+    press({"RIGHT", "UP", "RIGHT", "RIGHT", "UP", "UP", "RIGHT", "UP", "UP", "ENTER", "F2"});
+    EXPECT_EQ(nav.menu, BriselHatchNavigationOctavonMenu);
+    EXPECT_EQ(std::make_pair(brisel_nav.octavon.x, brisel_nav.octavon.y), std::make_pair(64, 32));
+    EXPECT_EQ(brisel_nav.octavon.panels, 6);
+    EXPECT_EQ(brisel_nav.octavon.side, 2);
+    EXPECT_EQ(GuiVar_BriselNav_Hatch, 4);
+    EXPECT_EQ(brisel_hatch_nr, 3);  // not current yet
+    EXPECT_EQ(hint("select count(*) from tbl_panelinfo;"), 0);
+
+    press({"LEFT", "ENTER"});
+    EXPECT_EQ(brisel_hatch_nr, 4);
+    EXPECT_EQ(brisel_panel_nr, 6);
+    EXPECT_EQ(briselsurvey, 1);
+    EXPECT_EQ(nav.menu, SensorUSMenu);
+    EXPECT_EQ(htext("select surveyId || ',' || nrOfHold || ',' || nrOfHatch || ',' || nrOfSubHatch || ',' || "
+                    "nrOfPanels || ',' || spare1 from tbl_panelinfo;"),
+              "1,2,4,0,6,2");
+    EXPECT_EQ(htext("select surveyId || ',' || x_coordinate || ',' || y_coordinate || ',' || hold || ',' || hatch "
+                    "from tbl_emmitter_coord;"),
+              "1,53,28,2,4");
 }
 
 // ---- Functional test ----

@@ -129,11 +129,13 @@ TEST_F(HatchScreens, TheOperatorListShowsNewOperatorAndTheFirst49ByName)
     EXPECT_STREQ(brisel_operator_list.rows[49].name, "OPERATOR 50");
     EXPECT_EQ(golden_compare("hatch_operator_list", image()), "");
     // Enter on an operator takes it for the survey; F1 goes back to the
-    // main menu.
+    // main menu, which writes the device row again.
     (void)GuiLib_ScrollToLine(2);
     printed([] { BriselOperatorSelection_HandleBtnEnter(); });
     EXPECT_STREQ(current_brisel_operator.name, "OPERATOR 03");
+    hsql("delete from tbl_device_information;");
     printed([] { BriselOperatorSelection_HandleBtnFunction1(); });
+    EXPECT_EQ(hint("select count(*) from tbl_device_information;"), 1);
     EXPECT_EQ(iconmenu_type, MENU_TYPE_MAIN);
     EXPECT_EQ(IconMenu_SelectedEntry(), Icon_Menu_Start_Brisel_survey);
 }

@@ -5,10 +5,12 @@
 #include "hatch_fixture.h"
 
 #include "design_ids.h"
+#include "display/structure.h"
 #include "gui/IconMenu.h"
 #include "hatch/briselnav.h"
 #include "hatch/briselselection.h"
 #include "hatch/briselsurvey.h"
+#include "hatch/briseluserentry.h"
 #include "measure/sensorus.h"
 
 #include <string>
@@ -264,16 +266,22 @@ TEST_F(Placement, TheEmitterCrossMovesBy3WithinTheBand)
     // 0 for either start coordinate: the panel area's corner.
     printed([] { BriselHatchNavigationOctavon_CreateMenu(4, 0, 32); });
     EXPECT_EQ(std::make_pair(brisel_nav.octavon.x, brisel_nav.octavon.y), std::make_pair(13, 4));
-    // F1 goes back to the form, which is not built here: the screen stays.
-    BriselHatchNavigationOctavon_HandleBtnFunction1();
-    EXPECT_EQ(nav.menu, BriselHatchNavigationOctavonMenu);
+    // F1 goes back to the form's hold and hatch entry.
+    printed([] { BriselHatchNavigationOctavon_HandleBtnFunction1(); });
+    EXPECT_EQ(nav.menu, BriselUserEntryMenu);
+    EXPECT_EQ(BriselUserEntry_GetCurrentMode(), BRISEL_ENTRY_HOLD_NR);
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_BriselHoldHatch);
 }
 
 TEST_F(Placement, TheEmitterPositionIsStoredWithItsPanelInfoAndStartsTheOpenHatchStep)
 {
     survey_row("9505821", 0);
     measurement(0);
-    current_brisel_measurement.spare1 = 2;  // bow up, as the form hands it over
+    // The position as the form's hold and hatch entry hands it over: the
+    // bow up in the measurement's spare1, the panel info and its count.
+    current_brisel_measurement.spare1 = 2;
+    briseluserentry_panelinfo = BriselPanelInfoItem{0, 1, 0, 3, 2, 6, 2, 0, 0, 1};
+    GuiVar_Brisel_PanelCount = 6;
     printed([] { BriselHatchNavigationOctavon_CreateMenu(6, 64, 32); });
     EXPECT_EQ(GuiVar_BriselNav_Hold, 2);
     EXPECT_EQ(golden_compare("hatch_emitter", image()), "");
@@ -341,8 +349,15 @@ TEST_F(Placement, TheOpenHatchValueIsPlacedAtItsPlaceAndF1GoesBackToMeasuring)
     printed([] { BriselHatchNavigationCUST_HandleBtnEnter(); });
     EXPECT_EQ(current_brisel_measurement.x, 0);
     EXPECT_EQ(current_brisel_measurement.y, 1);
+    // An open hatch value asks no comment: it is stored at once and the
+    // leak step begins.
+    EXPECT_EQ(htext("select x_coordinate || ',' || y_coordinate || ',' || type || ',' || comment from "
+                    "tbl_measurement;"),
+              "0,1,1, ");
+    EXPECT_EQ(briselsurvey, 2);
 
     // F1 during the open-hatch step: the ultrasound screen, the place kept.
+    briselsurvey = 1;
     printed([] { BriselHatchNavigationCUST_CreateMenu(4, 0, 999, 999); });
     BriselHatchNavigationCUST_HandleBtnRight();
     printed([] { BriselHatchNavigationCUST_HandleBtnFunction1(); });
@@ -456,8 +471,17 @@ TEST_F(Placement, TheKeyDispatchersReachTheScreensHandlers)
     printed([] { ASSERT_TRUE(Screen_Open(BriselHatchNavigationMenu, 0)); });
     printed(Gui_HandleBtnEnterDown);
     EXPECT_EQ(current_brisel_measurement.x, 30);
+    // Enter goes on to the form's comment step; its F1 brings the drawing
+    // back from its corner, the measurement unplaced, and F1 there cancels
+    // to the type menu.
+    EXPECT_EQ(nav.menu, BriselUserEntryMenu);
+    EXPECT_EQ(BriselUserEntry_GetCurrentMode(), BRISEL_ENTRY_COMMENT);
+    current_brisel_panelinfo.nrOfPanels = 4;
     printed(Gui_HandleBtnFuction1Down);
+    EXPECT_EQ(nav.menu, BriselHatchNavigationMenu);
     EXPECT_EQ(current_brisel_measurement.x, -1);
+    EXPECT_EQ(dot(), std::make_pair(13, 4));
+    printed(Gui_HandleBtnFuction1Down);
     EXPECT_EQ(iconmenu_type, MENU_TYPE_HATCH_LEAK);
 }
 

@@ -4,6 +4,8 @@
 // view, the ship's IMO number and name, the port, the emitter's functional
 // test read on the scenario's level, and the survey it creates; the form
 // then asks for the hold and hatch.
+#include "hatch_keys.h"
+
 #include "support/golden.h"
 #include "support/instrument_run.h"
 #include "support/text.h"
@@ -15,41 +17,9 @@
 
 namespace {
 
-// Keys from t0, each step seconds after the one before.
-std::string strokes(double t0, double step, const std::vector<std::string>& keys)
-{
-    std::string s;
-    for (const std::string& k : keys) {
-        s += key_stroke(t0, k);
-        t0 += step;
-    }
-    return s;
-}
-
-// The logon, the ON-key menu's hatch entry, Down twice to "Start new
-// survey" and Enter: the operator list; Enter on "New operator?".  Name
-// "A"; the certificate's last digit (Right seven times from the prefix) to
-// 1; today's date; the certificate on view; the clock's view; IMO
-// "1000000"; vessel "A"; port "B"; then Enter on each of the eight emitter
-// channels after its reading.
-const std::string the_header = strokes(1.0, 1.0, {"ENTER", "ON", "DOWN", "ENTER"}) +
-    strokes(5.0, 0.5, {"DOWN", "DOWN", "ENTER", "ENTER"}) +
-    strokes(8.0, 0.4, {"UP",    "ENTER", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "UP",   "ENTER",
-                       "ENTER", "ENTER", "ENTER", "UP",    "ENTER", "UP",    "ENTER", "UP",    "UP",    "ENTER"}) +
-    strokes(17.4, 0.6, {"ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER"});
-
 class HatchFormRun : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        run = new InstrumentRun;
-        run->root = test_root("hatch-form-run");
-        run->demo = true;
-        run->scenario = "device_variant hatch_test\nlcd_mirror_file " + run->root +
-            "/mirror.bin\nsignal 1 dbuv 110 39000\n" + the_header;
-        run->until_s = 23;
-        run_instrument(*run);
-    }
+    static void SetUpTestSuite() { run = new InstrumentRun(hatch_run("hatch-form-run", hatch_survey_header, 23, 110)); }
     static void TearDownTestSuite()
     {
         delete run;

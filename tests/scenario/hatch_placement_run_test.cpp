@@ -3,9 +3,11 @@
 // the open survey's leak step, Save asks the type, the spot leak's icon
 // opens the drawing of the position (4 panels, bow up) with the dot at the
 // panel area's corner, the arrow keys move it along the outline's lines
-// and Enter places it; the comment step that stores the row comes with the
-// survey header form.  The survey overview's F3 then shows the ended
-// survey on the drawing.
+// and Enter places it and opens the form's comment step, which stores the
+// row.  The survey overview's F3 then shows the ended survey on the
+// drawing.
+#include "hatch_keys.h"
+
 #include "support/golden.h"
 #include "support/instrument_run.h"
 #include "support/text.h"
@@ -20,31 +22,25 @@ namespace {
 // F2 resumes the open survey's leak step; Save opens the type menu (a
 // text menu in the demo's menu style), Down three times to "Spot Leak" and
 // Enter: the drawing.  Down three times (onto the band's
-// top line and one step below it), Right to the first divider, Enter.
-const std::string the_placement = key_stroke(1.0, "ENTER") + key_stroke(2.0, "ON") + key_stroke(3.0, "DOWN") +
+// top line and one step below it), Right to the first divider.
+const std::string the_drawing = key_stroke(1.0, "ENTER") + key_stroke(2.0, "ON") + key_stroke(3.0, "DOWN") +
     key_stroke(4.0, "ENTER") + key_stroke(5.0, "DOWN") + key_stroke(5.5, "DOWN") + key_stroke(6.0, "DOWN") +
     key_stroke(7.0, "ENTER") + key_stroke(8.0, "F2") + key_stroke(10.0, "SAVE") + key_stroke(11.0, "DOWN") +
     key_stroke(11.3, "DOWN") + key_stroke(11.6, "DOWN") + key_stroke(12.0, "ENTER") + key_stroke(13.0, "DOWN") +
-    key_stroke(13.5, "DOWN") + key_stroke(14.0, "DOWN") + key_stroke(14.5, "RIGHT") + key_stroke(15.0, "ENTER");
+    key_stroke(13.5, "DOWN") + key_stroke(14.0, "DOWN") + key_stroke(14.5, "RIGHT");
 
-// The comment step's F3 stores the leak without a comment.
-const std::string the_storing = the_placement + key_stroke(16.0, "F3");
+// Enter places the dot and opens the comment step, whose F3 stores the
+// leak without a comment.
+const std::string the_storing = the_drawing + key_stroke(15.0, "ENTER") + key_stroke(16.0, "F3");
 
 InstrumentRun placement_run(const std::string& name, const std::string& keys, double until)
 {
-    InstrumentRun run;
-    run.root = test_root(name);
-    run.demo = true;
-    run.scenario =
-        "device_variant hatch_test\nlcd_mirror_file " + run.root + "/mirror.bin\nsignal 1 dbuv 40 39000\n" + keys;
-    run.until_s = until;
-    run_instrument(run);
-    return run;
+    return hatch_run(name, keys, until, 40);
 }
 
 TEST(HatchPlacementRun, TheSpotLeakIsPlacedOnTheDrawingOfItsPosition)
 {
-    const InstrumentRun run = placement_run("hatch-placement-run", the_placement, 15.8);
+    const InstrumentRun run = placement_run("hatch-placement-run", the_drawing, 14.8);
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string& out = run.out;
     size_t at = out.find("Posibility 2: OHV, but no EndOHV\n");
@@ -80,9 +76,7 @@ TEST(HatchPlacementRun, TheOverviewShowsAnEndedSurveyOnTheDrawing)
     EXPECT_EQ(golden_compare("hatch_run_visualisation_next", pictures[pictures.size() - 2]), "");
 }
 
-// Disabled until the survey header form's comment step is in: Enter on the
-// drawing opens it, and its F3 stores the placed leak.
-TEST(HatchPlacementRun, DISABLED_ThePlacedLeakIsStoredUnderItsPosition)
+TEST(HatchPlacementRun, ThePlacedLeakIsStoredUnderItsPosition)
 {
     const InstrumentRun run = placement_run("hatch-placement-store", the_storing, 18);
     EXPECT_EQ(run.status, 0) << run.err;

@@ -4,6 +4,8 @@
 // resumed open survey's leak step on the ultrasound screen, Save and the
 // type menu, the survey menu with its refused end, and the way back to
 // measuring on the route database.
+#include "hatch_keys.h"
+
 #include "support/golden.h"
 #include "support/instrument_run.h"
 #include "support/text.h"
@@ -47,12 +49,6 @@ double journal_time_after(const InstrumentRun& run, const std::string& text, dou
     return -1;
 }
 
-// The text's position in out at or after from (npos for none).
-size_t after(const std::string& out, const std::string& text, size_t from)
-{
-    return from == std::string::npos ? std::string::npos : out.find(text, from);
-}
-
 class HatchRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -80,8 +76,8 @@ TEST_F(HatchRun, TheOnKeyMenuOpensTheModesMainMenuOnTheHatchDatabase)
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string& out = run.out;
     // The ON-key menu over the ultrasound screen, then the mode's main menu.
-    size_t at = after(out, "IN: IconMenu_CreateMenu(Menu_type: 8, Menu_cursor: 84", 0);
-    at = after(out, "IN: IconMenu_CreateMenu(Menu_type: 1, Menu_cursor: 60", at);
+    size_t at = text_after(out, "IN: IconMenu_CreateMenu(Menu_type: 8, Menu_cursor: 84", 0);
+    at = text_after(out, "IN: IconMenu_CreateMenu(Menu_type: 1, Menu_cursor: 60", at);
     EXPECT_NE(at, std::string::npos) << out;
     // Entering wrote the hatch variant of the device row at the entry's time.
     EXPECT_EQ(hatch_db_text(run, "select count(*) from tbl_device_information;"), "1");
@@ -100,8 +96,8 @@ TEST_F(HatchRun, TheOverviewResumesTheOpenSurveysLeakStepAtItsVolume)
 {
     const InstrumentRun& run = *journey;
     const std::string& out = run.out;
-    size_t at = after(out, "found 2 surveys.\n", 0);
-    at = after(out, "Posibility 2: OHV, but no EndOHV\n", at);
+    size_t at = text_after(out, "found 2 surveys.\n", 0);
+    at = text_after(out, "Posibility 2: OHV, but no EndOHV\n", at);
     EXPECT_NE(at, std::string::npos) << out;
     // The stored volume 40 of the position: headphone word 575 - 40.
     EXPECT_NEAR(journal_time_after(run, "headphone word 0x0217", 7.5), 8.05, 0.011);
@@ -110,9 +106,9 @@ TEST_F(HatchRun, TheOverviewResumesTheOpenSurveysLeakStepAtItsVolume)
 TEST_F(HatchRun, SaveAsksTheTypeAndF1GoesBackToTheUltrasoundScreen)
 {
     const std::string& out = journey->out;
-    size_t at = after(out, "Posibility 2: OHV, but no EndOHV\n", 0);
-    at = after(out, "IN: IconMenu_CreateMenu(Menu_type: 6, Menu_cursor: 74", at);
-    at = after(out, "BackToOldMenu: back to sensor US menu on channel 1, smenu 2\n", at);
+    size_t at = text_after(out, "Posibility 2: OHV, but no EndOHV\n", 0);
+    at = text_after(out, "IN: IconMenu_CreateMenu(Menu_type: 6, Menu_cursor: 74", at);
+    at = text_after(out, "BackToOldMenu: back to sensor US menu on channel 1, smenu 2\n", at);
     EXPECT_NE(at, std::string::npos) << out;
     // The leak step goes on: the volume of the position again.
     EXPECT_NEAR(journal_time_after(*journey, "headphone word 0x0217", 10.5), 11.05, 0.011);
@@ -122,8 +118,8 @@ TEST_F(HatchRun, EndingASurveyWithoutItsOpenHatchOutIsRefused)
 {
     const InstrumentRun& run = *journey;
     const std::string& out = run.out;
-    size_t at = after(out, "IN: IconMenu_CreateMenu(Menu_type: 7, Menu_cursor: 78", 0);
-    at = after(out, "Take a OHV first\n", at);
+    size_t at = text_after(out, "IN: IconMenu_CreateMenu(Menu_type: 7, Menu_cursor: 78", 0);
+    at = text_after(out, "Take a OHV first\n", at);
     EXPECT_NE(at, std::string::npos) << out;
     // The demo's open survey stays open, with its measurements as they were.
     EXPECT_EQ(hatch_db_text(run, "select group_concat(functionalTestEnd) from tbl_survey order by id;"), "1,0");
@@ -138,13 +134,13 @@ TEST_F(HatchRun, MeasureModeLeavesTheModeForTheRouteDatabase)
 {
     const InstrumentRun& run = *journey;
     const std::string& out = run.out;
-    size_t at = after(out, "Take a OHV first\n", 0);
-    at = after(out, "IN: IconMenu_CreateMenu(Menu_type: 8, Menu_cursor: 60", at);
+    size_t at = text_after(out, "Take a OHV first\n", 0);
+    at = text_after(out, "IN: IconMenu_CreateMenu(Menu_type: 8, Menu_cursor: 60", at);
     ASSERT_NE(at, std::string::npos) << out;
     // The picture's close does not take the menu away.
-    EXPECT_EQ(after(out, "Back to menu/smenu", at), std::string::npos) << out;
-    EXPECT_NE(after(out, "SensorUS_SetMux: muxer set to 1.", at), std::string::npos) << out;
-    EXPECT_EQ(after(out, "IN: IconMenu_CreateMenu(Menu_type: 1, Menu_cursor: 60", at), std::string::npos);
+    EXPECT_EQ(text_after(out, "Back to menu/smenu", at), std::string::npos) << out;
+    EXPECT_NE(text_after(out, "SensorUS_SetMux: muxer set to 1.", at), std::string::npos) << out;
+    EXPECT_EQ(text_after(out, "IN: IconMenu_CreateMenu(Menu_type: 1, Menu_cursor: 60", at), std::string::npos);
     EXPECT_EQ(run_db_text(run, "select count(*) from tbl_device_information;"), "1");
     EXPECT_EQ(run_db_text(run, "select dev_creationDate from tbl_device_information;"), "2026-01-01 00:00:16");
     EXPECT_EQ(hatch_db_text(run, "select dev_creationDate from tbl_device_information;"), "2026-01-01 00:00:04");

@@ -1,0 +1,56 @@
+// hatch_keys.h: what the hatch test's scripted runs share: keys at a
+// steady pace, the keys that type a new survey's header on the demo hatch
+// database, a hatch-test instrument's run with its LCD mirror and the
+// internal sensor's level, and a search of the output in order.
+#pragma once
+
+#include "support/instrument_run.h"
+
+#include <string>
+#include <vector>
+
+// Keys from t0, each step seconds after the one before.
+inline std::string strokes(double t0, double step, const std::vector<std::string>& keys)
+{
+    std::string s;
+    for (const std::string& k : keys) {
+        s += key_stroke(t0, k);
+        t0 += step;
+    }
+    return s;
+}
+
+// The logon, the ON-key menu's hatch entry, Down twice to "Start new
+// survey" and Enter: the operator list; Enter on "New operator?".  Name
+// "A"; the certificate's last digit (Right seven times from the prefix) to
+// 1; today's date; the certificate on view; the clock's view; IMO
+// "1000000"; vessel "A"; port "B"; then Enter on each of the eight emitter
+// channels after its reading (the last at 21.6 s): the survey is created
+// and the form asks for the hold and hatch.
+inline const std::string hatch_survey_header = strokes(1.0, 1.0, {"ENTER", "ON", "DOWN", "ENTER"}) +
+    strokes(5.0, 0.5, {"DOWN", "DOWN", "ENTER", "ENTER"}) +
+    strokes(8.0, 0.4, {"UP",    "ENTER", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "UP",   "ENTER",
+                       "ENTER", "ENTER", "ENTER", "UP",    "ENTER", "UP",    "ENTER", "UP",    "UP",    "ENTER"}) +
+    strokes(17.4, 0.6, {"ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER"});
+
+// A hatch-test instrument on the demo databases, its LCD mirror in the
+// root, the internal sensor hearing dbuv at 39 kHz, the keys, until the
+// board time until.
+inline InstrumentRun hatch_run(const std::string& name, const std::string& keys, double until, int dbuv)
+{
+    InstrumentRun run;
+    run.root = test_root(name);
+    run.demo = true;
+    run.scenario = "device_variant hatch_test\nlcd_mirror_file " + run.root + "/mirror.bin\nsignal 1 dbuv " +
+        std::to_string(dbuv) + " 39000\n" + keys;
+    run.until_s = until;
+    run_instrument(run);
+    return run;
+}
+
+// The text's position in out at or after from (npos for none, also when
+// from is npos), so that a chain of searches finds texts in their order.
+inline size_t text_after(const std::string& out, const std::string& text, size_t from)
+{
+    return from == std::string::npos ? std::string::npos : out.find(text, from);
+}
