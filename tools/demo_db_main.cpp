@@ -37,7 +37,9 @@ int main(int argc, char** argv)
         if (!target || !count_of(argv[i + 1], target))
             return usage();
     }
-    if (i != argc - 1)
+    // A file name never starts with '-': "--help" or a misspelt option
+    // gets the usage, not a database of that name.
+    if (i != argc - 1 || argv[i][0] == '-')
         return usage();
     if (nodes < 0 && measurements < 0)
         return demo_db_create(argv[i]) == 0 ? 0 : 1;
