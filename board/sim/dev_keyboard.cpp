@@ -4,7 +4,9 @@
 // board time at which they arrive; a read returns the first record that has
 // arrived, one record per read, or EAGAIN when none has.  The properties
 // record (16 bytes, must match the program's keypad properties) is fetched
-// by request -100 and passed back by -102.
+// by request -100 and passed back by -102.  Every sleep of the program ends
+// a pass of its loop; a read journals how many passes its record waited
+// after it arrived ("key 0x41 after 1 passes": read in the next pass).
 #include "board/sim/sim.h"
 #include "board/sim/sim_internal.h"
 
@@ -28,6 +30,7 @@ constexpr KeypadConfig config = {
 struct Pending {
     uint64_t at_us;
     uint32_t code;
+    unsigned passes;  // sleeps ended since it arrived
 };
 
 struct KeypadState {
@@ -59,7 +62,7 @@ ssize_t read_dev(SimFile* f, void* buf, size_t count)
     st.queue.pop_front();
     uint32_t rec[2] = {p.code, static_cast<uint32_t>(sim_now_us() / 1000)};
     memcpy(buf, rec, sizeof rec);
-    sim_journal("key 0x%x", p.code);
+    sim_journal("key 0x%x after %u passes", p.code, p.passes);
     return static_cast<ssize_t>(config.record_size);
 }
 
@@ -85,7 +88,17 @@ void sim_keypad_push(uint64_t at_us, uint32_t code)
 {
     auto pos = std::upper_bound(st.queue.begin(), st.queue.end(), at_us,
                                 [](uint64_t t, const Pending& p) { return t < p.at_us; });
-    st.queue.insert(pos, Pending{at_us, code});
+    st.queue.insert(pos, Pending{at_us, code, 0});
+}
+
+void sim_keypad_count_pass()
+{
+    const uint64_t now = sim_now_us();
+    for (Pending& p : st.queue) {
+        if (p.at_us > now)
+            break;
+        ++p.passes;
+    }
 }
 
 size_t sim_keypad_pending() { return st.queue.size(); }

@@ -497,6 +497,7 @@ void board_sleep_us(uint64_t us)
         ::usleep(static_cast<useconds_t>(us));
         sim_timed_run(sim_now_us());
     }
+    sim_keypad_count_pass();
     check_time_limit();
 }
 

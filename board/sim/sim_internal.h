@@ -30,6 +30,9 @@ uint32_t sim_analog_register();
 // Keys from the terminal (sim_terminal.cpp): polls the terminal and queues
 // what was typed; a no-op unless the terminal is on.
 void sim_terminal_poll();
+// The end of one of the program's sleeps: each key record that has arrived
+// and waits counts one pass more (the journal reports the count on its read).
+void sim_keypad_count_pass();
 void sim_terminal_start();  // takes the terminal at once
 
 // Sensors on the sockets by model (sim_plug.cpp): "plug <2|3> <preset>|off".

@@ -48,9 +48,9 @@ protected:
     double key_time(uint32_t code)
     {
         char want[32];
-        snprintf(want, sizeof want, " key 0x%x", code);
+        snprintf(want, sizeof want, " key 0x%x after ", code);
         for (const std::string& l : sim_journal_lines())
-            if (l.size() > strlen(want) && l.compare(l.size() - strlen(want), strlen(want), want) == 0)
+            if (l.find(want) != std::string::npos)
                 return std::stod(l);
         return -1;
     }

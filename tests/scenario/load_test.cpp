@@ -2,7 +2,8 @@
 // which the 100 it holds flood it with 10 MB of random bytes.  The server
 // closes the clients beyond its table at once, keeps its memory, and
 // answers a new client's greeting within a second once the flood ends.
-// Time bounds are asserted in the normal and optimised builds only; the
+// Keys pressed all the while each reach their handler within three passes
+// of the main loop (the board's journal counts them).  Time bounds are asserted in the normal and optimised builds only; the
 // sanitizer build runs the same load without them.
 #include "support/instrument_run.h"
 #include "support/text.h"
@@ -17,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -194,6 +196,8 @@ TEST(LoadTcp, TwoHundredClientsAndTenMegabytesOfRandomBytes)
     run.real_time = true;
     run.args = {"-server"};
     run.scenario = "tcp_port 0\n";
+    for (int i = 0; i < 600; ++i)
+        run.scenario += key_stroke(1.0 + 0.2 * i, "DOWN");
     run.until_s = 240;
     FloodResult r;
     run.while_running = [&](const std::string& out_path) { flood(out_path, run.pid, &r); };
@@ -213,6 +217,17 @@ TEST(LoadTcp, TwoHundredClientsAndTenMegabytesOfRandomBytes)
     EXPECT_TRUE(has(run.out, "too many clients")) << run.out.substr(0, 2000);
     EXPECT_EQ(run.status, 0);
     EXPECT_GT(count_of(run.out, "get command 3 ("), 100u);  // the server read the flood meanwhile
+    unsigned keys = 0, slowest = 0;
+    for (const std::string& e : journal_events(run)) {
+        unsigned code = 0, passes = 0;
+        if (sscanf(e.c_str(), "key 0x%x after %u passes", &code, &passes) == 2) {
+            ++keys;
+            slowest = std::max(slowest, passes);
+        }
+    }
+    printf("%u key records read, the slowest after %u passes\n", keys, slowest);
+    EXPECT_GT(keys, 30u);  // the flood lasts seconds: keys came during it
+    EXPECT_LE(slowest, 3u);
 }
 
 }  // namespace
