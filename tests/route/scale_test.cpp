@@ -12,6 +12,7 @@
 #include "core/userparams.h"
 #include "db/acceleroextended.h"
 #include "db/database.h"
+#include "db/deviceinfo.h"
 #include "db/ultrabasic.h"
 #include "db/ultraextended.h"
 #include "db/wavefile.h"
@@ -22,6 +23,7 @@
 #include "route/measlist.h"
 #include "route/nodetree.h"
 #include "route/postree.h"
+#include "route/survey.h"
 #include "route/store.h"
 #include "route/surveystate.h"
 #include "tools/demo_db.h"
@@ -206,6 +208,33 @@ TEST_F(RouteAtScale, AStoreTakesUnderItsBudget)
     const double store = timed(NodeTree_HandleBtnEnter);
     EXPECT_LT(store, STORE_BUDGET_MS);
     EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultrabasic where node_id = 3001"), 10004);
+}
+
+// A survey over the large database: its first point is the bulk point.
+// Opening it, the store there and the step to the next point each keep
+// their budgets.
+TEST_F(RouteAtScale, ASurveyStoreTakesUnderItsBudget)
+{
+    exec_sql(ROUTE_DB_PATH, "insert into tbl_mast_lists (lst_id, lst_name, df_id, lst_order, lst_spare1, lst_spare2) "
+                            "values (900, 'Load round', 0, 9, 0, 0);"
+                            "insert into tbl_mast_listnodes (ln_id, lst_id, node_id, ln_order) "
+                            "values (900, 900, 3001, 1), (901, 900, 3002, 2);");
+    const uint16_t saved_sqlite = pcInformation.sqlite;
+    pcInformation.sqlite = 17;  // survey lists of six columns
+    survey_state.survey_list_id = 900;
+    EXPECT_LT(timed([] { Survey_CreateMenu(0); }), KEY_BUDGET_MS);
+    ASSERT_EQ(nav.menu, SurveyMenu);
+    ASSERT_EQ(current_measure_node.node_id, BULK_POINT);
+    nav.menu = SensorUSMenu;
+    const double store = timed([] { (void)NodeTree_StoreMeasurementToNode(current_measure_node); });
+    EXPECT_LT(store, STORE_BUDGET_MS);
+    EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultrabasic where node_id = 3001"), 10004);
+    survey_item_increment_request = 1;
+    EXPECT_LT(timed(Survey_ReturnToMenu), KEY_BUDGET_MS);
+    EXPECT_EQ(survey_state.survey_current_item, 1);
+    EXPECT_EQ(current_measure_node.node_id, BULK_POINT + 1);
+    survey_active = 0;
+    pcInformation.sqlite = saved_sqlite;
 }
 
 // The one-pass lists against the table modules' n-th reads, on a point
