@@ -13,9 +13,12 @@
 #include "design_ids.h"
 #include "display/guilib.h"
 #include "display/structure.h"
+#include "drivers/dcadc.h"
+#include "drivers/i2c.h"
 #include "drivers/recording.h"
 #include "gui/FunctionMenu.h"
 #include "measure/amplification.h"
+#include "measure/extdetect.h"
 #include "measure/fft.h"
 #include "measure/fft_screen.h"
 #include "measure/sensorsettings.h"
@@ -43,7 +46,7 @@ struct Frame {
     int run = 0;  // spectrum runs begun so far
     int32_t running = 0, paused = 0, size = 0, offset = 0, cursor_mode = 0, cursor1 = -1;
     int32_t bin_hz = 0;
-    uint16_t page_fft_size = 0;
+    uint16_t page_fft_size = 0, page_rate = 0;
     int16_t field = -1;
     uint8_t cursor_level = 0;
     uint16_t cursor_frequency = 0;
@@ -71,6 +74,7 @@ void keep_frame()
     f.cursor1 = fft_cursor1;
     f.bin_hz = fft_bin_hz();
     f.page_fft_size = GuiVar_SensorSettings_FftSize;
+    f.page_rate = GuiVar_SensorSettings_SampleRate;
     f.field = GuiLib_ActiveCursorFieldNo;
     f.cursor_level = GuiVar_Fft_CursorLevel;
     f.cursor_frequency = GuiVar_Fft_CursorFrequency;
@@ -246,6 +250,93 @@ TEST_F(SpectrumSettings, ANewFftSizeOnThePageReachesTheSpectrumAndBack)
     EXPECT_EQ(sensor_settings.us_fft_value, 512);
     EXPECT_EQ(sensor_settings.us_fft_sample_rate, 128);
     EXPECT_EQ(fft_stop_reason, FFT_STOP_F3);
+}
+
+// The accelerometer on socket 3, found by the detection, and its screen
+// first.  No key opens its spectrum: the main loop opens it over the timed
+// screen at 7 s.
+class AccelSpectrumSettings : public SpectrumSettings {
+protected:
+    void SetUp() override
+    {
+        SpectrumSettings::SetUp();
+        ASSERT_EQ(i2c_fpgamap(), 0);
+        ASSERT_EQ(dcadc_fpgamap(), 0);
+        extdetect_reset();
+        ASSERT_TRUE(sim_setting("plug", "3 accelerometer"));
+        board_sleep_us(EXTDETECT_PERIOD_MS * 1000);
+        ExternalDetection_MeasureSockets();
+        ASSERT_EQ(sensor3_active, 1u);
+        gui_first_screen = [] { SensorUS_CreateMenu(3, 0); };
+        gui_loop_service = [] {
+            if (runs == 0 && board_monotonic_us() >= SPECTRUM_AT_US && nav.menu == SensorAccelMenu &&
+                nav.smenu == DynamiqueSMenu)
+                (void)Fft_CreateMenu(FFT_KEEP_CHANNEL);
+        };
+    }
+    void TearDown() override
+    {
+        gui_loop_service = nullptr;
+        dcadc_fpgaunmap();
+        i2c_fpgaunmap();
+        SpectrumSettings::TearDown();
+    }
+    static constexpr uint64_t SPECTRUM_AT_US = 7000000;
+};
+
+// F3 '%' opens the accelerometer page of the mode on show: the read-out's
+// (page 4), the timed measurement's (5) and the spectrum's (6, its stop
+// with reason 1); Enter or F3 '.' opens the mode again, the spectrum's
+// page the accelerometer spectrum with the accelerometer FFT settings.
+TEST_F(AccelSpectrumSettings, F3OnEachAccelerometerModeOpensItsPage)
+{
+    const std::string keys = key_stroke(1.0, "F3") + key_stroke(2.0, "ENTER") + key_stroke(3.0, "F2") +
+        key_stroke(3.5, "DOWN") + key_stroke(4.0, "ENTER") + key_stroke(5.0, "F3") + key_stroke(6.0, "ENTER") +
+        key_stroke(8.0, "F3") + key_stroke(9.0, "F3");
+    std::string out = run(keys + "10.0 signal INT\n");
+
+    // The screens in the order they were shown: the read-out, its page, the
+    // read-out again, the signal-mode menu, the timed screen, its page, the
+    // timed screen again, the spectrum, its page and the spectrum again.
+    std::vector<SMenuId> screens;
+    for (const Frame& f : frames)
+        if (screens.empty() || screens.back() != f.smenu)
+            screens.push_back(f.smenu);
+    EXPECT_EQ(screens, (std::vector<SMenuId>{StatiqueSMenu, SensorSettingsSMenu, StatiqueSMenu, IconSMenu,
+                                             DynamiqueSMenu, SensorSettingsSMenu, DynamiqueSMenu, FFTSMenu,
+                                             SensorSettingsSMenu, FFTSMenu}));
+    // The pages in the order they were shown, each over the accelerometer
+    // screen.
+    std::vector<int> shown;
+    for (const Frame& f : frames) {
+        if (f.smenu != SensorSettingsSMenu)
+            continue;
+        EXPECT_EQ(f.menu, SensorAccelMenu);
+        if (shown.empty() || shown.back() != f.page)
+            shown.push_back(f.page);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{SETTINGS_PAGE_ACCEL_FREE_RMS, SETTINGS_PAGE_ACCEL_TIMED_RMS,
+                                        SETTINGS_PAGE_ACCEL_FFT}));
+
+    // The spectrum's page shows the accelerometer FFT settings: 256 points
+    // at 32 kHz through the 1 kHz band.
+    const Frame* page = last_frame([](const Frame& f) { return f.page == SETTINGS_PAGE_ACCEL_FFT && f.smenu == SensorSettingsSMenu; });
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->page_fft_size, 256);
+    EXPECT_EQ(page->page_rate, 32);
+    EXPECT_STREQ(page->band, " [ 0 - 1k2 ] hz");
+
+    // Both spectra over the accelerometer screen, at its settings.
+    for (int run = 1; run <= 2; ++run) {
+        const Frame* spectrum = last_frame([run](const Frame& f) { return f.run == run && f.running == 1; });
+        ASSERT_NE(spectrum, nullptr) << run;
+        EXPECT_EQ(spectrum->menu, SensorAccelMenu) << run;
+        EXPECT_EQ(spectrum->smenu, FFTSMenu) << run;
+        EXPECT_EQ(spectrum->size, 256) << run;
+        EXPECT_EQ(spectrum->bin_hz, 125) << run;
+    }
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(has(out, " FFT Sample 256"));
 }
 
 }  // namespace
