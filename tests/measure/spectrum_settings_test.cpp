@@ -52,6 +52,7 @@ struct Frame {
     uint16_t cursor_frequency = 0;
     char band[32] = "";
     int filter = 0;
+    uint16_t structure = 0;
 };
 std::vector<Frame> frames;
 int runs = 0;
@@ -80,6 +81,7 @@ void keep_frame()
     f.cursor_frequency = GuiVar_Fft_CursorFrequency;
     snprintf(f.band, sizeof f.band, "%s", GuiVar_SensorSettings_FilterBand);
     f.filter = iir_get_current_filter();
+    f.structure = GuiLib_CurrentStructure;
     frames.push_back(f);
 }
 
@@ -337,6 +339,52 @@ TEST_F(AccelSpectrumSettings, F3OnEachAccelerometerModeOpensItsPage)
     }
     EXPECT_EQ(runs, 2);
     EXPECT_TRUE(has(out, " FFT Sample 256"));
+}
+
+// The slots the confirmation picture stops, with the runs of their callbacks.
+int status_runs = 0, usb_runs = 0;
+uint64_t spectrum_start_us = 0;
+
+// F1 '7' on the spectrum's page saves its size; the confirmation's close
+// (a timer callback) opens the spectrum at that size, whose loop then runs
+// inside it; F3 ends it on the page with the stopped slots armed again.
+TEST_F(SpectrumSettings, SavingThePageOpensTheSpectrumAfterTheConfirmation)
+{
+    status_runs = usb_runs = 0;
+    spectrum_start_us = 0;
+    gui_first_screen = [] {
+        SensorUS_CreateMenu(1, 0);
+        start_event(EVENT_STATUS_LINE, 1000, 0, [] {
+            ++status_runs;
+            if (fft_running == 1 && spectrum_start_us == 0)
+                spectrum_start_us = board_monotonic_us();
+        });
+        start_event(EVENT_USB_CHECK, 1000, 0, [] { ++usb_runs; });
+        start_event(EVENT_SENSOR_READOUT, 300, 1, SensorSettingsFft_CreateMenu);
+    };
+    std::string out = run("signal 1 sine 0.002 39000\n" + key_stroke(1.0, "UP") + key_stroke(2.0, "F1") +
+                          key_stroke(5.0, "F3") + "6.0 signal INT\n");
+    const uint8_t* block = sim_eeprom_image() + EEPROM_SENSOR_OFFSET;
+    EXPECT_EQ(block[8] + 256 * block[9], 512);
+
+    const Frame* confirmation = last_frame([](const Frame& f) { return f.structure == GuiStruct_PopupSettingsSaved; });
+    ASSERT_NE(confirmation, nullptr);
+    EXPECT_EQ(confirmation->run, 0);
+    const Frame* spectrum = last_frame([](const Frame& f) { return f.run == 1 && f.running == 1; });
+    ASSERT_NE(spectrum, nullptr);
+    EXPECT_EQ(spectrum->size, 512);
+    // Opened by the picture's close, 1 s after the save (2.05 s).
+    EXPECT_GE(spectrum_start_us, 3050000u);
+    EXPECT_LE(spectrum_start_us, 4100000u);
+
+    EXPECT_EQ(nav.smenu, SensorSettingsSMenu);
+    EXPECT_EQ(SensorSettings_GetPage(), SETTINGS_PAGE_FFT);
+    EXPECT_TRUE(event_repeat_mark(EVENT_STATUS_LINE));
+    EXPECT_TRUE(event_repeat_mark(EVENT_USB_CHECK));
+    // The status line ran through the spectrum; the storage check only
+    // before it (2 s) and after it.
+    EXPECT_GE(status_runs, 4);
+    EXPECT_LE(usb_runs, 3);
 }
 
 }  // namespace
