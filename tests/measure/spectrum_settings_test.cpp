@@ -26,9 +26,10 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -36,6 +37,7 @@ namespace {
 constexpr int64_t PLENTY = 1000000000000;  // bytes free on "/home"
 constexpr double SINE_V_RMS = 0.002;
 constexpr int SINE_HZ = 39000;
+const std::string SINE = "signal 1 sine " + std::to_string(SINE_V_RMS) + " " + std::to_string(SINE_HZ) + "\n";
 
 // What the display showed at one refresh, with the state behind it.
 struct Frame {
@@ -181,7 +183,7 @@ TEST_F(SpectrumSettings, ANewFftSizeOnThePageReachesTheSpectrumAndBack)
     for (int i = 0; i < 8; ++i)
         keys += key_stroke(4.0 + 0.2 * i, "LEFT");
     keys += key_stroke(6.5, "MEASURE") + key_stroke(7.5, "F3") + key_stroke(8.5, "F3");
-    std::string out = run("signal 1 sine 0.002 39000\n" + keys + "10.0 signal INT\n");
+    std::string out = run(SINE + keys + "10.0 signal INT\n");
 
     // The page before Enter: the FFT size doubled on its field, the rate
     // and band of the factory settings.
@@ -362,7 +364,7 @@ TEST_F(SpectrumSettings, SavingThePageOpensTheSpectrumAfterTheConfirmation)
         start_event(EVENT_USB_CHECK, 1000, 0, [] { ++usb_runs; });
         start_event(EVENT_SENSOR_READOUT, 300, 1, SensorSettingsFft_CreateMenu);
     };
-    std::string out = run("signal 1 sine 0.002 39000\n" + key_stroke(1.0, "UP") + key_stroke(2.0, "F1") +
+    std::string out = run(SINE + key_stroke(1.0, "UP") + key_stroke(2.0, "F1") +
                           key_stroke(5.0, "F3") + "6.0 signal INT\n");
     const uint8_t* block = sim_eeprom_image() + EEPROM_SENSOR_OFFSET;
     EXPECT_EQ(block[8] + 256 * block[9], 512);
