@@ -722,6 +722,25 @@ void SettingsDecrementFS()
     refresh();
 }
 
+namespace {
+
+constexpr int32_t SENSITIVITY_COUNT = 4;  // 10, 50, 100 and 500 mV per g
+constexpr int32_t SENSITIVITY_HELD = 2;  // 100 mV per g
+
+void step_sensitivity(int32_t step)
+{
+    int32_t& index = sensor_settings.accel_sensitivity;
+    index = ((index + step) % SENSITIVITY_COUNT + SENSITIVITY_COUNT) % SENSITIVITY_COUNT;
+    index = SENSITIVITY_HELD;
+    SensorSettings_SetSensitivityText(index);
+    refresh();
+}
+
+}  // namespace
+
+void SensorSettings_NextSensitivity() { step_sensitivity(1); }
+void SensorSettings_PreviousSensitivity() { step_sensitivity(-1); }
+
 void Popup_SettingsSaved()
 {
     Popup_ShowWithTimersSaved(GuiStruct_PopupSettingsSaved, SAVED_PICTURE_MS, SensorSettings_ApplyAgain);

@@ -28,9 +28,9 @@
 // screen; otherwise a message box says that the settings were not saved
 // and its close re-creates the mode's screen.
 //
-// The spectrum screens and the accelerometer screens are not part of the
-// program yet: applying pages 2, 4, 5 and 6 takes their values into the
-// settings and opens nothing.
+// Applying page 2 or 6 opens the spectrum of the screen under the page
+// (ultrasound or accelerometer) with the page's values; F3 on a spectrum
+// ends its live view, whose end opens that page again.
 #pragma once
 
 #include "gui/navigation.h"
@@ -97,6 +97,11 @@ void SensorSettings_HandleBtnEnter();  // the recording start option, then apply
 void SensorSettings_Apply();  // apply and open
 void SettingsIncrementFS();  // the sample rate: 4, 8, 16, 32, 64, 128 kHz
 void SettingsDecrementFS();
+// The accelerometer sensitivity one step on or back (0 to 3, wrapping); the
+// read-out computes at 100 mV per g only, so the index is then held at 2
+// and its text shown.
+void SensorSettings_NextSensitivity();
+void SensorSettings_PreviousSensitivity();
 
 // The confirmation picture of a save: 1 s with the timers saved; its
 // close is SensorSettings_ApplyAgain.

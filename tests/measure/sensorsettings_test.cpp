@@ -6,6 +6,7 @@
 #include "core/eeprom.h"
 #include "core/userparams.h"
 #include "design_ids.h"
+#include "display/guivar.h"
 #include "display/structure.h"
 #include "drivers/rpm.h"
 #include "gui/FunctionMenu.h"
@@ -410,6 +411,27 @@ TEST_F(SensorSettingsTest, TheUncalledSteppersAndApply)
     SensorSettings_HandleBtnEnter();
     EXPECT_EQ(sensor_settings.tank_static_time, 3);
     EXPECT_NE(nav.smenu, SensorSettingsSMenu);
+}
+
+// The sensitivity steppers nothing calls: whatever the index and the
+// direction, the page shows 100 mV per g (index 2), and the measuring
+// sensor is the one on socket 3.
+TEST_F(SensorSettingsTest, TheSensitivityStepsHoldAtOneHundredMillivoltsPerG)
+{
+    resistor_sensor3.type = 128;
+    SensorSettingsAccelFreeRMS_CreateMenu();
+    for (int32_t index : {0, 1, 2, 3}) {
+        for (bool next : {true, false}) {
+            SCOPED_TRACE(testing::Message() << index << (next ? " next" : " previous"));
+            sensor_settings.accel_sensitivity = index;
+            guivar_set_text(GuiVar_SensorSettings_Sensitivity, "");
+            sensorus_current_type = 0;
+            next ? SensorSettings_NextSensitivity() : SensorSettings_PreviousSensitivity();
+            EXPECT_EQ(sensor_settings.accel_sensitivity, 2);
+            EXPECT_STREQ(GuiVar_SensorSettings_Sensitivity, "100 mV / g - Max 20g peak");
+            EXPECT_EQ(sensorus_current_type, 128);
+        }
+    }
 }
 
 }  // namespace
