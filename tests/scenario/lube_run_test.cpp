@@ -270,6 +270,38 @@ TEST_F(LubeRun, TheEndShowsTheVerdictInTheLedsColourAndTheSurveyStepsOn)
     EXPECT_EQ(golden_compare("lube_run_next_point", mirror_picture_before_farewell(next.root + "/mirror.bin")), "");
 }
 
+// The timed point 115 greased the same way: each step records its 2 s
+// into "/home/recording.wav"; the last one is renamed to the next wave
+// number (a rename, no shell command) and stored with the timed row, whose
+// basic copy goes to the free-running sibling 103.
+TEST(LubeRunTimed, TheLastRecordingIsKeptUnderItsNumber)
+{
+    Script s;
+    to_the_survey(&s);
+    s.key("RIGHT", 1);
+    to_add_grease(&s, 5);
+    const char* levels[3] = {M1_SIGNAL, M2_SIGNAL, M3_SIGNAL};
+    for (int k = 0; k < 3; ++k) {
+        s.key("ENTER", 0.4);
+        s.set(levels[k], k == 2 ? 11.6 : 8.6);
+    }
+    s.key("ENTER", 3);
+    const InstrumentRun run = lube_run("lube-timed", s, s.t + 1);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(has(log_of(run), "1152: Last measurement: TAQ: 7.5 g. nb shot: 5. status: lubrication success\r\n"));
+    EXPECT_EQ(run_db_text(run, "select group_concat(mes_rms, ';') from (select * from tbl_tran_measur_ultraextended "
+                               "where node_id = 115 order by mes_id);"),
+              "37.5;35.0");
+    EXPECT_EQ(run_db_text(run, "select group_concat(wave_name || '|' || noof_samples, ';') from (select * from "
+                               "tbl_trans_wavefiles where node_id = 115 order by wave_id);"),
+              "/home/recording4.wav|16000;/home/recording5.wav|16000");
+    EXPECT_EQ(rows_of(run, 103), "37.5|0|5;35.0|5|0");
+    EXPECT_TRUE(file_exists(run.root + "/home/recording5.wav"));
+    EXPECT_FALSE(file_exists(run.root + "/home/recording.wav"));
+    for (const std::string& event : journal_events(run))
+        EXPECT_EQ(event.find("mv "), std::string::npos) << event;
+}
+
 // README's lubrication run starts from the same scenario.
 TEST_F(LubeRun, TheReadmeGivesItsScenario)
 {
