@@ -222,6 +222,7 @@ TEST_F(Tallowin, FreeModeCountsTheOperatorsShots)
     EXPECT_EQ(rows("mes_lube_alarm_status = 13 and mes_nb_grease_shot = 1"), 1) << dump();
     EXPECT_EQ(p.step, 2);
     EXPECT_FLOAT_EQ(p.last_level, 39.0f);
+    EXPECT_STREQ(GuiVar_TallowinCurrentQty, "2.0 g");  // the bar graph's total
     Gui_HandleBtnSaveDown();  // refused: a level was recorded since the last shot
     EXPECT_EQ(p.action, TallowinFreeMode);
     Gui_HandleBtnArrowUpDown();
