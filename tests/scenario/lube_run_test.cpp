@@ -302,6 +302,54 @@ TEST(LubeRunTimed, TheLastRecordingIsKeptUnderItsNumber)
         EXPECT_EQ(event.find("mv "), std::string::npos) << event;
 }
 
+// The free mode, F3 at "LUBE NEEDED!": the operator counts the shots with
+// Up.  The first Enter greases step 1 without a shot; each later Enter
+// first stores the shots of its step (status 13) with the level before
+// them.  After three steps the bar graph shows M0 to M3 under the alarm's
+// dashed line; Up and Save end it: M0 - M3 = 2.5 dB is "lubrication
+// success F", stored with all four shots, the LED off.
+TEST(LubeRunFree, TheOperatorCountsTheShotsAndTheBarGraphShowsTheLevels)
+{
+    Script s;
+    to_the_survey(&s);
+    s.key("ENTER", 2);
+    s.key("ENTER", 2);
+    s.key("ENTER", 3);
+    s.key("ENTER", 4);
+    s.key("F3", 1);
+    const char* levels[3] = {M1_SIGNAL, M2_SIGNAL, M3_SIGNAL};
+    const int shots[3] = {0, 2, 1};
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < shots[k]; ++i)
+            s.key("UP", 0.4);
+        s.key("ENTER", 0.4);
+        s.set(levels[k], 7.6);
+    }
+    const double bar_graph = s.t;
+    s.key("UP", 0.4);
+    s.key("SAVE", 2);
+    const double saved = s.t;
+    s.key("ENTER", 3);  // stored: the survey's next point
+    s.key("ENTER", 3);
+    const InstrumentRun run = lube_run("lube-free", s, s.t + 1);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(rows_of(run, 103), "37.5|0|5;35.5|2|13;33.5|1|13;35.0|4|6");
+    const std::string log = log_of(run);
+    EXPECT_TRUE(has(log, "687: Step1: M1: 35.5. TAQ: 0.0 g. 0 nb shot. DELTA: 2.00\r\n")) << log;
+    EXPECT_TRUE(has(log, "2005: Save Last Value: TAQ: 6.0 g. nb shot: 4. Step: 3. Status: lubrication success F\r\n"))
+        << log;
+    EXPECT_TRUE(has(log, "433: close log file\r\n\r\n325: ------------- Node ID: 115 ------------\r\n")) << log;
+    EXPECT_EQ(journal_between(run, saved - 2.5, s.t, "led "), std::vector<std::string>{});
+
+    const InstrumentRun graph = lube_run("lube-free-graph", s, bar_graph - 0.2);
+    ASSERT_EQ(graph.status, 0) << graph.err;
+    EXPECT_EQ(golden_compare("lube_run_free_bar_graph", mirror_picture_before_farewell(graph.root + "/mirror.bin")),
+              "");
+    const InstrumentRun end = lube_run("lube-free-end", s, saved - 0.2);
+    ASSERT_EQ(end.status, 0) << end.err;
+    EXPECT_EQ(golden_compare("lube_run_free_end", mirror_picture_before_farewell(end.root + "/mirror.bin")), "");
+}
+
 // README's lubrication run starts from the same scenario.
 TEST_F(LubeRun, TheReadmeGivesItsScenario)
 {
