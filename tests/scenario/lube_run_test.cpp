@@ -3,17 +3,17 @@
 // lubrication sensor (Unctor5, type 63) on socket 2 and its level set by
 // the scenario before each recording.  The bearing 103 is greased in the
 // guided mode from its initial reading (above its Alert threshold of 35.0
-// dBuV) to the verdict; a sensor pulled mid-process leaves without storing;
-// an abort during Add grease stores the aborted last measurement of a
-// free-running point and only the basic copy of a timed one.  README's
-// "A lubrication run" gives the same keys.
+// dBuV) to the verdict, the timed point 115 beside it likewise, and 103
+// again in the free mode; a sensor pulled mid-process leaves without
+// storing; an abort during Add grease stores the aborted last measurement
+// of a free-running point and only the basic copy of a timed one.
+// README's "A lubrication run" gives the keys of the guided run.
 #include "support/golden.h"
 #include "support/instrument_run.h"
 #include "support/text.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -54,7 +54,8 @@ struct Script {
 
 // From the logon: the first operator, F1 and Enter the main menu, four
 // lines down "Planned Survey", Enter the chooser, one line down "Greasing
-// round", Enter its first point: 103, the free-running lubrication point.
+// round", Enter: the survey on its first point, 103, the free-running
+// lubrication point.
 void to_the_survey(Script* s)
 {
     s->key("ENTER", 1.0);
@@ -158,7 +159,7 @@ struct GuidedRun {
         }
         // The last measurement is stored and the end screen shows the
         // verdict: Enter stops, the survey steps on; Enter there opens the
-        // next point, the timed reading 115 of the same bearing.
+        // next point, the timed lubrication point 115.
         stop_press = s.key("ENTER", 3);
         s.key("ENTER", 3);
     }
