@@ -438,6 +438,9 @@ int32_t NextAction()
         p.total_shots += p.step_shots;
         p.step_quantity = static_cast<float>(p.step_shots * p.grease_per_shot);
         p.taq += p.step_quantity;
+        // The quantity on show is the grease given so far, this step's
+        // shots included: the end screen shows it.
+        ShowQuantityTexts();
         reset_max_level();
         return TallowinWait;
     }

@@ -137,8 +137,10 @@ void TallowinMenu_HandleBtnEnter_FreeMode()
         ++p.step;
         p.step_quantity = 0.0f;
         p.step_shots = 0;
-        tallowin_wait_step();
+        // The wait starts from no shot of the new step; the bar graph it
+        // ends on shows the total again.
         set_qty(0.0f);
+        tallowin_wait_step();
         return;
     case TallowinRecordCurrent:
         tallowin_record_current();

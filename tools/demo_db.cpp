@@ -61,6 +61,9 @@ constexpr DemoPoint demo_points[] = {
     {112, 9, 0x0A01, "Flenvo5Qal3", 0, 0, -1, 0, 0, 0, 0, 0, 0, 0},
     {113, 9, 0x040A, "Sonvek50(DY-Rw)", 2, 3, -1, 2, 0, 4, 4, 0, 0, 0},
     {114, 9, 0x0A02, "Flenvo5Qal2", 0, 0, -1, 0, 0, 0, 0, 0, 0, 0},
+    // The timed lubrication point beside 103, greased with a recording of
+    // each step: its alarm is 103's, and 103 takes its basic copies.
+    {115, 6, 0x0322, "Unctor5(DY-Ht)", 1, 3, -1, 3, 1, 2, 8, 1, 1, 12},
 };
 
 struct Builder {
@@ -225,9 +228,10 @@ int demo_db_create(const char* file)
     // The full round holds a point of every kind survey mode measures: the
     // internal sensor free-running, timed with mixer 1 and with mixer 0,
     // temperature, speed, the Sonvek52 of socket 2, humidity, mass flow and
-    // the accelerometer's free-running and timed kinds.
+    // the accelerometer's free-running and timed kinds.  The greasing
+    // round greases the lubrication points 103 and 115, then measures 109.
     b.run("insert into tbl_mast_listnodes (ln_id, lst_id, node_id, ln_order) values (1, 1, 101, 1), (2, 1, 106, 2), "
-          "(3, 1, 107, 3), (4, 1, 111, 4), (5, 2, 103, 1), (6, 2, 109, 2), "
+          "(3, 1, 107, 3), (4, 1, 111, 4), (5, 2, 103, 1), (6, 2, 109, 3), (17, 2, 115, 2), "
           "(7, 3, 111, 1), (8, 3, 102, 2), (9, 3, 113, 3), (10, 3, 107, 4), (11, 3, 108, 5), (12, 3, 109, 6), "
           "(13, 3, 110, 7), (14, 3, 114, 8), (15, 3, 104, 9), (16, 3, 105, 10);",
           {});
@@ -320,11 +324,14 @@ int demo_db_create(const char* file)
     b.run("insert into tbl_mast_logbook (session, op_id) values ('2025-12-05 08:55:00', 1), "
           "('2025-12-12 08:58:00', 2);",
           {});
-    b.run("insert into tbl_mast_event_narratives (nar_id, text, nar_order) values (1, 'Fuite d''huile', 2), "
-          "(2, 'Bearing noisy', 1), (3, 'Guard missing', 3), (4, 'Température élevée', 4);",
+    // Narratives 1 and 2 are the lubrication assistant's automatic
+    // messages; the operator's own follow.
+    b.run("insert into tbl_mast_event_narratives (nar_id, text, nar_order) values (1, 'Lubrication Needed', 5), "
+          "(2, 'Lubrication NOT Needed', 6), (3, 'Guard missing', 3), (4, 'Température élevée', 4), "
+          "(5, 'Fuite d''huile', 2), (6, 'Bearing noisy', 1);",
           {});
     b.run("insert into tbl_mast_events (node_id, event_desc, event_date, status, nar_id) values "
-          "(106, 'Bearing noisy', '2025-12-12 09:32:10', 0, 2);",
+          "(106, 'Bearing noisy', '2025-12-12 09:32:10', 0, 6);",
           {});
     b.run("insert into tbl_mast_unit (unit_type, unit_text, unit_factor_a, unit_factor_b, unit_value) values "
           "(3, 'g', 1.0, 0.0, 0);",
@@ -339,7 +346,8 @@ int demo_db_create(const char* file)
     // The timed point 113 of the full round has every kind: the absolute
     // thresholds of the internal sensor, a safe zone of 10.0 to 40.0 and a
     // relative rise of 3 (warning) and 6 dB (danger); its timed neighbour
-    // 102 has none.
+    // 102 has none.  The lubrication point 103 needs grease above 35.0
+    // dBuV (Alert); its timed reading 115 takes the same alarm.
     b.run("insert into tbl_mast_alarmlevels (al_id, al_name, al_color, al_order, al_spare) values "
           "(1, 'None', 16777215, 1, 0), (2, 'Normal', 65280, 2, 0), (3, 'Alert', 255, 3, 0), "
           "(4, 'Warning', 16753920, 4, 0), (5, 'Danger', 16711680, 5, 0);",
@@ -348,10 +356,11 @@ int demo_db_create(const char* file)
           "ah_spare2) values (1, 'Bearing RMS', 0, '0x020A', 'Absolute RMS levels', 0, 0), "
           "(2, 'Bearing temperature', 11, '0x0903', 'Upper temperature limit', 0, 0), "
           "(3, 'RMS trend', 0, '0x0201', 'Rise against the previous RMS', 0, 0), "
-          "(4, 'Timed RMS', 0, '0x040A', 'Zone and trend of the timed RMS', 0, 0);",
+          "(4, 'Timed RMS', 0, '0x040A', 'Zone and trend of the timed RMS', 0, 0), "
+          "(5, 'Lubrication RMS', 0, '0x0222', 'Grease needed above this level', 0, 0);",
           {});
     b.run("insert into tbl_mast_absolutealarm (det_id, ah_id, al_id, threshold, valid_on) values "
-          "(1, 1, 3, 40.0, 1), (2, 1, 4, 50.0, 1), (3, 1, 5, 60.0, 1);",
+          "(1, 1, 3, 40.0, 1), (2, 1, 4, 50.0, 1), (3, 1, 5, 60.0, 1), (4, 5, 3, 35.0, 1);",
           {});
     b.run("insert into tbl_mast_safealarm (ID, ah_id, lowerLimit, upperLimit, has_lowerLimit, has_upperLimit) "
           "values (1, 2, NULL, 80.0, 0, 1), (2, 4, 10.0, 40.0, 1, 1);",
@@ -364,7 +373,7 @@ int demo_db_create(const char* file)
           {});
     b.run("insert into tbl_mast_relative_values (rv_id, node_id, ah_id, latest_value) values (1, 109, 3, 25.0);", {});
     b.run("insert into tbl_mast_alarminnode (ID, ah_id, node_id) values (1, 1, 101), (2, 1, 106), (3, 1, 111), "
-          "(4, 2, 107), (5, 3, 109), (6, 1, 113), (7, 4, 113);",
+          "(4, 2, 107), (5, 3, 109), (6, 1, 113), (7, 4, 113), (8, 5, 103);",
           {});
     b.exec("commit;");
     sqlite3_close(b.db);

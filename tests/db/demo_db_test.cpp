@@ -229,7 +229,7 @@ TEST_F(DemoDbTest, EveryTableModuleReadsItInEitherAccessMode)
         results.push_back(
             {"UserList_getLatestLogBookOperatorID(&last, db)", {UserList_getLatestLogBookOperatorID(&last, db), 0}});
         int32_t nar[100];
-        results.push_back({"scanForNarratives(db, nar, 100)", {scanForNarratives(db, nar, 100), 4}});
+        results.push_back({"scanForNarratives(db, nar, 100)", {scanForNarratives(db, nar, 100), 6}});
         NarrativeRecord n{};
         results.push_back({"getNarrativeFromTable(4, db, &n)", {getNarrativeFromTable(4, db, &n), 1}});
         UnitSetting unit{};
@@ -307,7 +307,8 @@ TEST_F(DemoDbTest, TheInternalSensorsPointsCarryRmsThresholds)
     EXPECT_EQ(db_close_shared(), SQLITE_OK);
 }
 
-// The survey lists: the greasing round needs two greases and two guns;
+// The survey lists: the greasing round needs two greases and two guns
+// (12 g of Lithium EP2 for each of its two lubrication points);
 // the full round holds a point of every kind survey mode measures, and a
 // conditional survey of it finds some due and some not.
 TEST_F(DemoDbTest, TheSurveyListsCoverEveryKindAndTwoGreases)
@@ -338,7 +339,7 @@ TEST_F(DemoDbTest, TheSurveyListsCoverEveryKindAndTwoGreases)
     (void)MeasSurvey_ScanConditionalTree(3, &due, 20, due_ids, db);
     testing::internal::GetCapturedStdout();
     const std::vector<std::string> expected = {"0 TOOLS 0",      "1 GG-01 0",        "1 GG-02 0",
-                                               "0 LUBRICANTS 0", "2 Lithium EP2 12", "2 Polyurea HT 8"};
+                                               "0 LUBRICANTS 0", "2 Lithium EP2 24", "2 Polyurea HT 8"};
     EXPECT_EQ(texts, expected);
     EXPECT_EQ(kinds,
               (std::set<uint32_t>{0x020A, 0x030A, 0x040A, 0x0903, 0x0802, 0x0201, 0x0B01, 0x0A02, 0x0C01, 0x0E01}));

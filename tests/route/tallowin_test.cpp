@@ -170,6 +170,8 @@ TEST_F(Tallowin, GuidedCourseFromTheInitialReadingToTheVerdict)
     EXPECT_EQ(p.status, LubeSuccessOverQuantity);
     run_timers(3000);
     EXPECT_EQ(p.action, TallowinEnd);
+    // The end screen's quantity: every shot given, the last step's too.
+    EXPECT_STREQ(GuiVar_TallowinCurrentQty, "14.0 g");
     EXPECT_EQ(rows("node_id = 30 and mes_nb_grease_shot = 7 and mes_lube_alarm_status = 4"), 1) << dump();
     const std::string log = log_text();
     EXPECT_TRUE(has(log, "325: ------------- Node ID: 30 ------------\r\n"));
@@ -220,6 +222,7 @@ TEST_F(Tallowin, FreeModeCountsTheOperatorsShots)
     EXPECT_EQ(rows("mes_lube_alarm_status = 13 and mes_nb_grease_shot = 1"), 1) << dump();
     EXPECT_EQ(p.step, 2);
     EXPECT_FLOAT_EQ(p.last_level, 39.0f);
+    EXPECT_STREQ(GuiVar_TallowinCurrentQty, "2.0 g");  // the bar graph's total
     Gui_HandleBtnSaveDown();  // refused: a level was recorded since the last shot
     EXPECT_EQ(p.action, TallowinFreeMode);
     Gui_HandleBtnArrowUpDown();

@@ -50,7 +50,7 @@ TEST(RouteEvent, AnEventThatCannotBeWrittenShowsTheFailure)
     run.scenario = "lcd_mirror_file " + mirror + "\n" + keys;
     run_instrument(run);
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find("found 4 narrative lists.\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("found 6 narrative lists.\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("event for node 7 not stored.\n"), std::string::npos) << run.out;
     // The message box stays on show until a key, up to the farewell.
     std::vector<std::array<uint8_t, 1024>> shown = mirror_pictures(mirror);
