@@ -244,8 +244,10 @@ TEST_F(LubeRun, EachWaitIsCountedOnTheVirtualClockWithTheKeysDropped)
     }
     // From the Enter that began the wait to its end: that Enter and its
     // release, then the Enter and the F1 pressed meanwhile.
-    const std::vector<std::string> read =
+    std::vector<std::string> read =
         journal_between(*run, guided->step_press[0], guided->step_press[0] + WAIT_S, "key 0x");
+    for (std::string& k : read)
+        k = k.substr(0, k.find(" after "));  // the code, without the passes it waited
     EXPECT_EQ(read, (std::vector<std::string>{"key 0xa", "key 0x8a", "key 0x8a", "key 0xa", "key 0x8a", "key 0x81",
                                               "key 0x1", "key 0x81"}));
     EXPECT_FALSE(has(run->out, "AbortProcess")) << run->out;
