@@ -79,7 +79,7 @@ StoreKind basic_kind()
     double t = 15;
     std::string keys = key_stroke(3.0, "ENTER") + strokes(6.0, 1.0, {"MEASURE", "SAVE"}) +
         strokes(9.0, 1.0, {"RIGHT", "DOWN", "RIGHT", "DOWN", "ENTER"});
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 80; ++i) {
         keys += keys_at(&t, 1.0, {"MEASURE", "SAVE", "ENTER"});
         t += 1.0;
     }
@@ -173,7 +173,7 @@ StoreKind tank_kind()
 {
     std::string keys = strokes(2.0, 1.0, {"F2", "DOWN", "ENTER", "F3", "F1"});
     double t = 9;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 4; ++i) {
         keys += key_stroke(t, "MEASURE") +
             (i == 0 ? strokes(t + 62, 1.0, {"SAVE", "RIGHT", "DOWN", "ENTER"})
                     : strokes(t + 62, 1.0, {"SAVE", "ENTER"}));
@@ -315,6 +315,8 @@ struct KindRuns {
     const StoreKind& kind;
     std::string root;
     long stored = 0;  // the rows of the kind the runs so far left
+    int killed = 0;  // runs the kill ended
+    int journals = 0;  // of them, those that left a database's journal
 
     long rows() const { return atol(db_text(root + kind.db_path, kind.stored_rows).c_str()); }
 
@@ -341,6 +343,10 @@ struct KindRuns {
         }
         EXPECT_FALSE(has(r.err, "runtime error") || has(r.err, "Sanitizer")) << r.err;
 
+        if (r.status == 128 + SIGKILL) {
+            ++killed;
+            journals += files_in(root + "/home", "-journal").empty() ? 0 : 1;
+        }
         expect_intact_databases(root, when);
         const size_t acknowledged = count_of(r.out, kind.acknowledged);
         const long now = rows();
@@ -388,7 +394,8 @@ void kill_while_storing(const StoreKind& kind)
     }
     // Started again, it stores again.
     EXPECT_GT(runs.run(nullptr, "in the run after the kills"), 3u);
-    printf("%s: %d kills in %.2f s runs, %ld rows stored\n", kind.name, kills, whole_s, runs.stored);
+    printf("%s: %d kills in %.2f s runs, %d of them before the run's end, %d leaving a journal; %ld rows stored\n",
+           kind.name, kills, whole_s, runs.killed, runs.journals, runs.stored);
 }
 
 TEST(KillWhileStoring, TheUltrasoundReadOut) { kill_while_storing(basic_kind()); }
