@@ -24,10 +24,12 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +69,9 @@ struct StoreKind {
     const char* stored_rows;
     std::vector<const char*> broken_rows;
     bool demo = true;  // on the demo databases
+    // The time stamps of the stored rows, which the acknowledging line
+    // names ("with time ..."); none where the row takes another time.
+    const char* row_times = nullptr;
 };
 
 // ---- The kinds --------------------------------------------------------------
@@ -90,7 +95,9 @@ StoreKind basic_kind()
             "NodeTree_StoreMeasurementToNode: measurement stored under NodeID 101",
             ROUTE_DB,
             "select count(*) from tbl_tran_measur_ultrabasic where node_id = 101",
-            {}};
+            {},
+            true,
+            "select mes_datetime from tbl_tran_measur_ultrabasic where node_id = 101"};
 }
 
 // The timed measurement of the Signal Menu's Dynamic line: Measure records
@@ -119,7 +126,9 @@ StoreKind timed_kind()
                 "select count(*) from tbl_trans_wavefiles w where not exists "
                 "(select 1 from tbl_tran_measur_ultraextended m where m.mes_id = w.mes_id) and not exists "
                 "(select 1 from tbl_tran_measur_acceleroextended a where a.mes_id = w.mes_id)",
-            }};
+            },
+            true,
+            "select mes_datetime from tbl_tran_measur_ultraextended where node_id = 102"};
 }
 
 // F1, Enter: the main menu; its messages line, the narrative list and its
@@ -145,7 +154,9 @@ StoreKind event_kind()
             "createEventLog: event stored for NodeID 7",
             ROUTE_DB,
             "select count(*) from tbl_mast_events where node_id = 7",
-            {}};
+            {},
+            true,
+            "select event_date from tbl_mast_events where node_id = 7"};
 }
 
 // A tank farm with one interval node and its point, which takes the black
@@ -217,7 +228,9 @@ StoreKind hatch_kind()
             "BriselMeasurement_createMeasurement: measurement of type 2 stored in survey 2",
             "/home/brisel.db",
             "select count(*) from tbl_measurement where surveyId = 2 and type = 2",
-            {}};
+            {},
+            true,
+            "select datetime from tbl_measurement where surveyId = 2 and type = 2"};
 }
 
 // ---- What a kill may leave and what it may not ----------------------------------
@@ -240,6 +253,37 @@ std::string db_text(const std::string& file, const std::string& sql)
     }
     sqlite3_close(db);
     return out;
+}
+
+// The first column of every row of sql, as texts.
+std::multiset<std::string> db_column(const std::string& file, const std::string& sql)
+{
+    std::multiset<std::string> values;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                values.insert(sqlite3_column_text(st, 0) ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0))
+                                                         : "(null)");
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return values;
+}
+
+// The time stamps the acknowledging lines of out name.
+std::multiset<std::string> acknowledged_times(const std::string& out, const std::string& line)
+{
+    std::multiset<std::string> times;
+    const std::string mark = " with time ";
+    for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) {
+        const size_t t = out.find(mark, at);
+        const size_t end = out.find('\n', at);
+        if (t != std::string::npos && t < end)
+            times.insert(out.substr(t + mark.size(), 19));
+    }
+    return times;
 }
 
 std::vector<std::string> files_in(const std::string& dir, const std::string& ending)
@@ -314,9 +358,18 @@ void expect_intact_databases(const std::string& root, const std::string& when)
 struct KindRuns {
     const StoreKind& kind;
     std::string root;
+    KindRuns(const StoreKind& k, std::string r) : kind(k), root(std::move(r)) {}
     long stored = 0;  // the rows of the kind the runs so far left
     int killed = 0;  // runs the kill ended
     int journals = 0;  // of them, those that left a database's journal
+    std::multiset<std::string> times;  // the time stamps of those rows
+
+    void take_stock()
+    {
+        stored = rows();
+        if (kind.row_times)
+            times = db_column(root + kind.db_path, kind.row_times);
+    }
 
     long rows() const { return atol(db_text(root + kind.db_path, kind.stored_rows).c_str()); }
 
@@ -354,7 +407,15 @@ struct KindRuns {
         // before the kill cut its line.
         EXPECT_GE(now - stored, static_cast<long>(acknowledged)) << when;
         EXPECT_LE(now - stored, static_cast<long>(acknowledged) + 1) << when;
-        stored = now;
+        // And each is its own row: a row of its time that was not there.
+        if (kind.row_times) {
+            const std::multiset<std::string> after = db_column(root + kind.db_path, kind.row_times);
+            const std::multiset<std::string> told = acknowledged_times(r.out, kind.acknowledged);
+            EXPECT_EQ(told.size(), acknowledged) << when;
+            for (auto t = told.begin(); t != told.end(); t = told.upper_bound(*t))
+                EXPECT_GE(after.count(*t) - times.count(*t), told.count(*t)) << "rows at " << *t << " " << when;
+        }
+        take_stock();
         for (const char* sql : kind.broken_rows)
             EXPECT_EQ(db_text(root + kind.db_path, sql), "0") << sql << " " << when;
         expect_whole_recordings(root, when);
@@ -365,7 +426,7 @@ struct KindRuns {
 
 void kill_while_storing(const StoreKind& kind)
 {
-    KindRuns runs{kind, test_root(std::string("kill-") + kind.name)};
+    KindRuns runs(kind, test_root(std::string("kill-") + kind.name));
     if (kind.prepare) {
         InstrumentRun prepare;
         prepare.root = runs.root;
@@ -381,21 +442,27 @@ void kill_while_storing(const StoreKind& kind)
         run_instrument(first);
         ASSERT_EQ(first.status, 0) << first.out;
     }
-    runs.stored = runs.rows();
-    // A whole run gives the span the kills fall in.
-    double whole_s = 0;
-    ASSERT_GT(runs.run(nullptr, "in the whole run", &whole_s), 3u);
+    runs.take_stock();
+    // A whole run gives the span the kills fall in; a run that ends
+    // before its kill shortens it.
+    double span_s = 0;
+    ASSERT_GT(runs.run(nullptr, "in the whole run", &span_s), 3u);
     std::mt19937 rng(static_cast<unsigned>(std::random_device{}()));
-    std::uniform_int_distribution<long> moment(0, static_cast<long>(whole_s * 1e6));
     const int kills = kills_per_kind();
     for (int i = 1; i <= kills && !::testing::Test::HasFailure(); ++i) {
-        const std::chrono::microseconds after(moment(rng));
-        runs.run(&after, "after the kill " + std::to_string(i) + " at " + std::to_string(after.count()) + " us");
+        const std::chrono::microseconds after(
+            std::uniform_int_distribution<long>(0, static_cast<long>(span_s * 1e6))(rng));
+        const int killed = runs.killed;
+        double seconds = 0;
+        runs.run(&after, "after the kill " + std::to_string(i) + " at " + std::to_string(after.count()) + " us",
+                 &seconds);
+        if (runs.killed == killed)
+            span_s = std::min(span_s, seconds);
     }
     // Started again, it stores again.
     EXPECT_GT(runs.run(nullptr, "in the run after the kills"), 3u);
     printf("%s: %d kills in %.2f s runs, %d of them before the run's end, %d leaving a journal; %ld rows stored\n",
-           kind.name, kills, whole_s, runs.killed, runs.journals, runs.stored);
+           kind.name, kills, span_s, runs.killed, runs.journals, runs.stored);
 }
 
 TEST(KillWhileStoring, TheUltrasoundReadOut) { kill_while_storing(basic_kind()); }
