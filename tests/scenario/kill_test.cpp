@@ -1,7 +1,8 @@
 // The whole program killed with SIGKILL at a random moment while it stores,
 // for each kind of store the keys can drive: the ultrasound read-out, the
 // timed measurement with its recording, an event from the narrative list,
-// the tank test's interval test and a hatch survey's leak.  Each run of a
+// the tank test's interval test, a hatch survey's leak and the levels the
+// lubrication assistant stores.  Each run of a
 // kind goes on from what the runs before it left.  After every kill:
 // every database passes its integrity check; every store the program
 // acknowledged (the line it prints once the row is committed) is there,
@@ -32,6 +33,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -231,6 +233,53 @@ StoreKind hatch_kind()
             {},
             true,
             "select datetime from tbl_measurement where surveyId = 2 and type = 2"};
+}
+
+// The demo's "Greasing round" in survey mode: its first point (103) takes
+// the lubrication sensor of socket 2 and opens the lubrication assistant.
+// Enter opens the measurement screen, Enter records, Enter stores the
+// initial level; F2 and Enter run the guided course, whose steps wait the
+// point's churning time; its last level is stored with the verdict and
+// the survey steps on.  Left goes back to the point for the next course.
+StoreKind lubrication_kind()
+{
+    double t = 3;
+    std::string keys;
+    auto step = [&](const char* key, double wait) {
+        keys += key_stroke(t, key);
+        t += 0.1 + wait;
+    };
+    for (const auto& [key, wait] : {std::pair<const char*, double>{"ENTER", 1},
+                                    {"F1", 0.2},
+                                    {"ENTER", 0.2},
+                                    {"DOWN", 0.2},
+                                    {"DOWN", 0.2},
+                                    {"DOWN", 0.2},
+                                    {"DOWN", 0.9},
+                                    {"ENTER", 0.5},
+                                    {"DOWN", 0.3},
+                                    {"ENTER", 1.5}})
+        step(key, wait);
+    for (int i = 0; i < 8; ++i) {
+        step("ENTER", 3);  // the assistant
+        step("ENTER", 3);  // the measurement screen
+        step("ENTER", 8);  // the recording
+        step("ENTER", 5);  // the initial level stored
+        step("F2", 2);
+        for (int s = 0; s < 4; ++s)
+            step("ENTER", 20);  // a step of the course
+        step("LEFT", 2);
+    }
+    return {"lubrication",
+            nullptr,
+            "plug 2 unctor5\nsignal 2 dbuv 60 39000\n" + keys,
+            t + 1,
+            "NodeTree_StoreMeasurementToNode: measurement stored under NodeID 103",
+            ROUTE_DB,
+            "select count(*) from tbl_tran_measur_ultrabasic where node_id = 103",
+            {},
+            true,
+            "select mes_datetime from tbl_tran_measur_ultrabasic where node_id = 103"};
 }
 
 // ---- What a kill may leave and what it may not ----------------------------------
@@ -470,5 +519,6 @@ TEST(KillWhileStoring, TheTimedMeasurementWithItsRecording) { kill_while_storing
 TEST(KillWhileStoring, AnEventFromTheNarrativeList) { kill_while_storing(event_kind()); }
 TEST(KillWhileStoring, TheTankTest) { kill_while_storing(tank_kind()); }
 TEST(KillWhileStoring, AHatchSurveysLeak) { kill_while_storing(hatch_kind()); }
+TEST(KillWhileStoring, TheLubricationAssistantsLevels) { kill_while_storing(lubrication_kind()); }
 
 }  // namespace
