@@ -162,6 +162,7 @@ int BriselMeasurement_createMeasurement(BriselMeasurementItem item, const char* 
     const DbValue values[] = {db_real(item.maxrms), db_real(item.rms), db_text(item.comment)};
     if (!fits || run_bound_query_database(path, sql, values) != 0)
         return brisel_write_failed("insert query %s failed.\n", sql);
+    printf("%s: measurement of type %d stored in survey %d with time %s.\n", who, item.type, item.surveyId, when);
     if (measurement_verbose > 0)
         printf("inserted measurement with qry %s\n", sql);
     return 0;

@@ -34,6 +34,8 @@ int createEventLog(EventLogRecord event, const char* path, int status)
     if (rc != 0) {
         printf("insert query failed.\n");
         db_log_error(EVENT_INSERT);
+    } else {
+        printf("%s: event stored for NodeID %" PRId64 " with time %s.\n", __func__, event.node_id, when);
     }
     return rc;
 }

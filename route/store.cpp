@@ -144,6 +144,9 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
         message_box(text_of(GuiText_QueryError), text_of(GuiText_MeasurementStoreFailed), "");  // "Query error" ...
         return -1;
     }
+    // The row is committed: the line that says so comes before anything
+    // the operator sees of it.
+    printf("%s: measurement stored under NodeID %" PRId64 " with time %s.\n", __func__, point.node_id, when);
 
     if (!kind->alarm_values) {
         if (survey_active == 1 && kind->survey_step)

@@ -82,6 +82,10 @@ void run_instrument(InstrumentRun& run)
     if (!run.demo)
         args.push_back("--no-demo");
     args.insert(args.end(), run.args.begin(), run.args.end());
+    // A child that ends before it opens them leaves no files: never the
+    // output of a run before this one on the same root.
+    for (const std::string& f : {out_path, err_path, journal_path})
+        (void)unlink(f.c_str());
     fflush(stdout);
     fflush(stderr);
     pid_t pid = fork();
