@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -188,6 +189,42 @@ TEST(BoardFaults, ShortReadsOfEachDeviceNeverHangTheRun)
         EXPECT_TRUE(journal_has(run, "time limit, SIGINT"));
         EXPECT_FALSE(journal_has(run, "time limit passed by 60 s, run ended"));
         EXPECT_FALSE(has(run.out, "insert measurement connected to NodeID"));
+    }
+}
+
+// Parameter memories of the current layout holding random bytes, with a
+// stored record time of 255 s among them: the instrument starts, measures
+// (a recording as long as the settings pages allow at most) and ends at its
+// SIGINT.
+TEST(BoardFaults, RandomParameterMemoriesRunTheInstrument)
+{
+    std::mt19937 rng(2048);
+    for (int image = 0; image < 4; ++image) {
+        SCOPED_TRACE(image);
+        InstrumentRun run;
+        run.root = test_root("random-eeprom-" + std::to_string(image));
+        run.prepare_only = true;
+        run_instrument(run);
+        std::string bytes(2048, '\0');
+        for (char& b : bytes)
+            b = static_cast<char>(rng());
+        bytes[0] = 0x52;
+        bytes[376] = static_cast<char>(255);  // the timed record time
+        const std::string file = run.root + ".image";
+        write_file(file, bytes);
+        run.prepare_only = false;
+        run.demo = true;
+        // A battery the board check does not judge, whatever board the
+        // random device block makes.
+        run.scenario = "eeprom_image " + file + "\nbattery_id 150000000\nsignal 1 dbuv 50 39000\n" + timed_store_keys();
+        run.until_s = 60;
+        run_instrument(run);
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_TRUE(has(run.out, "check_eeprom_integrity: current signature 0x52.\n"));
+        EXPECT_TRUE(has(run.out, "stored dynamic record time 255 cannot be set, factory value 3 taken.\n"));
+        EXPECT_TRUE(journal_has(run, "time limit, SIGINT"));
+        EXPECT_FALSE(journal_has(run, "time limit passed by 60 s, run ended"));
+        EXPECT_TRUE(has(run.out, "qordaapp: exiting"));
     }
 }
 
