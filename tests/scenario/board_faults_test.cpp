@@ -210,6 +210,7 @@ TEST(BoardFaults, RandomParameterMemoriesRunTheInstrument)
             b = static_cast<char>(rng());
         bytes[0] = 0x52;
         bytes[376] = static_cast<char>(255);  // the timed record time
+        bytes[136] = 0;  // text menus: the keys' road as on the demo board
         const std::string file = run.root + ".image";
         write_file(file, bytes);
         run.prepare_only = false;
@@ -222,6 +223,7 @@ TEST(BoardFaults, RandomParameterMemoriesRunTheInstrument)
         EXPECT_EQ(run.status, 0) << run.out;
         EXPECT_TRUE(has(run.out, "check_eeprom_integrity: current signature 0x52.\n"));
         EXPECT_TRUE(has(run.out, "stored dynamic record time 255 cannot be set, factory value 3 taken.\n"));
+        EXPECT_TRUE(has(run.out, "USStartRecording: start record \n")) << run.out;
         EXPECT_TRUE(journal_has(run, "time limit, SIGINT"));
         EXPECT_FALSE(journal_has(run, "time limit passed by 60 s, run ended"));
         EXPECT_TRUE(has(run.out, "qordaapp: exiting"));

@@ -100,8 +100,9 @@ TEST(FullDisk, TheFailedStoreShowsQueryErrorAndMeasurementStoreFailed)
 }
 
 // The program's own files fill while a timed measurement records: the
-// WAV file does not fit, the recording fails and leaves no file behind;
-// with space again the next recording is stored with its file whole.
+// WAV file does not fit and the recording fails (the recording layer
+// leaves no part of such a file, its own test shows); with space again the
+// next recording is stored, its row naming the whole file.
 TEST(FullDisk, ARecordingOnAFullDiskFailsAndTheNextOneIsStoredWhole)
 {
     InstrumentRun run;
@@ -129,6 +130,43 @@ TEST(FullDisk, ARecordingOnAFullDiskFailsAndTheNextOneIsStoredWhole)
     EXPECT_EQ(read_file(run.root + "/home/recording4.wav").size(), 44u + 2 * 24000);
     EXPECT_FALSE(file_exists(run.root + "/home/recording5.wav"));
     EXPECT_EQ(run_db_text(run, INTEGRITY), "ok");
+}
+
+// A timed measurement stored when the disk fills: with no room at all the
+// measurement's row fails; with room for its row but not for its
+// recording's the two fail together.  Either way neither row is there, one
+// log line names the measurement's statement, and the file is whole.
+TEST(FullDisk, ATimedStoreOnAFullDiskLeavesNeitherItsRowNorItsWaveRow)
+{
+    const char* const rows = "select count(*) from tbl_tran_measur_ultraextended where node_id = 102";
+    const char* const waves = "select count(*) from tbl_trans_wavefiles where node_id = 102";
+    for (const char* space : {"0", "9000"}) {
+        SCOPED_TRACE(space);
+        InstrumentRun run;
+        run.root = test_root(std::string("full-db-timed-") + space);
+        run.demo = true;
+        run.scenario = "signal 1 dbuv 50 39000\n20.9 set db_space " + std::string(space) + "\n" +
+            key_stroke(3.0, "ENTER") + key_stroke(5.0, "F2") + key_stroke(6.0, "DOWN") + key_stroke(6.5, "DOWN") +
+            key_stroke(7.0, "ENTER") + key_stroke(9.0, "MEASURE") + key_stroke(15.0, "SAVE") +
+            key_stroke(17.0, "RIGHT") + key_stroke(18.0, "DOWN") + key_stroke(19.0, "RIGHT") +
+            key_stroke(20.0, "DOWN") + key_stroke(21.0, "ENTER");
+        run.until_s = 25;
+        run_instrument(run);
+        ASSERT_EQ(run.status, 0) << run.out;
+        ASSERT_TRUE(has(run.out, "insert measurement connected to NodeID 102")) << run.out;
+        EXPECT_TRUE(has(run.out, "insert ultraextented query failed.\n")) << run.out;
+        const std::string log = read_file(run.root + "/home/error.log");
+        EXPECT_EQ(count_of(log, "\r\n"), 1u) << log;
+        EXPECT_TRUE(has(log, ": insert into tbl_tran_measur_ultraextended (node_id,")) << log;
+        EXPECT_EQ(run_db_text(run, rows), "2");  // the demo's own
+        EXPECT_EQ(run_db_text(run, waves), "2");
+        EXPECT_EQ(run_db_text(run,
+                              "select count(*) from tbl_trans_wavefiles w where not exists (select 1 from "
+                              "tbl_tran_measur_ultraextended e where e.mes_id = w.mes_id)"),
+                  "0");
+        EXPECT_EQ(run_db_text(run, INTEGRITY), "ok");
+        EXPECT_EQ(read_file(run.root + "/home/recording4.wav").size(), 44u + 2 * 24000);
+    }
 }
 
 }  // namespace
