@@ -13,6 +13,100 @@ int32_t AcceleroVelocityUnit = 0;
 
 namespace {
 
+// The factory values of every setting.
+constexpr SensorSettings FACTORY_SETTINGS = {
+    /* static_record_time = */ 0,
+    /* static_mixer = */ 0,
+    /* static_filter = */ 219,
+    /* dynamic_record_time = */ 3,
+    /* dynamic_sample_rate = */ 8,
+    /* dynamic_mixer = */ 0,
+    /* dynamic_filter = */ 219,
+    /* us_fft_value = */ 256,
+    /* us_fft_filter = */ 218,
+    /* us_fft_sample_rate = */ 128,
+    /* us_fft_record_time = */ 3,
+    /* acc_fft_value = */ 256,
+    /* acc_fft_filter = */ 214,
+    /* acc_fft_sample_rate = */ 32,
+    /* acc_fft_record_time = */ 3,
+    /* emissivity = */ 100,
+    /* temperature_unit = */ 0,
+    /* temperature_family = */ 0,
+    /* accel_filter = */ 214,
+    /* accel_record_time = */ 1,
+    /* accel_sensitivity = */ 2,
+    /* accel_dynamic_filter = */ 214,
+    /* accel_dynamic_sample_rate = */ 8000,
+    /* accel_dynamic_record_time = */ 2,
+    /* tank_static_time = */ 5,
+    /* tank_pseudo_dynamic_time = */ 15,
+    /* tank_dynamic_time = */ 5,
+};
+constexpr int32_t FACTORY_VELOCITY_UNIT = 0;
+
+// What the settings pages can set.  A stored value outside it (a memory
+// another program wrote, or a damaged one) would reach the recordings as
+// it is: such a setting takes its factory value when the block is loaded.
+// (The FFT values load as stored: the spectrum screen takes its smallest
+// size in place of one it cannot compute.)
+constexpr int32_t RECORD_TIME_MAX = 80;  // seconds
+constexpr int32_t SAMPLE_RATES_KHZ[] = {4, 8, 16, 32, 64, 128};
+
+enum class Allowed : uint8_t { Span, SampleRate };
+struct SettingRange {
+    const char* name;
+    int32_t SensorSettings::*field;
+    Allowed allowed;
+    int32_t min, max;  // Span only
+};
+constexpr SettingRange SETTING_RANGES[] = {
+    {"static record time", &SensorSettings::static_record_time, Allowed::Span, 0, RECORD_TIME_MAX},
+    {"dynamic record time", &SensorSettings::dynamic_record_time, Allowed::Span, 1, RECORD_TIME_MAX},
+    {"dynamic sample rate", &SensorSettings::dynamic_sample_rate, Allowed::SampleRate, 0, 0},
+    {"ultrasound FFT sample rate", &SensorSettings::us_fft_sample_rate, Allowed::SampleRate, 0, 0},
+    {"ultrasound FFT record time", &SensorSettings::us_fft_record_time, Allowed::Span, 0, RECORD_TIME_MAX},
+    {"accelerometer FFT sample rate", &SensorSettings::acc_fft_sample_rate, Allowed::SampleRate, 0, 0},
+    {"accelerometer FFT record time", &SensorSettings::acc_fft_record_time, Allowed::Span, 0, RECORD_TIME_MAX},
+    {"emissivity", &SensorSettings::emissivity, Allowed::Span, 1, 100},
+    {"temperature unit", &SensorSettings::temperature_unit, Allowed::Span, 0, 3},
+    {"temperature family", &SensorSettings::temperature_family, Allowed::Span, 0, 1},
+    {"accelerometer record time", &SensorSettings::accel_record_time, Allowed::Span, 1, RECORD_TIME_MAX},
+    {"accelerometer dynamic record time", &SensorSettings::accel_dynamic_record_time, Allowed::Span, 1,
+     RECORD_TIME_MAX},
+    {"tank test static time", &SensorSettings::tank_static_time, Allowed::Span, 0, RECORD_TIME_MAX},
+    {"tank test pseudo-dynamic time", &SensorSettings::tank_pseudo_dynamic_time, Allowed::Span, 0, RECORD_TIME_MAX},
+    {"tank test dynamic time", &SensorSettings::tank_dynamic_time, Allowed::Span, 0, RECORD_TIME_MAX},
+};
+
+bool allowed(const SettingRange& r, int32_t v)
+{
+    switch (r.allowed) {
+    case Allowed::Span: return v >= r.min && v <= r.max;
+    case Allowed::SampleRate:
+        for (int32_t rate : SAMPLE_RATES_KHZ)
+            if (v == rate)
+                return true;
+        return false;
+    }
+    return false;
+}
+
+void take_factory_value(const char* name, int32_t* value, int32_t factory)
+{
+    printf("qordaapp(user parameters): stored %s %d cannot be set, factory value %d taken.\n", name, *value, factory);
+    *value = factory;
+}
+
+void keep_settings_in_range()
+{
+    for (const SettingRange& r : SETTING_RANGES)
+        if (!allowed(r, sensor_settings.*r.field))
+            take_factory_value(r.name, &(sensor_settings.*r.field), FACTORY_SETTINGS.*r.field);
+    if (AcceleroVelocityUnit != 0 && AcceleroVelocityUnit != 1)
+        take_factory_value("velocity unit", &AcceleroVelocityUnit, FACTORY_VELOCITY_UNIT);
+}
+
 uint8_t lo(int32_t v) { return static_cast<uint8_t>(v); }
 
 // The whole block image from the settings in memory; reserved bytes 0.
@@ -69,36 +163,8 @@ int write_bytes(const char* func, size_t first, size_t len)
 
 void load_factory_sensor_parameters()
 {
-    sensor_settings = SensorSettings{
-        /* static_record_time = */ 0,
-        /* static_mixer = */ 0,
-        /* static_filter = */ 219,
-        /* dynamic_record_time = */ 3,
-        /* dynamic_sample_rate = */ 8,
-        /* dynamic_mixer = */ 0,
-        /* dynamic_filter = */ 219,
-        /* us_fft_value = */ 256,
-        /* us_fft_filter = */ 218,
-        /* us_fft_sample_rate = */ 128,
-        /* us_fft_record_time = */ 3,
-        /* acc_fft_value = */ 256,
-        /* acc_fft_filter = */ 214,
-        /* acc_fft_sample_rate = */ 32,
-        /* acc_fft_record_time = */ 3,
-        /* emissivity = */ 100,
-        /* temperature_unit = */ 0,
-        /* temperature_family = */ 0,
-        /* accel_filter = */ 214,
-        /* accel_record_time = */ 1,
-        /* accel_sensitivity = */ 2,
-        /* accel_dynamic_filter = */ 214,
-        /* accel_dynamic_sample_rate = */ 8000,
-        /* accel_dynamic_record_time = */ 2,
-        /* tank_static_time = */ 5,
-        /* tank_pseudo_dynamic_time = */ 15,
-        /* tank_dynamic_time = */ 5,
-    };
-    AcceleroVelocityUnit = 0;
+    sensor_settings = FACTORY_SETTINGS;
+    AcceleroVelocityUnit = FACTORY_VELOCITY_UNIT;
     GuiVar_SensorUSOptionsUnitSel = 0;
     GuiVar_EmissivityFactor = static_cast<uint8_t>(sensor_settings.emissivity);
     GuiVar_SensorAcc_VelocityUnitSel = static_cast<uint8_t>(AcceleroVelocityUnit);
@@ -133,7 +199,6 @@ int load_sensor_parameters()
     s.acc_fft_sample_rate = b[16];
     s.acc_fft_record_time = b[17];
     s.emissivity = b[18];
-    GuiVar_EmissivityFactor = static_cast<uint8_t>(s.emissivity);
     s.temperature_unit = b[19];
     s.temperature_family = b[20];
     s.accel_filter = b[21];
@@ -143,10 +208,12 @@ int load_sensor_parameters()
     s.accel_dynamic_sample_rate = b[25];
     s.accel_dynamic_record_time = b[26];
     AcceleroVelocityUnit = b[27];
-    GuiVar_SensorAcc_VelocityUnitSel = static_cast<uint8_t>(AcceleroVelocityUnit);
     s.tank_static_time = b[32];
     s.tank_pseudo_dynamic_time = b[33];
     s.tank_dynamic_time = b[34];
+    keep_settings_in_range();
+    GuiVar_EmissivityFactor = static_cast<uint8_t>(s.emissivity);
+    GuiVar_SensorAcc_VelocityUnitSel = static_cast<uint8_t>(AcceleroVelocityUnit);
     GuiVar_SensorUSOptionsUnitSel = 0;
     return 0;
 }

@@ -17,6 +17,12 @@
 //   (low byte), record time  27 velocity unit  28..31 reserved
 //   32..34 tank test: static, pseudo-dynamic, dynamic time  35..36 reserved
 //
+// A stored setting that the settings pages cannot set (a record time above
+// 80 s, a sample rate other than 4, 8, 16, 32, 64 or 128 kHz, an emissivity
+// outside 1..100,
+// a unit or scale family the screens do not know) loads as its factory
+// value, with a line that names it.
+//
 // A load also sets the GUI copies: the emissivity (GuiVar_EmissivityFactor),
 // the velocity unit (GuiVar_SensorAcc_VelocityUnitSel) and the free-running
 // recording selector (GuiVar_SensorUSOptionsUnitSel, 0 after every load).

@@ -37,6 +37,41 @@ constexpr uint8_t FACTORY_ADDRESS[4] = {192, 168, 1, 107};
 
 bool group2_absent() { return hasDeviceVariant(DeviceVariant::SensorGroup2Absent); }
 
+// What the settings screens can set.  A stored value outside it (a memory
+// another program wrote, or a damaged one) takes its factory value when the
+// block is loaded, so that no screen or driver is handed a setting it has
+// no meaning for.
+struct SettingRange {
+    const char* name;
+    int32_t* value;
+    int32_t min, max, factory;
+};
+const SettingRange SETTING_RANGES[] = {
+    {"Language", &Language, 0, 10, 0},
+    {"TimeFormat", &TimeFormat, 0, 5, 0},
+    {"Contrast", &Contrast, 0, 100, 50},
+    {"Backlight", &Backlight, 10, 100, 20},
+    {"AutoPowerDown", &AutoPowerDown, 0, 100, 10},
+    {"LanEnabled", &LanEnabled, 0, 1, 0},
+};
+constexpr int16_t TRIGGER_LEVEL_MIN = 1, TRIGGER_LEVEL_MAX = 99, FACTORY_TRIGGER_LEVEL = 25;
+
+void keep_settings_in_range()
+{
+    for (const SettingRange& r : SETTING_RANGES) {
+        if (*r.value >= r.min && *r.value <= r.max)
+            continue;
+        printf("qordaapp(user parameters): stored %s %d cannot be set, factory value %d taken.\n", r.name, *r.value,
+               r.factory);
+        *r.value = r.factory;
+    }
+    if (user_trigger_level < TRIGGER_LEVEL_MIN || user_trigger_level > TRIGGER_LEVEL_MAX) {
+        printf("qordaapp(user parameters): stored trigger level %d cannot be set, factory value %d taken.\n",
+               user_trigger_level, FACTORY_TRIGGER_LEVEL);
+        user_trigger_level = FACTORY_TRIGGER_LEVEL;
+    }
+}
+
 }  // namespace
 
 void user_parameters_allow_save() { may_save = true; }
@@ -69,6 +104,7 @@ int load_user_parameters()
     user_menu_style = group2_absent() ? 1 : b[16];
     user_trigger_level = b[17];
     user_byte22 = b[22] == 0 ? 10 : b[22];
+    keep_settings_in_range();
     may_save = true;
     return 0;
 }
@@ -155,17 +191,13 @@ int save_gui_parameters()
 void load_factory_user_parameters()
 {
     printf("%s() entering.\n", __func__);
-    Language = 0;
-    TimeFormat = 0;
-    Contrast = 50;
-    Backlight = 20;
-    AutoPowerDown = 10;
+    for (const SettingRange& r : SETTING_RANGES)
+        *r.value = r.factory;
     memcpy(lan_gateway, FACTORY_GATEWAY, 4);
     memcpy(lan_address, FACTORY_ADDRESS, 4);
-    LanEnabled = 0;
     // The standard amplification keeps its value.
     user_menu_style = group2_absent() ? 1 : 0;
-    user_trigger_level = 25;
+    user_trigger_level = FACTORY_TRIGGER_LEVEL;
     user_byte22 = 10;
     load_factory_sensor_parameters();
 }

@@ -14,6 +14,11 @@
 //   16 menu style  17 trigger level (low byte)  18..21 reserved (0)
 //   22 a stored value that nothing else reads (0 loads as 10)
 //
+// A stored setting outside what the settings screens can set (language
+// 0..10, format 0..5, contrast 0..100, backlight 10..100, power-down
+// 0..100 minutes, LAN 0 or 1, trigger level 1..99) loads as its factory
+// value, with a line that names it.
+//
 // The block is written at shutdown only when this run may: it loaded the
 // block, wrote it itself (factory flash or restore), or found a memory of
 // a newer layout.  A run whose devices failed or whose load failed keeps

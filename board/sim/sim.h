@@ -100,6 +100,17 @@ void sim_fault_short_read(const std::string& path, bool on);
 // The disk fills: the program's own file writes (board_write on a file)
 // take at most this many bytes more, then fail with ENOSPC; -1 no limit.
 void sim_set_file_space(int64_t bytes);
+// The databases' disk: sim_db_space_install puts the simulated board's
+// SQLite VFS in front of the host's as the default one (the program's runs
+// install it before the program starts).  It counts what the database files
+// and their journals take; with a limit set, a write that needs more than
+// this many bytes beyond what the files hold now is refused with SQLITE_FULL
+// (truncations and deletions give space back); -1 no limit.
+void sim_db_space_install();
+void sim_set_db_space(int64_t bytes);
+int64_t sim_db_space();  // what is left; -1 no limit
+uint64_t sim_db_space_refusals();  // writes refused since the reset
+void sim_db_space_reset();
 bool sim_open_fails(const char* path);
 
 // ---- Journal ---------------------------------------------------------------

@@ -137,6 +137,7 @@ void sim_reset()
     short_read_paths.clear();
     home_free_bytes = -1;
     file_space = -1;
+    sim_db_space_reset();
     home_total_bytes = -1;
     home_stat_fails = false;
     journal_lines.clear();

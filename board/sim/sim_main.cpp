@@ -44,6 +44,9 @@ int main(int argc, char** argv)
         (demo_db_ensure_route_database() != 0 || demo_db_ensure_tank_test_database() != 0 ||
          demo_db_ensure_hatch_test_database() != 0))
         return 2;
+    // The databases' disk from here on is the board's: the demo above is
+    // on it already, the program's own writes count against db_space.
+    sim_db_space_install();
     std::vector<char*> args;
     for (std::string& a : opts.instrument_args)
         args.push_back(a.data());

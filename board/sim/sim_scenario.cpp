@@ -203,6 +203,17 @@ bool sim_setting(const std::string& key, const std::string& value)
         sim_set_file_space(bytes);
         return true;
     }
+    if (key == "db_space") {
+        long bytes;
+        if (a == "off") {
+            sim_set_db_space(-1);
+            return true;
+        }
+        if (!parse_number(a, &bytes) || bytes < 0)
+            return false;
+        sim_set_db_space(bytes);
+        return true;
+    }
     if (key == "home_free_bytes") {
         long bytes;
         if (!parse_number(a, &bytes) || bytes < 0)
