@@ -272,7 +272,7 @@ StoreKind lubrication_kind()
     }
     return {"lubrication",
             nullptr,
-            "plug 2 unctor5\nsignal 2 dbuv 60 39000\n" + keys,
+            "plug 2 unctor5\nsignal 2 dbuv 65 39000\n" + keys,  // above the point's Alert threshold
             t + 1,
             "NodeTree_StoreMeasurementToNode: measurement stored under NodeID 103",
             ROUTE_DB,
@@ -372,7 +372,8 @@ void expect_whole_recordings(const std::string& root, const std::string& when)
 
 // The lines of the program's logs: "<line>: <text>\r\n" in the lubrication
 // log, "<time stamp>: <message>\r\n" in the error log; an empty "\r\n"
-// follows a text that ends in one itself.  Only the last may be cut.
+// follows a text that ends in one itself, or in a bare "\n" (the automatic
+// message's line).  Only the last may be cut.
 void expect_whole_log_lines(const std::string& root, const std::string& when)
 {
     struct Log {
@@ -392,7 +393,8 @@ void expect_whole_log_lines(const std::string& root, const std::string& when)
         for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', from)) {
             const std::string line = text.substr(from, end - from);
             from = end + 1;
-            EXPECT_TRUE(line == "\r" || (log.starts(line) && line.back() == '\r'))
+            const bool bare_then_cr_lf = text.compare(from, 2, "\r\n") == 0;
+            EXPECT_TRUE(line == "\r" || (log.starts(line) && (line.back() == '\r' || bare_then_cr_lf)))
                 << log.path << " line \"" << line << "\" " << when;
         }
     }
