@@ -6,6 +6,7 @@
 #include "route/tallowin_fixture.h"
 
 #include "core/errorlog.h"
+#include "route/survey.h"
 #include "route/tallowin_decide.h"
 #include "support/golden.h"
 
@@ -33,6 +34,9 @@ protected:
     void SetUp() override
     {
         Tallowin::SetUp();
+        // A database of the version that copies the greasing settings into
+        // a point the store creates.
+        dbtest::exec_sql(ROUTE_DB_PATH, "insert into tbl_pc_information values (1, 3, 2, 17, 0, 0, '2026-01-15 08:00:00');");
         // The timed reading of the same bearing beside point 30, and a
         // timed point alone under another machine.
         dbtest::exec_sql(ROUTE_DB_PATH,
@@ -72,6 +76,18 @@ protected:
         std::stringstream ss;
         ss << in.rdbuf();
         return ss.str();
+    }
+
+    // Opens the assistant at a point as the survey's Enter does.
+    void open_at(int64_t point, int32_t submenu)
+    {
+        ASSERT_EQ(MeasNode_GetMeasureNode(point, &current_measure_node, ROUTE_DB_PATH), 0);
+        if (submenu == DynamiqueSMenu) {
+            Survey_SetDynamicParameters(current_measure_node.recordtime, 0, current_measure_node.filter,
+                                        current_measure_node.samplerate);
+            sensor_settings.static_record_time = current_measure_node.recordtime;
+        }
+        ASSERT_EQ(TallowinMenu_CreateMenu(2, point, submenu), 0);
     }
 
     // The timed point's initial reading: the timed screen, its recording
@@ -173,5 +189,132 @@ TEST_P(GuidedVerdicts, TheLastMeasurementCarriesTheVerdict)
 
 INSTANTIATE_TEST_SUITE_P(Lubrication, GuidedVerdicts, ::testing::ValuesIn(verdict_cases),
                          [](const ::testing::TestParamInfo<VerdictCase>& param) { return std::string(param.param.name); });
+
+// The point's alarm: only an Alert threshold counts, on the point itself
+// (free-running reading) or on its 0x0222 sibling (timed reading).  M0 is
+// stored with status 5; a threshold brings its automatic message.
+enum class Alarms { AlertAbove, AlertBelow, WarningAndDanger, SiblingAlert, OwnAlertNoSibling };
+
+struct AlarmCase {
+    const char* name;
+    int64_t point;
+    int32_t submenu;
+    Alarms alarms;
+    const char* alarm_line;
+    int32_t action;  // after the initial reading
+    const char* icon;
+    int message;  // the automatic message stored (0 none)
+    int64_t m0_node;  // where M0 is stored with status 5
+};
+
+const AlarmCase alarm_cases[] = {
+    {"AlertAboveM0IsNotTriggered", POINT, StatiqueSMenu, Alarms::AlertAbove, "ALARM AT 45.5 db\xB5V",
+     TallowinAlarmNotTriggered, "D", 2, POINT},
+    {"AlertBelowM0IsTriggered", POINT, StatiqueSMenu, Alarms::AlertBelow, "ALARM AT 35.0 db\xB5V",
+     TallowinAlarmTriggered, "C", 1, POINT},
+    {"WarningAndDangerAreNoAlarm", POINT, StatiqueSMenu, Alarms::WarningAndDanger, "NO ALARM ASSIGNED",
+     TallowinAlarmNotAssigned, "E", 0, POINT},
+    {"TimedPointTakesItsSiblingsAlert", TIMED_POINT, DynamiqueSMenu, Alarms::SiblingAlert, "ALARM AT 45.5 db\xB5V",
+     TallowinAlarmNotTriggered, "D", 2, POINT},
+    {"TimedPointWithoutSiblingHasNoAlarm", LONE_TIMED_POINT, DynamiqueSMenu, Alarms::OwnAlertNoSibling,
+     "NO ALARM ASSIGNED", TallowinAlarmNotAssigned, "E", 0, -1},
+};
+
+class PointAlarms : public TallowinVerdict, public ::testing::WithParamInterface<AlarmCase> {};
+
+TEST_P(PointAlarms, InitialReadingMeetsTheAlertThreshold)
+{
+    const AlarmCase& c = GetParam();
+    switch (c.alarms) {
+    case Alarms::AlertAbove:
+    case Alarms::SiblingAlert:
+        add_header(ROUTE_DB_PATH, 1, "Lube", AlarmQuantityRms, "0x0222", static_cast<int>(POINT));
+        add_absolute(ROUTE_DB_PATH, 1, AlarmLevelIdAlert, "45.5");
+        break;
+    case Alarms::AlertBelow:
+        add_header(ROUTE_DB_PATH, 1, "Lube", AlarmQuantityRms, "0x0222", static_cast<int>(POINT));
+        add_absolute(ROUTE_DB_PATH, 1, AlarmLevelIdAlert, "35.0");
+        break;
+    case Alarms::WarningAndDanger:
+        add_header(ROUTE_DB_PATH, 1, "Lube", AlarmQuantityRms, "0x0222", static_cast<int>(POINT));
+        add_absolute(ROUTE_DB_PATH, 1, AlarmLevelIdWarning, "30");
+        add_absolute(ROUTE_DB_PATH, 1, AlarmLevelIdDanger, "35");
+        break;
+    case Alarms::OwnAlertNoSibling:
+        add_header(ROUTE_DB_PATH, 1, "Lone", AlarmQuantityRms, "0x0322", static_cast<int>(LONE_TIMED_POINT));
+        add_absolute(ROUTE_DB_PATH, 1, AlarmLevelIdAlert, "35.0");
+        break;
+    }
+    levels("40.0\n");
+    open_at(c.point, c.submenu);
+    EXPECT_STREQ(GuiVar_Tallowin_AlarmLine, c.alarm_line);
+    if (c.submenu == StatiqueSMenu)
+        initial_reading();
+    else
+        timed_initial_reading();
+    run_timers(3000);
+    EXPECT_EQ(nav.menu, TallowinMenu);
+    EXPECT_EQ(p.action, c.action);
+    EXPECT_STREQ(GuiVar_Tallowin_AlarmIcon, c.icon);
+    if (c.m0_node > 0)
+        EXPECT_EQ(rows("node_id = " + std::to_string(c.m0_node) + " and mes_lube_alarm_status = 5 and mes_rms = 40.0"),
+                  1)
+            << dump();
+    else
+        EXPECT_EQ(rows("mes_lube_alarm_status = 5 and mes_rms = 40.0"), 1) << dump();
+    EXPECT_EQ(count("tbl_mast_events"), c.message ? 1 : 0);
+    const std::string log = log_text();
+    if (c.message) {
+        EXPECT_EQ(count("tbl_mast_events where nar_id = " + std::to_string(c.message)), 1);
+        EXPECT_TRUE(has(log, std::string("1598: Create automatic message: ") +
+                                 (c.message == 1 ? "Lubrication Needed" : "Lubrication NOT Needed") + "\n\r\n"))
+            << log;
+    } else {
+        EXPECT_FALSE(has(log, "1598:")) << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lubrication, PointAlarms, ::testing::ValuesIn(alarm_cases),
+                         [](const ::testing::TestParamInfo<AlarmCase>& param) { return std::string(param.param.name); });
+
+// F1 during Add grease on a timed point, after a step recorded into
+// "/home/recording.wav": the narrative list leads on to the last
+// measurement, saved with keep 0: no timed row and no recording, only the
+// basic copy with status 9 under the 0x0222 sibling; the survey steps on.
+TEST_F(TallowinVerdict, AnAbortOnATimedPointStoresOnlyTheBasicCopy)
+{
+    dbtest::exec_sql(ROUTE_DB_PATH, "insert into tbl_mast_event_narratives values (1, 'Grease gun empty', 1);");
+    levels("40.0\n39.0,38.0\n");
+    open_at(TIMED_POINT, DynamiqueSMenu);
+    timed_initial_reading();
+    run_timers(3000);
+    ASSERT_EQ(p.action, TallowinAlarmNotAssigned);
+    EXPECT_EQ(count("tbl_tran_measur_ultraextended where node_id = 31"), 1);
+    EXPECT_EQ(count("tbl_trans_wavefiles"), 1);
+    EXPECT_EQ(rows("node_id = 30 and mes_lube_alarm_status = 5"), 1) << dump();
+    Gui_HandleBtnFuction2Down();
+    Gui_HandleBtnEnterDown();  // step 1: wait, record, success, Add grease again
+    ASSERT_EQ(p.action, TallowinAddGrease);
+    ASSERT_EQ(p.step, 2);
+    Gui_HandleBtnFuction1Down();
+    ASSERT_EQ(p.action, TallowinProcessAborted);
+    Gui_HandleBtnMeasureDown();
+    ASSERT_EQ(nav.menu, NarrativeListMenu);
+    survey_item_increment_request = 0;
+    const std::string out = printed([] {
+        Gui_HandleBtnEnterDown();  // the narrative
+        run_timers(3000);  // the operator's stop, the last measurement
+        run_timers(3000);  // the survey
+    });
+    EXPECT_TRUE(has(out, "Survey node 31: DONT SAVE DYNAMIC BECAUSE PROCESS ABORTED")) << out;
+    EXPECT_EQ(count("tbl_tran_measur_ultraextended"), 1);
+    EXPECT_EQ(count("tbl_trans_wavefiles"), 1);
+    EXPECT_EQ(rows("node_id = 30 and mes_lube_alarm_status = 9"), 1) << dump();
+    EXPECT_EQ(rows("node_id = 31"), 0) << dump();
+    EXPECT_TRUE(has(log_text(), "1152: Last measurement: TAQ: 4.0 g. nb shot: 2. status: process aborted\r\n"))
+        << log_text();
+    EXPECT_EQ(tallowin_survey_active, 0);
+    EXPECT_EQ(survey_item_increment_request, 1);
+}
 
 }  // namespace
