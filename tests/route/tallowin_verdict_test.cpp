@@ -104,6 +104,39 @@ protected:
         Gui_HandleBtnEnterDown();  // back -> 2: the store
     }
 
+    // An Alert threshold of 25 dB on point 30, below every M0 here: the
+    // alarm is triggered.  Beside it a relative header on the maximum level
+    // (the assistant's alarm reads RMS headers only) whose latest value only
+    // the store's alarm check writes.
+    static void alert_and_relative()
+    {
+        add_header(ROUTE_DB_PATH, 1, "Lube", AlarmQuantityRms, "0x0222", static_cast<int>(POINT));
+        add_absolute(ROUTE_DB_PATH, 1, AlarmLevelIdAlert, "25.0");
+        add_header(ROUTE_DB_PATH, 2, "Rel", AlarmQuantityMaxRms, "0x0222", static_cast<int>(POINT));
+        (void)add_relative(ROUTE_DB_PATH, 2, RelativeIncreasing, "50", "60", PreviousValue);
+        set_latest(ROUTE_DB_PATH, static_cast<int>(POINT), 2, "0.0");
+    }
+
+    // From the triggered alarm step to the free mode, step 0.
+    void to_free_mode()
+    {
+        ASSERT_EQ(p.action, TallowinAlarmTriggered);
+        Gui_HandleBtnFuction3Down();
+        Gui_HandleBtnFuction3Up();
+        ASSERT_EQ(p.action, TallowinFreeMode);
+        ASSERT_EQ(p.free_mode, 1);
+    }
+
+    // One free step: shots with Up, then Enter (the row of the shots, the
+    // wait, the new level).
+    void free_step(int shots)
+    {
+        for (int i = 0; i < shots; ++i)
+            Gui_HandleBtnArrowUpDown();
+        Gui_HandleBtnEnterDown();
+        ASSERT_EQ(p.action, TallowinFreeMode);
+    }
+
     // Guided from the alarm step: F2, then Enter until the process has
     // finished (at most steps), and the store's pop-up closed: End.
     void guided_to_the_end(int steps)
@@ -315,6 +348,80 @@ TEST_F(TallowinVerdict, AnAbortOnATimedPointStoresOnlyTheBasicCopy)
         << log_text();
     EXPECT_EQ(tallowin_survey_active, 0);
     EXPECT_EQ(survey_item_increment_request, 1);
+}
+
+// The free mode's rows: each step's shots go in at once with status 13,
+// before its wait and without the store's alarm check (no pop-up, the
+// relative latest value left); Save ends it with the verdict of M0 - the
+// last level and the total shots, through the store.
+struct FreeCase {
+    const char* name;
+    const char* last;  // the level of step 3
+    int32_t status;
+};
+
+const FreeCase free_cases[] = {
+    {"OneDecibelFallIsAFailure", "39.0", LubeFreeFailure},
+    {"RiseIsOverLubrication", "41.0", LubeFreeOverLubrication},
+    {"TwoDecibelFallIsASuccess", "38.0", LubeFreeSuccess},
+};
+
+class FreeModeRows : public TallowinVerdict, public ::testing::WithParamInterface<FreeCase> {};
+
+TEST_P(FreeModeRows, StepsGoInAtOnceAndTheEndCarriesTheVerdict)
+{
+    const FreeCase& c = GetParam();
+    alert_and_relative();
+    levels(std::string("40.0\n39.5,39.5\n39.2\n") + c.last + "\n");
+    ASSERT_EQ(TallowinMenu_CreateMenu(2, POINT, StatiqueSMenu), 0);
+    initial_reading();
+    run_timers(3000);
+    EXPECT_EQ(latest(ROUTE_DB_PATH, static_cast<int>(POINT), 2), "40.0");
+    to_free_mode();
+    free_step(0);  // step 0 -> 1: no row
+    EXPECT_EQ(rows("mes_lube_alarm_status = 13"), 0);
+    for (int shots = 1; shots <= 2; ++shots) {
+        const std::string out = printed([&] { free_step(shots); });
+        EXPECT_EQ(rows("mes_lube_alarm_status = 13 and mes_nb_grease_shot = " + std::to_string(shots)), 1) << dump();
+        EXPECT_FALSE(has(out, "NodeTree_StoreMeasurementToNode")) << out;
+        EXPECT_EQ(nav.menu, TallowinMenu);
+        EXPECT_EQ(latest(ROUTE_DB_PATH, static_cast<int>(POINT), 2), "40.0");
+    }
+    EXPECT_EQ(p.step, 3);
+    EXPECT_EQ(rows("mes_lube_alarm_status = 13"), 2);
+    Gui_HandleBtnArrowUpDown();
+    Gui_HandleBtnArrowUpDown();
+    Gui_HandleBtnArrowUpDown();
+    Gui_HandleBtnSaveDown();  // the end: the verdict
+    ASSERT_EQ(p.action, TallowinEnd);
+    EXPECT_EQ(p.status, c.status);
+    EXPECT_EQ(sim_kbled_register(), LED_OFF);
+    Gui_HandleBtnEnterDown();  // Stop: stored through the store, the survey steps on
+    EXPECT_EQ(last_row(POINT), std::to_string(c.status) + " 6") << dump();
+    EXPECT_EQ(latest(ROUTE_DB_PATH, static_cast<int>(POINT), 2), std::string(c.last));
+    EXPECT_EQ(rows("node_id = 30"), 4) << dump();  // M0, two steps, the end
+    EXPECT_EQ(tallowin_survey_active, 0);
+    EXPECT_EQ(survey_item_increment_request, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lubrication, FreeModeRows, ::testing::ValuesIn(free_cases),
+                         [](const ::testing::TestParamInfo<FreeCase>& param) { return std::string(param.param.name); });
+
+// The bar graph after three free steps: M0 and the three levels, the
+// Alert threshold as a dashed line.
+TEST_F(TallowinVerdict, FreeModeBarGraphWithItsAlarmLine)
+{
+    alert_and_relative();
+    levels("40.0\n35.0,30.0\n20.0\n10.0\n");
+    ASSERT_EQ(TallowinMenu_CreateMenu(2, POINT, StatiqueSMenu), 0);
+    initial_reading();
+    run_timers(3000);
+    to_free_mode();
+    free_step(0);
+    free_step(1);
+    free_step(2);
+    ASSERT_EQ(p.step, 3);
+    EXPECT_EQ(compare_golden("lube_free_bar_graph"), "");
 }
 
 }  // namespace
