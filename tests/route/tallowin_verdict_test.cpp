@@ -424,4 +424,50 @@ TEST_F(TallowinVerdict, FreeModeBarGraphWithItsAlarmLine)
     EXPECT_EQ(compare_golden("lube_free_bar_graph"), "");
 }
 
+// The store of the initial reading comes back to the assistant: the
+// measurement screen's return cleared fcalling_menu, but the save sets it
+// to its calling menu 41 before the store picks its return screen.
+TEST_F(TallowinVerdict, TheStoreReturnsToTheAssistant)
+{
+    levels("40.0\n");
+    ASSERT_EQ(TallowinMenu_CreateMenu(2, POINT, StatiqueSMenu), 0);
+    initial_reading();
+    EXPECT_EQ(p.action, TallowinSaveInitial);
+    EXPECT_EQ(nav.fcalling_menu, static_cast<int32_t>(TallowinMenu));
+    EXPECT_EQ(nav.old_menu, static_cast<int32_t>(TallowinMenu));
+    EXPECT_EQ(rows("mes_lube_alarm_status = 5"), 1);
+    run_timers(3000);
+    EXPECT_EQ(nav.menu, TallowinMenu);
+    EXPECT_EQ(p.action, TallowinAlarmNotAssigned);
+    EXPECT_EQ(tallowin_survey_active, 1);
+}
+
+// The measurement screens set menu and submenu of their own and the
+// narrative list writes preview_menu; the assistant's close still restores
+// the screen it was opened over.
+TEST_F(TallowinVerdict, CloseRestoresTheScreenItWasOpenedOver)
+{
+    dbtest::exec_sql(ROUTE_DB_PATH, "insert into tbl_mast_event_narratives values (1, 'Grease gun empty', 1);");
+    levels("40.0\n");
+    nav.menu = SurveyMenu;
+    nav.smenu = 7;
+    nav.preview_menu = MainMenu;
+    ASSERT_EQ(TallowinMenu_CreateMenu(2, POINT, StatiqueSMenu), 0);
+    initial_reading();
+    run_timers(3000);
+    ASSERT_EQ(p.action, TallowinAlarmNotAssigned);
+    Gui_HandleBtnMeasureDown();
+    ASSERT_EQ(nav.menu, NarrativeListMenu);
+    EXPECT_EQ(nav.preview_menu, TallowinMenu);
+    Gui_HandleBtnEnterDown();  // the narrative, stored; back to the alarm step
+    run_timers(3000);
+    ASSERT_EQ(nav.menu, TallowinMenu);
+    ASSERT_EQ(p.action, TallowinAlarmNotAssigned);
+    CloseLubeFiles();  // the screen's leave routine
+    EXPECT_EQ(nav.menu, SurveyMenu);
+    EXPECT_EQ(nav.smenu, 7);
+    EXPECT_EQ(tallowin_survey_active, 0);
+    EXPECT_TRUE(has(log_text(), "433: close log file\r\n\r\n"));
+}
+
 }  // namespace
