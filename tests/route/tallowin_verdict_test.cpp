@@ -470,4 +470,64 @@ TEST_F(TallowinVerdict, CloseRestoresTheScreenItWasOpenedOver)
     EXPECT_TRUE(has(log_text(), "433: close log file\r\n\r\n"));
 }
 
+// A course that no rule ends: M0 100, D1 2.0, then the level falls by 1.2
+// and 0.1 dB in turn (a success, a no change, ...).
+std::string endless_levels()
+{
+    std::string text = "100.0\n99.0,98.0\n";
+    int tenths = 980;
+    for (int step = 2; step <= 80; ++step) {
+        tenths -= step % 2 == 0 ? 12 : 1;
+        char line[32];
+        snprintf(line, sizeof line, "%d.%d\n", tenths / 10, tenths % 10);
+        text += line;
+    }
+    return text;
+}
+
+// The histories hold 64 entries (M0 and 63 levels): the guided process
+// finishes there with its last real status, as a success of 65 shots.
+TEST_F(TallowinVerdict, AFullHistoryFinishesTheGuidedProcess)
+{
+    greasing("max_grease_qty = 1000");
+    levels(endless_levels());
+    ASSERT_EQ(TallowinMenu_CreateMenu(2, POINT, StatiqueSMenu), 0);
+    initial_reading();
+    run_timers(3000);
+    guided_to_the_end(100);
+    EXPECT_EQ(p.step, TALLOWIN_HISTORY - 1);
+    EXPECT_EQ(p.level_count, TALLOWIN_HISTORY);
+    EXPECT_LE(p.status_count, TALLOWIN_HISTORY);
+    EXPECT_EQ(last_row(POINT), "0 65") << dump();
+    EXPECT_TRUE(has(log_text(), "1152: Last measurement: TAQ: 130.0 g. nb shot: 65. status: lubrication success\r\n"));
+}
+
+// In the free mode a full history refuses another step; Save still ends
+// the process with every shot counted.
+TEST_F(TallowinVerdict, AFullHistoryRefusesAnotherFreeStep)
+{
+    alert_and_relative();
+    greasing("max_grease_qty = 1000");
+    levels(endless_levels());
+    ASSERT_EQ(TallowinMenu_CreateMenu(2, POINT, StatiqueSMenu), 0);
+    initial_reading();
+    run_timers(3000);
+    to_free_mode();
+    free_step(0);
+    while (p.step < TALLOWIN_HISTORY - 1)
+        free_step(1);
+    EXPECT_EQ(p.level_count, TALLOWIN_HISTORY);
+    EXPECT_EQ(rows("mes_lube_alarm_status = 13"), TALLOWIN_HISTORY - 2);
+    Gui_HandleBtnArrowUpDown();
+    const std::string out = printed([] { Gui_HandleBtnEnterDown(); });
+    EXPECT_TRUE(has(out, "ENTER button not ENABLED for current Action: Free mode")) << out;
+    EXPECT_EQ(p.step, TALLOWIN_HISTORY - 1);
+    EXPECT_EQ(p.action, TallowinFreeMode);
+    EXPECT_EQ(rows("mes_lube_alarm_status = 13"), TALLOWIN_HISTORY - 2);
+    Gui_HandleBtnSaveDown();
+    ASSERT_EQ(p.action, TallowinEnd);
+    Gui_HandleBtnEnterDown();
+    EXPECT_EQ(last_row(POINT), std::to_string(LubeFreeSuccess) + " " + std::to_string(TALLOWIN_HISTORY - 1)) << dump();
+}
+
 }  // namespace
