@@ -6,6 +6,7 @@
 #include "route/tallowin_fixture.h"
 
 #include "core/errorlog.h"
+#include "display/guilib.h"
 #include "route/survey.h"
 #include "route/tallowin_decide.h"
 #include "support/golden.h"
@@ -289,12 +290,8 @@ TEST_P(PointAlarms, InitialReadingMeetsTheAlertThreshold)
     EXPECT_EQ(nav.menu, TallowinMenu);
     EXPECT_EQ(p.action, c.action);
     EXPECT_STREQ(GuiVar_Tallowin_AlarmIcon, c.icon);
-    if (c.m0_node > 0)
-        EXPECT_EQ(rows("node_id = " + std::to_string(c.m0_node) + " and mes_lube_alarm_status = 5 and mes_rms = 40.0"),
-                  1)
-            << dump();
-    else
-        EXPECT_EQ(rows("mes_lube_alarm_status = 5 and mes_rms = 40.0"), 1) << dump();
+    const std::string m0_at = c.m0_node > 0 ? "node_id = " + std::to_string(c.m0_node) + " and " : "";
+    EXPECT_EQ(rows(m0_at + "mes_lube_alarm_status = 5 and mes_rms = 40.0"), 1) << dump();
     EXPECT_EQ(count("tbl_mast_events"), c.message ? 1 : 0);
     const std::string log = log_text();
     if (c.message) {
@@ -528,6 +525,67 @@ TEST_F(TallowinVerdict, AFullHistoryRefusesAnotherFreeStep)
     ASSERT_EQ(p.action, TallowinEnd);
     Gui_HandleBtnEnterDown();
     EXPECT_EQ(last_row(POINT), std::to_string(LubeFreeSuccess) + " " + std::to_string(TALLOWIN_HISTORY - 1)) << dump();
+}
+
+// The bar graph's edges: past its width the newest levels that fit, one
+// pixel wide; no bars for a highest level of -12 or less; the alarm line
+// kept on the graph.
+TEST_F(TallowinVerdict, BarGraphBeyondItsWidthShowsTheNewestLevels)
+{
+    ResetProcess();
+    p.step = 50;  // 51 levels; bars of 1 pixel, 45 fit
+    for (int i = 0; i <= p.step; ++i)
+        addValue(40.0f - 0.5f * static_cast<float>(i));
+    GuiLib_ClearDisplay();
+    DrawFreeModeBarGraph();
+    // The first bar is the level of step 6 (37.0, top 3), the last the
+    // newest (15.0, top 22).
+    EXPECT_EQ(pixel(1, 2), 0);
+    EXPECT_EQ(pixel(1, 3), 1);
+    EXPECT_EQ(pixel(2, 44), 0);
+    EXPECT_EQ(pixel(89, 21), 0);
+    EXPECT_EQ(pixel(89, 22), 1);
+    EXPECT_EQ(dark_pixels(1, 0, 89, 44), 45 * 45 - [] {
+        int above = 0;  // the rows above each bar's top
+        for (int i = 6; i <= 50; ++i)
+            above += tallowin_bar_top(40.0f - 0.5f * static_cast<float>(i), 40.0f);
+        return above;
+    }());
+    EXPECT_EQ(dark_pixels(90, 0, 127, 63), 0);
+}
+
+TEST_F(TallowinVerdict, BarGraphEdgesStayOnTheGraph)
+{
+    struct Case {
+        float highest;
+        float alarm;  // -999: none assigned
+        int alarm_row;  // -1: no line
+        bool bars;
+    } cases[] = {
+        {-12.0f, 20.0f, -1, false},  // nothing to scale by: no bars, no line
+        {-30.0f, -999.0f, -1, false},
+        {40.0f, 60.0f, 0, true},  // a threshold above every level: the top row
+        {40.0f, -30.0f, 44, true},  // below the scale: the bottom row
+    };
+    for (const Case& c : cases) {
+        ResetProcess();
+        p.step = 1;
+        addValue(c.highest);
+        addValue(c.highest - 10.0f);
+        p.alarm_assigned = c.alarm > -999.0f ? 1 : 0;
+        p.alarm_level = c.alarm;
+        GuiLib_ClearDisplay();
+        DrawFreeModeBarGraph();
+        EXPECT_EQ(dark_pixels(1, 0, 60, 43) > 0, c.bars) << c.highest;
+        if (c.alarm_row >= 0) {
+            EXPECT_EQ(pixel(65, c.alarm_row), 1) << c.alarm;  // beyond the bars: the dashes alone
+            EXPECT_EQ(pixel(64, c.alarm_row), 0) << c.alarm;
+            EXPECT_EQ(pixel(90, c.alarm_row), 1) << c.alarm;
+        }
+        if (!c.bars) {
+            EXPECT_EQ(dark_pixels(0, 0, 127, 63), 0) << c.highest;
+        }
+    }
 }
 
 }  // namespace
