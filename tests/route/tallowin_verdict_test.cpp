@@ -588,4 +588,43 @@ TEST_F(TallowinVerdict, BarGraphEdgesStayOnTheGraph)
     }
 }
 
+// The last recording of a timed point is renamed to its numbered file; a
+// rename that fails is printed and written to the error log, and the timed
+// row names no recording.
+TEST_F(TallowinVerdict, TheLastRecordingIsRenamedOrNamedNowhere)
+{
+    struct Case {
+        bool fails;
+        const char* wave;  // the last recording row's file
+    } cases[] = {{false, "/home/recording2.wav"}, {true, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fails ? "rename fails" : "rename works");
+        TallowinMenu_Reset();
+        dbtest::exec_sql(ROUTE_DB_PATH, "delete from tbl_trans_wavefiles; delete from tbl_tran_measur_ultraextended; "
+                                        "delete from sqlite_sequence;");
+        std::remove(board_path(ERROR_LOG_FILE).c_str());
+        std::remove(board_path("/home/recording2.wav").c_str());
+        ASSERT_TRUE(sim_setting("fail_rename", c.fails ? "/home/recording.wav" : "/home/recording.wav off"));
+        levels("40.0\n39.0,41.5\n");  // over lubrication at step 1
+        open_at(TIMED_POINT, DynamiqueSMenu);
+        timed_initial_reading();
+        run_timers(3000);
+        Gui_HandleBtnFuction2Down();
+        const std::string out = printed([] {
+            Gui_HandleBtnEnterDown();  // the step, its recording, the verdict, the last measurement
+            run_timers(3000);
+        });
+        ASSERT_EQ(p.action, TallowinEnd);
+        EXPECT_EQ(count("tbl_tran_measur_ultraextended where node_id = 31"), 2);
+        EXPECT_EQ(dbtest::query_text(ROUTE_DB_PATH, "select wave_name from tbl_trans_wavefiles order by wave_id desc limit 1"),
+                  c.wave);
+        const std::string failure = "rename /home/recording.wav to /home/recording2.wav failed: Input/output error";
+        EXPECT_EQ(has(out, "PrepareLastWave: " + failure), c.fails) << out;
+        EXPECT_EQ(has(error_log(), failure + "\r\n"), c.fails) << error_log();
+        std::ifstream renamed(board_path("/home/recording2.wav"));
+        EXPECT_EQ(renamed.good(), !c.fails);
+        Gui_HandleBtnEnterDown();  // Stop
+    }
+}
+
 }  // namespace
