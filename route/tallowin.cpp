@@ -568,6 +568,7 @@ void RecordStepMeasure(int mode)
         current_meas.mes_realpeak = static_cast<float>(GuiVar_SensorUS_RealPeak) / 10.0f;
         current_ext_meas.mes_rms = current_meas.mes_rms;
         current_ext_meas.mes_peak = current_meas.mes_peak;
+        current_ext_meas.mes_realpeak = current_meas.mes_realpeak;
         v = current_meas.mes_rms;
     } else if (mode == 0 || mode == 2) {
         char line[1025];
@@ -583,6 +584,8 @@ void RecordStepMeasure(int mode)
             }
         }
         current_meas.mes_rms = current_meas.mes_peak = current_meas.mes_realpeak = v;
+        // The timed row of a timed point carries the same levels as its basic copy.
+        current_ext_meas.mes_rms = current_ext_meas.mes_peak = current_ext_meas.mes_realpeak = v;
         GuiVar_SensorUS_Level = GuiVar_SensorUS_MaxLevel = GuiVar_SensorUS_RealPeak = static_cast<int16_t>(v * 10.0f);
     }
     const char* marker = lube_test_input_open() ? "(*)" : "";

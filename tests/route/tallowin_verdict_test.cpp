@@ -627,4 +627,31 @@ TEST_F(TallowinVerdict, TheLastRecordingIsRenamedOrNamedNowhere)
     }
 }
 
+// The timed row of a timed point and its basic copy carry the same levels,
+// live or from the test input.
+TEST_F(TallowinVerdict, TheTimedRowCarriesTheLevelsOfItsBasicCopy)
+{
+    for (const bool test_input : {false, true}) {
+        SCOPED_TRACE(test_input ? "test input" : "live");
+        TallowinMenu_Reset();
+        dbtest::exec_sql(ROUTE_DB_PATH, "delete from tbl_tran_measur_ultraextended; delete from tbl_tran_measur_ultrabasic;");
+        std::remove(board_path(LUBE_TEST_MARKER_FILE).c_str());
+        if (test_input)
+            levels("40.0\n");
+        open_at(TIMED_POINT, DynamiqueSMenu);
+        timed_initial_reading();
+        run_timers(3000);
+        const std::string levels_of = "mes_rms || ' ' || mes_peak || ' ' || mes_realpeak";
+        const std::string timed =
+            dbtest::query_text(ROUTE_DB_PATH, "select " + levels_of + " from tbl_tran_measur_ultraextended");
+        const std::string basic = dbtest::query_text(
+            ROUTE_DB_PATH, "select " + levels_of + " from tbl_tran_measur_ultrabasic where node_id = 30");
+        EXPECT_EQ(timed, basic);
+        if (test_input) {
+            EXPECT_EQ(basic, "40.0 40.0 40.0");
+        }
+        Gui_HandleBtnFuction1Down();
+    }
+}
+
 }  // namespace
