@@ -370,6 +370,18 @@ int32_t TallowinMenu_CreateMenu(int32_t channel, int64_t node_id, int32_t submen
     return 0;
 }
 
+int64_t tallowin_basic_node()
+{
+    if (s.submenu == StatiqueSMenu)
+        return s.node_id;
+    const int64_t parent = GetParentIDFromNodeID(s.node_id, activeDbPath);
+    int64_t sibling = 0;
+    if (parent > 0 &&
+        getMeasurementNodeIdForNode(&sibling, parent, LUBE_SENSOR_SOFTID, MEASUREMENT_NODE_KEY, activeDbPath) > 0)
+        return sibling;
+    return -1;
+}
+
 int IsKeyEnabled(int key)
 {
     const int32_t a = p.action;

@@ -37,7 +37,8 @@ protected:
         Tallowin::SetUp();
         // A database of the version that copies the greasing settings into
         // a point the store creates.
-        dbtest::exec_sql(ROUTE_DB_PATH, "insert into tbl_pc_information values (1, 3, 2, 17, 0, 0, '2026-01-15 08:00:00');");
+        dbtest::exec_sql(ROUTE_DB_PATH,
+                         "insert into tbl_pc_information values (1, 3, 2, 17, 0, 0, '2026-01-15 08:00:00');");
         // The timed reading of the same bearing beside point 30, and a
         // timed point alone under another machine.
         dbtest::exec_sql(ROUTE_DB_PATH,
@@ -70,7 +71,10 @@ protected:
                                   "tbl_tran_measur_ultrabasic where node_id = " +
                                       std::to_string(node) + " order by rowid desc limit 1");
     }
-    static long count(const std::string& sql) { return dbtest::query_int(ROUTE_DB_PATH, "select count(*) from " + sql); }
+    static long count(const std::string& sql)
+    {
+        return dbtest::query_int(ROUTE_DB_PATH, "select count(*) from " + sql);
+    }
     static std::string error_log()
     {
         std::ifstream in(board_path(ERROR_LOG_FILE), std::ios::binary);
@@ -178,8 +182,8 @@ const VerdictCase verdict_cases[] = {
      "1152: Last measurement: TAQ: 14.0 g. nb shot: 7. status: lubrication success\r\n"},
     // D1 2.0 success; the level back at M0 ends it with success, newest
     // delta 0.0: stored as a failure.
-    {"SuccessWithANewestDeltaOfZeroIsAFailure", "max_grease_qty = 10", "40.0\n39.0,38.0\n40.0\n",
-     "ADD 2 SHOTS (4.0 g)", LubeFailure, "4", LED_ORANGE, "LUBRICATION FAILURE !",
+    {"SuccessWithANewestDeltaOfZeroIsAFailure", "max_grease_qty = 10", "40.0\n39.0,38.0\n40.0\n", "ADD 2 SHOTS (4.0 g)",
+     LubeFailure, "4", LED_ORANGE, "LUBRICATION FAILURE !",
      "1152: Last measurement: TAQ: 8.0 g. nb shot: 4. status: lubrication failure\r\n"},
     // No shots allowed: no quantity, though the shots are counted.
     {"NoShotsAllowedAddsNoQuantity", "max_grease_shot = 0", "40.0\n39.0,38.0\n39.5\n", "ADD 2 SHOTS (0.0 g)",
@@ -222,7 +226,9 @@ TEST_P(GuidedVerdicts, TheLastMeasurementCarriesTheVerdict)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lubrication, GuidedVerdicts, ::testing::ValuesIn(verdict_cases),
-                         [](const ::testing::TestParamInfo<VerdictCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<VerdictCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // The point's alarm: only an Alert threshold counts, on the point itself
 // (free-running reading) or on its 0x0222 sibling (timed reading).  M0 is
@@ -296,8 +302,9 @@ TEST_P(PointAlarms, InitialReadingMeetsTheAlertThreshold)
     const std::string log = log_text();
     if (c.message) {
         EXPECT_EQ(count("tbl_mast_events where nar_id = " + std::to_string(c.message)), 1);
-        EXPECT_TRUE(has(log, std::string("1598: Create automatic message: ") +
-                                 (c.message == 1 ? "Lubrication Needed" : "Lubrication NOT Needed") + "\n\r\n"))
+        EXPECT_TRUE(has(log,
+                        std::string("1598: Create automatic message: ") +
+                            (c.message == 1 ? "Lubrication Needed" : "Lubrication NOT Needed") + "\n\r\n"))
             << log;
     } else {
         EXPECT_FALSE(has(log, "1598:")) << log;
@@ -305,7 +312,9 @@ TEST_P(PointAlarms, InitialReadingMeetsTheAlertThreshold)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lubrication, PointAlarms, ::testing::ValuesIn(alarm_cases),
-                         [](const ::testing::TestParamInfo<AlarmCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<AlarmCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // F1 during Add grease on a timed point, after a step recorded into
 // "/home/recording.wav": the narrative list leads on to the last
@@ -545,12 +554,13 @@ TEST_F(TallowinVerdict, BarGraphBeyondItsWidthShowsTheNewestLevels)
     EXPECT_EQ(pixel(2, 44), 0);
     EXPECT_EQ(pixel(89, 21), 0);
     EXPECT_EQ(pixel(89, 22), 1);
-    EXPECT_EQ(dark_pixels(1, 0, 89, 44), 45 * 45 - [] {
-        int above = 0;  // the rows above each bar's top
-        for (int i = 6; i <= 50; ++i)
-            above += tallowin_bar_top(40.0f - 0.5f * static_cast<float>(i), 40.0f);
-        return above;
-    }());
+    EXPECT_EQ(
+        dark_pixels(1, 0, 89, 44), 45 * 45 - [] {
+            int above = 0;  // the rows above each bar's top
+            for (int i = 6; i <= 50; ++i)
+                above += tallowin_bar_top(40.0f - 0.5f * static_cast<float>(i), 40.0f);
+            return above;
+        }());
     EXPECT_EQ(dark_pixels(90, 0, 127, 63), 0);
 }
 
@@ -600,8 +610,9 @@ TEST_F(TallowinVerdict, TheLastRecordingIsRenamedOrNamedNowhere)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fails ? "rename fails" : "rename works");
         TallowinMenu_Reset();
-        dbtest::exec_sql(ROUTE_DB_PATH, "delete from tbl_trans_wavefiles; delete from tbl_tran_measur_ultraextended; "
-                                        "delete from sqlite_sequence;");
+        dbtest::exec_sql(ROUTE_DB_PATH,
+                         "delete from tbl_trans_wavefiles; delete from tbl_tran_measur_ultraextended; "
+                         "delete from sqlite_sequence;");
         std::remove(board_path(ERROR_LOG_FILE).c_str());
         std::remove(board_path("/home/recording2.wav").c_str());
         ASSERT_TRUE(sim_setting("fail_rename", c.fails ? "/home/recording.wav" : "/home/recording.wav off"));
@@ -616,7 +627,8 @@ TEST_F(TallowinVerdict, TheLastRecordingIsRenamedOrNamedNowhere)
         });
         ASSERT_EQ(p.action, TallowinEnd);
         EXPECT_EQ(count("tbl_tran_measur_ultraextended where node_id = 31"), 2);
-        EXPECT_EQ(dbtest::query_text(ROUTE_DB_PATH, "select wave_name from tbl_trans_wavefiles order by wave_id desc limit 1"),
+        EXPECT_EQ(dbtest::query_text(ROUTE_DB_PATH,
+                                     "select wave_name from tbl_trans_wavefiles order by wave_id desc limit 1"),
                   c.wave);
         const std::string failure = "rename /home/recording.wav to /home/recording2.wav failed: Input/output error";
         EXPECT_EQ(has(out, "PrepareLastWave: " + failure), c.fails) << out;
@@ -634,7 +646,8 @@ TEST_F(TallowinVerdict, TheTimedRowCarriesTheLevelsOfItsBasicCopy)
     for (const bool test_input : {false, true}) {
         SCOPED_TRACE(test_input ? "test input" : "live");
         TallowinMenu_Reset();
-        dbtest::exec_sql(ROUTE_DB_PATH, "delete from tbl_tran_measur_ultraextended; delete from tbl_tran_measur_ultrabasic;");
+        dbtest::exec_sql(ROUTE_DB_PATH,
+                         "delete from tbl_tran_measur_ultraextended; delete from tbl_tran_measur_ultrabasic;");
         std::remove(board_path(LUBE_TEST_MARKER_FILE).c_str());
         if (test_input)
             levels("40.0\n");
@@ -652,6 +665,35 @@ TEST_F(TallowinVerdict, TheTimedRowCarriesTheLevelsOfItsBasicCopy)
         }
         Gui_HandleBtnFuction1Down();
     }
+}
+
+// The free mode on a timed point: its step rows are basic rows, so they go
+// under the 0x0222 sibling with the basic copies; the end stores the timed
+// row with the last recording and its basic copy.
+TEST_F(TallowinVerdict, FreeModeOnATimedPointKeepsItsBasicRowsOnTheSibling)
+{
+    levels("40.0\n39.5,39.5\n39.0\n37.0\n");
+    open_at(TIMED_POINT, DynamiqueSMenu);
+    timed_initial_reading();
+    run_timers(3000);
+    ASSERT_EQ(p.action, TallowinAlarmNotAssigned);
+    Gui_HandleBtnFuction3Down();
+    Gui_HandleBtnFuction3Up();
+    ASSERT_EQ(p.action, TallowinFreeMode);
+    free_step(0);
+    free_step(1);
+    free_step(2);
+    Gui_HandleBtnArrowUpDown();
+    Gui_HandleBtnSaveDown();
+    ASSERT_EQ(p.action, TallowinEnd);
+    Gui_HandleBtnEnterDown();
+    EXPECT_EQ(rows("node_id = 31"), 0) << dump();
+    EXPECT_EQ(rows("node_id = 30 and mes_lube_alarm_status = 13"), 2) << dump();
+    EXPECT_EQ(last_row(POINT), std::to_string(LubeFreeSuccess) + " 4") << dump();
+    EXPECT_EQ(count("tbl_tran_measur_ultraextended where node_id = 31"), 2);
+    EXPECT_EQ(
+        dbtest::query_text(ROUTE_DB_PATH, "select wave_name from tbl_trans_wavefiles order by wave_id desc limit 1"),
+        "/home/recording2.wav");
 }
 
 }  // namespace
