@@ -370,6 +370,18 @@ int32_t TallowinMenu_CreateMenu(int32_t channel, int64_t node_id, int32_t submen
     return 0;
 }
 
+int64_t tallowin_basic_node()
+{
+    if (s.submenu == StatiqueSMenu)
+        return s.node_id;
+    const int64_t parent = GetParentIDFromNodeID(s.node_id, activeDbPath);
+    int64_t sibling = 0;
+    if (parent > 0 &&
+        getMeasurementNodeIdForNode(&sibling, parent, LUBE_SENSOR_SOFTID, MEASUREMENT_NODE_KEY, activeDbPath) > 0)
+        return sibling;
+    return -1;
+}
+
 int IsKeyEnabled(int key)
 {
     const int32_t a = p.action;
@@ -571,6 +583,7 @@ void RecordStepMeasure(int mode)
         current_meas.mes_realpeak = static_cast<float>(GuiVar_SensorUS_RealPeak) / 10.0f;
         current_ext_meas.mes_rms = current_meas.mes_rms;
         current_ext_meas.mes_peak = current_meas.mes_peak;
+        current_ext_meas.mes_realpeak = current_meas.mes_realpeak;
         v = current_meas.mes_rms;
     } else if (mode == 0 || mode == 2) {
         char line[1025];
@@ -586,6 +599,8 @@ void RecordStepMeasure(int mode)
             }
         }
         current_meas.mes_rms = current_meas.mes_peak = current_meas.mes_realpeak = v;
+        // The timed row of a timed point carries the same levels as its basic copy.
+        current_ext_meas.mes_rms = current_ext_meas.mes_peak = current_ext_meas.mes_realpeak = v;
         GuiVar_SensorUS_Level = GuiVar_SensorUS_MaxLevel = GuiVar_SensorUS_RealPeak = static_cast<int16_t>(v * 10.0f);
     }
     const char* marker = lube_test_input_open() ? "(*)" : "";

@@ -85,6 +85,10 @@ void CloseLubeFiles();
 bool tallowin_left_without_sensor();
 // Leaves to the survey screen (stays on the point unless a store asked to step on).
 void tallowin_leave_to_survey();
+// The point the process's basic rows go under: the point itself, or for a
+// timed point its 0x0222 sibling, which holds the basic copies and the
+// alarms; -1 when a timed point has none.
+int64_t tallowin_basic_node();
 // Starts the recording of a step.
 void tallowin_record_current();
 // The churning wait of a step: countdown, slot, wait loop.

@@ -1,6 +1,7 @@
 // tallowin_free.cpp: the free mode of the lubrication assistant.
 #include "route/tallowin_free.h"
 
+#include "core/errorlog.h"
 #include "db/database.h"
 #include "db/ultrabasic.h"
 #include "design_ids.h"
@@ -191,8 +192,17 @@ void SetFreeModeCurrentValue(int32_t kind, int store)
         LubeLog(2010, "Save Current Value: TAQ: %s. nb shot: %d. Step: %d", taq, p.step_shots, p.step);
     }
     if (store) {
-        current_meas.node_id = s.node_id;
+        // A basic row: a timed point's go under its free-running sibling.
+        current_meas.node_id = tallowin_basic_node();
         printf("%s current_meas.node_id = %" PRId64 "\n", __func__, current_meas.node_id);
+        if (current_meas.node_id <= 0) {
+            char message[128];
+            snprintf(message, sizeof message,
+                     "lubrication step of timed point %" PRId64 " not stored: no 0x0222 point beside it", s.node_id);
+            printf("%s: %s\n", __func__, message);
+            (void)LogError_StoreMessage(message);
+            return;
+        }
         (void)createUltraBasicMeasurement(current_meas, activeDbPath);
     }
 }

@@ -97,6 +97,8 @@ void sim_set_wall_clock(time_t at_start);
 void sim_fault_open(const std::string& path, bool fail);
 void sim_fault_ioctl(const std::string& path, long request, int err);  // err 0 clears
 void sim_fault_short_read(const std::string& path, bool on);
+// A rename from or to this instrument path fails with EIO.
+void sim_fault_rename(const std::string& path, bool fail);
 // The disk fills: the program's own file writes (board_write on a file)
 // take at most this many bytes more, then fail with ENOSPC; -1 no limit.
 void sim_set_file_space(int64_t bytes);

@@ -49,6 +49,7 @@ bool terminal_keys = false;
 std::vector<std::string> fail_open_paths;
 std::map<std::pair<std::string, long>, int> fail_ioctl;
 std::vector<std::string> short_read_paths;
+std::vector<std::string> fail_rename_paths;  // instrument paths whose renames fail
 int64_t home_free_bytes = -1;  // the free space of "/home" as set; -1 the host's
 int64_t file_space = -1;  // bytes the program's own file writes may still take; -1 no limit
 int64_t home_total_bytes = -1;  // the size of "/home" as set; -1 the host's
@@ -135,6 +136,7 @@ void sim_reset()
     fail_open_paths.clear();
     fail_ioctl.clear();
     short_read_paths.clear();
+    fail_rename_paths.clear();
     home_free_bytes = -1;
     file_space = -1;
     sim_db_space_reset();
@@ -242,6 +244,14 @@ void sim_fault_short_read(const std::string& path, bool on)
 
 bool sim_open_fails(const char* path) { return contains(fail_open_paths, path); }
 
+void sim_fault_rename(const std::string& path, bool fail)
+{
+    fail_rename_paths.erase(std::remove(fail_rename_paths.begin(), fail_rename_paths.end(), path),
+                            fail_rename_paths.end());
+    if (fail)
+        fail_rename_paths.push_back(path);
+}
+
 // ---- Journal -----------------------------------------------------------------
 
 void sim_journal(const char* fmt, ...)
@@ -318,6 +328,10 @@ int board_fsync(int fd)
 
 int board_rename(const char* from, const char* to)
 {
+    if (contains(fail_rename_paths, from) || contains(fail_rename_paths, to)) {
+        errno = EIO;
+        return -1;
+    }
     return ::rename(board_path(from).c_str(), board_path(to).c_str());
 }
 

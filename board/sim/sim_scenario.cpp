@@ -150,6 +150,10 @@ bool sim_setting(const std::string& key, const std::string& value)
         sim_fault_open(a, b != "off");
         return !a.empty();
     }
+    if (key == "fail_rename") {
+        sim_fault_rename(a, b != "off");
+        return !a.empty();
+    }
     if (key == "fail_ioctl") {
         long req, err = EIO;
         if (!parse_number(b, &req) || (!c.empty() && !parse_number(c, &err)))

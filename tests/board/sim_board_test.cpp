@@ -136,6 +136,27 @@ TEST_F(SimBoard, FaultSwitches)
     board_close(fd);
 }
 
+// The scenario's rename fault: renames from or to the path fail with EIO
+// and leave both files as they were; "off" lifts it, a reset clears it.
+TEST_F(SimBoard, RenameFault)
+{
+    write_file(root + "/home/recording.wav", "wave");
+    ASSERT_TRUE(sim_setting("fail_rename", "/home/recording.wav"));
+    EXPECT_EQ(board_rename("/home/recording.wav", "/home/recording7.wav"), -1);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(read_file(root + "/home/recording.wav"), "wave");
+    write_file(root + "/home/other.wav", "other");
+    EXPECT_EQ(board_rename("/home/other.wav", "/home/recording.wav"), -1);  // to the path as well
+    EXPECT_EQ(read_file(root + "/home/recording.wav"), "wave");
+    ASSERT_TRUE(sim_setting("fail_rename", "/home/recording.wav off"));
+    EXPECT_EQ(board_rename("/home/recording.wav", "/home/recording7.wav"), 0);
+    EXPECT_EQ(read_file(root + "/home/recording7.wav"), "wave");
+    sim_fault_rename("/home/recording7.wav", true);
+    sim_reset();
+    sim_set_root(root);
+    EXPECT_EQ(board_rename("/home/recording7.wav", "/home/recording8.wav"), 0);
+}
+
 TEST_F(SimBoard, FilesLiveUnderTheRoot)
 {
     EXPECT_EQ(board_path("/home/x.db"), root + "/home/x.db");

@@ -276,4 +276,61 @@ TEST(TallowinTexts, ListsAreFormattedWithTwoDecimals)
     EXPECT_STREQ(FormatValueList(), "40.00");
 }
 
+// Back-reads before the first entry: a missing delta makes its tests
+// false, a missing status is no status (998), so neither an entry that was
+// never recorded nor the zeros of an empty list decide.
+struct BackReadCase {
+    const char* name;
+    std::vector<float> deltas;  // oldest first
+    std::vector<int32_t> statuses;  // oldest first
+    void (*rule)();
+    int32_t pushed;  // the entry the rule appends (LubeNoStatus: none)
+    int finished;
+};
+
+const BackReadCase back_read_cases[] = {
+    // Dl 3.0 with no delta before it: no test on Dp holds, nothing pushed.
+    {"NoDeltaBeforeTheNewest", {3.0f}, {LubeSuccess}, DecideStepN, LubeNoStatus, 0},
+    // Dl fell by 2 from Dp with S1 missing: neither finish rule; Dppp
+    // missing keeps "Dl >= Dppp + 2.0" false.
+    {"NoStatusAndNoDeltaThreeBack", {2.5f, 5.0f, 3.0f}, {LubeSuccess}, DecideStepN, LubeNoStatus, 0},
+    // A third no change needs three entries: with one before it, S2 is missing.
+    {"TwoNoChangesAreNotThree", {0.5f, 0.3f, 0.4f}, {LubeNoChange}, DecideStep3, LubeNoChange, 0},
+};
+
+class BackReads : public ::testing::TestWithParam<BackReadCase> {};
+
+TEST_P(BackReads, MissingEntriesDecideNothing)
+{
+    const BackReadCase& c = GetParam();
+    ResetProcess();
+    TallowinProcess& p = tallowin_process;
+    p.m0 = 40.0f;
+    p.cq = 10.0f;
+    p.step = static_cast<int32_t>(c.deltas.size());
+    for (float d : c.deltas)
+        addDeltaX(d);
+    if (c.deltas.size() >= 3) {
+        p.d1 = c.deltas[0];
+        p.d2 = c.deltas[1];
+        p.d3 = c.deltas[2];
+    }
+    for (int32_t st : c.statuses)
+        PushStatus(st);
+    const int32_t before = p.status_count;
+    c.rule();
+    EXPECT_EQ(p.finished, c.finished);
+    if (c.pushed == LubeNoStatus) {
+        EXPECT_EQ(p.status_count, before);
+    } else {
+        EXPECT_EQ(p.status_count, before + 1);
+        EXPECT_EQ(tallowin_status_back(0), c.pushed);
+    }
+    EXPECT_EQ(tallowin_status_back(p.status_count), LubeNoStatus);
+    EXPECT_FALSE(tallowin_delta_back(p.delta_count).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lubrication, BackReads, ::testing::ValuesIn(back_read_cases),
+                         [](const ::testing::TestParamInfo<BackReadCase>& param) { return std::string(param.param.name); });
+
 }  // namespace
