@@ -66,11 +66,15 @@ void LubeLog(int line, const char* format, ...)
     va_start(args, format);
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    // One write a line: a cut leaves whole lines but possibly the last.
+    // One write and one sync a line: every line before is on the disk, so
+    // a cut leaves whole lines but possibly the last.  (Written without
+    // the sync, the cache may keep a later line's sector and lose an
+    // earlier one's, leaving a hole in the middle of the log.)
     char record[2100];
     const int n = snprintf(record, sizeof record, "%d: %s\r\n", line, text);
     const size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof record - 1);
-    if (board_write(lube_files.log, record, length) != static_cast<ssize_t>(length))
+    if (board_write(lube_files.log, record, length) != static_cast<ssize_t>(length) ||
+        board_fsync(lube_files.log) != 0)
         printf("%s: could not write the lubrication log\n", __func__);
     printf("!! %04d: %s\n", line, text);
 }
@@ -79,6 +83,9 @@ void LubeLog_Open()
 {
     LubeFiles_Reset();
     lube_files.log = board_open(LUBE_LOG_FILE, O_WRONLY | O_APPEND | O_CREAT, 0644);
+    // A log made now is in its folder only once the folder is synced.
+    if (lube_files.log >= 0 && board_fsync_dir(LUBE_LOG_FILE) != 0)
+        printf("%s: could not sync the folder of the lubrication log\n", __func__);
     open_test_input();
 }
 

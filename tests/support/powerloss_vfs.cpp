@@ -1,6 +1,8 @@
 // powerloss_vfs.cpp: the power-loss model.
 #include "support/powerloss_vfs.h"
 
+#include "board/sim/sim.h"
+
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -102,6 +104,8 @@ void write_at(const std::string& path, int64_t offset, const char* data, size_t 
             unlink(path.c_str());
             write_at(path, 0, file.durable.data(), file.durable.size());
         }
+    // The program's own files, on the board's file layer.
+    sim_powerloss_cut(static_cast<uint32_t>(model.rng()));
     _exit(POWERLOSS_EXIT_CODE);
 }
 
@@ -317,6 +321,7 @@ void powerloss_install(uint64_t cut_at, uint32_t seed)
     model.rng.seed(seed);
     model.paths.clear();
     model.deleted.clear();
+    sim_powerloss_begin(count_operation);
 }
 
 uint64_t powerloss_operations() { return model.operations; }
