@@ -28,9 +28,18 @@ int LogError_StoreMessage(const char* message)
     char line[LINE_SIZE];
     int n = snprintf(line, sizeof line, "%s: %s\r\n", stamp, message ? message : "");
     size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof line - 1);
-    if (board_write(fd, line, length) != static_cast<ssize_t>(length))
+    // The line on the disk before the caller goes on, and the log's name
+    // with it: a log created now is in its folder only once the folder is
+    // synced, and a power cut would otherwise take the whole log.
+    int rc = 0;
+    if (board_write(fd, line, length) != static_cast<ssize_t>(length)) {
         printf("%s: Error writing message to error file %s\n", __func__, ERROR_LOG_FILE);
-    (void)board_fsync(fd);
+        rc = -1;
+    } else if (board_fsync(fd) != 0) {
+        rc = -1;
+    }
     board_close(fd);
-    return 0;
+    if (rc == 0 && board_fsync_dir(ERROR_LOG_FILE) != 0)
+        rc = -1;
+    return rc;
 }

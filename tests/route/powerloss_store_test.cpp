@@ -322,29 +322,59 @@ void check_tank()
         << "a reading attached to no summary";
 }
 
-// Every line of the log is whole, the last one possibly not; the lines
-// come in the order of the steps.
-void check_lube_log(const std::set<int>& acknowledged)
+// A log of the program's own and how its lines tell the store they belong
+// to: the store's number, or -1 for a line that is not whole.
+struct LogFile {
+    const char* path;
+    int (*store_of)(const std::string& line);
+};
+
+int lube_store_of(const std::string& line)
 {
-    const std::string log = file_bytes(LUBE_LOG_FILE);
+    int i = -1;
+    return sscanf(line.c_str(), "734: Step%d:", &i) == 1 && line == lube_line(i) ? i : -1;
+}
+
+std::string error_message(int i) { return "powerloss message " + std::to_string(i); }
+
+// "<time stamp>: <message>"; the stamp is empty without the clock.
+int error_store_of(const std::string& line)
+{
+    const size_t colon = line.find(": powerloss message ");
+    int i = -1;
+    if (colon == std::string::npos || sscanf(line.c_str() + colon, ": powerloss message %d", &i) != 1)
+        return -1;
+    return line.substr(colon + 2) == error_message(i) ? i : -1;
+}
+
+const LogFile LUBE_LOG = {LUBE_LOG_FILE, lube_store_of};
+const LogFile ERROR_LOG = {ERROR_LOG_FILE, error_store_of};
+
+// The stores whose lines the log holds.  Every line is whole, but the last
+// one written at the cut may not be.
+std::set<int> logged(const LogFile& log)
+{
+    const std::string bytes = file_bytes(log.path);
     std::vector<std::string> lines;
     size_t at = 0;
-    for (size_t end; (end = log.find("\r\n", at)) != std::string::npos; at = end + 2)
-        lines.push_back(log.substr(at, end - at));
-    const bool last_cut = at < log.size();  // the line of the cut, cut short
-    std::set<int> logged;
+    for (size_t end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(bytes.substr(at, end - at));
+    const bool last_cut = at < bytes.size();  // the line of the cut, cut short
+    std::set<int> out;
     for (size_t k = 0; k < lines.size(); ++k) {
-        int i = -1;
-        if (sscanf(lines[k].c_str(), "734: Step%d:", &i) != 1 || lines[k] != lube_line(i)) {
+        const int i = log.store_of(lines[k]);
+        if (i < 0) {
             // A damaged line is the last one written at the cut, nothing after it.
-            EXPECT_TRUE(k + 1 == lines.size() && !last_cut) << "line " << k << " damaged: " << lines[k];
+            EXPECT_TRUE(k + 1 == lines.size() && !last_cut) << log.path << " line " << k << " damaged: " << lines[k];
             continue;
         }
-        logged.insert(i);
+        out.insert(i);
     }
-    for (int i : acknowledged)
-        EXPECT_TRUE(logged.count(i)) << "the line of acknowledged step " << i << " is lost";
+    return out;
 }
+
+// A store: LogError_StoreMessage, as a failed database write calls it.
+int store_error_line(int i) { return LogError_StoreMessage(error_message(i).c_str()); }
 
 // ---- The kinds ----------------------------------------------------------------
 
@@ -353,30 +383,31 @@ struct StoreKind {
     const char* db;
     void (*prepare)();  // the database's tables and rows
     int (*store)(int i);
-    const char* stored_sql;  // the ids of the stores the database holds
+    const char* stored_sql;  // the ids of the stores the database holds; null: the log's
     void (*check)();  // what else must hold of what is left; may be null
-    bool lube_log;
+    const LogFile* log;  // the log the stores write a line to; may be null
 };
 
 const StoreKind KINDS[] = {
     {"basic", ROUTE_DB_PATH, prepare_route, store_basic,
-     "select cast(mes_rms as int) - 100 from tbl_tran_measur_ultrabasic", nullptr, false},
+     "select cast(mes_rms as int) - 100 from tbl_tran_measur_ultrabasic", nullptr, nullptr},
     {"temperature", ROUTE_DB_PATH, prepare_route, store_temperature,
-     "select cast(mes_rms as int) - 100 from tbl_tran_measur_tempbasic", nullptr, false},
-    {"event", ROUTE_DB_PATH, prepare_route, store_event, "select nar_id - 100 from tbl_mast_events", nullptr, false},
+     "select cast(mes_rms as int) - 100 from tbl_tran_measur_tempbasic", nullptr, nullptr},
+    {"event", ROUTE_DB_PATH, prepare_route, store_event, "select nar_id - 100 from tbl_mast_events", nullptr, nullptr},
     {"timed", ROUTE_DB_PATH, prepare_route, store_timed,
-     "select cast(mes_rms as int) - 100 from tbl_tran_measur_ultraextended", check_timed, false},
+     "select cast(mes_rms as int) - 100 from tbl_tran_measur_ultraextended", check_timed, nullptr},
     {"tank test", TANKTEST_DB_PATH, prepare_tank, store_tank,
      "select mes_senserial - 100 from tbl_tran_measur_qvktestsummary union all "
      "select 1000 + cast(mes_rms as int) - 300 from tbl_tran_measur_qvktestbasic",
-     check_tank, false},
+     check_tank, nullptr},
     {"hatch", BRISEL_DB_PATH, prepare_hatch, store_hatch,
      "select cast(maxrms as int) - 100 from tbl_measurement where comment = 'leak ' || (cast(maxrms as int) - 100)",
-     nullptr, false},
+     nullptr, nullptr},
     {"lubrication step", ROUTE_DB_PATH, prepare_route, store_lube,
      "select mes_nb_grease_shot from tbl_tran_measur_ultrabasic where mes_grease_id = 7 and "
      "mes_nb_grease_shot = cast(mes_rms as int) - 100",
-     nullptr, true},
+     nullptr, &LUBE_LOG},
+    {"error log", ROUTE_DB_PATH, prepare_route, store_error_line, nullptr, nullptr, &ERROR_LOG},
 };
 
 const StoreKind& kind_named(const char* name)
@@ -430,7 +461,7 @@ protected:
         current_brisel_panelinfo.nrOfHold = 1;
         current_brisel_panelinfo.nrOfHatch = 1;
         current_brisel_panelinfo.nrOfPanels = 4;
-        if (kind.lube_log) {
+        if (kind.log == &LUBE_LOG) {
             survey_active = 1;
             db_neighbours.survey_active = [] { return 1; };
             LubeLog_Open();
@@ -439,7 +470,7 @@ protected:
     }
     static void end(const StoreKind& kind)
     {
-        if (kind.lube_log)
+        if (kind.log == &LUBE_LOG)
             LubeLog_Close();
         EXPECT_EQ(db_close_shared(), SQLITE_OK);
     }
@@ -487,6 +518,8 @@ protected:
 
     static std::set<int> stored(const StoreKind& kind)
     {
+        if (!kind.stored_sql)
+            return logged(*kind.log);
         std::set<int> out;
         sqlite3* db = nullptr;
         if (sqlite3_open(board_path(kind.db).c_str(), &db) == SQLITE_OK) {
@@ -523,8 +556,11 @@ protected:
         ASSERT_GT(whole.operations, 0u);
         if (kind.check)
             kind.check();
-        if (kind.lube_log)
-            check_lube_log(whole.acknowledged);
+        if (kind.log) {
+            const std::set<int> lines = logged(*kind.log);
+            for (int i : whole.acknowledged)
+                EXPECT_TRUE(lines.count(i)) << "the line of store " << i << " is not in the log";
+        }
         const char* env = getenv("QORDA_POWERLOSS_CUTS");
         const int n = env ? atoi(env) : 20;
         for (int c = 0; c < n; ++c) {
@@ -544,8 +580,11 @@ protected:
                 EXPECT_TRUE(rows.count(i)) << "store " << i << " was acknowledged and is lost";
             if (kind.check)
                 kind.check();
-            if (kind.lube_log)
-                check_lube_log(r.acknowledged);
+            if (kind.log) {
+                const std::set<int> lines = logged(*kind.log);
+                for (int i : r.acknowledged)
+                    EXPECT_TRUE(lines.count(i)) << "the line of acknowledged store " << i << " is lost";
+            }
             // ... and stores again.
             ASSERT_EQ(begin(kind, "after"), 0);
             EXPECT_EQ(kind.store(AGAIN), 0);
@@ -566,5 +605,6 @@ TEST_F(PowerLoss, TimedStoresWithTheirRecordingsSurviveACut) { cuts("timed"); }
 TEST_F(PowerLoss, TankTestStoresSurviveACut) { cuts("tank test"); }
 TEST_F(PowerLoss, HatchMeasurementStoresSurviveACut) { cuts("hatch"); }
 TEST_F(PowerLoss, LubricationStepsAndTheirLogSurviveACut) { cuts("lubrication step"); }
+TEST_F(PowerLoss, ErrorLogLinesSurviveACut) { cuts("error log"); }
 
 }  // namespace
