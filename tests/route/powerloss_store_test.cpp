@@ -28,6 +28,7 @@
 #include "route/lubelog.h"
 #include "route/nodetree.h"
 #include "route/store.h"
+#include "route/tallowin.h"
 #include "route/surveystate.h"
 #include "support/powerloss_vfs.h"
 #include "tools/sql_tables.h"
@@ -251,6 +252,34 @@ int store_lube(int i)
     return NodeTree_StoreMeasurementToNode(point_of(POINT, 0x020A));
 }
 
+// The end of a lubrication process with its recording: the log's line,
+// the recording under the assistant's fixed name, renamed to the next wave
+// id's name, and the store of the extended row with its wave row.
+int store_lube_end(int i)
+{
+    LubeLog(LUBE_LOG_LINE, "Step%d: M%d: %.2f", i, i, 100.0 + i);
+    const std::vector<int16_t> samples = timed_samples(i);
+    if (wave_write_mono_file("/home/recording.wav", TIMED_SAMPLES, TIMED_RATE, samples.data()) != 0)
+        return -1;
+    current_wave = WaveFileRecord{};
+    current_wave.sample_rate = TIMED_RATE;
+    current_wave.noof_samples = TIMED_SAMPLES;
+    current_wave.wave_length = (TIMED_SAMPLES + 22) * 2;
+    current_wave.bits_persample = 16;
+    PrepareLastWave();
+    if (current_wave.wave_name[0] == '\0')
+        return -1;
+    current_ext_meas = UltraExtendedMeasurement{};
+    current_ext_meas.mes_softid = 0x0305;
+    current_ext_meas.mes_rms = static_cast<float>(100 + i);
+    current_ext_meas.mes_datetime = WHEN + i;
+    current_ext_meas.mes_senlcdate = WHEN;
+    current_ext_meas.mes_inslcdate = WHEN;
+    current_ext_meas.mes_recordtime = 1;
+    CurrentMeasurementType = USExtended;
+    return NodeTree_StoreMeasurementToNode(point_of(TIMED_POINT, 0x0305));
+}
+
 // ---- What is left -------------------------------------------------------------
 
 std::string file_bytes(const char* path)
@@ -407,6 +436,8 @@ const StoreKind KINDS[] = {
      "select mes_nb_grease_shot from tbl_tran_measur_ultrabasic where mes_grease_id = 7 and "
      "mes_nb_grease_shot = cast(mes_rms as int) - 100",
      nullptr, &LUBE_LOG},
+    {"lubrication end", ROUTE_DB_PATH, prepare_route, store_lube_end,
+     "select cast(mes_rms as int) - 100 from tbl_tran_measur_ultraextended", check_timed, &LUBE_LOG},
     {"error log", ROUTE_DB_PATH, prepare_route, store_error_line, nullptr, nullptr, &ERROR_LOG},
 };
 
@@ -538,6 +569,7 @@ protected:
     {
         (void)unlink(board_path(LUBE_LOG_FILE).c_str());
         (void)unlink(board_path(ERROR_LOG_FILE).c_str());
+        (void)unlink(board_path("/home/recording.wav").c_str());
         for (int n = 0; n <= STORES + 2; ++n)
             (void)unlink(board_path(("/home/recording" + std::to_string(n) + ".wav").c_str()).c_str());
     }
@@ -605,6 +637,7 @@ TEST_F(PowerLoss, TimedStoresWithTheirRecordingsSurviveACut) { cuts("timed"); }
 TEST_F(PowerLoss, TankTestStoresSurviveACut) { cuts("tank test"); }
 TEST_F(PowerLoss, HatchMeasurementStoresSurviveACut) { cuts("hatch"); }
 TEST_F(PowerLoss, LubricationStepsAndTheirLogSurviveACut) { cuts("lubrication step"); }
+TEST_F(PowerLoss, LubricationEndsWithTheirRecordingsSurviveACut) { cuts("lubrication end"); }
 TEST_F(PowerLoss, ErrorLogLinesSurviveACut) { cuts("error log"); }
 
 }  // namespace
