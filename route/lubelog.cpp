@@ -73,8 +73,7 @@ void LubeLog(int line, const char* format, ...)
     char record[2100];
     const int n = snprintf(record, sizeof record, "%d: %s\r\n", line, text);
     const size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof record - 1);
-    if (board_write(lube_files.log, record, length) != static_cast<ssize_t>(length) ||
-        board_fsync(lube_files.log) != 0)
+    if (board_write(lube_files.log, record, length) != static_cast<ssize_t>(length) || board_fsync(lube_files.log) != 0)
         printf("%s: could not write the lubrication log\n", __func__);
     printf("!! %04d: %s\n", line, text);
 }

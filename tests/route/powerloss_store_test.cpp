@@ -1,14 +1,14 @@
 // Power loss during the stores: a child process stores one measurement
 // after another on a database whose SQLite file system is the power-loss
-// model, with the program's own files (recordings, the lubrication log) on
-// the simulated board's model of the same kind, and the power is cut at a
-// chosen write or sync of either.  On what the disk kept every database is
-// whole, every store the child had acknowledged (the store returned, its
-// "Stored" picture on show) is there, the rows that belong together are
-// there together, every recording a row names is whole, every log line but
-// possibly the last is whole, and the instrument stores again.
-// QORDA_POWERLOSS_CUTS sets the number of cuts per store kind (20 by
-// default).
+// model, with the program's own files (recordings, the lubrication log and
+// the error log) on the simulated board's model of the same kind, and the
+// power is cut at a chosen write or sync of either.  On what the disk kept
+// every database is whole, every store the child had acknowledged (the
+// store returned, its "Stored" picture on show) is there, the rows that
+// belong together are there together, every recording a row names is
+// whole, every log line but possibly the last is whole, and the instrument
+// stores again.  QORDA_POWERLOSS_CUTS sets the number of cuts per store
+// kind (20 by default).
 #include "core/errorlog.h"
 #include "core/event.h"
 #include "core/kbled.h"
@@ -237,8 +237,11 @@ int store_hatch(int i)
     return GuiLib_CurrentStructure == GuiStruct_PopupStoredSpotLeak ? 0 : -1;
 }
 
-std::string lube_line(int i) { return std::to_string(LUBE_LOG_LINE) + ": Step" + std::to_string(i) + ": M" +
-                                      std::to_string(i) + ": " + std::to_string(100 + i) + ".00"; }
+std::string lube_line(int i)
+{
+    return std::to_string(LUBE_LOG_LINE) + ": Step" + std::to_string(i) + ": M" + std::to_string(i) + ": " +
+        std::to_string(100 + i) + ".00";
+}
 
 // A lubrication step in a survey: its line in the lubrication log, then
 // the store of the reading with its grease shots (i).
@@ -294,12 +297,14 @@ std::string file_bytes(const char* path)
 // names is there, whole, with the samples of its store.
 void check_timed()
 {
-    EXPECT_EQ(query_int(ROUTE_DB_PATH, "select count(*) from tbl_tran_measur_ultraextended e where not exists "
-                                       "(select 1 from tbl_trans_wavefiles w where w.mes_id = e.mes_id)"),
+    EXPECT_EQ(query_int(ROUTE_DB_PATH,
+                        "select count(*) from tbl_tran_measur_ultraextended e where not exists "
+                        "(select 1 from tbl_trans_wavefiles w where w.mes_id = e.mes_id)"),
               0)
         << "an extended row without its wave row";
-    EXPECT_EQ(query_int(ROUTE_DB_PATH, "select count(*) from tbl_trans_wavefiles w where not exists "
-                                       "(select 1 from tbl_tran_measur_ultraextended e where w.mes_id = e.mes_id)"),
+    EXPECT_EQ(query_int(ROUTE_DB_PATH,
+                        "select count(*) from tbl_trans_wavefiles w where not exists "
+                        "(select 1 from tbl_tran_measur_ultraextended e where w.mes_id = e.mes_id)"),
               0)
         << "a wave row without its extended row";
     struct Named {
