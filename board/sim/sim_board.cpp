@@ -331,14 +331,12 @@ int board_fsync_dir(const char* path)
     const size_t slash = dir.rfind('/');
     dir = slash == std::string::npos ? "." : dir.substr(0, slash == 0 ? 1 : slash);
     if (sim_powerloss_on())
-        sim_powerloss_operation();
+        return sim_powerloss_fsync_dir(dir);
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0)
         return -1;
     int rc = ::fsync(fd);
     ::close(fd);
-    if (rc == 0 && sim_powerloss_on())
-        sim_powerloss_dir_synced(dir);
     return rc;
 }
 

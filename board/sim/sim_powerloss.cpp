@@ -141,6 +141,8 @@ void apply_name_op(std::map<std::string, int>& names, const NameOp& op)
     from->second = NO_FILE;
 }
 
+void dir_synced(const std::string& host_folder);
+
 void write_file(const std::string& host, const std::string& content)
 {
     FILE* fp = fopen(host.c_str(), "wb");
@@ -276,7 +278,9 @@ ssize_t sim_powerloss_write(int fd, const void* buf, size_t count)
 int sim_powerloss_fsync(int fd)
 {
     sim_powerloss_operation();
-    const int rc = ::fsync(fd);
+    // The model says what is durable; the host keeps its power, so its own
+    // sync is left out (it is most of a test's time).
+    const int rc = ::fcntl(fd, F_GETFD) < 0 ? -1 : 0;
     auto it = pl.fd_inode.find(fd);
     if (rc == 0 && it != pl.fd_inode.end()) {
         Inode& ino = pl.inodes[static_cast<size_t>(it->second)];
@@ -303,7 +307,23 @@ int sim_powerloss_rename(const char* from, const char* to)
     return rc;
 }
 
-void sim_powerloss_dir_synced(const std::string& host_folder)
+int sim_powerloss_fsync_dir(const std::string& host_folder)
+{
+    sim_powerloss_operation();
+    struct stat st {};
+    if (::stat(host_folder.c_str(), &st) != 0)
+        return -1;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    dir_synced(host_folder);
+    return 0;
+}
+
+namespace {
+
+void dir_synced(const std::string& host_folder)
 {
     // The folder's entries as they are now: its creations and renames are
     // durable, in their order.
@@ -317,3 +337,5 @@ void sim_powerloss_dir_synced(const std::string& host_folder)
     }
     pl.name_ops = std::move(rest);
 }
+
+}  // namespace

@@ -42,6 +42,7 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -504,15 +505,18 @@ protected:
         }
         return db_open_shared(who);
     }
-    static void end(const StoreKind& kind)
+    static int end(const StoreKind& kind)
     {
         if (kind.log == &LUBE_LOG)
             LubeLog_Close();
-        EXPECT_EQ(db_close_shared(), SQLITE_OK);
+        return db_close_shared();
     }
 
     // The stores in a child on the power-loss model, cut at cut_at (0: never).
-    static ChildRun run_child(const StoreKind& kind, uint64_t cut_at, uint32_t seed)
+    // The stores first to first + count - 1 in a child on the power-loss
+    // model, cut at cut_at (0: never).
+    static ChildRun run_child(const StoreKind& kind, uint64_t cut_at, uint32_t seed, int first = 0,
+                              int count = STORES)
     {
         int acks[2];
         EXPECT_EQ(pipe(acks), 0);
@@ -525,11 +529,15 @@ protected:
             powerloss_install(cut_at, seed);
             if (begin(kind, "powerloss") != 0)
                 _exit(2);
-            for (int i = 0; i < STORES; ++i) {
+            for (int i = first; i < first + count; ++i) {
                 if (kind.store(i) != 0)
                     _exit(3);
                 ack(i);
             }
+            // The run after a cut ends as the program does; the others go on
+            // storing as far as the model is concerned.
+            if (first == AGAIN && end(kind) != SQLITE_OK)
+                _exit(4);
             uint64_t ops = powerloss_operations();
             ack(-1);
             (void)!write(acks[1], &ops, sizeof ops);
@@ -584,7 +592,7 @@ protected:
         const StoreKind& kind = kind_named(name);
         kind.prepare();
         const std::string copy = board_path("/home/clean.db");
-        ASSERT_EQ(system(("cp " + board_path(kind.db) + " " + copy).c_str()), 0);
+        std::filesystem::copy_file(board_path(kind.db), copy, std::filesystem::copy_options::overwrite_existing);
         remove_own_files();
         const ChildRun whole = run_child(kind, 0, 0);
         ASSERT_EQ(whole.exit_code, 0);
@@ -601,7 +609,7 @@ protected:
         const char* env = getenv("QORDA_POWERLOSS_CUTS");
         const int n = env ? atoi(env) : 20;
         for (int c = 0; c < n; ++c) {
-            ASSERT_EQ(system(("cp " + copy + " " + board_path(kind.db)).c_str()), 0);
+            std::filesystem::copy_file(copy, board_path(kind.db), std::filesystem::copy_options::overwrite_existing);
             (void)unlink((board_path(kind.db) + "-journal").c_str());
             remove_own_files();
             const uint64_t cut_at = 1 + (whole.operations * static_cast<uint64_t>(c)) / static_cast<uint64_t>(n);
@@ -622,10 +630,9 @@ protected:
                 for (int i : r.acknowledged)
                     EXPECT_TRUE(lines.count(i)) << "the line of acknowledged store " << i << " is lost";
             }
-            // ... and stores again.
-            ASSERT_EQ(begin(kind, "after"), 0);
-            EXPECT_EQ(kind.store(AGAIN), 0);
-            end(kind);
+            // ... and stores again, started anew on what is left.
+            const ChildRun again = run_child(kind, 0, 0, AGAIN, 1);
+            EXPECT_EQ(again.exit_code, 0);
             EXPECT_TRUE(stored(kind).count(AGAIN));
             if (kind.check)
                 kind.check();

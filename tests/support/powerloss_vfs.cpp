@@ -188,10 +188,10 @@ int x_sync(sqlite3_file* f, int flags)
 {
     File* file = file_of(f);
     count_operation();
-    int rc = flush(file);
-    if (rc != SQLITE_OK)
-        return rc;
-    return file->real->pMethods->xSync(file->real, flags);
+    // The model alone says what a cut leaves; the host keeps its power, so
+    // its own sync (the larger part of a run's time) is left out.
+    (void)flags;
+    return flush(file);
 }
 
 int x_file_size(sqlite3_file* f, sqlite3_int64* size)
@@ -260,7 +260,7 @@ int x_delete(sqlite3_vfs*, const char* name, int sync_dir)
     state.created_unsynced = false;
     if (sync_dir)
         model.deleted.erase(path);
-    return model.real->xDelete(model.real, name, sync_dir);
+    return model.real->xDelete(model.real, name, 0);  // the model keeps the folder's state
 }
 
 int x_access(sqlite3_vfs*, const char* name, int flags, int* out)
