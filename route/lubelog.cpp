@@ -2,6 +2,7 @@
 #include "route/lubelog.h"
 
 #include "board/board.h"
+#include "core/logfile.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -66,14 +67,12 @@ void LubeLog(int line, const char* format, ...)
     va_start(args, format);
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    // One write and one sync a line: every line before is on the disk, so
-    // a cut leaves whole lines but possibly the last.  (Written without
-    // the sync, the cache may keep a later line's sector and lose an
-    // earlier one's, leaving a hole in the middle of the log.)
+    // One write and one sync a line: a cut leaves whole lines but possibly
+    // the last.
     char record[2100];
     const int n = snprintf(record, sizeof record, "%d: %s\r\n", line, text);
     const size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof record - 1);
-    if (board_write(lube_files.log, record, length) != static_cast<ssize_t>(length) || board_fsync(lube_files.log) != 0)
+    if (logfile_append(lube_files.log, record, length) != 0)
         printf("%s: could not write the lubrication log\n", __func__);
     printf("!! %04d: %s\n", line, text);
 }
@@ -81,10 +80,7 @@ void LubeLog(int line, const char* format, ...)
 void LubeLog_Open()
 {
     LubeFiles_Reset();
-    lube_files.log = board_open(LUBE_LOG_FILE, O_WRONLY | O_APPEND | O_CREAT, 0644);
-    // A log made now is in its folder only once the folder is synced.
-    if (lube_files.log >= 0 && board_fsync_dir(LUBE_LOG_FILE) != 0)
-        printf("%s: could not sync the folder of the lubrication log\n", __func__);
+    lube_files.log = logfile_open(LUBE_LOG_FILE);
     open_test_input();
 }
 
@@ -94,7 +90,6 @@ void LubeLog_Close()
     if (lube_files.log < 0)
         return;
     LubeLog(433, "close log file\r\n");
-    (void)board_fsync(lube_files.log);
     board_close(lube_files.log);
     lube_files.log = -1;
 }

@@ -358,7 +358,11 @@ void check_tank()
 }
 
 // A log of the program's own and how its lines tell the store they belong
-// to: the store's number, or -1 for a line that is not whole.
+// to: the store's number, DAMAGED for a line that is not whole, or
+// NO_STORE for a whole line of no store.
+constexpr int DAMAGED = -1;
+constexpr int NO_STORE = -2;
+
 struct LogFile {
     const char* path;
     int (*store_of)(const std::string& line);
@@ -366,8 +370,11 @@ struct LogFile {
 
 int lube_store_of(const std::string& line)
 {
+    // The close line ends in a line end of its own: the empty line after it.
+    if (line == "433: close log file" || line.empty())
+        return NO_STORE;
     int i = -1;
-    return sscanf(line.c_str(), "734: Step%d:", &i) == 1 && line == lube_line(i) ? i : -1;
+    return sscanf(line.c_str(), "734: Step%d:", &i) == 1 && line == lube_line(i) ? i : DAMAGED;
 }
 
 std::string error_message(int i) { return "powerloss message " + std::to_string(i); }
@@ -378,16 +385,18 @@ int error_store_of(const std::string& line)
     const size_t colon = line.find(": powerloss message ");
     int i = -1;
     if (colon == std::string::npos || sscanf(line.c_str() + colon, ": powerloss message %d", &i) != 1)
-        return -1;
-    return line.substr(colon + 2) == error_message(i) ? i : -1;
+        return DAMAGED;
+    return line.substr(colon + 2) == error_message(i) ? i : DAMAGED;
 }
 
 const LogFile LUBE_LOG = {LUBE_LOG_FILE, lube_store_of};
 const LogFile ERROR_LOG = {ERROR_LOG_FILE, error_store_of};
 
-// The stores whose lines the log holds.  Every line is whole, but the last
-// one written at the cut may not be.
-std::set<int> logged(const LogFile& log)
+// The stores whose lines the log holds.  Every line is whole, but the one
+// written at the cut may not be: right after the cut it is the last, cut
+// short or not; once the program has logged again it is the one damaged
+// line, ended, with whole lines after it.
+std::set<int> logged(const LogFile& log, bool restarted = false)
 {
     const std::string bytes = file_bytes(log.path);
     std::vector<std::string> lines;
@@ -395,16 +404,22 @@ std::set<int> logged(const LogFile& log)
     for (size_t end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
         lines.push_back(bytes.substr(at, end - at));
     const bool last_cut = at < bytes.size();  // the line of the cut, cut short
+    EXPECT_FALSE(restarted && last_cut) << log.path << " ends in a line cut short after the restart";
+    int damaged = last_cut ? 1 : 0;
     std::set<int> out;
     for (size_t k = 0; k < lines.size(); ++k) {
         const int i = log.store_of(lines[k]);
-        if (i < 0) {
-            // A damaged line is the last one written at the cut, nothing after it.
-            EXPECT_TRUE(k + 1 == lines.size() && !last_cut) << log.path << " line " << k << " damaged: " << lines[k];
+        if (i == NO_STORE)
+            continue;
+        if (i == DAMAGED) {
+            ++damaged;
+            EXPECT_TRUE(restarted || (k + 1 == lines.size() && !last_cut))
+                << log.path << " line " << k << " damaged: " << lines[k];
             continue;
         }
         out.insert(i);
     }
+    EXPECT_LE(damaged, 1) << log.path << ": more lines damaged than the one of the cut";
     return out;
 }
 
@@ -560,10 +575,10 @@ protected:
         return r;
     }
 
-    static std::set<int> stored(const StoreKind& kind)
+    static std::set<int> stored(const StoreKind& kind, bool restarted = false)
     {
         if (!kind.stored_sql)
-            return logged(*kind.log);
+            return logged(*kind.log, restarted);
         std::set<int> out;
         sqlite3* db = nullptr;
         if (sqlite3_open(board_path(kind.db).c_str(), &db) == SQLITE_OK) {
@@ -633,7 +648,10 @@ protected:
             // ... and stores again, started anew on what is left.
             const ChildRun again = run_child(kind, 0, 0, AGAIN, 1);
             EXPECT_EQ(again.exit_code, 0);
-            EXPECT_TRUE(stored(kind).count(AGAIN));
+            EXPECT_TRUE(stored(kind, true).count(AGAIN));
+            if (kind.log) {
+                EXPECT_TRUE(logged(*kind.log, true).count(AGAIN)) << "the line logged after the restart is not whole";
+            }
             if (kind.check)
                 kind.check();
             if (testing::Test::HasFailure())
