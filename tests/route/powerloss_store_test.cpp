@@ -530,8 +530,7 @@ protected:
     // The stores in a child on the power-loss model, cut at cut_at (0: never).
     // The stores first to first + count - 1 in a child on the power-loss
     // model, cut at cut_at (0: never).
-    static ChildRun run_child(const StoreKind& kind, uint64_t cut_at, uint32_t seed, int first = 0,
-                              int count = STORES)
+    static ChildRun run_child(const StoreKind& kind, uint64_t cut_at, uint32_t seed, int first = 0, int count = STORES)
     {
         int acks[2];
         EXPECT_EQ(pipe(acks), 0);
