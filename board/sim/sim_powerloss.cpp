@@ -141,7 +141,20 @@ void apply_name_op(std::map<std::string, int>& names, const NameOp& op)
     from->second = NO_FILE;
 }
 
-void dir_synced(const std::string& host_folder);
+void dir_synced(const std::string& host_folder)
+{
+    // The folder's entries as they are now: its creations and renames are
+    // durable, in their order.
+    std::vector<NameOp> rest;
+    for (const NameOp& op : pl.name_ops) {
+        const bool here = folder_of(op.to) == host_folder || (!op.from.empty() && folder_of(op.from) == host_folder);
+        if (here)
+            apply_name_op(pl.durable_names, op);
+        else
+            rest.push_back(op);
+    }
+    pl.name_ops = std::move(rest);
+}
 
 void write_file(const std::string& host, const std::string& content)
 {
@@ -320,22 +333,3 @@ int sim_powerloss_fsync_dir(const std::string& host_folder)
     dir_synced(host_folder);
     return 0;
 }
-
-namespace {
-
-void dir_synced(const std::string& host_folder)
-{
-    // The folder's entries as they are now: its creations and renames are
-    // durable, in their order.
-    std::vector<NameOp> rest;
-    for (const NameOp& op : pl.name_ops) {
-        const bool here = folder_of(op.to) == host_folder || (!op.from.empty() && folder_of(op.from) == host_folder);
-        if (here)
-            apply_name_op(pl.durable_names, op);
-        else
-            rest.push_back(op);
-    }
-    pl.name_ops = std::move(rest);
-}
-
-}  // namespace
