@@ -3,6 +3,7 @@
 
 #include "board/board.h"
 #include "core/localtime.h"
+#include "core/logfile.h"
 
 #include <cstdio>
 #include <algorithm>
@@ -18,7 +19,7 @@ constexpr size_t LINE_SIZE = 600;
 
 int LogError_StoreMessage(const char* message)
 {
-    int fd = board_open(ERROR_LOG_FILE, O_RDWR | O_APPEND | O_CREAT, 0644);
+    int fd = logfile_open(ERROR_LOG_FILE);
     if (fd < 0) {
         printf("%s: could not create errorLogFile %s\n", __func__, ERROR_LOG_FILE);
         return -1;
@@ -28,9 +29,9 @@ int LogError_StoreMessage(const char* message)
     char line[LINE_SIZE];
     int n = snprintf(line, sizeof line, "%s: %s\r\n", stamp, message ? message : "");
     size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof line - 1);
-    if (board_write(fd, line, length) != static_cast<ssize_t>(length))
+    // The log's own failures are printed only.
+    if (logfile_append(fd, line, length) != 0)
         printf("%s: Error writing message to error file %s\n", __func__, ERROR_LOG_FILE);
-    (void)board_fsync(fd);
     board_close(fd);
     return 0;
 }

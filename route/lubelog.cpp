@@ -2,6 +2,7 @@
 #include "route/lubelog.h"
 
 #include "board/board.h"
+#include "core/logfile.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -66,11 +67,12 @@ void LubeLog(int line, const char* format, ...)
     va_start(args, format);
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    // One write a line: a cut leaves whole lines but possibly the last.
+    // One write and one sync a line: a cut leaves whole lines but possibly
+    // the last.
     char record[2100];
     const int n = snprintf(record, sizeof record, "%d: %s\r\n", line, text);
     const size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof record - 1);
-    if (board_write(lube_files.log, record, length) != static_cast<ssize_t>(length))
+    if (logfile_append(lube_files.log, record, length) != 0)
         printf("%s: could not write the lubrication log\n", __func__);
     printf("!! %04d: %s\n", line, text);
 }
@@ -78,7 +80,7 @@ void LubeLog(int line, const char* format, ...)
 void LubeLog_Open()
 {
     LubeFiles_Reset();
-    lube_files.log = board_open(LUBE_LOG_FILE, O_WRONLY | O_APPEND | O_CREAT, 0644);
+    lube_files.log = logfile_open(LUBE_LOG_FILE);
     open_test_input();
 }
 
@@ -88,7 +90,6 @@ void LubeLog_Close()
     if (lube_files.log < 0)
         return;
     LubeLog(433, "close log file\r\n");
-    (void)board_fsync(lube_files.log);
     board_close(lube_files.log);
     lube_files.log = -1;
 }

@@ -1,8 +1,9 @@
 // lubelog.h: the lubrication log "/home/lube_log.txt" and the test input.
 //
 // The log traces every lubrication process, one line per step and
-// decision: "<line number>: <text>\r\n", flushed at once and echoed on
-// standard output as "!! %04d: <text>".  The line number is fixed per
+// decision: "<line number>: <text>\r\n", a line log of core/logfile.h (a
+// line logged is on the disk, and a power cut can damage only the line
+// being written), and echoed on standard output as "!! %04d: <text>".  The line number is fixed per
 // place in the process.  It is opened for appending when the assistant
 // opens and closed by the close line, which itself ends in "\r\n", so the
 // file's last process ends in two line ends.  A log that cannot be opened

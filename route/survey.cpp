@@ -101,12 +101,13 @@ void set_lines(const char* l1, const char* l2, const char* l3, const char* l4, c
 // file, created when missing).
 void empty_lube_log()
 {
-    const int fd = open(board_path(LUBE_LOG).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fd = board_open(LUBE_LOG, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) {
         printf("%s: could not empty %s.\n", __func__, LUBE_LOG);
         return;
     }
-    close(fd);
+    (void)board_fsync(fd);
+    (void)board_close(fd);
 }
 
 // The "Measurement class not found" box over the survey screen.

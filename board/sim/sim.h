@@ -114,6 +114,20 @@ int64_t sim_db_space();  // what is left; -1 no limit
 uint64_t sim_db_space_refusals();  // writes refused since the reset
 void sim_db_space_reset();
 bool sim_open_fails(const char* path);
+// Power loss of the program's own files (sim_powerloss.cpp).  From
+// sim_powerloss_begin on, the file layer keeps what the disk is sure to
+// hold: each file's content at its last board_fsync, each folder's names
+// at its last board_fsync_dir.  Every board_write, board_fsync and
+// board_fsync_dir on a file first calls on_operation, which may cut the
+// power there.  sim_powerloss_cut rewrites the host's files to what the
+// disk keeps: the synced state, a random subset (by seed) of the unsynced
+// sectors in a random order with the last possibly torn, and of the
+// unsynced creations and renames.  The caller then ends the process (the
+// program starts again on what is left).  While the model is on, the
+// host's own syncs are left out: the model alone says what is durable.
+void sim_powerloss_begin(void (*on_operation)());
+void sim_powerloss_cut(uint32_t seed);
+void sim_powerloss_end();
 
 // ---- Journal ---------------------------------------------------------------
 // What the board saw: device opens and closes, commands, keys, signals.

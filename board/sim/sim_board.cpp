@@ -143,6 +143,7 @@ void sim_reset()
     home_total_bytes = -1;
     home_stat_fails = false;
     journal_lines.clear();
+    sim_powerloss_end();
     sim_timed_reset();
     sim_shell_reset();
     for (const SimDevice* const* d = sim_device_table; *d; ++d)
@@ -323,6 +324,8 @@ int board_fsync(int fd)
         errno = EINVAL;
         return -1;
     }
+    if (sim_powerloss_on())
+        return sim_powerloss_fsync(fd);
     return ::fsync(fd);
 }
 
@@ -332,6 +335,8 @@ int board_rename(const char* from, const char* to)
         errno = EIO;
         return -1;
     }
+    if (sim_powerloss_on())
+        return sim_powerloss_rename(from, to);
     return ::rename(board_path(from).c_str(), board_path(to).c_str());
 }
 
@@ -340,6 +345,8 @@ int board_fsync_dir(const char* path)
     std::string dir = board_path(path);
     const size_t slash = dir.rfind('/');
     dir = slash == std::string::npos ? "." : dir.substr(0, slash == 0 ? 1 : slash);
+    if (sim_powerloss_on())
+        return sim_powerloss_fsync_dir(dir);
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0)
         return -1;
@@ -366,6 +373,8 @@ int board_open(const char* path, int flags, mode_t mode)
             errno = ENOENT;
             return -1;
         }
+        if (sim_powerloss_on())
+            return sim_powerloss_open(path, flags, mode);
         return ::open(board_path(path).c_str(), flags, mode);
     }
     if (sim_open_fails(path)) {
@@ -404,6 +413,8 @@ int board_close(int fd)
             errno = EBADF;
             return -1;
         }
+        if (sim_powerloss_on())
+            sim_powerloss_close(fd);
         return ::close(fd);
     }
     if (f->dev->close)
@@ -450,7 +461,7 @@ ssize_t board_write(int fd, const void* buf, size_t count)
             if (static_cast<int64_t>(count) > file_space)
                 count = static_cast<size_t>(file_space);
         }
-        const ssize_t written = ::write(fd, buf, count);
+        const ssize_t written = sim_powerloss_on() ? sim_powerloss_write(fd, buf, count) : ::write(fd, buf, count);
         if (written > 0 && file_space >= 0)
             file_space -= written;
         return written;

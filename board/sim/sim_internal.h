@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 
 // Timed scenario events (sim_scenario.cpp).
 void sim_timed_reset();
@@ -37,3 +38,15 @@ void sim_terminal_start();  // takes the terminal at once
 
 // Sensors on the sockets by model (sim_plug.cpp): "plug <2|3> <preset>|off".
 bool sim_plug_setting(const std::string& key, const std::string& value);
+
+// The file layer under the power-loss model (sim_powerloss.cpp): the
+// board calls on a file of the program's own go through these while it is
+// on.  Each behaves as its system call.
+bool sim_powerloss_on();
+void sim_powerloss_operation();  // a write or sync: the cut may come here
+int sim_powerloss_open(const char* path, int flags, mode_t mode);  // an instrument path
+void sim_powerloss_close(int fd);  // before the descriptor is closed
+ssize_t sim_powerloss_write(int fd, const void* buf, size_t count);
+int sim_powerloss_fsync(int fd);
+int sim_powerloss_rename(const char* from, const char* to);  // instrument paths
+int sim_powerloss_fsync_dir(const std::string& host_folder);

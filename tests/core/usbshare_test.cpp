@@ -122,7 +122,9 @@ TEST_F(StorageSharing, ErrorLogLineIsCutAt599Characters)
     EXPECT_EQ(read_file(board_path(ERROR_LOG_FILE)).size(), 599u);
     EXPECT_EQ(LogError_StoreMessage("y"), 0);
     const std::string log = read_file(board_path(ERROR_LOG_FILE));
-    EXPECT_EQ(log.size(), 599u + 19 + 2 + 1 + 2);  // the file only grows
+    // The file only grows; the line cut short is ended before the next.
+    EXPECT_EQ(log.size(), 599u + 2 + 19 + 2 + 1 + 2);
+    EXPECT_EQ(log.substr(599, 2), "\r\n");
     EXPECT_EQ(log.substr(log.size() - 3), "y\r\n");
 }
 

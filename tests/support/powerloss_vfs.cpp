@@ -1,6 +1,8 @@
 // powerloss_vfs.cpp: the power-loss model.
 #include "support/powerloss_vfs.h"
 
+#include "board/sim/sim.h"
+
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -102,6 +104,8 @@ void write_at(const std::string& path, int64_t offset, const char* data, size_t 
             unlink(path.c_str());
             write_at(path, 0, file.durable.data(), file.durable.size());
         }
+    // The program's own files, on the board's file layer.
+    sim_powerloss_cut(static_cast<uint32_t>(model.rng()));
     _exit(POWERLOSS_EXIT_CODE);
 }
 
@@ -184,10 +188,10 @@ int x_sync(sqlite3_file* f, int flags)
 {
     File* file = file_of(f);
     count_operation();
-    int rc = flush(file);
-    if (rc != SQLITE_OK)
-        return rc;
-    return file->real->pMethods->xSync(file->real, flags);
+    // The model alone says what a cut leaves; the host keeps its power, so
+    // its own sync (the larger part of a run's time) is left out.
+    (void)flags;
+    return flush(file);
 }
 
 int x_file_size(sqlite3_file* f, sqlite3_int64* size)
@@ -256,7 +260,7 @@ int x_delete(sqlite3_vfs*, const char* name, int sync_dir)
     state.created_unsynced = false;
     if (sync_dir)
         model.deleted.erase(path);
-    return model.real->xDelete(model.real, name, sync_dir);
+    return model.real->xDelete(model.real, name, 0);  // the model keeps the folder's state
 }
 
 int x_access(sqlite3_vfs*, const char* name, int flags, int* out)
@@ -317,6 +321,7 @@ void powerloss_install(uint64_t cut_at, uint32_t seed)
     model.rng.seed(seed);
     model.paths.clear();
     model.deleted.clear();
+    sim_powerloss_begin(count_operation);
 }
 
 uint64_t powerloss_operations() { return model.operations; }
