@@ -28,9 +28,10 @@
 // screen; otherwise a message box says that the settings were not saved
 // and its close re-creates the mode's screen.
 //
-// The spectrum screens and the accelerometer screens are not part of the
-// program yet: applying pages 2, 4, 5 and 6 takes their values into the
-// settings and opens nothing.
+// F3 and Enter on the two spectrum pages (2 and 6) open their spectrum.
+// A saved accelerometer spectrum page returns to the timed accelerometer
+// measurement instead (the confirmation's close, and the message box of a
+// failed save); a saved ultrasound spectrum page returns to its spectrum.
 #pragma once
 
 #include "gui/navigation.h"
@@ -101,7 +102,8 @@ void SettingsDecrementFS();
 // The confirmation picture of a save: 1 s with the timers saved; its
 // close is SensorSettings_ApplyAgain.
 void Popup_SettingsSaved();
-// Restores the timers the picture saved, then applies and opens.
+// Restores the timers the picture saved, then applies the page and opens
+// the screen a saved page returns to.
 void SensorSettings_ApplyAgain();
 
 // Debug level of the pages: 1 or more prints changeAcceleroOption's IN and
