@@ -695,3 +695,79 @@ TEST_F(SensorSettingsTest, EveryPagesValuesSurviveARestartByTheLoadRules)
 }
 
 }  // namespace
+
+namespace {
+
+// What the spectrum's live loop runs with, seen from the status line slot
+// (which the loop serves itself); the slot then hands the display to
+// another screen, which ends the loop.
+struct SpectrumSeen {
+    bool seen;
+    int32_t size, nyquist_hz, rate;
+    uint32_t mux;
+    MenuId menu;
+};
+SpectrumSeen spectrum_seen;
+
+void watch_the_spectrum()
+{
+    spectrum_seen = SpectrumSeen{};
+    ASSERT_EQ(start_event(EVENT_STATUS_LINE, 500, 0,
+                          [] {
+                              if (fft_running != 1 || spectrum_seen.seen)
+                                  return;
+                              spectrum_seen = {true,        fft_size, fft_nyquist_hz, acadc_get_samplerate(),
+                                               acadc_properties.mux, nav.menu};
+                              nav.smenu = StatiqueSMenu;
+                          }),
+              0);
+}
+
+// Enter on the spectrum pages opens their spectrum with the page's FFT
+// size and rate: the ultrasound one on multiplexer 0, the accelerometer's
+// on 2; the saved ultrasound page's confirmation opens its spectrum too.
+TEST_F(AccelSettingsTest, TheSpectrumPagesOpenTheirSpectrumWithThePagesValues)
+{
+    struct Case {
+        const char* what;
+        MenuId menu;
+        Opener open;
+        bool save;
+        uint16_t size;
+        uint16_t khz;
+        uint32_t mux;
+    };
+    const Case cases[] = {
+        {"accelerometer, Enter", SensorAccelMenu, SensorSettingsAccelFft_CreateMenu, false, 2048, 16, 2},
+        {"ultrasound, Enter", SensorUSMenu, SensorSettingsFft_CreateMenu, false, 512, 128, 0},
+        {"ultrasound, saved", SensorUSMenu, SensorSettingsFft_CreateMenu, true, 4096, 64, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sensor_settings.us_fft_value = sensor_settings.acc_fft_value = 1024;
+        nav.menu = c.menu;
+        nav.smenu = FFTSMenu;
+        (void)printed(c.open);
+        select_field(2);
+        GuiVar_SensorSettings_FftSize = static_cast<uint16_t>(c.size / 2);
+        SensorSettings_HandleBtnUp();
+        GuiVar_SensorSettings_SampleRate = c.khz;
+        watch_the_spectrum();
+        if (c.save) {
+            (void)printed(Gui_HandleBtnFuction1Down);
+            ASSERT_EQ(GuiLib_CurrentStructure, GuiStruct_PopupSettingsSaved);
+            (void)printed([] { run_for(1100); });
+        } else {
+            (void)printed(Gui_HandleBtnEnterDown);
+        }
+        ASSERT_TRUE(spectrum_seen.seen);
+        EXPECT_EQ(spectrum_seen.menu, c.menu);
+        EXPECT_EQ(spectrum_seen.size, c.size);
+        EXPECT_EQ(spectrum_seen.nyquist_hz, c.khz * 500);
+        EXPECT_EQ(spectrum_seen.rate, c.khz * 1000);
+        EXPECT_EQ(spectrum_seen.mux, c.mux);
+        (void)stop_event(EVENT_STATUS_LINE);
+    }
+}
+
+}  // namespace
