@@ -539,3 +539,42 @@ TEST_F(SensorAccel, ThePickListsOpenTheScreenWithTheBandChosen)
 }
 
 }  // namespace
+
+namespace {
+
+// A strong low-frequency vibration through the board's capture: 12 g at
+// 16 Hz is a velocity of about 1200 mm/s, shown as 999.0 in mm/s and in
+// inch/s alike.  Half of it, 6 g, reads its velocity in range (the
+// filters take a few percent off at 16 Hz), so the 12 g capture's own
+// velocity was well above 999.  (The largest capture the converter can
+// return, full scale at 5 V / 65535 per step, is about 25 g: 150 g comes
+// from no capture.)
+TEST_F(SensorAccel, AVelocityOf1200mmPerSecondFromTheCaptureShows999)
+{
+    constexpr double HZ = 16;  // eight whole periods in a capture
+    struct Case {
+        double g;
+        int32_t unit;
+        double shown;
+        double tolerance;
+    } const cases[] = {
+        {12.0, 1, 999.0, 0.0},
+        {12.0, 0, 999.0, 0.0},
+        {6.0, 1, 6.0 * SCALE * 9.81 / (2 * M_PI * HZ) * 1000, 0.06},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.g << " g, unit " << c.unit);
+        AcceleroVelocityUnit = c.unit;
+        SimSignal s;
+        s.sine_v_rms = c.g * VOLTS_PER_G;
+        s.sine_hz = HZ;
+        sim_signal_set(3, s);
+        (void)open_screen();
+        (void)readout_ticks(3);
+        // The filters' start within a capture takes up to 4 % off.
+        EXPECT_NEAR(GuiVar_SensorAcc_Acceleration, c.g * SCALE, c.g * SCALE * 0.04);
+        EXPECT_NEAR(GuiVar_SensorAcc_Velocity, c.shown, c.shown * c.tolerance + 1e-3);
+    }
+}
+
+}  // namespace
