@@ -578,3 +578,25 @@ TEST_F(SensorAccel, AVelocityOf1200mmPerSecondFromTheCaptureShows999)
 }
 
 }  // namespace
+
+namespace {
+
+// The accelerometer's opening by the filter choice of the pick list: 1 and
+// 2 print a line, 0 none; each ends on the accelerometer screen at the
+// rate of its filter setting.
+TEST_F(SensorAccel, TheFilterChoiceOfTheListOnTheOpening)
+{
+    for (int32_t choice : {0, 1, 2}) {
+        SCOPED_TRACE(choice);
+        accelero_filter_choice = choice;
+        const std::string out = open_screen();
+        const std::string line = "CreateMenu: accelerometer filter choice " + std::to_string(choice) + ".\n";
+        EXPECT_EQ(has(out, line), choice != 0) << out;
+        EXPECT_EQ(nav.menu, SensorAccelMenu);
+        EXPECT_EQ(nav.smenu, StatiqueSMenu);
+        EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SensorAccelScreen);
+        EXPECT_EQ(acadc_get_samplerate(), 8000);
+    }
+}
+
+}  // namespace
