@@ -18,6 +18,8 @@
 #include "measure/sensoraccel.h"
 #include "measure/sensoraccel_timed.h"
 #include "measure/sensorus_timed.h"
+#include "route/measlist.h"
+#include "route/surveystate.h"
 
 #include <cmath>
 
@@ -596,6 +598,52 @@ TEST_F(SensorAccel, TheFilterChoiceOfTheListOnTheOpening)
         EXPECT_EQ(nav.smenu, StatiqueSMenu);
         EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SensorAccelScreen);
         EXPECT_EQ(acadc_get_samplerate(), 8000);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A static row saved from the screen at a survey's point, then its detail
+// in the point's measurement list: with unit 0 the velocity stored in mm/s
+// is shown in inch/s, with unit 1 as stored.
+TEST_F(SensorAccelTimed, AStoredRowsDetailShowsTheVelocityInTheUnit)
+{
+    dbtest::exec_sql(ROUTE_DB_PATH,
+                     "insert into tbl_mast_nodes values (1,'Plant',NULL,0,0);"
+                     "insert into tbl_mast_nodes values (11,'Pump',1,1,1);"
+                     "insert into tbl_mast_nodes values (31,'Acc',11,2,1);"
+                     "insert into tbl_mast_categorydetail (node_id, soft_id) values (31,'0x0C01');");
+    survey_active = 1;
+    current_measure_node = MeasureNode{};
+    current_measure_node.node_id = 31;
+    current_measure_node.soft_id = 0x0C01;
+    AcceleroVelocityUnit = 0;
+    (void)open_screen();
+    (void)printed(SensorUS_HandleBtnMeasureDown);
+    ASSERT_EQ(nav.menu, SensorPeakCresMenu);
+    (void)printed(Gui_HandleBtnSaveDown);
+    survey_active = 0;
+    const std::string stored = dbtest::query_text(ROUTE_DB_PATH, "select mes_speed from tbl_tran_measur_accelerobasic "
+                                                                 "where node_id = 31 and mes_softid = '0x0C01'");
+    ASSERT_NE(stored, "");
+    const double mm_s = std::stod(stored);
+    EXPECT_NEAR(mm_s, sensoracc_timed_velocity, 1e-3);
+    EXPECT_GT(mm_s, 1.0);
+
+    PositionTreeNode row{};
+    row.id = 31;
+    row.parentId = 11;
+    row.type = 2;
+    snprintf(row.name, sizeof row.name, "%s", "Acc");
+    for (int32_t unit : {0, 1}) {
+        SCOPED_TRACE(unit);
+        AcceleroVelocityUnit = unit;
+        (void)printed([&row] { (void)NodeTreeMenuList_CreateMenu(row); });
+        (void)printed(NodeTreeMenuList_HandleBtnEnter);  // the row's detail
+        EXPECT_NEAR(GuiVar_DetailVelocity, unit == 0 ? mm_s / 25.4 : mm_s, 1e-3);
+        (void)printed(NodeTreeMenuList_HandleBtnEnter);
     }
 }
 
