@@ -484,6 +484,31 @@ TEST_F(SensorSettingsTest, TheKeysReachThePages)
 
 namespace {
 
+// What the spectrum's live loop runs with, seen from the status line slot
+// (which the loop serves itself); the slot then hands the display to
+// another screen, which ends the loop.
+struct SpectrumSeen {
+    bool seen;
+    int32_t size, nyquist_hz, rate;
+    uint32_t mux;
+    MenuId menu;
+};
+SpectrumSeen spectrum_seen;
+
+void watch_the_spectrum()
+{
+    spectrum_seen = SpectrumSeen{};
+    ASSERT_EQ(start_event(EVENT_STATUS_LINE, 500, 0,
+                          [] {
+                              if (fft_running != 1 || spectrum_seen.seen)
+                                  return;
+                              spectrum_seen = {true,        fft_size, fft_nyquist_hz, acadc_get_samplerate(),
+                                               acadc_properties.mux, nav.menu};
+                              nav.smenu = StatiqueSMenu;
+                          }),
+              0);
+}
+
 // An accelerometer on socket 3 (the class-'l' sensor of 100 mV per g) and
 // its screen on show, the detection stopped (the socket is preset here).
 class AccelSettingsTest : public SensorSettingsTest {
@@ -591,7 +616,10 @@ TEST_F(AccelSettingsTest, ASavedSpectrumPageReturnsToTheTimedAccelerometerMeasur
     EXPECT_EQ(block()[8], UNTOUCHED);
     EXPECT_EQ(sensor_settings.acc_fft_value, 2048);
 
+    watch_the_spectrum();
     (void)printed([] { run_for(1100); });
+    EXPECT_FALSE(spectrum_seen.seen);
+    (void)stop_event(EVENT_STATUS_LINE);
     EXPECT_EQ(fft_running, 0);
     EXPECT_EQ(nav.menu, SensorAccelMenu);
     EXPECT_EQ(nav.smenu, DynamiqueSMenu);
@@ -606,7 +634,10 @@ TEST_F(AccelSettingsTest, ASavedSpectrumPageReturnsToTheTimedAccelerometerMeasur
     sim_eeprom_fail_write(BLOCK + 13, false);
     EXPECT_NE(GuiLib_CurrentStructure, GuiStruct_PopupSettingsSaved);
     EXPECT_EQ(nav.menu, InfoMenu);
+    watch_the_spectrum();
     (void)printed(InfoScreen_Close);
+    EXPECT_FALSE(spectrum_seen.seen);
+    (void)stop_event(EVENT_STATUS_LINE);
     EXPECT_EQ(fft_running, 0);
     EXPECT_EQ(nav.menu, SensorAccelMenu);
     EXPECT_EQ(nav.smenu, DynamiqueSMenu);
@@ -697,31 +728,6 @@ TEST_F(SensorSettingsTest, EveryPagesValuesSurviveARestartByTheLoadRules)
 }  // namespace
 
 namespace {
-
-// What the spectrum's live loop runs with, seen from the status line slot
-// (which the loop serves itself); the slot then hands the display to
-// another screen, which ends the loop.
-struct SpectrumSeen {
-    bool seen;
-    int32_t size, nyquist_hz, rate;
-    uint32_t mux;
-    MenuId menu;
-};
-SpectrumSeen spectrum_seen;
-
-void watch_the_spectrum()
-{
-    spectrum_seen = SpectrumSeen{};
-    ASSERT_EQ(start_event(EVENT_STATUS_LINE, 500, 0,
-                          [] {
-                              if (fft_running != 1 || spectrum_seen.seen)
-                                  return;
-                              spectrum_seen = {true,        fft_size, fft_nyquist_hz, acadc_get_samplerate(),
-                                               acadc_properties.mux, nav.menu};
-                              nav.smenu = StatiqueSMenu;
-                          }),
-              0);
-}
 
 // Enter on the spectrum pages opens their spectrum with the page's FFT
 // size and rate: the ultrasound one on multiplexer 0, the accelerometer's
