@@ -257,6 +257,9 @@ void take_acc_fft()
     sensor_settings.acc_fft_sample_rate = GuiVar_SensorSettings_SampleRate;
     sensor_settings.acc_fft_value = GuiVar_SensorSettings_FftSize;
 }
+// The emissivity the page edits is the screen's factor; the memory keeps
+// it in the settings.
+void take_temperature() { sensor_settings.emissivity = GuiVar_EmissivityFactor; }
 void take_qvk_static() { sensor_settings.tank_static_time = GuiVar_SensorSettings_Time; }
 void take_qvk_pseudo_dynamic() { sensor_settings.tank_pseudo_dynamic_time = GuiVar_SensorSettings_Time; }
 void take_qvk_dynamic() { sensor_settings.tank_dynamic_time = GuiVar_SensorSettings_Time; }
@@ -340,35 +343,38 @@ struct PageRecord {
     uint8_t time_rule;
     void (*fill)();
     void (*take)();  // null: the page's values are the settings already
-    void (*open)();  // null: the mode's screen is not part of the program
+    void (*open)();  // F3 and Enter: the mode's screen
+    // The screen a saved page returns to (the confirmation's close); null:
+    // open.
+    void (*after_save)();
     int (*save)();
     void (*reload)();  // the stored mixer and filter applied at once; null: none
 };
 
 constexpr PageRecord pages[] = {
     {SETTINGS_PAGE_FREE_RMS, GuiStruct_SensorSettingsFreeRMS, StatiqueSMenu, -1, 0, fill_free_rms, take_free_rms,
-     open_free_rms, save_sensorStatique_parameters, reload_static},
+     open_free_rms, nullptr, save_sensorStatique_parameters, reload_static},
     {SETTINGS_PAGE_TIMED_RMS, GuiStruct_SensorSettingsFreeRMS, DynamiqueSMenu, -1, TIMED, fill_timed_rms,
-     take_timed_rms, open_timed_rms, save_sensorDynamique_parameters, reload_dynamic},
+     take_timed_rms, open_timed_rms, nullptr, save_sensorDynamique_parameters, reload_dynamic},
     {SETTINGS_PAGE_FFT, GuiStruct_SensorSettingsFft, FFTSMenu, -1, 0, fill_us_fft, take_fft, open_spectrum,
-     save_USsensorFFT_parameters, reload_us_fft},
+     nullptr, save_USsensorFFT_parameters, reload_us_fft},
     {SETTINGS_PAGE_INT_TEMP, GuiStruct_SensorSettingsIntTemp, StatiqueSMenu, EVENT_TEMPERATURE, 0, fill_int_temp,
-     nullptr, InternalTemp_CreateMenu, save_sensorIntTemp_parameters, nullptr},
+     take_temperature, InternalTemp_CreateMenu, nullptr, save_sensorIntTemp_parameters, nullptr},
     {SETTINGS_PAGE_ACCEL_FREE_RMS, GuiStruct_SensorSettingsAccelFreeRMS, StatiqueSMenu, -1, TIME_DOWN_FLOOR_ONE,
-     fill_accel_free_rms, take_accel_free_rms, SensorAccel_SetupFreeRMS, save_accel_free_rms, reload_accel},
+     fill_accel_free_rms, take_accel_free_rms, SensorAccel_SetupFreeRMS, nullptr, save_accel_free_rms, reload_accel},
     {SETTINGS_PAGE_ACCEL_TIMED_RMS, GuiStruct_SensorSettingsAccelTimedRMS, DynamiqueSMenu, -1, TIMED,
-     fill_accel_timed_rms, take_accel_timed_rms, open_accel_timed_rms, save_accel_timed_rms, reload_accel_timed},
-    {SETTINGS_PAGE_ACCEL_FFT, GuiStruct_SensorSettingsFft, FFTSMenu, -1, 0, fill_acc_fft, take_acc_fft, open_spectrum,
-     save_ACCsensorFFT_parameters, reload_acc_fft},
+     fill_accel_timed_rms, take_accel_timed_rms, open_accel_timed_rms, nullptr, save_accel_timed_rms, reload_accel_timed},
+    {SETTINGS_PAGE_ACCEL_FFT, GuiStruct_SensorSettingsFft, DynamiqueSMenu, -1, 0, fill_acc_fft, take_acc_fft, open_spectrum,
+     open_accel_timed_rms, save_ACCsensorFFT_parameters, reload_acc_fft},
     {SETTINGS_PAGE_QVK_STATIC, GuiStruct_SensorSettingsTankTest, QvkStatiqueSMenu, -1, TIMED, fill_qvk_static,
-     take_qvk_static, open_free_rms, save_sensorQVKStatic_parameters, nullptr},
+     take_qvk_static, open_free_rms, nullptr, save_sensorQVKStatic_parameters, nullptr},
     {SETTINGS_PAGE_QVK_PSEUDO_DYNAMIC, GuiStruct_SensorSettingsTankTest, QvkPseudoDynamiqueSMenu, -1, TIMED,
-     fill_qvk_pseudo_dynamic, take_qvk_pseudo_dynamic, open_pseudo_dynamic, save_sensorQVKPseudoDyn_parameters,
+     fill_qvk_pseudo_dynamic, take_qvk_pseudo_dynamic, open_pseudo_dynamic, nullptr, save_sensorQVKPseudoDyn_parameters,
      nullptr},
     {SETTINGS_PAGE_QVK_DYNAMIC, GuiStruct_SensorSettingsTankTest, QvkDynamiqueSMenu, -1, TIMED, fill_qvk_dynamic,
-     take_qvk_dynamic, open_timed_rms, save_sensorQVKDyn_parameters, nullptr},
+     take_qvk_dynamic, open_timed_rms, nullptr, save_sensorQVKDyn_parameters, nullptr},
     {SETTINGS_PAGE_HUMIDITY, GuiStruct_SensorSettingsHumidity, StatiqueSMenu, EVENT_SENSOR_READOUT, 0, fill_humidity,
-     nullptr, open_humidity, save_sensorHumidity_parameters, nullptr},
+     take_temperature, open_humidity, nullptr, save_sensorHumidity_parameters, nullptr},
 };
 
 const PageRecord* page_record(int page)
@@ -641,6 +647,23 @@ void SensorSettings_ApplyPage(int open)
         p.open();
 }
 
+namespace {
+
+// A saved page taken into the settings again, then the screen it returns
+// to.
+void apply_saved_page()
+{
+    (void)stop_event(EVENT_POPUP);
+    const PageRecord& p = current();
+    if (p.take != nullptr)
+        p.take();
+    void (*const open)() = p.after_save != nullptr ? p.after_save : p.open;
+    if (open != nullptr)
+        open();
+}
+
+}  // namespace
+
 void SensorSettings_Save()
 {
     SensorSettings_ApplyPage(0);
@@ -750,7 +773,7 @@ void SensorSettings_ApplyAgain()
 {
     (void)stop_event(EVENT_POPUP);
     restore_events();
-    SensorSettings_ApplyPage(1);
+    apply_saved_page();
 }
 
 void SensorSettings_Reset() { ss = SettingsState{}; }

@@ -31,6 +31,10 @@
 // Applying page 2 or 6 opens the spectrum of the screen under the page
 // (ultrasound or accelerometer) with the page's values; F3 on a spectrum
 // ends its live view, whose end opens that page again.
+// F3 and Enter on the two spectrum pages (2 and 6) open their spectrum.
+// A saved accelerometer spectrum page returns to the timed accelerometer
+// measurement instead (the confirmation's close, and the message box of a
+// failed save); a saved ultrasound spectrum page returns to its spectrum.
 #pragma once
 
 #include "gui/navigation.h"
@@ -106,7 +110,8 @@ void SensorSettings_PreviousSensitivity();
 // The confirmation picture of a save: 1 s with the timers saved; its
 // close is SensorSettings_ApplyAgain.
 void Popup_SettingsSaved();
-// Restores the timers the picture saved, then applies and opens.
+// Restores the timers the picture saved, then applies the page and opens
+// the screen a saved page returns to.
 void SensorSettings_ApplyAgain();
 
 // Debug level of the pages: 1 or more prints changeAcceleroOption's IN and

@@ -215,8 +215,12 @@ void on_send(uint8_t b)
         if (b == 0x03 || b == 0x05) {
             unsigned raw;
             if (b == 0x05) {
-                // Inverse of rh = -2.0468 + 0.0367 raw - 1.5955e-6 raw^2.
-                double a = -1.5955e-6, bb = 0.0367, c = -2.0468 - l.humidity;
+                // The reading whose linear humidity, compensated for the
+                // temperature, is the air's: the root of
+                // rh = -2.0468 + 0.0367 raw - 1.5955e-6 raw^2
+                //      + (t - 25) (0.01 + 0.00008 raw).
+                const double dt = l.temperature - 25.0;
+                double a = -1.5955e-6, bb = 0.0367 + 0.00008 * dt, c = -2.0468 + 0.01 * dt - l.humidity;
                 raw = static_cast<unsigned>(std::lround((-bb + std::sqrt(bb * bb - 4 * a * c)) / (2 * a)));
                 raw &= 0x0FFF;
             } else {

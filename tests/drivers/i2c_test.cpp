@@ -116,7 +116,10 @@ TEST_F(I2c, Sht11MeasurementIsReadyAfterItsConversionTime)
                   0);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no "Bad CRC data."
         EXPECT_EQ(board_monotonic_us() - t0, c.us);
-        EXPECT_NEAR(value, c.humidity ? 45.0 : 24.0, 0.05);
+        // The humidity is the linear reading: compensated for the 24 degrees
+        // it is the air's 45 %.
+        const double shown = c.humidity ? value + (24.0 - 25.0) * (0.01 + 0.00008 * raw) : value;
+        EXPECT_NEAR(shown, c.humidity ? 45.0 : 24.0, 0.05);
     }
 }
 
@@ -208,8 +211,9 @@ TEST_F(I2c, HumidityAndTemperatureOfTheSht11)
     float rh = 0, t = 0;
     uint32_t raw = 0;
     ASSERT_EQ(read_humidity_SHT11(I2C_CHANNEL_B, &rh, &raw), 0);
-    EXPECT_NEAR(rh, 45.0, 0.05);
+    // The linear reading; compensated for the 24 degrees it is the air's 45 %.
     EXPECT_NEAR(-2.0468 + 0.0367 * raw - 1.5955e-6 * raw * raw, rh, 1e-4);
+    EXPECT_NEAR(rh + (24.0 - 25.0) * (0.01 + 0.00008 * raw), 45.0, 0.05);
     ASSERT_EQ(read_temperature_SHT11(I2C_CHANNEL_B, &t), 0);
     EXPECT_FLOAT_EQ(t, 24.0f);  // raw 6410
     // Not on line A.

@@ -147,3 +147,45 @@ TEST_F(ExtTempScreen, SaveStoresTheInterfacesCodeWithoutTheEmissivity)
 }
 
 }  // namespace
+
+namespace {
+
+// The out-of-range text ("Hold", structure 158 text 2, centred at (64,
+// 48)): drawn with the value on every third tick of a voltage of 72001 uV
+// or more, and of a voltage in no segment, whose temperature stays the
+// last; erased by the next reading in range.
+TEST_F(ExtTempScreen, TheOutOfRangeTextComesAndGoes)
+{
+    const auto text_pixels = [] { return dark_pixels(44, 40, 84, 50); };
+    struct Case {
+        const char* what;
+        int type;
+        const char* in_range;
+        const char* out_of_range;
+    } const cases[] = {
+        {"type J, 80000 uV", 0, "0 25.5", "80000 25.5"},
+        {"type K, -6000 uV: no segment", 1, "0 25", "-6000 25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        interface(c.type, c.in_range);
+        open();
+        tick();
+        const int erased = text_pixels();
+        const int32_t last = exttemp_temperature;
+        scenario(std::string("sensor2_thermocouple ") + c.out_of_range + "\n");
+        tick();
+        tick();
+        EXPECT_EQ(text_pixels(), erased);
+        tick();
+        EXPECT_GT(text_pixels(), erased + 10);
+        if (c.type == 1) {
+            EXPECT_EQ(exttemp_temperature, last);
+        }
+        scenario(std::string("sensor2_thermocouple ") + c.in_range + "\n");
+        tick();
+        EXPECT_EQ(text_pixels(), erased);
+    }
+}
+
+}  // namespace

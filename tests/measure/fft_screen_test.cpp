@@ -7,10 +7,13 @@
 
 #include "app/qordaapp.h"
 #include "core/deviceblock.h"
+#include "core/eeprom.h"
 #include "core/process.h"
 #include "core/userparams.h"
+#include "design_ids.h"
 #include "display/guilib.h"
 #include "display/structure.h"
+#include "drivers/dcadc.h"
 #include "drivers/recording.h"
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
@@ -579,6 +582,51 @@ TEST_F(Spectrum, TheFramesWaysReachTheSpectrum)
         EXPECT_TRUE(has(out, " FFT Sample 1024")) << menu;
         EXPECT_EQ(nav.smenu, IconSMenu) << menu;  // the main menu followed
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The accelerometer spectrum, which no key opens, over the screen of the
+// accelerometer plugged into socket 3; then by keys F3 stops it and
+// opens its settings page, Up doubles the FFT size, F1 saves the page:
+// after the confirmation the timed accelerometer measurement follows with
+// the saved size kept, and the spectrum does not run again.
+TEST_F(Spectrum, TheAccelerometerSpectrumsPageSavedReturnsToTheTimedMeasurement)
+{
+    ASSERT_EQ(open_eeprom(), 0);
+    ASSERT_EQ(dcadc_fpgamap(), 0);  // the detection measures the sockets
+    load_factory_sensor_parameters();
+    sensor_settings.acc_fft_value = 1024;
+    sensor_settings.acc_fft_sample_rate = 32;
+    sim_set_home_free_bytes(1000000000000);
+    gui_first_screen = [] {
+        // The accelerometer on socket 3 as the detection names it.
+        resistor_sensor3.type = 128;
+        resistor_sensor3.sensor_class = 'l';
+        resistor_sensor3.softid = 0x0C01;
+        sensor3_active = 1;
+        SensorUS_CreateMenu(3, 0);
+        start_event(EVENT_STATUS_LINE, 2000, 1, [] {
+            if (nav.menu == SensorAccelMenu && fft_running == 0)
+                (void)Fft_CreateMenu(FFT_KEEP_CHANNEL);
+        });
+    };
+    std::string out = run("plug 3 accelerometer\nsignal 3 sine 0.1 160\ndc_input 0x04 2.18\n" + key_stroke(3.0, "F3") +
+                          key_stroke(3.5, "UP") + key_stroke(4.0, "F1") + "6.0 signal INT\n");
+    EXPECT_TRUE(has(out, " FFT Sample 1024")) << out;
+    EXPECT_TRUE(has(out, "save_ACCsensorFFT_parameters: done.\n")) << out;
+    const size_t saved = out.find("save_ACCsensorFFT_parameters: done.\n");
+    EXPECT_EQ(out.find(" FFT Sample", saved), std::string::npos);
+    EXPECT_EQ(sensor_settings.acc_fft_value, 2048);
+    const uint8_t* block = sim_eeprom_image() + 372;
+    EXPECT_EQ(block[13] + 256 * block[14], 2048);
+    EXPECT_EQ(fft_running, 0);
+    EXPECT_EQ(nav.menu, SensorAccelMenu);
+    EXPECT_EQ(nav.smenu, DynamiqueSMenu);
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SensorAccelTimedScreen);
+    dcadc_fpgaunmap();
 }
 
 }  // namespace

@@ -196,3 +196,43 @@ TEST_F(HumidityScreen, OpensFromTheScreenTableWithItsChannel)
 }
 
 }  // namespace
+
+namespace {
+
+// The dew point through the sensor and the screen, in tenths: 50 % at
+// 20 °C by the water constants, -10 °C and 80 % by the ice constants and
+// shown below 0, 47 % at 10 °C (ice 0 or more, water below 0) shown as 0.
+TEST_F(HumidityScreen, TheDewPointOfTheSensorsReadings)
+{
+    struct Case {
+        const char* scenario;
+        int16_t dew_tenths;
+    } const cases[] = {
+        {"sensor2_humidity 50 20\n", 92},
+        {"sensor2_humidity 80 -10\n", -124},
+        {"sensor2_humidity 47 10\n", 0},
+    };
+    open_on_socket2();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        scenario(c.scenario);
+        read_out();
+        EXPECT_EQ(GuiVar_Humidity_DewPoint, c.dew_tenths);
+    }
+}
+
+// F3 is no key of this screen: its routine only says so and changes
+// nothing.
+TEST_F(HumidityScreen, TheF3RoutineOnlyPrints)
+{
+    open_on_socket2();
+    read_out();
+    const int16_t dew = GuiVar_Humidity_DewPoint;
+    const std::string out = printed([] { HumidityMenu_HandleBtnFunction3(); });
+    EXPECT_EQ(out, "HumidityMenu_HandleBtnFunction3() entering\nHumidityMenu_HandleBtnFunction3: unknown function 3\n");
+    EXPECT_EQ(nav.menu, static_cast<MenuId>(HumidityMenu));
+    EXPECT_EQ(GuiVar_Humidity_DewPoint, dew);
+    EXPECT_TRUE(sim_event_slot_running(EVENT_SENSOR_READOUT));
+}
+
+}  // namespace

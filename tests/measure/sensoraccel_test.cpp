@@ -18,6 +18,8 @@
 #include "measure/sensoraccel.h"
 #include "measure/sensoraccel_timed.h"
 #include "measure/sensorus_timed.h"
+#include "route/measlist.h"
+#include "route/surveystate.h"
 
 #include <cmath>
 
@@ -536,6 +538,113 @@ TEST_F(SensorAccel, ThePickListsOpenTheScreenWithTheBandChosen)
     EXPECT_EQ(nav.menu, SensorAccelMenu);
     EXPECT_EQ(nav.smenu, StatiqueSMenu);
     EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));
+}
+
+}  // namespace
+
+namespace {
+
+// A strong low-frequency vibration through the board's capture: 12 g at
+// 16 Hz is a velocity of about 1200 mm/s, shown as 999.0 in mm/s and in
+// inch/s alike.  Half of it, 6 g, reads its velocity in range (the
+// filters take a few percent off at 16 Hz), so the 12 g capture's own
+// velocity was well above 999.  (The largest capture the converter can
+// return, full scale at 5 V / 65535 per step, is about 25 g: 150 g comes
+// from no capture.)
+TEST_F(SensorAccel, AVelocityOf1200mmPerSecondFromTheCaptureShows999)
+{
+    constexpr double HZ = 16;  // eight whole periods in a capture
+    struct Case {
+        double g;
+        int32_t unit;
+        double shown;
+        double tolerance;
+    } const cases[] = {
+        {12.0, 1, 999.0, 0.0},
+        {12.0, 0, 999.0, 0.0},
+        {6.0, 1, 6.0 * SCALE * 9.81 / (2 * M_PI * HZ) * 1000, 0.06},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.g << " g, unit " << c.unit);
+        AcceleroVelocityUnit = c.unit;
+        SimSignal s;
+        s.sine_v_rms = c.g * VOLTS_PER_G;
+        s.sine_hz = HZ;
+        sim_signal_set(3, s);
+        (void)open_screen();
+        (void)readout_ticks(3);
+        // The filters' start within a capture takes up to 4 % off.
+        EXPECT_NEAR(GuiVar_SensorAcc_Acceleration, c.g * SCALE, c.g * SCALE * 0.04);
+        EXPECT_NEAR(GuiVar_SensorAcc_Velocity, c.shown, c.shown * c.tolerance + 1e-3);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The accelerometer's opening by the filter choice of the pick list: 1 and
+// 2 print a line, 0 none; each ends on the accelerometer screen at the
+// rate of its filter setting.
+TEST_F(SensorAccel, TheFilterChoiceOfTheListOnTheOpening)
+{
+    for (int32_t choice : {0, 1, 2}) {
+        SCOPED_TRACE(choice);
+        accelero_filter_choice = choice;
+        const std::string out = open_screen();
+        const std::string line = "CreateMenu: accelerometer filter choice " + std::to_string(choice) + ".\n";
+        EXPECT_EQ(has(out, line), choice != 0) << out;
+        EXPECT_EQ(nav.menu, SensorAccelMenu);
+        EXPECT_EQ(nav.smenu, StatiqueSMenu);
+        EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SensorAccelScreen);
+        EXPECT_EQ(acadc_get_samplerate(), 8000);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A static row saved from the screen at a survey's point, then its detail
+// in the point's measurement list: with unit 0 the velocity stored in mm/s
+// is shown in inch/s, with unit 1 as stored.
+TEST_F(SensorAccelTimed, AStoredRowsDetailShowsTheVelocityInTheUnit)
+{
+    dbtest::exec_sql(ROUTE_DB_PATH,
+                     "insert into tbl_mast_nodes values (1,'Plant',NULL,0,0);"
+                     "insert into tbl_mast_nodes values (11,'Pump',1,1,1);"
+                     "insert into tbl_mast_nodes values (31,'Acc',11,2,1);"
+                     "insert into tbl_mast_categorydetail (node_id, soft_id) values (31,'0x0C01');");
+    survey_active = 1;
+    current_measure_node = MeasureNode{};
+    current_measure_node.node_id = 31;
+    current_measure_node.soft_id = 0x0C01;
+    AcceleroVelocityUnit = 0;
+    (void)open_screen();
+    (void)printed(SensorUS_HandleBtnMeasureDown);
+    ASSERT_EQ(nav.menu, SensorPeakCresMenu);
+    (void)printed(Gui_HandleBtnSaveDown);
+    survey_active = 0;
+    const std::string stored = dbtest::query_text(ROUTE_DB_PATH, "select mes_speed from tbl_tran_measur_accelerobasic "
+                                                                 "where node_id = 31 and mes_softid = '0x0C01'");
+    ASSERT_NE(stored, "");
+    const double mm_s = std::stod(stored);
+    EXPECT_NEAR(mm_s, sensoracc_timed_velocity, 1e-3);
+    EXPECT_GT(mm_s, 1.0);
+
+    PositionTreeNode row{};
+    row.id = 31;
+    row.parentId = 11;
+    row.type = 2;
+    snprintf(row.name, sizeof row.name, "%s", "Acc");
+    for (int32_t unit : {0, 1}) {
+        SCOPED_TRACE(unit);
+        AcceleroVelocityUnit = unit;
+        (void)printed([&row] { (void)NodeTreeMenuList_CreateMenu(row); });
+        (void)printed(NodeTreeMenuList_HandleBtnEnter);  // the row's detail
+        EXPECT_NEAR(GuiVar_DetailVelocity, unit == 0 ? mm_s / 25.4 : mm_s, 1e-3);
+        (void)printed(NodeTreeMenuList_HandleBtnEnter);
+    }
 }
 
 }  // namespace

@@ -3,17 +3,23 @@
 // applying and the confirmation picture.
 #include "measure/sensorus_fixture.h"
 
+#include "core/boardvariant.h"
 #include "core/eeprom.h"
 #include "core/userparams.h"
 #include "design_ids.h"
 #include "display/guivar.h"
 #include "display/structure.h"
+#include "drivers/dcadc.h"
 #include "drivers/rpm.h"
 #include "gui/FunctionMenu.h"
 #include "gui/infoscreen.h"
 #include "measure/humidity.h"
 #include "measure/internaltemp.h"
 #include "measure/internaltemp_screen.h"
+#include "measure/accelero_list.h"
+#include "measure/fft_screen.h"
+#include "measure/sensoraccel.h"
+#include "measure/sensoraccel_timed.h"
 #include "measure/sensorsettings.h"
 
 #include <cstring>
@@ -494,6 +500,302 @@ TEST_F(SensorSettingsTest, TheKeysReachThePages)
     IconFunctionDisplay[2] = FKEY_SETTINGS;
     EXPECT_TRUE(has(printed([] { FunctionMenu_HandleBtnFunction3(); }),
                     "FunctionMenu_HandleBtnFunction3: error menu redirect menu/smenu  51/2 \n"));
+}
+
+}  // namespace
+
+namespace {
+
+// What the spectrum's live loop runs with, seen from the status line slot
+// (which the loop serves itself); the slot then hands the display to
+// another screen, which ends the loop.
+struct SpectrumSeen {
+    bool seen;
+    int32_t size, nyquist_hz, rate;
+    uint32_t mux;
+    MenuId menu;
+};
+SpectrumSeen spectrum_seen;
+
+void watch_the_spectrum()
+{
+    spectrum_seen = SpectrumSeen{};
+    ASSERT_EQ(start_event(EVENT_STATUS_LINE, 500, 0,
+                          [] {
+                              if (fft_running != 1 || spectrum_seen.seen)
+                                  return;
+                              spectrum_seen = {true,        fft_size, fft_nyquist_hz, acadc_get_samplerate(),
+                                               acadc_properties.mux, nav.menu};
+                              nav.smenu = StatiqueSMenu;
+                          }),
+              0);
+}
+
+// An accelerometer on socket 3 (the class-'l' sensor of 100 mV per g) and
+// its screen on show, the detection stopped (the socket is preset here).
+class AccelSettingsTest : public SensorSettingsTest {
+protected:
+    void SetUp() override
+    {
+        SensorSettingsTest::SetUp();
+        board_variant.referenceIs4096 = false;
+        ASSERT_EQ(dcadc_fpgamap(), 0);
+        resistor_sensor3.type = 128;
+        resistor_sensor3.sensor_class = 'l';
+        resistor_sensor3.softid = 0x0C01;
+        sensor3_active = 1;
+        accelero_filter_choice = 0;
+        AcceleroVelocityUnit = 1;
+        (void)printed([] { SensorUS_CreateMenu(3, 0); });
+        (void)stop_event(EVENT_DETECTION);
+        ASSERT_EQ(nav.menu, SensorAccelMenu);
+    }
+    void TearDown() override { dcadc_fpgaunmap(); }
+};
+
+// The accelerometer pages and the humidity page open their screens with
+// the page's values: the read-out with its time and the wide band, the
+// timed measurement with its time, band and velocity unit, the humidity
+// screen in the page's unit.
+TEST_F(AccelSettingsTest, ApplyingOpensTheAccelerometerAndHumidityScreensWithThePagesValues)
+{
+    (void)printed(SensorSettingsAccelFreeRMS_CreateMenu);
+    select_field(1);
+    GuiVar_SensorSettings_Time = 4;
+    SensorSettings_HandleBtnUp();
+    select_field(6);
+    (void)printed(SensorSettings_HandleBtnUp);  // the 10 kHz band
+    (void)printed(Gui_HandleBtnEnterDown);
+    EXPECT_EQ(nav.menu, SensorAccelMenu);
+    EXPECT_EQ(nav.smenu, StatiqueSMenu);
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SensorAccelScreen);
+    EXPECT_EQ(sensor_settings.accel_record_time, 5);
+    EXPECT_EQ(GuiVar_SensorUS_RecordTime, 5);
+    EXPECT_EQ(sensor_settings.accel_filter, 215);
+    EXPECT_EQ(iir_get_accelero_filter(), 215);
+    EXPECT_EQ(acadc_get_samplerate(), 32000);
+    EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));
+
+    (void)printed([] { SensorUS_SetupTimedAccelRMS(9); });
+    (void)printed(SensorSettingsAccelTimedRMS_CreateMenu);
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SensorSettingsAccelTimedRMS);
+    select_field(1);
+    GuiVar_SensorSettings_Time = 3;
+    SensorSettings_HandleBtnDown();
+    select_field(3);
+    ASSERT_EQ(GuiVar_SensorAcc_VelocityUnitSel, 1);
+    SensorSettings_HandleBtnUp();  // inch/s
+    select_field(6);
+    ASSERT_EQ(iir_get_current_filter(), 214);
+    (void)printed(SensorSettings_HandleBtnDown);  // the other band: 10 kHz
+    (void)printed(Gui_HandleBtnFuction3Down);  // '.'
+    EXPECT_EQ(nav.menu, SensorAccelMenu);
+    EXPECT_EQ(nav.smenu, DynamiqueSMenu);
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SensorAccelTimedScreen);
+    EXPECT_EQ(sensor_settings.accel_dynamic_record_time, 2);
+    EXPECT_EQ(GuiVar_SensorUS_RecordTime, 2);
+    EXPECT_EQ(sensor_settings.accel_dynamic_filter, 215);
+    EXPECT_EQ(acadc_get_samplerate(), 32000);
+    EXPECT_EQ(sensor_settings.accel_dynamic_sample_rate, 32000);
+    EXPECT_EQ(AcceleroVelocityUnit, 0);
+    EXPECT_EQ(GuiVar_SensorAcc_VelocityUnitSel, 0);
+    EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));
+
+    sensor_settings.temperature_unit = 0;
+    humidity_current_channel = 2;
+    (void)printed([] { HumidityMenu_CreateMenu(2); });
+    (void)printed(SensorSettingsHumidity_CreateMenu);
+    select_field(10);
+    SensorSettings_HandleBtnDown();  // Rankin
+    (void)printed(Gui_HandleBtnEnterDown);
+    EXPECT_EQ(nav.menu, static_cast<MenuId>(HumidityMenu));
+    EXPECT_EQ(nav.smenu, StatiqueSMenu);
+    EXPECT_EQ(humidity_current_channel, 2u);
+    EXPECT_EQ(sensor_settings.temperature_unit, 3);
+    EXPECT_STREQ(GuiVar_TemperatureUnitText, InternalTemp_UnitText());
+    EXPECT_TRUE(sim_event_slot_running(EVENT_SENSOR_READOUT));
+}
+
+// A saved accelerometer spectrum page keeps its values in the accelerometer
+// spectrum settings and returns to the timed accelerometer measurement,
+// not to the spectrum: after the confirmation, and after the message box
+// of a save that failed.
+TEST_F(AccelSettingsTest, ASavedSpectrumPageReturnsToTheTimedAccelerometerMeasurement)
+{
+    sensor_settings.acc_fft_value = 1024;
+    nav.smenu = FFTSMenu;
+    SensorSettingsAccelFft_CreateMenu();
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SensorSettingsFft);
+    EXPECT_EQ(GuiVar_SensorSettings_FftSize, 1024);
+    select_field(2);
+    SensorSettings_HandleBtnUp();
+    ASSERT_EQ(GuiVar_SensorSettings_FftSize, 2048);
+    std::memset(block(), UNTOUCHED, EEPROM_SENSOR_LENGTH);
+    (void)printed(Gui_HandleBtnFuction1Down);  // '7'
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_PopupSettingsSaved);
+    EXPECT_EQ(block()[13], 2048 & 0xFF);
+    EXPECT_EQ(block()[14], 2048 >> 8);
+    EXPECT_EQ(block()[8], UNTOUCHED);
+    EXPECT_EQ(sensor_settings.acc_fft_value, 2048);
+
+    watch_the_spectrum();
+    (void)printed([] { run_for(1100); });
+    EXPECT_FALSE(spectrum_seen.seen);
+    (void)stop_event(EVENT_STATUS_LINE);
+    EXPECT_EQ(fft_running, 0);
+    EXPECT_EQ(nav.menu, SensorAccelMenu);
+    EXPECT_EQ(nav.smenu, DynamiqueSMenu);
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SensorAccelTimedScreen);
+    EXPECT_EQ(sensor_settings.acc_fft_value, 2048);
+    EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));
+
+    nav.smenu = FFTSMenu;
+    SensorSettingsAccelFft_CreateMenu();
+    sim_eeprom_fail_write(BLOCK + 13, true);
+    (void)printed(Gui_HandleBtnFuction1Down);
+    sim_eeprom_fail_write(BLOCK + 13, false);
+    EXPECT_NE(GuiLib_CurrentStructure, GuiStruct_PopupSettingsSaved);
+    EXPECT_EQ(nav.menu, InfoMenu);
+    watch_the_spectrum();
+    (void)printed(InfoScreen_Close);
+    EXPECT_FALSE(spectrum_seen.seen);
+    (void)stop_event(EVENT_STATUS_LINE);
+    EXPECT_EQ(fft_running, 0);
+    EXPECT_EQ(nav.menu, SensorAccelMenu);
+    EXPECT_EQ(nav.smenu, DynamiqueSMenu);
+}
+
+// Every value a page saves comes back after a restart by the load rules:
+// the free-running mixer and filter (bytes 2 and 3) load as no mixer and
+// filter 219, the sensitivity (byte 23) as 2; the spectrum, temperature,
+// accelerometer read-out and tank test values as saved.
+TEST_F(SensorSettingsTest, EveryPagesValuesSurviveARestartByTheLoadRules)
+{
+    SensorSettingsFreeRMS_CreateMenu();
+    GuiVar_SensorSettings_Time = 6;
+    SensorUS_SetMixer(2);
+    ASSERT_EQ(iir_load_filter(218), 0);
+    SensorSettings_Save();
+    (void)stop_event(EVENT_POPUP);
+    EXPECT_EQ(block()[2], 2);
+    EXPECT_EQ(block()[3], 218);
+
+    SensorSettingsFft_CreateMenu();
+    GuiVar_SensorSettings_FftSize = 4096;
+    GuiVar_SensorSettings_SampleRate = 64;
+    SensorSettings_Save();
+    (void)stop_event(EVENT_POPUP);
+
+    nav.menu = SensorAccelMenu;
+    SensorSettingsAccelFft_CreateMenu();
+    GuiVar_SensorSettings_FftSize = 512;
+    GuiVar_SensorSettings_SampleRate = 8;
+    ASSERT_EQ(iir_load_filter(215), 0);
+    SensorSettings_Save();
+    (void)stop_event(EVENT_POPUP);
+
+    InternalTemp_CreateMenu();
+    SensorSettingsIntTemp_CreateMenu();
+    select_field(8);
+    GuiVar_EmissivityFactor = 96;
+    SensorSettings_HandleBtnDown();
+    select_field(10);
+    SensorSettings_HandleBtnUp();
+    SensorSettings_HandleBtnUp();  // Fahrenheit: family 1
+    ASSERT_EQ(sensor_settings.temperature_unit, 2);
+    sensor_settings.temperature_family = 1;
+    SensorSettings_Save();
+    (void)stop_event(EVENT_POPUP);
+
+    ASSERT_EQ(iir_load_filter(215), 0);
+    sensor_settings.accel_sensitivity = 0;
+    SensorSettingsAccelFreeRMS_CreateMenu();
+    GuiVar_SensorSettings_Time = 9;
+    (void)printed(SensorSettings_Save);
+    (void)stop_event(EVENT_POPUP);
+    EXPECT_EQ(block()[23], 0);
+
+    SensorSettingsQvkStatic_CreateMenu();
+    GuiVar_SensorSettings_Time = 11;
+    (void)printed(SensorSettings_Save);
+    (void)stop_event(EVENT_POPUP);
+    SensorSettingsQvkDynamic_CreateMenu();
+    GuiVar_SensorSettings_Time = 13;
+    (void)printed(SensorSettings_Save);
+    (void)stop_event(EVENT_POPUP);
+
+    sensor_settings = SensorSettings{};
+    GuiVar_EmissivityFactor = 0;
+    ASSERT_EQ(load_sensor_parameters(), 0);
+    const SensorSettings& s = sensor_settings;
+    EXPECT_EQ(s.static_record_time, 6);
+    EXPECT_EQ(s.static_mixer, 0);
+    EXPECT_EQ(s.static_filter, 219);
+    EXPECT_EQ(s.us_fft_value, 4096);
+    EXPECT_EQ(s.us_fft_sample_rate, 64);
+    EXPECT_EQ(s.acc_fft_value, 512);
+    EXPECT_EQ(s.acc_fft_sample_rate, 8);
+    EXPECT_EQ(s.acc_fft_filter, 215);
+    EXPECT_EQ(s.emissivity, 95);
+    EXPECT_EQ(GuiVar_EmissivityFactor, 95);
+    EXPECT_EQ(s.temperature_unit, 2);
+    EXPECT_EQ(s.temperature_family, 1);
+    EXPECT_EQ(s.accel_record_time, 9);
+    EXPECT_EQ(s.accel_filter, 215);
+    EXPECT_EQ(s.accel_sensitivity, 2);
+    EXPECT_EQ(s.tank_static_time, 11);
+    EXPECT_EQ(s.tank_dynamic_time, 13);
+}
+
+}  // namespace
+
+namespace {
+
+// Enter on the spectrum pages opens their spectrum with the page's FFT
+// size and rate: the ultrasound one on multiplexer 0, the accelerometer's
+// on 2; the saved ultrasound page's confirmation opens its spectrum too.
+TEST_F(AccelSettingsTest, TheSpectrumPagesOpenTheirSpectrumWithThePagesValues)
+{
+    struct Case {
+        const char* what;
+        MenuId menu;
+        Opener open;
+        bool save;
+        uint16_t size;
+        uint16_t khz;
+        uint32_t mux;
+    };
+    const Case cases[] = {
+        {"accelerometer, Enter", SensorAccelMenu, SensorSettingsAccelFft_CreateMenu, false, 2048, 16, 2},
+        {"ultrasound, Enter", SensorUSMenu, SensorSettingsFft_CreateMenu, false, 512, 128, 0},
+        {"ultrasound, saved", SensorUSMenu, SensorSettingsFft_CreateMenu, true, 4096, 64, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sensor_settings.us_fft_value = sensor_settings.acc_fft_value = 1024;
+        nav.menu = c.menu;
+        nav.smenu = FFTSMenu;
+        (void)printed(c.open);
+        select_field(2);
+        GuiVar_SensorSettings_FftSize = static_cast<uint16_t>(c.size / 2);
+        SensorSettings_HandleBtnUp();
+        GuiVar_SensorSettings_SampleRate = c.khz;
+        watch_the_spectrum();
+        if (c.save) {
+            (void)printed(Gui_HandleBtnFuction1Down);
+            ASSERT_EQ(GuiLib_CurrentStructure, GuiStruct_PopupSettingsSaved);
+            (void)printed([] { run_for(1100); });
+        } else {
+            (void)printed(Gui_HandleBtnEnterDown);
+        }
+        ASSERT_TRUE(spectrum_seen.seen);
+        EXPECT_EQ(spectrum_seen.menu, c.menu);
+        EXPECT_EQ(spectrum_seen.size, c.size);
+        EXPECT_EQ(spectrum_seen.nyquist_hz, c.khz * 500);
+        EXPECT_EQ(spectrum_seen.rate, c.khz * 1000);
+        EXPECT_EQ(spectrum_seen.mux, c.mux);
+        (void)stop_event(EVENT_STATUS_LINE);
+    }
 }
 
 }  // namespace

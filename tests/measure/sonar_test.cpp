@@ -3,7 +3,11 @@
 // no-sensor screen's keys.
 #include "measure/sensor_screen_fixture.h"
 
+#include "core/deviceblock.h"
 #include "measure/sonar.h"
+#include "measure/trigger.h"
+
+#include <sstream>
 
 namespace {
 
@@ -84,6 +88,58 @@ TEST_F(SonarScreen, TheNoSensorScreenIgnoresF1WithoutASensorAndEnterGoesToTheMai
     EXPECT_EQ(nav.menu, static_cast<MenuId>(NoSensorMenu));
     (void)printed([] { NoSensor_HandleBtnEnter(); });
     EXPECT_EQ(nav.smenu, IconSMenu);
+}
+
+// The rows of every measurement table of the route database.
+long measurement_rows()
+{
+    const std::string names = dbtest::query_text(
+        ROUTE_DB_PATH, "select group_concat(name, ' ') from sqlite_master where type = 'table' and "
+                       "name like 'tbl_tran_measur%'");
+    std::istringstream in(names);
+    std::string name, sql = "select 0";
+    while (in >> name)
+        sql += " + (select count(*) from " + name + ")";
+    return dbtest::query_int(ROUTE_DB_PATH, sql);
+}
+
+// Save on the sonar, trigger and no-sensor screens stores nothing, even at a
+// survey's point, and leaves the screen on show; on the internal
+// temperature screen it saves the reading.
+TEST_F(SonarScreen, SaveOnTheSonarTriggerAndNoSensorScreensStoresNothing)
+{
+    scenario("dc_input 0x01 2.5\n");
+    struct Case {
+        const char* what;
+        MenuId menu;
+        int64_t channel;
+    } const cases[] = {
+        {"sonar", SonarMenu, 2},
+        {"trigger", TriggerMenu, 3},
+        {"no sensor", NoSensorMenu, 0},
+    };
+    ASSERT_GT(dbtest::query_int(ROUTE_DB_PATH, "select count(*) from sqlite_master where name like 'tbl_tran_measur%'"),
+              5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (void)printed([&c] { EXPECT_TRUE(Screen_Open(c.menu, c.channel)); });
+        if (c.menu == SonarMenu)
+            read_out();
+        in_survey_at_point();
+        const int32_t measurements = statistics_measurements;
+        (void)printed(Gui_HandleBtnSaveDown);
+        EXPECT_EQ(measurement_rows(), 0);
+        EXPECT_EQ(statistics_measurements, measurements);
+        EXPECT_EQ(nav.menu, c.menu);
+        survey_active = 0;
+        (void)stop_all_events();
+    }
+    // The same key on a measuring screen saves its reading.
+    (void)printed([] { EXPECT_TRUE(Screen_Open(TempMenu, 1)); });
+    in_survey_at_point();
+    const std::string out = printed(Gui_HandleBtnSaveDown);
+    survey_active = 0;
+    EXPECT_TRUE(has(out, "InternalTemp_HandleBtnMemSave: current int temp softid 0x0903")) << out;
 }
 
 }  // namespace

@@ -10,10 +10,15 @@
 #include "db/tanktest.h"
 #include "design_ids.h"
 #include "display/structure.h"
+#include "core/userparams.h"
 #include "gui/FunctionMenu.h"
+#include "gui/IconMenu.h"
+#include "hatch/briselstate.h"
 #include "measure/sensorus_screen.h"
 #include "measure/sensorus_timed.h"
 #include "measure/tanktest.h"
+#include "route/surveystate.h"
+#include "tools/sql_tables.h"
 
 #include <filesystem>
 #include <fstream>
@@ -68,9 +73,8 @@ protected:
         (socket == 2 ? sensor2_active : sensor3_active) = 1;
         SimSignal sig;
         sig.sine_v_rms = 0.01;
-        // In the band of the probe's filter (the black probe's after its
-        // 8 kHz mixer).
-        sig.sine_hz = socket == 2 ? 39000 : 1000;
+        // In the pass band of the free-running filter both probes use.
+        sig.sine_hz = 39000;
         sim_signal_set(socket, sig);
     }
     static long pending(const std::string& where = "")
@@ -80,7 +84,7 @@ protected:
     }
 };
 
-// One minute of pseudo-dynamic test with the black probe: 60 pending rows,
+// One minute of pseudo-dynamic test with the black or the red probe: 60 pending rows,
 // each of 1 s at 32 kHz with no real peak, coded as the probe's
 // pseudo-dynamic code; then the report with their largest peak, time span
 // and count.
@@ -90,7 +94,7 @@ TEST_F(TankTest, APseudoDynamicMinuteStoresSixtyPendingRows)
         int socket;
         const char* code;
     };
-    for (const Case& c : {Case{2, "0x0512"}}) {
+    for (const Case& c : {Case{2, "0x0512"}, Case{3, "0x0513"}}) {
         SCOPED_TRACE(c.code);
         TearDown();
         SetUp();
@@ -247,6 +251,105 @@ TEST_F(TankTest, TheStaticStartShowsTheReferenceModeWithTheIntervalReadOut)
     EXPECT_EQ(event_callback(EVENT_READOUT), SensorUS_ReadOutInterval);
     (void)printed([] { ticks(10); });
     EXPECT_EQ(pending(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The mode menu of the tank test (F2 on a tank test mode): its first line
+// is the reference mode (submenu 18), its last the wave mode (submenu 19),
+// in either menu style; the test mode (its middle line) is the scenario
+// run's.
+TEST_F(TankTest, TheModeMenuOpensTheReferenceAndTheWaveModes)
+{
+    struct Case {
+        const char* what;
+        uint8_t style;
+        bool up;  // Up to the first line, Down to the last
+        SMenuId smenu;
+        int32_t mode;
+        uint16_t structure;  // the screen's values over it last
+    };
+    const Case cases[] = {
+        {"text, first line", 0, true, QvkStatiqueSMenu, 1, GuiStruct_SensorUsValues},
+        {"text, last line", 0, false, QvkDynamiqueSMenu, 2, GuiStruct_SensorUsTimedScreen},
+        {"icons, first", 1, true, QvkStatiqueSMenu, 1, GuiStruct_SensorUsValues},
+        {"icons, last", 1, false, QvkDynamiqueSMenu, 2, GuiStruct_SensorUsTimedScreen},
+    };
+    const uint8_t style = user_menu_style;
+    probe(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        user_menu_style = c.style;
+        (void)printed([] { SensorUS_SetupTimedPseudoRMS(2); });
+        ASSERT_EQ(nav.smenu, QvkPseudoDynamiqueSMenu);
+        (void)printed(Gui_HandleBtnFuction2Down);
+        ASSERT_EQ(nav.smenu, IconSMenu);
+        ASSERT_EQ(iconmenu_type, MENU_TYPE_TANK_MODE);
+        // The menu opens on the mode on show, the middle line.
+        (void)printed(c.up ? Gui_HandleBtnArrowUpDown : Gui_HandleBtnArrowDownDown);
+        (void)printed(Gui_HandleBtnEnterDown);
+        EXPECT_EQ(nav.menu, SensorUSMenu);
+        EXPECT_EQ(nav.smenu, c.smenu);
+        EXPECT_EQ(MeasurementMode, c.mode);
+        EXPECT_EQ(GuiLib_CurrentStructure, c.structure);
+        EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));
+    }
+    user_menu_style = style;
+}
+
+// The interval report's keys: outside a survey Enter, Save and F3 open the
+// route tree; in a survey, on the test mode, they do nothing; during a
+// hatch-test step Enter goes back to the test's mode and runs its Measure
+// key (here the hold).
+TEST_F(TankTest, TheReportsKeysByTheSurveyAndTheHatchStep)
+{
+    dbtest::exec_sql(TANKTEST_DB_PATH, SQL_ROUTE_TABLES);
+    dbtest::exec_sql(TANKTEST_DB_PATH, "insert into tbl_mast_nodes values (1,'Plant',NULL,0,0);");
+    struct Case {
+        const char* what;
+        void (*key)();
+        int survey;
+        MenuId menu;
+    };
+    const Case cases[] = {
+        {"Enter", Gui_HandleBtnEnterDown, 0, NodeTreeMenu},
+        {"Save", Gui_HandleBtnSaveDown, 0, NodeTreeMenu},
+        {"F3", Gui_HandleBtnFuction3Down, 0, NodeTreeMenu},
+        {"Enter in a survey", Gui_HandleBtnEnterDown, 1, StaticIntervalReportMenu},
+        {"F3 in a survey", Gui_HandleBtnFuction3Down, 1, StaticIntervalReportMenu},
+    };
+    probe(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (void)printed([] { SensorUS_SetupTimedPseudoRMS(2); });
+        SensorUS_ShowIntervalReport(1);
+        ASSERT_EQ(nav.menu, StaticIntervalReportMenu);
+        survey_active = c.survey;
+        const std::string out = printed(c.key);
+        survey_active = 0;
+        EXPECT_EQ(nav.menu, c.menu);
+        if (c.key == Gui_HandleBtnSaveDown) {
+            EXPECT_TRUE(has(out, "pass here 8 "));
+        }
+    }
+
+    sensor_settings.tank_static_time = 0;  // Measure holds, records nothing
+    for (int step : {1, 2}) {
+        SCOPED_TRACE(step);
+        (void)printed([] { SensorUS_SetupTimedPseudoRMS(2); });
+        sensorus_hold = 0;
+        SensorUS_ShowIntervalReport(1);
+        sensorus_measure_ready = 1;
+        briselsurvey = step;
+        (void)printed(Gui_HandleBtnEnterDown);
+        briselsurvey = 0;
+        EXPECT_EQ(sensorus_measure_ready, 0);
+        EXPECT_EQ(nav.menu, SensorUSMenu);
+        EXPECT_EQ(nav.smenu, QvkPseudoDynamiqueSMenu);
+        EXPECT_EQ(sensorus_hold, 1);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,16 @@ namespace {
 
 // A tank farm with one interval node and its point, which takes the black
 // probe's pseudo-dynamic code raised by 100 (0x0512 becomes 0x0576).
-const char* const TANK_NODES = "insert into tbl_mast_nodes values (1,'Plant',NULL,0,0);"
-                               "insert into tbl_mast_nodes values (10,'Tank farm',1,1,1);"
-                               "insert into tbl_mast_nodes values (41,'Test',10,6,1);"
-                               "insert into tbl_mast_nodes values (43,'TestPoint',41,2,1);"
-                               "insert into tbl_mast_categorydetail (node_id, soft_id) values (43,'0x0576');";
+std::string tank_nodes(const char* point_code)
+{
+    return std::string("insert into tbl_mast_nodes values (1,'Plant',NULL,0,0);"
+                       "insert into tbl_mast_nodes values (10,'Tank farm',1,1,1);"
+                       "insert into tbl_mast_nodes values (41,'Test',10,6,1);"
+                       "insert into tbl_mast_nodes values (43,'TestPoint',41,2,1);"
+                       "insert into tbl_mast_categorydetail (node_id, soft_id) values (43,'") +
+        point_code + "');";
+}
+const char* const BLACK_POINT = "0x0576";
 
 const char* const SCENARIO = "device_variant tank_test\n"
                              "plug 2 dweln73\n"
@@ -42,7 +48,8 @@ const std::string JOURNEY = key_stroke(2.0, "F2") + key_stroke(3.0, "DOWN") + ke
 
 // A run of the journey up to until_s on a fresh tank test instrument; the
 // panel's last picture before the farewell in last.
-InstrumentRun journey(const std::string& name, double until_s, std::array<uint8_t, 1024>* last)
+InstrumentRun journey(const std::string& name, double until_s, std::array<uint8_t, 1024>* last,
+                      const std::string& scenario = SCENARIO, const char* point_code = BLACK_POINT)
 {
     InstrumentRun run;
     run.root = test_root(name);
@@ -52,12 +59,12 @@ InstrumentRun journey(const std::string& name, double until_s, std::array<uint8_
     const std::string file = run.root + "/home/tanktest.db";
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    const std::string sql = std::string(SQL_ROUTE_TABLES) + SQL_TANKTEST_TABLES + TANK_NODES;
+    const std::string sql = std::string(SQL_ROUTE_TABLES) + SQL_TANKTEST_TABLES + tank_nodes(point_code);
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     const std::string mirror = run.root + "/mirror.bin";
     run.until_s = until_s;
-    run.scenario = "lcd_mirror_file " + mirror + "\n" + SCENARIO + JOURNEY;
+    run.scenario = "lcd_mirror_file " + mirror + "\n" + scenario + JOURNEY;
     run_instrument(run);
     std::vector<std::array<uint8_t, 1024>> frames = mirror_pictures(mirror);
     frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
@@ -105,6 +112,47 @@ TEST(TankTestRun, TheSettingsPageAndTheReport)
     InstrumentRun on_report = journey("tank-test-report", 69.5, &report);
     ASSERT_EQ(on_report.status, 0) << on_report.out;
     EXPECT_EQ(golden_compare("tank_test_interval_report", report), "");
+}
+
+// The README's tank test example: the indented lines after its
+// "device_variant tank_test".
+std::string readme_tank_scenario()
+{
+    std::istringstream in(read_file(std::string(QORDA_SOURCE_DIR) + "/README.md"));
+    std::string line, scenario;
+    bool in_block = false;
+    while (std::getline(in, line)) {
+        if (line == "    device_variant tank_test")
+            in_block = true;
+        if (in_block && line.rfind("    ", 0) != 0)
+            break;
+        if (in_block)
+            scenario += line.substr(4) + "\n";
+    }
+    return scenario;
+}
+
+// The README's example, both probes plugged with their signals: both are
+// identified, and the screen measures with the red probe on socket 3, the
+// socket taken last, whose rows carry its code (0x0513) to a point that
+// takes it (0x0577).
+TEST(TankTestRun, TheReadmeExampleWithBothProbes)
+{
+    const std::string scenario = readme_tank_scenario();
+    ASSERT_TRUE(has(scenario, "plug 2 dweln73\n")) << scenario;
+    ASSERT_TRUE(has(scenario, "plug 3 dweln78\n")) << scenario;
+    ASSERT_TRUE(has(scenario, "signal 2 ")) << scenario;
+    ASSERT_TRUE(has(scenario, "signal 3 ")) << scenario;
+    std::array<uint8_t, 1024> last{};
+    InstrumentRun run = journey("tank-test-readme", 76, &last, scenario, "0x0577");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(has(run.out, "ExternalDetection_MeasureChannels: Sensor2 (0x91) active..... \n"));
+    EXPECT_TRUE(has(run.out, "read_sensor_id calibrated sensor id:0x92"));
+    EXPECT_EQ(tank_db_text(run,
+                           "select count(*) || ' ' || min(mes_softid) || ' ' || max(mes_softid) || ' ' || "
+                           "(max(mes_peak) > 0) from tbl_tran_measur_qvktestbasic where node_id = 43"),
+              "60 0x0513 0x0513 1");
+    EXPECT_EQ(tank_db_text(run, "select mes_softid from tbl_tran_measur_qvktestsummary where node_id = 43"), "0x0577");
 }
 
 }  // namespace
