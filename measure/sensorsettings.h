@@ -28,13 +28,11 @@
 // screen; otherwise a message box says that the settings were not saved
 // and its close re-creates the mode's screen.
 //
-// Applying page 2 or 6 opens the spectrum of the screen under the page
-// (ultrasound or accelerometer) with the page's values; F3 on a spectrum
-// ends its live view, whose end opens that page again.
 // F3 and Enter on the two spectrum pages (2 and 6) open their spectrum.
 // A saved accelerometer spectrum page returns to the timed accelerometer
 // measurement instead (the confirmation's close, and the message box of a
 // failed save); a saved ultrasound spectrum page returns to its spectrum.
+// F3 on a spectrum ends its live view, whose end opens that page again.
 #pragma once
 
 #include "gui/navigation.h"
