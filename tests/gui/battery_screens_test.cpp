@@ -273,7 +273,12 @@ TEST_F(BatteryScreens, ALowPackKeepsTheLearningRunAnEmptyOneEndsIt)
     const size_t size = curve().size();
     gauge("4.59", "0");
     exit_flag = 0;
-    out = run("1900 signal INT\n");
+    uint32_t code = 0;
+    out = run("1900 signal INT\n", &code);
+    // The main loop ends by itself at the next minute's line, with the
+    // code the program's end shows the empty-battery farewell for.
+    EXPECT_EQ(code, static_cast<uint32_t>(EXIT_BATTERY_EMPTY));
+    EXPECT_LE(sim_now_us(), 1861000000u);
     EXPECT_EQ(exit_reason, static_cast<uint32_t>(EXIT_BATTERY_EMPTY));
     EXPECT_EQ(nav.menu, LowBatteryMenu);
     EXPECT_EQ(battery_logger_running, 0);
