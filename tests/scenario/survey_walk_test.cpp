@@ -5,8 +5,10 @@
 // stores under that point and the survey steps on by itself; the alarm of
 // the first point asks its question; a point whose sensor is not there gets
 // the box with the sensor's name; past the last point stands the end of
-// the survey, and Enter there leads back to the chooser.  README's
-// "Walking a survey" gives the same keys.
+// the survey, and Enter there leads back to the chooser with the sensor
+// settings of the EEPROM again: F1 there, the main menu's first line and
+// F3 show the settings page of the screen underneath with their record
+// time.  README's "Walking a survey" gives the same keys.
 #include "board/sim/sim.h"
 #include "db/db_fixture.h"
 #include "drivers/dds.h"
@@ -79,6 +81,15 @@ const Step the_walk[] = {
     {"RIGHT", 1},
     {"RIGHT", 2},
     {"ENTER", 2},
+    // F1 back to the main menu on "Planned Survey", up to "Return": the
+    // Sonvek52's screen, F3 its settings page.
+    {"F1", 1},
+    {"UP", 0.2},
+    {"UP", 0.2},
+    {"UP", 0.2},
+    {"UP", 0.5},
+    {"ENTER", 2},
+    {"F3", 2},
 };
 
 // The steps of the walk that the checks below look at.
@@ -256,9 +267,14 @@ TEST(SurveyWalk, APlannedSurveyOfTheDemoDatabaseFromItsFirstPointToTheChooser)
     auto first = std::find_if(shown.begin(), shown.end(), [&](const auto& p) { return survey_point_drawn(p, bar); });
     ASSERT_NE(first, shown.end());
     EXPECT_EQ(golden_compare("survey_walk_first_point", *first), "");
-    // The last picture before the farewell: the chooser.
-    ASSERT_GE(shown.size(), 2u);
-    EXPECT_GT(picture_dark_pixels(shown[shown.size() - 2], 0, 12, 127, 63), 0);
+    // After the end the chooser; the last picture before the farewell, the
+    // settings page, shows the EEPROM's record time (0 s), not the 1 s of
+    // the survey's last ultrasound point.
+    auto after_end = std::find(shown.begin(), shown.end(), end);
+    ASSERT_NE(after_end, shown.end());
+    ASSERT_GE(shown.end() - after_end, 2);
+    EXPECT_GT(picture_dark_pixels(after_end[1], 0, 12, 127, 63), 0);
+    EXPECT_EQ(golden_compare("survey_walk_settings_after_end", shown[shown.size() - 2]), "");
 }
 
 }  // namespace
