@@ -10,7 +10,6 @@
 // F3 show the settings page of the screen underneath with their record
 // time.  README's "Walking a survey" gives the same keys.
 #include "board/sim/sim.h"
-#include "db/db_fixture.h"
 #include "drivers/dds.h"
 #include "drivers/iir.h"
 #include "support/golden.h"
@@ -18,6 +17,7 @@
 #include "support/text.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -170,10 +170,17 @@ TEST(SurveyWalk, APlannedSurveyOfTheDemoDatabaseFromItsFirstPointToTheChooser)
     run.until_s = 1;
     run_instrument(run);
     ASSERT_EQ(run.status, 0) << run.err;
-    dbtest::exec_sql((run.root + "/home/dodezazo_qorda_mk2.db").c_str(),
-                     "update tbl_mast_categorydetail set volume = 40 where node_id = 111;"
-                     "update tbl_mast_categorydetail set volume = 35 where node_id = 102;"
-                     "update tbl_mast_categorydetail set volume = 45 where node_id = 109;");
+    const std::string file = run.root + "/home/dodezazo_qorda_mk2.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "update tbl_mast_categorydetail set volume = 40 where node_id = 111;"
+                           "update tbl_mast_categorydetail set volume = 35 where node_id = 102;"
+                           "update tbl_mast_categorydetail set volume = 45 where node_id = 109;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
     double t = 3.0;
     std::vector<double> at;
     const std::string keys = strokes(&t, &at);
