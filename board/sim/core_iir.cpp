@@ -7,12 +7,16 @@
 // address (0x308), sign-extended.  The memory is the filter the signal
 // chain applies in front of the RMS core, at 256 kHz; all zeros (the
 // power-on state) pass nothing.  The scenario can make an address read
-// back wrong, as a memory cell that does not hold its value.
+// back wrong, as a memory cell that does not hold its value.  A store of
+// the output gain (address 7, the last word a filter load writes) puts
+// the sections' words and the gain on the journal, so that a run shows
+// each filter as it reached the memory.
 #include "board/sim/sim.h"
 
 #include <array>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -28,6 +32,8 @@ constexpr IirConfig config = {
     /* strobe = */ 0x30C,    /* write_addr = */ 0x310,
     /* words = */ 32,
 };
+constexpr uint8_t OUTPUT_GAIN_ADDRESS = 7;
+constexpr unsigned JOURNALED_WORDS = 24;  // three sections of eight
 
 struct IirState {
     std::array<int16_t, 32> ram;
@@ -40,6 +46,20 @@ struct IirState {
 IirState st;
 
 void reset() { st = IirState{}; }
+
+void journal_memory()
+{
+    char line[JOURNALED_WORDS * 5 + 1] = "";
+    size_t n = 0;
+    for (unsigned a = 0; a < JOURNALED_WORDS && n < sizeof line; ++a) {
+        const int w = snprintf(line + n, sizeof line - n, a == 0 ? "%04x" : " %04x",
+                               static_cast<unsigned>(static_cast<uint16_t>(st.ram[a])));
+        if (w < 0)
+            break;
+        n += static_cast<size_t>(w);
+    }
+    sim_journal("iir memory %s", line);
+}
 
 uint32_t read_reg(uint32_t offset)
 {
@@ -76,6 +96,8 @@ void write_reg(uint32_t offset, uint32_t value)
             st.ram[a] = static_cast<int16_t>(st.write_data & 0xFFFFu);
             st.noise_known = false;
             st.stores.push_back(SimIirStore{a, st.ram[a]});
+            if (a == OUTPUT_GAIN_ADDRESS)
+                journal_memory();
         }
     }
 }

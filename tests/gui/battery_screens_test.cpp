@@ -5,7 +5,9 @@
 #include "core/event.h"
 #include "core/exitflag.h"
 #include "core/userparams.h"
+#include "design_ids.h"
 #include "display/guilib.h"
+#include "display/structure.h"
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
 #include "gui/battery.h"
@@ -15,6 +17,8 @@
 #include "gui/systeminfo.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -269,7 +273,12 @@ TEST_F(BatteryScreens, ALowPackKeepsTheLearningRunAnEmptyOneEndsIt)
     const size_t size = curve().size();
     gauge("4.59", "0");
     exit_flag = 0;
-    out = run("1900 signal INT\n");
+    uint32_t code = 0;
+    out = run("1900 signal INT\n", &code);
+    // The main loop ends by itself at the next minute's line, with the
+    // code the program's end shows the empty-battery farewell for.
+    EXPECT_EQ(code, static_cast<uint32_t>(EXIT_BATTERY_EMPTY));
+    EXPECT_LE(sim_now_us(), 1861000000u);
     EXPECT_EQ(exit_reason, static_cast<uint32_t>(EXIT_BATTERY_EMPTY));
     EXPECT_EQ(nav.menu, LowBatteryMenu);
     EXPECT_EQ(battery_logger_running, 0);
@@ -308,6 +317,66 @@ TEST_F(BatteryScreens, LeavingTheLearningScreenStopsTheLogger)
         (void)printed(Read_battery_condition);  // a stray tick writes into no file
         EXPECT_EQ(curve(), before);
     }
+}
+
+// The status line's tick after the raw battery screen is left, on the
+// board clock: the first three seconds after the leave, then every three.
+TEST_F(BatteryScreens, LeavingGivesTheStatusLineItsThreeSecondPeriod)
+{
+    static std::vector<std::pair<uint64_t, size_t>> samples;  // board time, gauge requests
+    static uint64_t left_at;
+    samples.clear();
+    left_at = 0;
+    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { BatteryMenu_CreateMenu(); });
+    start_event(EVENT_TEMPERATURE, 10, 0, [] {
+        if (left_at == 0 && nav.menu == SystemInfo2Screen)
+            left_at = sim_now_us();
+        samples.emplace_back(sim_now_us(), sim_gauge_requests().size());
+    });
+    const std::string out = run(key_stroke(1.0, "LEFT") + "11.5 signal INT\n");
+    ASSERT_GT(left_at, 0u) << out << samples.size() << " " << nav.menu;
+    EXPECT_EQ(event_callback(EVENT_STATUS_LINE), StatusBar_UpdateEvent);
+    EXPECT_EQ(sim_event_slot_period_us(EVENT_STATUS_LINE), STATUSBAR_PERIOD_MS * 1000u);
+    // The times the gauge was asked after the leave (Battery Info's own
+    // reading at the leave left out).
+    std::vector<uint64_t> ticks;
+    for (size_t i = 1; i < samples.size(); ++i)
+        if (samples[i].first > left_at + 100000 && samples[i].second != samples[i - 1].second)
+            ticks.push_back(samples[i].first - left_at);
+    ASSERT_EQ(ticks.size(), 3u);
+    for (size_t i = 0; i < ticks.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(ticks[i]), 3e6 * static_cast<double>(i + 1), 20000.0) << i;
+}
+
+// The leave-and-re-create pair on the raw battery screen: the slot goes
+// back to the status line while the box is on show, and the screen comes
+// back with its own tick.
+TEST_F(BatteryScreens, TheInfoScreenPairLeavesAndRecreatesTheRawBatteryScreen)
+{
+    InfoScreen_Reset();
+    (void)printed(BatteryMenu_CreateMenu);
+    ASSERT_EQ(event_callback(EVENT_STATUS_LINE), RawBattery_CheckBattery);
+    (void)printed(InfoScreen_ExitPreviousMenu);
+    EXPECT_EQ(event_callback(EVENT_STATUS_LINE), StatusBar_UpdateEvent);
+    InfoScreen_CreateMessageMenu("", "", "", "", "", "", 1);
+    ASSERT_EQ(nav.menu, InfoMenu);
+    (void)printed(InfoScreen_BackToOldMenu);
+    EXPECT_EQ(nav.menu, RawBatteryMenu);
+    EXPECT_EQ(event_callback(EVENT_STATUS_LINE), RawBattery_CheckBattery);
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_RawBattery);
+}
+
+// Icon 34, whichever menu holds it, opens the raw battery screen.
+TEST_F(BatteryScreens, TheBatteryIconOpensTheRawBatteryScreen)
+{
+    nav.menu = nav.preview_menu = SensorUSMenu;
+    IconMenu_CreateMenu(MENU_TYPE_MAIN, Icon_Menu_QORDA, 1);
+    iconmenu_layout.icons[iconmenu_selected] = Icon_Menu_battery;
+    ASSERT_EQ(IconMenu_SelectedEntry(), 34);
+    key(Gui_HandleBtnEnterDown);
+    EXPECT_EQ(nav.menu, RawBatteryMenu);
+    EXPECT_EQ(event_callback(EVENT_STATUS_LINE), RawBattery_CheckBattery);
+    EXPECT_EQ(sim_event_slot_period_us(EVENT_STATUS_LINE), 1000000u);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // gauge, the "/home" storage and the sockets' channel records.
 #include "board/sim/sim.h"
 #include "core/battery.h"
+#include "core/boardvariant.h"
+#include "core/ds2431.h"
+#include "core/process.h"
 #include "core/deviceblock.h"
 #include "core/userparams.h"
 #include "design_ids.h"
@@ -239,6 +242,36 @@ TEST_F(SystemInfo, TheDetectionsReportRedrawsTheSensorScreen)
     EXPECT_EQ(nav.menu, SystemInfoScreen);
     EXPECT_STREQ(GuiVar_Sensor2Name, "Tempvek");
     EXPECT_STREQ(GuiVar_Sensor2Serial, "7001");
+}
+
+// Hardware Info shows the board's identity memory as start-up read it: the
+// PCB issue and, as the board identifier, bits 8 to 39 of the identity code
+// (the serial number between the family byte and the CRC).
+TEST_F(SystemInfo, HardwareInfoShowsTheIdentityMemorysIssueAndSerialNumber)
+{
+    struct Case {
+        const char* code;  // nullptr: the simulated board's own
+        const char* issue;
+        uint32_t board_id;
+        uint8_t pcb_issue;
+    } cases[] = {
+        {nullptr, nullptr, 0x01A2B3C4u, 3},
+        {"0x7E0000FEDCBA982D", "7", 0xFEDCBA98u, 7},
+    };
+    for (const Case& c : cases) {
+        if (c.code) {
+            ASSERT_TRUE(sim_setting("identity_code", c.code));
+            ASSERT_TRUE(sim_setting("identity_pcb_issue", c.issue));
+        }
+        ASSERT_EQ(ds2431_open(), 0);
+        (void)printed(read_board_identity);
+        (void)ds2431_close();
+        SystemInfo_CreateHardwareScreen();
+        EXPECT_EQ(nav.menu, SystemInfo3Screen);
+        EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_HardwareInfo);
+        EXPECT_EQ(GuiVar_BoardId, c.board_id) << (c.code ? c.code : "sim");
+        EXPECT_EQ(GuiVar_PcbIssue, c.pcb_issue) << (c.code ? c.code : "sim");
+    }
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "hatch/briselsurvey.h"
 #include "hatch/briselview.h"
 #include "measure/sensorus.h"
+#include "route/survey.h"
+#include "route/surveystate.h"
 
 #include <cmath>
 
@@ -521,6 +523,27 @@ TEST_F(HatchScreens, TheModesEntryShowsItsMainMenuAndItsTextLinesOpenTheSurveys)
     (void)GuiLib_ScrollToLine(3);
     printed([] { IconMenu_HandleBtnEnter(); });
     EXPECT_EQ(nav.menu, BriselViewSurveyMenu);
+}
+
+// The way back to a survey from a measurement screen, without a route
+// survey: during a hatch test survey the hatch survey menu with every key
+// enabled; without either, the screen stays.
+TEST_F(HatchScreens, BackToSurveyDuringAHatchSurveyOpensItsMenu)
+{
+    survey_active = 0;
+    printed([] { SensorUS_CreateMenu(1, 0); });
+    briselsurvey = 0;
+    Gui_DisableAllKeys();
+    printed(backToSurvey);
+    EXPECT_EQ(nav.menu, SensorUSMenu);
+    EXPECT_EQ(key_enable_mask, KEYMASK_ALL);
+    briselsurvey = 1;
+    Gui_DisableAllKeys();
+    printed(backToSurvey);
+    EXPECT_EQ(iconmenu_type, MENU_TYPE_HATCH_SURVEY);
+    EXPECT_EQ(IconMenu_SelectedEntry(), Icon_Menu_Survey_Back);
+    EXPECT_STREQ(GuiVar_ListTitle, "Brisel");
+    EXPECT_EQ(key_enable_mask, KEYMASK_ALL);
 }
 
 }  // namespace

@@ -10,11 +10,18 @@
 #include "design_ids.h"
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
+#include "gui/gui.h"
 #include "gui/volume.h"
+#include "drivers/dcadc.h"
+#include "drivers/headphone.h"
+#include "drivers/i2c.h"
+#include "drivers/iir.h"
+#include "core/kbled.h"
 #include "measure/amplification.h"
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
 #include "measure/measurement.h"
+#include "measure/sensorus.h"
 #include "route/alarmlist.h"
 #include "route/narrative.h"
 #include "route/store.h"
@@ -469,6 +476,122 @@ TEST_F(Survey, ARefusalOrFailureBoxInASurveyClosesBackToThePoint)
         EXPECT_EQ(key_enable_mask, KEYMASK_ALL);
         quiet(Survey_HandleBtnFunction1);
     }
+}
+
+// The points of the lubrication sensor on socket 2 and of the accelerometer
+// on socket 3: Enter opens the lubrication assistant, the accelerometer's
+// free-running screen or its timed one, with the point's settings in memory.
+TEST_F(Survey, TheLubricationAndAccelerometerPointsOpenTheirScreens)
+{
+    ASSERT_EQ(headphone_fpgamap(), 0);
+    ASSERT_EQ(i2c_fpgamap(), 0);
+    ASSERT_EQ(dcadc_fpgamap(), 0);
+    ASSERT_EQ(kbled_fpgamap(), 0);
+    ASSERT_EQ(iir_open(), 0);
+    sql("insert into tbl_mast_grease (grease_id, grease_type) values (1, 'Lithium EP2');"
+        "insert into tbl_mast_greasegun (greasegun_id, greasegun_name, amount_of_grease_half_stroke) "
+        "values (1, 'GG-01', 2.0);"
+        "insert into tbl_mast_nodes values (101,'Bearing DE',11,2,101);"
+        "insert into tbl_mast_categorydetail (node_id, cat_intervel, intervel_type, soft_id, filter, mixer, "
+        "recordtime, samplerate, sensivity, volume, grease_id, greasegun_id, bearing_id, max_grease_qty, "
+        "max_grease_shot, nb_shot_step1, nb_shot_step2, nb_shot_other_step, churning_time) values "
+        "(101, 1, 2, '0x0222', 219, 2, 4, 8, 40, 30, 1, 1, 6205, 10, 20, 2, 2, 1, 3);");
+    point(102, "Motor NDE", "0x0C02", 6, 1, 2, 8, 44, 37);
+    point(103, "Motor DE", "0x0E01", 7, 1, 2, 8, 44, 38);
+    list(1, "Round", 1);
+    line(1, 1, 101, 1);
+    line(2, 1, 102, 2);
+    line(3, 1, 103, 3);
+    resistor_sensor2.valid = 1;
+    resistor_sensor2.type = SENSOR_TYPE_UNCTOR5;
+    sensor2_active = 1;
+    resistor_sensor3.valid = 1;
+    resistor_sensor3.type = 128;
+    resistor_sensor3.sensor_class = 'l';
+    sensor3_active = 1;
+    start(1, 0);
+    EXPECT_EQ(tallowin_survey_active, 1);
+    quiet(Survey_HandleBtnEnter);
+    EXPECT_EQ(nav.menu, TallowinMenu);
+    EXPECT_EQ(nav.smenu, StatiqueSMenu);
+    EXPECT_EQ(sensor_settings.static_record_time, 4);
+    EXPECT_EQ(sensor_settings.static_mixer, 2);
+    EXPECT_EQ(sensor_settings.static_filter, 219);
+    quiet(backToSurvey);
+    ASSERT_EQ(nav.menu, SurveyMenu);
+    quiet(Survey_HandleBtnRight);
+    EXPECT_EQ(tallowin_survey_active, 0);
+    // 0x0C02: free-running, 10 Hz to 10 kHz.
+    quiet(Survey_HandleBtnEnter);
+    EXPECT_EQ(nav.menu, SensorAccelMenu);
+    EXPECT_EQ(nav.smenu, StatiqueSMenu);
+    EXPECT_EQ(sensor_settings.accel_record_time, 6);
+    EXPECT_EQ(sensor_settings.accel_filter, 215);
+    EXPECT_EQ(iir_get_accelero_filter(), 215);
+    EXPECT_EQ(GetVolume(), 37);
+    quiet(backToSurvey);
+    ASSERT_EQ(nav.menu, SurveyMenu);
+    quiet(Survey_HandleBtnRight);
+    // 0x0E01: timed, 10 Hz to 1 kHz.
+    quiet(Survey_HandleBtnEnter);
+    EXPECT_EQ(nav.menu, SensorAccelMenu);
+    EXPECT_EQ(nav.smenu, DynamiqueSMenu);
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SensorAccelTimedScreen);
+    EXPECT_EQ(sensor_settings.accel_dynamic_record_time, 7);
+    EXPECT_EQ(sensor_settings.accel_dynamic_filter, 214);
+    EXPECT_EQ(iir_get_accelero_filter(), 214);
+    EXPECT_EQ(GetVolume(), 38);
+    quiet(backToSurvey);
+    quiet(Survey_HandleBtnFunction1);
+    iir_close();
+    kbled_fpgaunmap();
+    dcadc_fpgaunmap();
+    i2c_fpgaunmap();
+    headphone_fpgaunmap();
+}
+
+// ON on the survey screen: on a lubrication point it is the assistant's
+// (the armed shutdown request is disarmed, the program goes on); on any
+// other point it is the shutdown request's.
+TEST_F(Survey, OnOnALubricationPointIsTheAssistantsElseTheShutdownRequests)
+{
+    point(101, "Bearing DE", "0x0222");
+    point(102, "Bearing NDE", "0x020A");
+    list(1, "Round", 1);
+    line(1, 1, 101, 1);
+    line(2, 1, 102, 2);
+    start(1, 0);
+    ASSERT_EQ(tallowin_survey_active, 1);
+    exit_confirm = 1;
+    exit_flag = 0;
+    key_lock = 0;
+    quiet(Gui_HandleBtnPowerOnDown);
+    EXPECT_EQ(exit_confirm, 0);
+    EXPECT_EQ(exit_flag, 0);
+    EXPECT_EQ(nav.menu, SurveyMenu);
+    quiet(Survey_HandleBtnRight);
+    ASSERT_EQ(tallowin_survey_active, 0);
+    key_lock = 0;
+    quiet(Gui_HandleBtnPowerOnDown);
+    EXPECT_EQ(exit_confirm, 1);
+    EXPECT_EQ(nav.old_menu, static_cast<int32_t>(SurveyMenu));
+    exit_confirm = 0;
+}
+
+// The leave-and-re-create pair does not leave the survey screen: it prints
+// its unhandled line, and the survey stays on its point.
+TEST_F(Survey, TheInfoScreenPairLeavesTheSurveyScreenAlone)
+{
+    point(101, "First", "0x020A");
+    list(1, "Round", 1);
+    line(1, 1, 101, 1);
+    start(1, 0);
+    InfoScreen_Reset();
+    EXPECT_TRUE(has(printed(InfoScreen_ExitPreviousMenu), "InfoScreen_ExitPreviousMenu: unhandled menu case 28\n"));
+    EXPECT_EQ(nav.menu, SurveyMenu);
+    EXPECT_EQ(survey_active, 1);
+    EXPECT_TRUE(has(printed(InfoScreen_BackToOldMenu), "InfoScreen_BackToOldMenu: unhandled menu case -1\n"));
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SurveyItem);
 }
 
 }  // namespace

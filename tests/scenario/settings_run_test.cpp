@@ -84,6 +84,39 @@ TEST(SettingsRun, ContrastNetworkAndLanguageSurviveARestart)
     EXPECT_EQ(golden_compare("main_text_menu_de", last_picture(root + "/mirror.bin")), "");
 }
 
+// The backlight timeout, the menu style and the power-down time set by
+// keys, and the next start using all three: the backlight timeout the
+// first key sends to the panel, the main menu in icons, and the power-down
+// warning two minutes after the last key (not the factory ten), after
+// which the program switches off.
+TEST(SettingsRun, BacklightMenuStyleAndPowerDownSurviveARestart)
+{
+    const std::string root = test_root("settings-run-lcd");
+    double t = 1.0;
+    std::string k = to_settings(&t);
+    // The power-down screen: Left gives 0, Up twice 2 minutes.
+    k += keys(&t, {"DOWN", "DOWN", "DOWN", "DOWN", "ENTER", "LEFT", "UP", "UP", "ENTER"});
+    // The LCD screen: the backlight 20 + 3, the style to icons.
+    k += keys(&t, {"UP", "ENTER", "RIGHT", "UP", "UP", "UP", "RIGHT", "UP", "ENTER"});
+    InstrumentRun first = run_keys(root, k, t + 1.0);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_TRUE(journal_has(first, "lcd backlight timeout 23 mode 0"));
+
+    // The next start: one key at 2 s (the main menu), then none.
+    InstrumentRun second = run_keys(root, key_stroke(2.0, "ENTER"), 300);
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_TRUE(journal_has(second, "lcd backlight timeout 23 mode 0"));
+    EXPECT_TRUE(has(second.out, "IN: IconMenu_CreateMenu(Menu_type: 1, Menu_cursor: 50, Menu_style: 1)"));
+    EXPECT_EQ(count_of(second.out, " AutoPowerDown Menu/smenu : "), 1);
+    // The warning two minutes after the key, the switch-off five seconds
+    // later: the program ended by itself, long before the run's end.
+    double ended = -1;
+    for (const std::string& l : second.journal)
+        if (has(l, "close /dev/keyboard"))
+            ended = atof(l.c_str());
+    EXPECT_NEAR(ended, 2.1 + 120 + 5, 0.1);
+}
+
 TEST(SettingsRun, TheSettingsMenuInEnglish)
 {
     const std::string root = test_root("settings-run-en");

@@ -5,16 +5,24 @@
 // stores under that point and the survey steps on by itself; the alarm of
 // the first point asks its question; a point whose sensor is not there gets
 // the box with the sensor's name; past the last point stands the end of
-// the survey, and Enter there leads back to the chooser.  README's
-// "Walking a survey" gives the same keys.
+// the survey, and Enter there leads back to the chooser with the sensor
+// settings of the EEPROM again: F1 there, the main menu's first line and
+// F3 show the settings page of the screen underneath with their record
+// time.  README's "Walking a survey" gives the same keys.
+#include "board/sim/sim.h"
+#include "drivers/dds.h"
+#include "drivers/iir.h"
 #include "support/golden.h"
 #include "support/instrument_run.h"
 #include "support/text.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -73,9 +81,22 @@ const Step the_walk[] = {
     {"RIGHT", 1},
     {"RIGHT", 2},
     {"ENTER", 2},
+    // F1 back to the main menu on "Planned Survey", up to "Return": the
+    // Sonvek52's screen, F3 its settings page.
+    {"F1", 1},
+    {"UP", 0.2},
+    {"UP", 0.2},
+    {"UP", 0.2},
+    {"UP", 0.5},
+    {"ENTER", 2},
+    {"F3", 2},
 };
 
-std::string strokes(double* t)
+// The steps of the walk that the checks below look at.
+constexpr size_t ENTER_111 = 0, MEASURE_111 = 1, ENTER_102 = 4, MEASURE_102 = 5, ENTER_109 = 15, MEASURE_109 = 16;
+
+// The key records; at[i] the time of the walk's step i.
+std::string strokes(double* t, std::vector<double>* at)
 {
     std::string keys;
     auto add = [&](const Step& s) {
@@ -84,9 +105,46 @@ std::string strokes(double* t)
     };
     for (const Step& s : to_the_survey)
         add(s);
-    for (const Step& s : the_walk)
+    for (const Step& s : the_walk) {
+        at->push_back(*t + 0.05);  // the press
         add(s);
+    }
     return keys;
+}
+
+// The board's journal line of the filter memory after filter id's load,
+// from the filter driver on the simulated board in this process.
+std::string filter_memory(iir_filter_id id)
+{
+    sim_reset();
+    if (iir_fpgamap() != 0)
+        return "no filter memory";
+    (void)iir_load_coefficients(id);
+    std::string line = "iir memory";
+    for (unsigned a = 0; a < 24; ++a) {
+        char word[8];
+        snprintf(word, sizeof word, " %04x", static_cast<unsigned>(static_cast<uint16_t>(sim_iir_coefficient(a))));
+        line += word;
+    }
+    (void)iir_fpgaunmap();
+    return line;
+}
+
+// The last journal event starting with what between from and to seconds
+// ("" for none).
+std::string last_event(const InstrumentRun& run, const std::string& what, double from, double to)
+{
+    std::string last;
+    for (const std::string& l : run.journal) {
+        const double t = atof(l.c_str());
+        const size_t space = l.find(' ');
+        if (t < from || t > to || space == std::string::npos)
+            continue;
+        const std::string event = l.substr(space + 1);
+        if (event.compare(0, what.size(), what) == 0)
+            last = event;
+    }
+    return last;
 }
 
 // The first picture of a survey point fully drawn: the survey's bar, its
@@ -106,8 +164,26 @@ TEST(SurveyWalk, APlannedSurveyOfTheDemoDatabaseFromItsFirstPointToTheChooser)
     run.root = test_root("survey-walk");
     run.demo = true;
     const std::string mirror = run.root + "/mirror.bin";
+    // The demo database made by a first start, its three ultrasound points
+    // of the walk then given volumes of their own (the demo's are all 30,
+    // the default).
+    run.until_s = 1;
+    run_instrument(run);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string file = run.root + "/home/dodezazo_qorda_mk2.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "update tbl_mast_categorydetail set volume = 40 where node_id = 111;"
+                           "update tbl_mast_categorydetail set volume = 35 where node_id = 102;"
+                           "update tbl_mast_categorydetail set volume = 45 where node_id = 109;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
     double t = 3.0;
-    const std::string keys = strokes(&t);
+    std::vector<double> at;
+    const std::string keys = strokes(&t, &at);
     const std::vector<std::string> settings = {"signal 1 dbuv 45 39000", "signal 2 dbuv 30 39000", "plug 2 sonvek52",
                                                "plug 3 humidity", "ir_temperature 47"};
     run.scenario = "lcd_mirror_file " + mirror + "\n";
@@ -144,7 +220,39 @@ TEST(SurveyWalk, APlannedSurveyOfTheDemoDatabaseFromItsFirstPointToTheChooser)
     EXPECT_EQ(run_db_text(run, "select count(*) from tbl_tran_measur_rpmbasic where node_id = 108" + since), "1");
     EXPECT_EQ(run_db_text(run, "select count(*) from tbl_tran_measur_humiditybasic where node_id = 110" + since), "1");
     EXPECT_EQ(run_db_text(run, "select count(*) from tbl_tran_measur_ultraextended where node_id = 113" + since), "0");
-    // The alarm lit the key LED blue (Alert) while its question was on show.
+    // Each ultrasound point set the chain up as its settings say before
+    // its measurement: the filter memory (settings 3 and 2: filters 219
+    // and 218), the headphone word of its volume (575 - volume) and the
+    // digital mixer selected at 38460 Hz (its mixer 1; this board has only
+    // the digital one, stored as mixer 0).
+    struct PointSetUp {
+        size_t enter, measure;
+        int node;
+        iir_filter_id filter;
+        const char* headphone;
+        const char* table;
+    } points[] = {
+        {ENTER_111, MEASURE_111, 111, 219, "headphone word 0x0217", "tbl_tran_measur_ultrabasic"},
+        {ENTER_102, MEASURE_102, 102, 219, "headphone word 0x021c", "tbl_tran_measur_ultraextended"},
+        {ENTER_109, MEASURE_109, 109, 218, "headphone word 0x0212", "tbl_tran_measur_ultrabasic"},
+    };
+    char tuning[48];
+    snprintf(tuning, sizeof tuning, "dds word 0x%x", dds_tuning_value(38460));
+    for (const PointSetUp& p : points) {
+        SCOPED_TRACE(p.node);
+        const double from = at[p.enter], to = at[p.measure];
+        EXPECT_EQ(last_event(run, "iir memory", 0, to), filter_memory(p.filter));
+        EXPECT_EQ(last_event(run, "headphone word", from, to), p.headphone);
+        EXPECT_EQ(last_event(run, "mixer select", from, to), "mixer select 0");
+        EXPECT_EQ(last_event(run, "dds word", from, to), std::string(tuning) + " control 0x0");
+        EXPECT_EQ(run_db_text(run, std::string("select mes_filter || '/' || mes_mixer from ") + p.table +
+                                       " where node_id = " + std::to_string(p.node) + since),
+                  std::to_string(p.filter) + "/0");
+    }
+    // The Sonvek52's filter was loaded for its own point.
+    EXPECT_EQ(last_event(run, "iir memory", at[ENTER_109], at[MEASURE_109]), filter_memory(218));
+    // The alarm lit the key LED blue (Alert) while its question was on show:
+    // the point's alarm, its threshold and the question of a narrative.
     EXPECT_TRUE(journal_has(run, "led blue"));
     // The stores stepped the survey on: the survey screen came back after
     // each of them.
@@ -160,12 +268,20 @@ TEST(SurveyWalk, APlannedSurveyOfTheDemoDatabaseFromItsFirstPointToTheChooser)
     ASSERT_TRUE(golden_image("survey_end", &end));
     ASSERT_TRUE(golden_image("survey_point", &bar));
     EXPECT_NE(std::find(shown.begin(), shown.end(), end), shown.end());
+    std::array<uint8_t, 1024> question{};
+    ASSERT_TRUE(golden_image("survey_walk_alarm_question", &question));
+    EXPECT_NE(std::find(shown.begin(), shown.end(), question), shown.end());
     auto first = std::find_if(shown.begin(), shown.end(), [&](const auto& p) { return survey_point_drawn(p, bar); });
     ASSERT_NE(first, shown.end());
     EXPECT_EQ(golden_compare("survey_walk_first_point", *first), "");
-    // The last picture before the farewell: the chooser.
-    ASSERT_GE(shown.size(), 2u);
-    EXPECT_GT(picture_dark_pixels(shown[shown.size() - 2], 0, 12, 127, 63), 0);
+    // After the end the chooser; the last picture before the farewell, the
+    // settings page, shows the EEPROM's record time (0 s), not the 1 s of
+    // the survey's last ultrasound point.
+    auto after_end = std::find(shown.begin(), shown.end(), end);
+    ASSERT_NE(after_end, shown.end());
+    ASSERT_GE(shown.end() - after_end, 2);
+    EXPECT_GT(picture_dark_pixels(after_end[1], 0, 12, 127, 63), 0);
+    EXPECT_EQ(golden_compare("survey_walk_settings_after_end", shown[shown.size() - 2]), "");
 }
 
 }  // namespace
