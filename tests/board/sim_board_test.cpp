@@ -184,6 +184,30 @@ TEST_F(SimBoard, WindowMapsOnlyFromDevMem)
     board_close(mem);
 }
 
+// The record of register writes keeps the latest of a long run only: a
+// million writes (an hour of polling) leave it within its bound, its last
+// entry the last write and the half before it in order.
+TEST_F(SimBoard, RegisterWriteRecordStaysBoundedOverALongRun)
+{
+    int mem = board_open("/dev/mem", O_RDWR | O_SYNC);
+    ASSERT_GE(mem, 0);
+    BoardWindow* w = board_map_window(mem, 0x10000000, 4096);
+    ASSERT_NE(w, nullptr);
+    sim_window_clear_writes();
+    constexpr uint32_t WRITES = 1000000;
+    for (uint32_t i = 1; i <= WRITES; ++i)
+        board_reg_write(w, 0x200, i);
+    const std::vector<SimRegWrite>& kept = sim_window_writes();
+    ASSERT_LE(kept.size(), SIM_WINDOW_WRITES_KEPT);
+    ASSERT_GE(kept.size(), SIM_WINDOW_WRITES_KEPT / 2);
+    EXPECT_EQ(kept.back().value, WRITES);
+    for (size_t i = 0; i < kept.size(); ++i)
+        ASSERT_EQ(kept[i].value, WRITES - (kept.size() - 1 - i)) << i;
+    EXPECT_EQ(board_reg_read(w, 0x200), WRITES);
+    board_unmap_window(w);
+    board_close(mem);
+}
+
 TEST_F(SimBoard, RegisterCallsThroughAnUnmappedWindowAreRefusedAndJournalled)
 {
     int mem = board_open("/dev/mem", O_RDWR | O_SYNC);
