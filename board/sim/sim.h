@@ -104,7 +104,10 @@ bool sim_open_fails(const char* path);
 
 // ---- Journal ---------------------------------------------------------------
 // What the board saw: device opens and closes, commands, keys, signals.
-// Each line is "<seconds> <what>"; tests read it back.
+// Each line is "<seconds> <what>"; tests read it back.  The journal file
+// gets every line; in memory a long run keeps the latest (at least
+// SIM_JOURNAL_LINES_KEPT / 2; the oldest half goes when it is full).
+constexpr size_t SIM_JOURNAL_LINES_KEPT = 65536;
 void sim_journal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 const std::vector<std::string>& sim_journal_lines();
 

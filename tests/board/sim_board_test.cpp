@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -206,6 +209,32 @@ TEST_F(SimBoard, RegisterWriteRecordStaysBoundedOverALongRun)
     EXPECT_EQ(board_reg_read(w, 0x200), WRITES);
     board_unmap_window(w);
     board_close(mem);
+}
+
+// The journal in memory keeps the latest lines of a long run; its file
+// keeps every one.
+TEST_F(SimBoard, JournalInMemoryStaysBoundedItsFileKeepsEveryLine)
+{
+    const std::string path = std::string(root) + "/journal";
+    sim_set_journal_file(path);
+    constexpr int LINES = 200000;
+    for (int i = 1; i <= LINES; ++i)
+        sim_journal("line %d", i);
+    sim_set_journal_file("");
+    const std::vector<std::string>& kept = sim_journal_lines();
+    ASSERT_LE(kept.size(), SIM_JOURNAL_LINES_KEPT);
+    ASSERT_GE(kept.size(), SIM_JOURNAL_LINES_KEPT / 2);
+    EXPECT_EQ(kept.back(), "0.000 line 200000");
+    EXPECT_EQ(kept[kept.size() - 2], "0.000 line 199999");
+    std::ifstream in(path);
+    std::string line, last;
+    int count = 0;
+    while (std::getline(in, line)) {
+        last = line;
+        ++count;
+    }
+    EXPECT_EQ(count, LINES);
+    EXPECT_EQ(last, "0.000 line 200000");
 }
 
 TEST_F(SimBoard, RegisterCallsThroughAnUnmappedWindowAreRefusedAndJournalled)
