@@ -17,6 +17,10 @@
 #include "db/timestamp.h"
 #include "drivers/i2c.h"
 #include "drivers/wave.h"
+#include "measure/extsensor_id.h"
+#include "route/lubelog.h"
+#include "route/tallowin.h"
+#include "route/tallowin_process.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -41,11 +45,20 @@ void set_up()
     ds.ready = true;
     setenv("TZ", "Europe/Amsterdam", 1);
     tzset();
-    char dir[] = "/tmp/qorda-fuzz-XXXXXX";
-    const char* root = mkdtemp(dir);
+    // The harnesses rewrite a file for every input: in memory when the
+    // host has a memory file system, else the disk's block writes set the
+    // pace.
+    char shm_dir[] = "/dev/shm/qorda-fuzz-XXXXXX";
+    char tmp_dir[] = "/tmp/qorda-fuzz-XXXXXX";
+    const char* root = mkdtemp(shm_dir);
+    if (!root)
+        root = mkdtemp(tmp_dir);
     sim_reset();
     sim_set_virtual_time(true);
     sim_set_root(root ? root : "/tmp/qorda-fuzz");
+    // What a made-up input names by a relative path stays in the folder.
+    if (root)
+        (void)chdir(root);
     (void)open_event_device();
     (void)open_eeprom();
     (void)ds2438_open();
@@ -56,6 +69,29 @@ void set_up()
 std::string text_of(const uint8_t* data, size_t size, size_t max)
 {
     return std::string(reinterpret_cast<const char*>(data), size < max ? size : max);
+}
+
+constexpr int SENSOR_MEMORY_SIZE = 256;
+constexpr int SENSOR_SOCKET = 2;
+// Steps past the histories' end: a long file meets their bound.
+constexpr int32_t LUBE_STEPS = TALLOWIN_HISTORY + 2;
+
+// The scenario lines less those that name a file of the host by its own
+// path (the display's mirror file, created and appended to wherever it
+// says): made-up paths would litter the host, or empty its files.
+std::string without_host_files(const std::string& text)
+{
+    std::string kept;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(at, end - at);
+        if (line.find("lcd_mirror_file") == std::string::npos)
+            kept += line;
+        at = end;
+    }
+    return kept;
 }
 
 void write_file(const char* path, const uint8_t* data, size_t size)
@@ -167,5 +203,44 @@ void fuzz_scenario_input(const uint8_t* data, size_t size)
     set_up();
     sim_reset();
     sim_set_virtual_time(true);
-    (void)sim_scenario_text(text_of(data, size, 4096));
+    (void)sim_scenario_text(without_host_files(text_of(data, size, 4096)));
+}
+
+void fuzz_sensormem_input(const uint8_t* data, size_t size)
+{
+    set_up();
+    std::string bytes;
+    char hex[4];
+    for (size_t i = 0; i < size && i < SENSOR_MEMORY_SIZE; ++i) {
+        snprintf(hex, sizeof hex, "%02x ", data[i]);
+        bytes += hex;
+    }
+    if (bytes.empty())
+        bytes = "ff";
+    (void)sim_setting("sensor2_memory", bytes);
+    (void)read_sensor_id(SENSOR_SOCKET);
+    uint32_t range = 0;
+    (void)read_sensordMFL_type_parameters(SENSOR_SOCKET, &range);
+    MassFlowCalibration calibration{};
+    (void)read_sensordMFL_calibration_parameters(SENSOR_SOCKET, &calibration);
+    int offset = 0, gain = 0;
+    (void)read_sensordBA_calibration_parameters(SENSOR_SOCKET, &offset, &gain);
+}
+
+void fuzz_lube_input(const uint8_t* data, size_t size)
+{
+    set_up();
+    write_file(LUBE_TEST_MARKER_FILE, nullptr, 0);
+    (void)unlink(board_path(LUBE_LOG_FILE).c_str());
+    write_file(LUBE_TEST_INPUT_FILE, data, size);
+    ResetProcess();
+    LubeLog_Open();
+    TallowinProcess& p = tallowin_process;
+    p.step = 0;
+    RecordStepMeasure(0);
+    for (int32_t step = 1; step <= LUBE_STEPS && lube_files.test_input && !feof(lube_files.test_input); ++step) {
+        p.step = step;
+        RecordStepMeasure(2);
+    }
+    LubeLog_Close();
 }

@@ -32,3 +32,9 @@ void fuzz_battery_input(const uint8_t* data, size_t size);
 void fuzz_variant_input(const uint8_t* data, size_t size);
 // The bytes as a scenario or key script of the simulated board.
 void fuzz_scenario_input(const uint8_t* data, size_t size);
+// The bytes as the smart sensor's memory on socket 2 (up to 256; the rest
+// reads 0xFF), read as the detection reads it.
+void fuzz_sensormem_input(const uint8_t* data, size_t size);
+// The bytes as the lubrication test input "/home/test_lube.txt", its
+// levels taken step after step as the assistant takes them.
+void fuzz_lube_input(const uint8_t* data, size_t size);

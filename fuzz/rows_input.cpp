@@ -26,11 +26,13 @@
 #include "db/ultrabasic.h"
 #include "db/ultraextended.h"
 #include "db/wavefile.h"
+#include "route/alarm_tables.h"
 #include "tools/sql_tables.h"
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,39 +46,57 @@ void run_loader(sqlite3_stmt* stmt)
     (void)load(stmt, &r);
 }
 
-using Loader = void (*)(sqlite3_stmt*);
+struct Loader {
+    const char* name;
+    void (*run)(sqlite3_stmt*);
+};
 const Loader loaders[] = {
-    run_loader<AcceleroBasicMeasurement, loadAcceleroBasicMeasFromRow>,
-    run_loader<AcceleroExtendedMeasurement, MeasAcceleroExtended_LoadMeasFromRow>,
-    run_loader<AcousticExtendedMeasurement, MeasAcousticExtended_LoadMeasFromRow>,
-    run_loader<BriselMeasurementItem, BriselMeasurement_LoadMeasurementFromRow>,
-    run_loader<BriselOperatorItem, BriselOperator_LoadOperatorFromRow>,
-    run_loader<BriselSurveyItem, BriselSurvey_LoadSurveyFromRow>,
-    run_loader<BriselPanelInfoItem, BriselPanelInfo_LoadPanelInfoFromRow>,
-    run_loader<PcInformation, loadPCInformationFromRow>,
-    run_loader<NarrativeRecord, loadNarrativeFromRow>,
-    run_loader<HumidityMeasurement, loadHumidityMeasFromRow>,
-    run_loader<MassflowMeasurement, loadmassflowMeasFromRow>,
-    run_loader<MeasureNode, MeasNode_LoadMeasureNodeFromRow>,
-    run_loader<CategoryDetail, CategoryDetail_LoadFromRow>,
-    run_loader<NodeRecord, loadNodeFromRow>,
-    run_loader<OperatorRecord, UserList_LoadOperatorFromRow>,
-    run_loader<LogBookItem, UserList_LoadLogBookItemFromRow>,
-    run_loader<RpmMeasurement, loadRpmMeasFromRow>,
-    run_loader<SurveyItem, MeasSurvey_LoadSurveyFromRow>,
-    run_loader<SurveyList, MeasSurveyList_LoadSurveyFromRow>,
-    run_loader<TempMeasurement, loadTempMeasFromRow>,
-    run_loader<UltraBasicMeasurement, loadUltraBasicMeasFromRow>,
-    run_loader<UltraExtendedMeasurement, MeasUltraExtended_LoadMeasFromRow>,
-    run_loader<WaveFileRecord, MeasWave_LoadMeasFromRow>,
+    {"loadAcceleroBasicMeasFromRow", run_loader<AcceleroBasicMeasurement, loadAcceleroBasicMeasFromRow>},
+    {"MeasAcceleroExtended_LoadMeasFromRow", run_loader<AcceleroExtendedMeasurement, MeasAcceleroExtended_LoadMeasFromRow>},
+    {"MeasAcousticExtended_LoadMeasFromRow", run_loader<AcousticExtendedMeasurement, MeasAcousticExtended_LoadMeasFromRow>},
+    {"BriselMeasurement_LoadMeasurementFromRow", run_loader<BriselMeasurementItem, BriselMeasurement_LoadMeasurementFromRow>},
+    {"BriselOperator_LoadOperatorFromRow", run_loader<BriselOperatorItem, BriselOperator_LoadOperatorFromRow>},
+    {"BriselSurvey_LoadSurveyFromRow", run_loader<BriselSurveyItem, BriselSurvey_LoadSurveyFromRow>},
+    {"BriselPanelInfo_LoadPanelInfoFromRow", run_loader<BriselPanelInfoItem, BriselPanelInfo_LoadPanelInfoFromRow>},
+    {"loadPCInformationFromRow", run_loader<PcInformation, loadPCInformationFromRow>},
+    {"loadNarrativeFromRow", run_loader<NarrativeRecord, loadNarrativeFromRow>},
+    {"loadHumidityMeasFromRow", run_loader<HumidityMeasurement, loadHumidityMeasFromRow>},
+    {"loadmassflowMeasFromRow", run_loader<MassflowMeasurement, loadmassflowMeasFromRow>},
+    {"MeasNode_LoadMeasureNodeFromRow", run_loader<MeasureNode, MeasNode_LoadMeasureNodeFromRow>},
+    {"CategoryDetail_LoadFromRow", run_loader<CategoryDetail, CategoryDetail_LoadFromRow>},
+    {"loadNodeFromRow", run_loader<NodeRecord, loadNodeFromRow>},
+    {"UserList_LoadOperatorFromRow", run_loader<OperatorRecord, UserList_LoadOperatorFromRow>},
+    {"UserList_LoadLogBookItemFromRow", run_loader<LogBookItem, UserList_LoadLogBookItemFromRow>},
+    {"loadRpmMeasFromRow", run_loader<RpmMeasurement, loadRpmMeasFromRow>},
+    {"MeasSurvey_LoadSurveyFromRow", run_loader<SurveyItem, MeasSurvey_LoadSurveyFromRow>},
+    {"MeasSurveyList_LoadSurveyFromRow", run_loader<SurveyList, MeasSurveyList_LoadSurveyFromRow>},
+    {"loadTempMeasFromRow", run_loader<TempMeasurement, loadTempMeasFromRow>},
+    {"loadUltraBasicMeasFromRow", run_loader<UltraBasicMeasurement, loadUltraBasicMeasFromRow>},
+    {"MeasUltraExtended_LoadMeasFromRow", run_loader<UltraExtendedMeasurement, MeasUltraExtended_LoadMeasFromRow>},
+    {"MeasWave_LoadMeasFromRow", run_loader<WaveFileRecord, MeasWave_LoadMeasFromRow>},
+    {"AlarmLinkNode_LoadFromRow", run_loader<AlarmLinkNodeItem, AlarmLinkNode_LoadFromRow>},
+    {"AlarmLevel_LoadFromRow", run_loader<AlarmLevelItem, AlarmLevel_LoadFromRow>},
+    {"AlarmHeader_LoadFromRow", run_loader<AlarmHeaderItem, AlarmHeader_LoadFromRow>},
+    {"AlarmAbsolute_LoadFromRow", run_loader<AlarmAbsoluteItem, AlarmAbsolute_LoadFromRow>},
+    {"AlarmSafe_LoadFromRow", run_loader<AlarmSafeItem, AlarmSafe_LoadFromRow>},
+    {"AlarmRelative_LoadFromRow", run_loader<AlarmRelativeItem, AlarmRelative_LoadFromRow>},
 };
 constexpr size_t LOADER_COUNT = sizeof loaders / sizeof loaders[0];
 
 struct RowsState {
     sqlite3* db = nullptr;
     std::vector<std::string> names;
+    uint64_t picked[LOADER_COUNT] = {};  // inputs given to each loader
 };
 RowsState rs;
+
+// How the inputs fell on the loaders, on standard error when the process
+// ends: a long run's figure per table.
+void print_picked()
+{
+    for (size_t i = 0; i < LOADER_COUNT; ++i)
+        fprintf(stderr, "rows: %-42s %12llu inputs\n", loaders[i].name, static_cast<unsigned long long>(rs.picked[i]));
+}
 
 // The column names of the kept table definitions: the first word of each
 // indented line.
@@ -106,6 +126,7 @@ void set_up()
     if (rs.db)
         return;
     (void)sqlite3_open(":memory:", &rs.db);
+    (void)atexit(print_picked);
     collect_names(SQL_ROUTE_TABLES);
     collect_names(SQL_BRISEL_TABLES);
     collect_names(SQL_TANKTEST_TABLES);
@@ -131,7 +152,9 @@ void fuzz_rows_input(const uint8_t* data, size_t size)
 {
     set_up();
     Reader in{data, size};
-    const Loader loader = loaders[in.byte() % LOADER_COUNT];
+    const size_t pick = in.byte() % LOADER_COUNT;
+    ++rs.picked[pick];
+    const Loader& loader = loaders[pick];
     const int columns = 1 + in.byte() % 40;
     std::string sql = "SELECT ";
     for (int c = 0; c < columns; ++c) {
@@ -172,6 +195,6 @@ void fuzz_rows_input(const uint8_t* data, size_t size)
         }
     }
     if (sqlite3_step(stmt) == SQLITE_ROW)
-        loader(stmt);
+        loader.run(stmt);
     sqlite3_finalize(stmt);
 }

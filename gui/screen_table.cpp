@@ -70,22 +70,12 @@ constexpr ScreenRecord named(MenuId menu, const char* name, uint32_t flags = 0)
     return r;
 }
 
-constexpr uint32_t LISTED = ScreenUpListed | ScreenDownListed;
-
 [[maybe_unused]] constexpr uint32_t keys(std::initializer_list<ScreenKey> list)
 {
     uint32_t bits = 0;
     for (ScreenKey k : list)
         bits |= screen_key_bit(k);
     return bits;
-}
-
-constexpr ScreenRecord bar_keys(MenuId menu, const char* name, uint32_t flags)
-{
-    ScreenRecord r = named(menu, name, flags);
-    r.keys.f1 = FunctionMenu_HandleBtnFunction1;
-    r.keys.f2 = FunctionMenu_HandleBtnFunction2;
-    return r;
 }
 
 constexpr ScreenRecord question_screen = named(QuestionMenu, "QuestionMenu");

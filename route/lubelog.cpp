@@ -5,6 +5,7 @@
 #include "core/logfile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <fcntl.h>
 #include <cstring>
@@ -104,5 +105,21 @@ bool lube_test_input_line(char* line, size_t size)
     if (!fgets(buffer, sizeof buffer, lube_files.test_input))
         return false;
     snprintf(line, size, "%s", buffer);
+    return true;
+}
+
+bool lube_test_input_level(const char* line, bool step1, float* mmin, float* level)
+{
+    float first = 0.0f, second = 0.0f;
+    if (step1) {
+        if (sscanf(line, "%f,%f", &first, &second) != 2 || !std::isfinite(first) || !std::isfinite(second))
+            return false;
+        *mmin = first;
+        *level = second;
+        return true;
+    }
+    if (sscanf(line, "%f", &first) != 1 || !std::isfinite(first))
+        return false;
+    *level = first;
     return true;
 }

@@ -40,6 +40,7 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -60,6 +61,18 @@ constexpr int32_t SENSIVITY_OFFSET = 30;
 constexpr uint32_t NO_KEY = 0xFFFFFFFFu;  // never a key code: every key read is dropped
 
 #define SET_TEXT(var, text) guivar_set_text(var, text)
+
+// A level of the test input in the screen's tenths, truncated; a level
+// beyond what the screen's values hold shows as their end.
+int16_t screen_tenths(float level)
+{
+    const float tenths = level * 10.0f;
+    if (!(tenths > static_cast<float>(INT16_MIN)))
+        return INT16_MIN;
+    if (!(tenths < static_cast<float>(INT16_MAX)))
+        return INT16_MAX;
+    return static_cast<int16_t>(tenths);
+}
 
 const char* text_of(GuiTextRef ref) { return GuiLib_StructureText(ref); }
 
@@ -587,21 +600,12 @@ void RecordStepMeasure(int mode)
         v = current_meas.mes_rms;
     } else if (mode == 0 || mode == 2) {
         char line[1025];
-        if (lube_test_input_line(line, sizeof line)) {
-            float mmin = 0.0f, level = 0.0f;
-            if (mode == 2 && p.step == 1) {
-                if (sscanf(line, "%f,%f", &mmin, &level) == 2) {
-                    p.mmin = mmin;
-                    v = level;
-                }
-            } else if (sscanf(line, "%f", &level) == 1) {
-                v = level;
-            }
-        }
+        if (lube_test_input_line(line, sizeof line))
+            (void)lube_test_input_level(line, mode == 2 && p.step == 1, &p.mmin, &v);
         current_meas.mes_rms = current_meas.mes_peak = current_meas.mes_realpeak = v;
         // The timed row of a timed point carries the same levels as its basic copy.
         current_ext_meas.mes_rms = current_ext_meas.mes_peak = current_ext_meas.mes_realpeak = v;
-        GuiVar_SensorUS_Level = GuiVar_SensorUS_MaxLevel = GuiVar_SensorUS_RealPeak = static_cast<int16_t>(v * 10.0f);
+        GuiVar_SensorUS_Level = GuiVar_SensorUS_MaxLevel = GuiVar_SensorUS_RealPeak = screen_tenths(v);
     }
     const char* marker = lube_test_input_open() ? "(*)" : "";
     if (mode == 0) {

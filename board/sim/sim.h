@@ -131,7 +131,10 @@ void sim_powerloss_end();
 
 // ---- Journal ---------------------------------------------------------------
 // What the board saw: device opens and closes, commands, keys, signals.
-// Each line is "<seconds> <what>"; tests read it back.
+// Each line is "<seconds> <what>"; tests read it back.  The journal file
+// gets every line; in memory a long run keeps the latest (at least
+// SIM_JOURNAL_LINES_KEPT / 2; the oldest half goes when it is full).
+constexpr size_t SIM_JOURNAL_LINES_KEPT = 65536;
 void sim_journal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 const std::vector<std::string>& sim_journal_lines();
 
@@ -170,7 +173,12 @@ unsigned sim_event_inits();
 unsigned sim_keypad_refreshes();  // properties passed back with -102
 
 // ---- FPGA window (scenario side of "/dev/mem") -----------------------------
-// Every register write, in order, for tests that check what was written.
+// The register writes, in order, for tests that check what was written:
+// every one since the reset or the last clear, but of a long run only the
+// latest (at least SIM_WINDOW_WRITES_KEPT / 2; the oldest half goes when
+// the record is full), so that hours on the simulated board keep the
+// program's memory flat.
+constexpr size_t SIM_WINDOW_WRITES_KEPT = 65536;
 struct SimRegWrite {
     uint32_t offset;
     uint32_t value;

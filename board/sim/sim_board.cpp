@@ -264,6 +264,8 @@ void sim_journal(const char* fmt, ...)
     va_end(ap);
     char line[600];
     snprintf(line, sizeof line, "%.3f %s", static_cast<double>(sim_now_us()) / 1e6, text);
+    if (journal_lines.size() >= SIM_JOURNAL_LINES_KEPT)
+        journal_lines.erase(journal_lines.begin(), journal_lines.begin() + SIM_JOURNAL_LINES_KEPT / 2);
     journal_lines.emplace_back(line);
     if (journal_fp) {
         fprintf(journal_fp, "%s\n", line);

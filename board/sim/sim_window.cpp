@@ -16,7 +16,7 @@ namespace {
 constexpr uint32_t FPGA_ID_DEFAULT = 0x0271002Au;  // core family 0x0271, version 42
 
 std::array<uint32_t, SIM_WINDOW_SIZE / 4> ram;
-std::vector<SimRegWrite> writes;  // every write, in order
+std::vector<SimRegWrite> writes;  // the latest writes, in order
 bool map_fails = false;
 
 const SimCore* core_at(uint32_t offset)
@@ -76,6 +76,8 @@ uint32_t sim_window_read(uint32_t offset)
 void sim_window_write(uint32_t offset, uint32_t value)
 {
     offset &= ~3u;
+    if (writes.size() >= SIM_WINDOW_WRITES_KEPT)
+        writes.erase(writes.begin(), writes.begin() + SIM_WINDOW_WRITES_KEPT / 2);
     writes.push_back(SimRegWrite{offset, value});
     const SimCore* c = core_at(offset);
     if (c && c->write)

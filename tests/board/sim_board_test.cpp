@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -203,6 +206,56 @@ TEST_F(SimBoard, WindowMapsOnlyFromDevMem)
     EXPECT_EQ(board_reg_read(w, 0x200), 0x1234u);
     board_unmap_window(w);
     board_close(mem);
+}
+
+// The record of register writes keeps the latest of a long run only: a
+// million writes (an hour of polling) leave it within its bound, its last
+// entry the last write and the half before it in order.
+TEST_F(SimBoard, RegisterWriteRecordStaysBoundedOverALongRun)
+{
+    int mem = board_open("/dev/mem", O_RDWR | O_SYNC);
+    ASSERT_GE(mem, 0);
+    BoardWindow* w = board_map_window(mem, 0x10000000, 4096);
+    ASSERT_NE(w, nullptr);
+    sim_window_clear_writes();
+    constexpr uint32_t WRITES = 1000000;
+    for (uint32_t i = 1; i <= WRITES; ++i)
+        board_reg_write(w, 0x200, i);
+    const std::vector<SimRegWrite>& kept = sim_window_writes();
+    ASSERT_LE(kept.size(), SIM_WINDOW_WRITES_KEPT);
+    ASSERT_GE(kept.size(), SIM_WINDOW_WRITES_KEPT / 2);
+    EXPECT_EQ(kept.back().value, WRITES);
+    for (size_t i = 0; i < kept.size(); ++i)
+        ASSERT_EQ(kept[i].value, WRITES - (kept.size() - 1 - i)) << i;
+    EXPECT_EQ(board_reg_read(w, 0x200), WRITES);
+    board_unmap_window(w);
+    board_close(mem);
+}
+
+// The journal in memory keeps the latest lines of a long run; its file
+// keeps every one.
+TEST_F(SimBoard, JournalInMemoryStaysBoundedItsFileKeepsEveryLine)
+{
+    const std::string path = std::string(root) + "/journal";
+    sim_set_journal_file(path);
+    constexpr int LINES = 200000;
+    for (int i = 1; i <= LINES; ++i)
+        sim_journal("line %d", i);
+    sim_set_journal_file("");
+    const std::vector<std::string>& kept = sim_journal_lines();
+    ASSERT_LE(kept.size(), SIM_JOURNAL_LINES_KEPT);
+    ASSERT_GE(kept.size(), SIM_JOURNAL_LINES_KEPT / 2);
+    EXPECT_EQ(kept.back(), "0.000 line 200000");
+    EXPECT_EQ(kept[kept.size() - 2], "0.000 line 199999");
+    std::ifstream in(path);
+    std::string line, last;
+    int count = 0;
+    while (std::getline(in, line)) {
+        last = line;
+        ++count;
+    }
+    EXPECT_EQ(count, LINES);
+    EXPECT_EQ(last, "0.000 line 200000");
 }
 
 TEST_F(SimBoard, RegisterCallsThroughAnUnmappedWindowAreRefusedAndJournalled)

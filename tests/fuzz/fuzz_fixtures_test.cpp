@@ -82,6 +82,7 @@ TEST(FuzzFixtures, LoadersOfOutsideInputTakeTheKeptInputs)
         {"rows", fuzz_rows_input},           {"tcp", fuzz_tcp_input},         {"wave", fuzz_wave_input},
         {"timestamp", fuzz_timestamp_input}, {"softid", fuzz_softid_input},   {"eeprom", fuzz_eeprom_input},
         {"battery", fuzz_battery_input},     {"variant", fuzz_variant_input}, {"scenario", fuzz_scenario_input},
+        {"sensormem", fuzz_sensormem_input}, {"lube", fuzz_lube_input},
     };
     int replayed = 0;
     for (const Harness& h : harnesses) {
@@ -106,6 +107,35 @@ TEST(FuzzFixtures, LoadersOfOutsideInputTakeTheKeptInputs)
         }
     }
     EXPECT_GT(replayed, 0);
+}
+
+// A scenario may name a file of the host (the display's mirror); the
+// harness keeps such lines from made-up inputs, which once littered the
+// folder the fuzzer ran in and could have emptied any file it could write.
+TEST(FuzzFixtures, ScenarioInputsLeaveTheHostsFilesAlone)
+{
+    const fs::path host = fs::temp_directory_path() / ("qorda-fuzz-host-" + std::to_string(getpid()));
+    const fs::path kept = host / "kept.txt";
+    fs::create_directories(host);
+    std::ofstream(kept) << "the host's own";
+    const std::string text = "lcd_mirror_file " + kept.string() + "\n0.5 set lcd_mirror_file " +
+        (host / "made").string() + "\nlcd_mirror_file relative-name\n";
+    fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        (void)freopen("/dev/null", "w", stdout);
+        if (chdir(host.c_str()) != 0)
+            _exit(2);
+        fuzz_scenario_input(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(fs::file_size(kept), std::string("the host's own").size());
+    EXPECT_FALSE(fs::exists(host / "made"));
+    EXPECT_FALSE(fs::exists(host / "relative-name"));
+    fs::remove_all(host);
 }
 
 }  // namespace

@@ -181,6 +181,52 @@ TEST_F(Tallowin, AlarmLineAndTheTestInputMarker)
     EXPECT_STREQ(GuiVar_Tallowin_AlarmLine, "ALARM AT 45.5 db\xB5V");  // the display's code page
 }
 
+// Bench files with lines that give no level, or one beyond the screen's
+// values: a line that gives no finite number keeps the last level (and at
+// step 1 Mmin); the screen shows a level it cannot hold at its end.
+TEST_F(Tallowin, TestInputLinesWithoutAUsableLevel)
+{
+    struct Case {
+        const char* line;
+        int32_t step;
+        float level, mmin;
+        int16_t shown;
+    } cases[] = {
+        {"36.5", 2, 36.5f, 999.0f, 365},
+        {"nan", 2, 37.0f, 999.0f, 370},
+        {"inf", 3, 37.0f, 999.0f, 370},
+        {"1e99", 2, 37.0f, 999.0f, 370},
+        {"-inf", 2, 37.0f, 999.0f, 370},
+        {"levels", 2, 37.0f, 999.0f, 370},
+        {"1e30", 2, 1e30f, 999.0f, INT16_MAX},
+        {"3276.8", 2, 3276.8f, 999.0f, INT16_MAX},
+        {"-4000", 4, -4000.0f, 999.0f, INT16_MIN},
+        {"-3276.75", 2, -3276.75f, 999.0f, -32767},
+        {"39.0,38.0", 1, 38.0f, 39.0f, 380},
+        {"nan,38.0", 1, 37.0f, 999.0f, 370},
+        {"39.0,inf", 1, 37.0f, 999.0f, 370},
+        {"38.0", 1, 37.0f, 999.0f, 370},
+    };
+    for (const Case& c : cases) {
+        levels(std::string("40.0\n") + c.line + "\n");
+        ResetProcess();
+        LubeLog_Open();
+        ASSERT_TRUE(lube_test_input_open());
+        p.step = 0;
+        RecordStepMeasure(0);
+        ASSERT_FLOAT_EQ(p.m0, 40.0f) << c.line;
+        p.last_level = 37.0f;  // the level of the step before
+        p.step = c.step;
+        RecordStepMeasure(2);
+        EXPECT_FLOAT_EQ(current_meas.mes_rms, c.level) << c.line;
+        EXPECT_FLOAT_EQ(p.last_level, c.level) << c.line;
+        EXPECT_FLOAT_EQ(p.mmin, c.mmin) << c.line;
+        EXPECT_EQ(GuiVar_SensorUS_Level, c.shown) << c.line;
+        EXPECT_EQ(GuiVar_SensorUS_RealPeak, c.shown) << c.line;
+        LubeLog_Close();
+    }
+}
+
 // On the lubrication instrument the back glyph on the measurement screen
 // the assistant opened is the assistant's F1: it leaves to the survey
 // before the initial reading.
