@@ -25,7 +25,8 @@ TEST(HatchFunctionalTestRun, TheWindowOpensAt95dBuV)
     } cases[] = {
         {94.9, false, "949,949,949,949,949,949,949,949"},
         {95.0, true, "950,950,950,950,950,950,950,950"},
-        // The highest level the converter carries at the test's 0 dB.
+        // Near the top of what the converter carries at the test's 0 dB
+        // (123.2 dBuV at full scale on the 4.096 V reference).
         {123.0, true, "1230,1230,1230,1230,1230,1230,1230,1230"},
         {20.0, false, "0,0,0,0,0,0,0,0"},
     };
@@ -41,9 +42,10 @@ TEST(HatchFunctionalTestRun, TheWindowOpensAt95dBuV)
         // The demo's two surveys and one new one: created by the eighth
         // Enter with the test passed, or by F2 with it failed.
         EXPECT_EQ(run_db_text_in(run, "/home/brisel.db", "select count(*) from tbl_survey;"), "3");
-        EXPECT_EQ(run_db_text_in(run, "/home/brisel.db",
-                                 "select functionalTestBegin || ',' || functionalTestEnd from tbl_survey where id = 3;"),
-                  c.passes ? "1,0" : "0,0");
+        EXPECT_EQ(
+            run_db_text_in(run, "/home/brisel.db",
+                           "select functionalTestBegin || ',' || functionalTestEnd from tbl_survey where id = 3;"),
+            c.passes ? "1,0" : "0,0");
         EXPECT_EQ(run_db_text_in(run, "/home/brisel.db",
                                  "select sensor1Octavon || ',' || sensor2Octavon || ',' || sensor3Octavon || ',' || "
                                  "sensor4Octavon || ',' || sensor5Octavon || ',' || sensor6Octavon || ',' || "

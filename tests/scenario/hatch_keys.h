@@ -44,8 +44,8 @@ inline InstrumentRun hatch_run(const std::string& name, const std::string& keys,
     run.demo = true;
     char level[32];
     snprintf(level, sizeof level, "%.1f", dbuv);
-    run.scenario = "device_variant hatch_test\nlcd_mirror_file " + run.root + "/mirror.bin\nsignal 1 dbuv " +
-        level + " 39000\n" + keys;
+    run.scenario = "device_variant hatch_test\nlcd_mirror_file " + run.root + "/mirror.bin\nsignal 1 dbuv " + level +
+        " 39000\n" + keys;
     run.until_s = until;
     run_instrument(run);
     return run;
