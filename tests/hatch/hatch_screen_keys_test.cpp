@@ -171,4 +171,123 @@ TEST_F(HatchKeys, F2ResumesAnOpenSurveyWhereItStopped)
     }
 }
 
+TEST_F(HatchKeys, TheOperatorListTakesANewOrAListedOperatorByKeys)
+{
+    // No operators: "New operator?" and "No operators"; Enter on the first
+    // line asks for the name; F1 goes back to the main menu.
+    auto list_by_keys = [this] {
+        printed([] {
+            SensorUS_CreateMenu(1, 0);
+            BriselMain_CreateMenu();
+        });
+        return press({"ENTER"});
+    };
+    list_by_keys();
+    ASSERT_EQ(nav.menu, BriselOperatorSelectionMenu);
+    EXPECT_EQ(brisel_operator_list.count, 1);
+    press({"F1"});
+    EXPECT_EQ(iconmenu_type, MENU_TYPE_MAIN);
+    EXPECT_EQ(IconMenu_SelectedEntry(), Icon_Menu_Start_Brisel_survey);
+    list_by_keys();
+    press({"DOWN", "ENTER"});  // no line below "New operator?"
+    EXPECT_EQ(nav.menu, BriselUserEntryMenu);
+    EXPECT_EQ(BriselUserEntry_GetCurrentMode(), BRISEL_ENTRY_OPERATOR);
+
+    // Sixty operators in reverse name order: the first 49 by name; Down
+    // twice and Enter takes the second of them and shows his certificate.
+    for (int i = 60; i >= 1; --i) {
+        char name[20];
+        snprintf(name, sizeof name, "OPERATOR %02d", i);
+        hsql(std::string("insert into tbl_operator (name, certificateNr, expireDate, spare1, spare2, datetime, "
+                         "active) values ('") +
+             name + "', 'CRT00000123', '2027-01-01 12:00:00', 0, 0, '2025-01-01 12:00:00', 1);");
+    }
+    list_by_keys();
+    ASSERT_EQ(brisel_operator_list.count, 50);
+    EXPECT_STREQ(brisel_operator_list.rows[49].name, "OPERATOR 49");
+    press({"DOWN", "DOWN", "ENTER"});
+    EXPECT_STREQ(current_brisel_operator.name, "OPERATOR 02");
+    EXPECT_EQ(nav.menu, BriselUserEntryMenu);
+    EXPECT_EQ(BriselUserEntry_GetCurrentMode(), BRISEL_ENTRY_CERTIFICATE_VIEW);
+}
+
+// A measurement the database refuses shows "Not stored" until a key, which
+// goes back to where Enter stores it: the comment (mode 10, as typed) for
+// a leak, the custom grid for the open hatch value and the open hatch out;
+// nothing is tried again by itself.  Once stored, its picture goes back
+// after two seconds to the ultrasound screen, after the open hatch out to
+// the survey menu.
+TEST_F(HatchKeys, ARefusedMeasurementGoesBackWhereEnterStoresIt)
+{
+    struct Case {
+        const char* name;
+        int32_t type;
+        int32_t step;
+        void (*open)();  // up to the screen where Enter stores
+        std::vector<std::string> typed;
+        MenuId back;
+        const char* row;
+        bool survey_menu_after;
+    } cases[] = {
+        {"a spot leak",
+         BRISEL_SPOT_LEAK,
+         2,
+         [] { BriselUserEntry_CreateMenu(BRISEL_ENTRY_COMMENT); },
+         {"UP"},
+         BriselUserEntryMenu,
+         "2,-1,-1,A",
+         false},
+        {"the open hatch out",
+         BRISEL_OPEN_HATCH_OUT,
+         2,
+         [] { (void)BriselMeasTypeSelectionICON_HandleBtnEnter(Icon_Menu_Brisel_OpenHatch_out); },
+         {},
+         BriselHatchNavigationCUSTMenu,
+         "5,0,1, ",
+         true},
+        {"the open hatch value", BRISEL_OPEN_HATCH_IN, 1, [] {}, {}, BriselHatchNavigationCUSTMenu, "1,0,1, ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hsql("delete from tbl_survey; delete from tbl_panelinfo; delete from tbl_measurement;");
+        position();
+        briselsurvey = c.step;
+        printed([] { SensorUS_CreateMenu(1, 0); });
+        BriselMeasurementItem m = reading(88.5f);
+        printed([&] { BriselSurvey_PrepareMeasurement(m); });
+        current_brisel_measurement.type = c.type;
+        printed(c.open);
+        refuse("insert", "tbl_measurement");
+        press(c.typed);
+        press({"ENTER"});
+        EXPECT_EQ(nav.menu, InfoMenu);
+        EXPECT_STREQ(GuiVar_InfoScreenLine3, "Not stored");
+        press({"ENTER"});
+        EXPECT_EQ(nav.menu, c.back);
+        if (c.back == BriselUserEntryMenu) {
+            EXPECT_EQ(BriselUserEntry_GetCurrentMode(), BRISEL_ENTRY_COMMENT);
+        }
+        press({});
+        EXPECT_EQ(hint("select count(*) from tbl_measurement;"), 0);
+        EXPECT_EQ(briselsurvey, c.step);
+        EXPECT_EQ(hint("select spare2 from tbl_panelinfo;"), 0);
+        hsql("drop trigger refuse_insert_tbl_measurement;");
+        press({"ENTER"});
+        EXPECT_EQ(htext("select group_concat(type || ',' || x_coordinate || ',' || y_coordinate || ',' || comment) "
+                        "from tbl_measurement;"),
+                  c.row);
+        EXPECT_EQ(nav.menu, BriselPictureMenu);
+        // The open hatch value keeps the headphone volume with its position.
+        EXPECT_EQ(hint("select spare2 from tbl_panelinfo;"), c.type == BRISEL_OPEN_HATCH_IN ? GetVolume() : 0);
+        (void)keys("2.2 signal INT\n");  // the picture's two seconds
+        if (c.survey_menu_after) {
+            EXPECT_EQ(iconmenu_type, MENU_TYPE_HATCH_SURVEY);
+            EXPECT_EQ(IconMenu_SelectedEntry(), Icon_Menu_Survey_Back);
+        } else {
+            EXPECT_EQ(nav.menu, SensorUSMenu);
+            EXPECT_EQ(briselsurvey, 2);
+        }
+    }
+}
+
 }  // namespace
