@@ -7,6 +7,7 @@
 
 #include "design_ids.h"
 #include "display/structure.h"
+#include "gui/FunctionMenu.h"
 #include "gui/volume.h"
 #include "hatch/briselmain.h"
 #include "hatch/briselnav.h"
@@ -288,6 +289,68 @@ TEST_F(HatchKeys, ARefusedMeasurementGoesBackWhereEnterStoresIt)
             EXPECT_EQ(briselsurvey, 2);
         }
     }
+}
+
+// F1 ('3') on the ultrasound screen during a step goes back to the survey:
+// the hatch survey menu, since no route survey runs.  Its end icon in the
+// leak step without the open hatch out is refused with "Take a OHV first",
+// and the picture goes back to the ultrasound screen after two seconds.
+TEST_F(HatchKeys, TheSurveyMenuOverTheStepRefusesTheEndWithoutTheOpenHatchOut)
+{
+    position();
+    briselsurvey = 2;
+    measurement_row(1, 2, 3, BRISEL_OPEN_HATCH_IN, 88.0);
+    printed([] { SensorUS_CreateMenu(1, 0); });
+    ASSERT_EQ(IconFunctionDisplay[0], FKEY_BACK_TO_SURVEY);
+    press({"F1"});
+    EXPECT_EQ(iconmenu_type, MENU_TYPE_HATCH_SURVEY);
+    EXPECT_EQ(IconMenu_SelectedEntry(), Icon_Menu_Survey_Back);
+    const std::string out = press({"RIGHT", "RIGHT", "RIGHT", "ENTER"});
+    EXPECT_TRUE(has(out, "Take a OHV first\n")) << out;
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_PopupTakeOhvFirst);
+    EXPECT_EQ(hint("select functionalTestEnd from tbl_survey;"), 0);
+    EXPECT_EQ(briselsurvey, 2);
+    (void)keys("2.2 signal INT\n");
+    EXPECT_EQ(nav.menu, SensorUSMenu);
+    // The first icon goes on with the step: back to the ultrasound screen.
+    press({"F1", "ENTER"});
+    EXPECT_EQ(nav.menu, SensorUSMenu);
+    EXPECT_EQ(IconFunctionDisplay[0], FKEY_BACK_TO_SURVEY);
+}
+
+// The way back to the survey from a measurement: the hatch survey menu only
+// while a hatch step runs.
+TEST_F(HatchKeys, BackToSurveyOpensTheHatchSurveyMenuOnlyDuringAStep)
+{
+    position();
+    for (int32_t step : {0, 1, 2}) {
+        SCOPED_TRACE(step);
+        printed([] { SensorUS_CreateMenu(1, 0); });
+        iconmenu_type = MENU_TYPE_MAIN;
+        briselsurvey = step;
+        printed(backToSurvey);
+        EXPECT_EQ(iconmenu_type, step > 0 ? MENU_TYPE_HATCH_SURVEY : MENU_TYPE_MAIN);
+        EXPECT_EQ(nav.menu, SensorUSMenu);  // the icon menu is over it
+    }
+}
+
+// A comment of 25 characters typed on the form is stored as its first 20.
+TEST_F(HatchKeys, ALeaksCommentIsStoredAsItsFirst20Characters)
+{
+    position();
+    briselsurvey = 2;
+    current_brisel_measurement = reading(71.0f);
+    current_brisel_measurement.surveyId = 1;
+    current_brisel_measurement.type = BRISEL_DRAIN;
+    BriselUserEntry_CreateMenu(BRISEL_ENTRY_COMMENT);
+    std::vector<std::string> typed;
+    for (int i = 0; i < 25; ++i) {
+        typed.push_back("UP");
+        typed.push_back("RIGHT");
+    }
+    typed.push_back("ENTER");
+    press(typed);
+    EXPECT_EQ(htext("select type || ':' || comment from tbl_measurement;"), "4:" + std::string(20, 'A'));
 }
 
 }  // namespace
