@@ -6,8 +6,11 @@
 #include "hatch_fixture.h"
 
 #include "design_ids.h"
+#include "display/font.h"
 #include "display/structure.h"
+#include "core/event.h"
 #include "gui/FunctionMenu.h"
+#include "gui/statusbar.h"
 #include "gui/volume.h"
 #include "hatch/briselmain.h"
 #include "hatch/briselnav.h"
@@ -79,6 +82,24 @@ protected:
             all += std::string(GuiVar_ListLine) + "\n";
         }
         return all;
+    }
+    // True when the status line's left band shows exactly text.
+    static bool band_shows(const std::string& text)
+    {
+        auto box = [] {
+            std::string s;
+            for (int y = 0; y <= 7; ++y)
+                for (int x = 0; x <= 75; ++x)
+                    s += panel_pixel(image(), x, y) ? '#' : '.';
+            return s;
+        };
+        const std::string shown = box();
+        const std::array<uint8_t, 1024> keep = image();
+        GuiLib_FillArea(0, 0, 75, 7, 0);
+        GuiLib_PutText(0, 6, 3, -1, text.c_str(), GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+        const bool same = box() == shown;
+        std::copy(keep.begin(), keep.end(), std::begin(GuiDisplayBuffer));
+        return same;
     }
     // The mode's main menu over the ultrasound screen, as the ON key's
     // menu leaves it; Right to the overview's icon and Enter.
@@ -351,6 +372,28 @@ TEST_F(HatchKeys, ALeaksCommentIsStoredAsItsFirst20Characters)
     typed.push_back("ENTER");
     press(typed);
     EXPECT_EQ(htext("select type || ':' || comment from tbl_measurement;"), "4:" + std::string(20, 'A'));
+}
+
+// With hold 2 and hatch 3 the status line's left band alternates the
+// position and the sensor's name on its period (the slot the program
+// starts), in the main loop.
+TEST_F(HatchKeys, TheStatusLineAlternatesThePositionAndTheSensorInTheMainLoop)
+{
+    position();
+    briselsurvey = 2;
+    printed([] { SensorUS_CreateMenu(1, 0); });
+    (void)start_event(EVENT_STATUS_LINE, STATUSBAR_PERIOD_MS, 0, StatusBar_UpdateEvent);
+    ASSERT_EQ(nav.menu, SensorUSMenu);
+    const std::string name = GuiLib_StructureText(GuiText_SensorUsInternalSensorName);
+    std::string shown[4];
+    for (std::string& s : shown) {
+        (void)keys("3.0 signal INT\n");
+        s = band_shows("Hold 2 Hatch 3") ? "position" : band_shows(name) ? "sensor" : "other";
+    }
+    EXPECT_NE(shown[0], "other");
+    EXPECT_NE(shown[0], shown[1]);
+    EXPECT_EQ(shown[0], shown[2]);
+    EXPECT_EQ(shown[1], shown[3]);
 }
 
 }  // namespace
