@@ -135,7 +135,7 @@ TEST_F(HatchKeys, TheOverviewListsTheLast21Of30AndF2ResumesOnlyAnOpenSurvey)
     EXPECT_EQ(briselsurvey, 0);
 }
 
-TEST_F(HatchKeys, AnEmptyOverviewTakesNeitherF2NorF3)
+TEST_F(HatchKeys, AnEmptyOverviewTakesNeitherF2NorF3AndF1GoesBack)
 {
     overview_by_keys();
     ASSERT_EQ(nav.menu, BriselViewSurveyMenu);
@@ -145,6 +145,10 @@ TEST_F(HatchKeys, AnEmptyOverviewTakesNeitherF2NorF3)
     EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SurveyListScreen);
     EXPECT_EQ(current_brisel_survey.id, 0);
     EXPECT_EQ(hint("select count(*) from tbl_panelinfo;"), 0);
+    // F1 goes back to the main menu with the cursor on the overview.
+    press({"F1"});
+    EXPECT_EQ(iconmenu_type, MENU_TYPE_MAIN);
+    EXPECT_EQ(IconMenu_SelectedEntry(), Icon_Menu_View_Brisel_survey);
 }
 
 TEST_F(HatchKeys, F2ResumesAnOpenSurveyWhereItStopped)
