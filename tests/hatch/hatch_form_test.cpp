@@ -701,3 +701,71 @@ TEST_F(HatchFormPosition, TheEndOfTheSurveyEndsItThroughTheForm)
 }
 
 }  // namespace
+
+namespace {
+
+// Enter on the survey menu shown as a list (menu 44 the current screen),
+// by the key: line 0 asks for the hold and hatch, line 1 shows the survey,
+// line 2 ends it through the form's mode 9, refused in the leak step.
+TEST_F(HatchFormPosition, EnterOnTheSurveyListOpensItsLine)
+{
+    struct Case {
+        int16_t line;
+        int32_t step;
+        MenuId menu;
+        uint16_t structure;
+        int ended;
+    } cases[] = {
+        {0, 2, BriselUserEntryMenu, GuiStruct_BriselHoldHatch, 0},
+        {1, 2, BriselHatchVisualisationMenu, GuiStruct_BriselNavigationScreen, 0},
+        {2, 2, BriselSurveyMenu, GuiStruct_PopupTakeOhvFirst, 0},  // over the survey menu
+        {2, 0, BriselUserEntryMenu, GuiStruct_PopupTakeOhvFirst, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << " step " << c.step);
+        hsql("update tbl_survey set functionalTestEnd = 0;");
+        current_brisel_survey.functionalTestEnd = 0;
+        briselsurvey = c.step;
+        nav.menu = BriselSurveyMenu;
+        GuiLib_ScrollActiveLine = c.line;
+        const std::string out = press({"ENTER"});
+        EXPECT_EQ(hint("select functionalTestEnd from tbl_survey where id = 1;"), c.ended) << out;
+        if (c.ended) {
+            EXPECT_EQ(mode(), BRISEL_ENTRY_FUNCTIONAL_TEST_END);
+            EXPECT_EQ(iconmenu_type, MENU_TYPE_MAIN);
+            continue;
+        }
+        EXPECT_EQ(nav.menu, c.menu);
+        EXPECT_EQ(GuiLib_CurrentStructure, c.structure);
+    }
+}
+
+// The way back to the form: the mode recorded with the return, else (none
+// recorded, or no mode) the mode on show.
+TEST_F(HatchForm, BackToTheFormReturnsToTheRecordedModeElseTheModeOnShow)
+{
+    snprintf(briseluserentry_portname, sizeof briseluserentry_portname, "%s", "ROTTERDAM");
+    struct Case {
+        int32_t recorded;
+        int expected;
+        uint16_t structure;
+    } cases[] = {
+        {BRISEL_ENTRY_PORT, BRISEL_ENTRY_PORT, GuiStruct_BriselPortName},
+        {-1, BRISEL_ENTRY_IMMO, GuiStruct_BriselShip},
+        {BRISEL_ENTRY_MODES, BRISEL_ENTRY_IMMO, GuiStruct_BriselShip},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "recorded " << c.recorded);
+        BriselUserEntry_CreateMenu(BRISEL_ENTRY_IMMO);
+        GuiLib_PresentStructure(GuiStruct_PopupTakeOhvFirst, -1, 1);
+        nav.menu = BriselSurveyMenu;
+        nav.old_menu = BriselUserEntryMenu;
+        nav.old_smenu = c.recorded;
+        printed([] { BackToOldMenu(); });
+        EXPECT_EQ(mode(), c.expected);
+        EXPECT_EQ(nav.menu, BriselUserEntryMenu);
+        EXPECT_EQ(GuiLib_CurrentStructure, c.structure);
+    }
+}
+
+}  // namespace

@@ -103,6 +103,40 @@ TEST_F(MassFlowScreen, TheCalibrationOffsetShiftsEveryFlow)
     EXPECT_NEAR(GuiVar_MassFlow_Flow, -1.2f, 1e-5f);
 }
 
+// The calibration offset of -12 tenths lowers the flow of every range type
+// by 1.2, over each table's ends, between its entries and above it, and
+// for a range type without a table.
+TEST_F(MassFlowScreen, TheOffsetLowersEveryFlowOfEveryRangeBy1point2)
+{
+    plug(2, "flenvo5qal3");
+    cycle();
+    ASSERT_EQ(sensor2_active, 1u);
+    struct Case {
+        uint32_t type;
+        int32_t raw;
+    } cases[] = {
+        {1, 0},     {1, 20000}, {1, 32767}, {2, 16368}, {2, 5000},  {2, 32767}, {3, 26000},
+        {3, 10000}, {3, 0},     {4, 9152},  {4, 20000}, {7, 15040}, {7, 32096}, {5, 20000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " value " << c.raw);
+        float flow[2] = {};
+        for (int with_offset = 0; with_offset < 2; ++with_offset) {
+            char line[96];
+            snprintf(line, sizeof line, "sensor2_memory 11 00 12 D6 87 %02X %s 01 00 00 03 E8\n", c.type,
+                     with_offset ? "F4" : "00");
+            scenario(line);
+            converter(c.raw);
+            open();
+            tick();
+            ASSERT_STREQ(GuiVar_MassFlow_Message, "");
+            flow[with_offset] = GuiVar_MassFlow_Flow;
+        }
+        EXPECT_NEAR(flow[0], ExternalMassFlow_AdcToFlow(c.type, c.raw), 0.03f);
+        EXPECT_NEAR(flow[1] - flow[0], -1.2f, 1e-3f);
+    }
+}
+
 // A calibration that cannot be read shows the message, stores nothing and
 // is read again on the next tick.
 TEST_F(MassFlowScreen, AFailedCalibrationReadIsRetriedAndStoresNothing)

@@ -6,6 +6,7 @@
 
 #include "support/instrument_run.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -36,13 +37,15 @@ inline const std::string hatch_survey_header = strokes(1.0, 1.0, {"ENTER", "ON",
 // A hatch-test instrument on the demo databases, its LCD mirror in the
 // root, the internal sensor hearing dbuv at 39 kHz, the keys, until the
 // board time until.
-inline InstrumentRun hatch_run(const std::string& name, const std::string& keys, double until, int dbuv)
+inline InstrumentRun hatch_run(const std::string& name, const std::string& keys, double until, double dbuv)
 {
     InstrumentRun run;
     run.root = test_root(name);
     run.demo = true;
-    run.scenario = "device_variant hatch_test\nlcd_mirror_file " + run.root + "/mirror.bin\nsignal 1 dbuv " +
-        std::to_string(dbuv) + " 39000\n" + keys;
+    char level[32];
+    snprintf(level, sizeof level, "%.1f", dbuv);
+    run.scenario = "device_variant hatch_test\nlcd_mirror_file " + run.root + "/mirror.bin\nsignal 1 dbuv " + level +
+        " 39000\n" + keys;
     run.until_s = until;
     run_instrument(run);
     return run;
