@@ -87,6 +87,7 @@ struct RowsState {
     sqlite3* db = nullptr;
     std::vector<std::string> names;
     uint64_t picked[LOADER_COUNT] = {};  // inputs given to each loader
+    int only = -1;  // the one loader QORDA_FUZZ_ROWS_LOADER names, or -1
 };
 RowsState rs;
 
@@ -131,6 +132,17 @@ void set_up()
     collect_names(SQL_BRISEL_TABLES);
     collect_names(SQL_TANKTEST_TABLES);
     rs.names.emplace_back("x");
+    // A long run of one loader: every input goes to it (the first byte is
+    // still read, so that the corpus keeps its meaning).
+    if (const char* only = getenv("QORDA_FUZZ_ROWS_LOADER")) {
+        for (size_t i = 0; i < LOADER_COUNT; ++i)
+            if (strcmp(loaders[i].name, only) == 0)
+                rs.only = static_cast<int>(i);
+        if (rs.only < 0) {
+            fprintf(stderr, "rows: no loader named %s\n", only);
+            abort();
+        }
+    }
 }
 
 struct Reader {
@@ -152,7 +164,8 @@ void fuzz_rows_input(const uint8_t* data, size_t size)
 {
     set_up();
     Reader in{data, size};
-    const size_t pick = in.byte() % LOADER_COUNT;
+    const size_t first = in.byte() % LOADER_COUNT;
+    const size_t pick = rs.only < 0 ? first : static_cast<size_t>(rs.only);
     ++rs.picked[pick];
     const Loader& loader = loaders[pick];
     const int columns = 1 + in.byte() % 40;
