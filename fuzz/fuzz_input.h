@@ -15,6 +15,11 @@
 // databases; the next one the column count, then per column a name from
 // the tables' own column names, a storage class and its value.
 void fuzz_rows_input(const uint8_t* data, size_t size);
+// A small database of the greasing, unit, relative-value, measurement and
+// hatch test tables made from the bytes (a flag byte, the reads' keys, the
+// table left out, then per table its rows' values), and every read that
+// runs its own query on a path run on it.
+void fuzz_dbreads_input(const uint8_t* data, size_t size);
 // The bytes as one received block of the command server (up to 1023).
 void fuzz_tcp_input(const uint8_t* data, size_t size);
 // The bytes as a WAV file, read by the playback's reader.

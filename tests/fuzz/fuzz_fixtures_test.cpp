@@ -79,7 +79,7 @@ TEST(FuzzFixtures, LoadersOfOutsideInputTakeTheKeptInputs)
         const char* kind;
         void (*input)(const uint8_t*, size_t);
     } harnesses[] = {
-        {"rows", fuzz_rows_input},           {"tcp", fuzz_tcp_input},         {"wave", fuzz_wave_input},
+        {"rows", fuzz_rows_input},           {"dbreads", fuzz_dbreads_input}, {"tcp", fuzz_tcp_input},         {"wave", fuzz_wave_input},
         {"timestamp", fuzz_timestamp_input}, {"softid", fuzz_softid_input},   {"eeprom", fuzz_eeprom_input},
         {"battery", fuzz_battery_input},     {"variant", fuzz_variant_input}, {"scenario", fuzz_scenario_input},
         {"sensormem", fuzz_sensormem_input}, {"lube", fuzz_lube_input},
