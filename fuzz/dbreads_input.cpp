@@ -179,17 +179,7 @@ void set_up()
     }
 }
 
-struct Reader {
-    const uint8_t* p;
-    size_t left;
-    uint8_t byte() { return left ? (--left, *p++) : 0; }
-    int64_t integer()
-    {
-        int64_t v = 0;
-        for (int i = 0; i < 8; ++i)
-            v = (v << 8) | byte();
-        return v;
-    }
+struct Reader : FuzzReader {
     int32_t key() { return byte() % KEY_RANGE; }
 };
 
@@ -354,7 +344,7 @@ void hatch_reads(Reader& in, const char* path)
 void fuzz_dbreads_input(const uint8_t* data, size_t size)
 {
     set_up();
-    Reader in{data, size};
+    Reader in{{data, size}};
     const uint8_t flags = in.byte();
     // The reads' arguments first, then the tables: a mutation of one stays
     // one.
@@ -371,7 +361,7 @@ void fuzz_dbreads_input(const uint8_t* data, size_t size)
         if (db_open_shared("fuzz_dbreads_input") != 0)
             return;
     }
-    Reader args{arguments, sizeof arguments};
+    Reader args{{arguments, sizeof arguments}};
     lube_reads(args, DBREADS_DB_PATH);
     relative_read(args, DBREADS_DB_PATH);
     hatch_reads(args, DBREADS_DB_PATH);

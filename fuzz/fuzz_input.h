@@ -11,6 +11,20 @@
 #include <cstddef>
 #include <cstdint>
 
+// The input's bytes in order; past the end every byte reads 0.
+struct FuzzReader {
+    const uint8_t* p;
+    size_t left;
+    uint8_t byte() { return left ? (--left, *p++) : 0; }
+    int64_t integer()
+    {
+        int64_t v = 0;
+        for (int i = 0; i < 8; ++i)
+            v = (v << 8) | byte();
+        return v;
+    }
+};
+
 // The first byte picks a row loader of the route, tank-test or hatch
 // databases; the next one the column count, then per column a name from
 // the tables' own column names, a storage class and its value.

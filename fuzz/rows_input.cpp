@@ -145,18 +145,7 @@ void set_up()
     }
 }
 
-struct Reader {
-    const uint8_t* p;
-    size_t left;
-    uint8_t byte() { return left ? (--left, *p++) : 0; }
-    int64_t integer()
-    {
-        int64_t v = 0;
-        for (int i = 0; i < 8; ++i)
-            v = (v << 8) | byte();
-        return v;
-    }
-};
+using Reader = FuzzReader;
 
 }  // namespace
 
