@@ -356,18 +356,25 @@ long file_size(const std::string& path)
 }
 
 // Every recording a row names is there and whole: the header and the
-// samples the row counts.
+// samples the row counts.  One pass over the rows, as they grow with the
+// kills.
 void expect_whole_recordings(const std::string& root, const std::string& when)
 {
-    const std::string db = root + ROUTE_DB;
-    const int rows = atoi(db_text(db, "select count(*) from tbl_trans_wavefiles").c_str());
-    for (int i = 0; i < rows; ++i) {
-        const std::string at = " from tbl_trans_wavefiles order by wave_id limit 1 offset " + std::to_string(i);
-        const std::string name = db_text(db, "select wave_name" + at);
-        const long samples = atol(db_text(db, "select noof_samples" + at).c_str());
-        const long bits = atol(db_text(db, "select bits_persample" + at).c_str());
-        EXPECT_EQ(file_size(root + name), 44 + samples * bits / 8) << name << " " << when;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((root + ROUTE_DB).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK) << when;
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "select wave_name, noof_samples, bits_persample from tbl_trans_wavefiles", -1,
+                                 &st, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db) << " " << when;
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const std::string file = name ? name : "(null)";
+        EXPECT_EQ(file_size(root + file), 44 + sqlite3_column_int64(st, 1) * sqlite3_column_int64(st, 2) / 8)
+            << file << " " << when;
     }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
 }
 
 // The lines of the program's logs: "<line>: <text>\r\n" in the lubrication
