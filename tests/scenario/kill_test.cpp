@@ -123,8 +123,10 @@ StoreKind timed_kind()
             "select count(*) from tbl_tran_measur_ultraextended where node_id = 102",
             {
                 // A timed row without its recording's row, or the reverse.
-                "select count(*) from tbl_tran_measur_ultraextended m where not exists "
-                "(select 1 from tbl_trans_wavefiles w where w.mes_id = m.mes_id and w.node_id = m.node_id)",
+                // (A join, which takes an index of its own, where a
+                // correlated query scanned the wave rows for every row.)
+                "select count(*) from tbl_tran_measur_ultraextended m left join tbl_trans_wavefiles w "
+                "on w.mes_id = m.mes_id and w.node_id = m.node_id where w.wave_id is null",
                 "select count(*) from tbl_trans_wavefiles w where not exists "
                 "(select 1 from tbl_tran_measur_ultraextended m where m.mes_id = w.mes_id) and not exists "
                 "(select 1 from tbl_tran_measur_acceleroextended a where a.mes_id = w.mes_id)",
