@@ -362,6 +362,8 @@ long file_size(const std::string& path)
 // kills.
 void expect_whole_recordings(const std::string& root, const std::string& when)
 {
+    if (file_size(root + ROUTE_DB) < 0)
+        return;  // a kind on a database of its own
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2((root + ROUTE_DB).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK) << when;
     sqlite3_stmt* st = nullptr;
