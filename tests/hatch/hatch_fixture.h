@@ -10,15 +10,19 @@
 #include "db/brisel_measurement.h"
 #include "db/brisel_operator.h"
 #include "db/brisel_survey.h"
+#include "display/font.h"
 #include "display/guilib.h"
 #include "gui/IconMenu.h"
+#include "gui/gui.h"
 #include "hatch/briselstate.h"
+#include "hatch/briselview.h"
 #include "route/list_fixture.h"
 #include "support/golden.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 class HatchScreenTest : public ListScreenTest {
 protected:
@@ -83,5 +87,83 @@ protected:
         std::array<uint8_t, 1024> a{};
         std::copy(std::begin(GuiDisplayBuffer), std::end(GuiDisplayBuffer), a.begin());
         return a;
+    }
+
+    // The position as the form leaves it: hold 2, hatch 3, four panels.
+    void set_position(int survey = 1)
+    {
+        current_brisel_survey.id = survey;
+        current_brisel_panelinfo = BriselPanelInfoItem{};
+        current_brisel_panelinfo.surveyId = survey;
+        current_brisel_panelinfo.nrOfHold = brisel_hold_nr = 2;
+        current_brisel_panelinfo.nrOfHatch = brisel_hatch_nr = 3;
+        current_brisel_panelinfo.nrOfSubHatch = brisel_subhatch_nr = 0;
+        current_brisel_panelinfo.nrOfPanels = brisel_panel_nr = 4;
+    }
+    BriselMeasurementItem reading(float maxrms)
+    {
+        BriselMeasurementItem m{};
+        m.maxrms = maxrms;
+        m.rms = maxrms - 2.0f;
+        m.amplification = 10;
+        m.datetime = clock_at_start;
+        return m;
+    }
+    // The first n lines of the survey overview.
+    std::string shown_lines(int n)
+    {
+        std::string all;
+        for (int i = 0; i < n; ++i) {
+            ScrollBriselViewSurveyTreeLineStrings(static_cast<int16_t>(i));
+            all += std::string(GuiVar_ListLine) + "\n";
+        }
+        return all;
+    }
+    // True when the status line's left band shows exactly text; the display
+    // is left as it was.
+    static bool band_shows(const std::string& text)
+    {
+        auto box = [] {
+            std::string s;
+            for (int y = 0; y <= 7; ++y)
+                for (int x = 0; x <= 75; ++x)
+                    s += panel_pixel(image(), x, y) ? '#' : '.';
+            return s;
+        };
+        const std::string shown = box();
+        const std::array<uint8_t, 1024> keep = image();
+        GuiLib_FillArea(0, 0, 75, 7, 0);
+        GuiLib_PutText(0, 6, 3, -1, text.c_str(), GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+        const bool same = box() == shown;
+        std::copy(keep.begin(), keep.end(), std::begin(GuiDisplayBuffer));
+        return same;
+    }
+};
+
+// The same with the keys through the main loop, without a first screen.
+class HatchKeyTest : public HatchScreenTest {
+protected:
+    static void no_first_screen() {}
+    void SetUp() override
+    {
+        HatchScreenTest::SetUp();
+        gui_first_screen = no_first_screen;
+    }
+    void TearDown() override
+    {
+        gui_first_screen = nullptr;
+        HatchScreenTest::TearDown();
+    }
+    // The keys one after another, 0.2 s apart, then SIGINT.
+    std::string press(const std::vector<std::string>& names)
+    {
+        std::string s;
+        double t = 0.1;
+        for (const std::string& k : names) {
+            s += key_stroke(t, k);
+            t += 0.2;
+        }
+        s += std::to_string(t + 0.2) + " signal INT\n";
+        return keys(s);
     }
 };

@@ -23,32 +23,8 @@
 
 namespace {
 
-void no_first_screen() {}
-
-class HatchForm : public HatchScreenTest {
+class HatchForm : public HatchKeyTest {
 protected:
-    void SetUp() override
-    {
-        HatchScreenTest::SetUp();
-        gui_first_screen = no_first_screen;
-    }
-    void TearDown() override
-    {
-        gui_first_screen = nullptr;
-        HatchScreenTest::TearDown();
-    }
-    // The keys one after another, 0.2 s apart, through the main loop.
-    std::string press(const std::vector<std::string>& names)
-    {
-        std::string s;
-        double t = 0.1;
-        for (const std::string& k : names) {
-            s += key_stroke(t, k);
-            t += 0.2;
-        }
-        s += std::to_string(t + 0.2) + " signal INT\n";
-        return keys(s);
-    }
     static std::vector<std::string> times(int n, const std::string& key) { return std::vector<std::string>(n, key); }
     static std::vector<std::string> then(std::vector<std::string> a, const std::vector<std::string>& b)
     {

@@ -26,80 +26,14 @@
 
 namespace {
 
-void no_first_screen() {}
-
-class HatchKeys : public HatchScreenTest {
+class HatchKeys : public HatchKeyTest {
 protected:
-    void SetUp() override
-    {
-        HatchScreenTest::SetUp();
-        gui_first_screen = no_first_screen;
-    }
-    void TearDown() override
-    {
-        gui_first_screen = nullptr;
-        HatchScreenTest::TearDown();
-    }
-    // The keys one after another, 0.2 s apart, through the main loop.
-    std::string press(const std::vector<std::string>& names)
-    {
-        std::string s;
-        double t = 0.1;
-        for (const std::string& k : names) {
-            s += key_stroke(t, k);
-            t += 0.2;
-        }
-        s += std::to_string(t + 0.2) + " signal INT\n";
-        return keys(s);
-    }
     // Survey 1 at hold 2, hatch 3 with 4 panels, its panel info stored.
     void position()
     {
         survey_row("9505821", 0);
         panel_row(1, 2, 3, 4, 0, "2025-12-10 09:00:00");
-        current_brisel_survey.id = 1;
-        current_brisel_panelinfo = BriselPanelInfoItem{};
-        current_brisel_panelinfo.surveyId = 1;
-        current_brisel_panelinfo.nrOfHold = brisel_hold_nr = 2;
-        current_brisel_panelinfo.nrOfHatch = brisel_hatch_nr = 3;
-        current_brisel_panelinfo.nrOfSubHatch = brisel_subhatch_nr = 0;
-        current_brisel_panelinfo.nrOfPanels = brisel_panel_nr = 4;
-    }
-    BriselMeasurementItem reading(float maxrms)
-    {
-        BriselMeasurementItem m{};
-        m.maxrms = maxrms;
-        m.rms = maxrms - 2.0f;
-        m.amplification = 10;
-        m.datetime = clock_at_start;
-        return m;
-    }
-    std::string shown_lines(int n)
-    {
-        std::string all;
-        for (int i = 0; i < n; ++i) {
-            ScrollBriselViewSurveyTreeLineStrings(static_cast<int16_t>(i));
-            all += std::string(GuiVar_ListLine) + "\n";
-        }
-        return all;
-    }
-    // True when the status line's left band shows exactly text.
-    static bool band_shows(const std::string& text)
-    {
-        auto box = [] {
-            std::string s;
-            for (int y = 0; y <= 7; ++y)
-                for (int x = 0; x <= 75; ++x)
-                    s += panel_pixel(image(), x, y) ? '#' : '.';
-            return s;
-        };
-        const std::string shown = box();
-        const std::array<uint8_t, 1024> keep = image();
-        GuiLib_FillArea(0, 0, 75, 7, 0);
-        GuiLib_PutText(0, 6, 3, -1, text.c_str(), GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
-        const bool same = box() == shown;
-        std::copy(keep.begin(), keep.end(), std::begin(GuiDisplayBuffer));
-        return same;
+        set_position(1);
     }
     // The mode's main menu over the ultrasound screen, as the ON key's
     // menu leaves it; Right to the overview's icon and Enter.

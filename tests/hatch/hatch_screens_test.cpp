@@ -23,56 +23,12 @@ namespace {
 
 class HatchScreens : public HatchScreenTest {
 protected:
-    // The position under test as the form leaves it: hold 2, hatch 3.
-    void position(int survey = 1)
-    {
-        current_brisel_survey.id = survey;
-        current_brisel_panelinfo = BriselPanelInfoItem{};
-        current_brisel_panelinfo.surveyId = survey;
-        current_brisel_panelinfo.nrOfHold = brisel_hold_nr = 2;
-        current_brisel_panelinfo.nrOfHatch = brisel_hatch_nr = 3;
-        current_brisel_panelinfo.nrOfSubHatch = brisel_subhatch_nr = 0;
-        current_brisel_panelinfo.nrOfPanels = brisel_panel_nr = 4;
-    }
-    BriselMeasurementItem reading(float maxrms)
-    {
-        BriselMeasurementItem m{};
-        m.maxrms = maxrms;
-        m.rms = maxrms - 2.0f;
-        m.amplification = 10;
-        m.datetime = clock_at_start;
-        return m;
-    }
     // The text of a message box line.
     static std::string box_line(int n)
     {
         char* lines[] = {GuiVar_InfoScreenLine1, GuiVar_InfoScreenLine2, GuiVar_InfoScreenLine3,
                          GuiVar_InfoScreenLine4, GuiVar_InfoScreenLine5, GuiVar_InfoScreenLine6};
         return lines[n - 1];
-    }
-    std::string shown_lines(int n)
-    {
-        std::string all;
-        for (int i = 0; i < n; ++i) {
-            ScrollBriselViewSurveyTreeLineStrings(static_cast<int16_t>(i));
-            all += std::string(GuiVar_ListLine) + "\n";
-        }
-        return all;
-    }
-    // True when the status line's left band shows exactly text.
-    static bool band_shows(const std::string& text)
-    {
-        auto box = [] {
-            std::string s;
-            for (int y = 0; y <= 7; ++y)
-                for (int x = 0; x <= 75; ++x)
-                    s += panel_pixel(image(), x, y) ? '#' : '.';
-            return s;
-        };
-        const std::string shown = box();
-        GuiLib_FillArea(0, 0, 75, 7, 0);
-        GuiLib_PutText(0, 6, 3, -1, text.c_str(), GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
-        return box() == shown;
     }
 };
 
@@ -274,7 +230,7 @@ TEST_F(HatchScreens, TheOpenHatchValueIsStoredWithTheVolumeOfItsPosition)
     panel_row(1, 2, 3, 4, 0, "2025-12-10 09:00:00");
     panel_row(1, 2, 3, 4, 0, "2025-12-10 09:30:00");
     panel_row(1, 2, 4, 4, 0, "2025-12-10 10:00:00");
-    position();
+    set_position();
     briselsurvey = 1;
     setVolume(40);
     printed([&] { BriselSurvey_PrepareMeasurement(reading(104.6f)); });
@@ -302,7 +258,7 @@ TEST_F(HatchScreens, TheOpenHatchValueIsStoredWithTheVolumeOfItsPosition)
 TEST_F(HatchScreens, ALeakSaveAsksItsTypeAndAfterOpenHatchOutTheWayBackIsTheSurveyMenu)
 {
     survey_row("9505821", 0);
-    position();
+    set_position();
     briselsurvey = 2;
     printed([&] { BriselSurvey_PrepareMeasurement(reading(70.0f)); });
     EXPECT_EQ(iconmenu_type, MENU_TYPE_HATCH_LEAK);
@@ -341,7 +297,7 @@ TEST_F(HatchScreens, AMeasurementTheDatabaseRefusesIsNotStoredAndKept)
 {
     survey_row("9505821", 0);
     panel_row(1, 2, 3, 4, 0, "2025-12-10 09:00:00");
-    position();
+    set_position();
     refuse("insert", "tbl_measurement");
     // A leak: "Not stored" until a key, back to its comment, where Enter
     // stores it once the database takes it.
@@ -406,7 +362,7 @@ TEST_F(HatchScreens, ASurveyIsCreatedFromNothingButItsFunctionalTest)
 TEST_F(HatchScreens, EndingASurveyNeedsTheOpenHatchOutAndAWrittenEnd)
 {
     survey_row("9505821", 0);
-    position();
+    set_position();
     briselsurvey = 2;
     const std::string out = printed([] { (void)BriselSurvey_MenuEntry(Icon_Menu_Brisel_SurveyEnd); });
     EXPECT_TRUE(has(out, "Take a OHV first\n"));
@@ -438,7 +394,7 @@ TEST_F(HatchScreens, EndingASurveyNeedsTheOpenHatchOutAndAWrittenEnd)
 TEST_F(HatchScreens, TheContinueEntryCountsOnlyStoredMeasurements)
 {
     survey_row("9505821", 0);
-    position();
+    set_position();
     briselsurvey = 2;
     nav.preview_menu = SensorUSMenu;
     // No measurement (and a count that fails reads the same): the form.
@@ -453,7 +409,7 @@ TEST_F(HatchScreens, TheContinueEntryCountsOnlyStoredMeasurements)
 TEST_F(HatchScreens, TheStatusLineAlternatesThePositionAndTheSensor)
 {
     survey_row("9505821", 0);
-    position();
+    set_position();
     briselsurvey = 2;
     printed([] { SensorUS_CreateMenu(1, 0); });
     ASSERT_EQ(nav.menu, SensorUSMenu);
@@ -491,7 +447,7 @@ TEST_F(HatchScreens, BackToTheUltrasoundScreenWithTheSurveySubmenuShowsTheSurvey
 TEST_F(HatchScreens, FOneOnTheUltrasoundScreenDuringAStepOpensTheSurveyMenu)
 {
     survey_row("9505821", 0);
-    position();
+    set_position();
     briselsurvey = 2;
     printed([] { SensorUS_CreateMenu(1, 0); });
     ASSERT_EQ(IconFunctionDisplay[0], FKEY_BACK_TO_SURVEY);
