@@ -150,18 +150,7 @@ void set_up()
     // lookaside block (a large allocation, every time under the address
     // sanitizer) the harness runs at about twice the pace.
     (void)sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 0, 0);
-    setenv("TZ", "Europe/Amsterdam", 1);
-    tzset();
-    // A new file for every input: in memory when the host has a memory file
-    // system.
-    char shm_dir[] = "/dev/shm/qorda-fuzz-XXXXXX";
-    char tmp_dir[] = "/tmp/qorda-fuzz-XXXXXX";
-    const char* root = mkdtemp(shm_dir);
-    if (!root)
-        root = mkdtemp(tmp_dir);
-    sim_reset();
-    sim_set_virtual_time(true);
-    sim_set_root(root ? root : "/tmp/qorda-fuzz");
+    (void)fuzz_board_start();  // a new database file for every input
     (void)mkdir(board_path("/home").c_str(), 0755);
     drs.file = board_path(DBREADS_DB_PATH);
     for (size_t t = 0; t < TABLE_COUNT; ++t) {

@@ -43,19 +43,7 @@ void set_up()
     if (ds.ready)
         return;
     ds.ready = true;
-    setenv("TZ", "Europe/Amsterdam", 1);
-    tzset();
-    // The harnesses rewrite a file for every input: in memory when the
-    // host has a memory file system, else the disk's block writes set the
-    // pace.
-    char shm_dir[] = "/dev/shm/qorda-fuzz-XXXXXX";
-    char tmp_dir[] = "/tmp/qorda-fuzz-XXXXXX";
-    const char* root = mkdtemp(shm_dir);
-    if (!root)
-        root = mkdtemp(tmp_dir);
-    sim_reset();
-    sim_set_virtual_time(true);
-    sim_set_root(root ? root : "/tmp/qorda-fuzz");
+    const char* root = fuzz_board_start();
     // What a made-up input names by a relative path stays in the folder.
     if (root)
         (void)chdir(root);

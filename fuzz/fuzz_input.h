@@ -25,6 +25,13 @@ struct FuzzReader {
     }
 };
 
+// Starts the simulated board on virtual time, in Amsterdam's time zone, on
+// a fresh root folder: in memory when the host has a memory file system
+// (the harnesses rewrite a file for every input, and the disk's block
+// writes would set the pace).  The folder, or null when none could be made
+// (the board then works under "/tmp/qorda-fuzz").
+const char* fuzz_board_start();
+
 // The first byte picks a row loader of the route, tank-test or hatch
 // databases; the next one the column count, then per column a name from
 // the tables' own column names, a storage class and its value.

@@ -2,6 +2,7 @@
 #include "support/powerloss_vfs.h"
 
 #include "board/sim/sim.h"
+#include "support/instrument_run.h"
 
 #include <sqlite3.h>
 
@@ -52,20 +53,6 @@ struct File {
 };
 
 File* file_of(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
-
-std::string read_whole(const std::string& path)
-{
-    std::string out;
-    int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return out;
-    char b[65536];
-    ssize_t n;
-    while ((n = read(fd, b, sizeof b)) > 0)
-        out.append(b, static_cast<size_t>(n));
-    close(fd);
-    return out;
-}
 
 void write_at(const std::string& path, int64_t offset, const char* data, size_t n)
 {
@@ -255,7 +242,7 @@ int x_delete(sqlite3_vfs*, const char* name, int sync_dir)
     // A deletion the directory does not keep yet may be undone by the cut:
     // the disk then holds what was durable of the file.
     if (!sync_dir && !state.created_unsynced && !model.deleted.count(path))
-        model.deleted[path] = DeletedFile{read_whole(path)};
+        model.deleted[path] = DeletedFile{read_file(path)};
     state.pending.clear();
     state.created_unsynced = false;
     if (sync_dir)
