@@ -166,6 +166,31 @@ std::vector<int16_t> timed_samples(int i)
     return s;
 }
 
+// The wave record of a timed recording under name ("" until named).
+void recorded_wave(const char* name)
+{
+    current_wave = WaveFileRecord{};
+    snprintf(current_wave.wave_name, sizeof current_wave.wave_name, "%s", name);
+    current_wave.sample_rate = TIMED_RATE;
+    current_wave.noof_samples = TIMED_SAMPLES;
+    current_wave.wave_length = (TIMED_SAMPLES + 22) * 2;
+    current_wave.bits_persample = 16;
+}
+
+// The store of the extended row i with the wave row of current_wave.
+int store_extended_row(int i)
+{
+    current_ext_meas = UltraExtendedMeasurement{};
+    current_ext_meas.mes_softid = 0x0305;
+    current_ext_meas.mes_rms = static_cast<float>(100 + i);
+    current_ext_meas.mes_datetime = WHEN + i;
+    current_ext_meas.mes_senlcdate = WHEN;
+    current_ext_meas.mes_inslcdate = WHEN;
+    current_ext_meas.mes_recordtime = 1;
+    CurrentMeasurementType = USExtended;
+    return NodeTree_StoreMeasurementToNode(point_of(TIMED_POINT, 0x0305));
+}
+
 // A timed measurement as the recording screen leaves it: the recording
 // under the next wave id's name, then the store of the extended row with
 // its wave row.
@@ -179,21 +204,8 @@ int store_timed(int i)
     const std::vector<int16_t> samples = timed_samples(i);
     if (wave_write_mono_file(name, TIMED_SAMPLES, TIMED_RATE, samples.data()) != 0)
         return -1;
-    current_wave = WaveFileRecord{};
-    snprintf(current_wave.wave_name, sizeof current_wave.wave_name, "%s", name);
-    current_wave.sample_rate = TIMED_RATE;
-    current_wave.noof_samples = TIMED_SAMPLES;
-    current_wave.wave_length = (TIMED_SAMPLES + 22) * 2;
-    current_wave.bits_persample = 16;
-    current_ext_meas = UltraExtendedMeasurement{};
-    current_ext_meas.mes_softid = 0x0305;
-    current_ext_meas.mes_rms = static_cast<float>(100 + i);
-    current_ext_meas.mes_datetime = WHEN + i;
-    current_ext_meas.mes_senlcdate = WHEN;
-    current_ext_meas.mes_inslcdate = WHEN;
-    current_ext_meas.mes_recordtime = 1;
-    CurrentMeasurementType = USExtended;
-    return NodeTree_StoreMeasurementToNode(point_of(TIMED_POINT, 0x0305));
+    recorded_wave(name);
+    return store_extended_row(i);
 }
 
 // A tank interval test: its start drops what was pending, each reading is
@@ -265,23 +277,11 @@ int store_lube_end(int i)
     const std::vector<int16_t> samples = timed_samples(i);
     if (wave_write_mono_file("/home/recording.wav", TIMED_SAMPLES, TIMED_RATE, samples.data()) != 0)
         return -1;
-    current_wave = WaveFileRecord{};
-    current_wave.sample_rate = TIMED_RATE;
-    current_wave.noof_samples = TIMED_SAMPLES;
-    current_wave.wave_length = (TIMED_SAMPLES + 22) * 2;
-    current_wave.bits_persample = 16;
+    recorded_wave("");
     PrepareLastWave();
     if (current_wave.wave_name[0] == '\0')
         return -1;
-    current_ext_meas = UltraExtendedMeasurement{};
-    current_ext_meas.mes_softid = 0x0305;
-    current_ext_meas.mes_rms = static_cast<float>(100 + i);
-    current_ext_meas.mes_datetime = WHEN + i;
-    current_ext_meas.mes_senlcdate = WHEN;
-    current_ext_meas.mes_inslcdate = WHEN;
-    current_ext_meas.mes_recordtime = 1;
-    CurrentMeasurementType = USExtended;
-    return NodeTree_StoreMeasurementToNode(point_of(TIMED_POINT, 0x0305));
+    return store_extended_row(i);
 }
 
 // ---- What is left -------------------------------------------------------------
