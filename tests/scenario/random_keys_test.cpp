@@ -10,7 +10,6 @@
 #include "support/text.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <dirent.h>
 
@@ -93,21 +92,6 @@ std::string random_scenario(const Case& c, double end_s)
     return s;
 }
 
-std::string integrity(const std::string& file)
-{
-    sqlite3* db = nullptr;
-    std::string out = "(no database)";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "pragma integrity_check", -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return out;
-}
-
 class RandomKeys : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RandomKeys, TheProgramRunsToItsEndAndLeavesItsDatabasesIntact)
@@ -139,7 +123,7 @@ TEST_P(RandomKeys, TheProgramRunsToItsEndAndLeavesItsDatabasesIntact)
         const std::string n = e->d_name;
         if (n.size() > 3 && n.compare(n.size() - 3, 3, ".db") == 0) {
             ++databases;
-            EXPECT_EQ(integrity(r.root + "/home/" + n), "ok") << n;
+            EXPECT_EQ(run_db_text_in(r, "/home/" + n, "pragma integrity_check"), "ok") << n;
         }
     }
     closedir(d);
