@@ -6,10 +6,8 @@
 // store as it was.
 #include "support/instrument_run.h"
 #include "support/text.h"
-#include "tools/demo_db.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <string>
 
@@ -43,15 +41,7 @@ TEST(BadRows, RowsOfAWrongTypeOrCountAreRefusedWithTheirColumnAndTheRunGoesOn)
         SCOPED_TRACE(c.name);
         InstrumentRun run;
         run.root = test_root(c.name);
-        run.prepare_only = true;
-        run_instrument(run);
-        run.prepare_only = false;
-        const std::string file = run.root + "/home/dodezazo_qorda_mk2.db";
-        ASSERT_EQ(demo_db_create(file.c_str()), 0);
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
+        ASSERT_EQ(prepare_demo_db_with(run, c.sql), "");
 
         run.scenario = "signal 1 dbuv 36 39000\n" + key_stroke(3.0, "ENTER") + key_stroke(6.0, "MEASURE") +
             key_stroke(7.0, "SAVE") + key_stroke(9.0, "RIGHT") + key_stroke(10.0, "DOWN") + key_stroke(11.0, "RIGHT") +

@@ -4,10 +4,8 @@
 // "Stored".
 #include "support/golden.h"
 #include "support/instrument_run.h"
-#include "tools/demo_db.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -34,15 +32,7 @@ TEST(RouteEvent, AnEventThatCannotBeWrittenShowsTheFailure)
 {
     InstrumentRun run;
     run.root = test_root("route-event-failed");
-    run.prepare_only = true;
-    run_instrument(run);
-    run.prepare_only = false;
-    const std::string file = run.root + "/home/dodezazo_qorda_mk2.db";
-    ASSERT_EQ(demo_db_create(file.c_str()), 0);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "drop table tbl_mast_events;", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_EQ(prepare_demo_db_with(run, "drop table tbl_mast_events;"), "");
 
     run.demo = true;
     run.until_s = 9;

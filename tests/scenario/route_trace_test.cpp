@@ -2,10 +2,8 @@
 // in the whole program's output: a measurement stored under a point whose
 // node id a PC application's table holds twice.
 #include "support/instrument_run.h"
-#include "tools/demo_db.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <string>
 
@@ -15,23 +13,13 @@ TEST(RouteTrace, TheDuplicateNodeLineNamesGetNode)
 {
     InstrumentRun run;
     run.root = test_root("route-trace");
-    run.prepare_only = true;
-    run_instrument(run);
-    run.prepare_only = false;
-    const std::string file = run.root + "/home/dodezazo_qorda_mk2.db";
-    ASSERT_EQ(demo_db_create(file.c_str()), 0);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     // The node table without a unique id, and point 101 a second time
     // under a parent that does not exist.
-    ASSERT_EQ(sqlite3_exec(db,
-                           "create table nodes_copy as select * from tbl_mast_nodes;"
-                           "drop table tbl_mast_nodes;"
-                           "alter table nodes_copy rename to tbl_mast_nodes;"
-                           "insert into tbl_mast_nodes values (101, 'Ghost', 9999, 2, 1);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_EQ(prepare_demo_db_with(run, "create table nodes_copy as select * from tbl_mast_nodes;"
+                                        "drop table tbl_mast_nodes;"
+                                        "alter table nodes_copy rename to tbl_mast_nodes;"
+                                        "insert into tbl_mast_nodes values (101, 'Ghost', 9999, 2, 1);"),
+              "");
 
     // Log on, freeze, save, and store under point 101 (Motor DE bearing).
     run.demo = true;

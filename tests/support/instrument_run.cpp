@@ -1,6 +1,7 @@
 #include "support/instrument_run.h"
 
 #include "board/sim/sim.h"
+#include "tools/demo_db.h"
 
 #include <sqlite3.h>
 
@@ -57,6 +58,23 @@ std::string test_root(const std::string& name)
         abort();
     mkdir(dir.c_str(), 0755);
     return dir;
+}
+
+std::string prepare_demo_db_with(InstrumentRun& run, const std::string& sql)
+{
+    run.prepare_only = true;
+    run_instrument(run);
+    run.prepare_only = false;
+    const std::string file = run.root + "/home/dodezazo_qorda_mk2.db";
+    if (demo_db_create(file.c_str()) != 0)
+        return "the demo database was not made";
+    sqlite3* db = nullptr;
+    std::string failed;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        failed = sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return failed;
 }
 
 void run_instrument(InstrumentRun& run)
