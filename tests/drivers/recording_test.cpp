@@ -79,6 +79,7 @@ protected:
 
 TEST_F(Recording, OddCountIsRaisedByOneAndTheFileOpensInSox)
 {
+    ASSERT_EQ(host_tool_missing("sox", "sox"), "");
     testing::internal::CaptureStdout();
     ASSERT_EQ(acadc_record_log(16001, "/home/recording1.wav", RECORD_WAVE), 0);
     std::string out = testing::internal::GetCapturedStdout();

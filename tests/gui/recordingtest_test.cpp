@@ -7,6 +7,7 @@
 #include "drivers/analogcontrol.h"
 #include "gui/frame_fixture.h"
 #include "gui/recordingtest.h"
+#include "support/instrument_run.h"
 
 #include <cstdio>
 
@@ -81,6 +82,7 @@ TEST_F(RecordingTestScreen, LengthAndFileNumberStayInTheirRanges)
 
 TEST_F(RecordingTestScreen, ACardRecordingWritesItsWaveFile)
 {
+    ASSERT_EQ(host_tool_missing("soxi", "sox"), "");
     GuiVar_RecFileNumber = 3;
     GuiVar_RecLength = 2;
     const std::string out = printed(rawrec_start_recording);

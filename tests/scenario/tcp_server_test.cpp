@@ -43,6 +43,7 @@ std::string run_command(const std::string& command)
 // the shutdown level and the instrument powers off with reason 3.
 TEST(TcpServerRun, ClientGreetsThenTheBatteryEnds)
 {
+    ASSERT_EQ(host_tool_missing("nc", "netcat-openbsd"), "");
     InstrumentRun run;
     run.root = test_root("tcp_server_run");
     run.real_time = true;

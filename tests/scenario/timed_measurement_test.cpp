@@ -94,6 +94,8 @@ TEST(TimedMeasurement, TheWaitingScreenAndTheResults)
 
 TEST(TimedMeasurement, IsStoredWithItsWaveFileUnderThePoint)
 {
+    ASSERT_EQ(host_tool_missing("sox", "sox"), "");
+    ASSERT_EQ(host_tool_missing("soxi", "sox"), "");
     InstrumentRun run = timed_run("timed-stored", to_the_point, 25.0);
     ASSERT_EQ(run.status, 0) << run.out;
     ASSERT_TRUE(has(run.out, "insert measurement connected to NodeID 102")) << run.out;

@@ -41,6 +41,13 @@ std::string command_output(const std::string& command)
     return out;
 }
 
+std::string host_tool_missing(const std::string& tool, const std::string& package)
+{
+    if (std::system(("command -v '" + tool + "' >/dev/null 2>&1").c_str()) == 0)
+        return "";
+    return "the host has no '" + tool + "': install the Debian package " + package + " (tools/install-deps)";
+}
+
 bool file_exists(const std::string& path)
 {
     struct stat st {};

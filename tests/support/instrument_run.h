@@ -40,6 +40,9 @@ void write_file(const std::string& path, const std::string& text);
 bool file_exists(const std::string& path);
 // What a shell command printed on its standard output and error.
 std::string command_output(const std::string& command);
+// "" when the host has the command tool on its PATH, else a message naming the
+// Debian package that brings it (tools/install-deps installs them all).
+std::string host_tool_missing(const std::string& tool, const std::string& package);
 // Journal lines without their time stamps.
 std::vector<std::string> journal_events(const InstrumentRun& run);
 bool journal_has(const InstrumentRun& run, const std::string& event);
