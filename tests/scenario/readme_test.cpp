@@ -65,3 +65,15 @@ TEST(Readme, TheSwitchOffExampleSwitchesOff)
 }
 
 }  // namespace
+
+// The README's test command installs what the tests need first, and CI runs
+// that very command.
+TEST(Readme, TheTestCommandInstallsWhatItNeedsAndIsTheOneCiRuns)
+{
+    std::string command = command_with("ctest --test-dir build ");
+    ASSERT_EQ(command.rfind("tools/install-deps && ", 0), 0u) << command;
+    for (size_t at; (at = command.find("\"$(nproc)\"")) != std::string::npos;)
+        command.replace(at, 10, "\"$jobs\"");
+    const std::string ci = read_file(std::string(QORDA_SOURCE_DIR) + "/.ci/run");
+    EXPECT_NE(ci.find("\n" + command + "\n"), std::string::npos) << command;
+}
