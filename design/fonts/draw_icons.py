@@ -188,6 +188,119 @@ def drop(p):
         half = min((y - 4) // 2, 5)
         fill(16 - half, y, 15 + half, y, p)
 
+def circle(cx, cy, r, px, gap_top=0):
+    import math
+    for i in range(96):
+        a = 2 * math.pi * i / 96
+        x, y = round(cx + r * math.sin(a)), round(cy - r * math.cos(a))
+        if gap_top and abs(x - cx) < gap_top and y < cy:
+            continue
+        px.add((x, y))
+def lan(p):
+    for x1 in (4, 18):
+        frame(32, 32, x1, 3, x1 + 9, 9, p); fill(x1 + 4, 10, x1 + 5, 11, p); fill(x1 + 2, 12, x1 + 7, 12, p)
+    fill(8, 13, 9, 16, p); fill(22, 13, 23, 16, p); fill(8, 16, 23, 16, p); fill(15, 17, 16, 19, p)
+def lcd(p):
+    frame(32, 32, 5, 3, 26, 16, p); frame(32, 32, 7, 5, 24, 14, p); fill(8, 6, 15, 13, p)
+    fill(14, 17, 17, 18, p); fill(10, 19, 21, 19, p)
+def language(p):
+    frame(32, 32, 5, 2, 26, 15, p); line(9, 15, 8, 19, p); line(8, 19, 13, 15, p)
+    for q in [(9, 15), (10, 15), (11, 15), (12, 15)]:
+        p.discard(q)
+    line(11, 13, 15, 5, p); line(16, 5, 20, 13, p); fill(13, 10, 18, 10, p)
+def due_list(p):
+    frame(32, 32, 8, 3, 23, 19, p); fill(12, 2, 19, 4, p); fill(15, 7, 16, 13, p); fill(15, 15, 16, 16, p)
+def factory(p):
+    fill(4, 12, 27, 12, p); frame(32, 32, 4, 12, 27, 19, p)
+    for x in (4, 10, 16):
+        line(x, 12, x + 6, 6, p); fill(x + 6, 6, x + 6, 12, p)
+    fill(22, 3, 24, 11, p)
+    for x in (7, 13, 19):
+        fill(x, 15, x + 2, 17, p)
+def fan(p):
+    circle(15.5, 10.5, 9, p); fill(14, 9, 17, 12, p)
+    for i in range(5):
+        fill(12 - i, 4 + i, 13, 4 + i, p); fill(18, 13 + i, 19 + i, 13 + i, p)
+        fill(18 + i, 8 - i, 19 + i, 8 - i, p); fill(12 - i, 13 + i, 12 - i + 1, 13 + i, p)
+def hold(p):
+    frame(32, 32, 5, 11, 26, 19, p)
+    for x in range(11, 21):
+        p.discard((x, 11))
+def arrow_down(p):
+    fill(15, 2, 16, 12, p)
+    for i in range(4):
+        fill(12 + i, 12 + i, 19 - i, 12 + i, p)
+def arrow_up(p):
+    fill(15, 6, 16, 16, p)
+    for i in range(4):
+        fill(12 + i, 5 - i, 19 - i, 5 - i, p)
+def hatch_in(p):
+    hold(p); arrow_down(p)
+def hatch_out(p):
+    hold(p); arrow_up(p)
+def crane(p):
+    fill(6, 3, 7, 19, p); fill(6, 3, 26, 4, p); line(8, 8, 12, 5, p); fill(3, 18, 10, 19, p)
+    fill(22, 5, 22, 11, p); frame(32, 32, 19, 12, 25, 17, p)
+def line_leak(p):
+    frame(32, 32, 5, 4, 26, 17, p); fill(9, 10, 22, 11, p)
+def switch_off(p):
+    circle(15.5, 11.5, 7.5, p, gap_top=4); fill(15, 2, 16, 11, p)
+def mixer(p):
+    circle(15.5, 10.5, 8, p); line(10, 5, 21, 16, p); line(21, 5, 10, 16, p)
+def meter(p):
+    arc = set()
+    circle(15.5, 17.5, 12, arc)
+    p |= {q for q in arc if q[1] <= 17}
+    fill(4, 17, 27, 17, p); line(15, 16, 22, 8, p); fill(14, 15, 17, 17, p)
+def tank(p):
+    frame(32, 32, 7, 5, 24, 19, p); line(7, 5, 11, 2, p); line(24, 5, 20, 2, p); fill(11, 2, 20, 2, p)
+    for x in range(8, 24, 2):
+        p.add((x, 11))
+def pulses(p):
+    for x in range(4, 28, 2):
+        import math
+        p.add((x, 11 + round(6 * math.sin((x - 4) / 3.0))))
+def level(p):
+    frame(32, 32, 4, 7, 27, 14, p); fill(6, 9, 19, 12, p)
+def reference(p):
+    fill(4, 11, 27, 11, p)
+    for i in range(5):
+        fill(15 - i, 4 + i, 16 + i, 4 + i, p)
+    fill(15, 12, 16, 17, p)
+def device(p):
+    frame(32, 32, 9, 2, 22, 19, p); frame(32, 32, 11, 4, 20, 10, p)
+    for x in (12, 15, 18):
+        fill(x, 13, x + 1, 14, p); fill(x, 16, x + 1, 17, p)
+def ship_hold(p):
+    frame(32, 32, 4, 9, 27, 19, p); fill(8, 5, 23, 7, p); fill(4, 13, 27, 13, p)
+def new_list(p):
+    checklist(p)
+    for q in list(p):
+        if q[0] >= 19:
+            p.discard(q)
+    fill(21, 9, 27, 10, p); fill(23, 7, 24, 12, p)
+def grid(p):
+    frame(32, 32, 4, 3, 27, 18, p)
+    for y in (7, 11, 15):
+        fill(4, y, 27, y, p)
+    for x in (11, 19):
+        fill(x, 3, x, 18, p)
+def flag(p):
+    fill(7, 2, 8, 19, p); frame(32, 32, 9, 3, 24, 12, p)
+    for y in range(4, 12):
+        for x in range(10, 24):
+            if ((x - 10) // 3 + (y - 4) // 3) % 2 == 0:
+                p.add((x, y))
+def recorded_wave(p):
+    wave(p); fill(3, 19, 28, 19, p); fill(3, 3, 3, 19, p)
+def lines_list(p):
+    for i in range(4):
+        fill(6, 4 + 4 * i, 7, 5 + 4 * i, p); fill(10, 4 + 4 * i, 25, 5 + 4 * i, p)
+def clipboard(p):
+    frame(32, 32, 7, 3, 24, 19, p); fill(12, 2, 19, 4, p)
+    for y in (8, 11, 14, 17):
+        fill(10, y, 21, y, p)
+
 icons = {
     33: ("info", picture("INFO", info)),
     34: ("battery", picture("BATT", battery)),
@@ -195,43 +308,43 @@ icons = {
     43: ("setting2", picture("SET", gear)),
     46: ("setting", picture("SET", gear)),
     47: ("return", picture("BACK", ret)),
-    48: ("network", picture("LAN")),
+    48: ("network", picture("LAN", lan)),
     50: ("return1", picture("BACK", ret)),
     53: ("dynamic", picture("DYN", wave)),
     54: ("fft", picture("FFT", bars)),
-    59: ("system", picture("SYS", info)),
-    83: ("shutdown", picture("OFF", power)),
-    84: ("measurement-mode", picture("MODE", wave)),
+    59: ("system", picture("SYS", device)),
+    83: ("shutdown", picture("OFF", switch_off)),
+    84: ("measurement-mode", picture("MODE", meter)),
     85: ("power-down", picture("AUTO", power)),
     87: ("time", picture("TIME", clock)),
-    88: ("factory", picture("FACT", gear)),
-    89: ("lcd", picture("LCD")),
-    91: ("static", picture("STAT", bars)),
-    92: ("variable-mixer", picture("MIX", wave)),
-    95: ("language", picture("LANG")),
+    88: ("factory", picture("FACT", factory)),
+    89: ("lcd", picture("LCD", lcd)),
+    91: ("static", picture("STAT", level)),
+    92: ("variable-mixer", picture("MIX", mixer)),
+    95: ("language", picture("LANG", language)),
     60: ("hatch-test", picture("HTCH", hatch)),
-    61: ("hatch-survey", picture("SURV", checklist)),
-    62: ("tank-test", picture("QVK", wave)),
+    61: ("hatch-survey", picture("SURV", clipboard)),
+    62: ("tank-test", picture("QVK", tank)),
     69: ("spot-leak", picture("SPOT", leak)),
-    70: ("linear-leak", picture("LINE", leak)),
-    71: ("open-hatch-in", picture("IN", hatch)),
-    72: ("open-hatch-out", picture("OUT", hatch)),
+    70: ("linear-leak", picture("LINE", line_leak)),
+    71: ("open-hatch-in", picture("IN", hatch_in)),
+    72: ("open-hatch-out", picture("OUT", hatch_out)),
     73: ("drain", picture("DRN", drop)),
     74: ("hatch-back", picture("BACK", ret)),
-    75: ("survey-end", picture("END", checklist)),
-    77: ("hold-hatch", picture("HOLD", hatch)),
+    75: ("survey-end", picture("END", flag)),
+    77: ("hold-hatch", picture("HOLD", ship_hold)),
     78: ("survey-back", picture("BACK", ret)),
-    80: ("view-hatch-surveys", picture("LIST", checklist)),
-    81: ("start-hatch-survey", picture("NEW", checklist)),
-    82: ("hatch-survey-data", picture("DATA", checklist)),
-    86: ("conditional-survey", picture("COND", checklist)),
+    80: ("view-hatch-surveys", picture("LIST", lines_list)),
+    81: ("start-hatch-survey", picture("NEW", new_list)),
+    82: ("hatch-survey-data", picture("DATA", grid)),
+    86: ("conditional-survey", picture("COND", due_list)),
     90: ("survey", picture("PLAN", checklist)),
     93: ("node-tree", picture("TREE", tree)),
-    96: ("ventilator", picture("VENT", gear)),
-    97: ("loading-port", picture("PORT", hatch)),
-    100: ("tank-pseudo-dynamic", picture("PSD", wave)),
-    101: ("tank-static", picture("REF", bars)),
-    103: ("tank-dynamic", picture("WAVE", wave)),
+    96: ("ventilator", picture("VENT", fan)),
+    97: ("loading-port", picture("PORT", crane)),
+    100: ("tank-pseudo-dynamic", picture("PSD", pulses)),
+    101: ("tank-static", picture("REF", reference)),
+    103: ("tank-dynamic", picture("WAVE", recorded_wave)),
 }
 bdf("icons18", 32, 32, 29, icons)
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 
 #include "display/design_tables.h"
@@ -266,6 +268,31 @@ TEST_F(FontTest, ProportionalAdvanceFollowsTheInkProfiles)
     put(20, 20, 4, "AV", 1, GuiLib_PS_ON);
     EXPECT_GT(dark_pixels(20, 12, 20, 22), 0);
     EXPECT_EQ(dark_pixels(0, 0, 19, 63), 0);
+}
+
+// Every entry of the icon menus shows a picture of its own above its word:
+// none is blank, and no two share one but the four ways back.
+TEST_F(FontTest, EveryIconMenuEntryHasAPictureOfItsOwn)
+{
+    const uint8_t entries[] = {34, 36, 43, 47, 48, 50, 53, 54, 59, 60, 61, 69, 70, 71, 72, 73, 74, 75,  77,  78,
+                               80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 95, 96, 97, 100, 101, 103};
+    const std::set<uint8_t> back = {47, 50, 74, 78};
+    std::map<std::string, uint8_t> pictures;
+    for (uint8_t code : entries) {
+        GuiLib_ClearDisplay();
+        GuiLib_PutGlyph(0, 0, 18, code, 1);
+        // The picture: inside the frame, above the word (rows 2 to 21).
+        std::string picture;
+        for (int y = 2; y <= 21; ++y)
+            for (int x = 2; x <= 29; ++x)
+                picture += pixel(x, y) ? '#' : '.';
+        EXPECT_NE(picture.find('#'), std::string::npos) << "icon " << int(code) << " has no picture";
+        auto [at, fresh] = pictures.emplace(picture, code);
+        if (!fresh) {
+            EXPECT_TRUE(back.count(code) && back.count(at->second))
+                << "icons " << int(at->second) << " and " << int(code) << " share a picture";
+        }
+    }
 }
 
 }  // namespace
