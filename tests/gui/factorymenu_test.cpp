@@ -48,6 +48,21 @@ TEST_F(FactoryScreen, QuestionInEveryFilledLanguage)
     EXPECT_EQ(key_lock, 1u);
 }
 
+// The screen opens on NO, drawn on the left; Right moves the highlight to
+// the answer on the right, YES, the one that restores.
+TEST_F(FactoryScreen, RightMovesToYesOnTheRight)
+{
+    FactoryMenu_CreateMenu();
+    GuiLib_UpdateScreen();
+    const int left = dark_pixels(25, 42, 55, 54), right = dark_pixels(73, 42, 103, 54);
+    EXPECT_GT(left, right);
+    Gui_HandleBtnArrowRightDown();
+    GuiLib_UpdateScreen();
+    EXPECT_EQ(GuiLib_ActiveCursorFieldNo, 1);  // YES
+    EXPECT_GT(dark_pixels(73, 42, 103, 54), dark_pixels(25, 42, 55, 54));
+    EXPECT_LT(dark_pixels(25, 42, 55, 54), left);
+}
+
 TEST_F(FactoryScreen, NoSavesNothing)
 {
     const std::string before = image();
