@@ -144,9 +144,9 @@ int ds2438_switch_cell(int n)
     if (ds2438_read_page(0) != 0)
         return -1;
     if (n == 1)
-        battery_gauge.page_data[0] |= 0x08;
+        battery_gauge.page_data[0] |= DS2438_CELL_SELECT;
     else
-        battery_gauge.page_data[0] &= static_cast<uint8_t>(~0x08);
+        battery_gauge.page_data[0] &= static_cast<uint8_t>(~DS2438_CELL_SELECT);
     int rc = page_request(DS2438_WRITE_PAGE, 0, false);
     if (rc < 0) {
         print_system_error("Unable set retrieve/transfer ds2438 page information.\n");
@@ -160,6 +160,15 @@ int ds2438_switch_cell(int n)
     }
     (void)ds2438_read_page(0);
     printf("Switch Cell OK.\n");
+    return 0;
+}
+
+int ds2438_selected_cell(int* cell)
+{
+    const int rc = ds2438_read_page(0);
+    if (rc != 0)
+        return rc;
+    *cell = (battery_gauge.page_data[0] & DS2438_CELL_SELECT) != 0 ? 1 : 2;
     return 0;
 }
 

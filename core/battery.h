@@ -81,7 +81,15 @@ int ds2438_read_measurements(int print);
 int ds2438_read_battery_data();
 int ds2438_read_cycle_counter(int* count);
 int ds2438_read_page(int page);
+// Page 0 byte 0, bit 3: the voltage input the monitor converts (must
+// match the monitor's status and configuration register).
+constexpr uint8_t DS2438_CELL_SELECT = 0x08;
+// Cell 1 sets the input bit, any other cell clears it.
 int ds2438_switch_cell(int n);
+// The cell of the input the monitor converts, as page 0 holds it: 1 with
+// the input bit set, 2 without.  0 with *cell set, or the failure of the
+// page read (*cell then unchanged).
+int ds2438_selected_cell(int* cell);
 int ds2438_write_charger_parameters();
 int ds2438_write_page3();
 int ds2438_read_id();

@@ -50,6 +50,12 @@ struct RawBattery {
     int switch_counter = 0;
     int guard_ticks = 0;
     uint8_t level[2] = {0, 0};
+    // The gauge's input as the screen found it: the pack's, which the
+    // guard judges (1 or 2, as ds2438_switch_cell counts; 0 while not
+    // known, and then no switch has been made since the screen opened).
+    int pack_cell = 0;
+    // The input the gauge is on; 0 after a switch that failed.
+    int gauge_cell = 0;
 };
 RawBattery raw;
 
@@ -66,6 +72,47 @@ void start_status_line()
 }
 
 void start_raw_tick() { (void)start_event(EVENT_STATUS_LINE, RAW_TICK_MS, 0, RawBattery_CheckBattery); }
+
+// Learns the pack's input before the screen first moves the gauge off it;
+// false when page 0 cannot be read (no switch can be made then either).
+bool know_pack_input()
+{
+    if (raw.pack_cell == 0 && ds2438_selected_cell(&raw.pack_cell) == 0)
+        raw.gauge_cell = raw.pack_cell;
+    return raw.pack_cell != 0;
+}
+
+int switch_gauge(int cell)
+{
+    const int rc = ds2438_switch_cell(cell);
+    raw.gauge_cell = rc == 0 ? cell : 0;
+    return rc;
+}
+
+// True when the gauge converts the pack's input.
+bool gauge_on_pack()
+{
+    if (raw.pack_cell == 0 || raw.gauge_cell == raw.pack_cell)
+        return true;
+    return switch_gauge(raw.pack_cell) == 0;
+}
+
+// The whole battery guard, on the pack: the gauge is moved to the pack's
+// input for the guard's reading and back to the measured cell after it.
+// A gauge that cannot be moved gives no judgement this time.
+void guard_the_pack()
+{
+    const int measured = raw.gauge_cell;
+    if (!gauge_on_pack())
+        return;
+    float t = 0, v = 0;
+    int32_t percent = 0;
+    (void)check_battery_condition(&t, &v, &percent);
+    if (nav.menu != RawBatteryMenu || exit_flag != 0)
+        return;
+    if (measured != 0 && measured != raw.gauge_cell)
+        (void)switch_gauge(measured);
+}
 
 float pack_voltage(const BatteryGaugeRecord& r)
 {
@@ -133,6 +180,9 @@ void BatteryMenu_CreateMenu()
     StatusBar_UpdateEvent();
     (void)load_statistics_parameters();
     raw.guard_ticks = 0;
+    // Shown again without having been left (after a picture), the screen
+    // keeps the pack's input it found first.
+    (void)know_pack_input();
     stop_event(EVENT_STATUS_LINE);
     start_raw_tick();
     GuiLib_RefreshScreen();
@@ -140,26 +190,31 @@ void BatteryMenu_CreateMenu()
 
 void BatteryMenu_Exit()
 {
+    if (raw.pack_cell != 0 && raw.gauge_cell != raw.pack_cell)
+        (void)switch_gauge(raw.pack_cell);
+    raw.pack_cell = 0;
     start_status_line();
     printf("start battery test ");
 }
 
 void RawBattery_CheckBattery()
 {
-    if (nav.menu != RawBatteryMenu)
+    if (nav.menu != RawBatteryMenu) {
+        // Left without its leave routine (a screen opened over it without
+        // leaving it): the gauge's input and the slot go back all the same.
+        BatteryMenu_Exit();
         return;
+    }
     // The battery guard, whole, on every third tick.
     if (++raw.guard_ticks >= GUARD_EVERY_TICKS) {
         raw.guard_ticks = 0;
-        float t = 0, v = 0;
-        int32_t percent = 0;
-        (void)check_battery_condition(&t, &v, &percent);
+        guard_the_pack();
         if (nav.menu != RawBatteryMenu || exit_flag != 0)
             return;
     }
     if (raw.switch_counter >= 1) {
         raw.cell = raw.cell == 1 ? 2 : 1;
-        if (ds2438_switch_cell(raw.cell) == 0) {
+        if (know_pack_input() && switch_gauge(raw.cell) == 0) {
             raw.switch_counter = 0;
             printf("Switch cell OK\n");
         } else {

@@ -5,12 +5,16 @@
 // second tick the gauge switches to the other cell, the measured cell's
 // level (CalculateCapacity of the voltage) is drawn as level bars, the
 // temperature, voltage and power are shown; every third tick it runs the
-// whole battery guard (check_battery_condition), whose low-battery picture
-// comes back to this screen.  F2 restores the factory static database with
+// whole battery guard (check_battery_condition) on the pack: the gauge is
+// put on the input the screen found it on for the guard's reading and back
+// on the measured cell after it.  The guard's low-battery picture comes
+// back to this screen.  F2 restores the factory static database with
 // "cp /home/static.db.factory /home/static.db" (a failing copy prints its
 // error and changes nothing else), F3 writes the charger pages and starts
 // the tick again, F1 and Enter go to the main menu, Left to Battery Info;
-// leaving gives slot 0 back to the status line (every 3 s).
+// leaving puts the gauge back on the pack's input and gives slot 0 back to
+// the status line (every 3 s), and so does the tick itself when it finds
+// another screen on show.
 //
 // The battery learning screen (menu 67, no key reaches it) runs the
 // logger: F2 starts it (slot 0, one line a minute appended to

@@ -3,12 +3,14 @@
 
 #include "core/sensorparams.h"
 #include "core/userparams.h"
+#include "display/lcd_properties.h"
 #include "display/structure.h"
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
 #include "gui/screen.h"
 #include "design_ids.h"
+#include "gui_vars.h"
 
 namespace {
 
@@ -41,6 +43,9 @@ void FactoryMenu_HandleBtnEnter()
         (void)save_sensor_parameters();
         (void)save_user_parameters();
         load_gui_parameters(0);
+        // The panel takes the restored contrast now, as the LCD screen's
+        // keys send theirs.
+        (void)lcd_set_contrast(GuiVar_Contrast);
     }
     back_to_settings();
 }

@@ -26,6 +26,7 @@
 #include "gui/popup.h"
 #include "gui/powerdown.h"
 #include "gui/screen_table.h"
+#include "gui/statusbar.h"
 #include "gui/volume.h"
 
 #include <cstdio>
@@ -255,6 +256,9 @@ uint32_t open_gui()
             GuiLib_RefreshScreen();
             trigger_auto_power_down();
         }
+        // A key, a plug or a timer may have left a screen that stopped the
+        // status line's tick; the screen that followed runs it again.
+        StatusBar_KeepTicking();
 
         board_sleep_us(PASS_SLEEP_US);
 

@@ -2,6 +2,7 @@
 #include "gui/lowbattery.h"
 
 #include "core/battery.h"
+#include "core/event.h"
 #include "core/exitflag.h"
 #include "display/guilib.h"
 #include "display/lcd.h"
@@ -29,8 +30,22 @@ struct GuardState {
     int32_t low_count = 0;
     int32_t last_percent = 0;
     int32_t last_volts = 0;
+    // The screen under the low-battery picture, which is not left.
+    MenuId covered_menu = 0;
+    SMenuId covered_smenu = 0;
 };
 GuardState guard;
+
+// The covered screen is the one on show again, unless another screen has
+// taken over while the picture was up.
+bool uncover()
+{
+    if (nav.menu != LowBatteryMenu)
+        return false;
+    nav.menu = guard.covered_menu;
+    nav.smenu = guard.covered_smenu;
+    return true;
+}
 
 }  // namespace
 
@@ -92,16 +107,35 @@ void shutdown_system() { exit_flag = 1; }
 
 void LowBattery_CreateMenu()
 {
+    guard.covered_menu = nav.menu;
+    guard.covered_smenu = nav.smenu;
     set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
     nav.menu = LowBatteryMenu;
     printf("Created low battery menu.\n");
 }
 
+// The screen stays as it is under the picture (its read-outs stop with the
+// other timers), so that the picture can give it back as it was, whatever
+// screen it is.
 void LowBattery_ShowLow()
 {
-    ExitCurrentMenu();
     LowBattery_CreateMenu();
     Popup_BatteryLow();
+}
+
+void LowBattery_Close()
+{
+    stop_event(EVENT_POPUP);
+    restore_events();
+    if (uncover())
+        Screen_ShowAgain();
+}
+
+void LowBattery_Dismiss()
+{
+    stop_event(EVENT_POPUP);
+    restore_events();
+    (void)uncover();
 }
 
 void LowBattery_ShowEmpty()
@@ -112,7 +146,13 @@ void LowBattery_ShowEmpty()
     GuiLib_RefreshScreen();
 }
 
-void LowBattery_HandleBtnFunction() { BackToOldMenu(); }
+void LowBattery_HandleBtnFunction()
+{
+    if (event_callback(EVENT_POPUP) == LowBattery_Close)
+        LowBattery_Close();
+    else
+        BackToOldMenu();
+}
 
 namespace {
 

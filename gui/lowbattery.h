@@ -4,8 +4,9 @@
 // temperature, the voltage and the charge percentage; it runs every three
 // seconds from the status line's tick on every screen.  After more than
 // twenty low readings in a row (below 4.72 V) it shows the low-battery
-// picture over the low-battery screen (menu 21) and goes back to the
-// recorded screen 2 s later; a single reading below 4.60 V shows the
+// picture over the low-battery screen (menu 21), without leaving the
+// screen on show, and gives that screen back as it was 2 s later (as the
+// power-down warning does); a single reading below 4.60 V shows the
 // empty-battery picture and ends the main loop with exit reason 3 (the
 // instrument powers off).
 //
@@ -27,7 +28,15 @@ void shutdown_system();
 void LowBattery_CreateMenu();
 void LowBattery_ShowLow();
 void LowBattery_ShowEmpty();
+// F1, F2 and F3 on the low-battery screen: the picture's close at once.
 void LowBattery_HandleBtnFunction();
+// Slot-10 close of the low-battery picture: stops slot 10, restores the
+// timers and gives back the screen the picture covered, as it was.
+void LowBattery_Close();
+// The picture given up for a screen the operator opens over it: slot 10
+// stopped, the timers back, the covered screen on show again in the
+// navigation state, nothing drawn.
+void LowBattery_Dismiss();
 
 // The guard's count of low readings and last good values back to power-on.
 void LowBattery_Reset();

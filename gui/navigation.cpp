@@ -67,6 +67,17 @@ bool Screen_Open(MenuId menu, int64_t arg)
     return true;
 }
 
+void Screen_ShowAgain()
+{
+    const ScreenRecord* s = screen_of(nav.menu);
+    if (nav.smenu == IconSMenu || nav.smenu == IconModeSMenu)
+        IconMenu_Redraw();
+    else if (s != nullptr && s->redraw != nullptr)
+        s->redraw();
+    else
+        BackToOldMenu();
+}
+
 const char* menu_name(int32_t menu)
 {
     const ScreenRecord* s = menu < 0 ? nullptr : screen_of(static_cast<MenuId>(menu));

@@ -51,7 +51,7 @@ void wait_for_answer()
 void Popup_Stored() { show_popup(GuiStruct_PopupStored, 1000, Timers::Saved, Draw::Now, Popup_Close); }
 void Popup_AnswerNo() { show_popup(GuiStruct_PopupAnswerNo, 1000, Timers::Kept, Draw::Now, Popup_Close); }
 void Popup_NoRoute() { show_popup(GuiStruct_PopupNoRoute, 1000, Timers::Saved, Draw::Now, Popup_Close); }
-void Popup_BatteryLow() { show_popup(GuiStruct_PopupBatteryLow, 2000, Timers::Saved, Draw::Now, Popup_Close); }
+void Popup_BatteryLow() { show_popup(GuiStruct_PopupBatteryLow, 2000, Timers::Saved, Draw::Now, LowBattery_Close); }
 void Popup_BatteryEmpty()
 {
     GuiLib_PresentStructure(GuiStruct_PopupBatteryEmpty, 0, 1);
@@ -102,6 +102,10 @@ void PopupNodeTree_Close()
 
 void Popup_Dismiss()
 {
+    if (event_callback(EVENT_POPUP) == LowBattery_Close) {
+        LowBattery_Dismiss();
+        return;
+    }
     if (event_callback(EVENT_POPUP) != Popup_Close)
         return;
     stop_event(EVENT_POPUP);

@@ -19,7 +19,7 @@
 void Popup_Stored();  // 88, 1 s
 void Popup_AnswerNo();  // 89, 1 s, timers not saved
 void Popup_NoRoute();  // 86, 1 s
-void Popup_BatteryLow();  // 81, 2 s
+void Popup_BatteryLow();  // 81, 2 s; LowBattery_Close gives back the screen
 // 80 drawn now, timers kept; shutdown_system after 3 s on slot 8.
 void Popup_BatteryEmpty();
 void Popup_ConfirmShutdown();  // 102, 3 s
@@ -49,7 +49,8 @@ void BriselPopup_SamePanel();  // 106
 void Popup_Close();
 // A timed pop-up still on show whose close is Popup_Close is given up for a
 // screen the operator opens over it: slot 10 stopped, the timers back, the
-// shutdown request disarmed, and no way back taken.  Otherwise nothing.
+// shutdown request disarmed, and no way back taken; the low-battery
+// picture likewise (LowBattery_Dismiss).  Otherwise nothing.
 void Popup_Dismiss();
 // Slot-10 close of the route tree's pop-ups: stops slot 10 and opens the
 // route tree with mode 0; the timers are not restored.

@@ -9,7 +9,6 @@
 #include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/gui.h"
-#include "gui/IconMenu.h"
 #include "gui/navigation.h"
 #include "gui/screen_table.h"
 
@@ -33,13 +32,7 @@ void AutoPowerDown_CancelWarning()
         return;
     warning_shown = false;
     restore_events();
-    const ScreenRecord* s = screen_of(nav.menu);
-    if (nav.smenu == IconSMenu || nav.smenu == IconModeSMenu)
-        IconMenu_Redraw();
-    else if (s != nullptr && s->redraw != nullptr)
-        s->redraw();
-    else
-        BackToOldMenu();
+    Screen_ShowAgain();
 }
 
 void trigger_auto_power_down()

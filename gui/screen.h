@@ -77,5 +77,10 @@ struct ScreenRecord {
 // nothing done, when the screen is not built yet.
 bool Screen_Open(MenuId menu, int64_t arg);
 
+// The screen on show (nav.menu and nav.smenu), which a picture covered
+// without leaving it, drawn again as it was: a menu over a screen with its
+// selection, a screen by its record's redraw, else by its way back.
+void Screen_ShowAgain();
+
 // The frame's default for a key on the screen on show.
 void Screen_Unhandled(ScreenKey key);

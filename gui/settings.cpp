@@ -116,13 +116,18 @@ void network_step(int direction)
     GuiLib_RefreshScreen();
 }
 
+// A step that changes the minutes clears the "No auto power down" text
+// (shown again by Left or the next opening); Down at 0 changes nothing and
+// keeps it.
 void powerdown_step(int direction)
 {
     int m = GuiVar_AutoPowerDown + direction;
     m = m > POWERDOWN_MAX ? POWERDOWN_MAX : m < POWERDOWN_MIN ? POWERDOWN_MIN : m;
+    const bool changed = m != GuiVar_AutoPowerDown;
     GuiVar_AutoPowerDown = static_cast<uint8_t>(m);
     take_powerdown();
-    show_powerdown_text(false);
+    if (changed)
+        show_powerdown_text(false);
     GuiLib_UpdateScreen();
     lcd_page7_bar_update(GuiVar_AutoPowerDown);
     lcd_refresh();

@@ -1,6 +1,7 @@
 // statusbar.cpp: the status line of the measurement screens.
 #include "gui/statusbar.h"
 
+#include "core/event.h"
 #include "core/localtime.h"
 #include "display/font.h"
 #include "display/lcd_bar.h"
@@ -73,4 +74,14 @@ void StatusBar_UpdateEvent()
         break;
     }
     statusbar_hatch_half();
+}
+
+void StatusBar_KeepTicking()
+{
+    // Started repeating and stopped since: stop_event clears the repeat
+    // mark and keeps the callback; stop_all_events keeps the mark.
+    const bool stopped = event_callback(EVENT_STATUS_LINE) != nullptr &&
+        event_record().oneshot[EVENT_STATUS_LINE] == 0 && !event_repeat_mark(EVENT_STATUS_LINE);
+    if (stopped)
+        (void)start_event(EVENT_STATUS_LINE, STATUSBAR_PERIOD_MS, 0, StatusBar_UpdateEvent);
 }

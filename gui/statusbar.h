@@ -5,7 +5,8 @@
 // seconds: StatusBar_UpdateEvent on timer slot 0 every 3000 ms, armed at
 // start-up.  The measurement screens call it once when they open, so that
 // the line is filled at once.  The same tick runs the battery guard on
-// every screen.
+// every screen; the battery screens take the slot for ticks of their own
+// and give it back when they are left.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,16 @@ extern int statusbar_phase;
 extern int statusbar_battery_level;
 
 void StatusBar_UpdateEvent();
+
+// Slot 0 back to the status line when it has been stopped (started
+// repeating, then stopped with stop_event; a slot never started is left
+// alone).  A screen whose leave routine stops the slot (the mass flow,
+// sonar and external temperature screens) leaves it so for whatever
+// screen comes next; the main loop calls this after every pass, so that
+// the next screen runs the line and its battery guard again.  A slot that
+// a picture has stopped with the timers saved is the picture's to bring
+// back, and is left alone.
+void StatusBar_KeepTicking();
 
 // The hatch test's half of the line (its left part during a measurement
 // step), drawn after the phase; the screen table names it.

@@ -309,8 +309,14 @@ void NodeTree_PrintRow(int32_t index, const PositionTreeNode& row)
 void NodeTree_SetPathLineOfRow(int32_t line)
 {
     char path[TREE_PATH_SIZE] = "";
-    if (line >= 0 && line < treeArrayCount)
-        NodeTree_GetFullParentPath(treeArray[line], path);
+    if (line >= 0 && line < treeArrayCount) {
+        // The first level has no listed ancestor: its path is the root's,
+        // as the line shows it right after the build.
+        if (list_root_valid && treeArray[line].parentId == list_root.id)
+            snprintf(path, sizeof path, "\\%s", list_root.name);
+        else
+            NodeTree_GetFullParentPath(treeArray[line], path);
+    }
     guivar_set_text(GuiVar_NodeTreePath, path);
 }
 

@@ -69,7 +69,9 @@ void NodeTree_DumpTreeArray();
 // The route tree's cursor line after the last Up or Down, restored when
 // the tree is shown again.
 extern int32_t treeCursorLine;
-// The path line (GuiVar_NodeTreePath) of a list line's row: its ancestors.
+// The path line (GuiVar_NodeTreePath) of a list line's row: the path of
+// its level, its listed ancestors, or for the first level a backslash and
+// the name of the node the list was built from (the root).
 void NodeTree_SetPathLineOfRow(int32_t line);
 // Shows the list with the cursor on the saved line and its path line.
 void NodeTree_ShowAtSavedLine();

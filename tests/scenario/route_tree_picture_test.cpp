@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -41,6 +42,59 @@ TEST(RouteTreePicture, MarkersAndTheActiveLineOnThePanel)
     run_instrument(run);
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(golden_compare("route_tree_demo", last_tree_picture(mirror)), "");
+}
+
+// The path line above the tree (rows 0 to 9): the path of the level the
+// cursor is on.
+bool same_path_line(const std::array<uint8_t, 1024>& a, const std::array<uint8_t, 1024>& b)
+{
+    for (int y = 0; y <= 9; ++y)
+        for (int x = 0; x < 128; ++x)
+            if (panel_pixel(a, x, y) != panel_pixel(b, x, y))
+                return false;
+    return true;
+}
+
+TEST(RouteTreePicture, ThePathLineShowsThePathOfTheLevelOnShow)
+{
+    InstrumentRun run;
+    run.root = test_root("route-tree-path-line");
+    run.demo = true;
+    const std::string mirror = run.root + "/mirror.bin";
+    // Logged on, the route tree from the main menu's line 3: "\Demo
+    // plant" over its two first-level nodes.  Down and Up on that level,
+    // Right shows Boiler house's children, Down moves to the first of
+    // them ("\Boiler house"), Up back to Boiler house.
+    std::string keys;
+    for (auto [t, k] : std::vector<std::pair<double, const char*>>{{2.9, "ENTER"},
+                                                                   {5.0, "ENTER"},
+                                                                   {6.0, "DOWN"},
+                                                                   {6.2, "DOWN"},
+                                                                   {6.4, "DOWN"},
+                                                                   {7.0, "ENTER"},
+                                                                   {9.0, "DOWN"},
+                                                                   {10.0, "UP"},
+                                                                   {11.0, "RIGHT"},
+                                                                   {12.0, "DOWN"},
+                                                                   {13.0, "UP"}})
+        keys += key_stroke(t, k);
+    run.scenario = "lcd_mirror_file " + mirror + "\nsignal 1 dbuv 36 39000\n" + keys;
+    run.until_s = 14.0;
+    run_instrument(run);
+    ASSERT_EQ(run.status, 0) << run.out;
+
+    // The tree's pictures, one per key from the build on.
+    std::vector<std::array<uint8_t, 1024>> tree;
+    for (const auto& p : mirror_pictures(mirror))
+        if (panel_pixel(p, 0, 11) && panel_pixel(p, 118, 11) && !panel_pixel(p, 119, 11) &&
+            (tree.empty() || p != tree.back()))
+            tree.push_back(p);
+    ASSERT_EQ(tree.size(), 6u);
+    EXPECT_GT(picture_dark_pixels(tree[0], 0, 0, 127, 9), 20);  // "\Demo plant"
+    for (size_t i : {1u, 2u, 3u, 5u})
+        EXPECT_TRUE(same_path_line(tree[i], tree[0])) << "picture " << i;
+    EXPECT_FALSE(same_path_line(tree[4], tree[0]));
+    EXPECT_GT(picture_dark_pixels(tree[4], 0, 0, 127, 9), 20);  // "\Boiler house"
 }
 
 }  // namespace

@@ -179,3 +179,44 @@ TEST(SystemInfoRun, TheChainByItsKeys)
 }
 
 }  // namespace
+
+namespace {
+
+// The factory restore from line 6 of the settings menu (Right: "YES",
+// Enter) after the contrast went to 53 on the LCD screen: the factory
+// contrast, 50, reaches the panel at once.
+TEST(SettingsRun, TheFactoryRestoreSendsItsContrastToThePanelAtOnce)
+{
+    const std::string root = test_root("settings-run-factory");
+    double t = 1.0;
+    std::string k = to_settings(&t);
+    k += keys(&t, {"DOWN", "DOWN", "DOWN", "ENTER", "UP", "UP", "UP", "ENTER"});  // LCD: 53, back on its line
+    k += keys(&t, {"DOWN", "DOWN", "DOWN", "ENTER", "RIGHT"});  // the factory screen, "YES"
+    const double restored = t;
+    k += keys(&t, {"ENTER"});
+    InstrumentRun run = run_keys(root, k, t + 1.0);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(has(run.out, "load_factory_user_parameters")) << run.out;
+    EXPECT_TRUE(journal_has(run, "lcd contrast 53"));
+    double at = -1;
+    for (const std::string& line : run.journal)
+        if (has(line, "lcd contrast 50") && atof(line.c_str()) > restored)
+            at = atof(line.c_str());
+    EXPECT_GT(at, restored);
+    EXPECT_LT(at, restored + 0.5);  // with the key, not at the end of the run
+}
+
+// Left on the power-down screen gives 0 minutes and its "No auto power
+// down"; Down at 0 keeps both.
+TEST(SettingsRun, DownAtZeroMinutesKeepsTheNoPowerDownText)
+{
+    const std::string root = test_root("settings-run-powerdown-zero");
+    double t = 1.0;
+    std::string k = to_settings(&t);
+    k += keys(&t, {"DOWN", "DOWN", "DOWN", "DOWN", "ENTER", "LEFT", "DOWN"});
+    InstrumentRun run = run_keys(root, k, t + 0.5);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(golden_compare("powerdown_run_off", last_picture(root + "/mirror.bin")), "");
+}
+
+}  // namespace
