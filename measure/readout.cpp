@@ -23,6 +23,7 @@
 #include "hatch/briseluserentry.h"
 #include "measure/channels.h"
 #include "measure/sensor_models.h"
+#include "measure/sensorus_timed.h"
 #include "route/surveystate.h"
 
 #include <cmath>
@@ -242,14 +243,8 @@ void SensorUS_ReadOut()
         printf("EXCEPTION: current_value is zero!");
     }
 
-    if ((nav.smenu == DynamiqueSMenu || nav.smenu == QvkPseudoDynamiqueSMenu) && !SensorUS_IsLubricationSurveyPoint()) {
-        GuiLib_FillArea(0, 38, 127, 48, 0);
-        const char* hint = GuiLib_StructureText(sensorus_underrange ? GuiText_SensorUsIncreaseAmplification
-                                                                    : GuiText_SensorUsPressToRecord);
-        char text[41];
-        snprintf(text, sizeof text, "%s", hint);
-        put_centred(63, 46, text);
-    }
+    if ((nav.smenu == DynamiqueSMenu || nav.smenu == QvkPseudoDynamiqueSMenu) && !SensorUS_IsLubricationSurveyPoint())
+        SensorUS_ShowTimedHint(sensorus_underrange != 0);
 
     GuiLib_MarkAreaDirty(80, 20, 127, 60);
     GuiLib_RefreshScreen();

@@ -27,6 +27,7 @@
 #include "measure/channels.h"
 #include "measure/measurement.h"
 #include "measure/sensoraccel_timed.h"
+#include "measure/sensorus_keys.h"
 #include "db/measnode.h"
 #include "route/nodetree.h"
 #include "route/store.h"
@@ -154,6 +155,24 @@ void refuse_no_level()
     printf("%s: no level measured, nothing stored.\n", "SaveMeasurement");
     set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
     InfoScreen_CreateMessageMenu("", "", GuiLib_StructureText(GuiText_MessageNoLevel1),
+                                 GuiLib_StructureText(GuiText_MessageNoLevel2), "", "", 1);
+}
+
+// A recording's result too low to mean anything (its level reads 0): the
+// results screen does not store it.  The lubrication assistant judges
+// its own levels.
+bool result_too_low()
+{
+    return sensorus_result_too_low == 1 && nav.menu == SensorPeakCresMenu &&
+        nav.fcalling_menu != static_cast<int32_t>(TallowinMenu) && !lubrication_case();
+}
+
+// The refusal stays until a key, then the measurement screen the results
+// came from is set up again (the return menu of the results screen).
+void refuse_too_low()
+{
+    printf("%s: result too low, nothing stored.\n", "SaveMeasurement");
+    InfoScreen_CreateMessageMenu("", "", GuiLib_StructureText(GuiText_MessageSignalTooLow),
                                  GuiLib_StructureText(GuiText_MessageNoLevel2), "", "", 1);
 }
 
@@ -314,6 +333,10 @@ int SaveMeasurement(int32_t calling_menu, int32_t keep)
     }
     if (no_level_to_store()) {
         refuse_no_level();
+        return 0;
+    }
+    if (result_too_low()) {
+        refuse_too_low();
         return 0;
     }
     ++statistics_measurements;

@@ -40,9 +40,6 @@ constexpr double VOLTS_PER_G = 0.1;  // the accelerometer's 100 mV per g
 constexpr float TOO_LOW_VOLTS = 0.0001f;  // an RMS below it is no result
 constexpr float FLOOR_VOLTS = 7.6e-05f;
 constexpr float TOO_LOW_LEVEL = 2.0f;  // thousandths of g: no signal at or below it
-constexpr size_t HINT_CHARS = 40;
-constexpr int16_t HINT_X = 63, HINT_Y = 44;
-constexpr uint16_t HINT_FONT = 4;
 
 struct AccelTimed {
     int debug_level = 0;
@@ -116,9 +113,8 @@ void SensorUS_SetupTimedAccelRMS(int32_t channel_code)
     sensorus_peak_reset_count = 5;
     clear_results();
 
-    char hint[HINT_CHARS + 1] = "";
-    if (SensorUS_TimedLimitsAndHint(hint, sizeof hint))
-        GuiLib_PutText(HINT_X, HINT_Y, HINT_FONT, -1, hint, GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+    if (SensorUS_TimedLimits())
+        SensorUS_ShowTimedHint(false);
 
     (void)start_event(EVENT_READOUT, READOUT_PERIOD_MS, 0, SensorUS_ReadOutAcceleration);
     ExternalDetection_Start();

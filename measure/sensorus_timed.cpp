@@ -63,7 +63,7 @@ constexpr int WINDOW = 5;  // readings of an interval
 constexpr double UNDER_RANGE_VOLTS = 0.003, INTERVAL_LOW_VOLTS = 0.006, INTERVAL_HIGH_VOLTS = 0.13;
 constexpr int32_t TRIGGER_TEST_SAMPLES = 100;
 constexpr int16_t MESSAGE_Y1 = 38, MESSAGE_Y2 = 48, MESSAGE_X = 63, MESSAGE_BASELINE = 46;
-constexpr uint16_t MESSAGE_FONT = 3, HINT_FONT = 4, TITLE_FONT = 3;
+constexpr uint16_t MESSAGE_FONT = 3, TITLE_FONT = 3;
 
 bool is_type(int32_t t, std::initializer_list<int32_t> list)
 {
@@ -102,17 +102,6 @@ void clear_results()
     GuiVar_SensorUS_Level = 0;
     GuiVar_SensorUS_RealPeak = 0;
     GuiVar_SensorUS_Crest = 0;
-}
-
-// The hint of the waiting screen, or none when a trigger mode starts the
-// recording at once.
-const char* choose_hint(char* hint, size_t size)
-{
-    GuiTextRef ref = GuiText_SensorUsPressToRecord;
-    if (GuiVar_SensorUS_RecordTime == 0)
-        ref = GuiVar_SensorUS_MaxRecordTime != 0 ? GuiText_MeasureIncreaseLength : GuiText_MeasureSpaceFull;
-    snprintf(hint, size, "%.*s", static_cast<int>(HINT_CHARS), GuiLib_StructureText(ref));
-    return hint;
 }
 
 // The longest recording at the rate: the free space of "/home" and the
@@ -213,7 +202,7 @@ void SensorUS_ResetTriggerSource()
         GuiVar_SensorUSOptionsUnitSel = TRIGGER_FREE_RUN;
 }
 
-bool SensorUS_TimedLimitsAndHint(char* hint, size_t size)
+bool SensorUS_TimedLimits()
 {
     const int rate = acadc_get_samplerate();
     sensorus_max_record_time = longest_recording(rate);
@@ -225,8 +214,26 @@ bool SensorUS_TimedLimitsAndHint(char* hint, size_t size)
         SensorUS_StartTriggeredRecording();
         return false;
     }
-    (void)choose_hint(hint, size);
     return true;
+}
+
+GuiTextRef SensorUS_TimedHint(bool under_range)
+{
+    // The interval test starts whatever the time; a recording needs one.
+    if (nav.smenu != QvkPseudoDynamiqueSMenu && GuiVar_SensorUS_RecordTime == 0)
+        return GuiVar_SensorUS_MaxRecordTime != 0 ? GuiText_MeasureIncreaseLength : GuiText_MeasureSpaceFull;
+    // The accelerometer's amplification is fixed.
+    if (under_range && nav.menu != SensorAccelMenu)
+        return GuiText_SensorUsIncreaseAmplification;
+    return GuiText_SensorUsPressToRecord;
+}
+
+void SensorUS_ShowTimedHint(bool under_range)
+{
+    char hint[HINT_CHARS + 1];
+    snprintf(hint, sizeof hint, "%s", GuiLib_StructureText(SensorUS_TimedHint(under_range)));
+    GuiLib_FillArea(0, MESSAGE_Y1, 127, MESSAGE_Y2, 0);
+    put_centred(MESSAGE_BASELINE, MESSAGE_FONT, hint);
 }
 
 TimedLevels SensorUS_TimedLevels(float total, float max, double gain, float compensation)
@@ -339,12 +346,11 @@ void SensorUS_SetupTimedRMS(int32_t channel_code)
     sensorus_peak_reset_count = 5;
     clear_results();
 
-    char hint[HINT_CHARS + 1] = "";
-    const bool triggered = !SensorUS_TimedLimitsAndHint(hint, sizeof hint);
+    const bool triggered = !SensorUS_TimedLimits();
     if (MeasurementMode == 2)
         put_centred(6, TITLE_FONT, "Wave");
     if (!triggered && !lube_point)
-        put_centred(44, HINT_FONT, hint);
+        SensorUS_ShowTimedHint(false);
     (void)start_event(EVENT_READOUT, READOUT_PERIOD_MS, 0, SensorUS_ReadOut);
     ExternalDetection_Start();
     GuiLib_RefreshScreen();
@@ -385,9 +391,8 @@ void SensorUS_SetupTimedPseudoRMS(int32_t channel_code)
 
     GuiVar_SensorUS_MaxRecordTime = static_cast<uint16_t>(sensorus_max_record_time);
     GuiVar_SensorUS_SampleRateKhz = static_cast<uint16_t>(acadc_get_samplerate() / 1000);
-    char hint[HINT_CHARS + 1] = "";
     put_centred(6, TITLE_FONT, "Test");
-    put_centred(44, HINT_FONT, choose_hint(hint, sizeof hint));
+    SensorUS_ShowTimedHint(false);
     ExternalDetection_Start();
     GuiLib_RefreshScreen();
     (void)start_event(EVENT_READOUT, READOUT_PERIOD_MS, 0, SensorUS_ReadOut);

@@ -69,9 +69,16 @@ void SensorUS_ShowMessage(GuiTextRef text);
 void SensorUS_ResetTriggerSource();
 // The waiting state's limits, common to the timed set-ups: the longest
 // recording at the rate (free space and buffer), the recording time lowered
-// to it, the rate in kHz; then the hint chosen (true), or the triggered
-// recording of a trigger mode started (false).
-bool SensorUS_TimedLimitsAndHint(char* hint, size_t size);
+// to it, the rate in kHz; then true for a hint to show, or false once the
+// triggered recording of a trigger mode was started.
+bool SensorUS_TimedLimits();
+// The hint of a waiting timed screen, which says what the Measure key
+// will do there: with a recording time of 0 (a recording needs one, the
+// interval test does not) that the length must grow or that the space is
+// full; else that it starts, or (under range, on the ultrasound screens)
+// that the amplification should grow.  Shown on the message line.
+GuiTextRef SensorUS_TimedHint(bool under_range);
+void SensorUS_ShowTimedHint(bool under_range);
 
 // The results screen (menu 56); icons 0 shows the back key alone.
 void SensorUS_ShowTimedResults(int icons);

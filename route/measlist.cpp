@@ -318,7 +318,16 @@ void show_no_type_found()
     GuiLib_RefreshScreen();
 }
 
-int32_t tenths(double value) { return static_cast<int32_t>(value * 10); }
+// A value in tenths, cut.  The columns are floats: a value stored with one
+// decimal (21.4) is read as the float nearest to it (21.39999...), whose
+// tenths are those stored, not one less.
+int32_t tenths(double value)
+{
+    const double stored = std::round(value * 10);
+    if (static_cast<float>(stored / 10) == static_cast<float>(value))
+        return static_cast<int32_t>(stored);
+    return static_cast<int32_t>(value * 10);
+}
 
 // The crest of an ultrasound measurement in tenths, rounded on the
 // hundredths of the linear ratio.

@@ -92,6 +92,17 @@ TEST(TimedMeasurement, TheWaitingScreenAndTheResults)
     EXPECT_EQ(golden_compare("timed_results_60dbuv", picture_before_farewell(results)), "");
 }
 
+// No free space for a second of recording: the recording time is 0, the
+// hint line says the space is full for as long as the screen waits, and
+// Measure records nothing.
+TEST(TimedMeasurement, WithNoSpaceLeftTheHintSaysSoAndMeasureRecordsNothing)
+{
+    InstrumentRun run = timed_run("timed-space-full", "home_free_bytes 0\n" + to_the_results, 10.5);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_FALSE(has(run.out, "USStartRecording: start record")) << run.out;
+    EXPECT_EQ(golden_compare("timed_screen_space_full", picture_before_farewell(run)), "");
+}
+
 TEST(TimedMeasurement, IsStoredWithItsWaveFileUnderThePoint)
 {
     ASSERT_EQ(host_tool_missing("sox", "sox"), "");

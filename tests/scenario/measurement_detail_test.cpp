@@ -1,0 +1,53 @@
+// The detail of a stored measurement through the whole program on the
+// simulated board with the demo route database: log on, the main menu's
+// route tree, down to the first point of "Motor DE bearing", Right opens
+// its list of measurements (the oldest first) and Enter the detail of its
+// first line, which shows the levels in tenths of dBuV.
+#include "support/golden.h"
+#include "support/instrument_run.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace {
+
+const std::string TO_THE_DETAIL = key_stroke(2.9, "ENTER") + key_stroke(5.0, "ENTER") + key_stroke(6.0, "DOWN") +
+    key_stroke(6.2, "DOWN") + key_stroke(6.4, "DOWN") + key_stroke(7.0, "ENTER") + key_stroke(9.0, "RIGHT") +
+    key_stroke(10.0, "DOWN") + key_stroke(11.0, "RIGHT") + key_stroke(12.0, "DOWN") + key_stroke(13.0, "RIGHT") +
+    key_stroke(14.0, "DOWN") + key_stroke(15.0, "RIGHT") + key_stroke(16.0, "ENTER");
+
+// The detail of the point's oldest row (mes_id 1) with the levels sql
+// gave it.
+std::array<uint8_t, 1024> detail_of(const std::string& name, const std::string& sql)
+{
+    InstrumentRun run;
+    run.root = test_root(name);
+    EXPECT_EQ(prepare_demo_db_with(run, sql), "");
+    run.scenario = "lcd_mirror_file " + run.root + "/mirror.bin\n" + TO_THE_DETAIL;
+    run.until_s = 18;
+    run_instrument(run);
+    EXPECT_EQ(run.status, 0) << run.out;
+    return mirror_picture_before_farewell(run.root + "/mirror.bin");
+}
+
+TEST(MeasurementDetail, ALevelStoredWithOneDecimalShowsThatDecimal)
+{
+    // 21.4, 27.9 and 27.9 dBuV are no floats: the nearest ones lie a
+    // little below, and their tenths are those stored.
+    const std::array<uint8_t, 1024> one_decimal =
+        detail_of("detail-one-decimal",
+                  "update tbl_tran_measur_ultrabasic set mes_rms = 21.4, mes_peak = 27.9, "
+                  "mes_realpeak = 27.9 where mes_id = 1;");
+    EXPECT_EQ(golden_compare("route_detail_one_decimal", one_decimal), "");
+    // More decimals are cut to the tenths: the same screen (the crest
+    // factor of both is 2.1).
+    const std::array<uint8_t, 1024> more_decimals =
+        detail_of("detail-more-decimals",
+                  "update tbl_tran_measur_ultrabasic set mes_rms = 21.47, mes_peak = 27.99, "
+                  "mes_realpeak = 27.91 where mes_id = 1;");
+    EXPECT_EQ(golden_compare("route_detail_one_decimal", more_decimals), "");
+}
+
+}  // namespace
