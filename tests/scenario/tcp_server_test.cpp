@@ -1,5 +1,6 @@
 // The command server through the whole program: started with "-server",
 // real clients on loopback; off without it.
+#include "support/golden.h"
 #include "support/instrument_run.h"
 #include "support/tcp_client.h"
 #include "support/text.h"
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -146,8 +148,7 @@ TEST(TcpServerRun, NewClientIsAnsweredWhileNinetyNineStream)
         const std::vector<char> zeros(4096, '\0');
         auto stream = [&] {
             for (int s : streams)
-                while (send(s, zeros.data(), zeros.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
-                }
+                while (send(s, zeros.data(), zeros.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {}
         };
         const auto deadline = Clock::now() + std::chrono::seconds(20);
         while (Clock::now() < deadline && accepted < 99) {
@@ -239,18 +240,32 @@ TEST(TcpServerRun, KeysKeepTheirPaceUnderAFloodOfLoad)
     EXPECT_LE(pace.slowest, 3u);
 }
 
-// getrms answers the read-out's level as the screen shows it: nothing
-// under range, where the screen reads 0.0.
+// The big level digits of a panel picture, the rest blank.
+std::array<uint8_t, 1024> level_digits(const std::array<uint8_t, 1024>& picture)
+{
+    std::array<uint8_t, 1024> digits{};
+    for (int y = 18; y <= 38; ++y)
+        for (int x = 64; x <= 112; ++x)
+            if (panel_pixel(picture, x, y))
+                digits[static_cast<size_t>((y / 8) * 128 + x)] |= static_cast<uint8_t>(1u << (y % 8));
+    return digits;
+}
+
+// getrms answers the read-out's level as the screen shows it: under range
+// the screen reads 0.0, and so does the answer.
 TEST(TcpServerRun, GetrmsAnswersTheLevelOnTheScreen)
 {
+    std::array<uint8_t, 1024> sixty{};
+    ASSERT_TRUE(golden_image("ultrasound_screen_60dbuv", &sixty));
     struct Case {
         const char* name;
         const char* signal;
         const char* level;
+        const char* screen;  // the golden image of the level digits ("": those of the 60 dBuV screen)
     } cases[] = {
-        {"in-range", "signal 1 dbuv 60 39000\n", "60.0"},
-        {"under-range", "signal 1 dbuv 20 39000\n", "0.0"},
-        {"no-signal", "", "0.0"},
+        {"in-range", "signal 1 dbuv 60 39000\n", "60.0", ""},
+        {"under-range", "signal 1 dbuv 20 39000\n", "0.0", "ultrasound_level_digits_0_0"},
+        {"no-signal", "", "0.0", "ultrasound_level_digits_0_0"},
     };
     for (const Case& c : cases) {
         InstrumentRun run;
@@ -274,6 +289,11 @@ TEST(TcpServerRun, GetrmsAnswersTheLevelOnTheScreen)
         run_instrument(run);
         EXPECT_EQ(reply, c.level) << c.name;
         EXPECT_TRUE(has(run.out, std::string("RSM value = ") + c.level + " dbuV \n")) << c.name;
+        const std::array<uint8_t, 1024> digits = level_digits(mirror_picture_before_farewell(run.root + "/mirror.bin"));
+        if (c.screen[0] == '\0')
+            EXPECT_TRUE(digits == level_digits(sixty)) << c.name;
+        else
+            EXPECT_EQ(golden_compare(c.screen, digits), "") << c.name;
     }
 }
 
