@@ -8,10 +8,10 @@
 #include "drivers/analogcontrol.h"
 #include "drivers/i2c.h"
 #include "gui/gui.h"
+#include "gui_vars.h"
 #include "measure/amplification.h"
 #include "measure/channels.h"
 #include "measure/extdetect.h"
-#include "measure/readout.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -33,6 +33,7 @@ namespace {
 
 constexpr int LISTEN_BACKLOG = 100;
 constexpr long WAIT_US = 100000;
+constexpr uint64_t SERVICE_SHARE_US = 2000;  // the clients' share of a pass
 constexpr int COMPENSATION_RECORD_SIZE = 17;
 constexpr uint8_t COMPENSATION_PRESENT = 0xAA;
 constexpr float COMPENSATION_LIMIT_DB = 90.0f;
@@ -117,21 +118,45 @@ void pulldowns_on()
     board_sleep_us(10);
 }
 
-// A new client first takes the place of the clients whose peer has closed
-// its side: what they sent and the server has not read yet goes with them,
-// so that a new client is neither refused nor kept waiting behind
-// connections that have already ended.
-void drop_departed_clients()
+// Closes the client at the index, removes it and reports it.
+void disconnect_client(int index)
+{
+    char name[sizeof tcp_server.clients[index].name];
+    snprintf(name, sizeof name, "%s", tcp_server.clients[index].name);
+    close(tcp_server.clients[index].socket);
+    tcp_remove_client(index);
+    printf("disconnecting client %s\n", name);
+}
+
+// One received block of the client at the index answered, or the client
+// closed when its peer has closed and nothing is left to read.
+void serve_client(int index)
+{
+    const int s = tcp_server.clients[index].socket;
+    const int n = tcp_receive(s, receive_buffer);
+    if (n != 0)
+        tcp_handle_command(s, receive_buffer, n);
+    else
+        disconnect_client(index);
+}
+
+// A full table makes room for a new client with the clients whose peer has
+// ended its side: each is answered the block it sent first (as a client
+// that sends its command and ends its side at once expects), then closed.
+// What such a client sent after that goes with it, so that a new client is
+// neither refused nor kept waiting behind connections that have ended.
+void make_room()
 {
     for (int i = tcp_server.client_count - 1; i >= 0; --i) {
-        pollfd p{tcp_server.clients[i].socket, POLLRDHUP, 0};
+        pollfd p{tcp_server.clients[i].socket, POLLIN | POLLRDHUP, 0};
         if (poll(&p, 1, 0) <= 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0)
             continue;
-        char name[sizeof tcp_server.clients[i].name];
-        snprintf(name, sizeof name, "%s", tcp_server.clients[i].name);
-        close(tcp_server.clients[i].socket);
-        tcp_remove_client(i);
-        printf("disconnecting client %s\n", name);
+        if ((p.revents & POLLIN) != 0) {
+            const int n = tcp_receive(tcp_server.clients[i].socket, receive_buffer);
+            if (n != 0)
+                tcp_handle_command(tcp_server.clients[i].socket, receive_buffer, n);
+        }
+        disconnect_client(i);
     }
 }
 
@@ -146,7 +171,8 @@ void accept_client()
     }
     char name[256];
     snprintf(name, sizeof name, "client#%02d", s);
-    drop_departed_clients();
+    if (tcp_server.client_count >= TCP_MAX_CLIENTS)
+        make_room();
     if (tcp_server.client_count >= TCP_MAX_CLIENTS) {
         // The table is full: the connection is closed at once.
         printf("too many clients, closing %s\n", name);
@@ -160,6 +186,50 @@ void accept_client()
     c.socket = s;
     snprintf(c.name, sizeof c.name, "%s", name);
     printf("connected client %s\n", c.name);
+}
+
+// The end of a "load" begun in the last pass, whose pass in between was the
+// wait before the amplification: amplification 0 and "load OK" to the
+// client, when it is still there.
+void finish_load()
+{
+    if (!tcp_server.load_pending)
+        return;
+    tcp_server.load_pending = false;
+    SensorUS_SetAmplification(0);
+    if (tcp_server.load_socket >= 0)
+        tcp_send_text(tcp_server.load_socket, "load OK");
+    tcp_server.load_socket = -1;
+}
+
+// The clients whose sockets are ready, in turn from where the last pass
+// stopped, one block each, while the pass's share lasts.  A command that
+// waits on the hardware for longer (a "load") ends the share.
+void serve_ready_clients(const fd_set& ready)
+{
+    int turn[TCP_MAX_CLIENTS];
+    int count = 0;
+    for (int k = 0; k < tcp_server.client_count; ++k) {
+        const int i = (tcp_server.next_client + k) % tcp_server.client_count;
+        if (FD_ISSET(tcp_server.clients[i].socket, &ready))
+            turn[count++] = tcp_server.clients[i].socket;
+    }
+    const uint64_t start = board_monotonic_us();
+    for (int k = 0; k < count; ++k) {
+        int i = 0;
+        while (i < tcp_server.client_count && tcp_server.clients[i].socket != turn[k])
+            ++i;
+        if (i == tcp_server.client_count)
+            continue;
+        const int before = tcp_server.client_count;
+        serve_client(i);
+        // The client after it is first in the next pass.
+        tcp_server.next_client = tcp_server.client_count < before ? i : i + 1;
+        if (tcp_server.next_client >= tcp_server.client_count)
+            tcp_server.next_client = 0;
+        if (tcp_server.load_pending || board_monotonic_us() - start >= SERVICE_SHARE_US)
+            return;
+    }
 }
 
 }  // namespace
@@ -232,6 +302,8 @@ void tcp_server_end()
         close(tcp_server.clients[i].socket);
     }
     tcp_server.client_count = 0;
+    tcp_server.load_pending = false;
+    tcp_server.load_socket = -1;
     printf("close qorda socket\n");
     close(tcp_server.listener);
     tcp_server.listener = -1;
@@ -285,6 +357,8 @@ void tcp_remove_client(int index)
 {
     if (index < 0 || index >= tcp_server.client_count)
         return;
+    if (tcp_server.clients[index].socket == tcp_server.load_socket)
+        tcp_server.load_socket = -1;
     for (int i = index; i + 1 < tcp_server.client_count; ++i)
         tcp_server.clients[i] = tcp_server.clients[i + 1];
     --tcp_server.client_count;
@@ -294,6 +368,7 @@ void tcp_server_poll()
 {
     if (tcp_server.listener == -1)
         return;
+    finish_load();
     fd_set ready;
     FD_ZERO(&ready);
     FD_SET(tcp_server.listener, &ready);
@@ -307,22 +382,7 @@ void tcp_server_poll()
         accept_client();
         return;
     }
-    for (int i = 0; i < tcp_server.client_count; ++i) {
-        const int s = tcp_server.clients[i].socket;
-        if (!FD_ISSET(s, &ready))
-            continue;
-        int n = tcp_receive(s, receive_buffer);
-        if (n != 0) {
-            tcp_handle_command(s, receive_buffer, n);
-        } else {
-            char name[256];
-            snprintf(name, sizeof name, "%s", tcp_server.clients[i].name);
-            close(s);
-            tcp_remove_client(i);
-            printf("disconnecting client %s\n", name);
-        }
-        return;
-    }
+    serve_ready_clients(ready);
 }
 
 void tcp_test_connection()
@@ -340,7 +400,8 @@ void tcp_handle_command(int socket, const char* text, int length)
     if (strcasecmp(text, "hello") == 0) {
         snprintf(reply, sizeof reply, "hello");
     } else if (strcasecmp(text, "getrms") == 0) {
-        snprintf(reply, sizeof reply, "%2.1f", SensorUS_LevelTenths(sensorus_level_db) / 10.0);
+        // The level the read-out shows: 0.0 under range or without a reading.
+        snprintf(reply, sizeof reply, "%2.1f", GuiVar_SensorUS_Level / 10.0);
         printf("RSM value = %s dbuV \n", reply);
     } else if (strstr(text, "setamp") != nullptr) {
         const char* colon = strchr(text, ':');
@@ -364,11 +425,13 @@ void tcp_handle_command(int socket, const char* text, int length)
         const bool ok = parse_setcomp(text, &c) && write_sensor2_compensation(c.db, c.day, c.month, c.year) == 0;
         snprintf(reply, sizeof reply, "%s", ok ? "SetComp OK" : "SetComp NOK");
     } else if (strcasecmp(text, "load") == 0) {
-        extdetect.old_sensor2_class = 'd';
-        ExternalDetection_MeasureChannels();
-        board_sleep_us(100);
-        SensorUS_SetAmplification(0);
-        snprintf(reply, sizeof reply, "load OK");
+        // The amplification and the answer follow in the next pass: one
+        // pass holds no more hardware waits than a detection tick's, so
+        // that the keys keep their pace under a flood of loads.
+        ExternalDetection_IdentifySocket2Again();
+        tcp_server.load_pending = true;
+        tcp_server.load_socket = socket;
+        return;
     } else {
         return;
     }

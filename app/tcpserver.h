@@ -4,14 +4,18 @@
 // "/uboot/qordaserver" exists.  It listens where the board says
 // (board_server_address: every local address and port 3499 on the
 // instrument) and is served from the main loop: each pass accepts at most
-// one connection or answers at most one received block.  There is no
-// framing: one received block is one command, the reply is bare text.
+// one connection, or answers the clients that have sent something in
+// turn, one received block each, the turn going on in the next pass where
+// this one's share (2 ms) is used up.  There is no framing: one received
+// block is one command, the reply is bare text.  A client that has ended
+// its side is answered what it sent before it is closed.
 // There is no authentication either: whoever reaches the port can set the
 // amplification and rewrite the compensation of the sensor on socket 2.
 //
 // Commands (the first match decides):
 //   "hello" (case ignored)          "hello"
-//   "getrms"                        the read-out's level, "%2.1f" dBuV
+//   "getrms"                        the read-out's level as the screen
+//                                   shows it, "%2.1f" dBuV
 //   contains "setamp" with a colon  the amplification := the integer after
 //                                   the first colon; the text after it,
 //                                   cut at 149 characters, is echoed
@@ -22,8 +26,9 @@
 //                                   compensation: "SetComp OK"; anything
 //                                   else that sorts there, or a field out
 //                                   of range, "SetComp NOK", nothing written
-//   "load"                          the socket-2 sensor identified again,
-//                                   amplification 0: "load OK"
+//   "load"                          the socket-2 sensor identified again;
+//                                   in the next pass amplification 0 and
+//                                   "load OK"
 //   anything else                   no reply
 #pragma once
 
@@ -45,6 +50,9 @@ struct TcpServerState {
     uint16_t port = 0;  // the port listened on
     TcpClientRecord clients[TCP_MAX_CLIENTS] = {};
     int client_count = 0;
+    int next_client = 0;  // the table index served first in the next pass
+    bool load_pending = false;  // a "load" identified the sensor; its end comes next pass
+    int load_socket = -1;  // the client it answers (-1: gone)
 };
 extern TcpServerState tcp_server;
 

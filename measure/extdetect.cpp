@@ -399,6 +399,16 @@ void ExternalDetection_MeasureChannels()
         extdetect_display_status();
 }
 
+void ExternalDetection_IdentifySocket2Again()
+{
+    extdetect.old_sensor2_class = SENSOR_CLASS_NONE;
+    measure_socket(2);
+    if (extdetect_display_status)
+        extdetect_display_status();
+    if (event_repeat_mark(EVENT_DETECTION) && event_callback(EVENT_DETECTION) == ExternalDetection_MeasureChannels)
+        ExternalDetection_Start();
+}
+
 int ExternalDetection_UpdateSensorProperties(int channel)
 {
     ResistorSensor* rec = extsensor_record(channel);

@@ -76,6 +76,11 @@ extern void (*extdetect_display_status)();
 // One detection cycle: ExternalDetection_MeasureSockets, then the status
 // display.
 void ExternalDetection_MeasureChannels();
+// The sensor on socket 2 identified again at once (the command server's
+// "load"): socket 2 measured as if it had been empty, then the status
+// display.  A running detection slot starts its period anew, so that its
+// own cycle does not follow in the same pass of the main loop.
+void ExternalDetection_IdentifySocket2Again();
 
 // Fills name, type and code of the record from its class and type: 0, -1
 // for an invalid record (unchanged), -2 for a channel other than 2 or 3.

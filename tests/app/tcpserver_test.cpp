@@ -8,6 +8,8 @@
 #include "measure/extsensor_fixture.h"
 #include "measure/readout.h"
 
+#include "gui_vars.h"
+
 #include <arpa/inet.h>
 #include <cmath>
 #include <cstring>
@@ -121,7 +123,7 @@ TEST_F(TcpServer, GreetingIsAnsweredWithoutFraming)
 TEST_F(TcpServer, LevelAndAmplification)
 {
     int c = connect_client();
-    sensorus_level_db = 42.34f;
+    GuiVar_SensorUS_Level = 423;
     EXPECT_EQ(exchange(c, "getrms"), "42.3");
     EXPECT_TRUE(has(out, "RSM value = 42.3 dbuV \n"));
 
@@ -287,6 +289,29 @@ TEST_F(TcpServer, FullTableGivesUpClientsThatHaveClosed)
     EXPECT_FALSE(has(out, "too many clients")) << out;
     EXPECT_EQ(tcp_server.client_count, TCP_MAX_CLIENTS - 10 + 1);
     EXPECT_EQ(exchange(fresh, "hello"), "hello");
+}
+
+// Clients of a full table that have ended their side after their command
+// are answered before they give their places up.
+TEST_F(TcpServer, FullTableAnswersClientsThatEndedTheirSide)
+{
+    for (int i = 0; i < TCP_MAX_CLIENTS; ++i)
+        (void)connect_client();
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(send(clients[i], "hello", 5, 0), 5);
+        shutdown(clients[i], SHUT_WR);
+    }
+    (void)connect_client();
+    EXPECT_FALSE(has(out, "too many clients")) << out;
+    EXPECT_EQ(tcp_server.client_count, TCP_MAX_CLIENTS - 10 + 1);
+    for (int i = 0; i < 10; ++i) {
+        char buf[16];
+        timeval tv{1, 0};
+        setsockopt(clients[i], SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        EXPECT_EQ(recv(clients[i], buf, sizeof buf, 0), 5) << i;
+        EXPECT_EQ(std::string(buf, 5), "hello") << i;
+        EXPECT_EQ(recv(clients[i], buf, sizeof buf, 0), 0) << i;  // then closed
+    }
 }
 
 TEST_F(TcpServer, EndClosesClientsAndTheListener)

@@ -6,6 +6,7 @@
 // of the main loop (the board's journal counts them).  Time bounds are asserted in the normal and optimised builds only; the
 // sanitizer build runs the same load without them.
 #include "support/instrument_run.h"
+#include "support/tcp_client.h"
 #include "support/text.h"
 
 #include <gtest/gtest.h>
@@ -37,19 +38,6 @@ constexpr bool TIMED = true;
 
 using Clock = std::chrono::steady_clock;
 
-int listening_port(const std::string& out_path)
-{
-    const std::string mark = "qordaapp listening on port ";
-    for (int i = 0; i < 500; ++i) {
-        const std::string out = read_file(out_path);
-        size_t at = out.find(mark);
-        if (at != std::string::npos && out.find(". socket:", at) != std::string::npos)
-            return atoi(out.c_str() + at + mark.size());
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return 0;
-}
-
 // The peak resident set of a process, in kB (VmHWM); -1 when unreadable.
 long peak_rss_kb(int pid)
 {
@@ -59,17 +47,6 @@ long peak_rss_kb(int pid)
         if (line.rfind("VmHWM:", 0) == 0)
             return atol(line.c_str() + 6);
     return -1;
-}
-
-int connect_nonblocking(int port)
-{
-    int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    (void)connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    return s;
 }
 
 // True when the server closed the socket (end of file), false while open.
@@ -96,11 +73,11 @@ struct FloodResult {
 
 void flood(const std::string& out_path, int pid, FloodResult* r)
 {
-    r->port = listening_port(out_path);
+    r->port = tcp_listening_port(out_path);
     ASSERT_NE(r->port, 0) << read_file(out_path);
     std::vector<int> sockets;
     for (int i = 0; i < 200; ++i)
-        sockets.push_back(connect_nonblocking(r->port));
+        sockets.push_back(tcp_connect_loopback(r->port, true));
     // The server accepts one client a pass; give it time for all 200.
     std::vector<int> kept;
     const auto deadline = Clock::now() + std::chrono::seconds(20);
@@ -165,7 +142,7 @@ void flood(const std::string& out_path, int pid, FloodResult* r)
 
     // A new client greets the instrument.
     const auto start = Clock::now();
-    int s = connect_nonblocking(r->port);
+    int s = tcp_connect_loopback(r->port, true);
     pollfd p{s, POLLOUT, 0};
     (void)poll(&p, 1, 5000);
     (void)send(s, "HELLO", 5, MSG_NOSIGNAL);
@@ -217,17 +194,10 @@ TEST(LoadTcp, TwoHundredClientsAndTenMegabytesOfRandomBytes)
     EXPECT_TRUE(has(run.out, "too many clients")) << run.out.substr(0, 2000);
     EXPECT_EQ(run.status, 0);
     EXPECT_GT(count_of(run.out, "get command 3 ("), 100u);  // the server read the flood meanwhile
-    unsigned keys = 0, slowest = 0;
-    for (const std::string& e : journal_events(run)) {
-        unsigned code = 0, passes = 0;
-        if (sscanf(e.c_str(), "key 0x%x after %u passes", &code, &passes) == 2) {
-            ++keys;
-            slowest = std::max(slowest, passes);
-        }
-    }
-    printf("%u key records read, the slowest after %u passes\n", keys, slowest);
-    EXPECT_GT(keys, 30u);  // the flood lasts seconds: keys came during it
-    EXPECT_LE(slowest, 3u);
+    const KeyPace pace = key_pace(run);
+    printf("%u key records read, the slowest after %u passes\n", pace.keys, pace.slowest);
+    EXPECT_GT(pace.keys, 30u);  // the flood lasts seconds: keys came during it
+    EXPECT_LE(pace.slowest, 3u);
 }
 
 }  // namespace

@@ -159,6 +159,19 @@ bool journal_has(const InstrumentRun& run, const std::string& event)
     return std::find(ev.begin(), ev.end(), event) != ev.end();
 }
 
+KeyPace key_pace(const InstrumentRun& run)
+{
+    KeyPace pace;
+    for (const std::string& e : journal_events(run)) {
+        unsigned code = 0, passes = 0;
+        if (sscanf(e.c_str(), "key 0x%x after %u passes", &code, &passes) == 2) {
+            ++pace.keys;
+            pace.slowest = std::max(pace.slowest, passes);
+        }
+    }
+    return pace;
+}
+
 std::string key_stroke(double t, const std::string& key)
 {
     return std::to_string(t) + " " + key + "_UP\n" + std::to_string(t + 0.05) + " " + key + "\n" +

@@ -47,6 +47,14 @@ std::string host_tool_missing(const std::string& tool, const std::string& packag
 std::vector<std::string> journal_events(const InstrumentRun& run);
 bool journal_has(const InstrumentRun& run, const std::string& event);
 
+// The key records the program read ("key 0x.. after N passes" in the
+// journal) and the most passes of its loop one of them waited.
+struct KeyPace {
+    unsigned keys = 0;
+    unsigned slowest = 0;
+};
+KeyPace key_pace(const InstrumentRun& run);
+
 // The key records of one key at t seconds: a release, the press 50 ms later
 // and its release, so that a screen's key lock never drops the press.
 std::string key_stroke(double t, const std::string& key);
