@@ -114,6 +114,21 @@ TEST(TankTestRun, TheSettingsPageAndTheReport)
     EXPECT_EQ(golden_compare("tank_test_interval_report", report), "");
 }
 
+// The interval test waits on its own screen: the count of its 60 windows
+// and the hint to press Measure (which starts it whatever the recording
+// time); running, the interval screen takes the row's place without a
+// trace of the waiting screen.
+TEST(TankTestRun, TheIntervalTestWaitsOnItsScreenAndRunsOverIt)
+{
+    std::array<uint8_t, 1024> waiting{}, running{};
+    InstrumentRun on_waiting = journey("tank-test-waiting", 7.8, &waiting);
+    ASSERT_EQ(on_waiting.status, 0) << on_waiting.out;
+    EXPECT_EQ(golden_compare("tank_test_waiting", waiting), "");
+    InstrumentRun on_running = journey("tank-test-running", 11.1, &running);
+    ASSERT_EQ(on_running.status, 0) << on_running.out;
+    EXPECT_EQ(golden_compare("tank_test_running", running), "");
+}
+
 // The README's tank test example: the indented lines after its
 // "device_variant tank_test".
 std::string readme_tank_scenario()
