@@ -382,7 +382,7 @@ void SensorUS_SetupTimedPseudoRMS(int32_t channel_code)
 
     reset_trigger_source();
     EnableVolume();
-    GuiLib_PresentStructure(GuiStruct_SensorUsTimedScreen, -1, 1);
+    GuiLib_PresentStructure(GuiStruct_SensorUsPseudoScreen, -1, 1);
     SensorUS_TimedRMSProgress(0);
     FunctionMenu_ShowIcons(FKEYS_RECORDING);
     sensorus_channel_bar = ExternalDetection_DrawChannelBar(sensorus_current_channel, -1);

@@ -526,11 +526,19 @@ int demo_db_create_tank_test(const char* file)
     b.exec(SQL_ROUTE_TABLES);
     b.exec(SQL_TANKTEST_TABLES);
     b.run("insert into tbl_pc_information values (1, 3, 2, 17, 0, 0, '2025-12-15 08:00:00');", {});
-    // One tank with two test positions, each with its reference and interval node.
+    // One tank with two test positions, each with its reference and interval node, and under each of these
+    // the points the probes' measurements are stored to: the black probe's (Dweln73) and the red probe's
+    // (Dweln78), their reference codes 0x0212 and 0x0213, their interval test codes 0x0512 and 0x0513 raised
+    // by 100.
     b.run("insert into tbl_mast_nodes (node_id, node_name, node_parentid, node_key, node_order) values "
           "(1, 'Tank farm', NULL, 0, 1), (2, 'Tank T-1', 1, 1, 1), (3, 'Hatch A', 2, 1, 1), "
           "(4, 'Hatch B', 2, 1, 2), (31, 'Reference', 3, 5, 1), (32, 'Interval test', 3, 6, 2), "
-          "(41, 'Reference', 4, 5, 1), (42, 'Interval test', 4, 6, 2);",
+          "(41, 'Reference', 4, 5, 1), (42, 'Interval test', 4, 6, 2), "
+          "(33, 'Dweln73', 31, 2, 1), (34, 'Dweln78', 31, 2, 2), (35, 'Dweln73', 32, 2, 1), (36, 'Dweln78', 32, 2, 2), "
+          "(43, 'Dweln73', 41, 2, 1), (44, 'Dweln78', 41, 2, 2), (45, 'Dweln73', 42, 2, 1), (46, 'Dweln78', 42, 2, 2);",
+          {});
+    b.run("insert into tbl_mast_categorydetail (node_id, soft_id) values (33, '0x0212'), (34, '0x0213'), "
+          "(35, '0x0576'), (36, '0x0577'), (43, '0x0212'), (44, '0x0213'), (45, '0x0576'), (46, '0x0577');",
           {});
     b.run("insert into tbl_tran_measur_qvkrefbasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, "
           "mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, "

@@ -13,7 +13,8 @@
 // watches its RMS with the absolute thresholds Alert above 40.0, Warning
 // above 50.0 and Danger above 60.0 dBuV; the infrared temperature point
 // has a safe zone open below (upper limit 80.0 degrees C) and the
-// Sonvek52 point a relative RMS alarm.  The tank test database holds a tank with its test positions, a reference
+// Sonvek52 point a relative RMS alarm.  The tank test database holds a tank with its test positions, the
+// probes' points under each position's reference and interval test nodes, a reference
 // measurement and a saved interval test; the hatch test database two
 // surveys of a ship's hatch covers.
 #pragma once

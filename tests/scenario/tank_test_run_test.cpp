@@ -114,6 +114,21 @@ TEST(TankTestRun, TheSettingsPageAndTheReport)
     EXPECT_EQ(golden_compare("tank_test_interval_report", report), "");
 }
 
+// The interval test waits on its own screen: the count of its 60 windows
+// and the hint to press Measure (which starts it whatever the recording
+// time); running, the interval screen takes the row's place without a
+// trace of the waiting screen.
+TEST(TankTestRun, TheIntervalTestWaitsOnItsScreenAndRunsOverIt)
+{
+    std::array<uint8_t, 1024> waiting{}, running{};
+    InstrumentRun on_waiting = journey("tank-test-waiting", 7.8, &waiting);
+    ASSERT_EQ(on_waiting.status, 0) << on_waiting.out;
+    EXPECT_EQ(golden_compare("tank_test_waiting", waiting), "");
+    InstrumentRun on_running = journey("tank-test-running", 11.1, &running);
+    ASSERT_EQ(on_running.status, 0) << on_running.out;
+    EXPECT_EQ(golden_compare("tank_test_running", running), "");
+}
+
 // The README's tank test example: the indented lines after its
 // "device_variant tank_test".
 std::string readme_tank_scenario()
@@ -153,6 +168,31 @@ TEST(TankTestRun, TheReadmeExampleWithBothProbes)
                            "(max(mes_peak) > 0) from tbl_tran_measur_qvktestbasic where node_id = 43"),
               "60 0x0513 0x0513 1");
     EXPECT_EQ(tank_db_text(run, "select mes_softid from tbl_tran_measur_qvktestsummary where node_id = 43"), "0x0577");
+}
+
+// The README's walk on the demo tank test database the instrument makes
+// on its first start: after the report, Save opens the route tree, Right
+// opens "Tank T-1", Down to "Hatch A", Right opens it, Down twice to its
+// "Interval test", Enter stores the sixty rows under that node's point for
+// the red probe, which measures (0x0513, raised to 0x0577).
+TEST(TankTestRun, TheReadmeWalkStoresOnTheDemoDatabase)
+{
+    InstrumentRun run;
+    run.root = test_root("tank-test-demo");
+    run.demo = true;
+    run.scenario = readme_tank_scenario() + key_stroke(2.0, "F2") + key_stroke(3.0, "DOWN") + key_stroke(4.0, "ENTER") +
+        key_stroke(8.0, "MEASURE") + key_stroke(70.0, "SAVE") + key_stroke(71.0, "RIGHT") + key_stroke(72.0, "DOWN") +
+        key_stroke(73.0, "RIGHT") + key_stroke(74.0, "DOWN") + key_stroke(75.0, "DOWN") + key_stroke(76.0, "ENTER");
+    run.until_s = 79;
+    run_instrument(run);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(has(run.out, "Database name: /home/tanktest.db\n"));
+    const std::string point = "(select node_id from tbl_mast_categorydetail where soft_id = '0x0577' and node_id in "
+                              "(select node_id from tbl_mast_nodes where node_parentid = 32))";
+    EXPECT_EQ(tank_db_text(run, "select count(*) from tbl_tran_measur_qvktestbasic where node_id = " + point), "60");
+    EXPECT_EQ(tank_db_text(run, "select count(*) from tbl_tran_measur_qvktestbasic where node_id = -1000"), "0");
+    EXPECT_EQ(tank_db_text(run, "select mes_softid from tbl_tran_measur_qvktestsummary where node_id = " + point),
+              "0x0577");
 }
 
 }  // namespace
