@@ -268,7 +268,8 @@ void take_qvk_dynamic() { sensor_settings.tank_dynamic_time = GuiVar_SensorSetti
 void open_free_rms() { SensorUS_SetupFreeRMS(KEEP_CHANNEL); }
 void open_timed_rms() { SensorUS_SetupTimedRMS(KEEP_CHANNEL); }
 void open_pseudo_dynamic() { SensorUS_SetupTimedPseudoRMS(KEEP_CHANNEL); }
-void open_humidity() { HumidityMenu_CreateMenu(KEEP_CHANNEL); }
+// The humidity screen on its socket: named and boxed in its channel bar.
+void open_humidity() { HumidityMenu_CreateMenu(static_cast<int32_t>(humidity_current_channel)); }
 void open_accel_timed_rms() { SensorUS_SetupTimedAccelRMS(KEEP_CHANNEL); }
 // The spectrum of the screen under the page (ultrasound or accelerometer).
 void open_spectrum() { (void)Fft_CreateMenu(FFT_KEEP_CHANNEL); }

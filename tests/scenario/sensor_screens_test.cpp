@@ -191,4 +191,26 @@ TEST(SensorScreens, F1OnSocket2sScreenGoesToTheSensorOnSocket3)
     }
 }
 
+// Back from the humidity screen's settings page (F3, then Enter): the
+// screen of socket 2 again as the redirect opened it, named "Humidity" in
+// its channel bar with the socket boxed, and its values within 1.5 s.  The
+// date, battery or time at the right of the status line by the moment.
+TEST(SensorScreens, TheHumidityScreenComesBackFromItsSettingsPageWithItsValues)
+{
+    constexpr size_t STATUS_FIELD_FIRST_BYTE = 80;  // the right of page 0
+    constexpr double ENTER_AT = 6.0, ENTER_PRESSED = ENTER_AT + 0.05;
+    InstrumentRun run;
+    auto frames = pictures_of("humidity-settings-back",
+                              "2.0 set plug 2 humidity\n" + key_stroke(5.0, "F3") + key_stroke(ENTER_AT, "ENTER"),
+                              ENTER_PRESSED + 1.5, run);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_TRUE(has(run.out, "Sensor2 (0x1F) active")) << run.out;
+    std::array<uint8_t, 1024> expected{};
+    ASSERT_TRUE(golden_image("humidity_plugged_socket2", &expected));
+    std::array<uint8_t, 1024> shown = frames[frames.size() - 2];
+    std::copy(expected.begin() + STATUS_FIELD_FIRST_BYTE, expected.begin() + STATUS_LINE_BYTES,
+              shown.begin() + STATUS_FIELD_FIRST_BYTE);
+    EXPECT_EQ(golden_compare("humidity_plugged_socket2", shown), "");
+}
+
 }  // namespace
