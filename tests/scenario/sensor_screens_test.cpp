@@ -159,6 +159,55 @@ TEST(SensorScreens, ATriggerSensorOnSocket3TriggersOnItsLine)
 
 namespace {
 
+// The trigger test on socket 3 with the line below the level: "Waiting"
+// stays on show with the waiting bar until the trigger comes or a key of
+// that bar ends it: F3 cancels ("Stopped", the ready bar again), F1 ends
+// the wait and goes on as on the ready bar, to the internal sensor's
+// screen.  The other keys do nothing meanwhile.
+TEST(SensorScreens, TheTriggerTestWaitsWithTheKeysOfItsBar)
+{
+    const std::string sensor = "2.0 set plug 3 zintar5\n2.5 set dc_input 0x04 1.0\n" + key_stroke(3.0, "F3");
+    const std::string wait_ended = "number of session samples warning 0 vs requested samples 100";
+    struct Case {
+        const char* name;
+        std::string keys;  // during the wait
+        const char* golden;  // the picture before the farewell; null: see below
+        bool stopped;  // the ready bar with "Stopped" was on show
+    } cases[] = {
+        {"waiting", key_stroke(4.0, "ENTER") + key_stroke(4.3, "F2") + key_stroke(4.6, "UP"), "trigger_waiting_socket3",
+         false},
+        {"cancelled", key_stroke(4.0, "F3"), "trigger_stopped_socket3", true},
+        {"channel-key", key_stroke(4.0, "F1"), nullptr, true},
+    };
+    for (const Case& c : cases) {
+        InstrumentRun run;
+        auto frames = pictures_of(std::string("trigger-wait-") + c.name, sensor + c.keys, 5.5, run);
+        ASSERT_GE(frames.size(), 3u) << c.name;
+        ASSERT_TRUE(has(run.out, "Start Trigger test function.\n")) << c.name << run.out;
+        const size_t ended = run.out.find(wait_ended);
+        if (c.golden != nullptr) {
+            EXPECT_EQ(golden_compare(c.golden, frames[frames.size() - 2]), "") << c.name;
+        }
+        // Up did not touch the threshold of the test.
+        EXPECT_EQ(count_of(run.out, "Trigger Value : "), 1u) << c.name << run.out;
+        if (!c.stopped)
+            continue;
+        std::array<uint8_t, 1024> stopped{};
+        ASSERT_TRUE(golden_image("trigger_stopped_socket3", &stopped));
+        EXPECT_NE(std::find(frames.begin(), frames.end(), stopped), frames.end()) << c.name;
+        ASSERT_NE(ended, std::string::npos) << c.name;
+        if (c.golden == nullptr) {
+            // The channel key after the wait: the internal sensor's screen.
+            EXPECT_NE(run.out.find("SensorUS_SetMux: muxer set to 1.\n", ended), std::string::npos) << run.out;
+            EXPECT_NE(frames[frames.size() - 2], stopped);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // F1 on the screen of a sensor on socket 2 goes to the sensor on socket 3
 // (an ultrasound contact probe, plugged first, whose screen then took the
 // second plug): the same read-out of socket 3 after each, the status line
