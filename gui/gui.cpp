@@ -313,13 +313,16 @@ int key_press_check()
     return 0;
 }
 
-int key_press_check_key(uint32_t code)
+int key_press_check_key(uint32_t code) { return key_press_read() == static_cast<int64_t>(code) ? 1 : 0; }
+
+int64_t key_press_read()
 {
     key_lock = 1;
     KeyEvent ev{};
     bool got = read_key(&ev);
     key_lock = 0;
-    if (got)
-        lcd_restore_backlight();
-    return got && ev.code == code ? 1 : 0;
+    if (!got)
+        return -1;
+    lcd_restore_backlight();
+    return ev.code;
 }

@@ -82,6 +82,10 @@ uint32_t open_gui();
 // code is unknown.
 int key_press_check();
 int key_press_check_key(uint32_t code);
+// Reads one waiting key record without serving it (the key lock set during
+// the read, the backlight re-applied when a record came): its code, or -1
+// when none was waiting.
+int64_t key_press_read();
 void Gui_PowerOnDownRequest(int wantsToExit);
 
 void init_gui();

@@ -91,7 +91,10 @@ void ExternalDetection_RedirectMenuChannel(int channel)
 {
     if (!ExternalDetection_RedirectPrepare(channel)) {
         ExternalDetection_showPop_up(channel);
-        (void)ExternalDetection_WaitUntilAllowed(channel);
+        // The stop flag ended the wait with the sensor still refused: its
+        // picture stays until the farewell, no screen of it opens.
+        if (ExternalDetection_WaitUntilAllowed(channel) == 0)
+            return;
     }
     ExternalDetection_CarryOut(ExternalDetection_RedirectPlan(channel));
 }

@@ -15,7 +15,8 @@
 #include "measure/extdetect.h"
 
 // Opens the screen that fits the sensor on the channel: a sensor not
-// allowed there gets its picture and the not-allowed wait first.
+// allowed there gets its picture and the not-allowed wait first; when the
+// stop flag ends that wait the picture stays and nothing opens.
 void ExternalDetection_RedirectMenuChannel(int channel);
 // Leaves the measurement screen on show (the leave routine of menus 7, 8,
 // 31, 39, 51, 55 and 60) and falls back.

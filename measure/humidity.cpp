@@ -194,6 +194,9 @@ void HumidityMenu_CreateMenu(int32_t channel)
     ExternalDetection_Start();
     (void)analogcontrol_first_stage_amplifiers_off();
     SetVolumeoff();
+    // The values are shown from the first reading on: read at once rather
+    // than leave them out for a whole period.
+    HumidityMenu_ReadOut();
 }
 
 void HumidityMenu_ExitMenu()

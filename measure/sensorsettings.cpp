@@ -268,7 +268,8 @@ void take_qvk_dynamic() { sensor_settings.tank_dynamic_time = GuiVar_SensorSetti
 void open_free_rms() { SensorUS_SetupFreeRMS(KEEP_CHANNEL); }
 void open_timed_rms() { SensorUS_SetupTimedRMS(KEEP_CHANNEL); }
 void open_pseudo_dynamic() { SensorUS_SetupTimedPseudoRMS(KEEP_CHANNEL); }
-void open_humidity() { HumidityMenu_CreateMenu(KEEP_CHANNEL); }
+// The humidity screen on its socket: named and boxed in its channel bar.
+void open_humidity() { HumidityMenu_CreateMenu(static_cast<int32_t>(humidity_current_channel)); }
 void open_accel_timed_rms() { SensorUS_SetupTimedAccelRMS(KEEP_CHANNEL); }
 // The spectrum of the screen under the page (ultrasound or accelerometer).
 void open_spectrum() { (void)Fft_CreateMenu(FFT_KEEP_CHANNEL); }
@@ -327,7 +328,8 @@ void reload_acc_fft()
 
 // ---- The pages --------------------------------------------------------------------
 // How a page's time field steps: Down below 1 gives 1 (else 0); Up and
-// Down are capped at the longest recording at the current rate.
+// Down are capped at the longest recording at the current rate, Down with
+// no free space at all giving 0.
 enum TimeRule : uint8_t {
     TIME_DOWN_FLOOR_ONE = 1u << 0,
     TIME_UP_CAPPED = 1u << 1,
@@ -356,16 +358,18 @@ constexpr PageRecord pages[] = {
      open_free_rms, nullptr, save_sensorStatique_parameters, reload_static},
     {SETTINGS_PAGE_TIMED_RMS, GuiStruct_SensorSettingsFreeRMS, DynamiqueSMenu, -1, TIMED, fill_timed_rms,
      take_timed_rms, open_timed_rms, nullptr, save_sensorDynamique_parameters, reload_dynamic},
-    {SETTINGS_PAGE_FFT, GuiStruct_SensorSettingsFft, FFTSMenu, -1, 0, fill_us_fft, take_fft, open_spectrum,
-     nullptr, save_USsensorFFT_parameters, reload_us_fft},
+    {SETTINGS_PAGE_FFT, GuiStruct_SensorSettingsFft, FFTSMenu, -1, 0, fill_us_fft, take_fft, open_spectrum, nullptr,
+     save_USsensorFFT_parameters, reload_us_fft},
     {SETTINGS_PAGE_INT_TEMP, GuiStruct_SensorSettingsIntTemp, StatiqueSMenu, EVENT_TEMPERATURE, 0, fill_int_temp,
      take_temperature, InternalTemp_CreateMenu, nullptr, save_sensorIntTemp_parameters, nullptr},
-    {SETTINGS_PAGE_ACCEL_FREE_RMS, GuiStruct_SensorSettingsAccelFreeRMS, StatiqueSMenu, -1, TIME_DOWN_FLOOR_ONE,
-     fill_accel_free_rms, take_accel_free_rms, SensorAccel_SetupFreeRMS, nullptr, save_accel_free_rms, reload_accel},
+    {SETTINGS_PAGE_ACCEL_FREE_RMS, GuiStruct_SensorSettingsAccelFreeRMS, StatiqueSMenu, -1,
+     TIME_DOWN_FLOOR_ONE | TIME_DOWN_CAPPED, fill_accel_free_rms, take_accel_free_rms, SensorAccel_SetupFreeRMS,
+     nullptr, save_accel_free_rms, reload_accel},
     {SETTINGS_PAGE_ACCEL_TIMED_RMS, GuiStruct_SensorSettingsAccelTimedRMS, DynamiqueSMenu, -1, TIMED,
-     fill_accel_timed_rms, take_accel_timed_rms, open_accel_timed_rms, nullptr, save_accel_timed_rms, reload_accel_timed},
-    {SETTINGS_PAGE_ACCEL_FFT, GuiStruct_SensorSettingsFft, DynamiqueSMenu, -1, 0, fill_acc_fft, take_acc_fft, open_spectrum,
-     open_accel_timed_rms, save_ACCsensorFFT_parameters, reload_acc_fft},
+     fill_accel_timed_rms, take_accel_timed_rms, open_accel_timed_rms, nullptr, save_accel_timed_rms,
+     reload_accel_timed},
+    {SETTINGS_PAGE_ACCEL_FFT, GuiStruct_SensorSettingsFft, DynamiqueSMenu, -1, 0, fill_acc_fft, take_acc_fft,
+     open_spectrum, open_accel_timed_rms, save_ACCsensorFFT_parameters, reload_acc_fft},
     {SETTINGS_PAGE_QVK_STATIC, GuiStruct_SensorSettingsTankTest, QvkStatiqueSMenu, -1, TIMED, fill_qvk_static,
      take_qvk_static, open_free_rms, nullptr, save_sensorQVKStatic_parameters, nullptr},
     {SETTINGS_PAGE_QVK_PSEUDO_DYNAMIC, GuiStruct_SensorSettingsTankTest, QvkPseudoDynamiqueSMenu, -1, TIMED,

@@ -642,13 +642,17 @@ void SensorUS_ReadOutInterval()
 
 namespace {
 
-// While the trigger test waits only F3 acts, on the bar's cancel glyph;
-// every other key is read and dropped.
+// While the trigger test waits the function keys act as the bar shows
+// them (F3 on the cancel glyph ends the wait); every other key is read and
+// dropped.
 int trigger_test_keys()
 {
-    if (key_press_check_key(KEY_F3) == 1)
-        FunctionMenu_HandleBtnFunction3();
-    return 0;
+    switch (key_press_read()) {
+    case KEY_F1: Gui_HandleBtnFuction1Down(); return 1;
+    case KEY_F2: Gui_HandleBtnFuction2Down(); return 1;
+    case KEY_F3: Gui_HandleBtnFuction3Down(); return 1;
+    default: return 0;
+    }
 }
 
 }  // namespace

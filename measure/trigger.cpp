@@ -2,6 +2,7 @@
 #include "measure/trigger.h"
 
 #include "board/board.h"
+#include "core/exitflag.h"
 #include "design_ids.h"
 #include "display/guilib.h"
 #include "display/lcd.h"
@@ -38,6 +39,8 @@ constexpr int TEST_CANCELLED = 2;
 
 struct TriggerState {
     int32_t channel = 3;
+    bool waiting = false;  // a trigger test runs
+    bool switch_after_wait = false;  // F1 came during the test
 };
 TriggerState ts;
 
@@ -68,8 +71,17 @@ void set_shown_level(int32_t level)
 void trigger_open(int64_t channel) { Trigger_CreateMenu(static_cast<int32_t>(channel)); }
 
 // F1 acts as on the measurement screen: by the submenu, on the
-// function-key bar.
-void f1_key() { sensorus_screen.keys.f1(); }
+// function-key bar.  During a trigger test it ends the wait first and
+// acts once the screen shows the test's end.
+void f1_key()
+{
+    if (ts.waiting) {
+        ts.switch_after_wait = true;
+        acadc_cancel_recording();
+        return;
+    }
+    sensorus_screen.keys.f1();
+}
 
 }  // namespace
 
@@ -129,13 +141,23 @@ void Trigger_Start()
     FunctionMenu_ShowIcons(FKEYS_TRIGGER_WAITING);
     show_status("Waiting");
     show();
+    ts.waiting = true;
+    ts.switch_after_wait = false;
     const int rc = SensorUS_StartTriggerTest();
-    GuiLib_FillArea(0, 47, 127, 63, 0);
-    FunctionMenu_ShowIcons(FKEYS_TRIGGER_READY);
-    show_status(rc == TEST_TRIGGERED ? "Triggered" : rc == TEST_CANCELLED ? "Stopped" : "Error");
-    show();
-    ExternalDetection_Start();
+    ts.waiting = false;
+    // The instrument stopping ends the wait with no result to show.
+    if (exit_flag.load() == 0) {
+        GuiLib_FillArea(0, 47, 127, 63, 0);
+        FunctionMenu_ShowIcons(FKEYS_TRIGGER_READY);
+        show_status(rc == TEST_TRIGGERED ? "Triggered" : rc == TEST_CANCELLED ? "Stopped" : "Error");
+        show();
+        ExternalDetection_Start();
+    }
     set_trigger_mode(TRIGGER_FREE_RUN);
+    if (ts.switch_after_wait && exit_flag.load() == 0) {
+        ts.switch_after_wait = false;
+        f1_key();
+    }
 }
 
 void Trigger_Reset() { ts = TriggerState{}; }

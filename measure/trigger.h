@@ -9,8 +9,11 @@
 // triggered recordings use too (recording_hooks.set_trigger_level).
 //
 // F3 ('=') runs one trigger test: the converter waits in trigger mode 2
-// for the socket's level to pass the threshold; "Triggered" when it came,
-// "Stopped" when F3 ('[') cancelled the wait, "Error" otherwise.  The
+// for the socket's level to pass the threshold, "Waiting" on show with the
+// function keys of the waiting bar: F3 ('[') cancels, F1 ('!') ends the
+// wait and then goes to the next sensor as on the ready bar.  Then
+// "Triggered" when it came, "Stopped" when cancelled, "Error" otherwise;
+// the instrument stopping ends the wait with "Waiting" left on show.  The
 // screen stores nothing.
 #pragma once
 

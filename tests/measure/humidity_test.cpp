@@ -61,7 +61,8 @@ TEST(HumidityMath, CompensatedHumidityStaysWithinItsRange)
     EXPECT_TRUE(std::isfinite(humidity_dew_point(humidity_compensated(-3.0f, 0, 25.0f), 25.0f)));
 }
 
-TEST_F(HumidityScreen, OpensOnItsSocketWithoutValuesAndReadsEveryTwoSeconds)
+// The screen reads the sensor as it opens: the values from the start.
+TEST_F(HumidityScreen, OpensOnItsSocketWithItsFirstReadingAndReadsEveryTwoSeconds)
 {
     open_on_socket2();
     EXPECT_EQ(nav.menu, static_cast<MenuId>(HumidityMenu));
@@ -70,8 +71,6 @@ TEST_F(HumidityScreen, OpensOnItsSocketWithoutValuesAndReadsEveryTwoSeconds)
     EXPECT_EQ(humidity_current_channel, 2u);
     EXPECT_EQ(event_callback(EVENT_SENSOR_READOUT), HumidityMenu_ReadOut);
     EXPECT_TRUE(sim_event_slot_running(EVENT_SENSOR_READOUT));
-    EXPECT_NE(GuiLib_CurrentStructure, GuiStruct_HumidityScreen);  // no values before the first read
-    read_out();
     EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_HumidityScreen);
     EXPECT_EQ(GuiVar_Humidity_RH, 50);
     EXPECT_EQ(GuiVar_Humidity_Temperature, 250);
@@ -81,10 +80,26 @@ TEST_F(HumidityScreen, OpensOnItsSocketWithoutValuesAndReadsEveryTwoSeconds)
                  "\xB0"
                  "C");
     EXPECT_EQ(compare_golden("humidity_screen"), "");
+    scenario("sensor2_humidity 80.5 25\n");
+    read_out();
+    EXPECT_EQ(GuiVar_Humidity_RH, 80);
 
     // Channel 9 keeps the socket.
     (void)printed([] { HumidityMenu_CreateMenu(9); });
     EXPECT_EQ(humidity_current_channel, 2u);
+}
+
+// A sensor that does not answer as the screen opens: no values until the
+// first good reading.
+TEST_F(HumidityScreen, AFailedFirstReadingLeavesTheValuesOut)
+{
+    scenario("sensor2_humidity_bad_crc on\n");
+    open_on_socket2();
+    EXPECT_NE(GuiLib_CurrentStructure, GuiStruct_HumidityScreen);
+    scenario("sensor2_humidity_bad_crc off\n");
+    read_out();
+    EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_HumidityScreen);
+    EXPECT_EQ(GuiVar_Humidity_RH, 50);
 }
 
 TEST_F(HumidityScreen, TemperaturesAreShownInTheUnitOfTheSettings)

@@ -120,4 +120,39 @@ TEST(Accelerometer, TimedMeasurementResultsAndTheStoredRow)
     EXPECT_TRUE(has(run.out, "BackToOldMenu: back to Accelerometers channnel 3\n"));
 }
 
+// The read-out's settings page (F3 on the accelerometer screen, the
+// cursor on the time): Down on the time is capped by the free space of
+// "/home", none giving 0 s, while ample space leaves the step as it is;
+// F1 stores the page, so the parameter memory holds the time.
+TEST(Accelerometer, TheReadOutPageCapsTheTimeByTheFreeSpaceOnDown)
+{
+    constexpr size_t ACCEL_READOUT_TIME_BYTE = 372 + 22;  // of the sensor block
+    struct Case {
+        const char* name;
+        const char* free_bytes;
+        std::vector<std::string> keys;  // after the page opens
+        int time;
+    } cases[] = {
+        {"none", "0", {"DOWN"}, 0},
+        {"none-after-up", "0", {"UP", "DOWN"}, 0},
+        {"ample", "262144000", {"UP", "DOWN"}, 1},  // from the factory's 1 s
+    };
+    for (const Case& c : cases) {
+        std::string keys = to_the_readout + key_stroke(9.0, "F3");
+        double t = 10.0;
+        for (const std::string& k : c.keys) {
+            keys += key_stroke(t, k);
+            t += 0.5;
+        }
+        keys += key_stroke(t, "F1");
+        InstrumentRun run = accel_run(std::string("accel-page-time-") + c.name,
+                                      std::string("home_free_bytes ") + c.free_bytes + "\n" + keys, t + 1.5);
+        ASSERT_EQ(run.status, 0) << c.name << run.out;
+        ASSERT_TRUE(has(run.out, "save_sensorAcceleroSTATIC_parameters")) << c.name << run.out;
+        const std::string image = read_file(run.root + "/.board/zelm_at25.bin");
+        ASSERT_GT(image.size(), ACCEL_READOUT_TIME_BYTE) << c.name;
+        EXPECT_EQ(static_cast<uint8_t>(image[ACCEL_READOUT_TIME_BYTE]), c.time) << c.name;
+    }
+}
+
 }  // namespace

@@ -165,4 +165,35 @@ TEST(ExternalSensor, MassFlowOnSocket3HoldsItsPictureUntilRemoved)
     EXPECT_EQ(golden_compare("ultrasound_screen_internal_50db_after_socket3", frames[frames.size() - 2]), "");
 }
 
+// A sensor not measured on its socket keeps its picture to the end of the
+// run: the stop flag ends the wait behind the picture, and no screen of
+// the refused sensor opens on the way out (mass flow works on socket 2
+// only, the contact probe on socket 3 only).
+TEST(ExternalSensor, ARefusedSensorKeepsItsPictureUntilTheProgramStops)
+{
+    struct Case {
+        const char* plug;
+        const char* golden;
+    } cases[] = {
+        {"3 flenvo5qal3", "external_sensor_not_on_socket3"},
+        {"3 flenvo5", "external_sensor_not_on_socket3"},
+        {"2 gorvel4", "external_sensor_not_on_socket2"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::array<uint8_t, 1024>> frames;
+        InstrumentRun run =
+            mirrored_run(std::string("external-refused-") + c.plug,
+                         std::string("signal 1 dbuv 40 39000\n2.0 set plug ") + c.plug + "\n", 3.0, &frames);
+        EXPECT_EQ(run.status, 0) << c.plug;
+        ASSERT_GE(frames.size(), 3u) << c.plug;
+        EXPECT_EQ(golden_compare(c.golden, frames[frames.size() - 2]), "") << c.plug;
+        // Nothing after the picture: no screen of the sensor, no read-out.
+        std::array<uint8_t, 1024> picture{};
+        ASSERT_TRUE(golden_image(c.golden, &picture)) << c.golden;
+        const auto shown = std::find(frames.begin(), frames.end(), picture);
+        ASSERT_NE(shown, frames.end()) << c.plug;
+        EXPECT_EQ(frames.end() - shown, 2) << c.plug;
+    }
+}
+
 }  // namespace

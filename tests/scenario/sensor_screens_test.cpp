@@ -159,6 +159,55 @@ TEST(SensorScreens, ATriggerSensorOnSocket3TriggersOnItsLine)
 
 namespace {
 
+// The trigger test on socket 3 with the line below the level: "Waiting"
+// stays on show with the waiting bar until the trigger comes or a key of
+// that bar ends it: F3 cancels ("Stopped", the ready bar again), F1 ends
+// the wait and goes on as on the ready bar, to the internal sensor's
+// screen.  The other keys do nothing meanwhile.
+TEST(SensorScreens, TheTriggerTestWaitsWithTheKeysOfItsBar)
+{
+    const std::string sensor = "2.0 set plug 3 zintar5\n2.5 set dc_input 0x04 1.0\n" + key_stroke(3.0, "F3");
+    const std::string wait_ended = "number of session samples warning 0 vs requested samples 100";
+    struct Case {
+        const char* name;
+        std::string keys;  // during the wait
+        const char* golden;  // the picture before the farewell; null: see below
+        bool stopped;  // the ready bar with "Stopped" was on show
+    } cases[] = {
+        {"waiting", key_stroke(4.0, "ENTER") + key_stroke(4.3, "F2") + key_stroke(4.6, "UP"), "trigger_waiting_socket3",
+         false},
+        {"cancelled", key_stroke(4.0, "F3"), "trigger_stopped_socket3", true},
+        {"channel-key", key_stroke(4.0, "F1"), nullptr, true},
+    };
+    for (const Case& c : cases) {
+        InstrumentRun run;
+        auto frames = pictures_of(std::string("trigger-wait-") + c.name, sensor + c.keys, 5.5, run);
+        ASSERT_GE(frames.size(), 3u) << c.name;
+        ASSERT_TRUE(has(run.out, "Start Trigger test function.\n")) << c.name << run.out;
+        const size_t ended = run.out.find(wait_ended);
+        if (c.golden != nullptr) {
+            EXPECT_EQ(golden_compare(c.golden, frames[frames.size() - 2]), "") << c.name;
+        }
+        // Up did not touch the threshold of the test.
+        EXPECT_EQ(count_of(run.out, "Trigger Value : "), 1u) << c.name << run.out;
+        if (!c.stopped)
+            continue;
+        std::array<uint8_t, 1024> stopped{};
+        ASSERT_TRUE(golden_image("trigger_stopped_socket3", &stopped));
+        EXPECT_NE(std::find(frames.begin(), frames.end(), stopped), frames.end()) << c.name;
+        ASSERT_NE(ended, std::string::npos) << c.name;
+        if (c.golden == nullptr) {
+            // The channel key after the wait: the internal sensor's screen.
+            EXPECT_NE(run.out.find("SensorUS_SetMux: muxer set to 1.\n", ended), std::string::npos) << run.out;
+            EXPECT_NE(frames[frames.size() - 2], stopped);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // F1 on the screen of a sensor on socket 2 goes to the sensor on socket 3
 // (an ultrasound contact probe, plugged first, whose screen then took the
 // second plug): the same read-out of socket 3 after each, the status line
@@ -189,6 +238,28 @@ TEST(SensorScreens, F1OnSocket2sScreenGoesToTheSensorOnSocket3)
         std::copy(expected.begin(), expected.begin() + STATUS_LINE_BYTES, shown.begin());
         EXPECT_EQ(golden_compare("f1_to_socket3_contact_probe", shown), "") << c.socket2;
     }
+}
+
+// Back from the humidity screen's settings page (F3, then Enter): the
+// screen of socket 2 again as the redirect opened it, named "Humidity" in
+// its channel bar with the socket boxed, and its values within 1.5 s.  The
+// date, battery or time at the right of the status line by the moment.
+TEST(SensorScreens, TheHumidityScreenComesBackFromItsSettingsPageWithItsValues)
+{
+    constexpr size_t STATUS_FIELD_FIRST_BYTE = 80;  // the right of page 0
+    constexpr double ENTER_AT = 6.0, ENTER_PRESSED = ENTER_AT + 0.05;
+    InstrumentRun run;
+    auto frames = pictures_of("humidity-settings-back",
+                              "2.0 set plug 2 humidity\n" + key_stroke(5.0, "F3") + key_stroke(ENTER_AT, "ENTER"),
+                              ENTER_PRESSED + 1.5, run);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_TRUE(has(run.out, "Sensor2 (0x1F) active")) << run.out;
+    std::array<uint8_t, 1024> expected{};
+    ASSERT_TRUE(golden_image("humidity_plugged_socket2", &expected));
+    std::array<uint8_t, 1024> shown = frames[frames.size() - 2];
+    std::copy(expected.begin() + STATUS_FIELD_FIRST_BYTE, expected.begin() + STATUS_LINE_BYTES,
+              shown.begin() + STATUS_FIELD_FIRST_BYTE);
+    EXPECT_EQ(golden_compare("humidity_plugged_socket2", shown), "");
 }
 
 }  // namespace
