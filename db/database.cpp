@@ -23,6 +23,7 @@ int32_t dbAccessMode = 0;
 namespace {
 
 int db_verbose = 0;  // entry, exit and per-call lines
+bool shared_open_failed = false;  // the last db_open_shared found the file locked or unreadable
 int print_verbose = 0;  // print_column_value
 int blob_file_counter = 0;  // "outdata.%d.png"
 int addmem_step = 16384;
@@ -82,12 +83,13 @@ constexpr int LENT_OPEN_FLAGS = SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXCLUSIVE;
 // The connection of run_query_database and of a session: the shared one
 // while the instrument owns the storage, else one of its own.
 // The shared connection while the instrument owns the storage.  One that
-// could not be opened when the storage came back (the file locked by the
-// PC's commit) is opened again here, so that the first operation after
-// the lock is gone finds the database.
+// could not be opened (the file locked by the PC's commit when the
+// storage came back) is opened again here, so that the first operation
+// after the lock is gone finds the database; one that was closed stays
+// closed.
 sqlite3* shared_connection()
 {
-    if (sharedDbHandle == nullptr)
+    if (sharedDbHandle == nullptr && shared_open_failed)
         (void)db_open_shared("OpenDb");
     return sharedDbHandle;
 }
@@ -167,8 +169,10 @@ int db_open_shared(const char* caller)
         printf("%s: Can't open database: %s\n", caller, activeDbPath);
         sqlite3_close(sharedDbHandle);
         sharedDbHandle = nullptr;
+        shared_open_failed = true;
         return -1;
     }
+    shared_open_failed = false;
     return 0;
 }
 
@@ -177,6 +181,7 @@ int db_close_shared()
     int rc = sqlite3_close(sharedDbHandle);
     if (rc == SQLITE_OK)
         sharedDbHandle = nullptr;
+    shared_open_failed = false;
     return rc;
 }
 
