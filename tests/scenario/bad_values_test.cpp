@@ -128,13 +128,21 @@ TEST(BadValues, RealsNoIntegerHoldsShowClippedInTheMeasurementDetail)
     }
 }
 
-// Ends a run that has not said farewell within the seconds given: a run
-// whose board clock stands still would otherwise never reach its bound.
-void end_if_stuck(const InstrumentRun& run, const std::string& out_path, double seconds)
+// Whether the run's process has ended (it waits to be reaped).
+bool run_ended(const InstrumentRun& run)
+{
+    const std::string stat = read_file("/proc/" + std::to_string(run.pid) + "/stat");
+    const size_t at = stat.rfind(") ");
+    return at == std::string::npos || stat[at + 2] == 'Z';
+}
+
+// Ends a run that has not ended within the seconds given: a run whose
+// board clock stands still, or that has no bound, would never end.
+void end_if_stuck(const InstrumentRun& run, double seconds)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
-        if (has(read_file(out_path), "qordaapp: exiting"))
+        if (run_ended(run))
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -167,7 +175,7 @@ TEST(BadValues, AShaftSpeedBeyondTheModelIsRefusedAtParse)
         const std::string mirror = run.root + "/mirror.bin";
         run.scenario = "lcd_mirror_file " + mirror + "\nrpm 6000\n" + screen_keys + "3.0 set rpm " + speed + "\n";
         run.until_s = 5.5;
-        run.while_running = [&](const std::string& out_path) { end_if_stuck(run, out_path, 60); };
+        run.while_running = [&](const std::string&) { end_if_stuck(run, 60); };
         run_instrument(run);
         EXPECT_EQ(run.status, 0);
         EXPECT_TRUE(journal_has(run, "unknown setting rpm"));
@@ -180,11 +188,41 @@ TEST(BadValues, AShaftSpeedBeyondTheModelIsRefusedAtParse)
     run.root = test_root("rpm-fastest");
     run.scenario = "rpm 6000\n" + screen_keys + "3.0 set rpm 5.9e7\n";
     run.until_s = 5.5;
-    run.while_running = [&](const std::string& out_path) { end_if_stuck(run, out_path, 60); };
+    run.while_running = [&](const std::string&) { end_if_stuck(run, 60); };
     run_instrument(run);
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(journal_has(run, "unknown setting rpm"));
     EXPECT_TRUE(journal_has(run, "time limit, SIGINT"));
+}
+
+// The other numbers of a scenario that the board cannot model are refused
+// with their line in the same way: a level no volt holds, a pause or a run
+// bound beyond a century or not a number, a battery reading no gauge holds.
+TEST(BadValues, AbsurdScenarioNumbersAreRefusedWithTheirLine)
+{
+    for (const char* line :
+         {"signal 1 dbuv 1e10 39000", "signal 2 sine 1e400 1000", "acadc_pause 100 nan", "acadc_pause 100 1e300",
+          "battery_voltage inf", "battery_current nan", "battery_temperature 1e30"}) {
+        SCOPED_TRACE(line);
+        InstrumentRun run;
+        run.root = test_root("absurd-scenario");
+        run.scenario = std::string(line) + "\n";
+        run.until_s = 2;
+        run_instrument(run);
+        EXPECT_NE(run.status, 0);
+        EXPECT_TRUE(has(run.err, std::string("unknown setting: ") + line)) << run.err;
+    }
+    for (const char* until : {"1e30", "inf", "nan"}) {
+        SCOPED_TRACE(until);
+        InstrumentRun run;
+        run.root = test_root("absurd-until");
+        run.until_s = 0;
+        run.args = {"--until", until};
+        run.while_running = [&](const std::string&) { end_if_stuck(run, 20); };
+        run_instrument(run);
+        EXPECT_NE(run.status, 0);
+        EXPECT_TRUE(has(run.err, "qordaapp: --until needs seconds above 0")) << run.err;
+    }
 }
 
 }  // namespace
