@@ -42,20 +42,36 @@ void format_date(uint32_t seconds, char* out)
 
 using Setter = int (*)(int, int, float, float, float, float);
 
+// A stored deviation as the tables take it: one that means nothing (not a
+// number, 90 dB or more) is refused with its stage and counts 0 dB.
+float checked_deviation(float db, const char* what)
+{
+    if (compensation_usable(db))
+        return db;
+    printf("qordaapp(calibparameters): %s deviation %f dB refused, 0 dB used.\n", what, static_cast<double>(db));
+    return 0.0f;
+}
+
 // Stage 1 pairs from byte `first`, stage 2 from first + 24, stage 3 from
 // first + 40, through the table's setter.
 void load_stages(const uint8_t* b, int first, Setter set, int verbose)
 {
     for (int n = 1; n <= 3; ++n) {
         const uint8_t* p = b + first + 8 * (n - 1);
-        float c0 = le_float(p), c3 = le_float(p + 4);
+        char what[32];
+        snprintf(what, sizeof what, "stage 1 channel %d", n);
+        float c0 = checked_deviation(le_float(p), what), c3 = checked_deviation(le_float(p + 4), what);
         (void)set(1, n, c0, 0, 0, c3);
         if (verbose)
             printf("Compensation Stage1 Channel%d : %.2f %.2f %.2f %.2f\n", n, c0, 0.0, 0.0, c3);
     }
     for (int stage = 2; stage <= 3; ++stage) {
         const uint8_t* p = b + first + 24 + 16 * (stage - 2);
-        float c[4] = {le_float(p), le_float(p + 4), le_float(p + 8), le_float(p + 12)};
+        char what[32];
+        snprintf(what, sizeof what, "stage %d", stage);
+        float c[4];
+        for (int i = 0; i < 4; ++i)
+            c[i] = checked_deviation(le_float(p + 4 * i), what);
         (void)set(stage, 0, c[0], c[1], c[2], c[3]);
         if (verbose)
             printf("Compensation Stage%d : %.2f %.2f %.2f %.2f\n", stage, c[0], c[1], c[2], c[3]);
@@ -131,7 +147,7 @@ int load_calibration_part2_parameters(int verbose)
                static_cast<long>(n));
         return -1;
     }
-    float mixer = le_float(b + 1);
+    float mixer = checked_deviation(le_float(b + 1), "mixer");
     SetMixerCompensation(mixer);
     if (verbose)
         printf("Compensation mixer : %.2f\n", mixer);

@@ -1,7 +1,11 @@
 // compensation.cpp: the amplifier compensation tables.
 #include "core/compensation.h"
 
+#include <cmath>
+
 AmplifierCompensationTables amplifier_compensation{};
+
+bool compensation_usable(float db) { return std::isfinite(db) && std::fabs(db) < COMPENSATION_LIMIT_DB; }
 
 namespace {
 

@@ -14,6 +14,12 @@
 
 using CompensationGroup = std::array<float, 4>;
 
+// A deviation or compensation is a correction of a few dB; one of 90 dB or
+// more, or one that is not a number, means nothing the amplifier or the
+// digital gain could carry (a damaged memory) and is never applied.
+constexpr float COMPENSATION_LIMIT_DB = 90.0f;
+[[nodiscard]] bool compensation_usable(float db);
+
 struct AmplifierCompensationTables {
     CompensationGroup us_stage1[3];  // channels 1..3
     CompensationGroup us_stage2, us_stage3;

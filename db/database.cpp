@@ -23,6 +23,7 @@ int32_t dbAccessMode = 0;
 namespace {
 
 int db_verbose = 0;  // entry, exit and per-call lines
+bool shared_open_failed = false;  // the last db_open_shared found the file locked or unreadable
 int print_verbose = 0;  // print_column_value
 int blob_file_counter = 0;  // "outdata.%d.png"
 int addmem_step = 16384;
@@ -46,9 +47,29 @@ TimeMark take_mark()
 // and only a synchronous level of EXTRA syncs the folder after it, so that
 // a power cut right after an acknowledged store cannot bring the journal
 // back and roll the store back.
+//
+// Setting it reads the schema, which a PC in the middle of a commit keeps
+// locked for a moment: the set-up waits for that lock, on the board's
+// clock, up to SETUP_WAIT_TRIES x SETUP_WAIT_US.  A set-up that still
+// fails makes the open fail (SQLite reports the pragma's error): no
+// connection ever stores without durable commits.  The statements of the
+// connection then wait for no lock, as before.
+constexpr int SETUP_WAIT_TRIES = 100;
+constexpr uint64_t SETUP_WAIT_US = 10000;
+
+int wait_for_lock(void*, int tries)
+{
+    if (tries >= SETUP_WAIT_TRIES)
+        return 0;
+    board_sleep_us(SETUP_WAIT_US);
+    return 1;
+}
+
 int durable_commits(sqlite3* db, const char**, const sqlite3_api_routines*)
 {
+    (void)sqlite3_busy_handler(db, wait_for_lock, nullptr);
     (void)sqlite3_exec(db, "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr);
+    (void)sqlite3_busy_handler(db, nullptr, nullptr);
     return SQLITE_OK;
 }
 struct DurableCommits {
@@ -61,11 +82,23 @@ constexpr int LENT_OPEN_FLAGS = SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXCLUSIVE;
 
 // The connection of run_query_database and of a session: the shared one
 // while the instrument owns the storage, else one of its own.
+// The shared connection while the instrument owns the storage.  One that
+// could not be opened (the file locked by the PC's commit when the
+// storage came back) is opened again here, so that the first operation
+// after the lock is gone finds the database; one that was closed stays
+// closed.
+sqlite3* shared_connection()
+{
+    if (sharedDbHandle == nullptr && shared_open_failed)
+        (void)db_open_shared("OpenDb");
+    return sharedDbHandle;
+}
+
 sqlite3* open_for_write(const char* path, const char* who, bool* own)
 {
     *own = false;
     if (dbAccessMode < 1)
-        return sharedDbHandle;
+        return shared_connection();
     sqlite3_enable_shared_cache(1);
     sqlite3* db = nullptr;
     std::string file = board_path(path);
@@ -136,8 +169,10 @@ int db_open_shared(const char* caller)
         printf("%s: Can't open database: %s\n", caller, activeDbPath);
         sqlite3_close(sharedDbHandle);
         sharedDbHandle = nullptr;
+        shared_open_failed = true;
         return -1;
     }
+    shared_open_failed = false;
     return 0;
 }
 
@@ -146,6 +181,7 @@ int db_close_shared()
     int rc = sqlite3_close(sharedDbHandle);
     if (rc == SQLITE_OK)
         sharedDbHandle = nullptr;
+    shared_open_failed = false;
     return rc;
 }
 
@@ -154,7 +190,7 @@ int db_close_shared()
 sqlite3* OpenDb(const char* path, int sharedUpTo)
 {
     if (dbAccessMode <= sharedUpTo)
-        return sharedDbHandle;
+        return dbAccessMode < 1 ? shared_connection() : sharedDbHandle;
     sqlite3* db = nullptr;
     std::string file = board_path(path);
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {

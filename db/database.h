@@ -40,14 +40,18 @@ constexpr const char* BRISEL_DB_PATH = "/home/brisel.db";
 // Sets activeDbPath (cut to 99 characters).
 void db_set_active_path(const char* path);
 // Opens sharedDbHandle on activeDbPath with sqlite3_open (the file is created
-// when missing).  0, or -1 after "%s: Can't open database: %s\n" with the
-// caller's name; the handle then holds no connection.
+// when missing); the connection's set-up waits a second at most for a lock
+// another process holds.  0, or -1 after "%s: Can't open database: %s\n"
+// with the caller's name; the handle then holds no connection, and the next
+// operation that wants it tries this open again (as "OpenDb").
 [[nodiscard]] int db_open_shared(const char* caller);
-// Closes sharedDbHandle: the close result (0 when none was open).
+// Closes sharedDbHandle: the close result (0 when none was open).  A closed
+// connection is not opened again by the operations.
 int db_close_shared();
 
 // ---- Choosing the connection ---------------------------------------------------
-// While dbAccessMode is not above sharedUpTo: sharedDbHandle.  Otherwise a
+// While dbAccessMode is not above sharedUpTo: sharedDbHandle (opened again
+// first when the last db_open_shared failed).  Otherwise a
 // new connection on path (created when missing), or nullptr after
 // "OpenDb: Can't open database: <path>".
 sqlite3* OpenDb(const char* path, int sharedUpTo);

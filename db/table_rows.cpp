@@ -2,6 +2,7 @@
 #include "db/table_rows.h"
 
 #include "board/board.h"
+#include "core/checkedcast.h"
 #include "core/softid.h"
 #include "db/db_seam.h"
 #include "db/node.h"
@@ -102,16 +103,7 @@ int db_step_once(sqlite3* db, const char* who, const char* sql)
     return sqlite3_step(st.stmt);
 }
 
-int64_t db_to_int64(double d)
-{
-    if (!std::isfinite(d))
-        return 0;
-    if (d >= 9.2e18)
-        return INT64_MAX;
-    if (d <= -9.2e18)
-        return INT64_MIN;
-    return static_cast<int64_t>(d);
-}
+int64_t db_to_int64(double d) { return std::isfinite(d) ? clip_int<int64_t>(d) : 0; }
 
 bool db_col_int(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal)
 {

@@ -2,6 +2,7 @@
 #include "drivers/dds.h"
 
 #include "board/board.h"
+#include "core/checkedcast.h"
 #include "drivers/fpga.h"
 
 #include <cstdio>
@@ -67,7 +68,7 @@ int dds_close()
 
 uint32_t dds_tuning_value(int hz)
 {
-    return static_cast<uint32_t>(static_cast<int>(static_cast<double>(hz) * 67108864.0 / 65536000.0));
+    return static_cast<uint32_t>(clip_int<int>(static_cast<double>(hz) * 67108864.0 / 65536000.0));
 }
 
 int dds_set_control(uint32_t value)

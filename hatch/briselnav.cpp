@@ -2,6 +2,7 @@
 // the hatch test (see briselnav.h).
 #include "hatch/briselnav.h"
 
+#include "core/checkedcast.h"
 #include "hatch/briseluserentry.h"
 
 #include "core/userparams.h"
@@ -68,7 +69,7 @@ void show()
 
 // The level shown: tenths of dBuV cut to an integer, in float as the
 // read-out computes it.
-int16_t tenths(float level) { return static_cast<int16_t>(level * 10.0f); }
+int16_t tenths(float level) { return clip_int<int16_t>(level * 10.0f); }
 
 // The bottom row's values from the measurement on hand.
 void bottom_row(float level)

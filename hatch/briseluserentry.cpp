@@ -2,6 +2,7 @@
 // briseluserentry.h).
 #include "hatch/briseluserentry.h"
 
+#include "core/checkedcast.h"
 #include "core/event.h"
 #include "core/localtime.h"
 #include "core/userparams.h"
@@ -666,7 +667,7 @@ void enter_comment()
         return;
     }
     set_field(44, DATE_ROW);
-    GuiVar_Brisel_CommentValue = static_cast<int16_t>(current_brisel_measurement.maxrms * 10.0f);
+    GuiVar_Brisel_CommentValue = clip_int<int16_t>(current_brisel_measurement.maxrms * 10.0f);
     GuiLib_PresentStructure(GuiStruct_BriselComment, -1, 1);
     FunctionMenu_ShowIcons(FKEYS_HATCH_FORM);
     GuiLib_PutText(43, 11, TYPE_NAME_FONT, -1, GuiLib_StructureText(type_name(current_brisel_measurement.type)),

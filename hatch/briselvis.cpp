@@ -1,6 +1,7 @@
 // briselvis.cpp: the hatch visualisation (see briselvis.h).
 #include "hatch/briselvis.h"
 
+#include "core/checkedcast.h"
 #include "design_ids.h"
 #include "display/font.h"
 #include "display/guilib.h"
@@ -222,7 +223,7 @@ void BriselHatchVisualisation_DrawSelection()
             const int32_t top = y >= y2 ? y2 - 2 : y - 2, bottom = y >= y2 ? y + 2 : y2 + 2;
             GuiLib_DrawFrame(s16(x - 3), s16(top), s16(x + 3), s16(bottom), SET);
         }
-        GuiVar_BriselNav_Level = static_cast<int16_t>(p.maxrms * 10.0f);
+        GuiVar_BriselNav_Level = clip_int<int16_t>(p.maxrms * 10.0f);
         GuiVar_BriselNav_Amplification = static_cast<int16_t>(p.amplification);
     }
     GuiVar_BriselNav_Hold = s16(brisel_vis.hold);

@@ -5,6 +5,7 @@
 #include "measure/amplification.h"
 #include "measure/sensorus.h"
 
+#include "core/checkedcast.h"
 #include "core/compensation.h"
 #include "drivers/acadc.h"
 #include "drivers/rms.h"
@@ -89,14 +90,18 @@ int adjust(const Band& band, bool us_band, int32_t total, int32_t s1, int32_t s2
         // A sensor's own compensation comes from its memory or over the
         // command server; a value that is not a number is left out.
         const ResistorSensor* s = channel == 2 ? &resistor_sensor2 : channel == 3 ? &resistor_sensor3 : nullptr;
-        if (s != nullptr && std::isfinite(s->us_compensation))
+        if (s != nullptr && compensation_usable(s->us_compensation))
             sum += s->us_compensation;
         if (mixer == 1)
             sum += amplifier_compensation.mixer;
     }
 
+    // Each deviation is below 90 dB, but their sum may still ask for more
+    // than the 16.16 register holds: the gain is then the nearest it holds.
     const double gain = std::pow(10.0, static_cast<double>(sum) / 20.0) * 65536.0;
-    last_digital_gain = static_cast<uint32_t>(gain);
+    if (!fits_int<uint32_t>(gain))
+        printf("%s: compensation %.1f dB beyond the digital gain, clipped.\n", caller, static_cast<double>(sum));
+    last_digital_gain = clip_int<uint32_t>(gain);
     (void)rms_set_digital_gain(last_digital_gain);
     return 0;
 }

@@ -1,6 +1,7 @@
 // tanktest.cpp: the tank test measurements.
 #include "measure/tanktest.h"
 
+#include "core/checkedcast.h"
 #include "design_ids.h"
 #include "gui_vars.h"
 
@@ -196,7 +197,7 @@ void SensorUS_ShowIntervalReport(int icons)
 {
     CurrentMeasurementType = QvkTest;
     set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
-    GuiVar_SensorUS_MaxLevel = static_cast<int16_t>(std::trunc(NodeTree_GetQvkIntervalMaxRMS(QVK_PENDING_NODE) * 10.0));
+    GuiVar_SensorUS_MaxLevel = clip_int<int16_t>(NodeTree_GetQvkIntervalMaxRMS(QVK_PENDING_NODE) * 10.0);
     GuiVar_SensorUS_RealPeak = 0;
     GuiVar_SensorUS_IntervalSpan = static_cast<int32_t>(NodeTree_GetQvkIntervalTimespan(QVK_PENDING_NODE));
     GuiVar_SensorUS_IntervalCount = static_cast<int32_t>(NodeTree_GetQvkIntervalRecords(QVK_PENDING_NODE));

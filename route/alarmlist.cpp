@@ -1,6 +1,7 @@
 // alarmlist.cpp: the alarm list of a survey point.
 #include "route/alarmlist.h"
 
+#include "core/checkedcast.h"
 #include "core/sensorparams.h"
 #include "core/softid.h"
 #include "db/database.h"
@@ -18,6 +19,7 @@
 #include "design_ids.h"
 #include "gui_vars.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -51,12 +53,18 @@ ShownContext context_of(int64_t node_id, const char* path)
     return c;
 }
 
+// Ten million degrees: beyond any temperature, and nine fifths of it in
+// tenths still within 32 bits.
+constexpr double ALARM_TENTHS_LIMIT = 1e8;
+
 double shown(const ShownContext& c, float x)
 {
     if (c.accelerometer && !c.mms)
-        return static_cast<int32_t>(SensorAccel_ConvertToCorrectFormat(x * 1000.0f)) / 1000.0;
+        return clip_int<int32_t>(SensorAccel_ConvertToCorrectFormat(x * 1000.0f)) / 1000.0;
     if (c.temperature && !c.celsius)
-        return InternalTemp_ConvertCelciusToFahrenheit(static_cast<int32_t>(x * 10.0f)) / 10.0;
+        return InternalTemp_ConvertCelciusToFahrenheit(clip_int<int32_t>(
+                   std::clamp(static_cast<double>(x * 10.0f), -ALARM_TENTHS_LIMIT, ALARM_TENTHS_LIMIT))) /
+            10.0;
     return x;
 }
 

@@ -3,6 +3,7 @@
 
 #include "board/board.h"
 #include "core/event.h"
+#include "core/checkedcast.h"
 #include "core/localtime.h"
 #include "core/sensorparams.h"
 #include "db/accelerobasic.h"
@@ -38,6 +39,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cctype>
 #include <cmath>
@@ -124,7 +126,7 @@ void fill_basic(const UltraBasicMeasurement& m, MeasListEntry* e)
     e->recordtime = m.mes_recordtime;
     e->filter = m.mes_filter;
     e->samplerate = m.mes_samplerate;
-    e->sensitivity = static_cast<int32_t>(m.mes_sensivity);
+    e->sensitivity = clip_int<int32_t>(m.mes_sensivity);
     e->time = m.mes_datetime;
     e->softid = static_cast<int32_t>(m.mes_softid);
     e->flag = m.mes_flag;
@@ -159,7 +161,7 @@ bool fill_extended(const UltraExtendedMeasurement& m, MeasListEntry* e, const Wa
     e->recordtime = m.mes_recordtime;
     e->filter = m.mes_filter;
     e->samplerate = m.mes_samplerate;
-    e->sensitivity = static_cast<int32_t>(m.mes_sensivity);
+    e->sensitivity = clip_int<int32_t>(m.mes_sensivity);
     e->time = m.mes_datetime;
     e->softid = static_cast<int32_t>(m.mes_softid);
     e->flag = m.mes_flag;
@@ -318,15 +320,35 @@ void show_no_type_found()
     GuiLib_RefreshScreen();
 }
 
-// A value in tenths, cut.  The columns are floats: a value stored with one
-// decimal (21.4) is read as the float nearest to it (21.39999...), whose
-// tenths are those stored, not one less.
+// The values of a row are what the PC wrote, any REAL.  A value field of
+// the detail has room for five digits with sign and point ("-9999.9",
+// "-999.99", "-99999"): a value beyond them shows at that end of its
+// field, one that is not a number as 0, so that no value runs over its
+// label and none is converted out of an integer's range.
+constexpr double DETAIL_DIGITS_LIMIT = 99999;
+
+// A value counted in its last shown digit, as the field shows it.
+int32_t shown_digits(double digits)
+{
+    return clip_int<int32_t>(std::isnan(digits) ? digits
+                                                : std::clamp(digits, -DETAIL_DIGITS_LIMIT, DETAIL_DIGITS_LIMIT));
+}
+// A float variable of a field with that many decimals.
+float shown_float(float value, int decimals)
+{
+    const double limit = DETAIL_DIGITS_LIMIT / std::pow(10.0, decimals);
+    return std::isnan(value) ? 0.0f : static_cast<float>(std::clamp(static_cast<double>(value), -limit, limit));
+}
+
+// A value in tenths, cut, as its field shows it.  The columns are floats: a
+// value stored with one decimal (21.4) is read as the float nearest to it
+// (21.39999...), whose tenths are those stored, not one less.
 int32_t tenths(double value)
 {
     const double stored = std::round(value * 10);
-    if (static_cast<float>(stored / 10) == static_cast<float>(value))
-        return static_cast<int32_t>(stored);
-    return static_cast<int32_t>(value * 10);
+    if (std::isfinite(stored) && static_cast<float>(stored / 10) == static_cast<float>(value))
+        return shown_digits(stored);
+    return shown_digits(value * 10);
 }
 
 // The crest of an ultrasound measurement in tenths, rounded on the
@@ -334,10 +356,10 @@ int32_t tenths(double value)
 int32_t ultrasound_crest(float rms, float realpeak)
 {
     double r = std::pow(10.0, realpeak / 20.0) / std::pow(10.0, rms / 20.0);
-    int32_t v = static_cast<int32_t>(static_cast<float>(r * 10) * 100);
+    int64_t v = clip_int<int32_t>(static_cast<float>(r * 10) * 100);
     if (v % 10 > 4)
         v += 10;
-    return v / 100;
+    return shown_digits(static_cast<double>(v / 100));
 }
 
 double dew_point_pass(double rh, float t, float b, float c)
@@ -375,31 +397,35 @@ void show_tank_test(const MeasListEntry& e, bool)
     GuiVar_DetailRecordTime = e.recordtime;
 }
 
-void show_speed(const MeasListEntry& e, bool) { GuiVar_DetailSpeed = static_cast<uint32_t>(e.value1); }
+void show_speed(const MeasListEntry& e, bool)
+{
+    GuiVar_DetailSpeed = static_cast<uint32_t>(std::max(0, shown_digits(e.value1)));
+}
 
-void show_mass_flow(const MeasListEntry& e, bool) { GuiVar_DetailMassFlow = e.value1; }
+void show_mass_flow(const MeasListEntry& e, bool) { GuiVar_DetailMassFlow = shown_float(e.value1, 1); }
 
 // A temperature in tenths of a degree Celsius, shown in the unit of the
-// settings with its unit text.
+// settings with its unit text (the tenths are within the field, so the
+// unit's arithmetic stays within 32 bits).
 int32_t in_chosen_unit(int32_t celsius_tenths)
 {
     InternalTemp_SetUnitFlag(sensor_settings.temperature_unit);
     snprintf(GuiVar_TemperatureUnitText, sizeof GuiVar_TemperatureUnitText, "%s", InternalTemp_UnitText());
-    return InternalTemp_ConvertCelciusToCorrectScreenFormat(celsius_tenths);
+    return shown_digits(InternalTemp_ConvertCelciusToCorrectScreenFormat(celsius_tenths));
 }
 
 // The material named is the stored emissivity's, not the one set now.
 void show_temperature(const MeasListEntry& e, bool)
 {
     GuiVar_DetailTemperature = in_chosen_unit(tenths(e.value1));
-    GuiVar_DetailEmissivity = static_cast<int32_t>(e.emissivity * 100);
+    GuiVar_DetailEmissivity = shown_digits(e.emissivity * 100.0);
     snprintf(GuiVar_EmissivityMaterial, sizeof GuiVar_EmissivityMaterial, "%s",
              InternalTemp_MaterialOf(GuiVar_DetailEmissivity));
 }
 
 void show_humidity(const MeasListEntry& e, bool)
 {
-    GuiVar_DetailHumidity = e.humidity;
+    GuiVar_DetailHumidity = shown_digits(e.humidity);
     GuiVar_DetailTemperature = in_chosen_unit(tenths(e.value1));
     double td = dew_point_pass(e.humidity, e.value1, 22.46f, 272.62f);
     if (td >= 0) {
@@ -412,12 +438,12 @@ void show_humidity(const MeasListEntry& e, bool)
 
 void show_accelerometer(const MeasListEntry& e, bool recorded)
 {
-    GuiVar_DetailAccRms = e.value1;
-    GuiVar_DetailAccRealPeak = static_cast<int32_t>(e.value3 * 1000);
+    GuiVar_DetailAccRms = shown_float(e.value1, 2);
+    GuiVar_DetailAccRealPeak = shown_digits(e.value3 * 1000.0);
     // The velocity in the unit chosen.
     SensorAccel_SetVelocityUnit(AcceleroVelocityUnit);
-    GuiVar_DetailVelocity = SensorAccel_ConvertToCorrectFormat(e.velocity);
-    GuiVar_DetailCrest = e.value1 != 0 ? static_cast<int32_t>(static_cast<uint32_t>(e.value3 / e.value1 * 10)) : 0;
+    GuiVar_DetailVelocity = shown_float(SensorAccel_ConvertToCorrectFormat(e.velocity), 1);
+    GuiVar_DetailCrest = e.value1 != 0 ? std::max(0, shown_digits(e.value3 / e.value1 * 10)) : 0;
     GuiVar_DetailSampleRate = static_cast<float>(recorded ? e.wave_samplerate : e.samplerate) / 1000;
     GuiVar_DetailRecordTime = e.recordtime;
     filter_text(e.filter);
@@ -484,7 +510,7 @@ void read_humidity(int64_t node_id, const char* path)
     read_rows<HumidityMeasurement>([&](auto take) { return getHumidityMeasListOfNode(node_id, path, take); },
                                    [](const HumidityMeasurement& m, MeasListEntry* e) {
                                        fill_basic(m, e);
-                                       e->humidity = static_cast<int32_t>(m.mes_peak);
+                                       e->humidity = clip_int<int32_t>(m.mes_peak);
                                        return true;
                                    });
 }

@@ -3,6 +3,7 @@
 
 #include "board/board.h"
 #include "core/alarmled.h"
+#include "core/checkedcast.h"
 #include "core/process.h"
 #include "core/sensorparams.h"
 #include "core/softid.h"
@@ -159,7 +160,7 @@ bool internal_point(uint32_t softid)
         timed_setup(CHANNEL_INTERNAL, 0, point().sensivity);
         return true;
     case 0x0903:
-        GuiVar_EmissivityFactor = static_cast<uint8_t>(point().emissivity * 100.0f);
+        GuiVar_EmissivityFactor = clip_int<uint8_t>(point().emissivity * 100.0f);
         InternalTemp_CreateMenu();
         return true;
     case 0x0802: RpmMenu_CreateMenu(); return true;

@@ -278,7 +278,8 @@ bool scenario(const std::string& key, const std::string& value)
         char* end = nullptr;
         unsigned long at = strtoul(value.c_str(), &end, 0);
         double seconds = strtod(end, nullptr);
-        if (end == value.c_str() || seconds <= 0)
+        constexpr double LATEST_S = 100.0 * 365 * 24 * 3600;
+        if (end == value.c_str() || !(seconds > 0 && seconds <= LATEST_S))
             return false;
         st.pauses.push_back({static_cast<uint32_t>(at), seconds});
         std::sort(st.pauses.begin(), st.pauses.end(),

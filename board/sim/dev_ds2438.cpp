@@ -165,6 +165,13 @@ bool scenario(const std::string& key, const std::string& value)
 {
     double v = strtod(value.c_str(), nullptr);
     long n = strtol(value.c_str(), nullptr, 0);
+    // The gauge's registers hold 16 bits of hundredths of a volt, of
+    // current steps and of 1/256 degree: a value beyond a thousand of its
+    // unit, or not a number, is no reading of the pack.
+    const bool reading = key == "battery_voltage" || key == "battery_voltage2" || key == "battery_current" ||
+        key == "battery_temperature";
+    if (reading && !(std::fabs(v) <= 1000.0))
+        return false;
     if (key == "battery_voltage") {
         st.voltage = static_cast<uint32_t>(lround(v * 100));
         return true;

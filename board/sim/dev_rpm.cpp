@@ -55,12 +55,36 @@ int ioctl_dev(SimFile*, long request, void* arg)
 
 void reset() { st = RpmState{}; }
 
+// The speeds the model can turn: 0 (standing still), or a period that the
+// counter's 27 bits of 100 ns hold and that is at least the 1 us step of
+// the model's clock.  Anything else (a negative speed, not a number, a
+// period rounding to nothing) is refused as the scenario line's error.
+constexpr double SLOWEST_RPM = 60e7 / 0x07FFFFFF;
+constexpr double FASTEST_RPM = 60e6 / 1.0;
+
+bool parse_rpm(const std::string& value, double* rpm)
+{
+    if (value.empty())
+        return false;
+    char* end = nullptr;
+    const double v = strtod(value.c_str(), &end);
+    if (*end != '\0')
+        return false;
+    if (!(v == 0 || (v >= SLOWEST_RPM && v < FASTEST_RPM)))
+        return false;
+    *rpm = v;
+    return true;
+}
+
 bool scenario(const std::string& key, const std::string& value)
 {
     if (key != "rpm")
         return false;
+    double rpm = 0;
+    if (!parse_rpm(value, &rpm))
+        return false;
     advance();
-    st.rpm = strtod(value.c_str(), nullptr);
+    st.rpm = rpm;
     return true;
 }
 

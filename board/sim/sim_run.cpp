@@ -48,7 +48,10 @@ int sim_parse_options(int argc, char** argv, SimRunOptions* opts)
             else {
                 char* end = nullptr;
                 opts->until_s = strtod(v, &end);
-                if (*end || opts->until_s <= 0) {
+                // Board times are microseconds in 64 bits: a bound beyond a
+                // century is no bound of a run.
+                constexpr double LATEST_S = 100.0 * 365 * 24 * 3600;
+                if (*end || !(opts->until_s > 0 && opts->until_s <= LATEST_S)) {
                     fprintf(stderr, "qordaapp: --until needs seconds above 0\n");
                     return -1;
                 }

@@ -233,12 +233,13 @@ bool sim_signal_scenario(const std::string& key, const std::string& value)
     if (!(in >> ch >> what) || ch < 1 || ch > 4)
         return false;
     size_t idx = static_cast<size_t>(ch == 4 ? 2 : ch);
-    SimSignal& s = st.channel[idx];
+    SimSignal& channel = st.channel[idx];
     double a = 0, b = 0;
     if (what == "off") {
-        s = SimSignal{};
+        channel = SimSignal{};
         return true;
     }
+    SimSignal s = channel;
     if (!(in >> a))
         return false;
     in >> b;
@@ -258,5 +259,11 @@ bool sim_signal_scenario(const std::string& key, const std::string& value)
     } else {
         return false;
     }
+    // A level no volt holds (1e10 dBuV) is refused with the line; the
+    // channel keeps its signal.
+    if (!std::isfinite(s.sine_v_rms) || !std::isfinite(s.sine_hz) || !std::isfinite(s.dc_v) ||
+        !std::isfinite(s.noise_v_rms) || !std::isfinite(s.burst_on_s) || !std::isfinite(s.burst_period_s))
+        return false;
+    channel = s;
     return true;
 }

@@ -81,4 +81,61 @@ TEST(LockedDatabase, AStoreMeetingThePcsWriteLockFailsAndTheNextOneWorks)
     EXPECT_EQ(run_db_text(run, "select count(*) from tbl_tran_measur_ultrabasic where node_id = 101"), "4");
 }
 
+// The storage given back while the PC is still in the middle of a commit
+// (its exclusive lock held).  A short commit is waited for and the
+// program's connection opens; one that outlasts the wait leaves the
+// program without its connection only until the next operation, which
+// opens it again.  Either way the first store after the lock is gone goes
+// in as always.
+TEST(LockedDatabase, TheStorageGivenBackUnderThePcsCommitIsStillUsedOnceTheLockIsGone)
+{
+    struct Case {
+        const char* name;
+        int hold_ms;  // the lock held after the return
+        bool open_failed;
+    } cases[] = {{"locked-db-return-short", 300, false}, {"locked-db-return-long", 3000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstrumentRun run;
+        run.root = test_root(c.name);
+        run.demo = true;
+        run.real_time = true;
+        // Lent at 1 s, given back at 2 s under the PC's lock; the logon and
+        // the road to "Motor DE bearing" after the lock is gone.
+        run.scenario = "signal 1 dbuv 36 39000\n1.0 signal USR2\n2.0 signal USR1\n" + key_stroke(6.5, "ENTER") +
+            key_stroke(7.5, "MEASURE") + key_stroke(8.0, "SAVE") + key_stroke(9.5, "RIGHT") + key_stroke(10.0, "DOWN") +
+            key_stroke(10.5, "RIGHT") + key_stroke(11.0, "DOWN") + key_stroke(11.5, "ENTER");
+        run.until_s = 13.5;
+        const std::string db_file = run.root + "/home/dodezazo_qorda_mk2.db";
+        bool locked = false, returned_while_locked = false;
+        run.while_running = [&](const std::string& out_path) {
+            if (!wait_for(out_path, "", "USB ON\n", 10))
+                return;
+            sqlite3* pc = nullptr;
+            if (sqlite3_open(db_file.c_str(), &pc) != SQLITE_OK)
+                return;
+            // The PC commits: its exclusive lock keeps every reader out.
+            locked = sqlite3_exec(pc, "begin exclusive; update tbl_mast_unit set unit_text = unit_text;", nullptr,
+                                  nullptr, nullptr) == SQLITE_OK;
+            returned_while_locked = wait_for(out_path, "USB ON\n", "USB OFF\n", 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.hold_ms));
+            (void)sqlite3_exec(pc, "commit;", nullptr, nullptr, nullptr);
+            sqlite3_close(pc);
+        };
+        run_instrument(run);
+        ASSERT_EQ(run.status, 0) << run.out;
+        ASSERT_TRUE(locked);
+        EXPECT_TRUE(returned_while_locked) << run.out;
+        EXPECT_EQ(has(run.out, "usb_check_statut: Can't open database: /home/dodezazo_qorda_mk2.db\n"), c.open_failed)
+            << run.out;
+        EXPECT_FALSE(has(run.out, "error getting root node!")) << run.out;
+        EXPECT_TRUE(has(run.out, "insert measurement connected to NodeID 101")) << run.out;
+        EXPECT_FALSE(has(run.out, "insert query failed.")) << run.out;
+        EXPECT_EQ(run_db_text(run, "pragma integrity_check"), "ok");
+        EXPECT_EQ(run_db_text(run, "select count(*) from tbl_tran_measur_ultrabasic where node_id = 101"), "4");
+        // The connection opened again is durable, as the first one was.
+        EXPECT_TRUE(has(run.out, "database close OK!!!\n")) << run.out;
+    }
+}
+
 }  // namespace

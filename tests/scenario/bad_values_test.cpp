@@ -1,0 +1,228 @@
+// Numbers from outside that no integer of the program holds, met by the
+// whole program: a calibration deviation in the parameter memory, REAL
+// values a PC wrote into the route database, an absurd shaft speed in the
+// scenario.  Each is refused with its message or shown clipped; the run
+// goes on and ends normally.  In the Sanitize build these runs are also
+// the proof that no conversion of such a value is undefined.
+#include "support/golden.h"
+#include "support/instrument_run.h"
+#include "support/text.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace {
+
+// The digital gains the run wrote, as the journal shows them.
+std::set<std::string> digital_gains(const InstrumentRun& run)
+{
+    std::set<std::string> gains;
+    for (const std::string& e : journal_events(run))
+        if (e.rfind("digital gain ", 0) == 0)
+            gains.insert(e.substr(13));
+    return gains;
+}
+
+// Stage 3's deviation at its 0 dB setting is byte 41 of the first
+// calibration block (offset 48), stage 2's at byte 25: floats, little-endian.
+// The ultrasound screen after the logon uses both at its 30 dB standard.
+TEST(BadValues, ACalibrationDeviationNoStageCanHaveIsRefusedAndTheGainStaysInRange)
+{
+    struct Case {
+        const char* name;
+        const char* memory;  // scenario lines writing the deviations
+        const char* refusal;  // "" none
+        std::set<std::string> gains;  // of the amplifications the run sets, and unity at the shutdown
+    } cases[] = {
+        {"cal-100db",
+         "eeprom_byte 89 0 0 0xc8 0x42\n",
+         "stage 3 deviation 100.000000 dB refused, 0 dB used.\n",
+         {"0x10000"}},
+        {"cal-inf", "eeprom_byte 89 0 0 0x80 0x7f\n", "stage 3 deviation inf dB refused, 0 dB used.\n", {"0x10000"}},
+        {"cal-minus-inf",
+         "eeprom_byte 89 0 0 0x80 0xff\n",
+         "stage 3 deviation -inf dB refused, 0 dB used.\n",
+         {"0x10000"}},
+        {"cal-nan", "eeprom_byte 89 0 0 0xc0 0x7f\n", "stage 3 deviation nan dB refused, 0 dB used.\n", {"0x10000"}},
+        {"cal-channel",
+         "eeprom_byte 49 0 0 0xc8 0xc2\n",
+         "stage 1 channel 1 deviation -100.000000 dB refused",
+         {"0x10000"}},
+        // A real deviation is applied: 6 dB.
+        {"cal-6db", "eeprom_byte 89 0 0 0xc0 0x40\n", "", {"0x1fec9", "0x10000"}},
+        // Two deviations of 89.5 dB, each below the limit: the set-up after
+        // the logon passes an amplification that adds both, beyond the
+        // register, so the largest gain it holds; the screen's own adds
+        // stage 3's alone.
+        {"cal-sum",
+         "eeprom_byte 89 0 0 0xb3 0x42\neeprom_byte 73 0 0 0xb3 0x42\n",
+         "",
+         {"0x749dd381", "0xffffffff", "0x10000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstrumentRun run;
+        run.root = test_root(c.name);
+        run.scenario = std::string(c.memory) + "signal 1 dbuv 40 39000\n" + key_stroke(3.0, "ENTER");
+        run.until_s = 5;
+        run_instrument(run);
+        EXPECT_EQ(run.status, 0) << run.out;
+        if (c.refusal[0])
+            EXPECT_TRUE(has(run.out, std::string("qordaapp(calibparameters): ") + c.refusal)) << run.out;
+        else
+            EXPECT_FALSE(has(run.out, "refused, 0 dB used")) << run.out;
+        EXPECT_EQ(digital_gains(run), c.gains);
+        EXPECT_EQ(has(run.out, "beyond the digital gain, clipped.\n"), c.gains.count("0xffffffff") == 1) << run.out;
+    }
+}
+
+// The keys to the detail of the first stored measurement of "Motor DE
+// bearing"'s first point (node 101): log on, the route tree from the main
+// menu, down the tree, its list, Enter.
+std::string to_first_detail()
+{
+    return key_stroke(2.9, "ENTER") + key_stroke(5.0, "ENTER") + key_stroke(6.0, "DOWN") + key_stroke(6.2, "DOWN") +
+        key_stroke(6.4, "DOWN") + key_stroke(7.0, "ENTER") + key_stroke(9.0, "RIGHT") + key_stroke(10.0, "DOWN") +
+        key_stroke(11.0, "RIGHT") + key_stroke(12.0, "DOWN") + key_stroke(13.0, "RIGHT") + key_stroke(14.0, "DOWN") +
+        key_stroke(15.0, "RIGHT") + key_stroke(16.0, "ENTER");
+}
+
+// Levels and amplifications beyond any integer of the detail, as REALs a
+// PC wrote (9e999 is SQLite's infinity): each level shows at the end of
+// its field (five digits), a crest that is not a number as 0, one beyond
+// its field at the end of it.
+TEST(BadValues, RealsNoIntegerHoldsShowClippedInTheMeasurementDetail)
+{
+    struct Case {
+        const char* name;
+        const char* sql;
+    } cases[] = {
+        {"detail_huge_reals",
+         "update tbl_tran_measur_ultrabasic set mes_rms = 1e10, mes_peak = -1e10, mes_realpeak = 9e999, "
+         "mes_sensivity = 1e10 where node_id = 101;"},
+        {"detail_infinite_reals",
+         "update tbl_tran_measur_ultrabasic set mes_rms = -9e999, mes_peak = 9e999, "
+         "mes_realpeak = -1e10, mes_sensivity = -9e999 where node_id = 101;"},
+        {"detail_huge_crest",
+         "update tbl_tran_measur_ultrabasic set mes_rms = 0, mes_peak = 0, mes_realpeak = 1e10 "
+         "where node_id = 101;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstrumentRun run;
+        run.root = test_root(c.name);
+        ASSERT_EQ(prepare_demo_db_with(run, c.sql), "");
+        const std::string mirror = run.root + "/mirror.bin";
+        run.scenario = "lcd_mirror_file " + mirror + "\nsignal 1 dbuv 36 39000\n" + to_first_detail();
+        run.until_s = 18;
+        run_instrument(run);
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_TRUE(has(run.out, "NodeTreeMenuList_HandleBtnEnter: softid = 0x20a")) << run.out;
+        EXPECT_EQ(golden_compare(c.name, mirror_picture_before_farewell(mirror)), "");
+    }
+}
+
+// Whether the run's process has ended (it waits to be reaped).
+bool run_ended(const InstrumentRun& run)
+{
+    const std::string stat = read_file("/proc/" + std::to_string(run.pid) + "/stat");
+    const size_t at = stat.rfind(") ");
+    return at == std::string::npos || stat[at + 2] == 'Z';
+}
+
+// Ends a run that has not ended within the seconds given: a run whose
+// board clock stands still, or that has no bound, would never end.
+void end_if_stuck(const InstrumentRun& run, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (run_ended(run))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(run.pid, SIGKILL);
+}
+
+// A shaft speed the tachometer model cannot turn is refused as the line's
+// error, at the start and during a run; the speed screen then keeps the
+// speed it had, and the board's clock runs to the run's end.
+TEST(BadValues, AShaftSpeedBeyondTheModelIsRefusedAtParse)
+{
+    for (const char* speed : {"6e7", "1e9", "-1", "nan", "inf", "2", "3000x", ""}) {
+        SCOPED_TRACE(speed);
+        InstrumentRun run;
+        run.root = test_root("rpm-refused");
+        run.scenario = std::string("rpm ") + speed + "\n";
+        run.until_s = 2;
+        run_instrument(run);
+        EXPECT_NE(run.status, 0);
+        EXPECT_TRUE(has(run.err, std::string("unknown setting: rpm ") + speed)) << run.err;
+    }
+
+    // The speed screen with 6000 rev/min (its supply on at 2 s), then a
+    // speed beyond the model.
+    const std::string screen_keys = key_stroke(1.0, "F1") + key_stroke(1.5, "F1") + key_stroke(2.0, "F2");
+    for (const char* speed : {"6e7", "1e12"}) {
+        SCOPED_TRACE(speed);
+        InstrumentRun run;
+        run.root = test_root("rpm-refused-running");
+        const std::string mirror = run.root + "/mirror.bin";
+        run.scenario = "lcd_mirror_file " + mirror + "\nrpm 6000\n" + screen_keys + "3.0 set rpm " + speed + "\n";
+        run.until_s = 5.5;
+        run.while_running = [&](const std::string&) { end_if_stuck(run, 60); };
+        run_instrument(run);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(journal_has(run, "unknown setting rpm"));
+        EXPECT_TRUE(journal_has(run, "time limit, SIGINT"));
+        EXPECT_EQ(golden_compare("speed_run_6000rpm", mirror_picture_before_farewell(mirror)), "");
+    }
+
+    // The fastest speed the model turns still runs.
+    InstrumentRun run;
+    run.root = test_root("rpm-fastest");
+    run.scenario = "rpm 6000\n" + screen_keys + "3.0 set rpm 5.9e7\n";
+    run.until_s = 5.5;
+    run.while_running = [&](const std::string&) { end_if_stuck(run, 60); };
+    run_instrument(run);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(journal_has(run, "unknown setting rpm"));
+    EXPECT_TRUE(journal_has(run, "time limit, SIGINT"));
+}
+
+// The other numbers of a scenario that the board cannot model are refused
+// with their line in the same way: a level no volt holds, a pause or a run
+// bound beyond a century or not a number, a battery reading no gauge holds.
+TEST(BadValues, AbsurdScenarioNumbersAreRefusedWithTheirLine)
+{
+    for (const char* line :
+         {"signal 1 dbuv 1e10 39000", "signal 2 sine 1e400 1000", "acadc_pause 100 nan", "acadc_pause 100 1e300",
+          "battery_voltage inf", "battery_current nan", "battery_temperature 1e30"}) {
+        SCOPED_TRACE(line);
+        InstrumentRun run;
+        run.root = test_root("absurd-scenario");
+        run.scenario = std::string(line) + "\n";
+        run.until_s = 2;
+        run_instrument(run);
+        EXPECT_NE(run.status, 0);
+        EXPECT_TRUE(has(run.err, std::string("unknown setting: ") + line)) << run.err;
+    }
+    for (const char* until : {"1e30", "inf", "nan"}) {
+        SCOPED_TRACE(until);
+        InstrumentRun run;
+        run.root = test_root("absurd-until");
+        run.until_s = 0;
+        run.args = {"--until", until};
+        run.while_running = [&](const std::string&) { end_if_stuck(run, 20); };
+        run_instrument(run);
+        EXPECT_NE(run.status, 0);
+        EXPECT_TRUE(has(run.err, "qordaapp: --until needs seconds above 0")) << run.err;
+    }
+}
+
+}  // namespace
