@@ -34,6 +34,7 @@ namespace {
 constexpr int LISTEN_BACKLOG = 100;
 constexpr long WAIT_US = 100000;
 constexpr uint64_t SERVICE_SHARE_US = 2000;  // the clients' share of a pass
+constexpr uint64_t LOAD_SETTLE_US = 100;  // from a load's identification to its amplification
 constexpr int COMPENSATION_RECORD_SIZE = 17;
 constexpr uint8_t COMPENSATION_PRESENT = 0xAA;
 constexpr float COMPENSATION_LIMIT_DB = 90.0f;
@@ -188,14 +189,17 @@ void accept_client()
     printf("connected client %s\n", c.name);
 }
 
-// The end of a "load" begun in the last pass, whose pass in between was the
-// wait before the amplification: amplification 0 and "load OK" to the
-// client, when it is still there.
+// The end of a "load" begun in the last pass: once 100 us have passed since
+// the identification (the main loop's pass in between is longer),
+// amplification 0 and "load OK" to the client, when it is still there.
 void finish_load()
 {
     if (!tcp_server.load_pending)
         return;
     tcp_server.load_pending = false;
+    const uint64_t since = board_monotonic_us() - tcp_server.load_identified_us;
+    if (since < LOAD_SETTLE_US)
+        board_sleep_us(LOAD_SETTLE_US - since);
     SensorUS_SetAmplification(0);
     if (tcp_server.load_socket >= 0)
         tcp_send_text(tcp_server.load_socket, "load OK");
@@ -429,6 +433,7 @@ void tcp_handle_command(int socket, const char* text, int length)
         // pass holds no more hardware waits than a detection tick's, so
         // that the keys keep their pace under a flood of loads.
         ExternalDetection_IdentifySocket2Again();
+        tcp_server.load_identified_us = board_monotonic_us();
         tcp_server.load_pending = true;
         tcp_server.load_socket = socket;
         return;

@@ -53,6 +53,7 @@ struct TcpServerState {
     int next_client = 0;  // the table index served first in the next pass
     bool load_pending = false;  // a "load" identified the sensor; its end comes next pass
     int load_socket = -1;  // the client it answers (-1: gone)
+    uint64_t load_identified_us = 0;  // board time at the end of its identification
 };
 extern TcpServerState tcp_server;
 

@@ -124,6 +124,7 @@ TEST(TcpServerRun, ClientsThatEndTheirSideAtOnceAreAllAnswered)
         EXPECT_EQ(replies[i], "hello") << "client " << i;
     EXPECT_EQ(count_of(run.out, "get command 3 (HELLO)\n"), static_cast<size_t>(CLIENTS));
     EXPECT_EQ(count_of(run.out, "disconnecting client "), static_cast<size_t>(CLIENTS));
+    EXPECT_EQ(run.status, 0);
 }
 
 // 99 clients stream binary zeros as fast as the server takes them (each
@@ -239,6 +240,7 @@ TEST(TcpServerRun, KeysKeepTheirPaceUnderAFloodOfLoad)
     EXPECT_TRUE(equipment.size() > 8 && equipment.compare(equipment.size() - 8, 8, ",1234567") == 0) << equipment;
     EXPECT_EQ(pace.keys, 120u);
     EXPECT_LE(pace.slowest, 3u);
+    EXPECT_EQ(run.status, 0);
 }
 
 // The big level digits of a panel picture, the rest blank.
@@ -288,6 +290,7 @@ TEST(TcpServerRun, GetrmsAnswersTheLevelOnTheScreen)
             kill(run.pid, SIGINT);
         };
         run_instrument(run);
+        EXPECT_EQ(run.status, 0) << c.name;
         EXPECT_EQ(reply, c.level) << c.name;
         EXPECT_TRUE(has(run.out, std::string("RSM value = ") + c.level + " dbuV \n")) << c.name;
         const std::array<uint8_t, 1024> digits = level_digits(mirror_picture_before_farewell(run.root + "/mirror.bin"));
