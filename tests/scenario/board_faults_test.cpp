@@ -19,7 +19,8 @@ double last_time_of(const InstrumentRun& run, const std::string& event)
     for (const std::string& l : run.journal) {
         const size_t sp = l.find(' ');
         // A key record's line ends in the passes it waited.
-        if (sp != std::string::npos && (l.substr(sp + 1) == event || l.compare(sp + 1, event.size() + 7, event + " after ") == 0))
+        if (sp != std::string::npos &&
+            (l.substr(sp + 1) == event || l.compare(sp + 1, event.size() + 7, event + " after ") == 0))
             at = std::stod(l.substr(0, sp));
     }
     return at;
@@ -137,7 +138,8 @@ void expect_runs_on(const FaultRun& c)
 TEST(BoardFaults, StuckBusyBitsNeverHangTheRun)
 {
     const FaultRun cases[] = {
-        {"rms_latch stuck", true},
+        // The recording's RMS is never read: its result is too low to store.
+        {"rms_latch stuck", false},
         {"rms_clear stuck", true},
         {"rms_test stuck", true},
         {"headphone_never_ready", true},
