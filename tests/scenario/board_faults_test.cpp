@@ -19,8 +19,7 @@ double last_time_of(const InstrumentRun& run, const std::string& event)
     for (const std::string& l : run.journal) {
         const size_t sp = l.find(' ');
         // A key record's line ends in the passes it waited.
-        if (sp != std::string::npos &&
-            (l.substr(sp + 1) == event || l.compare(sp + 1, event.size() + 7, event + " after ") == 0))
+        if (sp != std::string::npos && (l.substr(sp + 1) == event || l.compare(sp + 1, event.size() + 7, event + " after ") == 0))
             at = std::stod(l.substr(0, sp));
     }
     return at;
