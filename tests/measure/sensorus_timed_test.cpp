@@ -7,6 +7,7 @@
 #include "app/qordaapp.h"
 #include "db/db_fixture.h"
 #include "db/wavefile.h"
+#include "design_ids.h"
 #include "drivers/recording.h"
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
@@ -125,6 +126,38 @@ TEST_F(SensorUsTimed, WithoutARecordingTimeMeasureStartsNothing)
     EXPECT_GT(press, 0);
     EXPECT_NE(press, increase);
     EXPECT_NE(increase, full);
+}
+
+// The hint says what Measure does on the screen on show: a recording
+// needs a time (the interval test does not), and only the ultrasound
+// screens can ask for more amplification.
+TEST_F(SensorUsTimed, TheHintSaysWhatMeasureWillDo)
+{
+    struct Case {
+        MenuId menu;
+        SMenuId smenu;
+        uint16_t time, longest;
+        bool under_range;
+        GuiTextRef hint;
+    } cases[] = {
+        {SensorUSMenu, DynamiqueSMenu, 3, 10, false, GuiText_SensorUsPressToRecord},
+        {SensorUSMenu, DynamiqueSMenu, 3, 10, true, GuiText_SensorUsIncreaseAmplification},
+        {SensorUSMenu, DynamiqueSMenu, 0, 10, true, GuiText_MeasureIncreaseLength},
+        {SensorUSMenu, QvkDynamiqueSMenu, 0, 0, false, GuiText_MeasureSpaceFull},
+        {SensorUSMenu, QvkPseudoDynamiqueSMenu, 0, 60, false, GuiText_SensorUsPressToRecord},
+        {SensorUSMenu, QvkPseudoDynamiqueSMenu, 0, 0, true, GuiText_SensorUsIncreaseAmplification},
+        {SensorAccelMenu, DynamiqueSMenu, 2, 10, true, GuiText_SensorUsPressToRecord},
+        {SensorAccelMenu, DynamiqueSMenu, 0, 0, false, GuiText_MeasureSpaceFull},
+    };
+    for (const Case& c : cases) {
+        nav.menu = c.menu;
+        nav.smenu = c.smenu;
+        GuiVar_SensorUS_RecordTime = c.time;
+        GuiVar_SensorUS_MaxRecordTime = c.longest;
+        const GuiTextRef hint = SensorUS_TimedHint(c.under_range);
+        EXPECT_EQ(hint.structure, c.hint.structure);
+        EXPECT_EQ(hint.text, c.hint.text) << GuiLib_StructureText(hint);
+    }
 }
 
 // The time shown never holds more than the 5 MB buffer at the rate: 255 s

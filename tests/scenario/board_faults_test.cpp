@@ -137,7 +137,8 @@ void expect_runs_on(const FaultRun& c)
 TEST(BoardFaults, StuckBusyBitsNeverHangTheRun)
 {
     const FaultRun cases[] = {
-        {"rms_latch stuck", true},
+        // The recording's RMS is never read: its result is too low to store.
+        {"rms_latch stuck", false},
         {"rms_clear stuck", true},
         {"rms_test stuck", true},
         {"headphone_never_ready", true},
