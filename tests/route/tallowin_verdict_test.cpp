@@ -476,14 +476,16 @@ TEST_F(TallowinVerdict, CloseRestoresTheScreenItWasOpenedOver)
     EXPECT_TRUE(has(log_text(), "433: close log file\r\n\r\n"));
 }
 
-// A course that no rule ends: M0 100, D1 2.0, then the level falls by 1.2
-// and 0.1 dB in turn (a success, a no change, ...).
+// A course that no rule ends: M0 100, D1 2.0, then the level falls by 1.2,
+// 0.1 and 0.1 dB in turn (a success, two no changes, ...): each step is
+// within 2 dB of the delta three back and 1.5 dB of the one two back, so
+// every step records one entry.
 std::string endless_levels()
 {
     std::string text = "100.0\n99.0,98.0\n";
     int tenths = 980;
     for (int step = 2; step <= 80; ++step) {
-        tenths -= step % 2 == 0 ? 12 : 1;
+        tenths -= step % 3 == 2 ? 12 : 1;
         char line[32];
         snprintf(line, sizeof line, "%d.%d\n", tenths / 10, tenths % 10);
         text += line;
