@@ -102,6 +102,10 @@ struct Form {
     int newoperator = 0;
     int number = 1;  // the two-digit number of modes 5 and 6
     int bow_copied = 0;  // the bow side last copied into the panel info
+    // The position the hold and hatch entry proposes in place of the
+    // current one.
+    bool proposed = false;
+    uint8_t proposed_hold = 0, proposed_hatch = 0, proposed_subhatch = 0, proposed_panels = 0;
 };
 Form form;
 
@@ -338,6 +342,12 @@ time_t built_date()
 
 // ---- Hold and hatch ------------------------------------------------------------------
 
+// A position number within its field's range.
+uint8_t clamp_u8(int32_t value, int32_t lo, int32_t hi)
+{
+    return static_cast<uint8_t>(value < lo ? lo : value > hi ? hi : value);
+}
+
 bool same_position()
 {
     return GuiVar_Brisel_HoldNr == brisel_hold_nr && GuiVar_Brisel_HatchNr == brisel_hatch_nr &&
@@ -568,10 +578,17 @@ void enter_hold()
 {
     DisableVolume();
     stop_readout();
-    GuiVar_Brisel_HoldNr = static_cast<uint8_t>(brisel_hold_nr);
-    GuiVar_Brisel_HatchNr = static_cast<uint8_t>(brisel_hatch_nr);
-    GuiVar_Brisel_SubHatchNr = static_cast<uint8_t>(brisel_subhatch_nr);
-    GuiVar_Brisel_PanelCount = static_cast<uint8_t>(brisel_panel_nr);
+    if (form.proposed) {
+        GuiVar_Brisel_HoldNr = form.proposed_hold;
+        GuiVar_Brisel_HatchNr = form.proposed_hatch;
+        GuiVar_Brisel_SubHatchNr = form.proposed_subhatch;
+        GuiVar_Brisel_PanelCount = form.proposed_panels;
+    } else {
+        GuiVar_Brisel_HoldNr = static_cast<uint8_t>(brisel_hold_nr);
+        GuiVar_Brisel_HatchNr = static_cast<uint8_t>(brisel_hatch_nr);
+        GuiVar_Brisel_SubHatchNr = static_cast<uint8_t>(brisel_subhatch_nr);
+        GuiVar_Brisel_PanelCount = static_cast<uint8_t>(brisel_panel_nr);
+    }
     show_bow();
     GuiLib_PresentStructure(GuiStruct_BriselHoldHatch, FIELD_HOLD, 1);
     FunctionMenu_ShowIcons(FKEYS_DETAIL);
@@ -623,6 +640,7 @@ void enter_functional_test()
     brisel_hatch_nr = 1;
     brisel_subhatch_nr = 0;
     brisel_panel_nr = 1;
+    BriselUserEntry_DropProposal();
 }
 
 void enter_functional_test_end()
@@ -1093,8 +1111,20 @@ void BriselUserEntry_HandleBtnRight()
     run(current().right);
 }
 
+void BriselUserEntry_ProposePosition(int32_t hold, int32_t hatch, int32_t subhatch, int32_t panels)
+{
+    form.proposed = true;
+    form.proposed_hold = clamp_u8(hold, 1, 99);
+    form.proposed_hatch = clamp_u8(hatch, 1, 99);
+    form.proposed_subhatch = clamp_u8(subhatch, 0, 99);
+    form.proposed_panels = clamp_u8(panels, 1, 99);
+}
+
+void BriselUserEntry_DropProposal() { form.proposed = false; }
+
 void BriselUserEntry_CreatePanelInfo()
 {
+    BriselUserEntry_DropProposal();
     brisel_hatch_nr = current_brisel_measurement.hatch;
     brisel_subhatch_nr = current_brisel_measurement.subhatch;
     brisel_hold_nr = current_brisel_measurement.hold;
