@@ -170,12 +170,14 @@ void draw_field()
     }
 }
 
-void start_text(const char* kept, uint8_t saved_pos)
+// The kept text under edit, the cursor at its saved cell; an empty cell
+// there becomes fill, the blank a new cell starts with.
+void start_text(const char* kept, uint8_t saved_pos, char fill = ' ')
 {
     snprintf(form.edit, sizeof form.edit, "%s", kept);
     form.pos = saved_pos;
     if (form.edit[form.pos] == '\0')
-        form.edit[form.pos] = ' ';
+        form.edit[form.pos] = fill;
     draw_field();
 }
 
@@ -236,6 +238,18 @@ void backspace()
         form.edit[0] = ' ';
     }
     draw_field();
+}
+
+// The IMO number holds digits only: its first cell goes back to "0"
+// where a text's becomes a blank.
+void immo_backspace()
+{
+    if (form.pos == 0) {
+        form.edit[0] = '0';
+        draw_field();
+        return;
+    }
+    backspace();
 }
 
 void digit_up()
@@ -571,7 +585,7 @@ void enter_immo()
     for (int k = 0; k < VISIBLE_CELLS && briseluserentry_vesselname[k] != '\0'; ++k)
         BriselUserEntry_DrawCell(briseluserentry_vesselname[k], k, false, false);
     set_field(44, 14);
-    start_text(briseluserentry_immo, form.immo_pos);
+    start_text(briseluserentry_immo, form.immo_pos, '0');
 }
 
 void enter_hold()
@@ -993,7 +1007,7 @@ constexpr ModeRecord modes[BRISEL_ENTRY_MODES] = {
     {"Operator", enter_operator, true, operator_enter, leave_to_operators, backspace, nullptr, text_up, text_down, cursor_left, text_right},
     {"CertificateNr", enter_certificate, true, certificate_enter, back_to_operator, backspace, nullptr, certificate_up, text_down, cursor_left, certificate_right},
     {"CertificateDate", enter_certificate_date, true, certificate_date_enter, back_to_certificate, nullptr, nullptr, date_up, date_down, date_left, date_right},
-    {"Immo", enter_immo, true, immo_enter, leave_to_time_view, backspace, nullptr, digit_up, digit_down, cursor_left, immo_right},
+    {"Immo", enter_immo, true, immo_enter, leave_to_time_view, immo_backspace, nullptr, digit_up, digit_down, cursor_left, immo_right},
     {"HoldNr", enter_hold, true, hold_enter, leave_to_survey_menu, nullptr, nullptr, hold_up, hold_down, hold_left, hold_right},
     {"HatchNr", enter_hatch_nr, true, hatch_nr_enter, nullptr, backspace, nullptr, nullptr, nullptr, nullptr, nullptr},
     {"PanelNr", enter_panel_nr, true, panel_nr_enter, nullptr, backspace, nullptr, nullptr, nullptr, nullptr, nullptr},
