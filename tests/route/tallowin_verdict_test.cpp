@@ -173,11 +173,13 @@ struct VerdictCase {
 
 const VerdictCase verdict_cases[] = {
     // CQ 10, 2 + 2 + 1 + 1 + 1 shots of 2.0 g: TAQ 14.0 g, exactly 1.4 x CQ.
-    {"SuccessAtOnePointFourCqIsItsOwnStatus", "max_grease_qty = 10", "40.0\n39.0,38.0\n36.0\n34.5\n34.6\n34.5\n",
+    // Steps 1 to 3 success (step 3 within 1 dB of step 2, yet 1.5 dB past
+    // step 1), steps 4 and 5 no change twice.
+    {"SuccessAtOnePointFourCqIsItsOwnStatus", "max_grease_qty = 10", "40.0\n39.0,38.0\n37.0\n36.4\n36.3\n36.2\n",
      "ADD 2 SHOTS (4.0 g)", LubeSuccessOverQuantity, "7", LED_GREEN_40, "LUBRICATION SUCCESS <",
      "1152: Last measurement: TAQ: 14.0 g. nb shot: 7. status: ! Unknown status !\r\n"},
     // The same with CQ 11: 14.0 is below 15.4.
-    {"SuccessBelowOnePointFourCqStaysSuccess", "max_grease_qty = 11", "40.0\n39.0,38.0\n36.0\n34.5\n34.6\n34.5\n",
+    {"SuccessBelowOnePointFourCqStaysSuccess", "max_grease_qty = 11", "40.0\n39.0,38.0\n37.0\n36.4\n36.3\n36.2\n",
      "ADD 2 SHOTS (4.0 g)", LubeSuccess, "7", LED_GREEN_40, "LUBRICATION SUCCESS <",
      "1152: Last measurement: TAQ: 14.0 g. nb shot: 7. status: lubrication success\r\n"},
     // D1 2.0 success; the level back at M0 ends it with success, newest
