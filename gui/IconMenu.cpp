@@ -212,8 +212,15 @@ int16_t first_active_line(int Menu_type, int32_t cursor)
     static constexpr CursorLine tank_lines[] = {{Icon_Menu_Qvk_Pseudo_Dynamic, 1}, {Icon_Menu_Qvk_Dynamic, 2}};
     static constexpr CursorLine hatch_main_lines[] = {
         {Icon_Menu_QORDA, 1}, {Icon_Menu_Start_Brisel_survey, 2}, {Icon_Menu_View_Brisel_survey, 3}};
+    // The lubrication instrument's lines: work orders, unfinished orders,
+    // the functional test (no entry of its own), settings, system info.
+    static constexpr CursorLine lube_main_lines[] = {
+        {Icon_Menu_survey, 0}, {Icon_Menu_conditional_survey, 1}, {Icon_Menu_setting2, 3}, {Icon_Menu_QORDA, 4}};
     switch (Menu_type) {
-    case MENU_TYPE_MAIN: return hatch_mode_on() ? line_in(hatch_main_lines, cursor) : line_in(main_lines, cursor);
+    case MENU_TYPE_MAIN:
+        if (hasDeviceVariant(DeviceVariant::LubricationInstrument))
+            return line_in(lube_main_lines, cursor);
+        return hatch_mode_on() ? line_in(hatch_main_lines, cursor) : line_in(main_lines, cursor);
     case MENU_TYPE_SETTINGS:
         if (cursor == Icon_Menu_Factory && sensor_group_absent())
             return 5;
@@ -555,13 +562,14 @@ Line other_line(int16_t line)
     }
 }
 
-// The work orders are the survey lists; the functional test comes with
-// its screen.
+// The work orders are the survey lists; the functional test is the
+// ultrasound screen's read-out of socket 2.
 Line lube_main_line(int16_t line)
 {
     switch (line) {
     case 0: return acted_if(Screen_Open(SurveyListMenu, 0));
     case 1: return acted_if(Screen_Open(SurveyListMenu, 1));
+    case 2: return acted_if(Screen_Open(SensorUSMenu, MEASUREMENT_FUNCTIONAL_TEST));
     case 3: CreateSettingsMenu(Icon_Menu_Return); return Line::Acted;
     case 4: return acted_if(Screen_Open(SystemInfo1Screen, 0));
     default: return within(line, 5);

@@ -71,6 +71,11 @@ enum IconMenuEntry : int32_t {
     Icon_Menu_Qvk_Dynamic = 103,
 };
 
+// What the lubrication main menu's "FUNCTIONAL TEST" line, which has no
+// icon, opens the ultrasound screen (menu 31) with: the factory functional
+// test of socket 2.  Outside the entries' values.
+constexpr int32_t MEASUREMENT_FUNCTIONAL_TEST = 256;
+
 // IconMenuType: the menus IconMenu_CreateMenu builds.
 enum IconMenuType : int {
     MENU_TYPE_MAIN = 1,

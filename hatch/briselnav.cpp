@@ -71,7 +71,9 @@ void show()
 // read-out computes it.
 int16_t tenths(float level) { return clip_int<int16_t>(level * 10.0f); }
 
-// The bottom row's values from the measurement on hand.
+// The bottom row's values from the measurement on hand, set before the
+// structure is presented: its variable items are drawn from them then, and
+// never from the values another screen left.
 void bottom_row(float level)
 {
     GuiVar_BriselNav_Hold = static_cast<int16_t>(current_brisel_measurement.hold);
@@ -210,8 +212,8 @@ void remember(int32_t x, int32_t y)
 // outline of panels with the bow at side.
 void present_navigation(int32_t panels, int32_t side)
 {
-    GuiLib_PresentStructure(GuiStruct_BriselNavigationScreen, CURSOR_FIELD, 1);
     bottom_row(current_brisel_measurement.rms);
+    GuiLib_PresentStructure(GuiStruct_BriselNavigationScreen, CURSOR_FIELD, 1);
     brisel_nav.panels = panels;
     brisel_nav.side = side;
     BriselHatchNavigation_DrawOutline();
@@ -489,8 +491,8 @@ void BriselHatchNavigationOctavon_CreateMenu(int32_t panels, int32_t x, int32_t 
     BriselCross& c = brisel_nav.octavon;
     brisel_nav.nextXcoor = x;
     brisel_nav.nextYcoor = y;
-    GuiLib_PresentStructure(GuiStruct_BriselEmitterScreen, CURSOR_FIELD, 1);
     bottom_row(0.0f);
+    GuiLib_PresentStructure(GuiStruct_BriselEmitterScreen, CURSOR_FIELD, 1);
     c.panels = panels;
     c.side = current_brisel_measurement.spare1;
     BriselHatchNavigationOctavon_DrawOutline();
@@ -528,8 +530,8 @@ void BriselHatchNavigationOctavon_HandleBtnFunction1() { (void)Screen_Open(Brise
 void BriselHatchNavigationCUST_CreateMenu(int32_t panels, int32_t side, int32_t x, int32_t y)
 {
     BriselCross& c = brisel_nav.cust;
-    GuiLib_PresentStructure(GuiStruct_BriselCustomScreen, CURSOR_FIELD, 1);
     bottom_row(current_brisel_measurement.maxrms);
+    GuiLib_PresentStructure(GuiStruct_BriselCustomScreen, CURSOR_FIELD, 1);
     c.panels = panels;
     c.side = side;
     BriselHatchNavigationCUST_DrawOutline();

@@ -61,6 +61,15 @@ void start_step(bool amplification)
     ExternalDetection_Start();
 }
 
+// The current position has its open hatch out: it is closed, and nothing
+// more is stored into it.
+bool current_position_closed()
+{
+    return BriselMeasurement_CheckMeasurementExist(brisel_subhatch_nr, brisel_hatch_nr, brisel_hold_nr,
+                                                   current_brisel_survey.id, BRISEL_OPEN_HATCH_OUT,
+                                                   brisel_db_path) > 0;
+}
+
 // After a stored measurement, the recorded return is the survey menu with
 // the sub-screen on hand; the picture's close goes back through it.
 void record_return_to_survey()
@@ -199,6 +208,13 @@ void BriselSurvey_StartLeakMeasurement()
 
 void BriselSurvey_PrepareMeasurement(BriselMeasurementItem item)
 {
+    // A closed position takes no reading: the survey menu leads on to the
+    // next hold or hatch.
+    if (current_position_closed()) {
+        printf("position %d-%d,%d is closed\n", brisel_hatch_nr, brisel_subhatch_nr, brisel_hold_nr);
+        BriselSurvey_CreateMenu();
+        return;
+    }
     current_brisel_measurement = item;
     current_brisel_measurement.surveyId = current_brisel_survey.id;
     current_brisel_measurement.hold = current_brisel_panelinfo.nrOfHold;
@@ -247,6 +263,11 @@ void BriselSurvey_EnterComment() { open_form(BRISEL_ENTRY_COMMENT); }
 
 void BriselSurvey_ReturnToMenu()
 {
+    // A closed position gets no read-out: nothing is stored into it.
+    if (briselsurvey == 1 && current_position_closed()) {
+        BriselSurvey_CreateMenu();
+        return;
+    }
     if (briselsurvey == 1) {
         ultrasound_screen();
         printf("debug amplification 1 ch %d!!!!!\n", sensorus_current_channel);

@@ -103,6 +103,10 @@ struct Form {
     int newoperator = 0;
     int number = 1;  // the two-digit number of modes 5 and 6
     int bow_copied = 0;  // the bow side last copied into the panel info
+    // The position the hold and hatch entry proposes in place of the
+    // current one.
+    bool proposed = false;
+    uint8_t proposed_hold = 0, proposed_hatch = 0, proposed_subhatch = 0, proposed_panels = 0;
 };
 Form form;
 
@@ -167,12 +171,14 @@ void draw_field()
     }
 }
 
-void start_text(const char* kept, uint8_t saved_pos)
+// The kept text under edit, the cursor at its saved cell; an empty cell
+// there becomes fill, the blank a new cell starts with.
+void start_text(const char* kept, uint8_t saved_pos, char fill = ' ')
 {
     snprintf(form.edit, sizeof form.edit, "%s", kept);
     form.pos = saved_pos;
     if (form.edit[form.pos] == '\0')
-        form.edit[form.pos] = ' ';
+        form.edit[form.pos] = fill;
     draw_field();
 }
 
@@ -233,6 +239,18 @@ void backspace()
         form.edit[0] = ' ';
     }
     draw_field();
+}
+
+// The IMO number holds digits only: its first cell goes back to "0"
+// where a text's becomes a blank.
+void immo_backspace()
+{
+    if (form.pos == 0) {
+        form.edit[0] = '0';
+        draw_field();
+        return;
+    }
+    backspace();
 }
 
 void digit_up()
@@ -338,6 +356,12 @@ time_t built_date()
 }
 
 // ---- Hold and hatch ------------------------------------------------------------------
+
+// A position number within its field's range.
+uint8_t clamp_u8(int32_t value, int32_t lo, int32_t hi)
+{
+    return static_cast<uint8_t>(value < lo ? lo : value > hi ? hi : value);
+}
 
 bool same_position()
 {
@@ -562,17 +586,24 @@ void enter_immo()
     for (int k = 0; k < VISIBLE_CELLS && briseluserentry_vesselname[k] != '\0'; ++k)
         BriselUserEntry_DrawCell(briseluserentry_vesselname[k], k, false, false);
     set_field(44, 14);
-    start_text(briseluserentry_immo, form.immo_pos);
+    start_text(briseluserentry_immo, form.immo_pos, '0');
 }
 
 void enter_hold()
 {
     DisableVolume();
     stop_readout();
-    GuiVar_Brisel_HoldNr = static_cast<uint8_t>(brisel_hold_nr);
-    GuiVar_Brisel_HatchNr = static_cast<uint8_t>(brisel_hatch_nr);
-    GuiVar_Brisel_SubHatchNr = static_cast<uint8_t>(brisel_subhatch_nr);
-    GuiVar_Brisel_PanelCount = static_cast<uint8_t>(brisel_panel_nr);
+    if (form.proposed) {
+        GuiVar_Brisel_HoldNr = form.proposed_hold;
+        GuiVar_Brisel_HatchNr = form.proposed_hatch;
+        GuiVar_Brisel_SubHatchNr = form.proposed_subhatch;
+        GuiVar_Brisel_PanelCount = form.proposed_panels;
+    } else {
+        GuiVar_Brisel_HoldNr = static_cast<uint8_t>(brisel_hold_nr);
+        GuiVar_Brisel_HatchNr = static_cast<uint8_t>(brisel_hatch_nr);
+        GuiVar_Brisel_SubHatchNr = static_cast<uint8_t>(brisel_subhatch_nr);
+        GuiVar_Brisel_PanelCount = static_cast<uint8_t>(brisel_panel_nr);
+    }
     show_bow();
     GuiLib_PresentStructure(GuiStruct_BriselHoldHatch, FIELD_HOLD, 1);
     FunctionMenu_ShowIcons(FKEYS_DETAIL);
@@ -624,6 +655,7 @@ void enter_functional_test()
     brisel_hatch_nr = 1;
     brisel_subhatch_nr = 0;
     brisel_panel_nr = 1;
+    BriselUserEntry_DropProposal();
 }
 
 void enter_functional_test_end()
@@ -976,7 +1008,7 @@ constexpr ModeRecord modes[BRISEL_ENTRY_MODES] = {
     {"Operator", enter_operator, true, operator_enter, leave_to_operators, backspace, nullptr, text_up, text_down, cursor_left, text_right},
     {"CertificateNr", enter_certificate, true, certificate_enter, back_to_operator, backspace, nullptr, certificate_up, text_down, cursor_left, certificate_right},
     {"CertificateDate", enter_certificate_date, true, certificate_date_enter, back_to_certificate, nullptr, nullptr, date_up, date_down, date_left, date_right},
-    {"Immo", enter_immo, true, immo_enter, leave_to_time_view, backspace, nullptr, digit_up, digit_down, cursor_left, immo_right},
+    {"Immo", enter_immo, true, immo_enter, leave_to_time_view, immo_backspace, nullptr, digit_up, digit_down, cursor_left, immo_right},
     {"HoldNr", enter_hold, true, hold_enter, leave_to_survey_menu, nullptr, nullptr, hold_up, hold_down, hold_left, hold_right},
     {"HatchNr", enter_hatch_nr, true, hatch_nr_enter, nullptr, backspace, nullptr, nullptr, nullptr, nullptr, nullptr},
     {"PanelNr", enter_panel_nr, true, panel_nr_enter, nullptr, backspace, nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -1094,8 +1126,20 @@ void BriselUserEntry_HandleBtnRight()
     run(current().right);
 }
 
+void BriselUserEntry_ProposePosition(int32_t hold, int32_t hatch, int32_t subhatch, int32_t panels)
+{
+    form.proposed = true;
+    form.proposed_hold = clamp_u8(hold, 1, 99);
+    form.proposed_hatch = clamp_u8(hatch, 1, 99);
+    form.proposed_subhatch = clamp_u8(subhatch, 0, 99);
+    form.proposed_panels = clamp_u8(panels, 1, 99);
+}
+
+void BriselUserEntry_DropProposal() { form.proposed = false; }
+
 void BriselUserEntry_CreatePanelInfo()
 {
+    BriselUserEntry_DropProposal();
     brisel_hatch_nr = current_brisel_measurement.hatch;
     brisel_subhatch_nr = current_brisel_measurement.subhatch;
     brisel_hold_nr = current_brisel_measurement.hold;

@@ -57,8 +57,13 @@ void BriselUserEntry_HandleBtnLeft();
 void BriselUserEntry_HandleBtnRight();
 
 // The emitter position is confirmed: the position the form filled becomes
-// current and its panel info row is written.
+// current and its panel info row is written; a proposal is dropped.
 void BriselUserEntry_CreatePanelInfo();
+// The hold and hatch entry (mode 4) starts from this position instead of
+// the current one, until an emitter position is confirmed or the proposal
+// is dropped: the current position stays as it is meanwhile.
+void BriselUserEntry_ProposePosition(int32_t hold, int32_t hatch, int32_t subhatch, int32_t panels);
+void BriselUserEntry_DropProposal();
 void BriselUserEntry_PrintPosition();
 void BriselUserEntry_TraceMode(const char* file, const char* function, int line, int mode);
 // Runs before the form is left by F1 in modes 0, 3, 4, 7 and 12 and after

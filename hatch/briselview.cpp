@@ -16,6 +16,7 @@
 #include "gui_vars.h"
 #include "hatch/briselstate.h"
 #include "hatch/briselsurvey.h"
+#include "hatch/briseluserentry.h"
 
 #include <cstdio>
 
@@ -214,6 +215,7 @@ void BriselViewSurvey_Resume()
     if (!s || s->functionalTestEnd == 1)
         return;
     current_brisel_survey = *s;
+    BriselUserEntry_DropProposal();
     if (BriselViewSurvey_LoadPanelInfos(current_brisel_survey.id, brisel_db_path) == 0) {
         brisel_hatch_nr = RESUME_HATCH;
         brisel_subhatch_nr = RESUME_SUBHATCH;
@@ -237,8 +239,11 @@ void BriselViewSurvey_Resume()
     }
     if (BriselMeasurement_CheckMeasurementExist(p.nrOfSubHatch, p.nrOfHatch, p.nrOfHold, id, BRISEL_OPEN_HATCH_OUT,
                                                 brisel_db_path) > 0) {
+        // The position is closed: the form proposes the next hold, which
+        // becomes current when its emitter position is confirmed; until
+        // then the closed one stays current, so that the form refuses it.
         printf("Posibility 3: new HOLD/HATCH\n");
-        brisel_hold_nr += 1;
+        BriselUserEntry_ProposePosition(p.nrOfHold + 1, p.nrOfHatch, p.nrOfSubHatch, p.nrOfPanels);
         briselsurvey = 1;
         open_form(BRISEL_ENTRY_HOLD_NR);
         return;

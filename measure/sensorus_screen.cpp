@@ -257,7 +257,8 @@ void redraw()
 // The signal-mode menu's entries over the screen: the free-running
 // read-out, the timed measurement, the tank test's three modes and the
 // variable mixer (which the
-// first-generation parabolic dish on socket 2 refuses: the menu again).
+// first-generation parabolic dish on socket 2 refuses: the menu again);
+// and the lubrication main menu's functional test.
 constexpr int32_t VAR_MIXER_START_HZ = 38400;
 
 void open_mode(int64_t entry)
@@ -291,6 +292,7 @@ void open_mode(int64_t entry)
         SetVar_Mixer_value(VAR_MIXER_START_HZ);
         SensorUS_SetupVarMixer(9);
         break;
+    case MEASUREMENT_FUNCTIONAL_TEST: SensorUS_CreateFunctionalTestMenu(); break;
     default: break;
     }
 }

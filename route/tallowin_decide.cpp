@@ -163,14 +163,18 @@ void DecideStep3()
         finish_with_last_real(1367, FINISHED_WITH);
         return;
     }
-    // The first of these that holds gives the step's entry.
+    // Each test in turn: a delta within 1 dB of the step before is no
+    // change, yet one 1.5 dB past the first step's is still a success, so
+    // a slow steady fall goes on greasing.  The newest entry decides.
     if (p.d2 - 1.0f <= p.d3 && p.d3 < p.d2 + 1.0f) {
         PushStatus(LubeNoChange);
         LubeLog(1373, "      --> NO CHANGE - SAFETY ON");
-    } else if (static_cast<double>(p.d3) >= static_cast<double>(p.d1) + 1.5) {
+    }
+    if (static_cast<double>(p.d3) >= static_cast<double>(p.d1) + 1.5) {
         PushStatus(LubeSuccess);
         LubeLog(1378, "      --> SUCCESS");
-    } else if (p.d3 >= p.d2 + 1.0f) {
+    }
+    if (p.d3 >= p.d2 + 1.0f) {
         PushStatus(LubeSuccess);
         LubeLog(1383, "      --> SUCCESS");
     }
@@ -230,17 +234,20 @@ void DecideStepN()
         finish_with_last_real(1459, FINISHED_WITH);
         return;
     }
-    // The first of these that holds gives the step's entry.
+    // Each test in turn, as at step 3: the newest entry decides.
     if (within(dl, dp, 1.0f)) {
         PushStatus(LubeNoChange);
         LubeLog(1465, "      --> NO CHANGE - SAFETY ON");
-    } else if (ge(dl, dppp, 2.0f)) {
+    }
+    if (ge(dl, dppp, 2.0f)) {
         PushStatus(LubeSuccess);
         LubeLog(1470, "      --> SUCCESS");
-    } else if (ge_d(dl, dpp, 1.5)) {
+    }
+    if (ge_d(dl, dpp, 1.5)) {
         PushStatus(LubeSuccess);
         LubeLog(1475, "      --> SUCCESS");
-    } else if (ge(dl, dp, 1.0f)) {
+    }
+    if (ge(dl, dp, 1.0f)) {
         PushStatus(LubeSuccess);
         LubeLog(1481, "      --> SUCCESS");
     }

@@ -97,7 +97,8 @@ TEST_F(HatchKeys, F2ResumesAnOpenSurveyWhereItStopped)
     } cases[] = {
         {"no open hatch value: its step", false, false, 1, 2, SensorUSMenu},
         {"open hatch value only: the leak step at its volume", true, false, 2, 2, SensorUSMenu},
-        {"both: the next hold's number", true, true, 1, 3, BriselUserEntryMenu},
+        // The closed hold stays current; the form proposes the next one.
+        {"both: the next hold's number", true, true, 1, 2, BriselUserEntryMenu},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,6 +124,8 @@ TEST_F(HatchKeys, F2ResumesAnOpenSurveyWhereItStopped)
         EXPECT_EQ(nav.menu, c.menu);
         if (c.menu == BriselUserEntryMenu) {
             EXPECT_EQ(BriselUserEntry_GetCurrentMode(), BRISEL_ENTRY_HOLD_NR);
+            EXPECT_EQ(GuiVar_Brisel_HoldNr, 3);
+            EXPECT_EQ(GuiVar_Brisel_HatchNr, 3);
         }
         if (c.step == 2) {
             EXPECT_FLOAT_EQ(brisel_ohv_value, 87.6f);

@@ -166,7 +166,8 @@ TEST_F(HatchScreens, ResumingASurveyGoesOnWhereItStopped)
         {"no open hatch value: its step", true, false, false, 40, 1, 2, -1},
         {"open hatch value only: the leak step at its volume", true, true, false, 40, 2, 2, 40},
         {"a stored volume out of range gives the default", true, true, false, 70, 2, 2, 30},
-        {"both: the next hold", true, true, true, 40, 1, 3, -1},
+        // The closed hold stays current; the form proposes the next one.
+        {"both: the next hold", true, true, true, 40, 1, 2, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

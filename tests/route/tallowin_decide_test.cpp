@@ -134,11 +134,14 @@ const StepCase cases[] = {
      LubeSuccess,
      "1300:       --> SUCCESS. Process finished"},
     {"StepOneSuccessGoesOn", 40.0f, 999.0f, {38.0f}, 0.0f, 10.0f, 0, LubeSuccess, "1281:       --> SUCCESS."},
-    // From step 4, TAQ at or above CQ: two no-change steps end it.
+    // From step 4, TAQ at or above CQ: two no-change steps end it.  Step 3
+    // (D3 3.6) is within 1 dB of D2 3.0 and 1.5 dB past D1 2.0: a no change,
+    // then a success, which is the entry in force; steps 4 and 5 stay
+    // within 1 dB and below both success marks.
     {"TwoNoChangesEndItAtCq",
      40.0f,
      999.0f,
-     {38.0f, 36.0f, 34.0f, 34.2f, 34.1f},
+     {38.0f, 37.0f, 36.4f, 36.3f, 36.2f},
      10.0f,
      10.0f,
      5,
@@ -148,7 +151,7 @@ const StepCase cases[] = {
     {"BelowCqThreeNoChangesAreNeeded",
      40.0f,
      999.0f,
-     {38.0f, 36.0f, 34.0f, 34.2f, 34.1f, 34.3f},
+     {38.0f, 37.0f, 36.4f, 36.3f, 36.2f, 36.1f},
      5.0f,
      10.0f,
      6,
@@ -331,6 +334,8 @@ TEST_P(BackReads, MissingEntriesDecideNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lubrication, BackReads, ::testing::ValuesIn(back_read_cases),
-                         [](const ::testing::TestParamInfo<BackReadCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<BackReadCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace

@@ -12,10 +12,11 @@ using alarmtest::add_header;
 
 TEST_F(Tallowin, GuidedCourseFromTheInitialReadingToTheVerdict)
 {
-    // M0 40; steps 1 to 3 (38, 36, 34.5) success; steps 4 and 5 (34.6,
-    // 34.5) no change twice with TAQ at or above CQ: the end, with TAQ 14 g
+    // M0 40; steps 1 to 3 (38, 37, 36.4) success, step 3 after a no change
+    // (within 1 dB of step 2, yet 1.5 dB past step 1); steps 4 and 5 (36.3,
+    // 36.2) no change twice with TAQ at or above CQ: the end, with TAQ 14 g
     // exactly 1.4 x CQ.
-    levels("40.0\n39.0,38.0\n36.0\n34.5\n34.6\n34.5\n");
+    levels("40.0\n39.0,38.0\n37.0\n36.4\n36.3\n36.2\n");
     ASSERT_EQ(TallowinMenu_CreateMenu(2, POINT, StatiqueSMenu), 0);
     EXPECT_STREQ(GuiVar_Tallowin_GreaseType, "Lithium EP2");
     EXPECT_STREQ(GuiVar_Tallowin_AlarmLine, "NO ALARM ASSIGNED");

@@ -173,11 +173,13 @@ struct VerdictCase {
 
 const VerdictCase verdict_cases[] = {
     // CQ 10, 2 + 2 + 1 + 1 + 1 shots of 2.0 g: TAQ 14.0 g, exactly 1.4 x CQ.
-    {"SuccessAtOnePointFourCqIsItsOwnStatus", "max_grease_qty = 10", "40.0\n39.0,38.0\n36.0\n34.5\n34.6\n34.5\n",
+    // Steps 1 to 3 success (step 3 within 1 dB of step 2, yet 1.5 dB past
+    // step 1), steps 4 and 5 no change twice.
+    {"SuccessAtOnePointFourCqIsItsOwnStatus", "max_grease_qty = 10", "40.0\n39.0,38.0\n37.0\n36.4\n36.3\n36.2\n",
      "ADD 2 SHOTS (4.0 g)", LubeSuccessOverQuantity, "7", LED_GREEN_40, "LUBRICATION SUCCESS <",
      "1152: Last measurement: TAQ: 14.0 g. nb shot: 7. status: ! Unknown status !\r\n"},
     // The same with CQ 11: 14.0 is below 15.4.
-    {"SuccessBelowOnePointFourCqStaysSuccess", "max_grease_qty = 11", "40.0\n39.0,38.0\n36.0\n34.5\n34.6\n34.5\n",
+    {"SuccessBelowOnePointFourCqStaysSuccess", "max_grease_qty = 11", "40.0\n39.0,38.0\n37.0\n36.4\n36.3\n36.2\n",
      "ADD 2 SHOTS (4.0 g)", LubeSuccess, "7", LED_GREEN_40, "LUBRICATION SUCCESS <",
      "1152: Last measurement: TAQ: 14.0 g. nb shot: 7. status: lubrication success\r\n"},
     // D1 2.0 success; the level back at M0 ends it with success, newest
@@ -476,14 +478,16 @@ TEST_F(TallowinVerdict, CloseRestoresTheScreenItWasOpenedOver)
     EXPECT_TRUE(has(log_text(), "433: close log file\r\n\r\n"));
 }
 
-// A course that no rule ends: M0 100, D1 2.0, then the level falls by 1.2
-// and 0.1 dB in turn (a success, a no change, ...).
+// A course that no rule ends: M0 100, D1 2.0, then the level falls by 1.2,
+// 0.1 and 0.1 dB in turn (a success, two no changes, ...): each step is
+// within 2 dB of the delta three back and 1.5 dB of the one two back, so
+// every step records one entry.
 std::string endless_levels()
 {
     std::string text = "100.0\n99.0,98.0\n";
     int tenths = 980;
     for (int step = 2; step <= 80; ++step) {
-        tenths -= step % 2 == 0 ? 12 : 1;
+        tenths -= step % 3 == 2 ? 12 : 1;
         char line[32];
         snprintf(line, sizeof line, "%d.%d\n", tenths / 10, tenths % 10);
         text += line;

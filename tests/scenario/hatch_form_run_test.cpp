@@ -62,4 +62,20 @@ TEST_F(HatchFormRun, TheFormThenAsksForTheHoldAndHatch)
     EXPECT_EQ(golden_compare("hatch_form_run_hold_hatch", pictures[pictures.size() - 2]), "");
 }
 
+// The IMO number holds digits only: F2 on its first digit leaves a "0",
+// which Up raises to "1"; the survey is stored with IMO "1000000".
+TEST(HatchFormImoRun, BackspaceOnTheFirstDigitLeavesADigit)
+{
+    const std::string keys = hatch_survey_header_with_imo({"F2", "UP"});
+    const InstrumentRun run = hatch_run("hatch-form-imo", keys, 23, 110);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run_db_text_in(run, "/home/brisel.db", "select immo from tbl_survey where id = 3;"), "1000000");
+    // The field after F2 (pressed at 13.65 s): "0000000", the first cell
+    // under the cursor.
+    const InstrumentRun field = hatch_run("hatch-form-imo-field", keys, 13.9, 110);
+    ASSERT_EQ(field.status, 0) << field.err;
+    EXPECT_EQ(golden_compare("hatch_form_imo_backspace", mirror_picture_before_farewell(field.root + "/mirror.bin")),
+              "");
+}
+
 }  // namespace

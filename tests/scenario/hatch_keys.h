@@ -24,15 +24,23 @@ inline std::string strokes(double t0, double step, const std::vector<std::string
 // The logon, the ON-key menu's hatch entry, Down twice to "Start new
 // survey" and Enter: the operator list; Enter on "New operator?".  Name
 // "A"; the certificate's last digit (Right seven times from the prefix) to
-// 1; today's date; the certificate on view; the clock's view; IMO
-// "1000000"; vessel "A"; port "B"; then Enter on each of the eight emitter
-// channels after its reading (the last at 21.6 s): the survey is created
-// and the form asks for the hold and hatch.
-inline const std::string hatch_survey_header = strokes(1.0, 1.0, {"ENTER", "ON", "DOWN", "ENTER"}) +
-    strokes(5.0, 0.5, {"DOWN", "DOWN", "ENTER", "ENTER"}) +
-    strokes(8.0, 0.4, {"UP",    "ENTER", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "UP",   "ENTER",
-                       "ENTER", "ENTER", "ENTER", "UP",    "ENTER", "UP",    "ENTER", "UP",    "UP",    "ENTER"}) +
-    strokes(17.4, 0.6, {"ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER"});
+// 1; today's date; the certificate on view; the clock's view; the IMO
+// field's keys on its "0000000" (at most two); vessel "A"; port "B"; then
+// Enter on each of the eight emitter channels after its reading (the last
+// at 21.6 s): the survey is created and the form asks for the hold and
+// hatch.
+inline std::string hatch_survey_header_with_imo(const std::vector<std::string>& imo_keys)
+{
+    std::vector<std::string> form = {"UP",    "ENTER", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT",
+                                     "RIGHT", "RIGHT", "UP",    "ENTER", "ENTER", "ENTER", "ENTER"};
+    form.insert(form.end(), imo_keys.begin(), imo_keys.end());
+    form.insert(form.end(), {"ENTER", "UP", "ENTER", "UP", "UP", "ENTER"});
+    return strokes(1.0, 1.0, {"ENTER", "ON", "DOWN", "ENTER"}) + strokes(5.0, 0.5, {"DOWN", "DOWN", "ENTER", "ENTER"}) +
+        strokes(8.0, 0.4, form) +
+        strokes(17.4, 0.6, {"ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER"});
+}
+// IMO "1000000".
+inline const std::string hatch_survey_header = hatch_survey_header_with_imo({"UP"});
 
 // A hatch-test instrument on the demo databases, its LCD mirror in the
 // root, the internal sensor hearing dbuv at 39 kHz, the keys, until the

@@ -87,4 +87,28 @@ TEST(HatchPlacementRun, ThePlacedLeakIsStoredUnderItsPosition)
     EXPECT_EQ(run_db_text_in(run, "/home/brisel.db", "select count(*) from tbl_measurement where surveyId = 2;"), "7");
 }
 
+// A new survey has no position: after the header, F1 opens the survey
+// menu on "Go To Hold Hatch", Down and Enter its drawing ("View Survey
+// Data"), which shows no position and no values; F1 there the overview
+// (on its third line, as the menu's line was), Up twice to the new survey
+// and F2 resume it at hold 1, hatch 1 of two panels; Enter on the
+// form's five fields, F2 answers the emitter's picture: the emitter
+// screen's bottom row shows that position (H1 1.0) and nothing of the
+// empty drawing.
+TEST(HatchPlacementRun, ThePlacementAfterAnEmptyDrawingShowsItsOwnPosition)
+{
+    const std::string keys = hatch_survey_header + strokes(23.0, 1.0, {"F1", "DOWN", "ENTER", "F1", "UP", "UP", "F2"}) +
+        strokes(30.0, 0.4, {"ENTER", "ENTER", "ENTER", "ENTER", "ENTER"}) + strokes(32.5, 1.0, {"F2"});
+    const InstrumentRun run = hatch_run("hatch-placement-after-empty-drawing", keys, 34, 110);
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The drawing of survey 3 with its count of no panel infos.
+    size_t at = text_after(run.out, "choosen survey 3.", 0);
+    at = text_after(run.out, "nr of panelInfo for survey 0.", at);
+    at = text_after(run.out, "found 3 surveys.", at);
+    EXPECT_NE(at, std::string::npos) << run.out;
+    EXPECT_EQ(
+        golden_compare("hatch_placement_after_empty_drawing", mirror_picture_before_farewell(run.root + "/mirror.bin")),
+        "");
+}
+
 }  // namespace

@@ -353,6 +353,51 @@ TEST(LubeRunFree, TheOperatorCountsTheShotsAndTheBarGraphShowsTheLevels)
     EXPECT_EQ(golden_compare("lube_run_free_end", mirror_picture_before_farewell(end.root + "/mirror.bin")), "");
 }
 
+// A slow steady fall, deltas 0.5, 1.4 and 2.2 dB: step 3 is within 1 dB
+// of step 2 (no change) and yet 1.5 dB past step 1's delta, which the
+// rules test after it: a success, and greasing goes on.  Step 4 falls
+// back by more than 1 dB after that no change and ends the process with
+// the last real verdict, success; the LED lights green, never orange.
+TEST(LubeRunSlowFall, AStepWithinOneDecibelButPastTheFirstStepIsASuccess)
+{
+    Script s;
+    to_the_survey(&s);
+    to_add_grease(&s, 3);
+    // Readings 37.0, 36.1, 35.3 and 36.5 against M0 37.5.
+    const char* levels[4] = {"signal 2 dbuv 64.5 39000", "signal 2 dbuv 63.6 39000", "signal 2 dbuv 62.8 39000",
+                             "signal 2 dbuv 64 39000"};
+    double step3_press = 0;
+    for (int k = 0; k < 4; ++k) {
+        const double press = s.key("ENTER", 0.4);
+        if (k == 2)
+            step3_press = press;
+        s.set(levels[k], k == 3 ? 9.5 : 7.5);
+    }
+    const double end = s.t;
+    s.key("ENTER", 3);
+    const InstrumentRun run = lube_run("lube-slow-fall", s, s.t + 1);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(log_of(run),
+              "325: ------------- Node ID: 103 ------------\r\n"
+              "664: Initial measure: 38\r\n"
+              "1598: Create automatic message: Lubrication Needed\n\r\n"
+              "687: Step1: M1: 37.0. TAQ: 3.0 g. 2 nb shot. DELTA: 0.50\r\n"
+              "1269:       --> NO CHANGE SAFETY ON\r\n"
+              "703: Step2: M2: 36.1. TAQ: 6.0 g. 4 nb shot. DELTA: 0.50,1.40\r\n"
+              "1306:       --> NO CHANGE - SAFETY ON\r\n"
+              "719: Step3: M3: 35.3. TAQ: 7.5 g. 5 nb shot. DELTA: 0.50,1.40,2.20\r\n"
+              "1373:       --> NO CHANGE - SAFETY ON\r\n"
+              "1378:       --> SUCCESS\r\n"
+              "734: Step4: M4: 36.50. TAQ: 9.0 g. 6 nb shot. DELTA: 0.50,1.40,2.20,1.00\r\n"
+              "1444:       --> Process finished with status lubrication success\r\n"
+              "1152: Last measurement: TAQ: 9.0 g. nb shot: 6. status: lubrication success\r\n"
+              "433: close log file\r\n\r\n");
+    EXPECT_EQ(rows_of(run, 103), "37.5|0|5;36.5|6|0");
+    // From step 3 to the end screen: the recordings' blue, then the verdict.
+    EXPECT_EQ(journal_between(run, step3_press, end, "led "),
+              (std::vector<std::string>{"led blue", "led off", "led green"}));
+}
+
 // README's lubrication run starts from the same scenario.
 TEST_F(LubeRun, TheReadmeGivesItsScenario)
 {

@@ -67,13 +67,17 @@ std::string test_root(const std::string& name)
     return dir;
 }
 
-std::string prepare_demo_db_with(InstrumentRun& run, const std::string& sql)
+namespace {
+
+// Makes run.root's folders and a demo database at path (on the
+// instrument) with make, then runs sql on it.
+std::string prepare_demo_with(InstrumentRun& run, const char* path, int (*make)(const char*), const std::string& sql)
 {
     run.prepare_only = true;
     run_instrument(run);
     run.prepare_only = false;
-    const std::string file = run.root + "/home/dodezazo_qorda_mk2.db";
-    if (demo_db_create(file.c_str()) != 0)
+    const std::string file = run.root + path;
+    if (make(file.c_str()) != 0)
         return "the demo database was not made";
     sqlite3* db = nullptr;
     std::string failed;
@@ -82,6 +86,18 @@ std::string prepare_demo_db_with(InstrumentRun& run, const std::string& sql)
         failed = sqlite3_errmsg(db);
     sqlite3_close(db);
     return failed;
+}
+
+}  // namespace
+
+std::string prepare_demo_db_with(InstrumentRun& run, const std::string& sql)
+{
+    return prepare_demo_with(run, "/home/dodezazo_qorda_mk2.db", demo_db_create, sql);
+}
+
+std::string prepare_demo_hatch_db_with(InstrumentRun& run, const std::string& sql)
+{
+    return prepare_demo_with(run, "/home/brisel.db", demo_db_create_hatch_test, sql);
 }
 
 void run_instrument(InstrumentRun& run)

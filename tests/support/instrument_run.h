@@ -33,6 +33,8 @@ std::string test_root(const std::string& name);
 // Makes run.root's folders and the demo route database in them, then runs
 // sql on that database: "" when done, else what failed.
 std::string prepare_demo_db_with(InstrumentRun& run, const std::string& sql);
+// The same with the demo hatch test database ("/home/brisel.db").
+std::string prepare_demo_hatch_db_with(InstrumentRun& run, const std::string& sql);
 // Runs the instrument; the results are filled into run.
 void run_instrument(InstrumentRun& run);
 std::string read_file(const std::string& path);
