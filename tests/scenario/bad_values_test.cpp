@@ -7,8 +7,10 @@
 #include "support/golden.h"
 #include "support/instrument_run.h"
 #include "support/text.h"
+#include "tools/demo_db.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <csignal>
 
@@ -223,6 +225,35 @@ TEST(BadValues, AbsurdScenarioNumbersAreRefusedWithTheirLine)
         EXPECT_NE(run.status, 0);
         EXPECT_TRUE(has(run.err, "qordaapp: --until needs seconds above 0")) << run.err;
     }
+}
+
+// The hatch test database left with levels no 16-bit tenths hold: the
+// ended survey's drawing (the overview's second line, F3) shows its first
+// position's level at the end of the range.
+TEST(BadValues, AHatchLevelNoIntegerHoldsShowsClippedOnTheDrawing)
+{
+    InstrumentRun run;
+    run.root = test_root("hatch-huge-level");
+    run.prepare_only = true;
+    run_instrument(run);
+    const std::string file = run.root + "/home/brisel.db";
+    ASSERT_EQ(demo_db_create_hatch_test(file.c_str()), 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "update tbl_measurement set maxrms = 1e10, rms = 1e10;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    run.prepare_only = false;
+    run.demo = true;
+    const std::string mirror = run.root + "/mirror.bin";
+    run.scenario = "device_variant hatch_test\nlcd_mirror_file " + mirror + "\nsignal 1 dbuv 40 39000\n" +
+        key_stroke(1.0, "ENTER") + key_stroke(2.0, "ON") + key_stroke(3.0, "DOWN") + key_stroke(4.0, "ENTER") +
+        key_stroke(5.0, "DOWN") + key_stroke(5.5, "DOWN") + key_stroke(6.0, "DOWN") + key_stroke(7.0, "ENTER") +
+        key_stroke(8.0, "DOWN") + key_stroke(9.0, "F3");
+    run.until_s = 9.8;
+    run_instrument(run);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(golden_compare("hatch_visualisation_huge_level", mirror_picture_before_farewell(mirror)), "");
 }
 
 }  // namespace
