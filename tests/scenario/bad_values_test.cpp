@@ -256,4 +256,42 @@ TEST(BadValues, AHatchLevelNoIntegerHoldsShowsClippedOnTheDrawing)
     EXPECT_EQ(golden_compare("hatch_visualisation_huge_level", mirror_picture_before_farewell(mirror)), "");
 }
 
+// A survey point's emissivity no factor holds, as a PC left it: the
+// temperature screen of "Full round"'s point 107 takes the nearest
+// factor the screen has (1e10 the largest, -1e10 the smallest).
+TEST(BadValues, ASurveyPointsEmissivityNoFactorHoldsIsClipped)
+{
+    struct Case {
+        const char* name;
+        const char* emissivity;
+        const char* golden;
+    } cases[] = {{"survey-huge-emissivity", "1e10", "survey_temperature_huge_emissivity"},
+                 {"survey-infinite-emissivity", "9e999", "survey_temperature_huge_emissivity"},
+                 {"survey-negative-emissivity", "-1e10", "survey_temperature_negative_emissivity"}};
+    // The logon, F1 and Enter the main menu, "Planned Survey", the chooser,
+    // "Full round": its points 111, 102 and 113 passed over, Enter on 107.
+    double t = 3.0;
+    std::string keys;
+    for (const char* k : {"ENTER", "F1", "ENTER", "DOWN", "DOWN", "DOWN", "DOWN", "ENTER", "DOWN", "DOWN", "ENTER",
+                          "RIGHT", "RIGHT", "RIGHT", "ENTER"}) {
+        keys += key_stroke(t, k);
+        t += 1.2;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstrumentRun run;
+        run.root = test_root(c.name);
+        ASSERT_EQ(prepare_demo_db_with(run,
+                                       std::string("update tbl_mast_categorydetail set emissivity = ") + c.emissivity +
+                                           " where node_id = 107;"),
+                  "");
+        const std::string mirror = run.root + "/mirror.bin";
+        run.scenario = "lcd_mirror_file " + mirror + "\nsignal 1 dbuv 45 39000\nir_temperature 47\n" + keys;
+        run.until_s = t + 2;
+        run_instrument(run);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(golden_compare(c.golden, mirror_picture_before_farewell(mirror)), "");
+    }
+}
+
 }  // namespace
