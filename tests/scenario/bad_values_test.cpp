@@ -15,6 +15,7 @@
 #include <csignal>
 
 #include <chrono>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <thread>
@@ -256,6 +257,25 @@ TEST(BadValues, AHatchLevelNoIntegerHoldsShowsClippedOnTheDrawing)
     EXPECT_EQ(golden_compare("hatch_visualisation_huge_level", mirror_picture_before_farewell(mirror)), "");
 }
 
+// The keys of the logon, F1 and Enter the main menu, "Planned Survey",
+// the chooser, "Full round": its points 111, 102 and 113 passed over,
+// Enter on the temperature point 107, then the keys given; *t the time
+// after them.
+std::string to_the_survey_temperature(double* t, std::initializer_list<const char*> then)
+{
+    std::string keys;
+    for (const char* k : {"ENTER", "F1", "ENTER", "DOWN", "DOWN", "DOWN", "DOWN", "ENTER", "DOWN", "DOWN", "ENTER",
+                          "RIGHT", "RIGHT", "RIGHT", "ENTER"}) {
+        keys += key_stroke(*t, k);
+        *t += 1.2;
+    }
+    for (const char* k : then) {
+        keys += key_stroke(*t, k);
+        *t += 1.2;
+    }
+    return keys;
+}
+
 // A survey point's emissivity no factor holds, as a PC left it: the
 // temperature screen of "Full round"'s point 107 takes the nearest
 // factor the screen has (1e10 the largest, -1e10 the smallest).
@@ -268,15 +288,8 @@ TEST(BadValues, ASurveyPointsEmissivityNoFactorHoldsIsClipped)
     } cases[] = {{"survey-huge-emissivity", "1e10", "survey_temperature_huge_emissivity"},
                  {"survey-infinite-emissivity", "9e999", "survey_temperature_huge_emissivity"},
                  {"survey-negative-emissivity", "-1e10", "survey_temperature_negative_emissivity"}};
-    // The logon, F1 and Enter the main menu, "Planned Survey", the chooser,
-    // "Full round": its points 111, 102 and 113 passed over, Enter on 107.
     double t = 3.0;
-    std::string keys;
-    for (const char* k : {"ENTER", "F1", "ENTER", "DOWN", "DOWN", "DOWN", "DOWN", "ENTER", "DOWN", "DOWN", "ENTER",
-                          "RIGHT", "RIGHT", "RIGHT", "ENTER"}) {
-        keys += key_stroke(t, k);
-        t += 1.2;
-    }
+    const std::string keys = to_the_survey_temperature(&t, {});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         InstrumentRun run;
@@ -292,6 +305,30 @@ TEST(BadValues, ASurveyPointsEmissivityNoFactorHoldsIsClipped)
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(golden_compare(c.golden, mirror_picture_before_farewell(mirror)), "");
     }
+}
+
+// Alarm limits no integer of tenths holds, shown in degrees Fahrenheit
+// (the unit byte of the sensor settings 2): F3 on the survey's
+// temperature point lists its safe zone from the lower limit clipped at
+// ten million degrees Celsius below zero, converted ("-17999968.0", cut
+// by the line's width).
+TEST(BadValues, AnAlarmLimitNoIntegerHoldsIsListedClipped)
+{
+    InstrumentRun run;
+    run.root = test_root("alarm-huge-limit");
+    ASSERT_EQ(prepare_demo_db_with(
+                  run, "update tbl_mast_safealarm set lowerLimit = -1e10, upperLimit = 1e10 where ah_id = 2;"),
+              "");
+    double t = 3.0;
+    const std::string keys = to_the_survey_temperature(&t, {"F3"});
+    const std::string mirror = run.root + "/mirror.bin";
+    run.scenario =
+        "lcd_mirror_file " + mirror + "\neeprom_byte 391 2\nsignal 1 dbuv 45 39000\nir_temperature 47\n" + keys;
+    run.until_s = t + 1;
+    run_instrument(run);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(has(run.out, "AlarmList_CreateMenu: alarmlist_count 1.\n")) << run.out;
+    EXPECT_EQ(golden_compare("alarm_list_huge_limit", mirror_picture_before_farewell(mirror)), "");
 }
 
 }  // namespace
