@@ -7,8 +7,8 @@
 // cast of such a value to an integer type is undefined behaviour in C++
 // (on the instrument's processor it gives whatever the conversion
 // instruction leaves), so every conversion of such a value goes through
-// one of these: fits_int to refuse it, clip_int or clip_round to show or
-// write the nearest value the integer holds.
+// one of these: fits_int to refuse it, clip_int to show or write the
+// nearest value the integer holds.
 //
 // All of them work in double, which holds every float exactly; the
 // limits are powers of two, exact in double, so that the test at the top
@@ -62,11 +62,4 @@ template <typename Int>
     if (t < checkedcast_detail::lowest<Int>())
         return std::numeric_limits<Int>::min();
     return static_cast<Int>(t);
-}
-
-// v rounded half away from zero (as std::lround), clipped as clip_int.
-template <typename Int>
-[[nodiscard]] Int clip_round(double v, Int if_nan = 0)
-{
-    return std::isnan(v) ? if_nan : clip_int<Int>(std::round(v), if_nan);
 }

@@ -1,6 +1,7 @@
 // node.cpp: the route tree table.
 #include "db/node.h"
 
+#include "core/checkedcast.h"
 #include "core/softid.h"
 #include "db/db_seam.h"
 #include "db/table_rows.h"
@@ -213,7 +214,7 @@ int getNodeKey(int64_t node_id, const char* path)
         db_log_error(sql);
         return -2;
     }
-    return static_cast<int>(key);
+    return clip_int<int>(key);
 }
 
 int scanChildNodeTree(int64_t parent_id, const char* path, int64_t* ids, int capacity)

@@ -1,6 +1,7 @@
 // ultrabasic.cpp: the basic ultrasound measurement table.
 #include "db/ultrabasic.h"
 
+#include "core/checkedcast.h"
 #include "core/softid.h"
 #include "db/db_seam.h"
 #include "db/node.h"
@@ -366,7 +367,7 @@ int random_int_1_to_n(int n) { return n > 0 ? rand() % n + 1 : 1; }
 
 float random_decimal(float limit)
 {
-    int range = static_cast<int>(limit * 10);
+    int range = clip_int<int>(limit * 10);
     return range > 0 ? static_cast<float>(rand() % range) / 100.0f : 0.0f;
 }
 

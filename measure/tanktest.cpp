@@ -199,8 +199,8 @@ void SensorUS_ShowIntervalReport(int icons)
     set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
     GuiVar_SensorUS_MaxLevel = clip_int<int16_t>(NodeTree_GetQvkIntervalMaxRMS(QVK_PENDING_NODE) * 10.0);
     GuiVar_SensorUS_RealPeak = 0;
-    GuiVar_SensorUS_IntervalSpan = static_cast<int32_t>(NodeTree_GetQvkIntervalTimespan(QVK_PENDING_NODE));
-    GuiVar_SensorUS_IntervalCount = static_cast<int32_t>(NodeTree_GetQvkIntervalRecords(QVK_PENDING_NODE));
+    GuiVar_SensorUS_IntervalSpan = clip_int<int32_t>(NodeTree_GetQvkIntervalTimespan(QVK_PENDING_NODE));
+    GuiVar_SensorUS_IntervalCount = clip_int<int32_t>(NodeTree_GetQvkIntervalRecords(QVK_PENDING_NODE));
     GuiLib_PresentStructure(GuiStruct_SensorUsIntervalReport, -1, 1);
     GuiLib_UpdateScreen();
     nav.menu = StaticIntervalReportMenu;

@@ -1,6 +1,7 @@
 // alarm_check.cpp: the alarm evaluation of a stored measurement.
 #include "route/alarm_check.h"
 
+#include "core/checkedcast.h"
 #include "core/sensorparams.h"
 #include "core/softid.h"
 #include "db/measnode.h"
@@ -59,16 +60,7 @@ void copy_pair(const TextPair& pair, int32_t size, char* detail, char* title)
 
 // Conversion to an integer toward zero; saturates, and a value that is
 // not a number counts as 0.
-int32_t cut(float v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483647.0f)
-        return INT32_MAX;
-    if (v <= -2147483648.0f)
-        return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
+int32_t cut(float v) { return clip_int<int32_t>(v); }
 
 // A threshold, limit, reference sum or measured value in the integer
 // units the comparisons use.  Measured values take the same conversion

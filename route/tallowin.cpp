@@ -3,6 +3,7 @@
 
 #include "board/board.h"
 #include "core/calibration.h"
+#include "core/checkedcast.h"
 #include "core/deviceblock.h"
 #include "core/event.h"
 #include "core/errorlog.h"
@@ -64,15 +65,7 @@ constexpr uint32_t NO_KEY = 0xFFFFFFFFu;  // never a key code: every key read is
 
 // A level of the test input in the screen's tenths, truncated; a level
 // beyond what the screen's values hold shows as their end.
-int16_t screen_tenths(float level)
-{
-    const float tenths = level * 10.0f;
-    if (!(tenths > static_cast<float>(INT16_MIN)))
-        return INT16_MIN;
-    if (!(tenths < static_cast<float>(INT16_MAX)))
-        return INT16_MAX;
-    return static_cast<int16_t>(tenths);
-}
+int16_t screen_tenths(float level) { return clip_int<int16_t>(level * 10.0f, INT16_MIN); }
 
 const char* text_of(GuiTextRef ref) { return GuiLib_StructureText(ref); }
 

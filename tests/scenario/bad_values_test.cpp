@@ -7,12 +7,15 @@
 #include "support/golden.h"
 #include "support/instrument_run.h"
 #include "support/text.h"
+#include "tools/demo_db.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <csignal>
 
 #include <chrono>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <thread>
@@ -223,6 +226,109 @@ TEST(BadValues, AbsurdScenarioNumbersAreRefusedWithTheirLine)
         EXPECT_NE(run.status, 0);
         EXPECT_TRUE(has(run.err, "qordaapp: --until needs seconds above 0")) << run.err;
     }
+}
+
+// The hatch test database left with levels no 16-bit tenths hold: the
+// ended survey's drawing (the overview's second line, F3) shows its first
+// position's level at the end of the range.
+TEST(BadValues, AHatchLevelNoIntegerHoldsShowsClippedOnTheDrawing)
+{
+    InstrumentRun run;
+    run.root = test_root("hatch-huge-level");
+    run.prepare_only = true;
+    run_instrument(run);
+    const std::string file = run.root + "/home/brisel.db";
+    ASSERT_EQ(demo_db_create_hatch_test(file.c_str()), 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "update tbl_measurement set maxrms = 1e10, rms = 1e10;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    run.prepare_only = false;
+    run.demo = true;
+    const std::string mirror = run.root + "/mirror.bin";
+    run.scenario = "device_variant hatch_test\nlcd_mirror_file " + mirror + "\nsignal 1 dbuv 40 39000\n" +
+        key_stroke(1.0, "ENTER") + key_stroke(2.0, "ON") + key_stroke(3.0, "DOWN") + key_stroke(4.0, "ENTER") +
+        key_stroke(5.0, "DOWN") + key_stroke(5.5, "DOWN") + key_stroke(6.0, "DOWN") + key_stroke(7.0, "ENTER") +
+        key_stroke(8.0, "DOWN") + key_stroke(9.0, "F3");
+    run.until_s = 9.8;
+    run_instrument(run);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(golden_compare("hatch_visualisation_huge_level", mirror_picture_before_farewell(mirror)), "");
+}
+
+// The keys of the logon, F1 and Enter the main menu, "Planned Survey",
+// the chooser, "Full round": its points 111, 102 and 113 passed over,
+// Enter on the temperature point 107, then the keys given; *t the time
+// after them.
+std::string to_the_survey_temperature(double* t, std::initializer_list<const char*> then)
+{
+    std::string keys;
+    for (const char* k : {"ENTER", "F1", "ENTER", "DOWN", "DOWN", "DOWN", "DOWN", "ENTER", "DOWN", "DOWN", "ENTER",
+                          "RIGHT", "RIGHT", "RIGHT", "ENTER"}) {
+        keys += key_stroke(*t, k);
+        *t += 1.2;
+    }
+    for (const char* k : then) {
+        keys += key_stroke(*t, k);
+        *t += 1.2;
+    }
+    return keys;
+}
+
+// A survey point's emissivity no factor holds, as a PC left it: the
+// temperature screen of "Full round"'s point 107 takes the nearest
+// factor the screen has (1e10 the largest, -1e10 the smallest).
+TEST(BadValues, ASurveyPointsEmissivityNoFactorHoldsIsClipped)
+{
+    struct Case {
+        const char* name;
+        const char* emissivity;
+        const char* golden;
+    } cases[] = {{"survey-huge-emissivity", "1e10", "survey_temperature_huge_emissivity"},
+                 {"survey-infinite-emissivity", "9e999", "survey_temperature_huge_emissivity"},
+                 {"survey-negative-emissivity", "-1e10", "survey_temperature_negative_emissivity"}};
+    double t = 3.0;
+    const std::string keys = to_the_survey_temperature(&t, {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstrumentRun run;
+        run.root = test_root(c.name);
+        ASSERT_EQ(prepare_demo_db_with(run,
+                                       std::string("update tbl_mast_categorydetail set emissivity = ") + c.emissivity +
+                                           " where node_id = 107;"),
+                  "");
+        const std::string mirror = run.root + "/mirror.bin";
+        run.scenario = "lcd_mirror_file " + mirror + "\nsignal 1 dbuv 45 39000\nir_temperature 47\n" + keys;
+        run.until_s = t + 2;
+        run_instrument(run);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(golden_compare(c.golden, mirror_picture_before_farewell(mirror)), "");
+    }
+}
+
+// Alarm limits no integer of tenths holds, shown in degrees Fahrenheit
+// (the unit byte of the sensor settings 2): F3 on the survey's
+// temperature point lists its safe zone from the lower limit clipped at
+// ten million degrees Celsius below zero, converted ("-17999968.0", cut
+// by the line's width).
+TEST(BadValues, AnAlarmLimitNoIntegerHoldsIsListedClipped)
+{
+    InstrumentRun run;
+    run.root = test_root("alarm-huge-limit");
+    ASSERT_EQ(prepare_demo_db_with(
+                  run, "update tbl_mast_safealarm set lowerLimit = -1e10, upperLimit = 1e10 where ah_id = 2;"),
+              "");
+    double t = 3.0;
+    const std::string keys = to_the_survey_temperature(&t, {"F3"});
+    const std::string mirror = run.root + "/mirror.bin";
+    run.scenario =
+        "lcd_mirror_file " + mirror + "\neeprom_byte 391 2\nsignal 1 dbuv 45 39000\nir_temperature 47\n" + keys;
+    run.until_s = t + 1;
+    run_instrument(run);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(has(run.out, "AlarmList_CreateMenu: alarmlist_count 1.\n")) << run.out;
+    EXPECT_EQ(golden_compare("alarm_list_huge_limit", mirror_picture_before_farewell(mirror)), "");
 }
 
 }  // namespace
