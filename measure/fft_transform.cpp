@@ -5,8 +5,9 @@
 
 constexpr float FFT_MICROVOLT = 1e-6f;
 
-// Built by fft_transform_avx2.cpp: true where that file has the vector path.
+// Built by the vector paths' files: true where the file has its path.
 extern const bool fft_avx2_built;
+extern const bool fft_avx512_built;
 
 int Fft_BitReverse(int index, int bits)
 {
@@ -35,6 +36,9 @@ void fft_transform_tables(FftTables* t, int n)
         t->cos[static_cast<size_t>(j)] = std::cos(theta);
         t->sin[static_cast<size_t>(j)] = std::sin(theta);
     }
+    t->bins.assign(static_cast<size_t>(n / 2), 0);
+    for (int j = 0; j < n / 2; ++j)
+        t->bins[static_cast<size_t>(j)] = static_cast<uint32_t>(Fft_BitReverse(2 * j, m));
     t->swaps.clear();
     for (int i = 0; i < n; ++i) {
         int r = Fft_BitReverse(i, m);
@@ -58,23 +62,48 @@ bool fft_path_available(FftPath path)
 #else
         return false;
 #endif
+    case FFT_PATH_AVX512:
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+        __builtin_cpu_init();
+        return fft_avx512_built && fft_path_available(FFT_PATH_AVX2) && __builtin_cpu_supports("avx512f");
+#else
+        return false;
+#endif
     default: return false;
     }
 }
 
-FftPath fft_best_path() { return fft_path_available(FFT_PATH_AVX2) ? FFT_PATH_AVX2 : FFT_PATH_PLAIN; }
+FftPath fft_best_path()
+{
+    if (fft_path_available(FFT_PATH_AVX512))
+        return FFT_PATH_AVX512;
+    return fft_path_available(FFT_PATH_AVX2) ? FFT_PATH_AVX2 : FFT_PATH_PLAIN;
+}
 
 void fft_transform(FftPath path, const FftTables& t, double* re, double* im, FftStagePoll poll)
 {
-    if (path == FFT_PATH_AVX2 && fft_path_available(FFT_PATH_AVX2))
+    if (path == FFT_PATH_AVX512 && fft_path_available(FFT_PATH_AVX512))
+        fft_transform_avx512(t, re, im, poll);
+    else if (path == FFT_PATH_AVX2 && fft_path_available(FFT_PATH_AVX2))
         fft_transform_avx2(t, re, im, poll);
     else
         fft_transform_plain(t, re, im, poll);
 }
 
+void fft_transform_microvolts(FftPath path, const FftTables& t, double* re, double* im, float volts_per_step,
+                              float gain, float* u, FftStagePoll poll)
+{
+    if (path == FFT_PATH_AVX512 && fft_path_available(FFT_PATH_AVX512))
+        fft_transform_microvolts_avx512(t, re, im, volts_per_step, gain, u, poll);
+    else if (path == FFT_PATH_AVX2 && fft_path_available(FFT_PATH_AVX2))
+        fft_transform_microvolts_avx2(t, re, im, volts_per_step, gain, u, poll);
+    else
+        fft_transform_microvolts_plain(t, re, im, volts_per_step, gain, u, poll);
+}
+
 void fft_microvolts(FftPath path, const double* re, const double* im, int n, float volts_per_step, float gain, float* u)
 {
-    if (path == FFT_PATH_AVX2 && fft_path_available(FFT_PATH_AVX2))
+    if (path != FFT_PATH_PLAIN && fft_path_available(FFT_PATH_AVX2))
         fft_microvolts_avx2(re, im, n, volts_per_step, gain, u);
     else
         fft_microvolts_plain(re, im, n, volts_per_step, gain, u, 0);
@@ -132,4 +161,33 @@ void fft_transform_plain(const FftTables& t, double* re, double* im, FftStagePol
         fft_stage_plain(t, l, re, im);
     }
     fft_reorder(t, re, im);
+}
+
+void fft_last_stage_microvolts_plain(const FftTables& t, const double* re, const double* im, float volts_per_step,
+                                     float gain, float* u, int first)
+{
+    const double half = static_cast<double>(t.n / 2);
+    for (int j = first; j < t.n / 2; ++j) {
+        const double c = t.cos[static_cast<size_t>(j)], sn = t.sin[static_cast<size_t>(j)];
+        const double br = re[2 * j + 1], bi = im[2 * j + 1];
+        const double tr = br * c + bi * sn;
+        const double ti = bi * c - br * sn;
+        const double r = re[2 * j] + tr, m = im[2 * j] + ti;
+        const double a = std::sqrt(r * r + m * m) / half;
+        const float v = static_cast<float>(a) * volts_per_step / gain;
+        u[t.bins[static_cast<size_t>(j)]] = v / FFT_MICROVOLT;
+    }
+}
+
+void fft_transform_microvolts_plain(const FftTables& t, double* re, double* im, float volts_per_step, float gain,
+                                    float* u, FftStagePoll poll)
+{
+    for (int l = 1; l < t.m; ++l) {
+        if (poll != nullptr)
+            poll();
+        fft_stage_plain(t, l, re, im);
+    }
+    if (poll != nullptr)
+        poll();
+    fft_last_stage_microvolts_plain(t, re, im, volts_per_step, gain, u, 0);
 }

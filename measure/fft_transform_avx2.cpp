@@ -107,14 +107,14 @@ void stages_fused(const FftTables& t, int l, double* re, double* im)
 
 }  // namespace
 
-void fft_transform_avx2(const FftTables& t, double* re, double* im, FftStagePoll poll)
+void fft_stages_avx2(const FftTables& t, int first, int last, double* re, double* im, FftStagePoll poll)
 {
     const int n = t.n;
-    for (int l = 1; l <= t.m; ++l) {
+    for (int l = first; l <= last; ++l) {
         if (poll != nullptr)
             poll();
         const int s = n >> l;
-        if (l < t.m && s >= 8) {
+        if (l < last && s >= 8) {
             // The next stage's poll comes at once: both run in this pass.
             if (poll != nullptr)
                 poll();
@@ -153,7 +153,56 @@ void fft_transform_avx2(const FftTables& t, double* re, double* im, FftStagePoll
             }
         }
     }
+}
+
+void fft_transform_avx2(const FftTables& t, double* re, double* im, FftStagePoll poll)
+{
+    fft_stages_avx2(t, 1, t.m, re, im, poll);
     fft_reorder(t, re, im);
+}
+
+// Four pairs per pass as in the last stage's own loop (pairs 0, 2, 1, 3 in
+// lane order); only the upper outputs are formed.  The division by n / 2
+// is a multiplication by its inverse, equal to it because n / 2 is a power
+// of two.
+void fft_last_stage_microvolts_avx2(const FftTables& t, const double* re, const double* im, float volts_per_step,
+                                    float gain, float* u)
+{
+    const int pairs = t.n / 2;
+    const __m256d inverse_half = _mm256_set1_pd(1.0 / static_cast<double>(pairs));
+    const __m128 volts = _mm_set1_ps(volts_per_step), g = _mm_set1_ps(gain), micro = _mm_set1_ps(1e-6f);
+    const uint32_t* bins = t.bins.data();
+    int j = 0;
+    for (; j + 4 <= pairs && t.n >= 8; j += 4) {
+        const __m256d r0 = _mm256_loadu_pd(re + 2 * j), r1 = _mm256_loadu_pd(re + 2 * j + 4);
+        const __m256d m0 = _mm256_loadu_pd(im + 2 * j), m1 = _mm256_loadu_pd(im + 2 * j + 4);
+        const __m256d ar = _mm256_unpacklo_pd(r0, r1), br = _mm256_unpackhi_pd(r0, r1);
+        const __m256d ai = _mm256_unpacklo_pd(m0, m1), bi = _mm256_unpackhi_pd(m0, m1);
+        const __m256d c = _mm256_permute4x64_pd(_mm256_loadu_pd(t.cos.data() + j), 0xD8);
+        const __m256d sn = _mm256_permute4x64_pd(_mm256_loadu_pd(t.sin.data() + j), 0xD8);
+        const __m256d tr = _mm256_add_pd(_mm256_mul_pd(br, c), _mm256_mul_pd(bi, sn));
+        const __m256d ti = _mm256_sub_pd(_mm256_mul_pd(bi, c), _mm256_mul_pd(br, sn));
+        const __m256d r = _mm256_add_pd(ar, tr), m = _mm256_add_pd(ai, ti);
+        const __m256d a =
+            _mm256_mul_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(r, r), _mm256_mul_pd(m, m))), inverse_half);
+        const __m128 v = _mm_div_ps(_mm_mul_ps(_mm256_cvtpd_ps(a), volts), g);
+        alignas(16) float out[4];
+        _mm_store_ps(out, _mm_div_ps(v, micro));
+        u[bins[j]] = out[0];
+        u[bins[j + 2]] = out[1];
+        u[bins[j + 1]] = out[2];
+        u[bins[j + 3]] = out[3];
+    }
+    fft_last_stage_microvolts_plain(t, re, im, volts_per_step, gain, u, j);
+}
+
+void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, float volts_per_step, float gain,
+                                   float* u, FftStagePoll poll)
+{
+    fft_stages_avx2(t, 1, t.m - 1, re, im, poll);
+    if (poll != nullptr)
+        poll();
+    fft_last_stage_microvolts_avx2(t, re, im, volts_per_step, gain, u);
 }
 
 void fft_microvolts_avx2(const double* re, const double* im, int n, float volts_per_step, float gain, float* u)
@@ -174,6 +223,27 @@ void fft_microvolts_avx2(const double* re, const double* im, int n, float volts_
 #else
 
 extern const bool fft_avx2_built = false;
+
+void fft_stages_avx2(const FftTables& t, int first, int last, double* re, double* im, FftStagePoll poll)
+{
+    for (int l = first; l <= last; ++l) {
+        if (poll != nullptr)
+            poll();
+        fft_stage_plain(t, l, re, im);
+    }
+}
+
+void fft_last_stage_microvolts_avx2(const FftTables& t, const double* re, const double* im, float volts_per_step,
+                                    float gain, float* u)
+{
+    fft_last_stage_microvolts_plain(t, re, im, volts_per_step, gain, u, 0);
+}
+
+void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, float volts_per_step, float gain,
+                                   float* u, FftStagePoll poll)
+{
+    fft_transform_microvolts_plain(t, re, im, volts_per_step, gain, u, poll);
+}
 
 void fft_transform_avx2(const FftTables& t, double* re, double* im, FftStagePoll poll)
 {

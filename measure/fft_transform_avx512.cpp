@@ -1,0 +1,189 @@
+// fft_transform_avx512.cpp: the 512-bit vector path of the transform, built
+// with AVX-512 on x86-64 and chosen at run time.  Eight butterflies of a
+// block at a time, each lane with the plain path's operations in its
+// order; stages run in pairs, one memory pass for two, while a quarter
+// block holds eight values; the stages after them, whose blocks are
+// narrower, run on the AVX2 path's code (every processor with AVX-512 has
+// AVX2).  The last stage of the microvolts forms only the bins, eight at a
+// time.  The key poll of every stage stays, two of them back to back
+// before a pair.
+#include "measure/fft_transform.h"
+
+#if defined(__AVX512F__)
+
+#include <immintrin.h>
+
+extern const bool fft_avx512_built = true;
+
+namespace {
+
+// The butterflies of eight lanes: a the upper, b the lower positions.
+inline void butterflies(__m512d& ar, __m512d& ai, __m512d& br, __m512d& bi, __m512d c, __m512d sn)
+{
+    const __m512d tr = _mm512_add_pd(_mm512_mul_pd(br, c), _mm512_mul_pd(bi, sn));
+    const __m512d ti = _mm512_sub_pd(_mm512_mul_pd(bi, c), _mm512_mul_pd(br, sn));
+    br = _mm512_sub_pd(ar, tr);
+    bi = _mm512_sub_pd(ai, ti);
+    ar = _mm512_add_pd(ar, tr);
+    ai = _mm512_add_pd(ai, ti);
+}
+
+// Stages l and l + 1 in one pass (a quarter block of at least eight
+// values): for each block j of stage l, four values a quarter block apart
+// take stage l's two butterflies (twiddle j) and then stage l + 1's
+// (twiddles 2j and 2j + 1), in registers.
+void stages_fused(const FftTables& t, int l, double* re, double* im)
+{
+    const int s = t.n >> l, q = s / 2;
+    const int blocks = 1 << (l - 1);
+    for (int j = 0; j < blocks; ++j) {
+        const __m512d c = _mm512_set1_pd(t.cos[static_cast<size_t>(j)]);
+        const __m512d sn = _mm512_set1_pd(t.sin[static_cast<size_t>(j)]);
+        const __m512d c0 = _mm512_set1_pd(t.cos[static_cast<size_t>(2 * j)]);
+        const __m512d s0 = _mm512_set1_pd(t.sin[static_cast<size_t>(2 * j)]);
+        const __m512d c1 = _mm512_set1_pd(t.cos[static_cast<size_t>(2 * j + 1)]);
+        const __m512d s1 = _mm512_set1_pd(t.sin[static_cast<size_t>(2 * j + 1)]);
+        double* r = re + 2 * s * j;
+        double* m = im + 2 * s * j;
+        for (int i = 0; i < q; i += 8) {
+            __m512d r0 = _mm512_loadu_pd(r + i), r1 = _mm512_loadu_pd(r + q + i);
+            __m512d r2 = _mm512_loadu_pd(r + s + i), r3 = _mm512_loadu_pd(r + s + q + i);
+            __m512d m0 = _mm512_loadu_pd(m + i), m1 = _mm512_loadu_pd(m + q + i);
+            __m512d m2 = _mm512_loadu_pd(m + s + i), m3 = _mm512_loadu_pd(m + s + q + i);
+            butterflies(r0, m0, r2, m2, c, sn);
+            butterflies(r1, m1, r3, m3, c, sn);
+            butterflies(r0, m0, r1, m1, c0, s0);
+            butterflies(r2, m2, r3, m3, c1, s1);
+            _mm512_storeu_pd(r + i, r0);
+            _mm512_storeu_pd(r + q + i, r1);
+            _mm512_storeu_pd(r + s + i, r2);
+            _mm512_storeu_pd(r + s + q + i, r3);
+            _mm512_storeu_pd(m + i, m0);
+            _mm512_storeu_pd(m + q + i, m1);
+            _mm512_storeu_pd(m + s + i, m2);
+            _mm512_storeu_pd(m + s + q + i, m3);
+        }
+    }
+}
+
+// One stage l whose blocks hold at least eight butterflies.
+void stage_single(const FftTables& t, int l, double* re, double* im)
+{
+    const int s = t.n >> l;
+    const int blocks = 1 << (l - 1);
+    for (int j = 0; j < blocks; ++j) {
+        const __m512d c = _mm512_set1_pd(t.cos[static_cast<size_t>(j)]);
+        const __m512d sn = _mm512_set1_pd(t.sin[static_cast<size_t>(j)]);
+        double* ra = re + 2 * s * j;
+        double* ia = im + 2 * s * j;
+        double* rb = ra + s;
+        double* ib = ia + s;
+        for (int i = 0; i < s; i += 8) {
+            __m512d br = _mm512_loadu_pd(rb + i), bi = _mm512_loadu_pd(ib + i);
+            __m512d ar = _mm512_loadu_pd(ra + i), ai = _mm512_loadu_pd(ia + i);
+            butterflies(ar, ai, br, bi, c, sn);
+            _mm512_storeu_pd(rb + i, br);
+            _mm512_storeu_pd(ib + i, bi);
+            _mm512_storeu_pd(ra + i, ar);
+            _mm512_storeu_pd(ia + i, ai);
+        }
+    }
+}
+
+// Stages 1 .. last: the wide ones here, the rest on the AVX2 path.
+void stages(const FftTables& t, int last, double* re, double* im, FftStagePoll poll)
+{
+    int l = 1;
+    while (l <= last) {
+        const int s = t.n >> l;
+        if (l < last && s >= 16) {
+            if (poll != nullptr) {
+                poll();
+                poll();
+            }
+            stages_fused(t, l, re, im);
+            l += 2;
+        } else if (s >= 8) {
+            if (poll != nullptr)
+                poll();
+            stage_single(t, l, re, im);
+            ++l;
+        } else {
+            break;
+        }
+    }
+    fft_stages_avx2(t, l, last, re, im, poll);
+}
+
+// Eight pairs per pass, their even and odd values gathered into lanes in
+// pair order; only the upper outputs are formed.  The division by n / 2
+// is a multiplication by its inverse, equal to it because n / 2 is a power
+// of two.
+void last_stage_microvolts(const FftTables& t, const double* re, const double* im, float volts_per_step, float gain,
+                           float* u)
+{
+    const int pairs = t.n / 2;
+    const __m512d inverse_half = _mm512_set1_pd(1.0 / static_cast<double>(pairs));
+    const __m256 volts = _mm256_set1_ps(volts_per_step), g = _mm256_set1_ps(gain), micro = _mm256_set1_ps(1e-6f);
+    const __m512i even = _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14);
+    const __m512i odd = _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15);
+    const uint32_t* bins = t.bins.data();
+    int j = 0;
+    for (; j + 8 <= pairs; j += 8) {
+        const __m512d r0 = _mm512_loadu_pd(re + 2 * j), r1 = _mm512_loadu_pd(re + 2 * j + 8);
+        const __m512d m0 = _mm512_loadu_pd(im + 2 * j), m1 = _mm512_loadu_pd(im + 2 * j + 8);
+        const __m512d ar = _mm512_permutex2var_pd(r0, even, r1), br = _mm512_permutex2var_pd(r0, odd, r1);
+        const __m512d ai = _mm512_permutex2var_pd(m0, even, m1), bi = _mm512_permutex2var_pd(m0, odd, m1);
+        const __m512d c = _mm512_loadu_pd(t.cos.data() + j);
+        const __m512d sn = _mm512_loadu_pd(t.sin.data() + j);
+        const __m512d tr = _mm512_add_pd(_mm512_mul_pd(br, c), _mm512_mul_pd(bi, sn));
+        const __m512d ti = _mm512_sub_pd(_mm512_mul_pd(bi, c), _mm512_mul_pd(br, sn));
+        const __m512d r = _mm512_add_pd(ar, tr), m = _mm512_add_pd(ai, ti);
+        // The zero-masked forms with every lane set are the plain
+        // instructions (GCC 12 warns on the unmasked ones' undefined source).
+        const __m512d a = _mm512_mul_pd(
+            _mm512_maskz_sqrt_pd(0xFF, _mm512_add_pd(_mm512_mul_pd(r, r), _mm512_mul_pd(m, m))), inverse_half);
+        const __m256 v = _mm256_div_ps(_mm256_mul_ps(_mm512_maskz_cvtpd_ps(0xFF, a), volts), g);
+        alignas(32) float out[8];
+        _mm256_store_ps(out, _mm256_div_ps(v, micro));
+        for (int k = 0; k < 8; ++k)
+            u[bins[j + k]] = out[k];
+    }
+    fft_last_stage_microvolts_plain(t, re, im, volts_per_step, gain, u, j);
+}
+
+}  // namespace
+
+void fft_transform_avx512(const FftTables& t, double* re, double* im, FftStagePoll poll)
+{
+    stages(t, t.m, re, im, poll);
+    fft_reorder(t, re, im);
+}
+
+void fft_transform_microvolts_avx512(const FftTables& t, double* re, double* im, float volts_per_step, float gain,
+                                     float* u, FftStagePoll poll)
+{
+    if (t.m < 1)
+        return;
+    stages(t, t.m - 1, re, im, poll);
+    if (poll != nullptr)
+        poll();
+    last_stage_microvolts(t, re, im, volts_per_step, gain, u);
+}
+
+#else
+
+extern const bool fft_avx512_built = false;
+
+void fft_transform_avx512(const FftTables& t, double* re, double* im, FftStagePoll poll)
+{
+    fft_transform_plain(t, re, im, poll);
+}
+
+void fft_transform_microvolts_avx512(const FftTables& t, double* re, double* im, float volts_per_step, float gain,
+                                     float* u, FftStagePoll poll)
+{
+    fft_transform_microvolts_plain(t, re, im, volts_per_step, gain, u, poll);
+}
+
+#endif
