@@ -19,9 +19,11 @@
 //
 // Each case warms up, then runs REPETITIONS times for at least MIN_TIME_S
 // each, the repetitions of all cases interleaved in random order so that a
-// drift of the clock falls on all of them alike; the tables are medians,
-// and the ratios to FFTW and to KissFFT are medians over medians.  The
-// process holds one processor.  Not a test: nothing is asserted.
+// drift of the clock falls on all of them alike; the tables give the least
+// of each case's repetitions in the process's processor time (a share of
+// the processor lost to another process does not count), and the ratios
+// to FFTW and to KissFFT are taken between those.  The process holds one processor.  Not a test:
+// nothing is asserted.
 #include "measure/amplification.h"
 #include "measure/fft.h"
 #include "measure/fft_transform.h"
@@ -125,7 +127,7 @@ void levels(int n, const float* u)
 
 // ---- the project's transform ----
 
-void project(benchmark::State& state, Row row)
+void project_on(benchmark::State& state, Row row, FftPath path)
 {
     const int n = static_cast<int>(state.range(0));
     const Blocks& b = blocks(n);
@@ -136,7 +138,6 @@ void project(benchmark::State& state, Row row)
     std::vector<double> re(static_cast<size_t>(n) + 64), im(static_cast<size_t>(n) + 64);
     std::vector<float> u(static_cast<size_t>(n / 2));
     level_setup();
-    const FftPath path = fft_best_path();
     int k = 0;
     for (auto _ : state) {
         windowed(b, k, re.data());
@@ -152,6 +153,8 @@ void project(benchmark::State& state, Row row)
         k = (k + 1) % BLOCKS;
     }
 }
+
+void project(benchmark::State& state, Row row) { project_on(state, row, fft_best_path()); }
 
 // ---- FFTW, real input ----
 
@@ -241,15 +244,20 @@ double agreement(int n)
     return largest;
 }
 
-// Collects the median time per block of every case.
+// The least of a case's repetitions: what another process's load on the
+// machine (its caches, its share of the clock) adds comes and goes; the
+// least time is the one that repeats.
+double least(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+
+// Collects the least time per block of every case.
 class Collector : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> us;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                us[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedRealTime();  // microseconds
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "least")
+                us[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedCPUTime();  // microseconds
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -267,9 +275,11 @@ const char* path_name(FftPath p)
 
 int main(int argc, char** argv)
 {
+    // The processor the scheduler started the process on, most likely an
+    // idle one, for the whole run.
     cpu_set_t one;
     CPU_ZERO(&one);
-    CPU_SET(3, &one);
+    CPU_SET(std::max(sched_getcpu(), 0), &one);
     (void)sched_setaffinity(0, sizeof one, &one);
 
     for (const char* row : {"full", "transform"}) {
@@ -283,9 +293,25 @@ int main(int argc, char** argv)
                     ->MinWarmUpTime(WARM_UP_S)
                     ->MinTime(MIN_TIME_S)
                     ->Repetitions(REPETITIONS)
+                    ->ComputeStatistics("least", least)
                     ->ReportAggregatesOnly(true)
                     ->Unit(benchmark::kMicrosecond);
         }
+    }
+    // The full row on each path this machine runs.
+    for (int p = 0; p < FFT_PATH_COUNT; ++p) {
+        const auto path = static_cast<FftPath>(p);
+        if (!fft_path_available(path))
+            continue;
+        for (int n : SIZES)
+            benchmark::RegisterBenchmark((std::string("path_") + path_name(path)).c_str(), project_on, Row::Full, path)
+                ->Arg(n)
+                ->MinWarmUpTime(WARM_UP_S)
+                ->MinTime(MIN_TIME_S)
+                ->Repetitions(REPETITIONS)
+                ->ComputeStatistics("least", least)
+                ->ReportAggregatesOnly(true)
+                ->Unit(benchmark::kMicrosecond);
     }
     // The repetitions of all cases in random order, unless asked otherwise.
     std::vector<char*> args(argv, argv + argc);
@@ -296,7 +322,7 @@ int main(int argc, char** argv)
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
-    printf("\nMicroseconds per block, medians of %d (the project's transform on its %s path)\n", REPETITIONS,
+    printf("\nMicroseconds per block, the least of %d (the project's transform on its %s path)\n", REPETITIONS,
            path_name(fft_best_path()));
     printf("%-10s %6s %10s %10s %10s %9s %9s %9s\n", "row", "N", "project", "FFTW r2c", "KissFFT", "proj/FFTW",
            "proj/Kiss", "Kiss/FFTW");
@@ -310,6 +336,26 @@ int main(int argc, char** argv)
             printf("%-10s %6d %10.2f %10.2f %10.2f %9.2f %9.2f %9.2f\n", row, n, p, f, k, f > 0 ? p / f : 0.0,
                    k > 0 ? p / k : 0.0, f > 0 ? k / f : 0.0);
         }
+    }
+    printf("\nThe full row on each path of the project's transform: microseconds per block and ratio to FFTW\n");
+    printf("%-8s", "N");
+    for (int p = 0; p < FFT_PATH_COUNT; ++p)
+        if (fft_path_available(static_cast<FftPath>(p)))
+            printf(" %10s %6s", path_name(static_cast<FftPath>(p)), "/FFTW");
+    printf("\n");
+    for (int n : SIZES) {
+        printf("%-8d", n);
+        const auto fftw_time = collector.us.find("fftw_full/" + std::to_string(n));
+        for (int p = 0; p < FFT_PATH_COUNT; ++p) {
+            const auto path = static_cast<FftPath>(p);
+            if (!fft_path_available(path))
+                continue;
+            const auto it = collector.us.find(std::string("path_") + path_name(path) + "/" + std::to_string(n));
+            const double t = it == collector.us.end() ? 0.0 : it->second;
+            const double f = fftw_time == collector.us.end() ? 0.0 : fftw_time->second;
+            printf(" %10.2f %6.2f", t, f > 0 ? t / f : 0.0);
+        }
+        printf("\n");
     }
     for (int n : SIZES)
         printf("N = %d: the project's levels and FFTW's differ by at most %.3g dB\n", n, agreement(n));

@@ -4,9 +4,8 @@
 // order; stages run in pairs, one memory pass for two, while a quarter
 // block holds eight values; the stages after them, whose blocks are
 // narrower, run on the AVX2 path's code (every processor with AVX-512 has
-// AVX2).  The last stage of the microvolts forms only the bins, eight at a
-// time.  The key poll of every stage stays, two of them back to back
-// before a pair.
+// AVX2), and so do the microvolts' last three stages.  The key poll of
+// every stage stays, two of them back to back before a pair.
 #include "measure/fft_transform.h"
 
 #if defined(__AVX512F__)
@@ -115,43 +114,6 @@ void stages(const FftTables& t, int last, double* re, double* im, FftStagePoll p
     fft_stages_avx2(t, l, last, re, im, poll);
 }
 
-// Eight pairs per pass, their even and odd values gathered into lanes in
-// pair order; only the upper outputs are formed.  The division by n / 2
-// is a multiplication by its inverse, equal to it because n / 2 is a power
-// of two.
-void last_stage_microvolts(const FftTables& t, const double* re, const double* im, float volts_per_step, float gain,
-                           float* u)
-{
-    const int pairs = t.n / 2;
-    const __m512d inverse_half = _mm512_set1_pd(1.0 / static_cast<double>(pairs));
-    const __m256 volts = _mm256_set1_ps(volts_per_step), g = _mm256_set1_ps(gain), micro = _mm256_set1_ps(1e-6f);
-    const __m512i even = _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14);
-    const __m512i odd = _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15);
-    const uint32_t* bins = t.bins.data();
-    int j = 0;
-    for (; j + 8 <= pairs; j += 8) {
-        const __m512d r0 = _mm512_loadu_pd(re + 2 * j), r1 = _mm512_loadu_pd(re + 2 * j + 8);
-        const __m512d m0 = _mm512_loadu_pd(im + 2 * j), m1 = _mm512_loadu_pd(im + 2 * j + 8);
-        const __m512d ar = _mm512_permutex2var_pd(r0, even, r1), br = _mm512_permutex2var_pd(r0, odd, r1);
-        const __m512d ai = _mm512_permutex2var_pd(m0, even, m1), bi = _mm512_permutex2var_pd(m0, odd, m1);
-        const __m512d c = _mm512_loadu_pd(t.cos.data() + j);
-        const __m512d sn = _mm512_loadu_pd(t.sin.data() + j);
-        const __m512d tr = _mm512_add_pd(_mm512_mul_pd(br, c), _mm512_mul_pd(bi, sn));
-        const __m512d ti = _mm512_sub_pd(_mm512_mul_pd(bi, c), _mm512_mul_pd(br, sn));
-        const __m512d r = _mm512_add_pd(ar, tr), m = _mm512_add_pd(ai, ti);
-        // The zero-masked forms with every lane set are the plain
-        // instructions (GCC 12 warns on the unmasked ones' undefined source).
-        const __m512d a = _mm512_mul_pd(
-            _mm512_maskz_sqrt_pd(0xFF, _mm512_add_pd(_mm512_mul_pd(r, r), _mm512_mul_pd(m, m))), inverse_half);
-        const __m256 v = _mm256_div_ps(_mm256_mul_ps(_mm512_maskz_cvtpd_ps(0xFF, a), volts), g);
-        alignas(32) float out[8];
-        _mm256_store_ps(out, _mm256_div_ps(v, micro));
-        for (int k = 0; k < 8; ++k)
-            u[bins[j + k]] = out[k];
-    }
-    fft_last_stage_microvolts_plain(t, re, im, volts_per_step, gain, u, j);
-}
-
 }  // namespace
 
 void fft_transform_avx512(const FftTables& t, double* re, double* im, FftStagePoll poll)
@@ -163,12 +125,15 @@ void fft_transform_avx512(const FftTables& t, double* re, double* im, FftStagePo
 void fft_transform_microvolts_avx512(const FftTables& t, double* re, double* im, float volts_per_step, float gain,
                                      float* u, FftStagePoll poll)
 {
-    if (t.m < 1)
+    if (t.m < 4) {
+        fft_transform_microvolts_avx2(t, re, im, volts_per_step, gain, u, poll);
         return;
-    stages(t, t.m - 1, re, im, poll);
-    if (poll != nullptr)
+    }
+    stages(t, t.m - 3, re, im, poll);
+    // The last three stages' polls come at once: they run in one pass.
+    for (int l = t.m - 2; l <= t.m && poll != nullptr; ++l)
         poll();
-    last_stage_microvolts(t, re, im, volts_per_step, gain, u);
+    fft_last_stages_microvolts_avx2(t, re, im, volts_per_step, gain, u);
 }
 
 #else
