@@ -141,12 +141,12 @@ void project_on(benchmark::State& state, Row row, FftPath path)
     int k = 0;
     for (auto _ : state) {
         windowed(b, k, re.data());
-        std::fill(im.begin() + 40, im.begin() + 40 + n, 0.0);
         if (row == Row::Full) {
             fft_transform_microvolts(path, tables, re.data(), im.data() + 40, FFT_VOLTS_PER_STEP, GAIN, u.data(),
                                      nullptr);
             levels(n, u.data());
         } else {
+            std::fill(im.begin() + 40, im.begin() + 40 + n, 0.0);
             fft_transform(path, tables, re.data(), im.data() + 40, nullptr);
             benchmark::DoNotOptimize(re.data());
         }

@@ -63,7 +63,6 @@ void Fft_Compute(int n, int n2)
         return;
     fft_transform_tables(&tables, n);
     memcpy(real_part, fft_input, sizeof(double) * static_cast<size_t>(n));
-    memset(imaginary_part, 0, sizeof(double) * static_cast<size_t>(n));
     fft_transform_microvolts(fft_path, tables, real_part, imaginary_part, FFT_VOLTS_PER_STEP, fft_gain, microvolts,
                              fft_stage_poll);
     Fft_Levels(n, microvolts);

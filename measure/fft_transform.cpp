@@ -182,6 +182,8 @@ void fft_last_stage_microvolts_plain(const FftTables& t, const double* re, const
 void fft_transform_microvolts_plain(const FftTables& t, double* re, double* im, float volts_per_step, float gain,
                                     float* u, FftStagePoll poll)
 {
+    for (int i = 0; i < t.n; ++i)
+        im[i] = 0.0;
     for (int l = 1; l < t.m; ++l) {
         if (poll != nullptr)
             poll();

@@ -57,11 +57,15 @@ void fft_transform(FftPath path, const FftTables& t, double* re, double* im, Fft
 //   u = float(sqrt(re^2 + im^2) / (n / 2)) x volts_per_step / gain / 1e-6.
 void fft_microvolts(FftPath path, const double* re, const double* im, int n, float volts_per_step, float gain,
                     float* u);
-// The transform and the microvolts of its bins in one: equal bit for bit
-// to fft_transform and then fft_microvolts, but the last stage forms only
-// the upper outputs of its butterflies, the bins 0 .. n/2 - 1, and writes
-// each bin's microvolts straight to its place in natural order, so that
-// no reorder pass is needed.  re and im are left in the last stage's input.
+// The transform of a real input and the microvolts of its bins in one:
+// equal bit for bit to fft_transform (im zero) and then fft_microvolts.
+// The input is re alone, im is the work space of the imaginary parts (its
+// content on entry does not matter); the first stages leave out the
+// products with those zeros (only the sign of an exact zero can differ,
+// which no magnitude shows), and the last stage forms only the upper
+// outputs of its butterflies, the bins 0 .. n/2 - 1, writing each bin's
+// microvolts straight to its place in natural order, so that no reorder
+// pass is needed.  re and im are left in the last stage's input.
 void fft_transform_microvolts(FftPath path, const FftTables& t, double* re, double* im, float volts_per_step,
                               float gain, float* u, FftStagePoll poll);
 

@@ -90,9 +90,9 @@ void stage_single(const FftTables& t, int l, double* re, double* im)
 }
 
 // Stages 1 .. last: the wide ones here, the rest on the AVX2 path.
-void stages(const FftTables& t, int last, double* re, double* im, FftStagePoll poll)
+void stages(const FftTables& t, int first, int last, double* re, double* im, FftStagePoll poll)
 {
-    int l = 1;
+    int l = first;
     while (l <= last) {
         const int s = t.n >> l;
         if (l < last && s >= 16) {
@@ -114,22 +114,55 @@ void stages(const FftTables& t, int last, double* re, double* im, FftStagePoll p
     fft_stages_avx2(t, l, last, re, im, poll);
 }
 
+// Stages 1 and 2 of a real input in one pass (a quarter of n at least
+// eight): the imaginary parts are zero, so stage 1 (twiddle exactly
+// (1, 0)) and block 0 of stage 2 (the same twiddle) only add and
+// subtract, and block 1 of stage 2 multiplies the real parts alone.  The
+// results are those of the full butterflies but for the sign of an exact
+// zero (a product with a zero left out), which no magnitude shows.
+void first_stages_real(const FftTables& t, double* re, double* im)
+{
+    const int q = t.n / 4;
+    const __m512d c1 = _mm512_set1_pd(t.cos[1]), s1 = _mm512_set1_pd(t.sin[1]);
+    const __m512d zero = _mm512_setzero_pd();
+    for (int i = 0; i < q; i += 8) {
+        const __m512d x0 = _mm512_loadu_pd(re + i), x1 = _mm512_loadu_pd(re + q + i);
+        const __m512d x2 = _mm512_loadu_pd(re + 2 * q + i), x3 = _mm512_loadu_pd(re + 3 * q + i);
+        const __m512d y0 = _mm512_add_pd(x0, x2), y2 = _mm512_sub_pd(x0, x2);
+        const __m512d y1 = _mm512_add_pd(x1, x3), y3 = _mm512_sub_pd(x1, x3);
+        const __m512d tr = _mm512_mul_pd(y3, c1), ti = _mm512_mul_pd(y3, s1);
+        _mm512_storeu_pd(re + i, _mm512_add_pd(y0, y1));
+        _mm512_storeu_pd(re + q + i, _mm512_sub_pd(y0, y1));
+        _mm512_storeu_pd(re + 2 * q + i, _mm512_add_pd(y2, tr));
+        _mm512_storeu_pd(re + 3 * q + i, _mm512_sub_pd(y2, tr));
+        _mm512_storeu_pd(im + i, zero);
+        _mm512_storeu_pd(im + q + i, zero);
+        _mm512_storeu_pd(im + 2 * q + i, _mm512_sub_pd(zero, ti));
+        _mm512_storeu_pd(im + 3 * q + i, ti);
+    }
+}
+
 }  // namespace
 
 void fft_transform_avx512(const FftTables& t, double* re, double* im, FftStagePoll poll)
 {
-    stages(t, t.m, re, im, poll);
+    stages(t, 1, t.m, re, im, poll);
     fft_reorder(t, re, im);
 }
 
 void fft_transform_microvolts_avx512(const FftTables& t, double* re, double* im, float volts_per_step, float gain,
                                      float* u, FftStagePoll poll)
 {
-    if (t.m < 4) {
+    if (t.m < 5) {
         fft_transform_microvolts_avx2(t, re, im, volts_per_step, gain, u, poll);
         return;
     }
-    stages(t, t.m - 3, re, im, poll);
+    if (poll != nullptr) {
+        poll();
+        poll();
+    }
+    first_stages_real(t, re, im);
+    stages(t, 3, t.m - 3, re, im, poll);
     // The last three stages' polls come at once: they run in one pass.
     for (int l = t.m - 2; l <= t.m && poll != nullptr; ++l)
         poll();
