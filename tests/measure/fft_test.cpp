@@ -182,7 +182,7 @@ TEST_F(FftTransform, EveryPathGivesTheDirectLevelsBitForBit)
         if (!fft_path_available(path))
             continue;
         ++paths_run;
-        for (int n = 256; n <= 8192; n *= 2) {
+        for (int n = 2; n <= 8192; n *= 2) {
             for (Signal kind : {Signal::Noise, Signal::Sines, Signal::Zeros}) {
                 Fft_Reset();
                 fft_path = path;
@@ -218,7 +218,7 @@ TEST_F(FftTransform, EveryPathGivesTheDirectTransformBitForBit)
         if (!fft_path_available(path))
             continue;
         ++paths_run;
-        for (int n = 256; n <= 8192; n *= 2) {
+        for (int n = 2; n <= 8192; n *= 2) {
             Fft_MakeWindow(n);
             FftTables tables;
             fft_transform_tables(&tables, n);
