@@ -5,8 +5,12 @@
 // fixed width, so two such texts compare as texts in the order of their
 // times; the table modules rely on that in statements such as
 // "mes_datetime>'%s'".  Both directions use the system's local zone and its
-// daylight saving rules; the repeated hour at the end of daylight saving
-// time reads back as its first occurrence.
+// daylight saving rules, and give what localtime_r and mktime give; a text
+// in the repeated hour at the end of daylight saving time reads back as the
+// occurrence with the offset of the text read before it when that one fits
+// (its first occurrence after a summer time), as mktime reads it.  Reading
+// does not look at the zone file again: a change of TZ takes effect at the
+// next tzset().
 #pragma once
 
 #include <ctime>
@@ -22,3 +26,5 @@ int convertTimestampToString(time_t t, char* buffer);
 // (after "convertStringToTimestamp: could not parse date string %s\n") or
 // names a time that has no value in seconds.
 int convertStringToTimestamp(time_t* t, const char* text);
+// Forgets the zone offset that the last read found.
+void timestamp_reset();

@@ -16,6 +16,7 @@ namespace {
 constexpr uint32_t FPGA_WINDOW_PHYS = 0x10000000u;
 constexpr size_t FPGA_WINDOW_SIZE = 4096;
 constexpr int FULL_REFRESH_AFTER = 19;  // a full refresh every 21st call
+constexpr uint64_t TRANSFER_PAUSE_ROUNDS = 10000;  // the panel's pause between two transfers
 
 struct SentByte {
     uint8_t byte;  // last transferred
@@ -26,6 +27,21 @@ std::array<uint8_t, LCD_BYTES> LcdShadowBuffer;
 std::array<SentByte, LCD_BYTES> sent;
 int32_t cursor = 0;
 int32_t refresh_count = 0;
+// The columns of each page where the shadow may differ from the sent copy,
+// or a send flag may be set, since the last refresh (a byte written, the
+// buffers cleared): first..last, none when first > last.  A refresh
+// compares and sends within them only; after it the sent copy equals the
+// shadow and no flag is set.
+struct PageSpan {
+    int16_t first, last;
+};
+constexpr PageSpan WHOLE_PAGE = {0, LCD_BYTES / 8 - 1};
+constexpr PageSpan NO_COLUMN = {LCD_BYTES / 8, -1};
+std::array<PageSpan, 8> touched = {WHOLE_PAGE, WHOLE_PAGE, WHOLE_PAGE, WHOLE_PAGE,
+                                   WHOLE_PAGE, WHOLE_PAGE, WHOLE_PAGE, WHOLE_PAGE};
+
+void touch_all() { touched.fill(WHOLE_PAGE); }
+
 std::array<uint16_t, LCD_MIRROR_WORDS> mirror_ring;
 int mirror_count = 0;
 
@@ -147,7 +163,16 @@ void lcd_write_data(uint8_t b)
         cursor = 0;
         return;
     }
-    LcdShadowBuffer[cursor++] = b;
+    if (LcdShadowBuffer[cursor] != b) {
+        LcdShadowBuffer[cursor] = b;
+        PageSpan& span = touched[static_cast<size_t>(cursor / 128)];
+        const auto column = static_cast<int16_t>(cursor % 128);
+        if (column < span.first)
+            span.first = column;
+        if (column > span.last)
+            span.last = column;
+    }
+    ++cursor;
 }
 
 uint8_t lcd_read_data()
@@ -165,22 +190,25 @@ void lcd_refresh()
         for (int i = 0; i < LCD_BYTES; ++i)
             sent[i] = SentByte{LcdShadowBuffer[i], 1};
         refresh_count = 0;
+        touch_all();
     } else {
-        for (int i = 0; i < LCD_BYTES; ++i)
-            if (sent[i].byte != LcdShadowBuffer[i])
-                sent[i] = SentByte{LcdShadowBuffer[i], 1};
+        for (int p = 0; p < 8; ++p)
+            for (int c = touched[p].first; c <= touched[p].last; ++c) {
+                const int i = p * 128 + c;
+                if (sent[i].byte != LcdShadowBuffer[i])
+                    sent[i] = SentByte{LcdShadowBuffer[i], 1};
+            }
         ++refresh_count;
     }
     // The panel wants a moment between two transfers.
-    for (int i = 0; i < 10000; ++i)
-        asm volatile("" ::: "memory");
+    board_spin(TRANSFER_PAUSE_ROUNDS);
 
     int last = -2;  // nothing sent yet in this refresh
     for (int p = 0; p < 8; ++p) {
         send(static_cast<uint8_t>(0xB0 + p), true);
         send(0x10, true);
         send(0x00, true);
-        for (int c = 0; c < 128; ++c) {
+        for (int c = touched[p].first; c <= touched[p].last; ++c) {
             int pos = p * 128 + c;
             if (!sent[pos].flag)
                 continue;
@@ -194,6 +222,7 @@ void lcd_refresh()
             last = pos;
         }
     }
+    touched.fill(NO_COLUMN);
     lcd_flush_mirror();
 }
 
@@ -216,6 +245,7 @@ void lcd_clear_screen()
 {
     LcdShadowBuffer.fill(0);
     sent.fill(SentByte{0xFF, 1});
+    touch_all();
     lcd_text_home();
 }
 
@@ -223,6 +253,7 @@ void lcd_clear_buffers()
 {
     LcdShadowBuffer.fill(0);
     sent.fill(SentByte{0, 0});
+    touch_all();
 }
 
 const std::array<uint8_t, LCD_BYTES>& lcd_shadow() { return LcdShadowBuffer; }

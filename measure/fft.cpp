@@ -63,10 +63,13 @@ void Fft_Compute(int n, int n2)
         return;
     fft_transform_tables(&tables, n);
     memcpy(real_part, fft_input, sizeof(double) * static_cast<size_t>(n));
-    memset(imaginary_part, 0, sizeof(double) * static_cast<size_t>(n));
-    fft_transform(fft_path, tables, real_part, imaginary_part, fft_stage_poll);
+    fft_transform_microvolts(fft_path, tables, real_part, imaginary_part, FFT_VOLTS_PER_STEP, fft_gain, microvolts,
+                             fft_stage_poll);
+    Fft_Levels(n, microvolts);
+}
 
-    fft_microvolts(fft_path, real_part, imaginary_part, n, FFT_VOLTS_PER_STEP, fft_gain, microvolts);
+void Fft_Levels(int n, const float* microvolts)
+{
     const double compensation = static_cast<double>(sensorus_amp_compensation);
     double* row = fft_spectra[fft_count];
     for (int k = 0; k < n / 2; ++k) {

@@ -45,6 +45,9 @@ void Fft_ProcessSamples(const int16_t* samples, uint32_t n);
 // The transform of fft_input into the next row of fft_spectra, and the
 // average when K rows are full; both arguments are the block length.
 void Fft_Compute(int n, int n2);
+// Its level step: the bins' microvolts (bins 0 .. n/2 - 1, natural order)
+// into the next row of fft_spectra, and the average when K rows are full.
+void Fft_Levels(int n, const float* microvolts);
 // The transform's state back to power-on: no spectra kept, the arrays
 // zero, the fastest path, no poll.
 void Fft_Reset();

@@ -23,13 +23,18 @@ struct FftTables {
     int n = 0, m = 0;
     std::vector<double> cos, sin;  // by block j, j < n / 2
     std::vector<uint32_t> swaps;  // pairs (i, r) of the reorder, r > i
+    // The bin that position 2j holds after the last stage, bit reverse of
+    // 2j: the last stage's upper outputs are exactly bins 0 .. n/2 - 1.
+    std::vector<uint32_t> bins;  // by pair j, j < n / 2
 };
 
-// The paths of the transform: the plain one every compiler builds, and
-// the 256-bit vector one of x86-64 processors with AVX2.
+// The paths of the transform: the plain one every compiler builds, the
+// 256-bit vector one of x86-64 processors with AVX2, and the 512-bit one
+// of those with AVX-512 (which have AVX2 too).
 enum FftPath : int {
     FFT_PATH_PLAIN = 0,
     FFT_PATH_AVX2 = 1,
+    FFT_PATH_AVX512 = 2,
     FFT_PATH_COUNT,
 };
 
@@ -52,16 +57,48 @@ void fft_transform(FftPath path, const FftTables& t, double* re, double* im, Fft
 //   u = float(sqrt(re^2 + im^2) / (n / 2)) x volts_per_step / gain / 1e-6.
 void fft_microvolts(FftPath path, const double* re, const double* im, int n, float volts_per_step, float gain,
                     float* u);
+// The transform of a real input and the microvolts of its bins in one:
+// equal bit for bit to fft_transform (im zero) and then fft_microvolts.
+// The input is re alone, im is the work space of the imaginary parts (its
+// content on entry does not matter); the first stages leave out the
+// products with those zeros (only the sign of an exact zero can differ,
+// which no magnitude shows), and the last stage forms only the upper
+// outputs of its butterflies, the bins 0 .. n/2 - 1, writing each bin's
+// microvolts straight to its place in natural order, so that no reorder
+// pass is needed.  re and im are left in the last stage's input.
+void fft_transform_microvolts(FftPath path, const FftTables& t, double* re, double* im, float volts_per_step,
+                              float gain, float* u, FftStagePoll poll);
 
-// The paths themselves (the _avx2 ones only where the build has them).
+// The paths themselves (the vector ones only where the build has them;
+// elsewhere they run the plain one).
 void fft_transform_plain(const FftTables& t, double* re, double* im, FftStagePoll poll);
 void fft_transform_avx2(const FftTables& t, double* re, double* im, FftStagePoll poll);
+void fft_transform_avx512(const FftTables& t, double* re, double* im, FftStagePoll poll);
+void fft_transform_microvolts_plain(const FftTables& t, double* re, double* im, float volts_per_step, float gain,
+                                    float* u, FftStagePoll poll);
+void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, float volts_per_step, float gain,
+                                   float* u, FftStagePoll poll);
+void fft_transform_microvolts_avx512(const FftTables& t, double* re, double* im, float volts_per_step, float gain,
+                                     float* u, FftStagePoll poll);
 // From bin first on (the vector path's last bins).
 void fft_microvolts_plain(const double* re, const double* im, int n, float volts_per_step, float gain, float* u,
                           int first);
 void fft_microvolts_avx2(const double* re, const double* im, int n, float volts_per_step, float gain, float* u);
 
-// One stage of the plain path, and the reorder: the vector path uses them
-// where a block has fewer butterflies than a vector has lanes.
+// One stage of the plain path, the reorder, and the last stage's bins
+// from pair first on: the vector paths use them where a block has fewer
+// butterflies than a vector has lanes.
 void fft_stage_plain(const FftTables& t, int l, double* re, double* im);
 void fft_reorder(const FftTables& t, double* re, double* im);
+void fft_last_stage_microvolts_plain(const FftTables& t, const double* re, const double* im, float volts_per_step,
+                                     float gain, float* u, int first);
+// The AVX2 path's stages first .. last (their key polls included), and
+// its last stage with the bins' microvolts; the AVX-512 path runs them
+// where its vectors are too wide.
+void fft_stages_avx2(const FftTables& t, int first, int last, double* re, double* im, FftStagePoll poll);
+void fft_last_stage_microvolts_avx2(const FftTables& t, const double* re, const double* im, float volts_per_step,
+                                    float gain, float* u);
+// The last three stages (spans 4, 2 and 1) in one pass, with the bins'
+// microvolts; n at least 16.
+void fft_last_stages_microvolts_avx2(const FftTables& t, const double* re, const double* im, float volts_per_step,
+                                     float gain, float* u);

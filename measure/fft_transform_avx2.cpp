@@ -105,16 +105,44 @@ void stages_fused(const FftTables& t, int l, double* re, double* im)
     }
 }
 
+// Stages 1 and 2 of a real input in one pass (a quarter of n at least
+// four): the imaginary parts are zero, so stage 1 (twiddle exactly
+// (1, 0)) and block 0 of stage 2 (the same twiddle) only add and
+// subtract, and block 1 of stage 2 multiplies the real parts alone.  The
+// results are those of the full butterflies but for the sign of an exact
+// zero (a product with a zero left out), which no magnitude shows.
+void first_stages_real(const FftTables& t, double* re, double* im)
+{
+    const int q = t.n / 4;
+    const __m256d c1 = _mm256_set1_pd(t.cos[1]), s1 = _mm256_set1_pd(t.sin[1]);
+    const __m256d zero = _mm256_setzero_pd();
+    for (int i = 0; i < q; i += 4) {
+        const __m256d x0 = _mm256_loadu_pd(re + i), x1 = _mm256_loadu_pd(re + q + i);
+        const __m256d x2 = _mm256_loadu_pd(re + 2 * q + i), x3 = _mm256_loadu_pd(re + 3 * q + i);
+        const __m256d y0 = _mm256_add_pd(x0, x2), y2 = _mm256_sub_pd(x0, x2);
+        const __m256d y1 = _mm256_add_pd(x1, x3), y3 = _mm256_sub_pd(x1, x3);
+        const __m256d tr = _mm256_mul_pd(y3, c1), ti = _mm256_mul_pd(y3, s1);
+        _mm256_storeu_pd(re + i, _mm256_add_pd(y0, y1));
+        _mm256_storeu_pd(re + q + i, _mm256_sub_pd(y0, y1));
+        _mm256_storeu_pd(re + 2 * q + i, _mm256_add_pd(y2, tr));
+        _mm256_storeu_pd(re + 3 * q + i, _mm256_sub_pd(y2, tr));
+        _mm256_storeu_pd(im + i, zero);
+        _mm256_storeu_pd(im + q + i, zero);
+        _mm256_storeu_pd(im + 2 * q + i, _mm256_sub_pd(zero, ti));
+        _mm256_storeu_pd(im + 3 * q + i, ti);
+    }
+}
+
 }  // namespace
 
-void fft_transform_avx2(const FftTables& t, double* re, double* im, FftStagePoll poll)
+void fft_stages_avx2(const FftTables& t, int first, int last, double* re, double* im, FftStagePoll poll)
 {
     const int n = t.n;
-    for (int l = 1; l <= t.m; ++l) {
+    for (int l = first; l <= last; ++l) {
         if (poll != nullptr)
             poll();
         const int s = n >> l;
-        if (l < t.m && s >= 8) {
+        if (l < last && s >= 8) {
             // The next stage's poll comes at once: both run in this pass.
             if (poll != nullptr)
                 poll();
@@ -153,7 +181,118 @@ void fft_transform_avx2(const FftTables& t, double* re, double* im, FftStagePoll
             }
         }
     }
+}
+
+void fft_transform_avx2(const FftTables& t, double* re, double* im, FftStagePoll poll)
+{
+    fft_stages_avx2(t, 1, t.m, re, im, poll);
     fft_reorder(t, re, im);
+}
+
+// Four pairs per pass as in the last stage's own loop (pairs 0, 2, 1, 3 in
+// lane order); only the upper outputs are formed.  The division by n / 2
+// is a multiplication by its inverse, equal to it because n / 2 is a power
+// of two.
+void fft_last_stage_microvolts_avx2(const FftTables& t, const double* re, const double* im, float volts_per_step,
+                                    float gain, float* u)
+{
+    const int pairs = t.n / 2;
+    const __m256d inverse_half = _mm256_set1_pd(1.0 / static_cast<double>(pairs));
+    const __m128 volts = _mm_set1_ps(volts_per_step), g = _mm_set1_ps(gain), micro = _mm_set1_ps(1e-6f);
+    const uint32_t* bins = t.bins.data();
+    int j = 0;
+    for (; j + 4 <= pairs && t.n >= 8; j += 4) {
+        const __m256d r0 = _mm256_loadu_pd(re + 2 * j), r1 = _mm256_loadu_pd(re + 2 * j + 4);
+        const __m256d m0 = _mm256_loadu_pd(im + 2 * j), m1 = _mm256_loadu_pd(im + 2 * j + 4);
+        const __m256d ar = _mm256_unpacklo_pd(r0, r1), br = _mm256_unpackhi_pd(r0, r1);
+        const __m256d ai = _mm256_unpacklo_pd(m0, m1), bi = _mm256_unpackhi_pd(m0, m1);
+        const __m256d c = _mm256_permute4x64_pd(_mm256_loadu_pd(t.cos.data() + j), 0xD8);
+        const __m256d sn = _mm256_permute4x64_pd(_mm256_loadu_pd(t.sin.data() + j), 0xD8);
+        const __m256d tr = _mm256_add_pd(_mm256_mul_pd(br, c), _mm256_mul_pd(bi, sn));
+        const __m256d ti = _mm256_sub_pd(_mm256_mul_pd(bi, c), _mm256_mul_pd(br, sn));
+        const __m256d r = _mm256_add_pd(ar, tr), m = _mm256_add_pd(ai, ti);
+        const __m256d a =
+            _mm256_mul_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(r, r), _mm256_mul_pd(m, m))), inverse_half);
+        const __m128 v = _mm_div_ps(_mm_mul_ps(_mm256_cvtpd_ps(a), volts), g);
+        alignas(16) float out[4];
+        _mm_store_ps(out, _mm_div_ps(v, micro));
+        u[bins[j]] = out[0];
+        u[bins[j + 2]] = out[1];
+        u[bins[j + 1]] = out[2];
+        u[bins[j + 3]] = out[3];
+    }
+    fft_last_stage_microvolts_plain(t, re, im, volts_per_step, gain, u, j);
+}
+
+// The last three stages in one pass, eight values at a time (a block of
+// the stage of span 4): its butterflies with twiddle g, then the two
+// blocks of span 2 (twiddles 2g and 2g + 1) with the halves of the values
+// gathered into lanes, then the four pairs of the last stage (twiddles 4g
+// to 4g + 3) with the even and odd values gathered, forming only their
+// upper outputs, the bins.
+void fft_last_stages_microvolts_avx2(const FftTables& t, const double* re, const double* im, float volts_per_step,
+                                     float gain, float* u)
+{
+    const __m256d inverse_half = _mm256_set1_pd(1.0 / static_cast<double>(t.n / 2));
+    const __m128 volts = _mm_set1_ps(volts_per_step), g = _mm_set1_ps(gain), micro = _mm_set1_ps(1e-6f);
+    const uint32_t* bins = t.bins.data();
+    for (int b = 0; b < t.n / 8; ++b) {
+        const double* r = re + 8 * b;
+        const double* m = im + 8 * b;
+        __m256d ar = _mm256_loadu_pd(r), br = _mm256_loadu_pd(r + 4);
+        __m256d ai = _mm256_loadu_pd(m), bi = _mm256_loadu_pd(m + 4);
+        butterflies(ar, ai, br, bi, _mm256_set1_pd(t.cos[static_cast<size_t>(b)]),
+                    _mm256_set1_pd(t.sin[static_cast<size_t>(b)]));
+        // Span 2: values 0, 1, 4, 5 against 2, 3, 6, 7.
+        __m256d xr = _mm256_permute2f128_pd(ar, br, 0x20), yr = _mm256_permute2f128_pd(ar, br, 0x31);
+        __m256d xi = _mm256_permute2f128_pd(ai, bi, 0x20), yi = _mm256_permute2f128_pd(ai, bi, 0x31);
+        const double* c2 = t.cos.data() + 2 * b;
+        const double* s2 = t.sin.data() + 2 * b;
+        butterflies(xr, xi, yr, yi, _mm256_setr_pd(c2[0], c2[0], c2[1], c2[1]),
+                    _mm256_setr_pd(s2[0], s2[0], s2[1], s2[1]));
+        // Span 1: the even values 0, 2, 4, 6 against the odd ones.
+        const __m256d er = _mm256_unpacklo_pd(xr, yr), orr = _mm256_unpackhi_pd(xr, yr);
+        const __m256d ei = _mm256_unpacklo_pd(xi, yi), oi = _mm256_unpackhi_pd(xi, yi);
+        const __m256d c = _mm256_loadu_pd(t.cos.data() + 4 * b);
+        const __m256d sn = _mm256_loadu_pd(t.sin.data() + 4 * b);
+        const __m256d tr = _mm256_add_pd(_mm256_mul_pd(orr, c), _mm256_mul_pd(oi, sn));
+        const __m256d ti = _mm256_sub_pd(_mm256_mul_pd(oi, c), _mm256_mul_pd(orr, sn));
+        const __m256d fr = _mm256_add_pd(er, tr), fi = _mm256_add_pd(ei, ti);
+        const __m256d a =
+            _mm256_mul_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(fr, fr), _mm256_mul_pd(fi, fi))), inverse_half);
+        const __m128 v = _mm_div_ps(_mm_mul_ps(_mm256_cvtpd_ps(a), volts), g);
+        alignas(16) float out[4];
+        _mm_store_ps(out, _mm_div_ps(v, micro));
+        const uint32_t* at = bins + 4 * b;
+        u[at[0]] = out[0];
+        u[at[1]] = out[1];
+        u[at[2]] = out[2];
+        u[at[3]] = out[3];
+    }
+}
+
+void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, float volts_per_step, float gain,
+                                   float* u, FftStagePoll poll)
+{
+    if (t.m < 5) {
+        for (int i = 0; i < t.n; ++i)
+            im[i] = 0.0;
+        fft_stages_avx2(t, 1, t.m - 1, re, im, poll);
+        if (poll != nullptr)
+            poll();
+        fft_last_stage_microvolts_avx2(t, re, im, volts_per_step, gain, u);
+        return;
+    }
+    if (poll != nullptr) {
+        poll();
+        poll();
+    }
+    first_stages_real(t, re, im);
+    fft_stages_avx2(t, 3, t.m - 3, re, im, poll);
+    // The last three stages' polls come at once: they run in one pass.
+    for (int l = t.m - 2; l <= t.m && poll != nullptr; ++l)
+        poll();
+    fft_last_stages_microvolts_avx2(t, re, im, volts_per_step, gain, u);
 }
 
 void fft_microvolts_avx2(const double* re, const double* im, int n, float volts_per_step, float gain, float* u)
@@ -174,6 +313,34 @@ void fft_microvolts_avx2(const double* re, const double* im, int n, float volts_
 #else
 
 extern const bool fft_avx2_built = false;
+
+void fft_stages_avx2(const FftTables& t, int first, int last, double* re, double* im, FftStagePoll poll)
+{
+    for (int l = first; l <= last; ++l) {
+        if (poll != nullptr)
+            poll();
+        fft_stage_plain(t, l, re, im);
+    }
+}
+
+void fft_last_stage_microvolts_avx2(const FftTables& t, const double* re, const double* im, float volts_per_step,
+                                    float gain, float* u)
+{
+    fft_last_stage_microvolts_plain(t, re, im, volts_per_step, gain, u, 0);
+}
+
+void fft_last_stages_microvolts_avx2(const FftTables& t, const double* re, const double* im, float volts_per_step,
+                                     float gain, float* u)
+{
+    // Only reached through the AVX-512 path, which needs this file's.
+    fft_last_stage_microvolts_plain(t, re, im, volts_per_step, gain, u, 0);
+}
+
+void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, float volts_per_step, float gain,
+                                   float* u, FftStagePoll poll)
+{
+    fft_transform_microvolts_plain(t, re, im, volts_per_step, gain, u, poll);
+}
 
 void fft_transform_avx2(const FftTables& t, double* re, double* im, FftStagePoll poll)
 {

@@ -151,8 +151,10 @@ bool lcd_scenario(const std::string& key, const std::string& value)
 ssize_t mirror_write(SimFile*, const void* buf, size_t count)
 {
     const auto* b = static_cast<const uint8_t*>(buf);
+    const size_t at = st.mirror.size();
+    st.mirror.resize(at + count / 2);
     for (size_t i = 0; i + 1 < count; i += 2)
-        st.mirror.push_back(static_cast<uint16_t>(b[i] | (b[i + 1] << 8)));
+        st.mirror[at + i / 2] = static_cast<uint16_t>(b[i] | (b[i + 1] << 8));
     ++st.mirror_writes;
     if (!st.mirror_file.empty()) {
         std::ofstream out(st.mirror_file, std::ios::binary | std::ios::app);

@@ -517,7 +517,10 @@ int board_ioctl(int fd, long request, void* arg)
 
 uint64_t board_monotonic_us() { return sim_now_us(); }
 
-void board_sleep_us(uint64_t us)
+namespace {
+
+// Lets us of board time pass: at once on virtual time, else as a sleep.
+void pass_time_us(uint64_t us)
 {
     if (virtual_time) {
         sim_advance_us(us);
@@ -525,6 +528,13 @@ void board_sleep_us(uint64_t us)
         ::usleep(static_cast<useconds_t>(us));
         sim_timed_run(sim_now_us());
     }
+}
+
+}  // namespace
+
+void board_sleep_us(uint64_t us)
+{
+    pass_time_us(us);
     sim_keypad_count_pass();
     check_time_limit();
 }
@@ -544,11 +554,16 @@ struct BoardWindow {
 namespace {
 
 std::vector<const BoardWindow*> mapped_windows;  // kept over a reset: the drivers hold theirs
+const BoardWindow* last_found = nullptr;  // of mapped_windows: the drivers' windows come in runs
 
 bool window_mapped(const BoardWindow* window, const char* what, uint32_t offset)
 {
-    if (window && std::find(mapped_windows.begin(), mapped_windows.end(), window) != mapped_windows.end())
+    if (window && window == last_found)
         return true;
+    if (window && std::find(mapped_windows.begin(), mapped_windows.end(), window) != mapped_windows.end()) {
+        last_found = window;
+        return true;
+    }
     sim_journal("refused register %s at 0x%03X through an unmapped window", what, offset);
     return false;
 }
@@ -574,6 +589,7 @@ void board_unmap_window(BoardWindow* window)
     if (at == mapped_windows.end())
         return;
     mapped_windows.erase(at);
+    last_found = nullptr;
     delete window;
 }
 
@@ -590,9 +606,11 @@ void board_reg_write(BoardWindow* window, uint32_t offset, uint32_t value)
 
 // ---- Busy waits ---------------------------------------------------------------
 // An empty loop round takes about 40 ns on the instrument's processor; the
-// simulated board lets that time pass on its clock.
+// simulated board lets that time pass on its clock.  A busy wait is no
+// sleep: it ends no pass of the program's loop.
 void board_spin(uint64_t rounds)
 {
     constexpr uint64_t ROUND_NS = 40;
-    board_sleep_us(rounds * ROUND_NS / 1000);
+    pass_time_us(rounds * ROUND_NS / 1000);
+    check_time_limit();
 }

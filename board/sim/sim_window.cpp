@@ -19,12 +19,33 @@ std::array<uint32_t, SIM_WINDOW_SIZE / 4> ram;
 std::vector<SimRegWrite> writes;  // the latest writes, in order
 bool map_fails = false;
 
-const SimCore* core_at(uint32_t offset)
+// The core of each register word, looked up once from the core table (the
+// first core that claims the offset), so that a register access finds its
+// core without a walk through the table.
+struct CoreMap {
+    bool made;
+    std::array<const SimCore*, SIM_WINDOW_SIZE / 4> of_word;
+};
+CoreMap core_map{};
+
+const SimCore* core_in_table(uint32_t offset)
 {
     for (const SimCore* const* c = sim_core_table; *c; ++c)
         if (offset >= (*c)->first && offset <= (*c)->last)
             return *c;
     return nullptr;
+}
+
+const SimCore* core_at(uint32_t offset)
+{
+    if (offset >= SIM_WINDOW_SIZE)
+        return core_in_table(offset);
+    if (!core_map.made) {
+        for (uint32_t w = 0; w < SIM_WINDOW_SIZE / 4; ++w)
+            core_map.of_word[w] = core_in_table(w * 4);
+        core_map.made = true;
+    }
+    return core_map.of_word[offset / 4];
 }
 
 bool window_scenario(const std::string& key, const std::string& value)

@@ -2,6 +2,7 @@
 // changed-byte refresh, the mirror stream, the properties and the bars.
 #include "display/lcd.h"
 
+#include "board/board.h"
 #include "board/sim/sim.h"
 #include "board/sim/sim_lcd.h"
 #include "display/lcd_bar.h"
@@ -81,6 +82,76 @@ TEST_F(Lcd, ChangedRunIsSentAfterOneAddress)
     sim_lcd_mirror_clear();
     lcd_refresh();
     EXPECT_EQ(sim_lcd_mirror().size(), 24u);
+}
+
+// Only the bytes that differ from what the panel was last sent go out,
+// wherever on the panel they were written and whatever was written in
+// between; the refresh after them sends the page commands alone.
+TEST_F(Lcd, OnlyBytesThatDifferFromThePanelAreSent)
+{
+    struct Write {
+        int page, column;
+        uint8_t byte;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Write> writes;
+        std::vector<std::vector<uint16_t>> sent_on_page;  // the words after each page's commands
+    } cases[] = {
+        {"the value it shows", {{2, 40, 0x00}}, {{}, {}, {}, {}, {}, {}, {}, {}}},
+        {"changed and changed back", {{2, 40, 0x7E}, {2, 40, 0x00}}, {{}, {}, {}, {}, {}, {}, {}, {}}},
+        {"the last column of page 0 and the first of page 7",
+         {{0, 127, 0x11}, {7, 0, 0x22}},
+         {{CMD | 0xB0, CMD | 0x17, CMD | 0x0F, 0x11},
+          {},
+          {},
+          {},
+          {},
+          {},
+          {},
+          {CMD | 0xB7, CMD | 0x10, CMD | 0x00, 0x22}}},
+        {"two runs of one page",
+         {{5, 3, 0x01}, {5, 4, 0x02}, {5, 100, 0x03}},
+         {{},
+          {},
+          {},
+          {},
+          {},
+          {CMD | 0xB5, CMD | 0x10, CMD | 0x03, 0x01, 0x02, CMD | 0xB5, CMD | 0x16, CMD | 0x04, 0x03},
+          {},
+          {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lcd_clear_buffers();
+        sim_lcd_mirror_clear();
+        for (const Write& w : c.writes) {
+            address(w.page, w.column);
+            lcd_write_data(w.byte);
+        }
+        lcd_refresh();
+        std::vector<uint16_t> want;
+        for (int p = 0; p < 8; ++p) {
+            for (uint16_t w : page_commands(p))
+                want.push_back(w);
+            want.insert(want.end(), c.sent_on_page[static_cast<size_t>(p)].begin(),
+                        c.sent_on_page[static_cast<size_t>(p)].end());
+        }
+        EXPECT_EQ(sim_lcd_mirror(), want);
+        sim_lcd_mirror_clear();
+        lcd_refresh();
+        EXPECT_EQ(sim_lcd_mirror().size(), 24u);
+    }
+}
+
+// The pause before a transfer is a busy wait of the board: on the
+// simulated board it passes board time, and it is no sleep of the
+// program's loop.
+TEST_F(Lcd, ThePauseBeforeATransferPassesBoardTime)
+{
+    const uint64_t before = board_monotonic_us();
+    lcd_refresh();
+    EXPECT_EQ(board_monotonic_us() - before, 400u);  // 10,000 rounds of 40 ns
 }
 
 TEST_F(Lcd, EveryTwentyFirstRefreshSendsEverything)

@@ -326,9 +326,13 @@ TEST_F(HatchKeys, TheStatusLineAlternatesThePositionAndTheSensorInTheMainLoop)
     (void)start_event(EVENT_STATUS_LINE, STATUSBAR_PERIOD_MS, 0, StatusBar_UpdateEvent);
     ASSERT_EQ(nav.menu, SensorUSMenu);
     const std::string name = GuiLib_StructureText(GuiText_SensorUsInternalSensorName);
+    // Looked at halfway between two changes: 1.5 s after the start, then
+    // every period.
     std::string shown[4];
+    const char* wait = "1.5 signal INT\n";
     for (std::string& s : shown) {
-        (void)keys("3.0 signal INT\n");
+        (void)keys(wait);
+        wait = "3.0 signal INT\n";
         s = band_shows("Hold 2 Hatch 3") ? "position" : band_shows(name) ? "sensor" : "other";
     }
     EXPECT_NE(shown[0], "other");

@@ -39,11 +39,12 @@ std::vector<float> direct_window(int n)
     return w;
 }
 
-// One block's levels, each step as written.
-std::vector<double> direct_levels(const std::vector<double>& input, float gain, float compensation)
+// One block's transform, each step as written: re and im in natural order.
+void direct_transform(const std::vector<double>& input, std::vector<double>& re, std::vector<double>& im)
 {
     const int n = static_cast<int>(input.size());
-    std::vector<double> re = input, im(static_cast<size_t>(n), 0.0);
+    re = input;
+    im.assign(static_cast<size_t>(n), 0.0);
     const int m = static_cast<int>(std::trunc(std::log(n) / std::log(2)));
     for (int l = 1; l <= m; ++l) {
         const int s = n / (1 << l), t = m - l;
@@ -69,6 +70,14 @@ std::vector<double> direct_levels(const std::vector<double>& input, float gain, 
             std::swap(im[static_cast<size_t>(i)], im[static_cast<size_t>(r)]);
         }
     }
+}
+
+// One block's levels, each step as written.
+std::vector<double> direct_levels(const std::vector<double>& input, float gain, float compensation)
+{
+    const int n = static_cast<int>(input.size());
+    std::vector<double> re, im;
+    direct_transform(input, re, im);
     std::vector<double> levels(static_cast<size_t>(n / 2));
     for (int k = 0; k < n / 2; ++k) {
         const size_t i = static_cast<size_t>(k);
@@ -173,7 +182,7 @@ TEST_F(FftTransform, EveryPathGivesTheDirectLevelsBitForBit)
         if (!fft_path_available(path))
             continue;
         ++paths_run;
-        for (int n = 256; n <= 8192; n *= 2) {
+        for (int n = 2; n <= 8192; n *= 2) {
             for (Signal kind : {Signal::Noise, Signal::Sines, Signal::Zeros}) {
                 Fft_Reset();
                 fft_path = path;
@@ -193,6 +202,36 @@ TEST_F(FftTransform, EveryPathGivesTheDirectLevelsBitForBit)
                 std::vector<double> average = direct_average(rows);
                 ASSERT_EQ(memcmp(fft_average, average.data(), sizeof(double) * average.size()), 0)
                     << "path " << p << " n " << n << " signal " << static_cast<int>(kind);
+            }
+        }
+    }
+    EXPECT_GE(paths_run, 1);
+}
+
+// The complex transform of every path and size equals the direct one
+// byte for byte in both parts, for every bin.
+TEST_F(FftTransform, EveryPathGivesTheDirectTransformBitForBit)
+{
+    int paths_run = 0;
+    for (int p = 0; p < FFT_PATH_COUNT; ++p) {
+        const auto path = static_cast<FftPath>(p);
+        if (!fft_path_available(path))
+            continue;
+        ++paths_run;
+        for (int n = 2; n <= 8192; n *= 2) {
+            Fft_MakeWindow(n);
+            FftTables tables;
+            fft_transform_tables(&tables, n);
+            for (Signal kind : {Signal::Noise, Signal::Sines}) {
+                const std::vector<double> in = windowed(block(kind, n, static_cast<uint32_t>(n)));
+                std::vector<double> want_re, want_im;
+                direct_transform(in, want_re, want_im);
+                std::vector<double> re = in, im(in.size(), 0.0);
+                fft_transform(path, tables, re.data(), im.data(), nullptr);
+                EXPECT_EQ(memcmp(re.data(), want_re.data(), sizeof(double) * in.size()), 0)
+                    << "path " << p << " n " << n;
+                EXPECT_EQ(memcmp(im.data(), want_im.data(), sizeof(double) * in.size()), 0)
+                    << "path " << p << " n " << n;
             }
         }
     }

@@ -90,7 +90,8 @@ TEST(Accelerometer, TimedMeasurementResultsAndTheStoredRow)
     EXPECT_TRUE(has(results.out, "acadc_record_log sessionsamples: 16000 reqsamples: 16000. (100%)\n"));
     EXPECT_TRUE(has(results.out, "record finished \n"));
     // Structure 121: 1.019 g, its peak, the velocity in ips and the crest
-    // factor of a sine, 1.4.
+    // factor, 1.5: the sine's 1.4 with the filter's start on top of its
+    // peak.
     EXPECT_EQ(golden_compare("accelerometer_results_1g", picture_before_farewell(results)), "");
 
     InstrumentRun run = accel_run("accel-stored", to_the_point, 26.0);
@@ -102,10 +103,11 @@ TEST(Accelerometer, TimedMeasurementResultsAndTheStoredRow)
     const double g = SIGNAL_G * READOUT_SCALE;
     EXPECT_NEAR(row_value(run, "mes_rms", table), g, g * 0.005);
     // The real peak is the recording's largest filtered sample: the sine's
-    // peak, or the filter's start above it.
+    // peak, or the filter's start above it, which depends on the point of
+    // the sine's period where the recording begins (up to about 9 %).
     const double peak = g * std::sqrt(2.0);
     EXPECT_GE(row_value(run, "mes_realpeak", table), peak * 0.99);
-    EXPECT_LE(row_value(run, "mes_realpeak", table), peak * 1.08);
+    EXPECT_LE(row_value(run, "mes_realpeak", table), peak * 1.10);
     // The velocity of a sine, a / (2 pi f), in mm/s.
     const double mm_s = g * 9.81 / (2 * M_PI * SIGNAL_HZ) * 1000;
     EXPECT_NEAR(row_value(run, "mes_speed", table), mm_s, mm_s * 0.01);

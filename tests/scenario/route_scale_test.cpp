@@ -14,6 +14,7 @@
 
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -70,9 +71,34 @@ const char* const keys = "3.0 ENTER\n3.1 ENTER_UP\n"
                          "13.0 F2\n13.1 F2_UP\n13.3 F2\n13.4 F2_UP\n"
                          "14.0 F1_UP\n14.2 F1\n14.3 F1_UP\n";
 
-TEST(RouteScale, AListOfTenThousandOpensAndDeletesItsFirstEntry)
+// The program as the README starts it (TZ unset: the system's zone) and
+// with TZ set: a list's rows read their times the same way in both.
+class RouteScaleZone : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        const char* tz = getenv("TZ");
+        had_tz = tz != nullptr;
+        saved_tz = tz ? tz : "";
+        if (GetParam())
+            setenv("TZ", GetParam(), 1);
+        else
+            unsetenv("TZ");
+    }
+    void TearDown() override
+    {
+        if (had_tz)
+            setenv("TZ", saved_tz.c_str(), 1);
+        else
+            unsetenv("TZ");
+    }
+    bool had_tz = false;
+    std::string saved_tz;
+};
+
+TEST_P(RouteScaleZone, AListOfTenThousandOpensAndDeletesItsFirstEntry)
 {
-    InstrumentRun run = prepared("route-scale");
+    InstrumentRun run = prepared(GetParam() ? "route-scale-utc" : "route-scale-unset");
     const std::string file = route_database(run);
     ASSERT_EQ(demo_db_create_sized(file.c_str(), 10000, 100000), 0);
     const long first = query_int(run, "select min(mes_id) from tbl_tran_measur_ultrabasic where node_id = 3001");
@@ -94,6 +120,11 @@ TEST(RouteScale, AListOfTenThousandOpensAndDeletesItsFirstEntry)
     EXPECT_EQ(query_int(run, "select count(*) from tbl_tran_measur_ultrabasic where mes_id = " + std::to_string(first)),
               0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Zones, RouteScaleZone, ::testing::Values(nullptr, "UTC"),
+                         [](const ::testing::TestParamInfo<const char*>& zone) {
+                             return std::string(zone.param ? "TzUtc" : "TzUnset");
+                         });
 
 // The demo database with a position whose id lies beyond 32 bits (third on
 // the tree's first level) and a speed point under it.  Saving a level on

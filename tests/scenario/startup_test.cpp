@@ -124,9 +124,10 @@ TEST(Startup, FailedDeviceEndsWithCodeFourAfterEightHundredPasses)
     // farewell before the power-off, which is recorded and never run.  The
     // start screen's sensor detection runs beside the passes: every 200 ms
     // a cycle whose two resistor measurements settle 10 ms each, 0.925 s
-    // of board time in all.
+    // of board time in all.  Each of the 50 refreshes of the panel up to
+    // then holds for the panel's pause of 10,000 rounds (0.4 ms).
     double loop_end = journal_time(run, "close /dev/keyboard");
-    EXPECT_NEAR(loop_end, 8.0 + 0.925, 0.011);
+    EXPECT_NEAR(loop_end, 8.0 + 0.925 + 50 * 0.0004, 0.011);
     EXPECT_NEAR(journal_time(run, "command recorded: /sbin/poweroff -> 0"), loop_end + 1.0, 0.001);
 }
 

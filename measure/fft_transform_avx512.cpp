@@ -1,0 +1,187 @@
+// fft_transform_avx512.cpp: the 512-bit vector path of the transform, built
+// with AVX-512 on x86-64 and chosen at run time.  Eight butterflies of a
+// block at a time, each lane with the plain path's operations in its
+// order; stages run in pairs, one memory pass for two, while a quarter
+// block holds eight values; the stages after them, whose blocks are
+// narrower, run on the AVX2 path's code (every processor with AVX-512 has
+// AVX2), and so do the microvolts' last three stages.  The key poll of
+// every stage stays, two of them back to back before a pair.
+#include "measure/fft_transform.h"
+
+#if defined(__AVX512F__)
+
+#include <immintrin.h>
+
+extern const bool fft_avx512_built = true;
+
+namespace {
+
+// The butterflies of eight lanes: a the upper, b the lower positions.
+inline void butterflies(__m512d& ar, __m512d& ai, __m512d& br, __m512d& bi, __m512d c, __m512d sn)
+{
+    const __m512d tr = _mm512_add_pd(_mm512_mul_pd(br, c), _mm512_mul_pd(bi, sn));
+    const __m512d ti = _mm512_sub_pd(_mm512_mul_pd(bi, c), _mm512_mul_pd(br, sn));
+    br = _mm512_sub_pd(ar, tr);
+    bi = _mm512_sub_pd(ai, ti);
+    ar = _mm512_add_pd(ar, tr);
+    ai = _mm512_add_pd(ai, ti);
+}
+
+// Stages l and l + 1 in one pass (a quarter block of at least eight
+// values): for each block j of stage l, four values a quarter block apart
+// take stage l's two butterflies (twiddle j) and then stage l + 1's
+// (twiddles 2j and 2j + 1), in registers.
+void stages_fused(const FftTables& t, int l, double* re, double* im)
+{
+    const int s = t.n >> l, q = s / 2;
+    const int blocks = 1 << (l - 1);
+    for (int j = 0; j < blocks; ++j) {
+        const __m512d c = _mm512_set1_pd(t.cos[static_cast<size_t>(j)]);
+        const __m512d sn = _mm512_set1_pd(t.sin[static_cast<size_t>(j)]);
+        const __m512d c0 = _mm512_set1_pd(t.cos[static_cast<size_t>(2 * j)]);
+        const __m512d s0 = _mm512_set1_pd(t.sin[static_cast<size_t>(2 * j)]);
+        const __m512d c1 = _mm512_set1_pd(t.cos[static_cast<size_t>(2 * j + 1)]);
+        const __m512d s1 = _mm512_set1_pd(t.sin[static_cast<size_t>(2 * j + 1)]);
+        double* r = re + 2 * s * j;
+        double* m = im + 2 * s * j;
+        for (int i = 0; i < q; i += 8) {
+            __m512d r0 = _mm512_loadu_pd(r + i), r1 = _mm512_loadu_pd(r + q + i);
+            __m512d r2 = _mm512_loadu_pd(r + s + i), r3 = _mm512_loadu_pd(r + s + q + i);
+            __m512d m0 = _mm512_loadu_pd(m + i), m1 = _mm512_loadu_pd(m + q + i);
+            __m512d m2 = _mm512_loadu_pd(m + s + i), m3 = _mm512_loadu_pd(m + s + q + i);
+            butterflies(r0, m0, r2, m2, c, sn);
+            butterflies(r1, m1, r3, m3, c, sn);
+            butterflies(r0, m0, r1, m1, c0, s0);
+            butterflies(r2, m2, r3, m3, c1, s1);
+            _mm512_storeu_pd(r + i, r0);
+            _mm512_storeu_pd(r + q + i, r1);
+            _mm512_storeu_pd(r + s + i, r2);
+            _mm512_storeu_pd(r + s + q + i, r3);
+            _mm512_storeu_pd(m + i, m0);
+            _mm512_storeu_pd(m + q + i, m1);
+            _mm512_storeu_pd(m + s + i, m2);
+            _mm512_storeu_pd(m + s + q + i, m3);
+        }
+    }
+}
+
+// One stage l whose blocks hold at least eight butterflies.
+void stage_single(const FftTables& t, int l, double* re, double* im)
+{
+    const int s = t.n >> l;
+    const int blocks = 1 << (l - 1);
+    for (int j = 0; j < blocks; ++j) {
+        const __m512d c = _mm512_set1_pd(t.cos[static_cast<size_t>(j)]);
+        const __m512d sn = _mm512_set1_pd(t.sin[static_cast<size_t>(j)]);
+        double* ra = re + 2 * s * j;
+        double* ia = im + 2 * s * j;
+        double* rb = ra + s;
+        double* ib = ia + s;
+        for (int i = 0; i < s; i += 8) {
+            __m512d br = _mm512_loadu_pd(rb + i), bi = _mm512_loadu_pd(ib + i);
+            __m512d ar = _mm512_loadu_pd(ra + i), ai = _mm512_loadu_pd(ia + i);
+            butterflies(ar, ai, br, bi, c, sn);
+            _mm512_storeu_pd(rb + i, br);
+            _mm512_storeu_pd(ib + i, bi);
+            _mm512_storeu_pd(ra + i, ar);
+            _mm512_storeu_pd(ia + i, ai);
+        }
+    }
+}
+
+// Stages 1 .. last: the wide ones here, the rest on the AVX2 path.
+void stages(const FftTables& t, int first, int last, double* re, double* im, FftStagePoll poll)
+{
+    int l = first;
+    while (l <= last) {
+        const int s = t.n >> l;
+        if (l < last && s >= 16) {
+            if (poll != nullptr) {
+                poll();
+                poll();
+            }
+            stages_fused(t, l, re, im);
+            l += 2;
+        } else if (s >= 8) {
+            if (poll != nullptr)
+                poll();
+            stage_single(t, l, re, im);
+            ++l;
+        } else {
+            break;
+        }
+    }
+    fft_stages_avx2(t, l, last, re, im, poll);
+}
+
+// Stages 1 and 2 of a real input in one pass (a quarter of n at least
+// eight): the imaginary parts are zero, so stage 1 (twiddle exactly
+// (1, 0)) and block 0 of stage 2 (the same twiddle) only add and
+// subtract, and block 1 of stage 2 multiplies the real parts alone.  The
+// results are those of the full butterflies but for the sign of an exact
+// zero (a product with a zero left out), which no magnitude shows.
+void first_stages_real(const FftTables& t, double* re, double* im)
+{
+    const int q = t.n / 4;
+    const __m512d c1 = _mm512_set1_pd(t.cos[1]), s1 = _mm512_set1_pd(t.sin[1]);
+    const __m512d zero = _mm512_setzero_pd();
+    for (int i = 0; i < q; i += 8) {
+        const __m512d x0 = _mm512_loadu_pd(re + i), x1 = _mm512_loadu_pd(re + q + i);
+        const __m512d x2 = _mm512_loadu_pd(re + 2 * q + i), x3 = _mm512_loadu_pd(re + 3 * q + i);
+        const __m512d y0 = _mm512_add_pd(x0, x2), y2 = _mm512_sub_pd(x0, x2);
+        const __m512d y1 = _mm512_add_pd(x1, x3), y3 = _mm512_sub_pd(x1, x3);
+        const __m512d tr = _mm512_mul_pd(y3, c1), ti = _mm512_mul_pd(y3, s1);
+        _mm512_storeu_pd(re + i, _mm512_add_pd(y0, y1));
+        _mm512_storeu_pd(re + q + i, _mm512_sub_pd(y0, y1));
+        _mm512_storeu_pd(re + 2 * q + i, _mm512_add_pd(y2, tr));
+        _mm512_storeu_pd(re + 3 * q + i, _mm512_sub_pd(y2, tr));
+        _mm512_storeu_pd(im + i, zero);
+        _mm512_storeu_pd(im + q + i, zero);
+        _mm512_storeu_pd(im + 2 * q + i, _mm512_sub_pd(zero, ti));
+        _mm512_storeu_pd(im + 3 * q + i, ti);
+    }
+}
+
+}  // namespace
+
+void fft_transform_avx512(const FftTables& t, double* re, double* im, FftStagePoll poll)
+{
+    stages(t, 1, t.m, re, im, poll);
+    fft_reorder(t, re, im);
+}
+
+void fft_transform_microvolts_avx512(const FftTables& t, double* re, double* im, float volts_per_step, float gain,
+                                     float* u, FftStagePoll poll)
+{
+    if (t.m < 5) {
+        fft_transform_microvolts_avx2(t, re, im, volts_per_step, gain, u, poll);
+        return;
+    }
+    if (poll != nullptr) {
+        poll();
+        poll();
+    }
+    first_stages_real(t, re, im);
+    stages(t, 3, t.m - 3, re, im, poll);
+    // The last three stages' polls come at once: they run in one pass.
+    for (int l = t.m - 2; l <= t.m && poll != nullptr; ++l)
+        poll();
+    fft_last_stages_microvolts_avx2(t, re, im, volts_per_step, gain, u);
+}
+
+#else
+
+extern const bool fft_avx512_built = false;
+
+void fft_transform_avx512(const FftTables& t, double* re, double* im, FftStagePoll poll)
+{
+    fft_transform_plain(t, re, im, poll);
+}
+
+void fft_transform_microvolts_avx512(const FftTables& t, double* re, double* im, float volts_per_step, float gain,
+                                     float* u, FftStagePoll poll)
+{
+    fft_transform_microvolts_plain(t, re, im, volts_per_step, gain, u, poll);
+}
+
+#endif
