@@ -13,8 +13,10 @@
 #include "measure/channels.h"
 #include "measure/extdetect.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -396,6 +398,15 @@ void tcp_test_connection()
         printf("!!! test_connection return 0 !!!\n");
 }
 
+// The integer a client wrote after "setamp:", read as atoi reads it but
+// held within an int: a number no int holds asks for the end it lies at,
+// which the amplification then limits to what the sensor allows.
+static int amplification_of(const char* digits)
+{
+    const long long value = strtoll(digits, nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
 void tcp_handle_command(int socket, const char* text, int length)
 {
     (void)length;
@@ -411,7 +422,7 @@ void tcp_handle_command(int socket, const char* text, int length)
         const char* colon = strchr(text, ':');
         if (!colon)
             return;
-        SensorUS_SetAmplification(atoi(colon + 1));
+        SensorUS_SetAmplification(amplification_of(colon + 1));
         // The echo is cut to what the reply holds.
         snprintf(reply, sizeof reply, "%.*s", TCP_REPLY_SIZE - 1, colon + 1);
     } else if (strcasecmp(text, "getequimpentnr") == 0) {

@@ -136,6 +136,22 @@ TEST_F(TcpServer, LevelAndAmplification)
     EXPECT_EQ(SensorUS_GetAmplification(), 30);
 }
 
+// A number no int holds asks for the amplification at its end, which the
+// sensor's limits then hold.
+TEST_F(TcpServer, SetampBeyondAnyIntIsHeldAtTheSensorsLimits)
+{
+    int c = connect_client();
+    SensorUS_SetAmplification(90);
+    const int highest = SensorUS_GetAmplification();
+    SensorUS_SetAmplification(0);
+    const int lowest = SensorUS_GetAmplification();
+    SensorUS_SetAmplification(30);
+    EXPECT_EQ(exchange(c, "setamp:99999999999999999999999"), "99999999999999999999999");
+    EXPECT_EQ(SensorUS_GetAmplification(), highest);
+    EXPECT_EQ(exchange(c, "setamp:-99999999999999999999999"), "-99999999999999999999999");
+    EXPECT_EQ(SensorUS_GetAmplification(), lowest);
+}
+
 // The echo is cut to what the reply holds.
 TEST_F(TcpServer, LongSetampEchoIsCutAt149Characters)
 {
