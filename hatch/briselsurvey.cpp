@@ -66,8 +66,7 @@ void start_step(bool amplification)
 bool current_position_closed()
 {
     return BriselMeasurement_CheckMeasurementExist(brisel_subhatch_nr, brisel_hatch_nr, brisel_hold_nr,
-                                                   current_brisel_survey.id, BRISEL_OPEN_HATCH_OUT,
-                                                   brisel_db_path) > 0;
+                                                   current_brisel_survey.id, BRISEL_OPEN_HATCH_OUT, brisel_db_path) > 0;
 }
 
 // After a stored measurement, the recorded return is the survey menu with
