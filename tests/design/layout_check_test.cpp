@@ -1,0 +1,146 @@
+// The layout check finds, on a drawn picture, texts cut by the panel's edge
+// or a clip box, items drawn over or erased by another, highlight boxes that
+// miss their text and variables whose widest value leaves their field.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "design/compiler/layout_check.h"
+#include "display/display_test_support.h"
+#include "display/guilib.h"
+#include "display/layout_record.h"
+#include "display/structure.h"
+#include "Fixture_ids.h"
+#include "gui_vars.h"
+
+extern int16_t GuiVar_FixI16;
+extern uint8_t GuiVar_FixU8;
+
+namespace {
+
+struct Presented {
+    std::vector<LayoutFinding> findings;
+    std::string report;
+};
+
+// Presents a test structure with the record armed and checks the picture.
+Presented check_fixture(uint16_t structure, int16_t cursor = -1)
+{
+    static std::unique_ptr<GuiLayoutRecord> record(new GuiLayoutRecord);
+    GuiLib_RecordLayout(record.get());
+    GuiLib_ClearDisplay();
+    GuiLib_PresentStructure(structure, cursor, 1);
+    GuiLib_RecordLayout(nullptr);
+    Presented p;
+    p.findings = layout_check(*record, GuiDisplayBuffer, LayoutCheckInput{});
+    p.report = layout_report(p.findings);
+    return p;
+}
+
+int count(const Presented& p, uint8_t kind)
+{
+    int n = 0;
+    for (const LayoutFinding& f : p.findings)
+        n += f.kind == kind ? 1 : 0;
+    return n;
+}
+
+class LayoutCheck : public ::testing::Test {
+protected:
+    void SetUp() override { engine_start_fixture(); }
+    void TearDown() override { engine_stop_fixture(); }
+};
+
+TEST_F(LayoutCheck, ACleanScreenPasses)
+{
+    GuiVar_FixU8 = 255;
+    for (int16_t cursor : {-1, 0, 1}) {
+        const Presented p = check_fixture(FixtureStruct_LayoutClean, cursor);
+        EXPECT_TRUE(p.findings.empty()) << "cursor " << cursor << "\n" << p.report;
+    }
+}
+
+TEST_F(LayoutCheck, FindsGlyphsCutByThePanelsEdgeAndByAClipBox)
+{
+    const Presented p = check_fixture(FixtureStruct_LayoutCut);
+    ASSERT_EQ(count(p, LayoutFinding_CUT), 2) << p.report;
+    EXPECT_EQ(p.findings[0].structure, FixtureStruct_LayoutCut);
+    EXPECT_EQ(p.findings[0].item, 1);
+    EXPECT_EQ(p.findings[0].text, "Edgeways");
+    EXPECT_NE(p.findings[0].line.find("cut by the panel's edge"), std::string::npos) << p.report;
+    EXPECT_GT(p.findings[0].box.x2, 127);
+    EXPECT_EQ(p.findings[1].item, 3);
+    EXPECT_NE(p.findings[1].line.find("cut by its clip box"), std::string::npos) << p.report;
+    EXPECT_NE(p.findings[1].line.find("clip box (0, 20)-(30, 40)"), std::string::npos) << p.report;
+    EXPECT_NE(p.report.find("structure 45 item 3 (text \"Clipped text\") language 0: cut: "), std::string::npos)
+        << p.report;
+}
+
+TEST_F(LayoutCheck, FindsItemsDrawnOverOrErasedByAnother)
+{
+    const Presented p = check_fixture(FixtureStruct_LayoutOverlap);
+    ASSERT_EQ(count(p, LayoutFinding_OVERLAP), 3) << p.report;
+    // The clear block takes the end of "UTR".
+    EXPECT_EQ(p.findings[0].text, "UTR");
+    EXPECT_EQ(p.findings[0].other_item, 2);
+    EXPECT_NE(p.findings[0].line.find("erased by the back box or fill of structure 46 item 2 (block)"),
+              std::string::npos)
+        << p.report;
+    EXPECT_GE(p.findings[0].box.x1, 10);
+    // "88" drawn over "Hold".
+    EXPECT_EQ(p.findings[1].text, "Hold");
+    EXPECT_NE(p.findings[1].line.find("drawn over by structure 46 item 4 (text \"88\")"), std::string::npos)
+        << p.report;
+    // The back box of "Note" wipes the lower rows of "Digits".
+    EXPECT_EQ(p.findings[2].text, "Digits");
+    EXPECT_NE(p.findings[2].line.find("erased by the back box or fill of structure 46 item 6"), std::string::npos)
+        << p.report;
+}
+
+TEST_F(LayoutCheck, FindsAHighlightBoxThatStopsShortOfItsText)
+{
+    EXPECT_TRUE(check_fixture(FixtureStruct_LayoutHighlight).findings.empty());  // not highlighted
+    // Field 0's text has a background of its own: inverted whole.
+    EXPECT_TRUE(check_fixture(FixtureStruct_LayoutHighlight, 0).findings.empty());
+    const Presented p = check_fixture(FixtureStruct_LayoutHighlight, 1);
+    ASSERT_EQ(p.findings.size(), 1u) << p.report;
+    EXPECT_EQ(p.findings[0].kind, LayoutFinding_HIGHLIGHT);
+    EXPECT_EQ(p.findings[0].text, "Contrast");
+    EXPECT_EQ(p.findings[0].item, 2);
+    EXPECT_NE(p.findings[0].line.find("the highlight box (2, 34)-(13, "), std::string::npos) << p.report;
+    EXPECT_GT(p.findings[0].box.x2, 13);
+}
+
+TEST_F(LayoutCheck, FindsAVariableThatDoesNotFitItsFieldAtItsWidestValue)
+{
+    GuiVar_FixI16 = 7;
+    const Presented p = check_fixture(FixtureStruct_LayoutFit);
+    ASSERT_EQ(p.findings.size(), 1u) << p.report;
+    EXPECT_EQ(p.findings[0].kind, LayoutFinding_FIT);
+    EXPECT_EQ(p.findings[0].text, "-32768");
+    EXPECT_NE(p.findings[0].line.find("its widest value \"-32768\""), std::string::npos) << p.report;
+    EXPECT_NE(p.findings[0].line.find("does not fit its back box (45, "), std::string::npos) << p.report;
+    EXPECT_EQ(p.findings[0].item, 2);
+}
+
+TEST(LayoutCheckWidest, TheWidestNumberFollowsTheFormatAndRange)
+{
+    engine_start();
+    GuiItem it{};
+    it.font = 3;
+    it.spacing = 2;
+    it.var_type = 3;  // u16
+    it.fmt_format = 0;
+    EXPECT_EQ(layout_widest_number(it, 0, 65535).size(), 5u);
+    EXPECT_EQ(layout_widest_number(it, 0, 9), layout_widest_number(it, 0, 9).substr(0, 1));
+    it.var_type = 4;  // i16
+    EXPECT_EQ(layout_widest_number(it, -32768, 32767)[0], '-');
+    it.fmt_decimals = 1;
+    it.var_type = 7;  // float, 0.0 .. 99.9
+    const std::string w = layout_widest_number(it, 0, 999);
+    EXPECT_EQ(w.size(), 4u);
+    EXPECT_EQ(w[2], '.');
+}
+
+}  // namespace
