@@ -49,12 +49,20 @@ bool shows_ink(const GuiLayoutEntry& e)
     }
 }
 
+// Texts, glyphs and pictures: what an operator reads.
+bool reads(const GuiLayoutEntry& e)
+{
+    return is_text(e) || e.kind == GuiLayout_BITMAP || (e.kind == GuiLayout_ITEM && e.state.type == GuiItem_BITMAP);
+}
+
 // How the report names an entry.
 std::string name_of(const GuiLayoutEntry& e, const LayoutCheckInput& in)
 {
     std::string s;
     if (e.structure != GuiLayout_NONE)
         s = "structure " + std::to_string(e.structure) + " item " + std::to_string(e.item);
+    else if (e.kind == GuiLayout_ITEM)
+        s = "a list line on structure " + (e.shown == GuiLayout_NONE ? std::string("none") : std::to_string(e.shown));
     else
         s = "the screen's own drawing on structure " +
             (e.shown == GuiLayout_NONE ? std::string("none") : std::to_string(e.shown));
@@ -170,27 +178,6 @@ void add(std::vector<LayoutFinding>& out, const LayoutCheckInput& in, uint8_t ki
     out.push_back(f);
 }
 
-int64_t type_min(uint8_t type)
-{
-    switch (type) {
-    case GuiVarType_S8: return -128;
-    case GuiVarType_S16: return -32768;
-    default: return 0;
-    }
-}
-
-int64_t type_max(uint8_t type)
-{
-    switch (type) {
-    case GuiVarType_BOOL: return 1;
-    case GuiVarType_U8: return 255;
-    case GuiVarType_S8: return 127;
-    case GuiVarType_U16: return 65535;
-    case GuiVarType_S16: return 32767;
-    default: return 0;
-    }
-}
-
 void check_fit(std::vector<LayoutFinding>& out, const LayoutCheckInput& in, const GuiLayoutEntry& e)
 {
     const GuiItem& s = e.state;
@@ -207,21 +194,14 @@ void check_fit(std::vector<LayoutFinding>& out, const LayoutCheckInput& in, cons
         return;
     const LayoutVarLimits* limits =
         e.var_entry < in.var_limits.size() && in.var_limits[e.var_entry].known ? &in.var_limits[e.var_entry] : nullptr;
-    int64_t lo = 0, hi = 0;
-    if (limits != nullptr) {
-        lo = limits->min;
-        hi = limits->max;
-        if (s.var_type == GuiVarType_FLOAT || s.var_type == GuiVarType_DOUBLE)
-            for (int d = 0; d < s.fmt_decimals; ++d) {
-                lo *= 10;
-                hi *= 10;
-            }
-    } else if (type_max(s.var_type) > 0) {
-        lo = type_min(s.var_type);
-        hi = type_max(s.var_type);
-    } else {
-        return;  // a 32-bit or floating value without limits: only as drawn
-    }
+    if (limits == nullptr)
+        return;  // values unknown: only as drawn
+    int64_t lo = limits->min, hi = limits->max;
+    if (s.var_type == GuiVarType_FLOAT || s.var_type == GuiVarType_DOUBLE)
+        for (int d = 0; d < s.fmt_decimals; ++d) {
+            lo *= 10;
+            hi *= 10;
+        }
     const std::string widest = layout_widest_number(s, lo, hi);
     if (widest.empty())
         return;
@@ -293,7 +273,9 @@ std::vector<LayoutFinding> layout_check(const GuiLayoutRecord& record, const uin
                     ", the first at " + box_text(e.first_cut) +
                     (edge ? std::string() : ", clip box " + box_text(e.clip)));
         }
-        if (shows_ink(e) && e.hit_by != GuiLayout_NONE && e.hit_by < count && visible[static_cast<size_t>(n)] > 0) {
+        // Lines crossing lines are a drawing; a text or a picture taken is a fault.
+        if (shows_ink(e) && e.hit_by != GuiLayout_NONE && e.hit_by < count && visible[static_cast<size_t>(n)] > 0 &&
+            (reads(e) || reads(record.entry[e.hit_by]))) {
             const GuiLayoutEntry& o = record.entry[e.hit_by];
             add(out, input, LayoutFinding_OVERLAP, e, e.hit, e.text,
                 std::string(e.hit_by_back ? "erased by the back box or fill of " : "drawn over by ") +

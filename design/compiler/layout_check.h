@@ -5,7 +5,9 @@
 //   1 cut        a text or variable whose glyphs are cut by the panel's
 //                edge or by its clip box (a glyph not drawn whole);
 //   2 overlap    an item whose visible pixels another item of the picture
-//                drew over, or erased with its back box or a fill;
+//                drew over, or erased with its back box or a fill (one of
+//                the two a text or a picture: lines crossing lines are a
+//                drawing); an item wiped whole is gone, not a finding;
 //   3 highlight  a cursor or highlight box that does not cover the whole
 //                text of its field;
 //   4 fit        a variable that does not fit its field (its back box, or
@@ -42,9 +44,9 @@ struct LayoutFinding {
     std::string line;  // the finding as one line of a report
 };
 
-// The values a number variable can take, by GuiVarTable entry; a variable
-// without limits (known false) is measured over its type's range when that
-// is 16 bits or less, otherwise only as drawn.
+// The values a number variable can take, by GuiVarTable entry (the design
+// data's catalogue states them, "range=MIN..MAX"); a variable without limits
+// (known false) is measured only as drawn.
 struct LayoutVarLimits {
     bool known;
     int64_t min, max;  // the value as the variable holds it (floats: in units)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
+#include <vector>
 #include <string>
 
 #include "design/compiler/layout_check.h"
@@ -25,7 +27,7 @@ struct Presented {
 };
 
 // Presents a test structure with the record armed and checks the picture.
-Presented check_fixture(uint16_t structure, int16_t cursor = -1)
+Presented check_fixture(uint16_t structure, int16_t cursor = -1, const LayoutCheckInput& input = {})
 {
     static std::unique_ptr<GuiLayoutRecord> record(new GuiLayoutRecord);
     GuiLib_RecordLayout(record.get());
@@ -33,7 +35,7 @@ Presented check_fixture(uint16_t structure, int16_t cursor = -1)
     GuiLib_PresentStructure(structure, cursor, 1);
     GuiLib_RecordLayout(nullptr);
     Presented p;
-    p.findings = layout_check(*record, GuiDisplayBuffer, LayoutCheckInput{});
+    p.findings = layout_check(*record, GuiDisplayBuffer, input);
     p.report = layout_report(p.findings);
     return p;
 }
@@ -112,16 +114,40 @@ TEST_F(LayoutCheck, FindsAHighlightBoxThatStopsShortOfItsText)
     EXPECT_GT(p.findings[0].box.x2, 13);
 }
 
+// The limits of FixI16 (every GuiVarTable entry of it).
+std::vector<LayoutVarLimits> limits_of_fix_i16(int64_t min, int64_t max)
+{
+    const std::span<const void* const> vars = GuiLib_VariablesInUse();
+    std::vector<LayoutVarLimits> limits(vars.size(), LayoutVarLimits{false, 0, 0});
+    for (size_t k = 0; k < vars.size(); ++k)
+        if (vars[k] == &GuiVar_FixI16)
+            limits[k] = {true, min, max};
+    return limits;
+}
+
 TEST_F(LayoutCheck, FindsAVariableThatDoesNotFitItsFieldAtItsWidestValue)
 {
     GuiVar_FixI16 = 7;
-    const Presented p = check_fixture(FixtureStruct_LayoutFit);
+    // Without limits only the value on show is measured: it fits.
+    EXPECT_TRUE(check_fixture(FixtureStruct_LayoutFit).findings.empty());
+    const std::vector<LayoutVarLimits> full = limits_of_fix_i16(-32768, 32767);
+    LayoutCheckInput input;
+    input.var_limits = full;
+    const Presented p = check_fixture(FixtureStruct_LayoutFit, -1, input);
     ASSERT_EQ(p.findings.size(), 1u) << p.report;
     EXPECT_EQ(p.findings[0].kind, LayoutFinding_FIT);
+    EXPECT_EQ(p.findings[0].item, 2);
     EXPECT_EQ(p.findings[0].text, "-32768");
     EXPECT_NE(p.findings[0].line.find("its widest value \"-32768\""), std::string::npos) << p.report;
     EXPECT_NE(p.findings[0].line.find("does not fit its back box (45, "), std::string::npos) << p.report;
-    EXPECT_EQ(p.findings[0].item, 2);
+    // Limits of 0..99 fit the box; a value on show too wide is found as drawn.
+    const std::vector<LayoutVarLimits> narrow = limits_of_fix_i16(0, 99);
+    input.var_limits = narrow;
+    EXPECT_TRUE(check_fixture(FixtureStruct_LayoutFit, -1, input).findings.empty());
+    GuiVar_FixI16 = -12345;
+    const Presented drawn = check_fixture(FixtureStruct_LayoutFit, -1, input);
+    ASSERT_EQ(drawn.findings.size(), 1u) << drawn.report;
+    EXPECT_NE(drawn.findings[0].line.find("its value as drawn"), std::string::npos) << drawn.report;
 }
 
 TEST(LayoutCheckWidest, TheWidestNumberFollowsTheFormatAndRange)
