@@ -199,9 +199,10 @@ void GuiLib_DrawItemText(const uint8_t* text, int length)
     if (GuiLib_LayoutRecord != nullptr)
         layout_note_text(text, layout_count, current_range);
     if (!(it.flags & GuiItemFlag_TRANSPARENT)) {
-        const GuiLayoutBackScope back(x, t, right, bottom);
-        fill(x - ((it.style & 1) ? 1 : 0), t - ((it.style & 4) ? 1 : 0), right + ((it.style & 2) ? 1 : 0),
-             bottom + ((it.style & 8) ? 1 : 0), it.bg);
+        const int32_t x1 = x - ((it.style & 1) ? 1 : 0), y1 = t - ((it.style & 4) ? 1 : 0);
+        const int32_t x2 = right + ((it.style & 2) ? 1 : 0), y2 = bottom + ((it.style & 8) ? 1 : 0);
+        const GuiLayoutBackScope back(x1, y1, x2, y2);
+        fill(x1, y1, x2, y2, it.bg);
     }
     for (int i = 0; i < layout_count; ++i)
         draw_glyph(f, layout_glyph[i], x + layout_pos[i], t, it.fg);

@@ -2,7 +2,9 @@
 // the host engine itself (the same code and tables as the instrument) and
 // writes what the display shows as PNG, or checks that every text fits.
 //
-//   design_render STRUCTURE LANGUAGE OUT.png   one structure in one language
+//   design_render STRUCTURE LANGUAGE OUT.png [CURSOR]
+//                                              one structure in one language
+//                                              (with a cursor field active)
 //   design_render --sheet OUT.png [LAST_LANGUAGE]
 //                                              every designed structure in
 //                                              languages 0..LAST (default 6);
@@ -102,21 +104,21 @@ void fill_sample_values()
     }
 }
 
-void present(int structure, int language)
+void present(int structure, int language, int16_t cursor = -1)
 {
     GuiLib_Startup();
     fill_sample_values();
     GuiLib_SelectLanguage(static_cast<int16_t>(language));
-    GuiLib_PresentStructure(static_cast<uint16_t>(structure), -1, 1);
+    GuiLib_PresentStructure(static_cast<uint16_t>(structure), cursor, 1);
 }
 
-int render_one(int structure, int language, const char* out)
+int render_one(int structure, int language, const char* out, int16_t cursor)
 {
     if (GuiLib_GetStructure(structure) == nullptr) {
         std::fprintf(stderr, "design_render: structure %d is not designed\n", structure);
         return 1;
     }
-    present(structure, language);
+    present(structure, language, cursor);
     Image img(W * 4, H * 4);
     blit(img, 0, 0, 4);
     return write_png(out, img) ? 0 : 1;
@@ -189,10 +191,11 @@ int main(int argc, char** argv)
         const int last = argc >= 4 ? std::atoi(argv[3]) : 6;
         return render_sheet(argv[2], last < 0 ? 0 : (last > 10 ? 10 : last));
     }
-    if (argc == 4)
-        return render_one(std::atoi(argv[1]), std::atoi(argv[2]), argv[3]);
+    if (argc == 4 || argc == 5)
+        return render_one(std::atoi(argv[1]), std::atoi(argv[2]), argv[3],
+                          static_cast<int16_t>(argc == 5 ? std::atoi(argv[4]) : -1));
     std::fprintf(stderr,
-                 "usage: design_render STRUCTURE LANGUAGE OUT.png | --sheet OUT.png [LAST_LANGUAGE] | --check "
+                 "usage: design_render STRUCTURE LANGUAGE OUT.png [CURSOR] | --sheet OUT.png [LAST_LANGUAGE] | --check "
                  "[--fail]\n");
     return 2;
 }

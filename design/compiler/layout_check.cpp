@@ -283,8 +283,14 @@ std::vector<LayoutFinding> layout_check(const GuiLayoutRecord& record, const uin
                 &o);
         }
         if (e.highlighted && shows_ink(e)) {
+            // Drawn in the background's colour, a glyph's side stroke on the
+            // left or right edge of its highlight melts into the background
+            // (a digit seems to stand outside its box): the box needs a
+            // column of its own beside the ink.
             const GuiLayoutBox& own = is_text(e) ? e.glyphs : e.ink;
-            if (!empty(own) && !inside(own, e.highlight))
+            const GuiLayoutBox room{static_cast<int16_t>(e.highlight.x1 + 1), e.highlight.y1,
+                                    static_cast<int16_t>(e.highlight.x2 - 1), e.highlight.y2};
+            if (!empty(own) && !inside(own, room))
                 add(out, input, LayoutFinding_HIGHLIGHT, e, own, e.text,
                     empty(e.highlight) ? "drawn highlighted with no highlight box: its text at " + box_text(own) +
                             " shows in the background's colour"

@@ -9,7 +9,9 @@
 //                the two a text or a picture: lines crossing lines are a
 //                drawing); an item wiped whole is gone, not a finding;
 //   3 highlight  a cursor or highlight box that does not cover the whole
-//                text of its field;
+//                text of its field, with a column to spare left and right
+//                (an inverted stroke on the box's side melts into the
+//                background);
 //   4 fit        a variable that does not fit its field (its back box, or
 //                the panel and clip box without one): as drawn, and for a
 //                number at the widest value its format and range allow.

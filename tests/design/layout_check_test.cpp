@@ -104,7 +104,8 @@ TEST_F(LayoutCheck, FindsAHighlightBoxThatStopsShortOfItsText)
 {
     EXPECT_TRUE(check_fixture(FixtureStruct_LayoutHighlight).findings.empty());  // not highlighted
     // Field 0's text has a background of its own: inverted whole.
-    EXPECT_TRUE(check_fixture(FixtureStruct_LayoutHighlight, 0).findings.empty());
+    EXPECT_TRUE(check_fixture(FixtureStruct_LayoutHighlight, 0).findings.empty())
+        << check_fixture(FixtureStruct_LayoutHighlight, 0).report;
     const Presented p = check_fixture(FixtureStruct_LayoutHighlight, 1);
     ASSERT_EQ(p.findings.size(), 1u) << p.report;
     EXPECT_EQ(p.findings[0].kind, LayoutFinding_HIGHLIGHT);
