@@ -342,6 +342,8 @@ void GuiLib_FlushDisplay()
         s.last = -1;
     }
     GuiLib_EndAccess();
+    if (GuiLib_LayoutRecord != nullptr)
+        GuiLib_LayoutFlushed();
 }
 
 void GuiLib_Startup()

@@ -188,7 +188,7 @@ void GuiLib_RecordLayout(GuiLayoutRecord* record)
     GuiLib_LayoutRestart();
 }
 
-void layout_item_begin(const GuiItem& item, uint16_t structure, uint16_t index, bool inverted)
+void layout_item_begin(const GuiItem& item, uint16_t structure, uint16_t index, bool inverted, bool moved)
 {
     const uint8_t t = item.type;
     if (t == GuiItem_FORMATTER || t == GuiItem_CLIPRECT || t == GuiItem_NONE || t == GuiItem_TEXTBLOCK ||
@@ -202,6 +202,8 @@ void layout_item_begin(const GuiItem& item, uint16_t structure, uint16_t index, 
         find_origin(item, structure, index);
     const GuiLayoutEntry* parent = top();
     const uint16_t n = add(GuiLayout_ITEM, item, structure, index);
+    if (n != GuiLayout_NONE)
+        GuiLib_LayoutRecord->entry[n].moved = moved;
     if (n != GuiLayout_NONE && inverted) {
         GuiLayoutEntry& e = GuiLib_LayoutRecord->entry[n];
         e.highlighted = true;
@@ -302,15 +304,20 @@ void layout_note_write(int index, uint8_t mask, uint8_t colour)
     const uint16_t n = top_index();
     GuiLayoutEntry* e = n == GuiLayout_NONE ? nullptr : &r->entry[n];
     const bool back = st.back_depth > 0;
+    // Ink in the background's colour shows only on a box of the item's own
+    // (an inverted text); without one it erases what lies beneath.
+    const bool bitmap =
+        e != nullptr && (e->kind == GuiLayout_BITMAP || (e->kind == GuiLayout_ITEM && e->state.type == GuiItem_BITMAP));
     const bool ink = e != nullptr && !back && shows_ink(*e) &&
-        ((e->kind == GuiLayout_BITMAP || (e->kind == GuiLayout_ITEM && e->state.type == GuiItem_BITMAP))
-             ? colour == 1
-             : colour == e->state.fg);
+        (bitmap ? colour == 1 : colour == e->state.fg && (colour == 1 || !GuiLib_LayoutBoxEmpty(e->back)));
     const int x = index % GuiConst_DISPLAY_WIDTH, page = index / GuiConst_DISPLAY_WIDTH;
     for (int bit = 0; bit < 8; ++bit) {
         if (!((mask >> bit) & 1))
             continue;
         const int y = page * 8 + bit;
+        // Clearing a clear pixel changes nothing the picture shows.
+        if (colour == 0 && !((GuiDisplayBuffer[index] >> bit) & 1))
+            continue;
         uint16_t& owner = r->owner[y * GuiConst_DISPLAY_WIDTH + x];
         if (owner != GuiLayout_NONE && owner != n && owner < r->count) {
             GuiLayoutEntry& victim = r->entry[owner];
@@ -338,4 +345,14 @@ void layout_note_write(int index, uint8_t mask, uint8_t colour)
         }
     }
     static_assert(PIXELS == sizeof(GuiLayoutRecord::owner) / sizeof(uint16_t));
+}
+
+static GuiLayoutFlushSink flush_sink = nullptr;
+
+void GuiLib_SetLayoutFlushSink(GuiLayoutFlushSink sink) { flush_sink = sink; }
+
+void GuiLib_LayoutFlushed()
+{
+    if (flush_sink != nullptr && GuiLib_LayoutRecord != nullptr)
+        flush_sink(*GuiLib_LayoutRecord);
 }

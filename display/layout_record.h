@@ -54,6 +54,7 @@ struct GuiLayoutEntry {
     uint8_t range;  // character range of a text
     bool highlighted;  // drawn inverted as part of a highlight
     bool superseded;  // drawn again later as the same item
+    bool moved;  // a coordinate offset by a variable (its place known only at run time)
     GuiItem state;  // the item state it was drawn with (colours as drawn)
     GuiLayoutBox ink;  // pixels set in its own colour
     GuiLayoutBox glyphs;  // a text's glyphs as laid out
@@ -93,7 +94,7 @@ void GuiLib_LayoutRestart();
 // ---- The engine's hooks (each called only while a record is armed) ----------
 // A structure item begins and ends drawing; structure GuiLayout_NONE: a
 // redraw of an item drawn before (an update, a cursor field, a list line).
-void layout_item_begin(const GuiItem& item, uint16_t structure, uint16_t index, bool inverted);
+void layout_item_begin(const GuiItem& item, uint16_t structure, uint16_t index, bool inverted, bool moved = false);
 void layout_item_end();
 // The screens' own drawing: an entry when no item is being drawn.
 void layout_free_begin(uint8_t kind, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
@@ -141,3 +142,11 @@ struct GuiLayoutBackScope {
     GuiLayoutBackScope(const GuiLayoutBackScope&) = delete;
     GuiLayoutBackScope& operator=(const GuiLayoutBackScope&) = delete;
 };
+
+// ---- After each flush --------------------------------------------------------
+// Called with the armed record at the end of every flush (the frames of a
+// whole program's run, display/layout_frames.h); nullptr for none.
+using GuiLayoutFlushSink = void (*)(const GuiLayoutRecord& record);
+void GuiLib_SetLayoutFlushSink(GuiLayoutFlushSink sink);
+// Called by GuiLib_FlushDisplay while a record is armed.
+void GuiLib_LayoutFlushed();

@@ -47,6 +47,7 @@ static GuiItemObserver item_observer = nullptr;
 // The structure and place of the item run_structure draws (layout record).
 static uint16_t layout_structure = GuiLayout_NONE;
 static uint16_t layout_index = GuiLayout_NONE;
+static bool layout_moved = false;
 
 static const uint8_t* read_pos = nullptr;
 static bool presenting = false;
@@ -396,7 +397,7 @@ void GuiLib_DrawItem(uint8_t draw_mode)
     }
     const bool layout_on = GuiLib_LayoutRecord != nullptr;
     if (layout_on)
-        layout_item_begin(it, layout_structure, layout_index, inverted);
+        layout_item_begin(it, layout_structure, layout_index, inverted, layout_moved);
 
     switch (it.type) {
     case GuiItem_TEXT: {
@@ -620,8 +621,10 @@ static void run_structure(const uint8_t* structure, uint8_t draw_mode)
         }
         layout_structure = number;
         layout_index = static_cast<uint16_t>(i);
+        layout_moved = (raw.header[2] & 0xF0) != 0;
         GuiLib_DrawItem(draw_mode);
         layout_structure = layout_index = GuiLayout_NONE;
+        layout_moved = false;
         drawing_enabled = was_enabled;
         in_template = was_template;
         if (is_bar && drawing_enabled)

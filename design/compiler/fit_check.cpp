@@ -148,6 +148,7 @@ int design_fit_check(std::FILE* out, std::span<const GuiReviewPlace> places, con
     fc.input = LayoutCheckInput{};
     fc.input.var_names = tables.var_names;
     fc.input.var_limits = tables.var_limits;
+    fc.input.skip_moved_overlaps = true;
     if (!fc.record)
         fc.record.reset(new GuiLayoutRecord);
     const int16_t language = GuiLib_LanguageIndex;

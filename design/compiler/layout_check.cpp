@@ -266,7 +266,9 @@ std::vector<LayoutFinding> layout_check(const GuiLayoutRecord& record, const uin
         const bool wiped = e.hit_pixels > 0 && visible[static_cast<size_t>(n)] == 0;
         if (wiped)
             continue;
-        if (is_text(e) && e.glyphs_cut > 0) {
+        // A text in the background's colour on no box of its own erases.
+        const bool eraser = e.state.fg == 0 && empty(e.back) && !e.highlighted;
+        if (is_text(e) && e.glyphs_cut > 0 && !eraser) {
             const bool edge = !inside(e.first_cut, PANEL);
             add(out, input, LayoutFinding_CUT, e, e.first_cut, e.text,
                 std::to_string(e.glyphs_cut) + " glyph(s) cut by " + (edge ? "the panel's edge" : "its clip box") +
@@ -275,7 +277,8 @@ std::vector<LayoutFinding> layout_check(const GuiLayoutRecord& record, const uin
         }
         // Lines crossing lines are a drawing; a text or a picture taken is a fault.
         if (shows_ink(e) && e.hit_by != GuiLayout_NONE && e.hit_by < count && visible[static_cast<size_t>(n)] > 0 &&
-            (reads(e) || reads(record.entry[e.hit_by]))) {
+            (reads(e) || reads(record.entry[e.hit_by])) &&
+            !(input.skip_moved_overlaps && (e.moved || record.entry[e.hit_by].moved))) {
             const GuiLayoutEntry& o = record.entry[e.hit_by];
             add(out, input, LayoutFinding_OVERLAP, e, e.hit, e.text,
                 std::string(e.hit_by_back ? "erased by the back box or fill of " : "drawn over by ") +

@@ -59,6 +59,9 @@ struct LayoutCheckInput {
     std::span<const char* const> var_names;  // by GuiVarTable entry, for the report
     std::span<const LayoutVarLimits> var_limits;  // by GuiVarTable entry
     bool widest_values = true;  // finding 4 at the widest values (off: as drawn only)
+    // Items placed by a variable stand where its value puts them: with the
+    // values of a design review (all 0) their overlaps are not told.
+    bool skip_moved_overlaps = false;
 };
 
 // The findings of one picture.

@@ -171,3 +171,32 @@ TEST(LayoutCheckWidest, TheWidestNumberFollowsTheFormatAndRange)
 }
 
 }  // namespace
+
+namespace {
+
+// Recording changes nothing the engine draws, and is off unless armed.
+TEST(LayoutRecord, RecordingLeavesThePictureAsItIs)
+{
+    engine_start();
+    EXPECT_EQ(GuiLib_LayoutRecord, nullptr);
+    static std::unique_ptr<GuiLayoutRecord> record(new GuiLayoutRecord);
+    int designed = 0;
+    for (int s = 0; s < GuiConst_STRUCTURE_COUNT; ++s) {
+        if (GuiLib_GetStructure(s) == nullptr)
+            continue;
+        ++designed;
+        GuiLib_ClearDisplay();
+        GuiLib_PresentStructure(static_cast<uint16_t>(s), 0, 1);
+        const std::string plain = image_pbm();
+        GuiLib_RecordLayout(record.get());
+        GuiLib_ClearDisplay();
+        GuiLib_PresentStructure(static_cast<uint16_t>(s), 0, 1);
+        GuiLib_RecordLayout(nullptr);
+        EXPECT_EQ(image_pbm(), plain) << "structure " << s;
+        EXPECT_EQ(record->dropped, 0) << "structure " << s;
+    }
+    EXPECT_GT(designed, 100);
+    EXPECT_EQ(GuiLib_LayoutRecord, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The screen tour: screens the whole program reaches by keys on the
+// simulated board, each drawn in the seven languages the design data fills
+// and put to the layout check.  A row names its keys (half a second apart
+// from 1 s on, the language set before in a run of its own) and the
+// structure its picture shows.  Every row must be reached; its findings
+// are listed in the test's output, and with QORDA_SCREEN_TOUR_FAILS each
+// one fails the row.
+#include "support/instrument_run.h"
+#include "support/layout_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "design_ids.h"
+
+namespace {
+
+constexpr int LANGUAGES = 7;  // en, nl, fr, de, it, es, ru
+
+struct TourRow {
+    const char* name;
+    std::vector<const char*> keys;
+    uint16_t structure;  // on show in the picture reached
+};
+
+// Key strokes half a second apart from t on.
+std::string keys(double* t, const std::vector<const char*>& names)
+{
+    std::string out;
+    for (const char* k : names) {
+        out += key_stroke(*t, k);
+        *t += 0.5;
+    }
+    return out;
+}
+
+// The settings menu's language screen, its line language on, kept in the
+// parameter memory of the root for the next start.
+void set_language(const std::string& root, int language)
+{
+    double t = 1.0;
+    std::vector<const char*> k = {"ENTER", "DOWN", "ENTER", "DOWN", "ENTER"};
+    for (int i = 0; i < language; ++i)
+        k.push_back("DOWN");
+    k.push_back("ENTER");
+    InstrumentRun run;
+    run.root = root;
+    run.scenario = "signal 1 dbuv 40 39000\n" + keys(&t, k);
+    run.until_s = t + 0.5;
+    run_instrument(run);
+    ASSERT_EQ(run.status, 0) << run.err;
+}
+
+const TourRow rows[] = {
+    {"UltrasoundScreen", {}, GuiStruct_SensorUsScreen},
+    {"MainMenu", {"ENTER"}, GuiStruct_MainTextMenu},
+    {"SettingsMenu", {"ENTER", "DOWN", "ENTER"}, GuiStruct_SettingsTextMenu},
+    {"LanguageMenu", {"ENTER", "DOWN", "ENTER", "DOWN", "ENTER"}, GuiStruct_LanguageMenu},
+    {"LcdMenu", {"ENTER", "DOWN", "ENTER", "DOWN", "DOWN", "DOWN", "ENTER"}, GuiStruct_LcdMenu},
+    {"NetworkMenu", {"ENTER", "DOWN", "ENTER", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "ENTER"}, GuiStruct_NetworkMenu},
+};
+
+class ScreenTour : public ::testing::TestWithParam<TourRow> {};
+
+TEST_P(ScreenTour, ReachedAndChecked)
+{
+    const TourRow& row = GetParam();
+    int findings = 0;
+    for (int language = 0; language < LANGUAGES; ++language) {
+        SCOPED_TRACE("language " + std::to_string(language));
+        const std::string root = test_root(std::string("tour-") + row.name + "-" + std::to_string(language));
+        if (language > 0)
+            set_language(root, language);
+        double t = 1.0;
+        InstrumentRun run;
+        run.root = root;
+        run.scenario = "signal 1 dbuv 40 39000\n" + keys(&t, row.keys);
+        const double at = t + 0.5;
+        run.until_s = at + 0.5;
+        const ScreenLayout screen = run_to_screen(run, at, language);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(screen.found);
+        EXPECT_TRUE(screen.shown.count(row.structure)) << "structure " << row.structure << " not on show";
+        findings += static_cast<int>(screen.findings.size());
+        if (!screen.findings.empty())
+            std::printf("%s, language %d:\n%s", row.name, language, screen.report.c_str());
+#ifdef QORDA_SCREEN_TOUR_FAILS
+        EXPECT_TRUE(screen.findings.empty()) << screen.report;
+#endif
+    }
+    RecordProperty("findings", findings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ScreenTour, ::testing::ValuesIn(rows),
+                         [](const ::testing::TestParamInfo<TourRow>& row) { return std::string(row.param.name); });
+
+}  // namespace
