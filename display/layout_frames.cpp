@@ -3,6 +3,7 @@
 
 #include "board/board.h"
 #include "display/guilib.h"
+#include "display/language.h"
 #include "display/layout_record.h"
 
 #include <cstring>
@@ -31,7 +32,8 @@ void hand_on(const GuiLayoutRecord& r)
     std::memcpy(frames.last_image, GuiDisplayBuffer, GuiConst_DISPLAY_BYTES);
     const size_t entries = static_cast<size_t>(r.count) * sizeof(GuiLayoutEntry);
     const GuiLayoutFrameHeader h{
-        {'Q', 'L', 'R', '1'}, static_cast<uint32_t>(FRAME_FIXED + entries), board_monotonic_us(), r.count, r.dropped};
+        {'Q', 'L', 'R', '1'}, static_cast<uint32_t>(FRAME_FIXED + entries), board_monotonic_us(), r.count, r.dropped,
+        GuiLib_LanguageIndex};
     uint8_t* f = frames.frame.get();
     std::memcpy(f, &h, sizeof h);
     std::memcpy(f + sizeof h, GuiDisplayBuffer, GuiConst_DISPLAY_BYTES);

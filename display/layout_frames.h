@@ -14,6 +14,7 @@ struct GuiLayoutFrameHeader {
     uint32_t size;  // bytes of the frame, header included
     uint64_t time_us;  // board_monotonic_us at the flush
     int32_t count, dropped;
+    int32_t language;  // the language the picture was drawn in
 };
 
 // After GuiLib_Startup: arms the record when the board asks for it

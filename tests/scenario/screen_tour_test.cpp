@@ -1,6 +1,6 @@
 // The screen tour: screens the whole program reaches by keys on the
-// simulated board, each drawn in the seven languages the design data fills
-// and put to the layout check.  A row names its keys (half a second apart
+// simulated board, each drawn in every language the instrument offers and
+// put to the layout check.  A row names its keys (half a second apart
 // from 1 s on, the language set before in a run of its own) and the
 // structure its picture shows.  Every row must be reached; its findings
 // are listed in the test's output, and with QORDA_SCREEN_TOUR_FAILS each
@@ -18,7 +18,9 @@
 
 namespace {
 
-constexpr int LANGUAGES = 7;  // en, nl, fr, de, it, es, ru
+// en, nl, fr, de, it, es: the standard instrument's languages (Russian is
+// the lubrication instrument's).
+constexpr int LANGUAGES = 6;
 
 struct TourRow {
     const char* name;
@@ -54,20 +56,33 @@ void set_language(const std::string& root, int language)
     ASSERT_EQ(run.status, 0) << run.err;
 }
 
+// From the ultrasound screen: the main menu, the settings line, the
+// settings menu on its first line, then n lines down and Enter.
+std::vector<const char*> settings_line(int n)
+{
+    std::vector<const char*> k = {"ENTER", "DOWN", "ENTER"};
+    for (int i = 0; i < n; ++i)
+        k.push_back("DOWN");
+    k.push_back("ENTER");
+    return k;
+}
+
 const TourRow rows[] = {
     {"UltrasoundScreen", {}, GuiStruct_SensorUsScreen},
     {"MainMenu", {"ENTER"}, GuiStruct_MainTextMenu},
+    {"SystemInfo", {"ENTER", "DOWN", "DOWN", "ENTER"}, GuiStruct_CalibrationInfo},
     {"SettingsMenu", {"ENTER", "DOWN", "ENTER"}, GuiStruct_SettingsTextMenu},
-    {"LanguageMenu", {"ENTER", "DOWN", "ENTER", "DOWN", "ENTER"}, GuiStruct_LanguageMenu},
-    {"LcdMenu", {"ENTER", "DOWN", "ENTER", "DOWN", "DOWN", "DOWN", "ENTER"}, GuiStruct_LcdMenu},
-    {"NetworkMenu", {"ENTER", "DOWN", "ENTER", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "ENTER"}, GuiStruct_NetworkMenu},
+    {"LanguageMenu", settings_line(1), GuiStruct_LanguageMenu},
+    {"TimeDate", settings_line(2), GuiStruct_TimeDate},
+    {"LcdMenu", settings_line(3), GuiStruct_LcdMenu},
+    {"PowerDownMenu", settings_line(4), GuiStruct_PowerDownMenu},
+    {"NetworkMenu", settings_line(5), GuiStruct_NetworkMenu},
+    {"FactorySettings", settings_line(6), GuiStruct_FactorySettings},
 };
 
-class ScreenTour : public ::testing::TestWithParam<TourRow> {};
-
-TEST_P(ScreenTour, ReachedAndChecked)
+// Reaches the row's screen in every language and checks its picture.
+void tour(const TourRow& row)
 {
-    const TourRow& row = GetParam();
     int findings = 0;
     for (int language = 0; language < LANGUAGES; ++language) {
         SCOPED_TRACE("language " + std::to_string(language));
@@ -80,9 +95,10 @@ TEST_P(ScreenTour, ReachedAndChecked)
         run.scenario = "signal 1 dbuv 40 39000\n" + keys(&t, row.keys);
         const double at = t + 0.5;
         run.until_s = at + 0.5;
-        const ScreenLayout screen = run_to_screen(run, at, language);
+        const ScreenLayout screen = run_to_screen(run, at);
         ASSERT_EQ(run.status, 0) << run.err;
         ASSERT_TRUE(screen.found);
+        EXPECT_EQ(screen.language, language);
         EXPECT_TRUE(screen.shown.count(row.structure)) << "structure " << row.structure << " not on show";
         findings += static_cast<int>(screen.findings.size());
         if (!screen.findings.empty())
@@ -91,10 +107,24 @@ TEST_P(ScreenTour, ReachedAndChecked)
         EXPECT_TRUE(screen.findings.empty()) << screen.report;
 #endif
     }
-    RecordProperty("findings", findings);
+    ::testing::Test::RecordProperty("findings", findings);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ScreenTour, ::testing::ValuesIn(rows),
-                         [](const ::testing::TestParamInfo<TourRow>& row) { return std::string(row.param.name); });
+class ScreenTour : public ::testing::Test {
+public:
+    explicit ScreenTour(const TourRow& r) : row(r) {}
+    void TestBody() override { tour(row); }
+
+private:
+    const TourRow& row;
+};
+
+// One test a row: ScreenTour.<row>.
+const bool registered = [] {
+    for (const TourRow& row : rows)
+        ::testing::RegisterTest("ScreenTour", row.name, nullptr, nullptr, __FILE__, __LINE__,
+                                [&row]() -> ::testing::Test* { return new ScreenTour(row); });
+    return true;
+}();
 
 }  // namespace

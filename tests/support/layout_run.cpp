@@ -20,7 +20,8 @@ constexpr size_t OWNERS = sizeof(GuiLayoutRecord::owner);
 
 // Reads one frame into record and picture; false at the end or on a frame
 // that is not whole.
-bool read_frame(std::ifstream& in, GuiLayoutRecord& record, std::array<uint8_t, 1024>& picture, uint64_t& time_us)
+bool read_frame(std::ifstream& in, GuiLayoutRecord& record, std::array<uint8_t, 1024>& picture, uint64_t& time_us,
+                int& language)
 {
     GuiLayoutFrameHeader h{};
     if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || std::memcmp(h.magic, "QLR1", 4) != 0 || h.count < 0 ||
@@ -28,6 +29,7 @@ bool read_frame(std::ifstream& in, GuiLayoutRecord& record, std::array<uint8_t, 
         h.size != sizeof h + picture.size() + OWNERS + static_cast<size_t>(h.count) * sizeof(GuiLayoutEntry))
         return false;
     time_us = h.time_us;
+    language = h.language;
     record.count = h.count;
     record.dropped = h.dropped;
     return in.read(reinterpret_cast<char*>(picture.data()), static_cast<std::streamsize>(picture.size())) &&
@@ -38,20 +40,22 @@ bool read_frame(std::ifstream& in, GuiLayoutRecord& record, std::array<uint8_t, 
 
 }  // namespace
 
-ScreenLayout layout_at(const std::string& frames_path, double at_s, int language)
+ScreenLayout layout_at(const std::string& frames_path, double at_s)
 {
     ScreenLayout s;
     std::unique_ptr<GuiLayoutRecord> frame(new GuiLayoutRecord), kept(new GuiLayoutRecord);
     std::array<uint8_t, 1024> picture{};
     std::ifstream in(frames_path, std::ios::binary);
     uint64_t time_us = 0;
-    while (read_frame(in, *frame, picture, time_us)) {
+    int language = 0;
+    while (read_frame(in, *frame, picture, time_us, language)) {
         if (static_cast<double>(time_us) / 1e6 > at_s)
             break;
         std::swap(frame, kept);
         s.found = true;
         s.time_s = static_cast<double>(time_us) / 1e6;
         s.picture = picture;
+        s.language = language < 0 || language >= GuiConst_LANGUAGE_COUNT ? 0 : language;
     }
     if (!s.found)
         return s;
@@ -62,9 +66,9 @@ ScreenLayout layout_at(const std::string& frames_path, double at_s, int language
     GuiLib_UseDesignTables({}, {}, {});
     GuiLib_SetLcdSink(nullptr);
     GuiLib_Startup();
-    GuiLib_SelectLanguage(static_cast<int16_t>(language));
+    GuiLib_SelectLanguage(static_cast<int16_t>(s.language));
     LayoutCheckInput input;
-    input.language = language;
+    input.language = s.language;
     input.var_names = {GuiReviewVarName, GuiConst_VARIABLE_COUNT};
     input.var_limits = {GuiReviewVarLimits, GuiConst_VARIABLE_COUNT};
     s.findings = layout_check(*kept, s.picture.data(), input);
@@ -73,10 +77,10 @@ ScreenLayout layout_at(const std::string& frames_path, double at_s, int language
     return s;
 }
 
-ScreenLayout run_to_screen(InstrumentRun& run, double at_s, int language)
+ScreenLayout run_to_screen(InstrumentRun& run, double at_s)
 {
     const std::string frames = run.root + "/layout-frames.bin";
     run.scenario = "layout_record_file " + frames + "\n" + run.scenario;
     run_instrument(run);
-    return layout_at(frames, at_s, language);
+    return layout_at(frames, at_s);
 }

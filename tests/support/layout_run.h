@@ -17,6 +17,7 @@
 struct ScreenLayout {
     bool found = false;  // a picture was flushed by the time asked for
     double time_s = 0;  // board time of its flush
+    int language = 0;  // the language it was drawn in
     std::array<uint8_t, 1024> picture{};
     std::set<uint16_t> shown;  // the structures on show while its items were drawn
     std::vector<LayoutFinding> findings;
@@ -24,8 +25,9 @@ struct ScreenLayout {
 };
 
 // The last picture of the frames file flushed by at_s, checked in the
-// language (numbers at their widest by the design data's ranges).
-ScreenLayout layout_at(const std::string& frames_path, double at_s, int language);
+// language it was drawn in (numbers at their widest by the design data's
+// ranges).
+ScreenLayout layout_at(const std::string& frames_path, double at_s);
 // Runs the instrument with its scenario and the layout record on (frames in
 // the run's root), and checks the last picture flushed by at_s.
-ScreenLayout run_to_screen(InstrumentRun& run, double at_s, int language);
+ScreenLayout run_to_screen(InstrumentRun& run, double at_s);
