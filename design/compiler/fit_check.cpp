@@ -1,6 +1,7 @@
 // fit_check.cpp: see fit_check.h.
 #include "design/compiler/fit_check.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <map>
@@ -24,6 +25,7 @@ struct FitCheckState {
     std::vector<std::string> order;  // the findings in the order found
     LayoutCheckInput input;
     std::unique_ptr<GuiLayoutRecord> record;
+    std::vector<bool> languages;  // those the design data fills
 };
 FitCheckState fc;
 
@@ -85,9 +87,39 @@ std::vector<int16_t> cursor_fields()
     return fields;
 }
 
+// The languages the design data fills: some text of its own in the language.
+std::vector<bool> filled_languages()
+{
+    std::vector<bool> filled(GuiConst_LANGUAGE_COUNT, false);
+    const uint8_t* saved = GuiLib_ReadPosition();
+    for (int s = 0; s < GuiConst_STRUCTURE_COUNT; ++s) {
+        const uint8_t* bytes = GuiLib_GetStructure(s);
+        if (bytes == nullptr)
+            continue;
+        for (int l = 0; l < GuiConst_LANGUAGE_COUNT; ++l) {
+            if (filled[static_cast<size_t>(l)])
+                continue;
+            GuiLib_SetReadPosition(bytes + 3);
+            for (int i = 0; i < bytes[2]; ++i) {
+                GuiLib_DecodeItem(static_cast<int16_t>(l));
+                const GuiItem& it = GuiLib_CurItem;
+                if (it.type == GuiItem_TEXT && (it.flags & GuiItemFlag_ALLLANG) && it.text_length > 0)
+                    filled[static_cast<size_t>(l)] = true;
+            }
+        }
+    }
+    GuiLib_SetReadPosition(saved);
+    // Data of one language only (a test's) is checked in that one.
+    if (std::find(filled.begin(), filled.end(), true) == filled.end())
+        filled[0] = true;
+    return filled;
+}
+
 void check_structure(int s)
 {
     for (int l = 0; l < GuiConst_LANGUAGE_COUNT; ++l) {
+        if (!fc.languages[static_cast<size_t>(l)])
+            continue;
         const std::string subject = "structure " + std::to_string(s) + " language " + std::to_string(l);
         // Presented with cursor field 0 active so that the fields are known.
         present_and_check(s, l, -1, subject);
@@ -128,7 +160,7 @@ void check_place(const GuiReviewPlace& p, std::span<const void* const> variables
     std::vector<char> kept(variable, variable + size);
     const int texts = text_count(p.table);
     for (int l = 0; l < GuiConst_LANGUAGE_COUNT; ++l)
-        for (int n = 0; n < texts; ++n) {
+        for (int n = 0; n < texts && fc.languages[static_cast<size_t>(l)]; ++n) {
             GuiLib_SelectLanguage(static_cast<int16_t>(l));
             const char* text = GuiLib_StructureText(p.table, static_cast<uint16_t>(n));
             std::snprintf(variable, size, "%s", text ? text : "");
@@ -152,6 +184,7 @@ int design_fit_check(std::FILE* out, std::span<const GuiReviewPlace> places, con
     if (!fc.record)
         fc.record.reset(new GuiLayoutRecord);
     const int16_t language = GuiLib_LanguageIndex;
+    fc.languages = filled_languages();
     std::vector<bool> placed(GuiConst_STRUCTURE_COUNT, false);
     for (const GuiReviewPlace& p : places)
         if (p.table < GuiConst_STRUCTURE_COUNT)

@@ -1,6 +1,7 @@
 // fit_check.h: the review check of the design data: every designed
-// structure presented on the host engine in all eleven languages (each of
-// its cursor fields active in turn) and its picture put to the layout check
+// structure presented on the host engine in every language the design data
+// fills (a text of its own in it), each of its cursor fields active in turn,
+// and its picture put to the layout check
 // (design/compiler/layout_check.h): texts cut by the panel's edge or a clip
 // box, items drawn over or erased by another, highlight boxes that miss
 // their text, variables that do not fit their field.  Text variables are

@@ -107,15 +107,15 @@ TEST(FitCheck, FindsACutTranslationAndEachKindOfFault)
                           "Text\"): cut: 5 glyph(s) cut by the panel's edge"),
               std::string::npos)
         << report;
-    EXPECT_NE(report.find("structure 45 languages 0,1,2,3,4,5,6,7,8,9,10: warning: structure 45 item 1 (text "
+    EXPECT_NE(report.find("structure 45 languages 0,1,2,3,4,5,6: warning: structure 45 item 1 (text "
                           "\"Edgeways\"): cut:"),
               std::string::npos)
         << report;
-    EXPECT_NE(report.find("structure 46 languages 0,1,2,3,4,5,6,7,8,9,10: warning: structure 46 item 1 (text \"UTR\"): "
+    EXPECT_NE(report.find("structure 46 languages 0,1,2,3,4,5,6: warning: structure 46 item 1 (text \"UTR\"): "
                           "overlap:"),
               std::string::npos)
         << report;
-    EXPECT_NE(report.find("structure 47 cursor field 1 languages 0,1,2,3,4,5,6,7,8,9,10: warning: structure 47 item 2 "
+    EXPECT_NE(report.find("structure 47 cursor field 1 languages 0,1,2,3,4,5,6: warning: structure 47 item 2 "
                           "(text \"Contrast\"): highlight:"),
               std::string::npos)
         << report;
