@@ -328,6 +328,8 @@ void layout_note_write(int index, uint8_t mask, uint8_t colour)
                     victim.hit_by = n;
                     victim.hit_by_back = back || !ink;
                 }
+                if (!ink && colour == 1)
+                    victim.hit_dark = true;
                 if (victim.hit_pixels < 0xFFFF)
                     ++victim.hit_pixels;
                 widen(victim.hit, x, y, x, y);

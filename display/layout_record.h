@@ -66,6 +66,7 @@ struct GuiLayoutEntry {
     GuiLayoutBox first_cut;  // the first of them
     uint16_t hit_by;  // the first item that drew over its ink, GuiLayout_NONE none
     bool hit_by_back;  // ... with its back box
+    bool hit_dark;  // a back box or fill in the dark colour took some of its ink
     uint16_t hit_pixels;
     GuiLayoutBox hit;  // the pixels taken
     char text[GuiConst_LAYOUT_TEXT + 1];  // the text drawn (a number as formatted)

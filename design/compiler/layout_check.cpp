@@ -49,6 +49,25 @@ bool shows_ink(const GuiLayoutEntry& e)
     }
 }
 
+// A glyph drawn on its own (GuiLib_PutGlyph) beside another drawn just
+// before or after it on the same row that still shows: one glyph of a word
+// or icon row drawn glyph by glyph.
+bool glyph_of_a_row(const GuiLayoutRecord& r, const std::vector<int>& visible, int n)
+{
+    const GuiLayoutEntry& e = r.entry[n];
+    if (e.kind != GuiLayout_GLYPH || e.hit_by == GuiLayout_NONE || e.hit_by >= r.count)
+        return false;
+    for (int k : {n - 1, n + 1}) {
+        if (k < 0 || k >= r.count)
+            continue;
+        const GuiLayoutEntry& o = r.entry[k];
+        if (o.kind == GuiLayout_GLYPH && o.state.y1 == e.state.y1 && visible[static_cast<size_t>(k)] > 0 &&
+            o.state.x1 != e.state.x1)
+            return true;
+    }
+    return false;
+}
+
 // Texts, glyphs and pictures: what an operator reads.
 bool reads(const GuiLayoutEntry& e)
 {
@@ -260,12 +279,30 @@ std::vector<LayoutFinding> layout_check(const GuiLayoutRecord& record, const uin
         visible[static_cast<size_t>(n)] = visible_pixels(record, picture, n);
     for (int n = 0; n < count; ++n) {
         const GuiLayoutEntry& e = record.entry[n];
-        if (e.superseded)
+        const int shown = visible[static_cast<size_t>(n)];
+        // Drawn again as the same item: what the earlier drawing left is
+        // still part of the picture.
+        if (e.superseded && shown == 0)
             continue;
-        // Wiped by what came later: no longer part of the picture.
-        const bool wiped = e.hit_pixels > 0 && visible[static_cast<size_t>(n)] == 0;
-        if (wiped)
+        // Cleared away by what came later: no longer part of the picture;
+        // hidden whole under a dark box or fill it is.
+        const bool wiped = e.hit_pixels > 0 && shown == 0 && !e.hit_dark;
+        if (wiped) {
+            if (glyph_of_a_row(record, visible, n))
+                add(out, input, LayoutFinding_OVERLAP, e, e.hit, e.text,
+                    "one glyph of a row drawn glyph by glyph, erased whole by the back box or fill of " +
+                        name_of(record.entry[e.hit_by], input) + " while its neighbour stands, at " + box_text(e.hit),
+                    &record.entry[e.hit_by]);
             continue;
+        }
+        if (e.superseded) {
+            if (shows_ink(e) && e.hit_by != GuiLayout_NONE && e.hit_by < count && reads(e))
+                add(out, input, LayoutFinding_OVERLAP, e, e.hit, e.text,
+                    std::string("partly erased by ") + name_of(record.entry[e.hit_by], input) + " and drawn again, " +
+                        std::to_string(shown) + " pixel(s) of the earlier drawing left",
+                    &record.entry[e.hit_by]);
+            continue;
+        }
         // A text in the background's colour on no box of its own erases.
         const bool eraser = e.state.fg == 0 && empty(e.back) && !e.highlighted;
         if (is_text(e) && e.glyphs_cut > 0 && !eraser) {
@@ -276,12 +313,14 @@ std::vector<LayoutFinding> layout_check(const GuiLayoutRecord& record, const uin
                     (edge ? std::string() : ", clip box " + box_text(e.clip)));
         }
         // Lines crossing lines are a drawing; a text or a picture taken is a fault.
-        if (shows_ink(e) && e.hit_by != GuiLayout_NONE && e.hit_by < count && visible[static_cast<size_t>(n)] > 0 &&
-            (reads(e) || reads(record.entry[e.hit_by])) &&
+        if (shows_ink(e) && e.hit_by != GuiLayout_NONE && e.hit_by < count && (shown > 0 || e.hit_dark) &&
+            (reads(e) || reads(record.entry[e.hit_by]) || shown == 0) &&
             !(input.skip_moved_overlaps && (e.moved || record.entry[e.hit_by].moved))) {
             const GuiLayoutEntry& o = record.entry[e.hit_by];
             add(out, input, LayoutFinding_OVERLAP, e, e.hit, e.text,
-                std::string(e.hit_by_back ? "erased by the back box or fill of " : "drawn over by ") +
+                std::string(shown == 0          ? "hidden whole under the dark back box or fill of "
+                                : e.hit_by_back ? "erased by the back box or fill of "
+                                                : "drawn over by ") +
                     name_of(o, input) + ", " + std::to_string(e.hit_pixels) + " pixel(s) at " + box_text(e.hit),
                 &o);
         }

@@ -10,6 +10,7 @@
 
 #include "design/compiler/layout_check.h"
 #include "display/display_test_support.h"
+#include "display/font.h"
 #include "display/guilib.h"
 #include "display/layout_record.h"
 #include "display/structure.h"
@@ -98,6 +99,46 @@ TEST_F(LayoutCheck, FindsItemsDrawnOverOrErasedByAnother)
     EXPECT_EQ(p.findings[2].text, "Digits");
     EXPECT_NE(p.findings[2].line.find("erased by the back box or fill of structure 46 item 6"), std::string::npos)
         << p.report;
+}
+
+// The screens' own drawing: a text cleared away whole is gone, one hidden
+// whole under a dark fill is a finding, and so is one glyph of a row drawn
+// glyph by glyph that a clear fill takes while its neighbour stands.
+TEST_F(LayoutCheck, ClearedAwayHiddenAndOneGlyphOfARow)
+{
+    static std::unique_ptr<GuiLayoutRecord> record(new GuiLayoutRecord);
+    auto check = [](void (*draw)()) {
+        GuiLib_RecordLayout(record.get());
+        GuiLib_ClearDisplay();
+        draw();
+        GuiLib_RecordLayout(nullptr);
+        return layout_report(layout_check(*record, GuiDisplayBuffer, LayoutCheckInput{}));
+    };
+    const std::string cleared = check([] {
+        GuiLib_PutText(10, 20, 3, 0, "Hold", GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 1, 0);
+        GuiLib_FillArea(0, 10, 60, 25, 0);
+    });
+    EXPECT_EQ(cleared, "");
+    const std::string hidden = check([] {
+        GuiLib_DrawFrame(100, 0, 120, 6, 1);
+        GuiLib_FillArea(100, 0, 120, 6, 1);
+    });
+    EXPECT_NE(hidden.find("(line) language 0: overlap: hidden whole under the dark back box or fill of the screen's "
+                          "own drawing on structure none (fill), "),
+              std::string::npos)
+        << hidden;
+    const std::string row = check([] {
+        GuiLib_PutGlyph(1, 11, 3, 'U', 1);
+        GuiLib_PutGlyph(6, 11, 3, 'T', 1);
+        GuiLib_PutGlyph(11, 11, 3, 'R', 1);
+        GuiLib_FillArea(10, 10, 40, 20, 0);
+    });
+    EXPECT_NE(row.find("(glyph) language 0: overlap: one glyph of a row drawn glyph by glyph, erased whole by the "
+                       "back box or fill of the screen's own drawing on structure none (fill) while its neighbour "
+                       "stands"),
+              std::string::npos)
+        << row;
+    EXPECT_EQ(row.find("\n"), row.size() - 1) << row;  // "U" and "T" stand whole
 }
 
 TEST_F(LayoutCheck, FindsAHighlightBoxThatStopsShortOfItsText)

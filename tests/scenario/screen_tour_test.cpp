@@ -26,6 +26,8 @@ struct TourRow {
     const char* name;
     std::vector<const char*> keys;
     uint16_t structure;  // on show in the picture reached
+    const char* scenario = "";  // more scenario lines (a sensor plugged, a value)
+    double settle_s = 0.5;  // after the last key, until the picture taken
 };
 
 // Key strokes half a second apart from t on.
@@ -78,6 +80,10 @@ const TourRow rows[] = {
     {"PowerDownMenu", settings_line(4), GuiStruct_PowerDownMenu},
     {"NetworkMenu", settings_line(5), GuiStruct_NetworkMenu},
     {"FactorySettings", settings_line(6), GuiStruct_FactorySettings},
+    {"InternalTemperature", {"F1"}, GuiStruct_InternalTempScreen, "ir_temperature 25.0\n"},
+    {"SpeedScreen", {"F1", "F1", "F2"}, GuiStruct_SpeedScreen, "rpm 6000\n", 3.0},
+    {"HumidityOnSocket2", {}, GuiStruct_HumidityScreen, "1.0 set plug 2 humidity\n", 3.0},
+    {"MassFlowOnSocket2", {}, GuiStruct_MassFlowScreen, "1.0 set plug 2 flenvo5\n", 3.0},
 };
 
 // Reaches the row's screen in every language and checks its picture.
@@ -92,8 +98,8 @@ void tour(const TourRow& row)
         double t = 1.0;
         InstrumentRun run;
         run.root = root;
-        run.scenario = "signal 1 dbuv 40 39000\n" + keys(&t, row.keys);
-        const double at = t + 0.5;
+        run.scenario = "signal 1 dbuv 40 39000\n" + std::string(row.scenario) + keys(&t, row.keys);
+        const double at = t + row.settle_s;
         run.until_s = at + 0.5;
         const ScreenLayout screen = run_to_screen(run, at);
         ASSERT_EQ(run.status, 0) << run.err;
