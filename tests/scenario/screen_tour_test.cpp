@@ -105,6 +105,7 @@ void tour(const TourRow& row)
         ASSERT_EQ(run.status, 0) << run.err;
         ASSERT_TRUE(screen.found);
         EXPECT_EQ(screen.language, language);
+        EXPECT_EQ(screen.dropped, 0);
         EXPECT_TRUE(screen.shown.count(row.structure)) << "structure " << row.structure << " not on show";
         findings += static_cast<int>(screen.findings.size());
         if (!screen.findings.empty())

@@ -59,6 +59,7 @@ ScreenLayout layout_at(const std::string& frames_path, double at_s)
     }
     if (!s.found)
         return s;
+    s.dropped = kept->dropped;
     for (int k = 0; k < kept->count; ++k)
         if (kept->entry[k].shown != GuiLayout_NONE)
             s.shown.insert(kept->entry[k].shown);

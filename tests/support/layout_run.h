@@ -18,6 +18,7 @@ struct ScreenLayout {
     bool found = false;  // a picture was flushed by the time asked for
     double time_s = 0;  // board time of its flush
     int language = 0;  // the language it was drawn in
+    int dropped = 0;  // items beyond the record's capacity (not checked)
     std::array<uint8_t, 1024> picture{};
     std::set<uint16_t> shown;  // the structures on show while its items were drawn
     std::vector<LayoutFinding> findings;
