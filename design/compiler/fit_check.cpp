@@ -20,7 +20,7 @@ namespace {
 
 struct FitCheckState {
     std::FILE* report = nullptr;
-    int warnings = 0;
+    int findings = 0;
     std::map<std::string, std::vector<int>> found;  // a finding and its languages
     std::vector<std::string> order;  // the findings in the order found
     LayoutCheckInput input;
@@ -69,7 +69,7 @@ void present_and_check(int structure, int language, int16_t cursor, const std::s
                 continue;
         }
         // The same finding in several languages is told once, with its languages.
-        const std::string key = without_language(subject) + ": warning: " + without_language(f.line);
+        const std::string key = without_language(subject) + ": finding: " + without_language(f.line);
         auto [it, added] = fc.found.try_emplace(key);
         if (added)
             fc.order.push_back(key);
@@ -176,7 +176,7 @@ void check_place(const GuiReviewPlace& p, std::span<const void* const> variables
 int design_fit_check(std::FILE* out, std::span<const GuiReviewPlace> places, const FitCheckTables& tables)
 {
     fc.report = out;
-    fc.warnings = 0;
+    fc.findings = 0;
     fc.input = LayoutCheckInput{};
     fc.input.var_names = tables.var_names;
     fc.input.var_limits = tables.var_limits;
@@ -203,13 +203,13 @@ int design_fit_check(std::FILE* out, std::span<const GuiReviewPlace> places, con
         std::string languages;
         for (int l : fc.found[key])
             languages += (languages.empty() ? "" : ",") + std::to_string(l);
-        const size_t at = key.find(": warning: ");
+        const size_t at = key.find(": finding: ");
         std::fprintf(out, "%s languages %s%s\n", key.substr(0, at).c_str(), languages.c_str(), key.substr(at).c_str());
     }
-    fc.warnings = static_cast<int>(fc.order.size());
+    fc.findings = static_cast<int>(fc.order.size());
     fc.found.clear();
     fc.order.clear();
     GuiLib_ClearDisplay();
     GuiLib_SelectLanguage(language);
-    return fc.warnings;
+    return fc.findings;
 }

@@ -35,6 +35,6 @@ struct FitCheckTables {
 };
 
 // Checks every structure of the tables in use (a text table with places at
-// its places) and prints one warning line per finding to out.  Returns the
+// its places) and prints one line per finding to out.  Returns the
 // number of findings.
 int design_fit_check(std::FILE* out, std::span<const GuiReviewPlace> places = {}, const FitCheckTables& tables = {});

@@ -74,7 +74,7 @@ TEST(FitCheck, MeasuresATextTableInTheFontOfItsPlace)
     const std::string report = fit_report({FixtureReviewPlaces, static_cast<size_t>(FixtureReviewPlaceCount)});
     engine_stop_fixture();
     EXPECT_EQ(FixtureReviewPlaceCount, 2);
-    EXPECT_NE(report.find("structure 40 text 0 shown in structure 41 languages 0: warning: structure 41 item 0 (var "
+    EXPECT_NE(report.find("structure 40 text 0 shown in structure 41 languages 0: finding: structure 41 item 0 (var "
                           "\"Wide wide\"): fit: its value as drawn"),
               std::string::npos)
         << report;
@@ -103,19 +103,19 @@ TEST(FitCheck, FindsACutTranslationAndEachKindOfFault)
     int n = 0;
     const std::string report = fit_report({}, {}, &n);
     engine_stop_fixture();
-    EXPECT_NE(report.find("structure 28 languages 3: warning: structure 28 item 0 (text \"Ein viel zu langer deutscher "
+    EXPECT_NE(report.find("structure 28 languages 3: finding: structure 28 item 0 (text \"Ein viel zu langer deutscher "
                           "Text\"): cut: 5 glyph(s) cut by the panel's edge"),
               std::string::npos)
         << report;
-    EXPECT_NE(report.find("structure 45 languages 0,1,2,3,4,5,6: warning: structure 45 item 1 (text "
+    EXPECT_NE(report.find("structure 45 languages 0,1,2,3,4,5,6: finding: structure 45 item 1 (text "
                           "\"Edgeways\"): cut:"),
               std::string::npos)
         << report;
-    EXPECT_NE(report.find("structure 46 languages 0,1,2,3,4,5,6: warning: structure 46 item 1 (text \"UTR\"): "
+    EXPECT_NE(report.find("structure 46 languages 0,1,2,3,4,5,6: finding: structure 46 item 1 (text \"UTR\"): "
                           "overlap:"),
               std::string::npos)
         << report;
-    EXPECT_NE(report.find("structure 47 cursor field 1 languages 0,1,2,3,4,5,6: warning: structure 47 item 2 "
+    EXPECT_NE(report.find("structure 47 cursor field 1 languages 0,1,2,3,4,5,6: finding: structure 47 item 2 "
                           "(text \"Contrast\"): highlight:"),
               std::string::npos)
         << report;
