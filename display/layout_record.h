@@ -17,6 +17,9 @@
 //     field, the active line of a list), the box of the highlight;
 //   - the glyphs not drawn whole, and the first item that later drew over
 //     its ink or erased it, with the pixels it took.
+// Ink is what an item draws in its own colour: the dark colour, or the
+// clear one on a box of its own (an inverted text); a text drawn clear on
+// no box of its own erases.  Clearing a pixel that is clear changes nothing.
 // One thread; the record belongs to the caller.
 #pragma once
 
@@ -31,7 +34,7 @@ constexpr uint16_t GuiLayout_NONE = 0xFFFF;  // no structure, item or entry
 
 // Entry kinds: the item types of structure items, and the screens' own drawing.
 enum GuiLayoutKind : uint8_t {
-    GuiLayout_ITEM = 0,  // a structure item: its type is item.type
+    GuiLayout_ITEM = 0,  // a structure item: its type is state.type
     GuiLayout_PUTTEXT = 1,  // GuiLib_PutText
     GuiLayout_GLYPH = 2,  // GuiLib_PutGlyph
     GuiLayout_FILL = 3,  // GuiLib_FillArea
