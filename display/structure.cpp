@@ -619,12 +619,17 @@ static void run_structure(const uint8_t* structure, uint8_t draw_mode)
             drawing_enabled = false;
             in_template = true;
         }
-        layout_structure = number;
-        layout_index = static_cast<uint16_t>(i);
-        layout_moved = (raw.header[2] & 0xF0) != 0;
+        const bool recording = GuiLib_LayoutRecord != nullptr;
+        if (recording) {
+            layout_structure = number;
+            layout_index = static_cast<uint16_t>(i);
+            layout_moved = (raw.header[2] & 0xF0) != 0;
+        }
         GuiLib_DrawItem(draw_mode);
-        layout_structure = layout_index = GuiLayout_NONE;
-        layout_moved = false;
+        if (recording) {
+            layout_structure = layout_index = GuiLayout_NONE;
+            layout_moved = false;
+        }
         drawing_enabled = was_enabled;
         in_template = was_template;
         if (is_bar && drawing_enabled)
