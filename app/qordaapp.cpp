@@ -34,6 +34,7 @@
 #include "drivers/rms.h"
 #include "drivers/rpm.h"
 #include "display/guilib.h"
+#include "display/layout_frames.h"
 #include "display/lcd.h"
 #include "display/structure.h"
 #include "display/lcd_properties.h"
@@ -441,6 +442,7 @@ void system_init()
         lcd_activate(1);
         lcd_clear_buffers();
         GuiLib_Startup();
+        layout_frames_start();
         GuiLib_ClearDisplay();
         init_signal_chain();
 

@@ -79,6 +79,13 @@ struct BoardServerAddress {
 };
 BoardServerAddress board_server_address();
 
+// ---- Layout record -----------------------------------------------------------
+// The display engine's record of each picture, for the tests' layout check:
+// wanted only where the simulated board's scenario asks for it (never on the
+// instrument, which records nothing); the frame is handed on as it stands.
+bool board_layout_recording();
+void board_layout_frame(const void* frame, size_t size);
+
 // ---- Shell ---------------------------------------------------------------
 // Runs a command line as the system shell would and returns its status
 // as system() does.

@@ -4,6 +4,7 @@
 #include "display/design_tables.h"
 #include "display/guilib.h"
 #include "display/language.h"
+#include "display/layout_record.h"
 #include "display/structure.h"
 
 #include <cstring>
@@ -113,6 +114,9 @@ static void draw_glyph(const GuiFontRecord* f, const uint8_t* g, int32_t x, int3
     if (g == nullptr)
         return;
     const int w = g[GuiGlyph_WIDTH];
+    if (GuiLib_LayoutRecord != nullptr && w > 0 && g[GuiGlyph_HEIGHT] > 0)
+        layout_note_glyph(x + g[GuiGlyph_XOFFSET], t + g[GuiGlyph_YOFFSET], x + g[GuiGlyph_XOFFSET] + w - 1,
+                          t + g[GuiGlyph_YOFFSET] + g[GuiGlyph_HEIGHT] - 1);
     const int bpc = f->BytesPerColumn;
     const uint8_t* repeat = g + GuiGlyph_REPEAT;
     const uint8_t* data = repeat + (w + 7) / 8;
@@ -136,6 +140,8 @@ static void draw_glyph(const GuiFontRecord* f, const uint8_t* g, int32_t x, int3
                 if (byte == 0 || page < 0 || page >= GuiConst_DISPLAY_PAGES)
                     continue;
                 const uint8_t mask = c.full_height ? byte : static_cast<uint8_t>(byte & c.page_mask[page]);
+                if (GuiLib_LayoutRecord != nullptr)
+                    layout_note_write(page * 128 + dx, mask, colour);
                 uint8_t& target = GuiDisplayBuffer[page * 128 + dx];
                 if (colour)
                     target |= mask;
@@ -190,9 +196,13 @@ void GuiLib_DrawItemText(const uint8_t* text, int length)
     it.prev_bottom = clamp16(bottom);
     if (!GuiLib_DrawingEnabled() || layout_count == 0)
         return;
+    if (GuiLib_LayoutRecord != nullptr)
+        layout_note_text(text, layout_count, current_range);
     if (!(it.flags & GuiItemFlag_TRANSPARENT)) {
-        fill(x - ((it.style & 1) ? 1 : 0), t - ((it.style & 4) ? 1 : 0), right + ((it.style & 2) ? 1 : 0),
-             bottom + ((it.style & 8) ? 1 : 0), it.bg);
+        const int32_t x1 = x - ((it.style & 1) ? 1 : 0), y1 = t - ((it.style & 4) ? 1 : 0);
+        const int32_t x2 = right + ((it.style & 2) ? 1 : 0), y2 = bottom + ((it.style & 8) ? 1 : 0);
+        const GuiLayoutBackScope back(x1, y1, x2, y2);
+        fill(x1, y1, x2, y2, it.bg);
     }
     for (int i = 0; i < layout_count; ++i)
         draw_glyph(f, layout_glyph[i], x + layout_pos[i], t, it.fg);
@@ -231,6 +241,7 @@ void GuiLib_DrawItemBackBox()
         --y1;
     if (it.style & 8)
         ++y2;
+    const GuiLayoutBackScope back(x1, y1, x2, y2);
     fill(x1, y1, x2, y2, it.bg);
 }
 
@@ -243,6 +254,7 @@ void GuiLib_PutText(int16_t x, int16_t y, uint16_t font, int8_t char_range, cons
     const GuiFontRecord* f = GuiFontList[font];
     if (f == nullptr)
         return;
+    const GuiLayoutFreeScope layout(GuiLayout_PUTTEXT, x, y, x, y);
     GuiLib_CurFont = f;
     GuiItem& it = GuiLib_CurItem;
     const size_t length = strnlen(text, GuiConst_MAX_TEXT);
@@ -281,6 +293,7 @@ void GuiLib_PutGlyph(int16_t x, int16_t y, int16_t font, uint8_t code, uint8_t c
     const uint8_t* g = lookup(f, code, 0, range0);
     if (g == nullptr)
         return;
+    const GuiLayoutFreeScope layout(GuiLayout_GLYPH, x, y, x, y);
     draw_glyph(f, g, x, y, colour);
     const int32_t gx = x + g[GuiGlyph_XOFFSET], gy = y + g[GuiGlyph_YOFFSET];
     if (g[GuiGlyph_WIDTH] > 0 && g[GuiGlyph_HEIGHT] > 0)

@@ -4,6 +4,7 @@
 
 #include "display/design_tables.h"
 #include "display/language.h"
+#include "display/layout_record.h"
 #include "display/structure.h"
 
 #include <algorithm>
@@ -38,6 +39,8 @@ static void order(int16_t& a, int16_t& b)
 
 static void put_byte(int index, uint8_t mask, uint8_t colour)
 {
+    if (GuiLib_LayoutRecord != nullptr)
+        layout_note_write(index, mask, colour);
     if (colour)
         GuiDisplayBuffer[index] |= mask;
     else
@@ -89,6 +92,7 @@ static void column_run(int16_t x, int16_t y1, int16_t y2, uint8_t colour)
 
 void GuiLib_SetPixel(int16_t x, int16_t y, uint8_t colour)
 {
+    const GuiLayoutFreeScope layout(GuiLayout_LINE, x, y, x, y);
     int16_t x2 = x, y2 = y;
     if (!GuiLib_ClipBox(x, y, x2, y2))
         return;
@@ -98,6 +102,7 @@ void GuiLib_SetPixel(int16_t x, int16_t y, uint8_t colour)
 
 void GuiLib_DrawHorizontalLine(int16_t x1, int16_t x2, int16_t y, uint8_t colour)
 {
+    const GuiLayoutFreeScope layout(GuiLayout_LINE, x1, y, x2, y);
     order(x1, x2);
     int16_t y2 = y;
     if (!GuiLib_ClipBox(x1, y, x2, y2))
@@ -110,6 +115,7 @@ void GuiLib_DrawHorizontalLine(int16_t x1, int16_t x2, int16_t y, uint8_t colour
 
 void GuiLib_DrawVerticalLine(int16_t x, int16_t y1, int16_t y2, uint8_t colour)
 {
+    const GuiLayoutFreeScope layout(GuiLayout_LINE, x, y1, x, y2);
     order(y1, y2);
     int16_t xe = x;
     if (!GuiLib_ClipBox(x, y1, xe, y2))
@@ -120,6 +126,7 @@ void GuiLib_DrawVerticalLine(int16_t x, int16_t y1, int16_t y2, uint8_t colour)
 
 void GuiLib_DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour)
 {
+    const GuiLayoutFreeScope layout(GuiLayout_LINE, x1, y1, x2, y2);
     if (x1 == x2) {
         GuiLib_DrawVerticalLine(x1, y1, y2, colour);
         return;
@@ -165,6 +172,7 @@ void GuiLib_DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t col
 
 void GuiLib_DrawFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour)
 {
+    const GuiLayoutFreeScope layout(GuiLayout_LINE, x1, y1, x2, y2);
     order(x1, x2);
     order(y1, y2);
     int16_t cx1 = x1, cy1 = y1, cx2 = x2, cy2 = y2;
@@ -181,6 +189,7 @@ void GuiLib_DrawFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t co
 
 void GuiLib_FillArea(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour)
 {
+    const GuiLayoutFreeScope layout(GuiLayout_FILL, x1, y1, x2, y2);
     order(x1, x2);
     order(y1, y2);
     if (!GuiLib_ClipBox(x1, y1, x2, y2))
@@ -192,6 +201,7 @@ void GuiLib_FillArea(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t col
 
 void GuiLib_InvertArea(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
 {
+    const GuiLayoutFreeScope layout(GuiLayout_INVERT, x1, y1, x2, y2);
     order(x1, x2);
     order(y1, y2);
     if (!GuiLib_ClipBox(x1, y1, x2, y2))
@@ -212,6 +222,7 @@ void GuiLib_InvertArea(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
 
 void GuiLib_DrawBitmap(uint8_t bitmap, int16_t x, int16_t y)
 {
+    const GuiLayoutFreeScope layout(GuiLayout_BITMAP, x, y, x, y);
     if (bitmap >= GuiConst_BITMAP_COUNT || GuiBitmapTable[bitmap] == nullptr)
         return;
     const uint8_t* b = GuiBitmapTable[bitmap];
@@ -286,6 +297,8 @@ void GuiLib_ClearClipBox() { GuiLib_SetClipBox(0, 0, GuiConst_DISPLAY_WIDTH - 1,
 
 void GuiLib_ClearDisplay()
 {
+    if (GuiLib_LayoutRecord != nullptr)
+        GuiLib_LayoutRestart();
     for (uint8_t& b : GuiDisplayBuffer)
         b = 0;
     for (GuiPageSpan& s : GuiLib_DisplayChanged) {
@@ -329,6 +342,8 @@ void GuiLib_FlushDisplay()
         s.last = -1;
     }
     GuiLib_EndAccess();
+    if (GuiLib_LayoutRecord != nullptr)
+        GuiLib_LayoutFlushed();
 }
 
 void GuiLib_Startup()

@@ -6,6 +6,7 @@
 #include "display/guilib.h"
 #include "display/guivar.h"
 #include "display/language.h"
+#include "display/layout_record.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,6 +44,10 @@ static std::span<const uint8_t* const> structures_in_use{GuiStructureTable};
 static std::span<const void* const> variables_in_use{GuiVarTable};
 static std::span<const uint16_t> variable_sizes_in_use{GuiVarSizeTable};
 static GuiItemObserver item_observer = nullptr;
+// The structure and place of the item run_structure draws (layout record).
+static uint16_t layout_structure = GuiLayout_NONE;
+static uint16_t layout_index = GuiLayout_NONE;
+static bool layout_moved = false;
 
 static const uint8_t* read_pos = nullptr;
 static bool presenting = false;
@@ -390,6 +395,9 @@ void GuiLib_DrawItem(uint8_t draw_mode)
         swap_colours(it);
         swapped = true;
     }
+    const bool layout_on = GuiLib_LayoutRecord != nullptr;
+    if (layout_on)
+        layout_item_begin(it, layout_structure, layout_index, inverted, layout_moved);
 
     switch (it.type) {
     case GuiItem_TEXT: {
@@ -421,9 +429,11 @@ void GuiLib_DrawItem(uint8_t draw_mode)
             GuiLib_FillArea(it.x1, it.y1, it.x2, static_cast<int16_t>(it.y1 + w - 1), it.fg);
             GuiLib_FillArea(it.x1, static_cast<int16_t>(it.y2 - w + 1), it.x2, it.y2, it.fg);
         }
-        if (!(it.flags & GuiItemFlag_TRANSPARENT) && 2 * w <= it.x2 - it.x1 && 2 * w <= it.y2 - it.y1)
+        if (!(it.flags & GuiItemFlag_TRANSPARENT) && 2 * w <= it.x2 - it.x1 && 2 * w <= it.y2 - it.y1) {
+            const GuiLayoutBackScope back(it.x1 + w, it.y1 + w, it.x2 - w, it.y2 - w);
             GuiLib_FillArea(static_cast<int16_t>(it.x1 + w), static_cast<int16_t>(it.y1 + w),
                             static_cast<int16_t>(it.x2 - w), static_cast<int16_t>(it.y2 - w), it.bg);
+        }
         break;
     }
     case GuiItem_BLOCK:
@@ -492,6 +502,8 @@ void GuiLib_DrawItem(uint8_t draw_mode)
     }
     if (draw_mode == 2 && active)
         inverted = false;
+    if (layout_on)
+        layout_item_end();
 }
 
 // The rows first..last of a run of rows that lie on the display (empty when
@@ -532,6 +544,11 @@ static void run_structure(const uint8_t* structure, uint8_t draw_mode)
     GuiItem& it = GuiLib_CurItem;
     VarCursor vc{static_cast<unsigned>(structure[0] | (structure[1] << 8))};
     const int count = structure[2];
+    uint16_t number = GuiLayout_NONE;
+    if (GuiLib_LayoutRecord != nullptr)
+        for (size_t k = 0; k < structures_in_use.size(); ++k)
+            if (structures_in_use[k] == structure)
+                number = static_cast<uint16_t>(k);
     read_pos = structure + 3;
     if (nesting == 0)
         items_left = MAX_ITEMS_PER_RUN;
@@ -602,7 +619,17 @@ static void run_structure(const uint8_t* structure, uint8_t draw_mode)
             drawing_enabled = false;
             in_template = true;
         }
+        const bool recording = GuiLib_LayoutRecord != nullptr;
+        if (recording) {
+            layout_structure = number;
+            layout_index = static_cast<uint16_t>(i);
+            layout_moved = (raw.header[2] & 0xF0) != 0;
+        }
         GuiLib_DrawItem(draw_mode);
+        if (recording) {
+            layout_structure = layout_index = GuiLayout_NONE;
+            layout_moved = false;
+        }
         drawing_enabled = was_enabled;
         in_template = was_template;
         if (is_bar && drawing_enabled)

@@ -93,4 +93,6 @@ int board_fs_stat(const char* path, BoardFsStat* out)
     return 0;
 }
 int board_system(const char* command) { return ::system(command); }
+bool board_layout_recording() { return false; }
+void board_layout_frame(const void*, size_t) {}
 BoardServerAddress board_server_address() { return {INADDR_ANY, 3499}; }

@@ -146,6 +146,7 @@ void sim_reset()
     sim_powerloss_end();
     sim_timed_reset();
     sim_shell_reset();
+    sim_layout_reset();
     for (const SimDevice* const* d = sim_device_table; *d; ++d)
         if ((*d)->reset)
             (*d)->reset();

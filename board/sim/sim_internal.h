@@ -38,6 +38,10 @@ void sim_terminal_start();  // takes the terminal at once
 
 // Sensors on the sockets by model (sim_plug.cpp): "plug <2|3> <preset>|off".
 bool sim_plug_setting(const std::string& key, const std::string& value);
+// "layout_record_file PATH": every picture's layout record appended to PATH
+// (sim_layout.cpp).
+bool sim_layout_setting(const std::string& key, const std::string& value);
+void sim_layout_reset();
 
 // The file layer under the power-loss model (sim_powerloss.cpp): the
 // board calls on a file of the program's own go through these while it is

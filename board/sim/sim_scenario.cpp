@@ -255,6 +255,8 @@ bool sim_setting(const std::string& key, const std::string& value)
     }
     if (sim_plug_setting(key, value))
         return true;
+    if (sim_layout_setting(key, value))
+        return true;
     for (const SimDevice* const* d = sim_device_table; *d; ++d)
         if ((*d)->scenario && (*d)->scenario(key, value))
             return true;

@@ -206,6 +206,8 @@ struct Variable {
     std::string array_of;  // an array's element: the array's name
     int array_count = 0;
     int array_index = 0;
+    bool limited = false;  // "range=MIN..MAX": the values a number can take
+    long min = 0, max = 0;
 };
 static std::vector<Variable> catalogue;
 static std::map<std::string, int> catalogue_index;
@@ -237,6 +239,17 @@ static bool read_catalogue(const fs::path& p)
             continue;
         }
         Variable v;
+        if (t.back().rfind("range=", 0) == 0) {
+            const std::string r = t.back().substr(6);
+            const size_t dots = r.find("..");
+            if (dots == std::string::npos || !parse_int(r.substr(0, dots), v.min) ||
+                !parse_int(r.substr(dots + 2), v.max) || v.min > v.max || t[1] == "text") {
+                error(where, "a number's range is range=MIN..MAX, MIN not above MAX");
+                continue;
+            }
+            v.limited = true;
+            t.pop_back();
+        }
         v.name = t[0];
         v.type = kinds.at(t[1]).first;
         v.size = kinds.at(t[1]).second.first;
@@ -1958,6 +1971,17 @@ int design_compile_run(int argc, const char* const* argv, FILE* diagnostics_to, 
         for (int i = 0; i < VARIABLES; ++i) {
             const std::string& n = var_table[static_cast<size_t>(i)];
             review << "    " << (n.empty() ? 0 : catalogue[static_cast<size_t>(catalogue_index[n])].type) << ",\n";
+        }
+        review << "};\n\n// The limits of the numbers that state a range.\n"
+               << "extern const LayoutVarLimits GuiReviewVarLimits[GuiConst_VARIABLE_COUNT];\n"
+               << "const LayoutVarLimits GuiReviewVarLimits[GuiConst_VARIABLE_COUNT] = {\n";
+        for (int i = 0; i < VARIABLES; ++i) {
+            const std::string& n = var_table[static_cast<size_t>(i)];
+            const Variable* v = n.empty() ? nullptr : &catalogue[static_cast<size_t>(catalogue_index[n])];
+            if (v != nullptr && v->limited)
+                review << "    {true, " << v->min << ", " << v->max << "},\n";
+            else
+                review << "    {false, 0, 0},\n";
         }
         review << "};\n\n// The places of the text tables: table, structure, GuiVarTable entry.\n"
                << "extern const GuiReviewPlace GuiReviewPlaces[];\nextern const int GuiReviewPlaceCount;\n"

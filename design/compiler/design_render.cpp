@@ -2,14 +2,18 @@
 // the host engine itself (the same code and tables as the instrument) and
 // writes what the display shows as PNG, or checks that every text fits.
 //
-//   design_render STRUCTURE LANGUAGE OUT.png   one structure in one language
+//   design_render STRUCTURE LANGUAGE OUT.png [CURSOR]
+//                                              one structure in one language
+//                                              (with a cursor field active)
 //   design_render --sheet OUT.png [LAST_LANGUAGE]
 //                                              every designed structure in
 //                                              languages 0..LAST (default 6);
 //                                              a text table as the list of
 //                                              its texts
-//   design_render --check                      warns of texts that leave the
-//                                              screen or their back box
+//   design_render --check [--fail]             the layout check of every
+//                                              structure in every language
+//                                              (design/compiler/fit_check.h);
+//                                              --fail: a finding fails
 //
 // Text variables show their own names, numbers 0, so that a reviewer sees
 // where each variable stands.  A host tool: it allocates freely.
@@ -31,6 +35,7 @@
 
 extern const char* const GuiReviewVarName[GuiConst_VARIABLE_COUNT];
 extern const uint8_t GuiReviewVarType[GuiConst_VARIABLE_COUNT];
+extern const LayoutVarLimits GuiReviewVarLimits[GuiConst_VARIABLE_COUNT];
 extern const GuiReviewPlace GuiReviewPlaces[];
 extern const int GuiReviewPlaceCount;
 
@@ -99,21 +104,21 @@ void fill_sample_values()
     }
 }
 
-void present(int structure, int language)
+void present(int structure, int language, int16_t cursor = -1)
 {
     GuiLib_Startup();
     fill_sample_values();
     GuiLib_SelectLanguage(static_cast<int16_t>(language));
-    GuiLib_PresentStructure(static_cast<uint16_t>(structure), -1, 1);
+    GuiLib_PresentStructure(static_cast<uint16_t>(structure), cursor, 1);
 }
 
-int render_one(int structure, int language, const char* out)
+int render_one(int structure, int language, const char* out, int16_t cursor)
 {
     if (GuiLib_GetStructure(structure) == nullptr) {
         std::fprintf(stderr, "design_render: structure %d is not designed\n", structure);
         return 1;
     }
-    present(structure, language);
+    present(structure, language, cursor);
     Image img(W * 4, H * 4);
     blit(img, 0, 0, 4);
     return write_png(out, img) ? 0 : 1;
@@ -163,13 +168,17 @@ int render_sheet(const char* out, int last_language)
     return write_png(out, img) ? 0 : 1;
 }
 
-int check_all()
+// The layout check of every structure: text variables empty (a text
+// table's texts are measured at their places), numbers at their widest.
+// With fail, a finding fails the run.
+int check_all(bool fail)
 {
     GuiLib_Startup();
-    fill_sample_values();
-    const int n = design_fit_check(stderr, {GuiReviewPlaces, static_cast<size_t>(GuiReviewPlaceCount)});
-    std::printf("design_render: %d text(s) do not fit\n", n);
-    return 0;
+    const FitCheckTables tables{{GuiReviewVarName, GuiConst_VARIABLE_COUNT},
+                                {GuiReviewVarLimits, GuiConst_VARIABLE_COUNT}};
+    const int n = design_fit_check(stderr, {GuiReviewPlaces, static_cast<size_t>(GuiReviewPlaceCount)}, tables);
+    std::printf("design_render: %d layout finding(s)\n", n);
+    return fail && n > 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -177,14 +186,16 @@ int check_all()
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "--check") == 0)
-        return check_all();
+        return check_all(argc >= 3 && std::strcmp(argv[2], "--fail") == 0);
     if (argc >= 3 && std::strcmp(argv[1], "--sheet") == 0) {
         const int last = argc >= 4 ? std::atoi(argv[3]) : 6;
         return render_sheet(argv[2], last < 0 ? 0 : (last > 10 ? 10 : last));
     }
-    if (argc == 4)
-        return render_one(std::atoi(argv[1]), std::atoi(argv[2]), argv[3]);
+    if (argc == 4 || argc == 5)
+        return render_one(std::atoi(argv[1]), std::atoi(argv[2]), argv[3],
+                          static_cast<int16_t>(argc == 5 ? std::atoi(argv[4]) : -1));
     std::fprintf(stderr,
-                 "usage: design_render STRUCTURE LANGUAGE OUT.png | --sheet OUT.png [LAST_LANGUAGE] | --check\n");
+                 "usage: design_render STRUCTURE LANGUAGE OUT.png [CURSOR] | --sheet OUT.png [LAST_LANGUAGE] | --check "
+                 "[--fail]\n");
     return 2;
 }

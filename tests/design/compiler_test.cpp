@@ -20,6 +20,7 @@ namespace {
 struct CompileRun {
     int status;
     std::string errors;
+    std::string review;  // the review tables written, "" none
 };
 
 // Runs the compiler with the arguments, its errors kept in dir, and removes
@@ -32,8 +33,11 @@ CompileRun run_compiler(const fs::path& dir, const std::string& arguments)
     std::ifstream err(dir / "err.txt");
     std::stringstream text;
     text << err.rdbuf();
+    std::ifstream review_file(dir / "out" / "design_review.cpp");
+    std::stringstream review;
+    review << review_file.rdbuf();
     fs::remove_all(dir);
-    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, text.str()};
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, text.str(), review.str()};
 }
 
 // Compiles the given structure files (name, text) with a small catalogue.
@@ -327,6 +331,29 @@ TEST(DesignCompiler, ArrayVariablesAndTheirElements)
         compile_design({{"variables.txt", catalogue + "Arr u8 [2]\n"},
                         {"structures/265-array.txt", "structure 265 ArrayTest\nvar Arr[1] x1=1 y1=9 font=3\n"}});
     EXPECT_EQ(ok.status, 0) << ok.errors;
+}
+
+}  // namespace
+
+namespace {
+
+// A number's range: "range=MIN..MAX" after its type, written into the review
+// tables for the layout check; a range on a text or with MIN above MAX is
+// refused.
+TEST(DesignCompiler, ANumbersRangeGoesToTheReviewTables)
+{
+    std::ifstream in(std::string(QORDA_SOURCE_DIR) + "/design/variables.txt");
+    const std::string catalogue((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* bad : {"Ranged i16 range=5..1\n", "Ranged text 8 range=0..9\n", "Ranged u8 range=0-9\n"}) {
+        const CompileRun r = compile_design({{"variables.txt", catalogue + bad}});
+        EXPECT_EQ(r.status, 1) << bad;
+        EXPECT_NE(r.errors.find("a number's range is range=MIN..MAX"), std::string::npos) << bad << r.errors;
+    }
+    const CompileRun ok =
+        compile_design({{"variables.txt", catalogue + "Ranged i16 range=-40..125\n"},
+                        {"structures/265-ranged.txt", "structure 265 RangedTest\nvar Ranged x1=1 y1=9 font=3\n"}});
+    ASSERT_EQ(ok.status, 0) << ok.errors;
+    EXPECT_NE(ok.review.find("{true, -40, 125}"), std::string::npos);
 }
 
 }  // namespace

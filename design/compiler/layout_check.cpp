@@ -1,0 +1,373 @@
+// layout_check.cpp: see layout_check.h.
+#include "design/compiler/layout_check.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "display/font.h"
+#include "display/guilib.h"
+#include "display/guivar.h"
+#include "display/structure.h"
+
+namespace {
+
+constexpr GuiLayoutBox NO_BOX{1, 1, 0, 0};
+
+bool empty(const GuiLayoutBox& b) { return GuiLib_LayoutBoxEmpty(b); }
+bool inside(const GuiLayoutBox& a, const GuiLayoutBox& b) { return GuiLib_LayoutBoxInside(a, b); }
+bool meets(const GuiLayoutBox& a, const GuiLayoutBox& b)
+{
+    return !empty(a) && !empty(b) && a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
+}
+constexpr GuiLayoutBox PANEL{0, 0, GuiConst_DISPLAY_WIDTH - 1, GuiConst_DISPLAY_HEIGHT - 1};
+
+std::string box_text(const GuiLayoutBox& b)
+{
+    char s[64];
+    std::snprintf(s, sizeof s, "(%d, %d)-(%d, %d)", b.x1, b.y1, b.x2, b.y2);
+    return s;
+}
+
+bool is_text(const GuiLayoutEntry& e)
+{
+    return e.kind == GuiLayout_PUTTEXT || e.kind == GuiLayout_GLYPH ||
+        (e.kind == GuiLayout_ITEM && (e.state.type == GuiItem_TEXT || e.state.type == GuiItem_VAR));
+}
+
+bool shows_ink(const GuiLayoutEntry& e)
+{
+    switch (e.kind) {
+    case GuiLayout_PUTTEXT:
+    case GuiLayout_GLYPH:
+    case GuiLayout_LINE:
+    case GuiLayout_BITMAP: return true;
+    case GuiLayout_ITEM:
+        return e.state.type == GuiItem_TEXT || e.state.type == GuiItem_VAR || e.state.type == GuiItem_DOT ||
+            e.state.type == GuiItem_LINE || e.state.type == GuiItem_FRAME || e.state.type == GuiItem_BITMAP;
+    default: return false;
+    }
+}
+
+// A glyph drawn on its own (GuiLib_PutGlyph) beside another drawn just
+// before or after it on the same row that still shows: one glyph of a word
+// or icon row drawn glyph by glyph.
+bool glyph_of_a_row(const GuiLayoutRecord& r, const std::vector<int>& visible, int n)
+{
+    const GuiLayoutEntry& e = r.entry[n];
+    if (e.kind != GuiLayout_GLYPH || e.hit_by == GuiLayout_NONE || e.hit_by >= r.count)
+        return false;
+    for (int k : {n - 1, n + 1}) {
+        if (k < 0 || k >= r.count)
+            continue;
+        const GuiLayoutEntry& o = r.entry[k];
+        if (o.kind == GuiLayout_GLYPH && o.state.y1 == e.state.y1 && visible[static_cast<size_t>(k)] > 0 &&
+            o.state.x1 != e.state.x1)
+            return true;
+    }
+    return false;
+}
+
+// Texts, glyphs and pictures: what an operator reads.
+bool reads(const GuiLayoutEntry& e)
+{
+    return is_text(e) || e.kind == GuiLayout_BITMAP || (e.kind == GuiLayout_ITEM && e.state.type == GuiItem_BITMAP);
+}
+
+// How the report names an entry.
+std::string name_of(const GuiLayoutEntry& e, const LayoutCheckInput& in)
+{
+    std::string s;
+    if (e.structure != GuiLayout_NONE)
+        s = "structure " + std::to_string(e.structure) + " item " + std::to_string(e.item);
+    else if (e.kind == GuiLayout_ITEM)
+        s = "a list line on structure " + (e.shown == GuiLayout_NONE ? std::string("none") : std::to_string(e.shown));
+    else
+        s = "the screen's own drawing on structure " +
+            (e.shown == GuiLayout_NONE ? std::string("none") : std::to_string(e.shown));
+    static const char* const kinds[] = {"item", "text", "glyph", "fill", "line", "bitmap", "inverted box"};
+    static const char* const types[] = {"text", "dot", "line",   "frame",  "block", "structure", "structure array",
+                                        "clip", "var", "format", "bitmap", "text",  "none"};
+    const char* kind = e.kind == GuiLayout_ITEM ? (e.state.type < 13 ? types[e.state.type] : "item")
+                                                : (e.kind < 7 ? kinds[e.kind] : "item");
+    s += std::string(" (") + kind;
+    if (e.var_entry != GuiLayout_NONE && e.var_entry < in.var_names.size() && in.var_names[e.var_entry] != nullptr)
+        s += std::string(" ") + in.var_names[e.var_entry];
+    if (e.text[0] != '\0')
+        s += std::string(" \"") + e.text + "\"";
+    return s + ")";
+}
+
+// Pixels of the picture that still show the entry's ink.
+int visible_pixels(const GuiLayoutRecord& r, const uint8_t* picture, int n)
+{
+    const GuiLayoutEntry& e = r.entry[n];
+    const uint8_t colour =
+        (e.kind == GuiLayout_BITMAP || (e.kind == GuiLayout_ITEM && e.state.type == GuiItem_BITMAP)) ? 1 : e.state.fg;
+    if (empty(e.ink))
+        return 0;
+    int count = 0;
+    for (int y = e.ink.y1; y <= e.ink.y2; ++y)
+        for (int x = e.ink.x1; x <= e.ink.x2; ++x) {
+            if (r.owner[y * GuiConst_DISPLAY_WIDTH + x] != n)
+                continue;
+            const int bit = (picture[(y / 8) * GuiConst_DISPLAY_WIDTH + x] >> (y % 8)) & 1;
+            if (bit == colour)
+                ++count;
+        }
+    return count;
+}
+
+// The back box of an item as the engine places it (empty without one).
+GuiLayoutBox back_box(const GuiItem& it)
+{
+    if (it.box_width <= 0)
+        return NO_BOX;
+    int32_t x1 = it.x1;
+    if (it.alignment == GuiLib_ALIGN_CENTER)
+        x1 -= it.box_width / 2;
+    else if (it.alignment == GuiLib_ALIGN_RIGHT)
+        x1 -= it.box_width - 1;
+    int32_t x2 = x1 + it.box_width - 1, y1 = 0, y2 = 0;
+    if (it.box_above != 0) {
+        y1 = it.y1 - it.box_above;
+        y2 = it.y1 + it.box_below;
+    } else {
+        const GuiFontRecord* f = GuiLib_FontRecord(it.font == 255 ? 0 : it.font);
+        if (f == nullptr)
+            return NO_BOX;
+        y1 = it.y1 - f->Baseline;
+        y2 = y1 + f->YSize - 1;
+    }
+    if (it.style & 1)
+        --x1;
+    if (it.style & 2)
+        ++x2;
+    if (it.style & 4)
+        --y1;
+    if (it.style & 8)
+        ++y2;
+    return {static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2), static_cast<int16_t>(y2)};
+}
+
+// The box of the glyphs of text laid out as the item lays out its value,
+// drawn by the engine on the side (the image and the armed record are kept).
+GuiLayoutBox laid_out(const GuiLayoutEntry& e, const char* text)
+{
+    static std::unique_ptr<GuiLayoutRecord> scratch(new GuiLayoutRecord);
+    GuiLayoutRecord* const armed = GuiLib_LayoutRecord;
+    uint8_t image[GuiConst_DISPLAY_BYTES];
+    GuiPageSpan spans[GuiConst_DISPLAY_PAGES];
+    std::memcpy(image, GuiDisplayBuffer, sizeof image);
+    std::memcpy(spans, GuiLib_DisplayChanged, sizeof spans);
+    const GuiClipBox clip = GuiLib_Clip;
+    const GuiItem item = GuiLib_CurItem;
+    const GuiFontRecord* const font = GuiLib_CurFont;
+    GuiLib_LayoutRecord = scratch.get();
+    GuiLib_LayoutRestart();
+    GuiLib_ClearClipBox();
+    const GuiItem& s = e.state;
+    GuiLib_PutText(s.x1, s.y1, s.font == 255 ? 0 : s.font, static_cast<int8_t>(e.range), text, s.alignment, s.spacing,
+                   1, 0, 0, 0, 0, 0, 1, 0);
+    const GuiLayoutBox box = scratch->count > 0 ? scratch->entry[0].glyphs : NO_BOX;
+    GuiLib_LayoutRecord = armed;
+    std::memcpy(GuiDisplayBuffer, image, sizeof image);
+    std::memcpy(GuiLib_DisplayChanged, spans, sizeof spans);
+    GuiLib_Clip = clip;
+    GuiLib_CurItem = item;
+    GuiLib_CurFont = font;
+    return box;
+}
+
+void add(std::vector<LayoutFinding>& out, const LayoutCheckInput& in, uint8_t kind, const GuiLayoutEntry& e,
+         const GuiLayoutBox& box, const std::string& text, const std::string& what,
+         const GuiLayoutEntry* other = nullptr)
+{
+    static const char* const names[] = {"", "cut", "overlap", "highlight", "fit"};
+    LayoutFinding f{};
+    f.kind = kind;
+    f.structure = e.structure;
+    f.item = e.item;
+    f.other_structure = other ? other->structure : GuiLayout_NONE;
+    f.other_item = other ? other->item : GuiLayout_NONE;
+    f.language = in.language;
+    f.box = box;
+    f.text = text;
+    f.line = name_of(e, in) + " language " + std::to_string(in.language) + ": " + names[kind] + ": " + what;
+    out.push_back(f);
+}
+
+void check_fit(std::vector<LayoutFinding>& out, const LayoutCheckInput& in, const GuiLayoutEntry& e)
+{
+    const GuiItem& s = e.state;
+    const GuiLayoutBox field = back_box(s);
+    const GuiLayoutBox& room = empty(field) ? e.clip : field;
+    const char* where = empty(field) ? "the panel" : "its back box";
+    if (!empty(e.glyphs) && !inside(e.glyphs, room) && e.glyphs_cut == 0) {
+        add(out, in, LayoutFinding_FIT, e, e.glyphs, e.text,
+            std::string("its value as drawn, glyphs at ") + box_text(e.glyphs) + ", does not fit " + where + " " +
+                box_text(room));
+        return;
+    }
+    if (!in.widest_values || s.var_type >= GuiVarType_STRING)
+        return;
+    const LayoutVarLimits* limits =
+        e.var_entry < in.var_limits.size() && in.var_limits[e.var_entry].known ? &in.var_limits[e.var_entry] : nullptr;
+    if (limits == nullptr)
+        return;  // values unknown: only as drawn
+    int64_t lo = limits->min, hi = limits->max;
+    if (s.var_type == GuiVarType_FLOAT || s.var_type == GuiVarType_DOUBLE)
+        for (int d = 0; d < s.fmt_decimals; ++d) {
+            lo *= 10;
+            hi *= 10;
+        }
+    const std::string widest = layout_widest_number(s, lo, hi);
+    if (widest.empty())
+        return;
+    const GuiLayoutBox glyphs = laid_out(e, widest.c_str());
+    if (!empty(glyphs) && !inside(glyphs, room))
+        add(out, in, LayoutFinding_FIT, e, glyphs, widest,
+            "its widest value \"" + widest + "\", glyphs at " + box_text(glyphs) + ", does not fit " + where + " " +
+                box_text(room));
+}
+
+}  // namespace
+
+std::string layout_widest_number(const GuiItem& item, int64_t min, int64_t max)
+{
+    if (min > max)
+        return "";
+    const GuiItem saved = GuiLib_CurItem;
+    GuiLib_CurItem = item;
+    std::vector<int64_t> candidates{min, max};
+    if (min <= 0 && max >= 0)
+        candidates.push_back(0);
+    const int64_t reach = std::max(max < 0 ? -max : max, min < 0 ? -min : min);
+    for (int64_t repunit = 1; repunit <= reach && repunit < 10000000000LL; repunit = repunit * 10 + 1)
+        for (int d = 1; d <= 9; ++d) {
+            const int64_t v = repunit * d;
+            if (v >= min && v <= max)
+                candidates.push_back(v);
+            if (-v >= min && -v <= max)
+                candidates.push_back(-v);
+        }
+    const GuiFontRecord* font = GuiLib_FontRecord(item.font == 255 ? 0 : item.font);
+    std::string best;
+    int best_width = -1;
+    for (int64_t v : candidates) {
+        const int32_t value = static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
+        if (GuiLib_FormatNumber(value, item.var_type) == 0)
+            continue;
+        const std::string text = GuiLib_NumberText;
+        const int width = GuiLib_TextWidthPixels(text.c_str(), font, item.spacing);
+        if (width > best_width) {
+            best_width = width;
+            best = text;
+        }
+    }
+    GuiLib_CurItem = saved;
+    return best;
+}
+
+std::vector<LayoutFinding> layout_check(const GuiLayoutRecord& record, const uint8_t* picture,
+                                        const LayoutCheckInput& input)
+{
+    std::vector<LayoutFinding> out;
+    const int count = record.count < GuiConst_LAYOUT_ENTRIES ? record.count : GuiConst_LAYOUT_ENTRIES;
+    std::vector<int> visible(static_cast<size_t>(count), 0);
+    for (int n = 0; n < count; ++n)
+        visible[static_cast<size_t>(n)] = visible_pixels(record, picture, n);
+    for (int n = 0; n < count; ++n) {
+        const GuiLayoutEntry& e = record.entry[n];
+        const int shown = visible[static_cast<size_t>(n)];
+        // Drawn again as the same item: what the earlier drawing left is
+        // still part of the picture.
+        if (e.superseded && shown == 0)
+            continue;
+        // Cleared away by what came later: no longer part of the picture;
+        // hidden whole under a dark box or fill it is.
+        const bool wiped = e.hit_pixels > 0 && shown == 0 && !e.hit_dark;
+        if (wiped) {
+            if (glyph_of_a_row(record, visible, n))
+                add(out, input, LayoutFinding_OVERLAP, e, e.hit, e.text,
+                    "one glyph of a row drawn glyph by glyph, erased whole by the back box or fill of " +
+                        name_of(record.entry[e.hit_by], input) + " while its neighbour stands, at " + box_text(e.hit),
+                    &record.entry[e.hit_by]);
+            continue;
+        }
+        if (e.superseded) {
+            if (shows_ink(e) && e.hit_by != GuiLayout_NONE && e.hit_by < count && reads(e))
+                add(out, input, LayoutFinding_OVERLAP, e, e.hit, e.text,
+                    std::string("partly erased by ") + name_of(record.entry[e.hit_by], input) + " and drawn again, " +
+                        std::to_string(shown) + " pixel(s) of the earlier drawing left",
+                    &record.entry[e.hit_by]);
+            continue;
+        }
+        // A text in the background's colour on no box of its own erases.
+        const bool eraser = e.state.fg == 0 && empty(e.back) && !e.highlighted;
+        if (is_text(e) && e.glyphs_cut > 0 && !eraser) {
+            const bool edge = !inside(e.first_cut, PANEL);
+            add(out, input, LayoutFinding_CUT, e, e.first_cut, e.text,
+                std::to_string(e.glyphs_cut) + " glyph(s) cut by " + (edge ? "the panel's edge" : "its clip box") +
+                    ", the first at " + box_text(e.first_cut) +
+                    (edge ? std::string() : ", clip box " + box_text(e.clip)));
+        }
+        // Lines crossing lines are a drawing; a text or a picture taken is a fault.
+        if (shows_ink(e) && e.hit_by != GuiLayout_NONE && e.hit_by < count && (shown > 0 || e.hit_dark) &&
+            (reads(e) || reads(record.entry[e.hit_by]) || shown == 0) &&
+            !(input.skip_moved_overlaps && (e.moved || record.entry[e.hit_by].moved))) {
+            const GuiLayoutEntry& o = record.entry[e.hit_by];
+            add(out, input, LayoutFinding_OVERLAP, e, e.hit, e.text,
+                std::string(shown == 0          ? "hidden whole under the dark back box or fill of "
+                                : e.hit_by_back ? "erased by the back box or fill of "
+                                                : "drawn over by ") +
+                    name_of(o, input) + ", " + std::to_string(e.hit_pixels) + " pixel(s) at " + box_text(e.hit),
+                &o);
+        }
+        if (e.highlighted && shows_ink(e)) {
+            // Drawn in the background's colour, a glyph's side stroke on the
+            // left or right edge of its highlight melts into the background
+            // (a digit seems to stand outside its box): the box needs a
+            // column of its own beside the ink.
+            const GuiLayoutBox& own = is_text(e) ? e.glyphs : e.ink;
+            const GuiLayoutBox room{static_cast<int16_t>(e.highlight.x1 + 1), e.highlight.y1,
+                                    static_cast<int16_t>(e.highlight.x2 - 1), e.highlight.y2};
+            if (!empty(own) && !inside(own, room))
+                add(out, input, LayoutFinding_HIGHLIGHT, e, own, e.text,
+                    empty(e.highlight) ? "drawn highlighted with no highlight box: its text at " + box_text(own) +
+                            " shows in the background's colour"
+                                       : "the highlight box " + box_text(e.highlight) + " does not cover its text at " +
+                            box_text(own));
+        }
+        if (e.kind == GuiLayout_INVERT) {
+            // A marker or blinking box shown an odd number of times is on show.
+            int times = 0;
+            for (int k = n; k < count; ++k) {
+                const GuiLayoutEntry& o = record.entry[k];
+                if (o.kind == GuiLayout_INVERT && std::memcmp(&o.highlight, &e.highlight, sizeof e.highlight) == 0)
+                    ++times;
+            }
+            if (times % 2 == 1)
+                for (int k = 0; k < n; ++k) {
+                    const GuiLayoutEntry& t = record.entry[k];
+                    const GuiLayoutBox& own = is_text(t) ? t.glyphs : t.ink;
+                    if (!t.superseded && is_text(t) && visible[static_cast<size_t>(k)] > 0 && meets(own, e.highlight) &&
+                        !inside(own, e.highlight))
+                        add(out, input, LayoutFinding_HIGHLIGHT, t, own, t.text,
+                            "the inverted box " + box_text(e.highlight) + " does not cover its text at " +
+                                box_text(own));
+                }
+        }
+        if (e.kind == GuiLayout_ITEM && e.state.type == GuiItem_VAR)
+            check_fit(out, input, e);
+    }
+    return out;
+}
+
+std::string layout_report(const std::vector<LayoutFinding>& findings)
+{
+    std::string s;
+    for (const LayoutFinding& f : findings)
+        s += f.line + "\n";
+    return s;
+}

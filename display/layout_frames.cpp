@@ -1,0 +1,58 @@
+// layout_frames.cpp: see layout_frames.h.
+#include "display/layout_frames.h"
+
+#include "board/board.h"
+#include "display/guilib.h"
+#include "display/language.h"
+#include "display/layout_record.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr size_t FRAME_FIXED = sizeof(GuiLayoutFrameHeader) + GuiConst_DISPLAY_BYTES + sizeof(GuiLayoutRecord::owner);
+
+// The record of the run's pictures and what was handed on last.
+struct LayoutFrames {
+    std::unique_ptr<GuiLayoutRecord> record;
+    std::unique_ptr<uint8_t[]> frame;
+    uint8_t last_image[GuiConst_DISPLAY_BYTES];
+    int last_count;
+};
+LayoutFrames frames;
+
+void hand_on(const GuiLayoutRecord& r)
+{
+    if (&r != frames.record.get())
+        return;
+    if (r.count == frames.last_count && std::memcmp(frames.last_image, GuiDisplayBuffer, GuiConst_DISPLAY_BYTES) == 0)
+        return;
+    frames.last_count = r.count;
+    std::memcpy(frames.last_image, GuiDisplayBuffer, GuiConst_DISPLAY_BYTES);
+    const size_t entries = static_cast<size_t>(r.count) * sizeof(GuiLayoutEntry);
+    const GuiLayoutFrameHeader h{
+        {'Q', 'L', 'R', '1'}, static_cast<uint32_t>(FRAME_FIXED + entries), board_monotonic_us(), r.count, r.dropped,
+        GuiLib_LanguageIndex};
+    uint8_t* f = frames.frame.get();
+    std::memcpy(f, &h, sizeof h);
+    std::memcpy(f + sizeof h, GuiDisplayBuffer, GuiConst_DISPLAY_BYTES);
+    std::memcpy(f + sizeof h + GuiConst_DISPLAY_BYTES, r.owner, sizeof r.owner);
+    std::memcpy(f + FRAME_FIXED, r.entry, entries);
+    board_layout_frame(f, h.size);
+}
+
+}  // namespace
+
+void layout_frames_start()
+{
+    if (!board_layout_recording())
+        return;
+    if (!frames.record) {
+        frames.record.reset(new GuiLayoutRecord);
+        frames.frame.reset(new uint8_t[FRAME_FIXED + sizeof(GuiLayoutRecord::entry)]);
+    }
+    frames.last_count = -1;
+    GuiLib_RecordLayout(frames.record.get());
+    GuiLib_SetLayoutFlushSink(hand_on);
+}
