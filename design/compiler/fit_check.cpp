@@ -201,8 +201,11 @@ int design_fit_check(std::FILE* out, std::span<const GuiReviewPlace> places, con
             check_place(p, GuiLib_VariablesInUse(), GuiLib_VariableSizesInUse());
     for (const std::string& key : fc.order) {
         std::string languages;
-        for (int l : fc.found[key])
-            languages += (languages.empty() ? "" : ",") + std::to_string(l);
+        for (int l : fc.found[key]) {
+            if (!languages.empty())
+                languages += ',';
+            languages += std::to_string(l);
+        }
         const size_t at = key.find(": finding: ");
         std::fprintf(out, "%s languages %s%s\n", key.substr(0, at).c_str(), languages.c_str(), key.substr(at).c_str());
     }
