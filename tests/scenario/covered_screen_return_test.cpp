@@ -31,6 +31,7 @@ struct CoveredScreen {
     std::vector<const char*> after;  // once the screen is back
     const char* out_after;  // what the program prints for them (after the picture)
     const char* journal_after;  // what the board records for them ("" for nothing)
+    bool demo = false;  // on the demo route database (the logon list first)
 };
 
 // The main menu, its settings line, the settings menu on its first line.
@@ -101,7 +102,8 @@ std::string keys_from(double* t, const std::vector<const char*>& names)
 {
     std::string out;
     for (const char* k : names) {
-        out += key_stroke(*t, k);
+        if (*k != '\0')  // "" waits half a second
+            out += key_stroke(*t, k);
         *t += 0.5;
     }
     return out;
@@ -158,8 +160,9 @@ TEST_P(CoveredScreenReturn, AfterTheLowBatteryPicture)
     const CoveredScreen& s = GetParam();
     CoveredRun r;
     r.run.root = test_root(std::string("low-battery-") + s.name);
+    r.run.demo = s.demo;
     const std::string mirror = r.run.root + "/mirror.bin";
-    double t = 1.0;
+    double t = s.demo ? 3.0 : 1.0;
     std::string k = keys_from(&t, s.reach);
     double t_after = LOW_PICTURE_GONE_S + 1;
     k += keys_from(&t_after, s.after);
@@ -180,8 +183,9 @@ TEST_P(CoveredScreenReturn, AfterThePowerDownWarning)
     const CoveredScreen& s = GetParam();
     CoveredRun r;
     r.run.root = test_root(std::string("powerdown-") + s.name);
+    r.run.demo = s.demo;
     const std::string mirror = r.run.root + "/mirror.bin";
-    double t = 1.0;
+    double t = s.demo ? 3.0 : 1.0;
     std::string k = keys_from(&t, s.reach);
     const double warning = t - 0.5 + 60.0 * s.powerdown_minutes;
     double t_after = warning + 4;
