@@ -472,7 +472,8 @@ void system_init()
 namespace {
 
 // The LAN's status and its text in the chosen language: "error" and the
-// status number, or "running".
+// status number, else "running" for a LAN set up and "off" for one taken
+// down because it is not enabled.
 void set_network_status(int rc)
 {
     network_status = rc;
@@ -480,7 +481,8 @@ void set_network_status(int rc)
         snprintf(GuiVar_NetworkStatus, sizeof GuiVar_NetworkStatus, "%s %d", GuiLib_StructureText(GuiText_NetworkError),
                  rc);
     else
-        snprintf(GuiVar_NetworkStatus, sizeof GuiVar_NetworkStatus, "%s", GuiLib_StructureText(GuiText_NetworkRunning));
+        snprintf(GuiVar_NetworkStatus, sizeof GuiVar_NetworkStatus, "%s",
+                 GuiLib_StructureText(network_config.lan_enabled ? GuiText_NetworkRunning : GuiText_NetworkOff));
 }
 
 }  // namespace

@@ -209,7 +209,13 @@ void lcd_draw_level_gauge(int32_t percent, int32_t x, int32_t y)
     auto i16 = [](int32_t v) { return static_cast<int16_t>(v); };
     GuiLib_DrawFrame(i16(x - 22), i16(y - 5), i16(x - 20), i16(y - 1), 1);
     GuiLib_DrawFrame(i16(x - 20), i16(y - 6), i16(x), i16(y), 1);
-    GuiLib_FillArea(i16(x - 20 + (100 - p) * 20 / 100), i16(y - 6), i16(x), i16(y), 1);
+    // The level fills the body from the right inside a blank ring, so that
+    // the outline reads whole at every level (a full pack is not a black
+    // bar).
+    constexpr int32_t FILL_COLUMNS = 17;
+    const int32_t filled = (p * FILL_COLUMNS + 50) / 100;
+    if (filled > 0)
+        GuiLib_FillArea(i16(x - 1 - filled), i16(y - 4), i16(x - 2), i16(y - 2), 1);
 }
 
 void lcd_restore_backlight()

@@ -31,7 +31,8 @@ void lcd_bar_init_at_row(int32_t minimum, int32_t value, int32_t maximum, int32_
 void lcd_bar_update_at_row(int32_t value, int32_t row);
 
 // A battery-style gauge whose right end is (x, y): a terminal, a body 21
-// pixels wide and 7 high and its filling of percent (0..100) from the right.
+// pixels wide and 7 high and, inside a blank ring, its filling of percent
+// (0..100) from the right.
 void lcd_draw_level_gauge(int32_t percent, int32_t x, int32_t y);
 
 // Re-applies the operator's backlight timeout (GuiVar_BacklightTime) to the

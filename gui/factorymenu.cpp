@@ -21,6 +21,14 @@ void back_to_settings() { CreateSettingsMenu(Icon_Menu_Factory); }
 void previous_field() { (void)GuiLib_CursorPreviousField(); }
 void next_field() { (void)GuiLib_CursorNextField(); }
 void open(int64_t) { FactoryMenu_CreateMenu(); }
+// The question again with the answer that was selected.
+void redraw()
+{
+    const int16_t field = Screen_CoveredCursorField();
+    GuiLib_PresentStructure(GuiStruct_FactorySettings, field == FIELD_YES ? FIELD_YES : FIELD_NO, 1);
+    nav.menu = FactoryMenu;
+    GuiLib_RefreshScreen();
+}
 void navigate()
 {
     key_lock = 1;
@@ -56,4 +64,5 @@ extern const ScreenRecord factory_screen = {
     .keys = {.enter = FactoryMenu_HandleBtnEnter, .left = previous_field, .right = next_field, .f1 = back_to_settings},
     .navigate = navigate,
     .open = open,
+    .redraw = redraw,
 };

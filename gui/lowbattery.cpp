@@ -110,6 +110,7 @@ void LowBattery_CreateMenu()
     guard.covered_menu = nav.menu;
     guard.covered_smenu = nav.smenu;
     set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
+    Screen_Cover();
     nav.menu = LowBatteryMenu;
     printf("Created low battery menu.\n");
 }

@@ -20,6 +20,7 @@ constexpr NavigationState NAVIGATION_POWER_ON = {
     /* old_smenu = */ 0,
     /* fcalling_menu = */ -1,
     /* gui_debug_level = */ 0,
+    /* covered_cursor_field = */ -1,
 };
 
 }  // namespace
@@ -66,6 +67,10 @@ bool Screen_Open(MenuId menu, int64_t arg)
     s->open(arg);
     return true;
 }
+
+void Screen_Cover() { nav.covered_cursor_field = GuiLib_CursorFieldsEnabled ? GuiLib_ActiveCursorFieldNo : -1; }
+
+int16_t Screen_CoveredCursorField() { return nav.covered_cursor_field; }
 
 void Screen_ShowAgain()
 {

@@ -24,6 +24,7 @@ struct NavigationState {
     int32_t old_smenu;
     int32_t fcalling_menu;  // the screen that called the measurement store; -1 at start
     int32_t gui_debug_level;  // 1000: menu tracer; 2..999: dispatcher entry and exit lines
+    int16_t covered_cursor_field;  // the screen's active cursor field when a picture covered it (-1 none)
 };
 
 extern NavigationState nav;

@@ -10,6 +10,7 @@
 #include "display/structure.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
+#include "gui/screen.h"
 #include "gui/screen_table.h"
 
 #include <cstdio>
@@ -58,6 +59,7 @@ void WarningAutoPowerDownEvent()
         printf("%s() entering at %ld.\n", __func__, static_cast<long>(board_time()));
     printf(" AutoPowerDown Menu/smenu : %d,%d \n", static_cast<int>(nav.menu), nav.smenu);
     set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
+    Screen_Cover();
     save_events();
     stop_all_events();
     warning_shown = true;

@@ -77,6 +77,14 @@ struct ScreenRecord {
 // nothing done, when the screen is not built yet.
 bool Screen_Open(MenuId menu, int64_t arg);
 
+// A picture is about to cover the screen on show without leaving it: keeps
+// what the picture's own structure takes from the display engine (the
+// active cursor field), for the screen's redraw.
+void Screen_Cover();
+// The cursor field that was active when the screen on show was covered
+// (-1 none).
+int16_t Screen_CoveredCursorField();
+
 // The screen on show (nav.menu and nav.smenu), which a picture covered
 // without leaving it, drawn again as it was: a menu over a screen with its
 // selection, a screen by its record's redraw, else by its way back.

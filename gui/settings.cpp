@@ -14,6 +14,7 @@
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
+#include "gui/screen.h"
 #include "gui_vars.h"
 
 #include <cstdio>
@@ -133,13 +134,22 @@ void powerdown_step(int direction)
     lcd_refresh();
 }
 
-void present(uint16_t structure, MenuId menu)
+void show(uint16_t structure, MenuId menu, int16_t cursor_field)
 {
-    key_lock = 1;
-    GuiLib_PresentStructure(structure, 0, 1);
+    GuiLib_PresentStructure(structure, cursor_field, 1);
     nav.menu = menu;
     GuiLib_RefreshScreen();
 }
+
+void present(uint16_t structure, MenuId menu)
+{
+    key_lock = 1;
+    show(structure, menu, 0);
+}
+
+// A covered editor again as it was: its values as they are, the field that
+// was active (the first when none was).
+int16_t covered_field() { return Screen_CoveredCursorField() >= 0 ? Screen_CoveredCursorField() : 0; }
 
 void language_line(int16_t line) { guivar_set_text(GuiVar_MenuLine, LanguageMenu_LineText(line)); }
 
@@ -209,13 +219,22 @@ const char* LanguageMenu_LineText(int16_t line)
     return GuiLib_StructureText(GuiStruct_LanguageNames, static_cast<uint16_t>(line));
 }
 
-void LanguageMenu_CreateMenu()
+namespace {
+
+void show_language_list(int16_t line)
 {
-    key_lock = 1;
-    GuiLib_ScrollSetup(language_line, language_lines(), 0);
+    GuiLib_ScrollSetup(language_line, language_lines(), line);
     GuiLib_PresentStructure(GuiStruct_LanguageMenu, -1, 1);
     nav.menu = LanguageMenu;
     GuiLib_RefreshScreen();
+}
+
+}  // namespace
+
+void LanguageMenu_CreateMenu()
+{
+    key_lock = 1;
+    show_language_list(0);
 }
 
 namespace {
@@ -279,6 +298,25 @@ void previous_field() { (void)GuiLib_CursorPreviousField(); }
 void next_field() { (void)GuiLib_CursorNextField(); }
 
 void open_language(int64_t) { LanguageMenu_CreateMenu(); }
+
+void redraw_language()
+{
+    const int16_t line = GuiLib_ScrollActiveLine;
+    show_language_list(line >= 0 && line < language_lines() ? line : 0);
+}
+void redraw_network() { show(GuiStruct_NetworkMenu, NetworkMenu, covered_field()); }
+void redraw_lcd()
+{
+    show_style();
+    show(GuiStruct_LcdMenu, LcdMenu, covered_field());
+}
+// The "No auto power down" text stays as it was shown.
+void redraw_powerdown()
+{
+    show(GuiStruct_PowerDownMenu, PowerDownMenu, covered_field());
+    lcd_page7_bar_init(POWERDOWN_MIN, GuiVar_AutoPowerDown, POWERDOWN_MAX);
+    lcd_refresh();
+}
 void open_network(int64_t) { NetworkMenu_CreateMenu(); }
 void open_lcd(int64_t) { LcdMenu_CreateMenu(); }
 void open_powerdown(int64_t) { PowerDownMenu_CreateMenu(); }
@@ -291,6 +329,7 @@ extern const ScreenRecord language_menu_screen = {
     .keys = {.enter = language_enter, .f1 = back_to_language},
     .navigate = language_navigate,
     .open = open_language,
+    .redraw = redraw_language,
 };
 
 extern const ScreenRecord network_menu_screen = {
@@ -305,6 +344,7 @@ extern const ScreenRecord network_menu_screen = {
              .f1 = back_to_network},
     .navigate = network_navigate,
     .open = open_network,
+    .redraw = redraw_network,
 };
 
 extern const ScreenRecord lcd_menu_screen = {
@@ -319,6 +359,7 @@ extern const ScreenRecord lcd_menu_screen = {
              .f1 = LcdMenu_HandleBtnEnter},
     .navigate = lcd_navigate,
     .open = open_lcd,
+    .redraw = redraw_lcd,
 };
 
 extern const ScreenRecord powerdown_menu_screen = {
@@ -332,4 +373,5 @@ extern const ScreenRecord powerdown_menu_screen = {
              .f1 = back_to_powerdown},
     .navigate = powerdown_navigate,
     .open = open_powerdown,
+    .redraw = redraw_powerdown,
 };

@@ -193,6 +193,27 @@ namespace {
 constexpr uint32_t LISTED = ScreenUpListed | ScreenDownListed;
 
 void open_chain(int64_t) { SystemInfo_Open(); }
+
+// The read-only screens again with the values they showed (not read again).
+struct ShownStructure {
+    MenuId menu;
+    uint16_t structure;
+};
+constexpr ShownStructure shown_structures[] = {
+    {SystemInfo1Screen, GuiStruct_CalibrationInfo}, {SystemInfo2Screen, GuiStruct_BatteryInfo},
+    {SystemInfo3Screen, GuiStruct_HardwareInfo},    {SystemInfo3BisScreen, GuiStruct_SoftwareInfo},
+    {SystemInfo4Screen, GuiStruct_DatabaseInfo},    {ProductionInfoScreen, GuiStruct_ProductionInfo},
+};
+
+void redraw_shown()
+{
+    for (const ShownStructure& s : shown_structures)
+        if (s.menu == nav.menu) {
+            GuiLib_PresentStructure(s.structure, -1, 1);
+            GuiLib_RefreshScreen();
+            return;
+        }
+}
 void raw_battery() { (void)Screen_Open(RawBatteryMenu, 0); }
 void nothing() {}
 
@@ -210,6 +231,7 @@ constexpr ScreenRecord chain(MenuId menu, const char* name, ScreenHandler up, Sc
     r.keys.up = up;
     r.keys.down = down;
     r.navigate = NavigateMenu_MainMenu;
+    r.redraw = redraw_shown;
     return r;
 }
 
@@ -240,6 +262,7 @@ constexpr ScreenRecord production()
     r.keys.up = SystemInfo_CreateScreen4;
     r.keys.left = SystemInfo_CreateHardwareScreen;
     r.keys.f3 = nothing;
+    r.redraw = redraw_shown;
     return r;
 }
 

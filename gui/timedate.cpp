@@ -118,6 +118,18 @@ void previous_field() { (void)GuiLib_CursorPreviousField(); }
 void next_field() { (void)GuiLib_CursorNextField(); }
 void open(int64_t) { TimeDate_CreateMenu(); }
 
+// The editor again as it was, its edited values and the field that was
+// active, without reading the clock again.
+void redraw()
+{
+    const int16_t field = Screen_CoveredCursorField();
+    timedate_show();
+    GuiLib_PresentStructure(GuiStruct_TimeDate, field >= 0 ? field : 0, 1);
+    time_editor.cursor_field = GuiLib_ActiveCursorFieldNo;
+    nav.menu = TimeDateMenu;
+    GuiLib_RefreshScreen();
+}
+
 }  // namespace
 
 extern const ScreenRecord timedate_screen = {
@@ -131,4 +143,5 @@ extern const ScreenRecord timedate_screen = {
              .f1 = f1_key},
     .navigate = TimeDate_HandleBtnEnter,
     .open = open,
+    .redraw = redraw,
 };

@@ -115,10 +115,8 @@ TEST_F(StartupSteps, NetworkStatusTextIsInTheChosenLanguage)
         int16_t language;
         const char* text;
     } cases[] = {
-        {false, 0, 0, "running"},
-        {false, 256, 0, "error 256"},
-        {true, 512, 2, "erreur 512"},
-        {true, 0, 3, "l\xe4uft"},  // Windows-1252, the font's encoding
+        {false, 0, 0, "off"},         {false, 0, 3, "aus"},     {false, 256, 0, "error 256"},
+        {true, 512, 2, "erreur 512"}, {true, 0, 3, "l\xe4uft"},  // Windows-1252, the font's encoding
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

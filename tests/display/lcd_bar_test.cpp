@@ -102,17 +102,22 @@ TEST_F(LcdBar, BarAtARowStraddlesTwoPages)
     EXPECT_EQ(shadow(7, 126), 0xFF);
 }
 
-// The gauge at x = 127, y = 6: terminal (105, 1)-(107, 5), body (107, 0)-(127, 6).
+// The gauge at x = 127, y = 6: terminal (105, 1)-(107, 5), body (107, 0)-(127, 6),
+// a blank ring inside the body, and the fill (at most 17 columns, rows 2 to 4)
+// from column 125 leftwards.
 TEST_F(LcdBar, LevelGaugeFillsItsBodyFromTheRight)
 {
     struct Case {
-        int percent, first_filled_column;
-    } cases[] = {{0, 127}, {100, 107}, {50, 117}, {150, 107}, {-3, 127}};
+        int percent, filled_columns;
+    } cases[] = {{0, 0}, {100, 17}, {50, 9}, {1, 0}, {3, 1}, {99, 17}, {150, 17}, {-3, 0}};
     for (const Case& c : cases) {
         GuiLib_ClearDisplay();
         lcd_draw_level_gauge(c.percent, 127, 6);
-        EXPECT_EQ(dark_pixels(c.first_filled_column, 0, 127, 6), (128 - c.first_filled_column) * 7) << c.percent;
-        EXPECT_EQ(dark_pixels(108, 1, c.first_filled_column - 1, 5), 0) << c.percent;
+        EXPECT_EQ(dark_pixels(109, 2, 125, 4), 3 * c.filled_columns) << c.percent;
+        EXPECT_EQ(dark_pixels(126 - c.filled_columns, 2, 125, 4), 3 * c.filled_columns) << c.percent;
+        EXPECT_EQ(dark_pixels(108, 1, 126, 1) + dark_pixels(108, 5, 126, 5), 0) << c.percent;
+        EXPECT_EQ(dark_pixels(108, 2, 108, 4) + dark_pixels(126, 2, 126, 4), 0) << c.percent;
+        EXPECT_EQ(dark_pixels(107, 0, 127, 0) + dark_pixels(107, 6, 127, 6), 42) << c.percent;
         EXPECT_EQ(pixel(105, 1), 1);
         EXPECT_EQ(pixel(106, 3), 0);
     }

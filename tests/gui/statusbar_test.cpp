@@ -158,7 +158,9 @@ TEST_F(StatusLine, GaugeShowsTheLastBatteryLevel)
     }
     // A fuller battery fills more of the body, from the right.
     const Header full = gauge_header(100), third = gauge_header(35);
-    EXPECT_GT(std::count(full.begin(), full.end(), 0x7F), std::count(third.begin(), third.end(), 0x7F));
+    constexpr uint8_t FILLED_COLUMN = 0x5D;  // the outline's rows 0 and 6, the fill's rows 2 to 4
+    EXPECT_GT(std::count(full.begin(), full.end(), FILLED_COLUMN),
+              std::count(third.begin(), third.end(), FILLED_COLUMN));
 }
 
 }  // namespace

@@ -220,3 +220,48 @@ TEST(SettingsRun, DownAtZeroMinutesKeepsTheNoPowerDownText)
 }
 
 }  // namespace
+
+namespace {
+
+// The network screen in each language: "LAN enabled" and its switch kept
+// apart, and the status of a LAN that is not enabled ("off"); then, after a
+// start with the LAN enabled, "running".
+TEST(SettingsRun, TheNetworkScreenInEveryLanguage)
+{
+    // The six languages the standard instrument's list offers.
+    const char* const languages[] = {"en", "nl", "fr", "de", "it", "es"};
+    for (int n = 0; n < 6; ++n) {
+        SCOPED_TRACE(languages[n]);
+        const std::string root = test_root(std::string("settings-run-network-") + languages[n]);
+        double t = 1.0;
+        std::string k = to_settings(&t);
+        k += keys(&t, {"DOWN", "ENTER"});  // the language list
+        for (int i = 0; i < n; ++i)
+            k += keys(&t, {"DOWN"});
+        k += keys(&t, {"ENTER", "DOWN", "DOWN", "DOWN", "DOWN", "ENTER"});  // the network screen
+        InstrumentRun run = run_keys(root, k, t + 0.5);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(golden_compare(std::string("network_menu_off_") + languages[n], last_picture(root + "/mirror.bin")),
+                  "");
+    }
+
+    const std::string root = test_root("settings-run-network-on");
+    double t = 1.0;
+    std::string k = to_settings(&t);
+    k += keys(&t, {"DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "ENTER"});
+    for (int i = 0; i < 8; ++i)
+        k += keys(&t, {"RIGHT"});
+    k += keys(&t, {"UP", "ENTER"});
+    InstrumentRun first = run_keys(root, k, t + 0.5);
+    ASSERT_EQ(first.status, 0) << first.err;
+    double t2 = 1.0;
+    std::string k2 = to_settings(&t2);
+    k2 += keys(&t2, {"DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "ENTER"});
+    InstrumentRun second = run_keys(root, k2, t2 + 0.5);
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_TRUE(journal_has(second, "command recorded: ifconfig eth0 193.168.1.107 up -> 0") ||
+                journal_has(second, "command recorded: ifconfig eth0 192.168.1.107 up -> 0"));
+    EXPECT_EQ(golden_compare("network_menu_running_en", last_picture(root + "/mirror.bin")), "");
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// The settings editors and the system information screens come back as
+// they were after the low-battery picture or the power-down warning covered
+// them: the same picture (cursor field, list line, values) and their keys
+// acting on it again.  The whole program on the simulated board, without a
+// route database (it starts on the ultrasound screen), text menus.
+#include "support/golden.h"
+#include "support/instrument_run.h"
+#include "support/text.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Picture = std::array<uint8_t, 1024>;
+
+// The pack a little low (4.70 V, below the low level 4.72): the 21st low
+// reading in a row, at about 63 s, shows the low-battery picture for 2 s.
+constexpr double LOW_PICTURE_GONE_S = 66;
+// The factory power-down time.
+constexpr int POWERDOWN_MINUTES = 10;
+
+struct CoveredScreen {
+    const char* name;
+    std::vector<const char*> reach;  // from the ultrasound screen, half a second apart
+    int powerdown_minutes;  // the power-down time the keys leave
+    std::vector<const char*> after;  // once the screen is back
+    const char* out_after;  // what the program prints for them (after the picture)
+    const char* journal_after;  // what the board records for them ("" for nothing)
+    bool demo = false;  // on the demo route database (the logon list first)
+};
+
+// The main menu, its settings line, the settings menu on its first line.
+#define SETTINGS "ENTER", "DOWN", "ENTER"
+// The main menu's System Info line: Calibration Info.
+#define SYSTEM_INFO "ENTER", "DOWN", "DOWN", "ENTER"
+
+const CoveredScreen covered_screens[] = {
+    {"language", {SETTINGS, "DOWN", "ENTER", "DOWN", "DOWN"}, POWERDOWN_MINUTES, {"ENTER"}, "Menu_cursor: 95", ""},
+    {"time-date",
+     {SETTINGS, "DOWN", "DOWN", "ENTER", "RIGHT", "UP"},
+     POWERDOWN_MINUTES,
+     {"ENTER"},
+     "Menu_cursor: 87",
+     ""},
+    // The backlight field, 20 + 2; one more on it after the picture.
+    {"lcd",
+     {SETTINGS, "DOWN", "DOWN", "DOWN", "ENTER", "RIGHT", "UP", "UP"},
+     POWERDOWN_MINUTES,
+     {"UP", "ENTER"},
+     "Menu_cursor: 89",
+     "lcd backlight timeout 23 mode 0"},
+    // Left: 0 minutes, Up twice: 2.
+    {"power-down",
+     {SETTINGS, "DOWN", "DOWN", "DOWN", "DOWN", "ENTER", "LEFT", "UP", "UP"},
+     2,
+     {"ENTER"},
+     "Menu_cursor: 85",
+     ""},
+    // The LAN enabled field, turned on; back off after the picture.
+    {"network",
+     {SETTINGS, "DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "ENTER", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT",
+      "RIGHT", "RIGHT", "UP"},
+     POWERDOWN_MINUTES,
+     {"ENTER"},
+     "Menu_cursor: 48",
+     ""},
+    // "YES" selected: Enter restores the factory settings.
+    {"factory",
+     {SETTINGS, "DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "ENTER", "RIGHT"},
+     POWERDOWN_MINUTES,
+     {"ENTER"},
+     "load_factory_user_parameters",
+     ""},
+    {"calibration-info", {SYSTEM_INFO}, POWERDOWN_MINUTES, {"ENTER"}, "Menu_cursor: 59", ""},
+    {"battery-info", {SYSTEM_INFO, "DOWN"}, POWERDOWN_MINUTES, {"ENTER"}, "Menu_cursor: 59", ""},
+    {"hardware-info", {SYSTEM_INFO, "DOWN", "DOWN"}, POWERDOWN_MINUTES, {"ENTER"}, "Menu_cursor: 59", ""},
+    {"software-info", {SYSTEM_INFO, "DOWN", "DOWN", "DOWN"}, POWERDOWN_MINUTES, {"ENTER"}, "Menu_cursor: 59", ""},
+    {"database-info",
+     {SYSTEM_INFO, "DOWN", "DOWN", "DOWN", "DOWN"},
+     POWERDOWN_MINUTES,
+     {"ENTER"},
+     "Menu_cursor: 59",
+     ""},
+    // Only Up and Left act there: Left to Hardware Info, Enter.
+    {"production-info",
+     {SYSTEM_INFO, "DOWN", "DOWN", "RIGHT"},
+     POWERDOWN_MINUTES,
+     {"LEFT", "ENTER"},
+     "Menu_cursor: 59",
+     ""},
+};
+
+#undef SETTINGS
+#undef SYSTEM_INFO
+
+std::string keys_from(double* t, const std::vector<const char*>& names)
+{
+    std::string out;
+    for (const char* k : names) {
+        if (*k != '\0')  // "" waits half a second
+            out += key_stroke(*t, k);
+        *t += 0.5;
+    }
+    return out;
+}
+
+struct CoveredRun {
+    InstrumentRun run;
+    std::vector<Picture> pictures;
+    std::string out_after_picture;
+};
+
+// The picture before the covering one is the one on show after it.
+void expect_screen_back(const CoveredRun& r, const std::string& covering)
+{
+    Picture cover{};
+    ASSERT_TRUE(golden_image(covering, &cover));
+    size_t at = 0;
+    while (at < r.pictures.size() && r.pictures[at] != cover)
+        ++at;
+    ASSERT_GT(at, 0u) << "no " << covering << " picture";
+    size_t back = at;
+    while (back < r.pictures.size() && r.pictures[back] == cover)
+        ++back;
+    ASSERT_LT(back, r.pictures.size());
+    // A screen may come in two refreshes, as when it opens (the power-down
+    // screen's bar is drawn on the panel after its structure).
+    const bool same = r.pictures[at - 1] == r.pictures[back] ||
+        (back + 1 < r.pictures.size() && r.pictures[at - 1] == r.pictures[back + 1]);
+    EXPECT_TRUE(same) << "pictures " << back << " and " << back + 1 << " differ from " << at - 1;
+    EXPECT_FALSE(has(r.run.out, "unknown return menu"));
+}
+
+void expect_keys_act(const CoveredRun& r, const CoveredScreen& s)
+{
+    EXPECT_EQ(r.run.status, 0) << r.run.err;
+    EXPECT_TRUE(has(r.out_after_picture, s.out_after)) << r.out_after_picture;
+    if (*s.journal_after != '\0') {
+        EXPECT_TRUE(journal_has(r.run, s.journal_after));
+    }
+}
+
+std::string after(const std::string& out, const std::string& mark)
+{
+    const size_t at = out.find(mark);
+    return at == std::string::npos ? "" : out.substr(at);
+}
+
+void PrintTo(const CoveredScreen& s, std::ostream* os) { *os << s.name; }
+
+class CoveredScreenReturn : public testing::TestWithParam<CoveredScreen> {};
+
+TEST_P(CoveredScreenReturn, AfterTheLowBatteryPicture)
+{
+    const CoveredScreen& s = GetParam();
+    CoveredRun r;
+    r.run.root = test_root(std::string("low-battery-") + s.name);
+    r.run.demo = s.demo;
+    const std::string mirror = r.run.root + "/mirror.bin";
+    double t = s.demo ? 3.0 : 1.0;
+    std::string k = keys_from(&t, s.reach);
+    double t_after = LOW_PICTURE_GONE_S + 1;
+    k += keys_from(&t_after, s.after);
+    r.run.scenario =
+        "lcd_mirror_file " + mirror + "\nsignal 1 dbuv 36 39000\nbattery_current 0\nbattery_voltage 4.70\n" + k;
+    r.run.until_s = t_after + 1;
+    run_instrument(r.run);
+    r.pictures = mirror_pictures(mirror);
+    r.out_after_picture = after(r.run.out, "Created low battery menu.\n");
+    EXPECT_EQ(count_of(r.run.out, "Created low battery menu.\n"), 1u) << r.run.out;
+    expect_screen_back(r, "low_battery_81");
+    expect_keys_act(r, s);
+}
+
+TEST_P(CoveredScreenReturn, AfterThePowerDownWarning)
+{
+    // Save acts on none of these screens: it only ends the warning.
+    const CoveredScreen& s = GetParam();
+    CoveredRun r;
+    r.run.root = test_root(std::string("powerdown-") + s.name);
+    r.run.demo = s.demo;
+    const std::string mirror = r.run.root + "/mirror.bin";
+    double t = s.demo ? 3.0 : 1.0;
+    std::string k = keys_from(&t, s.reach);
+    const double warning = t - 0.5 + 60.0 * s.powerdown_minutes;
+    double t_after = warning + 4;
+    k += key_stroke(warning + 2, "SAVE") + keys_from(&t_after, s.after);
+    r.run.scenario = "lcd_mirror_file " + mirror + "\nsignal 1 dbuv 36 39000\n" + k;
+    r.run.until_s = t_after + 1;
+    run_instrument(r.run);
+    r.pictures = mirror_pictures(mirror);
+    r.out_after_picture = after(r.run.out, " AutoPowerDown Menu/smenu : ");
+    EXPECT_EQ(count_of(r.run.out, " AutoPowerDown Menu/smenu : "), 1u) << r.run.out;
+    expect_screen_back(r, "powerdown_warning");
+    expect_keys_act(r, s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, CoveredScreenReturn, testing::ValuesIn(covered_screens),
+                         [](const testing::TestParamInfo<CoveredScreen>& row) {
+                             std::string n;
+                             for (const char* c = row.param.name; *c != '\0'; ++c)
+                                 if (*c != '-')
+                                     n += *c;
+                             return n;
+                         });
+
+}  // namespace
