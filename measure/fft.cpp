@@ -68,12 +68,12 @@ void Fft_Compute(int n, int n2)
     Fft_Levels(n, microvolts);
 }
 
-void Fft_Levels(int n, const float* microvolts)
+void Fft_Levels(int n, const float* bin_microvolts)
 {
     const double compensation = static_cast<double>(sensorus_amp_compensation);
     double* row = fft_spectra[fft_count];
     for (int k = 0; k < n / 2; ++k) {
-        double level = 20.0 * std::log10(static_cast<double>(microvolts[k])) + compensation;
+        double level = 20.0 * std::log10(static_cast<double>(bin_microvolts[k])) + compensation;
         if (!(level >= 0.0))
             level = 0.0;
         row[k] = level;
