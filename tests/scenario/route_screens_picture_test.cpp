@@ -1,14 +1,15 @@
-// The survey's own screens as the whole program draws them, in each of the
+// The route work's screens as the whole program draws them, in each of the
 // seven languages of the design data: the alarm overview of the demo's
 // point with every kind of alarm, each definition read whole inside the
-// list's frame, and the end of the survey, whose key lines stay inside its
-// frame.
+// list's frame; the end of the survey, whose key lines stay inside its
+// frame; the route tree, whose lines end inside theirs.
 #include "support/golden.h"
 #include "support/instrument_run.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ struct Language {
 };
 const Language languages[] = {{"en", 0}, {"nl", 1}, {"fr", 2}, {"de", 3}, {"it", 4}, {"es", 5}, {"ru", 6}};
 
-std::vector<Picture> walk_in(const Language& language)
+std::vector<Picture> walk_in(const Language& language, const Step* steps, size_t count)
 {
     InstrumentRun run;
     run.root = test_root(std::string("survey-screens-") + language.code);
@@ -48,9 +49,9 @@ std::vector<Picture> walk_in(const Language& language)
     const std::string mirror = run.root + "/mirror.bin";
     double t = 3.0;
     std::string keys;
-    for (const Step& s : walk) {
-        keys += key_stroke(t, s.key);
-        t += 0.1 + s.wait;
+    for (size_t i = 0; i < count; ++i) {
+        keys += key_stroke(t, steps[i].key);
+        t += 0.1 + steps[i].wait;
     }
     run.scenario = "lcd_mirror_file " + mirror + "\neeprom_byte 121 " + std::to_string(language.index) +
         "\nsignal 1 dbuv 45 39000\n" + keys;
@@ -118,7 +119,7 @@ std::string cut_lines(const Picture& p)
     for (int line = 0; line < 5; ++line) {
         const int top = 13 + 10 * line, bottom = top + 9;
         const bool active = panel_pixel(p, 1, top + 4);
-        for (int y = top; y <= bottom && y < 51; ++y)
+        for (int y = top; y <= bottom && y <= 50; ++y)
             for (int x = 116; x <= 117; ++x)
                 if (panel_pixel(p, x, y) != (active ? 1 : 0)) {
                     found +=
@@ -130,11 +131,11 @@ std::string cut_lines(const Picture& p)
     return found;
 }
 
-TEST(SurveyScreensPicture, TheAlarmOverviewShowsEachDefinitionWholeInEveryLanguage)
+TEST(RouteScreensPicture, TheAlarmOverviewShowsEachDefinitionWholeInEveryLanguage)
 {
     for (const Language& language : languages) {
         SCOPED_TRACE(language.code);
-        const std::vector<Picture> pictures = walk_in(language);
+        const std::vector<Picture> pictures = walk_in(language, walk, std::size(walk));
         const std::vector<Picture> overview = alarm_overview(pictures);
         // The first page and each line down to the last (six definitions,
         // the two relative ones on two lines each).
@@ -148,11 +149,11 @@ TEST(SurveyScreensPicture, TheAlarmOverviewShowsEachDefinitionWholeInEveryLangua
     }
 }
 
-TEST(SurveyScreensPicture, TheEndOfTheSurveyReadsInsideItsFrameInEveryLanguage)
+TEST(RouteScreensPicture, TheEndOfTheSurveyReadsInsideItsFrameInEveryLanguage)
 {
     for (const Language& language : languages) {
         SCOPED_TRACE(language.code);
-        const std::vector<Picture> pictures = walk_in(language);
+        const std::vector<Picture> pictures = walk_in(language, walk, std::size(walk));
         const size_t at = end_of_survey(pictures);
         ASSERT_LT(at, pictures.size());
         const Picture& end = pictures[at];
@@ -163,9 +164,45 @@ TEST(SurveyScreensPicture, TheEndOfTheSurveyReadsInsideItsFrameInEveryLanguage)
         EXPECT_EQ(picture_dark_pixels(end, 1, 1, 2, 62), 0);
         EXPECT_EQ(picture_dark_pixels(end, 125, 1, 126, 62), 0);
         if (language.index == 0) {
-            EXPECT_EQ(golden_compare("survey_end_en", end), "");
+            EXPECT_EQ(golden_compare("survey_end", end), "");
         } else if (language.index == 3) {
             EXPECT_EQ(golden_compare("survey_end_de", end), "");
+        }
+    }
+}
+
+// The route tree from the main menu's "Node Tree", Cooling water opened:
+// "Pompe de refroidissement" two levels down, then its children.
+const Step tree_walk[] = {
+    {"ENTER", 1.0}, {"ENTER", 1}, {"DOWN", 0.3}, {"DOWN", 0.3}, {"DOWN", 0.3}, {"ENTER", 1},
+    {"DOWN", 0.6},  {"RIGHT", 1}, {"DOWN", 0.6}, {"RIGHT", 1},  {"DOWN", 0.6},
+};
+
+// A route tree picture: its frame's top line from x 0 to 118 on row 11.
+bool tree_frame(const Picture& p)
+{
+    return panel_pixel(p, 0, 11) && panel_pixel(p, 60, 11) && panel_pixel(p, 118, 11) && !panel_pixel(p, 119, 11);
+}
+
+TEST(RouteScreensPicture, TheRouteTreeEndsALongNameInsideTheFrameInEveryLanguage)
+{
+    for (const Language& language : languages) {
+        SCOPED_TRACE(language.code);
+        const std::vector<Picture> pictures = walk_in(language, tree_walk, std::size(tree_walk));
+        std::vector<Picture> tree;
+        for (const Picture& p : pictures)
+            if (tree_frame(p) && (tree.empty() || tree.back() != p))
+                tree.push_back(p);
+        // The first level, Cooling water open, its child active, that
+        // child open, the next line.
+        ASSERT_GE(tree.size(), 5u);
+        // The lines and the active line's inverted box end at x 116
+        // (their back box): the column before the frame stays clear, and
+        // a name cut at the frame would set its pixels.
+        for (size_t i = 0; i < tree.size(); ++i)
+            EXPECT_EQ(picture_dark_pixels(tree[i], 117, 12, 117, 51), 0) << "picture " << i;
+        if (language.index == 0) {
+            EXPECT_EQ(golden_compare("route_tree_long_name", tree.back()), "");
         }
     }
 }
