@@ -6,6 +6,7 @@
 #include "core/softid.h"
 #include "db/database.h"
 #include "db/measnode.h"
+#include "display/font.h"
 #include "display/guivar.h"
 #include "display/language.h"
 #include "display/structure.h"
@@ -25,11 +26,71 @@
 
 namespace {
 
+// A definition's whole text, before it is broken into the lines on show.
+constexpr int ALARM_DEFINITION_SIZE = 64;
+
+// The list line of the list screen: its font and the width its back box
+// clears inside the frame.
+constexpr int LIST_LINE_FONT = GuiFont_Text;
+constexpr int LIST_LINE_WIDTH = 113;
+// A definition that needs more than one line goes on indented.
+constexpr const char* CONTINUATION_INDENT = "  ";
+
 struct AlarmListScreen {
-    char lines[ALARM_LIST_LINES][ALARM_LIST_LINE_SIZE] = {};
+    char lines[ALARM_LIST_SHOWN_LINES][ALARM_LIST_LINE_SIZE] = {};
     int32_t count = 0;
 };
 AlarmListScreen alarm_list;
+
+bool fits_line(const char* text)
+{
+    return strlen(text) < static_cast<size_t>(ALARM_LIST_LINE_SIZE) &&
+        GuiLib_TextWidthPixels(text, GuiLib_FontRecord(LIST_LINE_FONT), GuiLib_PS_ON) <= LIST_LINE_WIDTH;
+}
+
+// Adds the lines on show of one definition: its words, as many to a line as
+// fit the list's frame; a word wider than a line is broken where it must.
+void add_shown_lines(const char* definition)
+{
+    const char* p = definition;
+    bool first = true;
+    while (*p != '\0' && alarm_list.count < ALARM_LIST_SHOWN_LINES) {
+        while (*p == ' ')
+            ++p;
+        if (*p == '\0')
+            break;
+        char line[ALARM_LIST_LINE_SIZE] = {};
+        snprintf(line, sizeof line, "%s", first ? "" : CONTINUATION_INDENT);
+        const size_t start = strlen(line);
+        size_t used = 0;  // characters of p taken
+        for (size_t end = 0;; ++end) {
+            if (p[end] != ' ' && p[end] != '\0')
+                continue;
+            char tried[ALARM_LIST_LINE_SIZE + ALARM_DEFINITION_SIZE];
+            snprintf(tried, sizeof tried, "%s%.*s", line, static_cast<int>(end), p);
+            if (!fits_line(tried))
+                break;
+            used = end;
+            if (p[end] == '\0')
+                break;
+        }
+        if (used == 0)  // one word wider than the line: as much of it as fits
+            while (p[used] != '\0') {
+                char tried[ALARM_LIST_LINE_SIZE + ALARM_DEFINITION_SIZE];
+                snprintf(tried, sizeof tried, "%s%.*s", line, static_cast<int>(used + 1), p);
+                if (!fits_line(tried))
+                    break;
+                ++used;
+            }
+        if (used == 0)
+            used = 1;
+        snprintf(line + start, sizeof line - start, "%.*s", static_cast<int>(used), p);
+        snprintf(alarm_list.lines[alarm_list.count], ALARM_LIST_LINE_SIZE, "%s", line);
+        ++alarm_list.count;
+        p += used;
+        first = false;
+    }
+}
 
 // How the thresholds of a point are shown.
 struct ShownContext {
@@ -113,8 +174,14 @@ void back_to_survey() { Survey_ReturnToMenu(); }
 int32_t AlarmList_CreateMenu(int64_t node_id)
 {
     AlarmList_InitLines();
-    (void)BuildAlarmListForNodeID(node_id, &alarm_list.count, ALARM_LIST_LINES, ALARM_LIST_LINE_SIZE,
-                                  &alarm_list.lines[0][0], ROUTE_DB_PATH);
+    // Each definition whole, then broken into as many lines as it needs to
+    // be read whole in the list's frame.
+    char definitions[ALARM_LIST_LINES][ALARM_DEFINITION_SIZE] = {};
+    int32_t defined = 0;
+    (void)BuildAlarmListForNodeID(node_id, &defined, ALARM_LIST_LINES, ALARM_DEFINITION_SIZE, &definitions[0][0],
+                                  ROUTE_DB_PATH);
+    for (int32_t i = 0; i < defined; ++i)
+        add_shown_lines(definitions[i]);
     printf("%s: alarmlist_count %d.\n", __func__, static_cast<int>(alarm_list.count));
     if (alarm_list.count > 0) {
         guivar_set_text(GuiVar_ListTitle, GuiLib_StructureText(GuiText_AlarmOverview));

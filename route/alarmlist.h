@@ -8,7 +8,8 @@
 // relative limits (a warning and a danger line, never one without the
 // other), with the thresholds in the unit the operator chose (Fahrenheit
 // on a temperature point when the unit is not Celsius, inches per second
-// on an accelerometer point).  Each line keeps its first 29 characters.
+// on an accelerometer point).  The screen shows each definition whole: one
+// too wide for the list's frame goes on, indented, on the lines below it.
 // Up and Down scroll it (the key dispatcher's default); F1, F2, F3 and
 // Enter go back to the survey screen.  A point without any alarm line
 // gives the "No alarms defined" box, which closes back to the survey.
@@ -20,6 +21,8 @@
 
 constexpr int ALARM_LIST_LINES = 20;
 constexpr int ALARM_LIST_LINE_SIZE = 30;  // 29 characters and the terminator
+// The lines on show: each of the definitions on as many lines as it needs.
+constexpr int ALARM_LIST_SHOWN_LINES = 3 * ALARM_LIST_LINES;
 
 int32_t AlarmList_CreateMenu(int64_t node_id);
 // Fills at most maximum lines of size bytes each (lines[i * size]) for the

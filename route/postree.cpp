@@ -3,6 +3,7 @@
 
 #include "db/database.h"
 #include "db/node.h"
+#include "display/font.h"
 #include "display/guivar.h"
 #include "display/language.h"
 #include "display/structure.h"
@@ -30,6 +31,11 @@ constexpr int NAME_IN_LINE = 23;
 constexpr int NAME_IN_PLAIN_LINE = 24;
 // The indent stops where the marker and the name still fit the line.
 constexpr int INDENT_MAX = static_cast<int>(sizeof(GuiVar_NodeTreeLine)) - 1 - 2 - NAME_IN_LINE;
+// The tree line: its font and the width its back box clears inside the
+// list's frame.  A name too wide for it ends in ".." where it still fits.
+constexpr int TREE_LINE_FONT = GuiFont_Text;
+constexpr int TREE_LINE_WIDTH = 115;
+constexpr const char* NAME_CUT_MARK = "..";
 constexpr char EXPANDED_MARK = static_cast<char>(0xAF);
 constexpr char COLLAPSED_MARK = static_cast<char>(0x8E);
 
@@ -107,6 +113,18 @@ void write_line(int16_t line, bool marker, int name_chars)
         }
     }
     snprintf(text + at, sizeof text - static_cast<size_t>(at), "%.*s", name_chars, row.name);
+    const GuiFontRecord* font = GuiLib_FontRecord(TREE_LINE_FONT);
+    if (GuiLib_TextWidthPixels(text, font, GuiLib_PS_ON) > TREE_LINE_WIDTH) {
+        const size_t mark = strlen(NAME_CUT_MARK);
+        for (size_t n = strlen(text) - static_cast<size_t>(at); n > 0; --n) {
+            if (static_cast<size_t>(at) + n + mark >= sizeof text)
+                continue;
+            snprintf(text + at, sizeof text - static_cast<size_t>(at), "%.*s%s", static_cast<int>(n), row.name,
+                     NAME_CUT_MARK);
+            if (GuiLib_TextWidthPixels(text, font, GuiLib_PS_ON) <= TREE_LINE_WIDTH)
+                break;
+        }
+    }
     guivar_set_text(GuiVar_NodeTreeLine, text);
 }
 

@@ -147,10 +147,16 @@ TEST_F(AlarmLists, TheScreenScrollsItsLinesAndAnyKeyGoesBack)
         EXPECT_EQ(nav.menu, AlarmListMenu);
         EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_ListScreen);
         EXPECT_STREQ(GuiVar_ListTitle, "Alarm Overview");
-        EXPECT_EQ(AlarmList_Count(), 2);
+        // Each definition whole: what does not fit the frame goes on,
+        // indented, on the next line.
+        EXPECT_EQ(AlarmList_Count(), 4);
         ScrollAlarmListTreeLineStrings(0);
-        EXPECT_STREQ(GuiVar_ListLine, "Abs Relative Humidity Warning");  // the threshold cut away
-        ScrollAlarmListTreeLineStrings(2);
+        EXPECT_STREQ(GuiVar_ListLine, "Abs Relative Humidity");
+        ScrollAlarmListTreeLineStrings(1);
+        EXPECT_STREQ(GuiVar_ListLine, "  Warning > 80.0");
+        ScrollAlarmListTreeLineStrings(3);
+        EXPECT_STREQ(GuiVar_ListLine, "  Danger > 90.0");
+        ScrollAlarmListTreeLineStrings(4);
         EXPECT_STREQ(GuiVar_ListLine, "No alarms");
         key_lock = 0;
         std::string out = printed(Gui_HandleBtnArrowDownDown);

@@ -2,9 +2,11 @@
 // the line texts and the path texts.
 #include "route/postree.h"
 
+#include "display/font.h"
 #include "display/guivar.h"
 #include "display/structure.h"
 #include "route/route_fixture.h"
+#include "design_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -149,17 +151,31 @@ TEST_F(PositionTreeTest, LineTextsShowIndentMarkerAndName)
     EXPECT_STREQ(GuiVar_NodeTreeLine, "No nodes");
 }
 
+// A deep row keeps its indent and marker; its name, too wide for the
+// line's frame, ends in ".." where it still fits (the tree line's font,
+// 115 pixels); a short name stands whole.
 TEST_F(PositionTreeTest, DeepRowsKeepTheirNameInTheLine)
 {
     treeArrayCount = 0;
-    PositionTreeNode deep = named(5, 4, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", 60);
-    NodeTree_appendTreeNodeToPositionTree(deep);
-    ScrollNodeExpandTreeLineStrings(0);
-    std::string line = GuiVar_NodeTreeLine;
-    EXPECT_EQ(line.size(), sizeof(GuiVar_NodeTreeLine) - 1);
-    EXPECT_EQ(line.substr(line.size() - 23), "ABCDEFGHIJKLMNOPQRSTUVW");
-    NodeTree_ScrollNodeTreeLineStrings(0);
-    EXPECT_NE(std::string(GuiVar_NodeTreeLine).find("ABCDEFGHIJKLMNOPQRSTUVWX"), std::string::npos);
+    NodeTree_appendTreeNodeToPositionTree(named(5, 4, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", 60));
+    NodeTree_appendTreeNodeToPositionTree(named(6, 4, "Short name", 0));
+    const GuiFontRecord* font = GuiLib_FontRecord(GuiFont_Text);
+    for (auto scroll : {ScrollNodeExpandTreeLineStrings, NodeTree_ScrollNodeTreeLineStrings}) {
+        scroll(0);
+        const std::string line = GuiVar_NodeTreeLine;
+        EXPECT_EQ(line.substr(0, 4), "    ");
+        EXPECT_NE(line.find("ABCDE"), std::string::npos) << line;
+        EXPECT_EQ(line.substr(line.size() - 2), "..") << line;
+        EXPECT_LE(GuiLib_TextWidthPixels(line.c_str(), font, GuiLib_PS_ON), 115) << line;
+        // One more character of the name would not fit.
+        const std::string name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
+        const size_t shown = line.size() - 2 - line.find('A');
+        ASSERT_LT(shown, name.size());
+        const std::string longer = line.substr(0, line.size() - 2) + name.substr(shown, 1) + "..";
+        EXPECT_GT(GuiLib_TextWidthPixels(longer.c_str(), font, GuiLib_PS_ON), 115) << longer;
+        scroll(1);
+        EXPECT_EQ(std::string(GuiVar_NodeTreeLine).substr(std::string(GuiVar_NodeTreeLine).size() - 10), "Short name");
+    }
 }
 
 TEST_F(PositionTreeTest, PathTexts)
