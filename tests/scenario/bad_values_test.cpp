@@ -327,7 +327,8 @@ TEST(BadValues, AnAlarmLimitNoIntegerHoldsIsListedClipped)
     run.until_s = t + 1;
     run_instrument(run);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(has(run.out, "AlarmList_CreateMenu: alarmlist_count 1.\n")) << run.out;
+    // The definition shows whole, over three lines of the list.
+    EXPECT_TRUE(has(run.out, "AlarmList_CreateMenu: alarmlist_count 3.\n")) << run.out;
     EXPECT_EQ(golden_compare("alarm_list_huge_limit", mirror_picture_before_farewell(mirror)), "");
 }
 
