@@ -50,6 +50,8 @@ constexpr uint16_t HOLD_FONT = 17;
 
 void SensorScreen_HoldText(bool draw, int16_t x, uint8_t alignment)
 {
-    GuiLib_PutText(x, HOLD_BASELINE, HOLD_FONT, -1, GuiLib_StructureText(GuiText_Hold), alignment, GuiLib_PS_ON, 0, 0,
+    // Transparent: only the glyphs are drawn (or erased), not the font's
+    // cell, which reaches into the key bar's frames.
+    GuiLib_PutText(x, HOLD_BASELINE, HOLD_FONT, -1, GuiLib_StructureText(GuiText_Hold), alignment, GuiLib_PS_ON, 1, 0,
                    0, 0, 0, 0, draw ? 1 : 0, 0);
 }

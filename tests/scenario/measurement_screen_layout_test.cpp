@@ -88,7 +88,8 @@ TEST(MeasurementScreenLayout, MassFlowDigitsAreNeverWipedByTheMessageBox)
 }
 
 // The humidity sensor on socket 3: the screen's clear block leaves the
-// channel bar's "R" (socket 3, columns 11 to 13) in every language.
+// channel bar's "R" (socket 3, columns 11 to 13) in every language, and the
+// values' back boxes leave the labels whole.
 TEST(MeasurementScreenLayout, HumidityScreenKeepsTheChannelBarWhole)
 {
     for (int language = 0; language < LANGUAGES; ++language) {
@@ -96,6 +97,11 @@ TEST(MeasurementScreenLayout, HumidityScreenKeepsTheChannelBarWhole)
         const Picture p = last_of(pictures_of(
             "humidity-socket3", language, LOGON + "2.0 set plug 3 humidity\n3.0 set sensor3_humidity 100 -40\n", 5.0));
         EXPECT_GT(picture_dark_pixels(p, 11, 11, 13, 15), 0);
+        // The longest dew point label, Italian "Rugiada" (columns 14 to
+        // 46): its last letter beside the value's back box.
+        if (language == 4) {
+            EXPECT_GT(picture_dark_pixels(p, 43, 41, 46, 47), 0);
+        }
         if (language == 3) {
             EXPECT_EQ(golden_compare("humidity_socket3_de", p), "");
         }
@@ -126,6 +132,8 @@ TEST(MeasurementScreenLayout, HoldStandsBelowTheInternalTemperature)
     EXPECT_GT(picture_dark_pixels(p, 50, 22, 80, 39), 0);
     EXPECT_EQ(picture_dark_pixels(p, 50, 40, 80, 41), 0);
     EXPECT_GT(picture_dark_pixels(p, 50, 42, 80, 47), 0);
+    // The middle key's frame under it, row 49 from column 49 to 76, whole.
+    EXPECT_EQ(picture_dark_pixels(p, 49, 49, 76, 49), 28);
     EXPECT_EQ(golden_compare("internal_temperature_hold", p), "");
 }
 
