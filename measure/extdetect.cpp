@@ -48,6 +48,11 @@ constexpr int16_t BAR_FONT = 1;
 constexpr int16_t SERVER_MARK_FONT = 23;
 constexpr uint8_t SERVER_MARK_GLYPH = 48;
 constexpr uint16_t NAME_FONT = 3;
+constexpr uint16_t NAME_SMALL_FONT = 2;
+// The status line's date, time and battery gauge take the 42 columns at the
+// right of the top row (86 to 127); the sensor's name has the columns left
+// of them and one blank column.
+constexpr uint16_t NAME_ROOM = 85;
 
 // Menus the status display knows.
 constexpr int MENU_INTERNAL_TEMPERATURE = 7, MENU_SPEED = 8, MENU_SENSOR_INFO = 14, MENU_ULTRASOUND = 31,
@@ -654,8 +659,13 @@ int ExternalDetection_DrawChannelBar(int channel, int highlight)
         if (highlight == 2)
             GuiLib_InvertArea(static_cast<int16_t>(x - 1), 10, static_cast<int16_t>(x + 3), 17);
     }
+    // A name too long for the room left of the status line's date is drawn
+    // in the small font, so that it does not run under the date.
     auto name = [](const char* text) {
-        GuiLib_PutText(0, 6, NAME_FONT, -1, text, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+        uint16_t font = NAME_FONT;
+        if (GuiLib_TextWidthPixels(text, GuiLib_FontRecord(NAME_FONT), GuiLib_PS_ON) > NAME_ROOM)
+            font = NAME_SMALL_FONT;
+        GuiLib_PutText(0, 6, font, -1, text, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
     };
     if (channel == 1 && internal_sensor()) {
         if (!lube) {

@@ -92,6 +92,10 @@ constexpr int16_t LEVEL_RIGHT = 108;
 constexpr int16_t LEVEL_BASELINE = 38;
 constexpr uint16_t LEVEL_FONT = 13;
 constexpr uint16_t LEVEL_BOX_WIDTH = 56;
+// The level's box, as its structures give it: from 16 rows above its
+// baseline to 1 below, clear of the unit under it.
+constexpr int16_t LEVEL_BOX_ABOVE = 16;
+constexpr int16_t LEVEL_BOX_BELOW = 1;
 
 // A tick whose read failed: no level on the screen and none to save.
 void show_no_level()
@@ -99,8 +103,9 @@ void show_no_level()
     sensorus_level_measured = 0;
     GuiVar_SensorUS_Level = 0;
     GuiLib_UpdateScreen();
-    GuiLib_PutText(LEVEL_RIGHT, LEVEL_BASELINE, LEVEL_FONT, -1, " ", GuiLib_ALIGN_RIGHT, GuiLib_PS_ON, 0, 0,
-                   LEVEL_BOX_WIDTH, 0, 0, 0, 1, 0);
+    // Transparent: only the box is cleared, not the font's whole cell.
+    GuiLib_PutText(LEVEL_RIGHT, LEVEL_BASELINE, LEVEL_FONT, -1, " ", GuiLib_ALIGN_RIGHT, GuiLib_PS_ON, 1, 0,
+                   LEVEL_BOX_WIDTH, LEVEL_BOX_ABOVE, LEVEL_BOX_BELOW, 0, 1, 0);
     GuiLib_MarkAreaDirty(LEVEL_RIGHT - LEVEL_BOX_WIDTH, 0, LEVEL_RIGHT, LEVEL_BASELINE);
     lcd_refresh();
 }

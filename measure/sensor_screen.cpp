@@ -42,8 +42,16 @@ void SensorScreen_BackToSurvey(ScreenHandler leave)
     (void)Screen_Open(SurveyMenu, 0);
 }
 
+// The hold text stands on the row above the key bar (rows 42 to 47), below
+// the large digits of the read-outs, which reach down to row 41 with their
+// decimal point.
+constexpr int16_t HOLD_BASELINE = 48;
+constexpr uint16_t HOLD_FONT = 17;
+
 void SensorScreen_HoldText(bool draw, int16_t x, uint8_t alignment)
 {
-    GuiLib_PutText(x, 46, 17, -1, GuiLib_StructureText(GuiText_Hold), alignment, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0,
-                   draw ? 1 : 0, 0);
+    // Transparent: only the glyphs are drawn (or erased), not the font's
+    // cell, which reaches into the key bar's frames.
+    GuiLib_PutText(x, HOLD_BASELINE, HOLD_FONT, -1, GuiLib_StructureText(GuiText_Hold), alignment, GuiLib_PS_ON, 1, 0,
+                   0, 0, 0, 0, draw ? 1 : 0, 0);
 }

@@ -384,17 +384,17 @@ void show_ultrasound(const MeasListEntry& e, bool recorded)
     GuiVar_DetailPeak = tenths(e.value2);
     GuiVar_DetailRealPeak = tenths(e.value3);
     GuiVar_DetailCrest = ultrasound_crest(e.value1, e.value3);
-    GuiVar_DetailMixer = e.mixer;
-    GuiVar_DetailResonant = static_cast<float>(e.resonant) / 10;
-    GuiVar_DetailSampleRate = static_cast<float>(recorded ? e.wave_samplerate : e.samplerate) / 1000;
-    GuiVar_DetailRecordTime = e.recordtime;
+    GuiVar_DetailMixer = shown_digits(e.mixer);
+    GuiVar_DetailResonant = shown_float(static_cast<float>(e.resonant) / 10, 1);
+    GuiVar_DetailSampleRate = shown_float(static_cast<float>(recorded ? e.wave_samplerate : e.samplerate) / 1000, 1);
+    GuiVar_DetailRecordTime = shown_digits(e.recordtime);
     filter_text(e.filter);
 }
 
 void show_tank_test(const MeasListEntry& e, bool)
 {
     GuiVar_DetailPeak = tenths(e.value2);
-    GuiVar_DetailRecordTime = e.recordtime;
+    GuiVar_DetailRecordTime = shown_digits(e.recordtime);
 }
 
 void show_speed(const MeasListEntry& e, bool)
@@ -444,8 +444,8 @@ void show_accelerometer(const MeasListEntry& e, bool recorded)
     SensorAccel_SetVelocityUnit(AcceleroVelocityUnit);
     GuiVar_DetailVelocity = shown_float(SensorAccel_ConvertToCorrectFormat(e.velocity), 1);
     GuiVar_DetailCrest = e.value1 != 0 ? std::max(0, shown_digits(e.value3 / e.value1 * 10)) : 0;
-    GuiVar_DetailSampleRate = static_cast<float>(recorded ? e.wave_samplerate : e.samplerate) / 1000;
-    GuiVar_DetailRecordTime = e.recordtime;
+    GuiVar_DetailSampleRate = shown_float(static_cast<float>(recorded ? e.wave_samplerate : e.samplerate) / 1000, 1);
+    GuiVar_DetailRecordTime = shown_digits(e.recordtime);
     filter_text(e.filter);
     guivar_set_text(GuiVar_DetailSensor, "100 mV / g - Max 20g");
 }

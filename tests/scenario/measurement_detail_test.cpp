@@ -19,13 +19,13 @@ const std::string TO_THE_DETAIL = key_stroke(2.9, "ENTER") + key_stroke(5.0, "EN
     key_stroke(14.0, "DOWN") + key_stroke(15.0, "RIGHT") + key_stroke(16.0, "ENTER");
 
 // The detail of the point's oldest row (mes_id 1) with the levels sql
-// gave it.
-std::array<uint8_t, 1024> detail_of(const std::string& name, const std::string& sql)
+// gave it; scenario lines before the keys.
+std::array<uint8_t, 1024> detail_of(const std::string& name, const std::string& sql, const std::string& scenario = "")
 {
     InstrumentRun run;
     run.root = test_root(name);
     EXPECT_EQ(prepare_demo_db_with(run, sql), "");
-    run.scenario = "lcd_mirror_file " + run.root + "/mirror.bin\n" + TO_THE_DETAIL;
+    run.scenario = "lcd_mirror_file " + run.root + "/mirror.bin\n" + scenario + TO_THE_DETAIL;
     run.until_s = 18;
     run_instrument(run);
     EXPECT_EQ(run.status, 0) << run.out;
@@ -48,6 +48,31 @@ TEST(MeasurementDetail, ALevelStoredWithOneDecimalShowsThatDecimal)
                   "update tbl_tran_measur_ultrabasic set mes_rms = 21.47, mes_peak = 27.99, "
                   "mes_realpeak = 27.91 where mes_id = 1;");
     EXPECT_EQ(golden_compare("route_detail_one_decimal", more_decimals), "");
+}
+
+// Every value at the widest its field shows (five digits with sign and
+// point; larger ones stop at the field's end): in every language each label
+// ends before its value, with blank columns between them (36 and 37 in the
+// left column, whose values end at 62; 101 and 102 in the right one, whose
+// values end at the edge).
+TEST(MeasurementDetail, TheWidestValuesLeaveEveryLabelWholeInEveryLanguage)
+{
+    const std::string widest = "update tbl_tran_measur_ultrabasic set mes_rms = -9999.9, mes_peak = -9999.9, "
+                               "mes_realpeak = -9999.9, mes_resonant = 2147483647, mes_mixer = -2147483647, "
+                               "mes_recordtime = 2147483647, mes_samplerate = -2147483647 where mes_id = 1;";
+    constexpr int LANGUAGES = 7;  // en nl fr de it es ru, the user block's byte 121
+    for (int language = 0; language < LANGUAGES; ++language) {
+        SCOPED_TRACE(language);
+        const std::array<uint8_t, 1024> p = detail_of("detail-widest-" + std::to_string(language), widest,
+                                                      "eeprom_byte 121 " + std::to_string(language) + "\n");
+        // Four lines of label and value, rows 0 to 31.
+        EXPECT_GT(picture_dark_pixels(p, 0, 0, 35, 31), 0);
+        EXPECT_EQ(picture_dark_pixels(p, 36, 0, 37, 31), 0);
+        EXPECT_EQ(picture_dark_pixels(p, 101, 0, 102, 31), 0);
+        if (language == 3) {
+            EXPECT_EQ(golden_compare("route_detail_widest_de", p), "");
+        }
+    }
 }
 
 }  // namespace
