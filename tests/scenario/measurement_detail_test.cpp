@@ -62,7 +62,8 @@ TEST(MeasurementDetail, TheResonantFrequencyShowsInKilohertz)
 }
 
 // The accelerometer's peak in mg keeps the thousandths of g a value was
-// stored with: 0.009 g shows 9, not 8; more decimals are cut.
+// stored with: 0.009 g shows 9, not 8; more decimals are cut (0.0099 g
+// shows 9 too, with its own crest).
 TEST(MeasurementDetail, AnAccelerometerPeakStoredWithThreeDecimalsShowsThem)
 {
     const std::string accelerometer_point =
@@ -76,7 +77,7 @@ TEST(MeasurementDetail, AnAccelerometerPeakStoredWithThreeDecimalsShowsThem)
     const std::array<uint8_t, 1024> stored = detail_of("detail-accel-0009", accelerometer_point + "0.009" + rest);
     EXPECT_EQ(golden_compare("route_detail_accel_peak_9mg", stored), "");
     const std::array<uint8_t, 1024> more = detail_of("detail-accel-00099", accelerometer_point + "0.0099" + rest);
-    EXPECT_EQ(golden_compare("route_detail_accel_peak_9mg", more), "");
+    EXPECT_EQ(golden_compare("route_detail_accel_peak_9mg_cut", more), "");
 }
 
 }  // namespace
