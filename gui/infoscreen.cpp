@@ -5,6 +5,7 @@
 #include "core/event.h"
 #include "gui/screen.h"
 #include "core/kbled.h"
+#include "display/font.h"
 #include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/gui.h"
@@ -14,6 +15,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 int infoscreen_debug_level = 0;
 uint32_t infoscreen_right_count = 0;
@@ -53,6 +56,48 @@ bool built(int32_t menu)
     return s != nullptr && s->back != nullptr;
 }
 
+constexpr int MESSAGE_LINES = 6;
+constexpr int MESSAGE_FONT = 6;  // the message box's lines
+constexpr uint16_t MESSAGE_WIDTH = 126;  // centred within the panel
+
+bool fits(const std::string& text)
+{
+    return GuiLib_TextWidthPixels(text.c_str(), GuiLib_FontRecord(MESSAGE_FONT), GuiLib_PS_ON) <= MESSAGE_WIDTH;
+}
+
+// A line wider than the panel, broken at its spaces into lines that fit.
+void wrap_into(const std::string& line, std::vector<std::string>* out)
+{
+    std::string rest = line;
+    while (!fits(rest)) {
+        size_t cut = rest.rfind(' ');
+        while (cut != std::string::npos && cut > 0 && !fits(rest.substr(0, cut)))
+            cut = rest.rfind(' ', cut - 1);
+        if (cut == std::string::npos || cut == 0)
+            break;
+        out->push_back(rest.substr(0, cut));
+        rest = rest.substr(cut + 1);
+    }
+    out->push_back(rest);
+}
+
+// The box's lines with each that is wider than the panel broken where it
+// can be, as long as all of them still have a line of the box.
+std::vector<std::string> box_lines(const char* const lines[MESSAGE_LINES])
+{
+    std::vector<std::string> wrapped;
+    for (int i = 0; i < MESSAGE_LINES; ++i)
+        wrap_into(lines[i] ? lines[i] : "", &wrapped);
+    while (wrapped.size() > MESSAGE_LINES && wrapped.back().empty())
+        wrapped.pop_back();
+    if (wrapped.size() > MESSAGE_LINES) {
+        wrapped.clear();
+        for (int i = 0; i < MESSAGE_LINES; ++i)
+            wrapped.emplace_back(lines[i] ? lines[i] : "");
+    }
+    return wrapped;
+}
+
 }  // namespace
 
 char* const InfoScreenLines[INFOSCREEN_LINES] = {GuiVar_InfoScreenLine1, GuiVar_InfoScreenLine2,
@@ -72,9 +117,10 @@ void InfoScreen_SetLine(int line, const char* text)
 void InfoScreen_CreateMessageMenu(const char* line1, const char* line2, const char* line3, const char* line4,
                                   const char* line5, const char* line6, int stay)
 {
-    const char* lines[6] = {line1, line2, line3, line4, line5, line6};
-    for (int i = 0; i < 6; ++i) {
-        InfoScreen_SetLine(i + 1, lines[i]);
+    const char* const given[MESSAGE_LINES] = {line1, line2, line3, line4, line5, line6};
+    const std::vector<std::string> lines = box_lines(given);
+    for (int i = 0; i < MESSAGE_LINES; ++i) {
+        InfoScreen_SetLine(i + 1, i < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(i)].c_str() : "");
         if (infoscreen_debug_level >= 2)
             printf("%s: line%d: %s.\n", __func__, i + 1, line_buffer(i + 1));
     }

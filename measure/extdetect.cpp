@@ -45,6 +45,8 @@ constexpr uint32_t NO_KEY = 0xFFFFFFFFu;  // never a key code: every key read is
 constexpr int HATCH_STEP_CHECKED_ABOVE = 1;
 constexpr int16_t STATUS_FONT = 1;
 constexpr int16_t BAR_FONT = 1;
+// The bar's two rows of marks (the internal sensor, the sockets) and their boxes.
+constexpr int16_t BAR_X1 = 0, BAR_Y1 = 10, BAR_X2 = 14, BAR_SOCKETS_Y1 = 18, BAR_SOCKETS_X2 = 10, BAR_Y2 = 25;
 constexpr int16_t SERVER_MARK_FONT = 23;
 constexpr uint8_t SERVER_MARK_GLYPH = 48;
 constexpr uint16_t NAME_FONT = 3;
@@ -637,6 +639,10 @@ int ExternalDetection_DrawChannelBar(int channel, int highlight)
 {
     const bool lube = lubrication();
     if (!lube) {
+        // Drawn again over itself (a screen redraws its bar), the bar looks
+        // the same: its boxes are inverted over a cleared bar only.
+        GuiLib_FillArea(BAR_X1, BAR_Y1, BAR_X2, BAR_SOCKETS_Y1 - 1, 0);
+        GuiLib_FillArea(BAR_X1, BAR_SOCKETS_Y1, BAR_SOCKETS_X2, BAR_Y2, 0);
         if (sensor2_active)
             GuiLib_PutGlyph(1, 19, BAR_FONT, 66, 1);
         if (sensor3_active)

@@ -186,7 +186,9 @@ void HumidityMenu_CreateMenu(int32_t channel)
     GuiLib_PutText(0, 6, 3, -1, GuiLib_StructureText(GuiText_SensorNameHumidity), GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0,
                    0, 0, 0, 0, 1, 0);
     StatusBar_UpdateEvent();
-    (void)ExternalDetection_DrawChannelBar(channel, -1);
+    // Every way in names and boxes the socket the screen reads, also the
+    // return logic's, which keeps the channel.
+    (void)ExternalDetection_DrawChannelBar(static_cast<int>(humidity_current_channel), -1);
     FunctionMenu_ShowIcons(FKEYS_HUMIDITY);
     GuiLib_UpdateScreen();
     lcd_refresh();

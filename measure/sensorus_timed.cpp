@@ -63,7 +63,8 @@ constexpr int WINDOW = 5;  // readings of an interval
 constexpr double UNDER_RANGE_VOLTS = 0.003, INTERVAL_LOW_VOLTS = 0.006, INTERVAL_HIGH_VOLTS = 0.13;
 constexpr int32_t TRIGGER_TEST_SAMPLES = 100;
 constexpr int16_t MESSAGE_Y1 = 38, MESSAGE_Y2 = 48, MESSAGE_X = 63, MESSAGE_BASELINE = 46;
-constexpr uint16_t MESSAGE_FONT = 3, TITLE_FONT = 3;
+constexpr uint16_t MESSAGE_FONT = 3, MESSAGE_SMALL_FONT = 2, TITLE_FONT = 3;
+constexpr uint16_t MESSAGE_WIDTH = 126;  // centred at x 63 within the panel
 
 bool is_type(int32_t t, std::initializer_list<int32_t> list)
 {
@@ -81,8 +82,12 @@ bool smart_tank_probe()
          resistor_sensor3.sensor_class == 'f');
 }
 
+// A line centred on the panel; one wider than the panel in the font asked
+// for is drawn in the small font, whole.
 void put_centred(int16_t y, uint16_t font, const char* text)
 {
+    if (GuiLib_TextWidthPixels(text, GuiLib_FontRecord(font), GuiLib_PS_ON) > MESSAGE_WIDTH)
+        font = MESSAGE_SMALL_FONT;
     GuiLib_PutText(MESSAGE_X, y, font, -1, text, GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
 }
 

@@ -340,16 +340,21 @@ float shown_float(float value, int decimals)
     return std::isnan(value) ? 0.0f : static_cast<float>(std::clamp(static_cast<double>(value), -limit, limit));
 }
 
-// A value in tenths, cut, as its field shows it.  The columns are floats: a
-// value stored with one decimal (21.4) is read as the float nearest to it
-// (21.39999...), whose tenths are those stored, not one less.
-int32_t tenths(double value)
+// A value in units of its field's last decimal (tenths for one, thousandths
+// for three), cut, as its field shows it.  The columns are floats: a value
+// stored with that many decimals (21.4, 0.009) is read as the float nearest
+// to it (21.39999..., 0.00899999...), whose digits are those stored, not one
+// less.
+int32_t in_decimals(double value, int decimals)
 {
-    const double stored = std::round(value * 10);
-    if (std::isfinite(stored) && static_cast<float>(stored / 10) == static_cast<float>(value))
+    const double scale = std::pow(10.0, decimals);
+    const double stored = std::round(value * scale);
+    if (std::isfinite(stored) && static_cast<float>(stored / scale) == static_cast<float>(value))
         return shown_digits(stored);
-    return shown_digits(value * 10);
+    return shown_digits(value * scale);
 }
+
+int32_t tenths(double value) { return in_decimals(value, 1); }
 
 // The crest of an ultrasound measurement in tenths, rounded on the
 // hundredths of the linear ratio.
@@ -385,7 +390,8 @@ void show_ultrasound(const MeasListEntry& e, bool recorded)
     GuiVar_DetailRealPeak = tenths(e.value3);
     GuiVar_DetailCrest = ultrasound_crest(e.value1, e.value3);
     GuiVar_DetailMixer = shown_digits(e.mixer);
-    GuiVar_DetailResonant = shown_float(static_cast<float>(e.resonant) / 10, 1);
+    // The mixer's resonant frequency in kHz, as the sample rate beside it.
+    GuiVar_DetailResonant = shown_float(static_cast<float>(e.resonant) / 1000, 2);
     GuiVar_DetailSampleRate = shown_float(static_cast<float>(recorded ? e.wave_samplerate : e.samplerate) / 1000, 1);
     GuiVar_DetailRecordTime = shown_digits(e.recordtime);
     filter_text(e.filter);
@@ -439,7 +445,7 @@ void show_humidity(const MeasListEntry& e, bool)
 void show_accelerometer(const MeasListEntry& e, bool recorded)
 {
     GuiVar_DetailAccRms = shown_float(e.value1, 2);
-    GuiVar_DetailAccRealPeak = shown_digits(e.value3 * 1000.0);
+    GuiVar_DetailAccRealPeak = in_decimals(e.value3, 3);
     // The velocity in the unit chosen.
     SensorAccel_SetVelocityUnit(AcceleroVelocityUnit);
     GuiVar_DetailVelocity = shown_float(SensorAccel_ConvertToCorrectFormat(e.velocity), 1);

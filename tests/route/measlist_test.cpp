@@ -396,7 +396,7 @@ TEST_F(MeasListTest, DetailValues)
     EXPECT_EQ(GuiVar_DetailRms, 200);
     EXPECT_EQ(GuiVar_DetailPeak, 245);
     EXPECT_EQ(GuiVar_DetailCrest, 20);  // ratio 1.995: 1995 rounds up to 2005
-    EXPECT_FLOAT_EQ(GuiVar_DetailResonant, 40.0f);
+    EXPECT_FLOAT_EQ(GuiVar_DetailResonant, 0.4f);  // kHz
     EXPECT_FLOAT_EQ(GuiVar_DetailSampleRate, 32.0f);
     EXPECT_STREQ(GuiVar_DetailFilter, " [ 0.6 -  3 ] khz");
     EXPECT_EQ(compare_golden("route_meas_detail_ultrasound"), "");

@@ -272,9 +272,11 @@ TEST_F(NodeTreeScreen, EnterOnANodeWithTreeChildrenRefusesToCreateAPoint)
     open_choosing();
     std::string out = printed([] { NodeTree_HandleBtnEnter(); });  // Hall: tree children, no point
     EXPECT_EQ(nav.menu, InfoMenu);
+    // The box breaks a line too wide for the panel onto the next one.
     EXPECT_STREQ(GuiVar_InfoScreenLine2, "Tree node has tree childs");
-    EXPECT_STREQ(GuiVar_InfoScreenLine3, "Cannot create meas. node here");
-    EXPECT_STREQ(GuiVar_InfoScreenLine4, "Measurement store failed!");
+    EXPECT_STREQ(GuiVar_InfoScreenLine3, "Cannot create meas. node");
+    EXPECT_STREQ(GuiVar_InfoScreenLine4, "here");
+    EXPECT_STREQ(GuiVar_InfoScreenLine5, "Measurement store failed!");
     EXPECT_EQ(nav.old_menu, NodeTreeMenu);
     // The box alone ends the action: no multi-child picture follows it.
     EXPECT_FALSE(sim_event_slot_running(EVENT_POPUP));
@@ -437,8 +439,10 @@ TEST_F(NodeTreeScreen, InsertTakesOnlyBasicKinds)
 {
     std::string out = printed([] { EXPECT_EQ(InsertEP2nodetree(USExtended, 11, MeasureNode{}), -1); });
     EXPECT_EQ(nav.menu, InfoMenu);
-    EXPECT_STREQ(GuiVar_InfoScreenLine2, "Measurement type 1 not supported");
-    EXPECT_STREQ(GuiVar_InfoScreenLine3, "No auto measurement node creation");
+    EXPECT_STREQ(GuiVar_InfoScreenLine2, "Measurement type 1 not");
+    EXPECT_STREQ(GuiVar_InfoScreenLine3, "supported");
+    EXPECT_STREQ(GuiVar_InfoScreenLine4, "No auto measurement node");
+    EXPECT_STREQ(GuiVar_InfoScreenLine5, "creation");
 }
 
 TEST_F(NodeTreeScreen, InsertCreatesThePointFromTheTemplate)

@@ -75,4 +75,34 @@ TEST(MeasurementDetail, TheWidestValuesLeaveEveryLabelWholeInEveryLanguage)
     }
 }
 
+// The mixer's resonant frequency of 38400 Hz shows in kHz, as the sample
+// rate below it: 38.40, where 38460 shows 38.46.
+TEST(MeasurementDetail, TheResonantFrequencyShowsInKilohertz)
+{
+    const std::array<uint8_t, 1024> resonant = detail_of("detail-resonant", "");
+    EXPECT_EQ(golden_compare("route_detail_resonant_38400", resonant), "");
+    const std::array<uint8_t, 1024> orvask = detail_of(
+        "detail-resonant-38460", "update tbl_tran_measur_ultrabasic set mes_resonant = 38460 where mes_id = 1;");
+    EXPECT_EQ(golden_compare("route_detail_resonant_38460", orvask), "");
+}
+
+// The accelerometer's peak in mg keeps the thousandths of g a value was
+// stored with: 0.009 g shows 9, not 8; more decimals are cut (0.0099 g
+// shows 9 too, with its own crest).
+TEST(MeasurementDetail, AnAccelerometerPeakStoredWithThreeDecimalsShowsThem)
+{
+    const std::string accelerometer_point =
+        "update tbl_mast_categorydetail set soft_id = '0x0C01' where node_id = 101;"
+        "insert into tbl_tran_measur_accelerobasic (node_id, mes_flag, mes_softid, mes_rms, mes_realpeak, "
+        "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
+        "mes_senlcdate, mes_inslcdate, mes_speed, mes_recordtime, mes_samplerate) values "
+        "(101, 0, '0x0C01', 0.004, ";
+    const std::string rest =
+        ", 10.0, 1, 0, 0, '2025-12-12 09:25:00', 0, 0, null, '2025-06-01 00:00:00', 0.1, 0, 25600);";
+    const std::array<uint8_t, 1024> stored = detail_of("detail-accel-0009", accelerometer_point + "0.009" + rest);
+    EXPECT_EQ(golden_compare("route_detail_accel_peak_9mg", stored), "");
+    const std::array<uint8_t, 1024> more = detail_of("detail-accel-00099", accelerometer_point + "0.0099" + rest);
+    EXPECT_EQ(golden_compare("route_detail_accel_peak_9mg_cut", more), "");
+}
+
 }  // namespace

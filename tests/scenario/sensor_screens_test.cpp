@@ -112,7 +112,8 @@ TEST(SensorScreens, AHeldHumidityReadingIsStoredUnderTheRoutePoint)
     run.root = test_root("humidity-stored");
     run.demo = true;
     run.until_s = 21;
-    run.scenario = std::string("3.0 ENTER\n3.1 ENTER_UP\n4.0 set plug 2 humidity\n4.5 set sensor2_humidity 50 20\n") +
+    run.scenario = "lcd_mirror_file " + run.root + "/mirror.bin\n" +
+        std::string("3.0 ENTER\n3.1 ENTER_UP\n4.0 set plug 2 humidity\n4.5 set sensor2_humidity 50 20\n") +
         key_stroke(8.0, "MEASURE") + "9.5 set sensor2_humidity 80 -10\n" + key_stroke(11.0, "SAVE") +
         // Boiler house open, down to "Ventilateur aspiré", open,
         // down to "Entrée palier".
@@ -127,6 +128,10 @@ TEST(SensorScreens, AHeldHumidityReadingIsStoredUnderTheRoutePoint)
                           "select mes_softid || ' ' || mes_dry || ' ' || mes_relativehumidity from "
                           "tbl_tran_measur_humiditybasic order by mes_id desc limit 1;"),
               "0x0B01 20.0 49.0");
+    // The stored notice gives back the humidity screen through the return
+    // logic: titled "Humidity", socket 2 named and boxed, as on opening.
+    EXPECT_EQ(golden_compare("humidity_back_after_store", mirror_picture_before_farewell(run.root + "/mirror.bin")),
+              "");
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ const std::string JOURNEY = key_stroke(2.0, "F2") + key_stroke(3.0, "DOWN") + ke
 // A run of the journey up to until_s on a fresh tank test instrument; the
 // panel's last picture before the farewell in last.
 InstrumentRun journey(const std::string& name, double until_s, std::array<uint8_t, 1024>* last,
-                      const std::string& scenario = SCENARIO, const char* point_code = BLACK_POINT)
+                      const std::string& scenario = SCENARIO, const char* point_code = BLACK_POINT,
+                      const std::string& more_nodes = "")
 {
     InstrumentRun run;
     run.root = test_root(name);
@@ -59,7 +60,7 @@ InstrumentRun journey(const std::string& name, double until_s, std::array<uint8_
     const std::string file = run.root + "/home/tanktest.db";
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    const std::string sql = std::string(SQL_ROUTE_TABLES) + SQL_TANKTEST_TABLES + tank_nodes(point_code);
+    const std::string sql = std::string(SQL_ROUTE_TABLES) + SQL_TANKTEST_TABLES + tank_nodes(point_code) + more_nodes;
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     const std::string mirror = run.root + "/mirror.bin";
@@ -193,6 +194,56 @@ TEST(TankTestRun, TheReadmeWalkStoresOnTheDemoDatabase)
     EXPECT_EQ(tank_db_text(run, "select count(*) from tbl_tran_measur_qvktestbasic where node_id = -1000"), "0");
     EXPECT_EQ(tank_db_text(run, "select mes_softid from tbl_tran_measur_qvktestsummary where node_id = " + point),
               "0x0577");
+}
+
+// The red probe measures on socket 3, its channel mark boxed left of the
+// small level: waiting, the hint whole within the panel; running, the
+// "Recording.." line stays under the interval screen's values.
+TEST(TankTestRun, TheRedProbesScreensKeepTheirMarkLevelAndLines)
+{
+    std::array<uint8_t, 1024> waiting{}, running{};
+    const std::string scenario = readme_tank_scenario();
+    InstrumentRun on_waiting = journey("tank-test-red-waiting", 7.8, &waiting, scenario, "0x0577");
+    ASSERT_EQ(on_waiting.status, 0) << on_waiting.out;
+    EXPECT_EQ(golden_compare("tank_test_red_waiting", waiting), "");
+    // The hint's first and last columns stay clear: it is not cut.
+    EXPECT_EQ(picture_dark_pixels(waiting, 0, 40, 0, 47) + picture_dark_pixels(waiting, 127, 40, 127, 47), 0);
+    EXPECT_GT(picture_dark_pixels(waiting, 1, 40, 126, 47), 0);
+    InstrumentRun on_running = journey("tank-test-red-running", 11.1, &running, scenario, "0x0577");
+    ASSERT_EQ(on_running.status, 0) << on_running.out;
+    EXPECT_EQ(golden_compare("tank_test_red_running", running), "");
+}
+
+// The tank test's Wave mode (F2, Down twice, Enter) waits for Measure with
+// "T=" whole beside the recording time and the hint whole.
+TEST(TankTestRun, TheWaveModeWaitsWithItsTimeAndHintWhole)
+{
+    InstrumentRun run;
+    run.root = test_root("tank-test-wave");
+    run.demo = true;
+    const std::string mirror = run.root + "/mirror.bin";
+    run.scenario = "lcd_mirror_file " + mirror + "\n" + readme_tank_scenario() + key_stroke(2.0, "F2") +
+        key_stroke(3.0, "DOWN") + key_stroke(3.5, "DOWN") + key_stroke(4.0, "ENTER");
+    run.until_s = 6.5;
+    run_instrument(run);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::array<uint8_t, 1024> wave = mirror_picture_before_farewell(mirror);
+    EXPECT_EQ(golden_compare("tank_test_wave_waiting", wave), "");
+    EXPECT_EQ(picture_dark_pixels(wave, 0, 40, 0, 47) + picture_dark_pixels(wave, 127, 40, 127, 47), 0);
+}
+
+// The interval node of the tank farm holds a tree node of its own and no
+// point for the black probe: Enter on the farm refuses the store with a box
+// whose lines read whole, each too wide for the panel broken onto the next
+// line.
+TEST(TankTestRun, TheStoreRefusalReadsWhole)
+{
+    std::array<uint8_t, 1024> refusal{};
+    InstrumentRun run = journey("tank-test-refusal", 74, &refusal, SCENARIO, "0x0999",
+                                "insert into tbl_mast_nodes values (44,'Sub',41,1,2);");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(tank_db_text(run, "select count(*) from tbl_tran_measur_qvktestbasic where node_id = 43"), "0");
+    EXPECT_EQ(golden_compare("tank_test_store_refusal", refusal), "");
 }
 
 }  // namespace
