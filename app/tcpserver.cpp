@@ -37,7 +37,8 @@ constexpr int LISTEN_BACKLOG = 100;
 constexpr long WAIT_US = 100000;
 constexpr uint64_t SERVICE_SHARE_US = 2000;  // the clients' share of a pass
 constexpr uint64_t LOAD_SETTLE_US = 100;  // from a load's identification to its amplification
-constexpr int COMPENSATION_RECORD_SIZE = 17;
+constexpr int COMPENSATION_RECORD_SIZE = static_cast<int>(sizeof tcp_server.setcomp_record);
+constexpr int MEMORY_CHUNK = 8;  // bytes the memory takes in one write cycle
 constexpr uint8_t COMPENSATION_PRESENT = 0xAA;
 constexpr float COMPENSATION_LIMIT_DB = 90.0f;
 
@@ -113,12 +114,108 @@ void put_float_le(uint8_t* at, float v)
         at[i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
-void pulldowns_on()
+// ---- setcomp's memory work, one step per pass -------------------------------------
+
+// The steps in their order, each with the wait the hardware needs after it.
+enum SetcompStep : int {
+    SETCOMP_PULLDOWN2_OFF,
+    SETCOMP_PULLDOWN3_OFF,
+    SETCOMP_MUX,
+    SETCOMP_READ,  // the record read, changed and its first chunk written
+    SETCOMP_CHUNK2,
+    SETCOMP_CHUNK3,
+    SETCOMP_READ_BACK,
+    SETCOMP_PULLDOWN2_ON,
+    SETCOMP_PULLDOWN3_ON,  // the last: the answer follows it
+};
+constexpr uint64_t SETCOMP_WAIT_US[] = {10, 10, 100, 5000, 5000, 5000, 0, 1, 10};
+static_assert(sizeof SETCOMP_WAIT_US / sizeof SETCOMP_WAIT_US[0] == SETCOMP_PULLDOWN3_ON + 1);
+
+bool write_chunk(int index)
 {
-    (void)analogcontrol_sensor2_sck_pulldown_on();
-    board_sleep_us(1);
-    (void)analogcontrol_sensor3_sck_pulldown_on();
-    board_sleep_us(10);
+    const int at = index * MEMORY_CHUNK;
+    const int length = std::min(MEMORY_CHUNK, COMPENSATION_RECORD_SIZE - at);
+    if (i2c_raw_write_bytes(I2C_DEVICE_MEMORY, tcp_server.setcomp_record + at, length, at) == 0)
+        return true;
+    printf("%s: error writing %d bytes.\n", __func__, length);
+    return false;
+}
+
+// The record of the memory read and given the compensation and its date.
+bool read_and_change_record()
+{
+    uint8_t bytes[4];
+    put_float_le(bytes, tcp_server.setcomp_db);
+    printf("compensation to write = %f, 0x %x %x %x %x\n", static_cast<double>(tcp_server.setcomp_db), bytes[0],
+           bytes[1], bytes[2], bytes[3]);
+    const uint8_t* date = tcp_server.setcomp_date;
+    printf("date = 0x %x %x %x \n", date[0], date[1], date[2]);
+    uint8_t* record = tcp_server.setcomp_record;
+    if (i2c_read_bytes(I2C_DEVICE_MEMORY, record, COMPENSATION_RECORD_SIZE, 0) != 0)
+        return false;
+    record[6] = COMPENSATION_PRESENT;
+    memcpy(record + 10, bytes, sizeof bytes);
+    memcpy(record + 14, date, 3);
+    return true;
+}
+
+bool read_back_matches()
+{
+    uint8_t back[COMPENSATION_RECORD_SIZE];
+    if (i2c_read_bytes(I2C_DEVICE_MEMORY, back, COMPENSATION_RECORD_SIZE, 0) != 0)
+        return false;
+    bool same = true;
+    printf("%s_rxbuf2\n", "write_sensor2_compensation");
+    for (int i = 0; i < COMPENSATION_RECORD_SIZE; ++i) {
+        printf("0x%X ", back[i]);
+        if (back[i] != tcp_server.setcomp_record[i])
+            same = false;
+    }
+    printf("\n");
+    return same;
+}
+
+// One step, once the wait of the step before has passed; a failed step
+// goes on with the pull-downs, the answer then "SetComp NOK".
+void setcomp_step()
+{
+    const uint64_t now = board_monotonic_us();
+    if (now < tcp_server.setcomp_due_us)
+        board_sleep_us(tcp_server.setcomp_due_us - now);
+    const int step = tcp_server.setcomp_step;
+    bool ok = true;
+    switch (step) {
+    case SETCOMP_PULLDOWN2_OFF: (void)analogcontrol_sensor2_sck_pulldown_off(); break;
+    case SETCOMP_PULLDOWN3_OFF: (void)analogcontrol_sensor3_sck_pulldown_off(); break;
+    case SETCOMP_MUX: (void)mux_selection(I2C_CHANNEL_A); break;
+    case SETCOMP_READ: ok = read_and_change_record() && write_chunk(0); break;
+    case SETCOMP_CHUNK2: ok = write_chunk(1); break;
+    case SETCOMP_CHUNK3: ok = write_chunk(2); break;
+    case SETCOMP_READ_BACK: ok = read_back_matches(); break;
+    case SETCOMP_PULLDOWN2_ON: (void)analogcontrol_sensor2_sck_pulldown_on(); break;
+    default: (void)analogcontrol_sensor3_sck_pulldown_on(); break;
+    }
+    tcp_server.setcomp_due_us = board_monotonic_us() + SETCOMP_WAIT_US[step];
+    if (!ok) {
+        tcp_server.setcomp_ok = false;
+        tcp_server.setcomp_step = SETCOMP_PULLDOWN2_ON;
+        return;
+    }
+    if (step < SETCOMP_PULLDOWN3_ON) {
+        tcp_server.setcomp_step = step + 1;
+        return;
+    }
+    tcp_server.setcomp_pending = false;
+    if (tcp_server.setcomp_socket >= 0)
+        tcp_send_text(tcp_server.setcomp_socket, tcp_server.setcomp_ok ? "SetComp OK" : "SetComp NOK");
+    tcp_server.setcomp_socket = -1;
+}
+
+// A setcomp still under way carried to its end at once.
+void finish_setcomp()
+{
+    while (tcp_server.setcomp_pending)
+        setcomp_step();
 }
 
 // Closes the client at the index, removes it and reports it.
@@ -233,7 +330,7 @@ void serve_ready_clients(const fd_set& ready)
         tcp_server.next_client = tcp_server.client_count < before ? i : i + 1;
         if (tcp_server.next_client >= tcp_server.client_count)
             tcp_server.next_client = 0;
-        if (tcp_server.load_pending || board_monotonic_us() - start >= SERVICE_SHARE_US)
+        if (tcp_server.load_pending || tcp_server.setcomp_pending || board_monotonic_us() - start >= SERVICE_SHARE_US)
             return;
     }
 }
@@ -303,6 +400,7 @@ void tcp_server_end()
     printf("end_qordasocket\n");
     if (tcp_server.listener == -1)
         return;
+    finish_setcomp();
     for (int i = 0; i < tcp_server.client_count; ++i) {
         printf("close socket for %s\n", tcp_server.clients[i].name);
         close(tcp_server.clients[i].socket);
@@ -365,6 +463,8 @@ void tcp_remove_client(int index)
         return;
     if (tcp_server.clients[index].socket == tcp_server.load_socket)
         tcp_server.load_socket = -1;
+    if (tcp_server.clients[index].socket == tcp_server.setcomp_socket)
+        tcp_server.setcomp_socket = -1;
     for (int i = index; i + 1 < tcp_server.client_count; ++i)
         tcp_server.clients[i] = tcp_server.clients[i + 1];
     --tcp_server.client_count;
@@ -375,6 +475,8 @@ void tcp_server_poll()
     if (tcp_server.listener == -1)
         return;
     finish_load();
+    if (tcp_server.setcomp_pending)
+        setcomp_step();
     fd_set ready;
     FD_ZERO(&ready);
     FD_SET(tcp_server.listener, &ready);
@@ -388,7 +490,9 @@ void tcp_server_poll()
         accept_client();
         return;
     }
-    serve_ready_clients(ready);
+    // The clients wait while a setcomp is under way.
+    if (!tcp_server.setcomp_pending)
+        serve_ready_clients(ready);
 }
 
 void tcp_test_connection()
@@ -437,8 +541,24 @@ void tcp_handle_command(int socket, const char* text, int length)
                  static_cast<double>(resistor_sensor2.us_compensation));
     } else if (strcasecmp(text, "setcomp") > 0) {
         Compensation c{};
-        const bool ok = parse_setcomp(text, &c) && write_sensor2_compensation(c.db, c.day, c.month, c.year) == 0;
-        snprintf(reply, sizeof reply, "%s", ok ? "SetComp OK" : "SetComp NOK");
+        if (!parse_setcomp(text, &c)) {
+            snprintf(reply, sizeof reply, "%s", "SetComp NOK");
+        } else {
+            // The memory's work and the answer follow over the next passes,
+            // one hardware wait in each, so that the keys keep their pace
+            // under a flood of setcomps.
+            finish_setcomp();
+            tcp_server.setcomp_pending = true;
+            tcp_server.setcomp_ok = true;
+            tcp_server.setcomp_socket = socket;
+            tcp_server.setcomp_step = SETCOMP_PULLDOWN2_OFF;
+            tcp_server.setcomp_due_us = 0;
+            tcp_server.setcomp_db = c.db;
+            tcp_server.setcomp_date[0] = c.day;
+            tcp_server.setcomp_date[1] = c.month;
+            tcp_server.setcomp_date[2] = c.year;
+            return;
+        }
     } else if (strcasecmp(text, "load") == 0) {
         // The amplification and the answer follow in the next pass: one
         // pass holds no more hardware waits than a detection tick's, so
@@ -453,47 +573,4 @@ void tcp_handle_command(int socket, const char* text, int length)
     }
     if (reply[0] != '\0')
         tcp_send_text(socket, reply);
-}
-
-int write_sensor2_compensation(float compensation, uint8_t day, uint8_t month, uint8_t year)
-{
-    (void)analogcontrol_sensor2_sck_pulldown_off();
-    board_sleep_us(10);
-    (void)analogcontrol_sensor3_sck_pulldown_off();
-    board_sleep_us(10);
-    (void)mux_selection(I2C_CHANNEL_A);
-    board_sleep_us(100);
-
-    uint8_t bytes[4];
-    put_float_le(bytes, compensation);
-    printf("compensation to write = %f, 0x %x %x %x %x\n", static_cast<double>(compensation), bytes[0], bytes[1],
-           bytes[2], bytes[3]);
-    printf("date = 0x %x %x %x \n", day, month, year);
-
-    uint8_t record[COMPENSATION_RECORD_SIZE];
-    if (i2c_read_bytes(I2C_DEVICE_MEMORY, record, COMPENSATION_RECORD_SIZE, 0) != 0) {
-        pulldowns_on();
-        return -1;
-    }
-    record[6] = COMPENSATION_PRESENT;
-    memcpy(record + 10, bytes, sizeof bytes);
-    record[14] = day;
-    record[15] = month;
-    record[16] = year;
-    uint8_t back[COMPENSATION_RECORD_SIZE];
-    if (i2c_write_bytes(I2C_DEVICE_MEMORY, record, COMPENSATION_RECORD_SIZE, 0) != 0 ||
-        i2c_read_bytes(I2C_DEVICE_MEMORY, back, COMPENSATION_RECORD_SIZE, 0) != 0) {
-        pulldowns_on();
-        return -1;
-    }
-    int result = 0;
-    printf("%s_rxbuf2\n", __func__);
-    for (int i = 0; i < COMPENSATION_RECORD_SIZE; ++i) {
-        printf("0x%X ", back[i]);
-        if (back[i] != record[i])
-            result = -1;
-    }
-    printf("\n");
-    pulldowns_on();
-    return result;
 }

@@ -25,7 +25,11 @@
 //                                   writes the socket-2 sensor's
 //                                   compensation: "SetComp OK"; anything
 //                                   else that sorts there, or a field out
-//                                   of range, "SetComp NOK", nothing written
+//                                   of range, "SetComp NOK", nothing written;
+//                                   the write runs over the passes that
+//                                   follow, one step of the memory's work
+//                                   each, no other client served until
+//                                   it answers
 //   "load"                          the socket-2 sensor identified again;
 //                                   in the next pass amplification 0 and
 //                                   "load OK"
@@ -54,6 +58,16 @@ struct TcpServerState {
     bool load_pending = false;  // a "load" identified the sensor; its end comes next pass
     int load_socket = -1;  // the client it answers (-1: gone)
     uint64_t load_identified_us = 0;  // board time at the end of its identification
+    // A "setcomp" under way: one step of its sensor-memory work per pass,
+    // the clients waiting until it has answered.
+    bool setcomp_pending = false;
+    int setcomp_socket = -1;  // the client it answers (-1: gone)
+    int setcomp_step = 0;  // the next step
+    uint64_t setcomp_due_us = 0;  // board time the next step may begin
+    bool setcomp_ok = false;  // no step has failed
+    float setcomp_db = 0.0f;
+    uint8_t setcomp_date[3] = {};  // day, month, year
+    uint8_t setcomp_record[17] = {};  // the memory's record as it is to be written
 };
 extern TcpServerState tcp_server;
 
@@ -68,10 +82,6 @@ void tcp_send_text(int socket, const char* text);
 void tcp_remove_client(int index);
 void tcp_handle_command(int socket, const char* text, int length);
 void tcp_test_connection();
-
-// The compensation record of the sensor memory on socket 2: 0, or -1 when
-// the memory cannot be read or written or reads back otherwise.
-int write_sensor2_compensation(float compensation, uint8_t day, uint8_t month, uint8_t year);
 
 // Closes everything and forgets the clients (tests and a new start).
 void TcpServer_Reset();

@@ -149,6 +149,11 @@ bool BriselSurvey_MenuEntry(int32_t icon)
             printf("exit current survey ");
             set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
             BackToOldMenu();
+            // A resumed survey may come to the read-out here for the first
+            // time since the start: it shows the amplification it measures
+            // with.
+            if (nav.menu == SensorUSMenu)
+                SensorUS_SetAmplification(sensorus_standard_amp);
         } else {
             printf("current survey %d \n", current_brisel_survey.id);
             open_form(BRISEL_ENTRY_HOLD_NR);

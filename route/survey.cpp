@@ -32,6 +32,7 @@
 #include "hatch/briselsurvey.h"
 #include "measure/amplification.h"
 #include "measure/channels.h"
+#include "measure/extdetect.h"
 #include "measure/humidity.h"
 #include "measure/internaltemp_screen.h"
 #include "measure/massflow.h"
@@ -262,10 +263,6 @@ bool socket3_point(uint32_t softid)
         HumidityMenu_CreateMenu(CHANNEL_SOCKET3);
         return true;
     }
-    if (type == SENSOR_MASS_FLOW && softid == 0x0A02) {
-        ExternalMassFlow_CreateMenu(CHANNEL_SOCKET3);
-        return true;
-    }
     if (type == SENSOR_ACCELEROMETER && (softid == 0x0C01 || softid == 0x0C02)) {
         key_lock = 1;
         Survey_SetAccelStaticParameters(point().recordtime, softid == 0x0C01 ? ACCEL_FILTER_1KHZ : ACCEL_FILTER_10KHZ,
@@ -283,6 +280,26 @@ bool socket3_point(uint32_t softid)
         return true;
     }
     return false;
+}
+
+// A mass-flow point with its sensor on socket 3, where mass flow is not
+// measured: the socket's picture of a sensor it does not measure, held as
+// on the free screens until the sensor leaves or changes, then the point
+// again. False when the point is no such case.
+bool mass_flow_on_socket3(uint32_t softid)
+{
+    if (softid != 0x0A02 || sensor3_active != 1 || resistor_sensor3.valid != 1 ||
+        resistor_sensor3.type != SENSOR_MASS_FLOW)
+        return false;
+    current_measure_node.ready = 0;
+    ExternalDetection_Stop();
+    ExternalDetection_showPop_up(CHANNEL_SOCKET3);
+    // The stop flag ended the wait: the picture stays to the farewell.
+    if (ExternalDetection_WaitUntilAllowed(CHANNEL_SOCKET3) == 0)
+        return true;
+    ExternalDetection_Start();
+    Survey_ReturnToMenu();
+    return true;
 }
 
 // The box of a point no sensor on hand can measure.
@@ -515,6 +532,8 @@ void Survey_HandleBtnEnter()
     if (!accepted && softid != 0x020A && softid != 0x040A &&
         (softid != 0x030A || hasDeviceVariant(DeviceVariant::LubricationInstrument)))
         accepted = socket2_point(softid) || socket3_point(softid);
+    if (!accepted && mass_flow_on_socket3(softid))
+        return;
     current_measure_node.ready = accepted ? 1 : 0;
     if (!accepted)
         wrong_sensor(softid);

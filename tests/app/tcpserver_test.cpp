@@ -86,7 +86,8 @@ protected:
                 reply.assign(buf, static_cast<size_t>(n));
                 break;
             }
-            if (occurrences(out, "get command 3 (") > seen && i > 5)
+            // A setcomp answers once its memory work is done.
+            if (occurrences(out, "get command 3 (") > seen && i > 5 && !tcp_server.setcomp_pending)
                 break;
         }
         return reply;

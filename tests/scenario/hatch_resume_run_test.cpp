@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 namespace {
@@ -110,6 +111,19 @@ TEST(HatchResumeRun, TheClosedPositionIsRefusedAndGetsNoMeasurement)
     EXPECT_EQ(positions(run), "1,1,0,3,42;1,2,0,4,40");
     EXPECT_EQ(measurements_at(run, 1), "1,103.4;7,66.6;5,102.5");
     EXPECT_EQ(hatch_db_text(run, "select count(*) from tbl_measurement where surveyId = 2;"), "7");
+}
+
+// The survey menu's "Return" after the refusal of the closed hold: the
+// read-out of the resumed survey, not open since the start, shows the
+// amplification it measures with: "A= 40", the user parameter's.
+TEST(HatchResumeRun, TheReturnedReadOutShowsItsAmplification)
+{
+    const std::string keys =
+        the_resume + strokes(9.0, 0.4, {"DOWN"}) + confirm_fields(9.5) + strokes(14.0, 1.0, {"ENTER"});
+    const InstrumentRun run = resume_run("hatch-resume-return-amplification", keys, 15.5);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::array<uint8_t, 1024> shown = mirror_picture_before_farewell(run.root + "/mirror.bin");
+    EXPECT_EQ(golden_compare("hatch_resume_return_readout", shown), "");
 }
 
 }  // namespace

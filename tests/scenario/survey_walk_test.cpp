@@ -245,8 +245,9 @@ TEST(SurveyWalk, APlannedSurveyOfTheDemoDatabaseFromItsFirstPointToTheChooser)
         EXPECT_EQ(last_event(run, "headphone word", from, to), p.headphone);
         EXPECT_EQ(last_event(run, "mixer select", from, to), "mixer select 0");
         EXPECT_EQ(last_event(run, "dds word", from, to), std::string(tuning) + " control 0x0");
-        EXPECT_EQ(run_db_text(run, std::string("select mes_filter || '/' || mes_mixer from ") + p.table +
-                                       " where node_id = " + std::to_string(p.node) + since),
+        EXPECT_EQ(run_db_text(run,
+                              std::string("select mes_filter || '/' || mes_mixer from ") + p.table +
+                                  " where node_id = " + std::to_string(p.node) + since),
                   std::to_string(p.filter) + "/0");
     }
     // The Sonvek52's filter was loaded for its own point.
@@ -282,6 +283,60 @@ TEST(SurveyWalk, APlannedSurveyOfTheDemoDatabaseFromItsFirstPointToTheChooser)
     ASSERT_GE(shown.end() - after_end, 2);
     EXPECT_GT(picture_dark_pixels(after_end[1], 0, 12, 127, 63), 0);
     EXPECT_EQ(golden_compare("survey_walk_settings_after_end", shown[shown.size() - 2]), "");
+}
+
+// Mass flow is measured on socket 2 only: a mass-flow point with the
+// sensor on socket 3 holds the socket's picture of a sensor it does not
+// measure, as the free screens do, until the sensor leaves; then the
+// survey stands on the same point again and nothing was stored.
+TEST(SurveyWalk, AMassFlowPointWithTheSensorOnSocket3HoldsTheSocketsPicture)
+{
+    InstrumentRun run;
+    run.root = test_root("survey-massflow-socket3");
+    run.demo = true;
+    const std::string mirror = run.root + "/mirror.bin";
+    double t = 3.0;
+    std::string keys;
+    for (const Step& s : to_the_survey) {
+        keys += key_stroke(t, s.key);
+        t += 0.1 + s.wait;
+    }
+    // The sensor plugged on the survey's first point (on a free screen its
+    // picture would hold from the start), then 111, 102, 113, 107, 108, 109
+    // and 110 passed over: 114, mass flow.
+    char plug[48];
+    snprintf(plug, sizeof plug, "%.2f set plug 3 flenvo5\n", t);
+    t += 0.5;
+    for (int i = 0; i < 7; ++i) {
+        keys += key_stroke(t, "RIGHT");
+        t += 0.1 + 0.3;
+    }
+    keys += key_stroke(t, "ENTER");
+    t += 0.1 + 2.0;
+    const double pulled = t;
+    run.scenario = "lcd_mirror_file " + mirror + "\nsignal 1 dbuv 45 39000\n" + plug + keys;
+    char pull[48];
+    snprintf(pull, sizeof pull, "%.2f set plug 3 off\n", pulled);
+    run.scenario += pull;
+    run.until_s = pulled + 2.0;
+    run_instrument(run);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    std::vector<std::array<uint8_t, 1024>> shown = mirror_pictures(mirror);
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+    std::array<uint8_t, 1024> refused{};
+    ASSERT_TRUE(golden_image("external_sensor_not_on_socket3", &refused));
+    const auto picture = std::find(shown.begin(), shown.end(), refused);
+    ASSERT_NE(picture, shown.end());
+    // After the pull the survey's point again, as it stood before Enter.
+    ASSERT_GE(shown.end() - picture, 3);
+    ASSERT_NE(picture, shown.begin());
+    EXPECT_TRUE(shown[shown.size() - 2] == picture[-1]);
+    EXPECT_GT(picture_dark_pixels(picture[-1], 100, 0, 127, 7), 0);
+    EXPECT_EQ(run_db_text(run,
+                          "select count(*) from tbl_tran_measur_massflowbasic where node_id = 114 and "
+                          "mes_datetime > '2026-01-01 00:00:00'"),
+              "0");
 }
 
 }  // namespace

@@ -187,60 +187,74 @@ TEST(TcpServerRun, NewClientIsAnsweredWhileNinetyNineStream)
     EXPECT_EQ(run.status, 0);
 }
 
-// A flood of "load" from ten clients with a sensor on socket 2: every
-// load is answered, and the keys pressed all the while each reach their
-// handler within three passes of the main loop.
-TEST(TcpServerRun, KeysKeepTheirPaceUnderAFloodOfLoad)
+// A flood of "load", or of "setcomp", from ten clients with a sensor on
+// socket 2: every command is answered, and the keys pressed all the while
+// each reach their handler within three passes of the main loop.
+TEST(TcpServerRun, KeysKeepTheirPaceUnderAFloodOfLoadOrSetcomp)
 {
-    InstrumentRun run;
-    run.root = test_root("tcp_server_load_flood");
-    run.real_time = true;
-    run.args = {"-server"};
-    run.scenario = "tcp_port 0\nplug 2 orvask7\n";
-    for (int i = 0; i < 40; ++i)
-        run.scenario += key_stroke(1.0 + 0.2 * i, "DOWN");
-    run.until_s = 60;
-    size_t answered = 0;
-    std::string equipment;
-    run.while_running = [&](const std::string& out_path) {
-        const int port = tcp_listening_port(out_path);
-        ASSERT_NE(port, 0) << read_file(out_path);
-        std::vector<int> clients;
-        for (int i = 0; i < 10; ++i)
-            clients.push_back(tcp_connect_loopback(port, true));
-        // Each client sends its next "load" once the last is answered.
-        std::vector<bool> waiting(clients.size(), false);
-        for (auto until = Clock::now() + std::chrono::seconds(10); Clock::now() < until;) {
-            for (size_t i = 0; i < clients.size(); ++i) {
-                char b[256];
-                ssize_t n = recv(clients[i], b, sizeof b, MSG_DONTWAIT);
-                if (n > 0 && std::string(b, static_cast<size_t>(n)) == "load OK") {
-                    ++answered;
-                    waiting[i] = false;
-                }
-                if (!waiting[i] && send(clients[i], "load", 4, MSG_DONTWAIT | MSG_NOSIGNAL) == 4)
-                    waiting[i] = true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        for (int c : clients)
-            close(c);
-        const int s = tcp_connect_loopback(port);
-        ASSERT_GE(s, 0);
-        ASSERT_EQ(send(s, "getequimpentnr", 14, MSG_NOSIGNAL), 14);
-        equipment = tcp_read_reply(s, 5000);
-        close(s);
-        kill(run.pid, SIGINT);
+    struct Case {
+        const char* name;
+        std::string command, answer;
+        size_t at_least;  // answers in the ten seconds
+    } cases[] = {
+        {"load", "load", "load OK", 100},
+        {"setcomp", "setcomp:1.5:17:6:21", "SetComp OK", 50},
     };
-    run_instrument(run);
-    const KeyPace pace = key_pace(run);
-    printf("%zu loads answered, the slowest key after %u passes\n", answered, pace.slowest);
-    EXPECT_GT(answered, 100u);
-    // The sensor is identified after the flood as before it.
-    EXPECT_TRUE(equipment.size() > 8 && equipment.compare(equipment.size() - 8, 8, ",1234567") == 0) << equipment;
-    EXPECT_EQ(pace.keys, 120u);
-    EXPECT_LE(pace.slowest, 3u);
-    EXPECT_EQ(run.status, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstrumentRun run;
+        run.root = test_root(std::string("tcp_server_flood_") + c.name);
+        run.real_time = true;
+        run.args = {"-server"};
+        run.scenario = "tcp_port 0\nplug 2 orvask7\n";
+        for (int i = 0; i < 40; ++i)
+            run.scenario += key_stroke(1.0 + 0.2 * i, "DOWN");
+        run.until_s = 60;
+        size_t answered = 0, other = 0;
+        std::string equipment;
+        run.while_running = [&](const std::string& out_path) {
+            const int port = tcp_listening_port(out_path);
+            ASSERT_NE(port, 0) << read_file(out_path);
+            std::vector<int> clients;
+            for (int i = 0; i < 10; ++i)
+                clients.push_back(tcp_connect_loopback(port, true));
+            // Each client sends its next command once the last is answered.
+            std::vector<bool> waiting(clients.size(), false);
+            for (auto until = Clock::now() + std::chrono::seconds(10); Clock::now() < until;) {
+                for (size_t i = 0; i < clients.size(); ++i) {
+                    char b[256];
+                    ssize_t n = recv(clients[i], b, sizeof b, MSG_DONTWAIT);
+                    if (n > 0) {
+                        ++(std::string(b, static_cast<size_t>(n)) == c.answer ? answered : other);
+                        waiting[i] = false;
+                    }
+                    if (!waiting[i] &&
+                        send(clients[i], c.command.data(), c.command.size(), MSG_DONTWAIT | MSG_NOSIGNAL) ==
+                            static_cast<ssize_t>(c.command.size()))
+                        waiting[i] = true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            for (int s : clients)
+                close(s);
+            const int s = tcp_connect_loopback(port);
+            ASSERT_GE(s, 0);
+            ASSERT_EQ(send(s, "getequimpentnr", 14, MSG_NOSIGNAL), 14);
+            equipment = tcp_read_reply(s, 5000);
+            close(s);
+            kill(run.pid, SIGINT);
+        };
+        run_instrument(run);
+        const KeyPace pace = key_pace(run);
+        printf("%zu %s answered, the slowest key after %u passes\n", answered, c.name, pace.slowest);
+        EXPECT_GT(answered, c.at_least);
+        EXPECT_EQ(other, 0u);
+        // The sensor is identified after the flood as before it.
+        EXPECT_TRUE(equipment.size() > 8 && equipment.compare(equipment.size() - 8, 8, ",1234567") == 0) << equipment;
+        EXPECT_EQ(pace.keys, 120u);
+        EXPECT_LE(pace.slowest, 3u);
+        EXPECT_EQ(run.status, 0);
+    }
 }
 
 // The big level digits of a panel picture, the rest blank.
