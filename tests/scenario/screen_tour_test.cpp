@@ -171,6 +171,8 @@ TEST(CursorBox, TheActiveFieldsHighlightCoversItsValue)
          GuiStruct_NetworkMenu, 125, 33},
         {"ClockHour", settings_line(2), 0, GuiStruct_TimeDate, 39, 18},
         {"ClockMinute", then(settings_line(2), {"RIGHT"}), 0, GuiStruct_TimeDate, 57, 18},
+        {"ClockDateFirstPart", then(settings_line(2), {"RIGHT", "RIGHT"}), 0, GuiStruct_TimeDate, 39, 30},
+        {"UltrasoundSupply", {"F3"}, 0, GuiStruct_SensorSettingsFreeRMS, 127, 4},
         // The hatch form: the emitter test on its first channel, then the hold.
         {"HatchEmitter1", {}, 17.3, GuiStruct_BriselFunctionalTest, 0, 15},
         {"HatchHold", {}, 22.9, GuiStruct_BriselHoldHatch, 83, 5},
