@@ -123,4 +123,27 @@ TEST(FitCheck, FindsACutTranslationAndEachKindOfFault)
     EXPECT_GE(n, 7);
 }
 
+// Every cursor and highlight box of the design data covers its value with a
+// column to spare, and no back box bites into the text beside it: the
+// screens below are clean in every language.
+TEST(FitCheck, CursorBoxesCoverTheirValuesAndBackBoxesSpareTheirNeighbours)
+{
+    const std::string report = design_report();
+    EXPECT_EQ(report.find(": highlight: "), std::string::npos) << report;
+    // The back boxes that bit a label (22, 28, 116, 146, 153/154 through
+    // 153, 159) and the socket pictures whose number touched the line.
+    for (const char* structure : {"22",  "28",  "43",  "73",  "84",  "85",  "116", "137", "138", "139", "140", "141",
+                                  "142", "143", "146", "153", "154", "159", "197", "199", "201", "241", "255", "263"}) {
+        EXPECT_EQ(report.find(std::string("structure ") + structure + " languages"), std::string::npos)
+            << structure << "\n"
+            << report;
+        EXPECT_EQ(report.find(std::string("structure ") + structure + " cursor field"), std::string::npos)
+            << structure << "\n"
+            << report;
+        EXPECT_EQ(report.find(std::string("shown in structure ") + structure + " "), std::string::npos)
+            << structure << "\n"
+            << report;
+    }
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 // structure its picture shows.  Every row must be reached; its findings
 // are listed in the test's output, and with QORDA_SCREEN_TOUR_FAILS each
 // one fails the row.
+#include "hatch_keys.h"
+#include "support/golden.h"
 #include "support/instrument_run.h"
 #include "support/layout_run.h"
 
@@ -135,3 +137,66 @@ const bool registered = [] {
 }();
 
 }  // namespace
+
+namespace {
+
+// Cursor fields reached through the whole program: the highlight of the
+// active field covers its value with a column to spare on both sides (an
+// inverted digit's side stroke on the box's edge melts into the panel), and
+// the column beside the value is dark.
+struct CursorBoxCase {
+    const char* name;
+    std::vector<const char*> keys;  // from the ultrasound screen (the standard instrument)
+    double hatch_at_s;  // 0: the standard instrument; else the hatch form's picture flushed by then
+    uint16_t structure;
+    int dark_x, dark_y;  // the spare column beside the active value
+};
+
+std::vector<const char*> then(std::vector<const char*> k, std::initializer_list<const char*> more)
+{
+    k.insert(k.end(), more);
+    return k;
+}
+
+}  // namespace
+
+TEST(CursorBox, TheActiveFieldsHighlightCoversItsValue)
+{
+    const CursorBoxCase cases[] = {
+        {"LcdContrast", settings_line(3), 0, GuiStruct_LcdMenu, 95, 21},
+        {"LcdBacklight", then(settings_line(3), {"RIGHT"}), 0, GuiStruct_LcdMenu, 95, 35},
+        {"NetworkAddress1", settings_line(5), 0, GuiStruct_NetworkMenu, 65, 21},
+        {"NetworkAddress2", then(settings_line(5), {"RIGHT"}), 0, GuiStruct_NetworkMenu, 85, 21},
+        {"NetworkGateway4", then(settings_line(5), {"RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT"}), 0,
+         GuiStruct_NetworkMenu, 125, 33},
+        {"ClockHour", settings_line(2), 0, GuiStruct_TimeDate, 39, 18},
+        {"ClockMinute", then(settings_line(2), {"RIGHT"}), 0, GuiStruct_TimeDate, 57, 18},
+        {"ClockDateFirstPart", then(settings_line(2), {"RIGHT", "RIGHT"}), 0, GuiStruct_TimeDate, 39, 30},
+        {"UltrasoundSupply", {"F3"}, 0, GuiStruct_SensorSettingsFreeRMS, 127, 4},
+        // The hatch form: the emitter test on its first channel, then the hold.
+        {"HatchEmitter1", {}, 17.3, GuiStruct_BriselFunctionalTest, 0, 15},
+        {"HatchHold", {}, 22.9, GuiStruct_BriselHoldHatch, 83, 5},
+    };
+    for (const CursorBoxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstrumentRun run;
+        run.root = test_root(std::string("cursor-box-") + c.name);
+        double at = c.hatch_at_s;
+        if (at > 0) {
+            run.demo = true;
+            run.scenario = "device_variant hatch_test\nsignal 1 dbuv 110 39000\n" + hatch_survey_header;
+        } else {
+            double t = 1.0;
+            run.scenario = "signal 1 dbuv 40 39000\n" + keys(&t, c.keys);
+            at = t + 0.5;
+        }
+        run.until_s = at + 0.5;
+        const ScreenLayout screen = run_to_screen(run, at);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(screen.found);
+        EXPECT_TRUE(screen.shown.count(c.structure)) << "structure " << c.structure << " not on show";
+        for (const LayoutFinding& f : screen.findings)
+            EXPECT_NE(f.kind, LayoutFinding_HIGHLIGHT) << f.line;
+        EXPECT_EQ(panel_pixel(screen.picture, c.dark_x, c.dark_y), 1) << screen.report;
+    }
+}
