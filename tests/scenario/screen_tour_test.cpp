@@ -1,10 +1,14 @@
-// The screen tour: screens the whole program reaches by keys on the
-// simulated board, each drawn in every language the instrument offers and
-// put to the layout check.  A row names its keys (half a second apart
-// from 1 s on, the language set before in a run of its own) and the
-// structure its picture shows.  Every row must be reached; its findings
-// are listed in the test's output, and with QORDA_SCREEN_TOUR_FAILS each
-// one fails the row.
+// The screen tour: every screen the whole program reaches by keys and
+// scenario lines on the simulated board, each drawn in every language its
+// device variant offers and put to the layout check.  A row names its keys
+// (half a second apart from 1 s on, from 3 s on the demo databases, where
+// the first Enter logs the operator on), its scenario lines, its variant
+// and the structure its picture shows; the language and the icon menu
+// style are set before, each in a run of its own, by the settings menu's
+// keys.  Every row must reach its structure; its findings are listed in
+// the test's output, and with QORDA_SCREEN_TOUR_FAILS each one fails the
+// row.  With QORDA_SCREEN_TOUR_PICTURES=DIR the pictures are kept for the
+// contact sheets (the build target screen_tour_sheet).
 #include "support/instrument_run.h"
 #include "support/layout_run.h"
 
@@ -124,6 +128,13 @@ Keys then(Keys k, const std::string& key, int n = 1)
     return k;
 }
 
+// The keys k, then more.
+Keys and_then(Keys k, const Keys& more)
+{
+    k.insert(k.end(), more.begin(), more.end());
+    return k;
+}
+
 // From the ultrasound screen: the main menu, the settings line, the
 // settings menu on its first line, then n lines down and Enter.
 Keys settings_line(int n) { return then(then({"ENTER", "DOWN", "ENTER"}, "DOWN", n), "ENTER"); }
@@ -232,6 +243,9 @@ std::vector<TourRow> tour_rows()
     rows.insert(rows.end(), std::begin(info), std::end(info));
     // The route tree, the surveys and the messages, on the demo database.
     const Keys menu = {"ENTER", "ENTER"};  // the logon, then the main menu
+    // The route tree, then down its branches to the first point with measurements.
+    const Keys to_point =
+        and_then(then(then(menu, "DOWN", 3), "ENTER"), {"RIGHT", "DOWN", "RIGHT", "DOWN", "RIGHT", "DOWN"});
     const TourRow route[] = {
         {"Logon", {}, GuiStruct_ListScreen, "", 1.0, false, STANDARD_DEMO},
         {"NodeTree", then(then(menu, "DOWN", 3), "ENTER"), GuiStruct_RouteTree, "", 1.0, false, STANDARD_DEMO},
@@ -241,6 +255,17 @@ std::vector<TourRow> tour_rows()
         {"PlannedSurveyLists", then(then(menu, "DOWN", 4), "ENTER"), GuiStruct_SurveyListChooser, "", 1.0, false,
          STANDARD_DEMO},
         {"PlannedSurvey", then(then(menu, "DOWN", 4), "ENTER", 2), GuiStruct_SurveyItem, "", 1.0, false, STANDARD_DEMO},
+        {"SurveyAlarmList", then(then(then(menu, "DOWN", 4), "ENTER", 2), "F2"), GuiStruct_ListScreen, "", 1.0, false,
+         STANDARD_DEMO},
+        {"SurveyNarrativeList", then(then(then(menu, "DOWN", 4), "ENTER", 2), "F3"), GuiStruct_ListScreen, "", 1.0,
+         false, STANDARD_DEMO},
+        {"NodeTreePlant", then(then(then(menu, "DOWN", 3), "ENTER"), "RIGHT"), GuiStruct_RouteTree, "", 1.0, false,
+         STANDARD_DEMO},
+        {"RouteMeasList", then(to_point, "RIGHT"), GuiStruct_RouteMeasList, "", 1.0, false, STANDARD_DEMO},
+        {"RouteMeasListSecondLine", and_then(to_point, {"RIGHT", "DOWN"}), GuiStruct_RouteMeasList, "", 1.0, false,
+         STANDARD_DEMO},
+        {"MeasurementDetail", and_then(to_point, {"RIGHT", "ENTER"}), GuiStruct_DetailUltrasound, "", 1.0, false,
+         STANDARD_DEMO},
         {"ConditionalSurveyLists", then(then(menu, "DOWN", 5), "ENTER"), GuiStruct_SurveyListChooser, "", 1.0, false,
          STANDARD_DEMO},
         {"Messaging", then(then(menu, "DOWN", 6), "ENTER"), GuiStruct_ListScreen, "", 1.0, false, STANDARD_DEMO},
