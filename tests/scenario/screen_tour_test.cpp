@@ -11,6 +11,7 @@
 // contact sheets (the build target screen_tour_sheet).
 #include "support/instrument_run.h"
 #include "support/layout_run.h"
+#include "scenario/hatch_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -61,12 +62,16 @@ const Variant variants[] = {
     {"device_variant no_internal_sensor\n", false, {"ENTER", "DOWN", "ENTER"}, 6},
 };
 
+// In a row's keys: half a second without a key (a sensor's detection).
+const char* const PAUSE = "";
+
 // Key strokes half a second apart from t on.
 std::string keys(double* t, const Keys& names)
 {
     std::string out;
     for (const std::string& k : names) {
-        out += key_stroke(*t, k);
+        if (k != PAUSE)
+            out += key_stroke(*t, k);
         *t += 0.5;
     }
     return out;
@@ -191,11 +196,22 @@ const Plug plugs[] = {
     {"unknown", GuiStruct_SensorNotOnSocket2, GuiStruct_SensorNotOnSocket3},
 };
 
+// On the hatch test instrument's demo databases: the logon, ON, the hatch
+// entry, Down three times to the overview of surveys and Enter on the open
+// one; the leak step's Save opens the leak menu, "Spot Leak" the drawing of
+// the position, where Down three times and Right move the dot.
+const std::string hatch_overview = key_stroke(1.0, "ENTER") + key_stroke(2.0, "ON") + key_stroke(3.0, "DOWN") +
+    key_stroke(4.0, "ENTER") + strokes(5.0, 0.5, {"DOWN", "DOWN", "DOWN"}) + key_stroke(7.0, "ENTER");
+const std::string hatch_drawing = hatch_overview + strokes(8.0, 2.0, {"F2", "SAVE"}) +
+    strokes(11.0, 0.3, {"DOWN", "DOWN", "DOWN"}) + key_stroke(12.0, "ENTER") +
+    strokes(13.0, 0.5, {"DOWN", "DOWN", "DOWN", "RIGHT"});
+
 // Every row of the tour, the most used screens first.
 std::vector<TourRow> tour_rows()
 {
     std::vector<TourRow> rows = {
         {"UltrasoundScreen", {}, GuiStruct_SensorUsScreen},
+        {"UltrasoundScreenLoud", {}, GuiStruct_SensorUsScreen, "signal 1 dbuv 120 39000\n", 1.0},
         {"MainMenu", {"ENTER"}, GuiStruct_MainTextMenu},
     };
     // Each line of the main menu and of the settings menu active, in text
@@ -375,6 +391,38 @@ std::vector<TourRow> tour_rows()
          1.0,
          false,
          HATCH_TEST},
+        // A hatch survey's steps, keys at their own pace from the logon at 1 s
+        // (the picture taken at 3 s + the settling time).
+        {"HatchOverview", {}, GuiStruct_SurveyListScreen, hatch_overview, 5.0, false, HATCH_TEST},
+        {"HatchLeakStep",
+         {},
+         GuiStruct_SensorUsHatchScreen,
+         hatch_overview + key_stroke(8.0, "F2"),
+         6.5,
+         false,
+         HATCH_TEST},
+        {"HatchLeakMenu",
+         {},
+         GuiStruct_LeakTextMenu,
+         hatch_overview + strokes(8.0, 2.0, {"F2", "SAVE"}),
+         7.8,
+         false,
+         HATCH_TEST},
+        {"HatchLeakMenuSpotLeak",
+         {},
+         GuiStruct_LeakTextMenu,
+         hatch_overview + strokes(8.0, 2.0, {"F2", "SAVE"}) + strokes(11.0, 0.3, {"DOWN", "DOWN", "DOWN"}),
+         8.9,
+         false,
+         HATCH_TEST},
+        {"HatchDrawing", {}, GuiStruct_BriselNavigationScreen, hatch_drawing, 11.8, false, HATCH_TEST},
+        {"HatchComment",
+         {},
+         GuiStruct_BriselComment,
+         hatch_drawing + key_stroke(15.0, "ENTER"),
+         12.8,
+         false,
+         HATCH_TEST},
         {"TankReference", {}, GuiStruct_SensorUsScreen, "", 1.0, false, TANK_TEST},
         {"TankModeMenu", {"F2"}, GuiStruct_TankModeTextMenu, "", 0.5, false, TANK_TEST},
         {"TankModeMenuTest", {"F2", "DOWN"}, GuiStruct_TankModeTextMenu, "", 0.5, false, TANK_TEST},
@@ -392,6 +440,23 @@ std::vector<TourRow> tour_rows()
         {"NoInternalSensorMainMenu", {"ENTER"}, GuiStruct_MainTextMenu, "", 0.5, false, NO_INTERNAL_SENSOR},
     };
     rows.insert(rows.end(), std::begin(own_screens), std::end(own_screens));
+    // The plugged sensors' own menus and settings, keys after the detection.
+    const Keys detected = {PAUSE, PAUSE, PAUSE, PAUSE, PAUSE};
+    const TourRow sensor_pages[] = {
+        {"HumiditySettings", and_then(detected, {"F3"}), GuiStruct_SensorSettingsHumidity, "1.0 set plug 2 humidity\n",
+         1.0},
+        {"AccelerometerSignalMenu", and_then(detected, {"F2"}), GuiStruct_AccelSignalTextMenu,
+         "1.0 set plug 3 accelerometer\n", 1.0},
+        {"AccelerometerSettings", and_then(detected, {"F3"}), GuiStruct_SensorSettingsAccelFreeRMS,
+         "1.0 set plug 3 accelerometer\n", 1.0},
+        {"AccelerometerTimed", and_then(detected, {"F2", "DOWN", "ENTER"}), GuiStruct_SensorAccelTimedScreen,
+         "1.0 set plug 3 accelerometer\n", 1.0},
+        {"ContactProbeSettings", and_then(detected, {"F3"}), GuiStruct_SensorSettingsContactProbe,
+         "1.0 set plug 3 gorvel4\n", 1.0},
+        {"TriggerTest", and_then(detected, {"F3"}), GuiStruct_TriggerScreen,
+         "1.0 set plug 3 zintar5\n1.5 set dc_input 0x04 1.0\n", 1.0},
+    };
+    rows.insert(rows.end(), std::begin(sensor_pages), std::end(sensor_pages));
     // Every sensor plugged on each socket.
     for (const Plug& p : plugs)
         for (int socket = 2; socket <= 3; ++socket)
