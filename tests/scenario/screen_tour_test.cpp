@@ -17,8 +17,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "design_ids.h"
@@ -205,6 +207,27 @@ const std::string hatch_overview = key_stroke(1.0, "ENTER") + key_stroke(2.0, "O
 const std::string hatch_drawing = hatch_overview + strokes(8.0, 2.0, {"F2", "SAVE"}) +
     strokes(11.0, 0.3, {"DOWN", "DOWN", "DOWN"}) + key_stroke(12.0, "ENTER") +
     strokes(13.0, 0.5, {"DOWN", "DOWN", "DOWN", "RIGHT"});
+
+// On the demo route database with the lubrication sensor on socket 2: the
+// logon, the main menu's planned survey, the greasing round on its first
+// point, then Enter the lubrication assistant, Enter its initial reading's
+// screen, Enter records, Enter stores it, F2 the guided mode's Add grease.
+// Each key with the pause after it.
+std::string lube_keys(size_t count)
+{
+    static const std::pair<const char*, double> script[] = {
+        {"ENTER", 1.1}, {"F1", 0.3},    {"ENTER", 0.3}, {"DOWN", 0.3},  {"DOWN", 0.3},
+        {"DOWN", 0.3},  {"DOWN", 1.0},  {"ENTER", 0.6}, {"DOWN", 0.4},  {"ENTER", 1.6},
+        {"ENTER", 2.1}, {"ENTER", 2.1}, {"ENTER", 3.1}, {"ENTER", 4.1}, {"F2", 1.1},
+    };
+    std::string out = "signal 2 dbuv 65 39000\nplug 2 unctor5\n";
+    double t = 3.0;
+    for (size_t i = 0; i < count && i < std::size(script); ++i) {
+        out += key_stroke(t, script[i].first);
+        t += script[i].second;
+    }
+    return out;
+}
 
 // Every row of the tour, the most used screens first.
 std::vector<TourRow> tour_rows()
@@ -423,6 +446,14 @@ std::vector<TourRow> tour_rows()
          12.8,
          false,
          HATCH_TEST},
+        // The lubrication assistant on the standard instrument's greasing
+        // round, the picture just before the next key.
+        {"LubeSurvey", {}, GuiStruct_SurveyItem, lube_keys(10), 6.1, false, STANDARD_DEMO},
+        {"LubeAssistant", {}, GuiStruct_LubeMain, lube_keys(11), 8.2, false, STANDARD_DEMO},
+        {"LubeInitialReading", {}, GuiStruct_SensorUsScreen, lube_keys(12), 10.3, false, STANDARD_DEMO},
+        {"LubeInitialResults", {}, GuiStruct_SensorUsLubeResults, lube_keys(13), 13.4, false, STANDARD_DEMO},
+        {"LubeAlarmTriggered", {}, GuiStruct_LubeAlarmTriggered, lube_keys(14), 17.5, false, STANDARD_DEMO},
+        {"LubeAddGrease", {}, GuiStruct_LubeAddGrease, lube_keys(15), 18.5, false, STANDARD_DEMO},
         {"TankReference", {}, GuiStruct_SensorUsScreen, "", 1.0, false, TANK_TEST},
         {"TankModeMenu", {"F2"}, GuiStruct_TankModeTextMenu, "", 0.5, false, TANK_TEST},
         {"TankModeMenuTest", {"F2", "DOWN"}, GuiStruct_TankModeTextMenu, "", 0.5, false, TANK_TEST},
@@ -433,6 +464,20 @@ std::vector<TourRow> tour_rows()
          GuiStruct_SensorSettingsTankTest,
          "",
          1.0,
+         false,
+         TANK_TEST},
+        {"TankTestRunning",
+         {"F2", "DOWN", "ENTER", "MEASURE"},
+         GuiStruct_SensorUsPseudoScreen,
+         "",
+         3.0,
+         false,
+         TANK_TEST},
+        {"TankTestReport",
+         {"F2", "DOWN", "ENTER", "MEASURE"},
+         GuiStruct_SensorUsIntervalReport,
+         "",
+         62.0,
          false,
          TANK_TEST},
         {"TankWave", {"F2", "DOWN", "DOWN", "ENTER"}, GuiStruct_SensorUsTimedScreen, "", 1.0, false, TANK_TEST},
