@@ -502,6 +502,27 @@ std::vector<TourRow> tour_rows()
          "1.0 set plug 3 zintar5\n1.5 set dc_input 0x04 1.0\n", 1.0},
     };
     rows.insert(rows.end(), std::begin(sensor_pages), std::end(sensor_pages));
+    // The other menus in icons.
+    const TourRow icon_menus[] = {
+        {"SignalIconMenu", {"F2"}, GuiStruct_IconMenuBackground, "", 0.5, true},
+        {"SignalIconMenuVariableMixer", {"F2", "RIGHT"}, GuiStruct_IconMenuBackground, "", 0.5, true},
+        {"SignalIconMenuDynamic", {"F2", "RIGHT", "RIGHT"}, GuiStruct_IconMenuBackground, "", 0.5, true},
+        {"AccelerometerSignalIconMenu", and_then(detected, {"F2"}), GuiStruct_IconMenuBackground,
+         "1.0 set plug 3 accelerometer\n", 1.0, true},
+        {"TankModeIconMenu", {"F2"}, GuiStruct_IconMenuBackground, "", 0.5, true, TANK_TEST},
+        {"TankModeIconMenuTest", {"F2", "RIGHT"}, GuiStruct_IconMenuBackground, "", 0.5, true, TANK_TEST},
+        {"TankModeIconMenuWave", {"F2", "RIGHT", "RIGHT"}, GuiStruct_IconMenuBackground, "", 0.5, true, TANK_TEST},
+        {"LubeMainIconMenu", {"ENTER", "F1"}, GuiStruct_IconMenuBackground, "", 0.5, true, LUBRICATION},
+        {"LubeMainIconMenuSettings",
+         {"ENTER", "F1", "RIGHT", "RIGHT", "RIGHT"},
+         GuiStruct_IconMenuBackground,
+         "",
+         0.5,
+         true,
+         LUBRICATION},
+        {"HatchOnKeyIconMenu", {"ENTER"}, GuiStruct_IconMenuBackground, "", 0.5, true, HATCH_TEST},
+    };
+    rows.insert(rows.end(), std::begin(icon_menus), std::end(icon_menus));
     // Every sensor plugged on each socket.
     for (const Plug& p : plugs)
         for (int socket = 2; socket <= 3; ++socket)
