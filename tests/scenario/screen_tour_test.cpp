@@ -505,8 +505,8 @@ std::vector<TourRow> tour_rows()
     // The other menus in icons.
     const TourRow icon_menus[] = {
         {"SignalIconMenu", {"F2"}, GuiStruct_IconMenuBackground, "", 0.5, true},
-        {"SignalIconMenuVariableMixer", {"F2", "RIGHT"}, GuiStruct_IconMenuBackground, "", 0.5, true},
-        {"SignalIconMenuDynamic", {"F2", "RIGHT", "RIGHT"}, GuiStruct_IconMenuBackground, "", 0.5, true},
+        {"SignalIconMenuDynamic", {"F2", "RIGHT"}, GuiStruct_IconMenuBackground, "", 0.5, true},
+        {"SignalIconMenuVariableMixer", {"F2", "RIGHT", "RIGHT"}, GuiStruct_IconMenuBackground, "", 0.5, true},
         {"AccelerometerSignalIconMenu", and_then(detected, {"F2"}), GuiStruct_IconMenuBackground,
          "1.0 set plug 3 accelerometer\n", 1.0, true},
         {"TankModeIconMenu", {"F2"}, GuiStruct_IconMenuBackground, "", 0.5, true, TANK_TEST},
