@@ -513,7 +513,7 @@ std::vector<TourRow> tour_rows()
         {"TankModeIconMenuTest", {"F2", "RIGHT"}, GuiStruct_IconMenuBackground, "", 0.5, true, TANK_TEST},
         {"TankModeIconMenuWave", {"F2", "RIGHT", "RIGHT"}, GuiStruct_IconMenuBackground, "", 0.5, true, TANK_TEST},
         {"LubeMainIconMenu", {"ENTER", "F1"}, GuiStruct_IconMenuBackground, "", 0.5, true, LUBRICATION},
-        {"LubeMainIconMenuSettings",
+        {"LubeMainIconMenuFourthIcon",
          {"ENTER", "F1", "RIGHT", "RIGHT", "RIGHT"},
          GuiStruct_IconMenuBackground,
          "",
