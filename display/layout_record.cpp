@@ -340,7 +340,7 @@ void layout_note_write(int index, uint8_t mask, uint8_t colour)
             owner = n;
             ++e->ink_pixels;
             widen(e->ink, x, y, x, y);
-        } else if (!ink && owner == n) {
+        } else if (!ink && e != nullptr && owner == n) {
             owner = GuiLayout_NONE;
             if (e->ink_pixels > 0)
                 --e->ink_pixels;

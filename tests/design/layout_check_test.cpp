@@ -240,4 +240,29 @@ TEST(LayoutRecord, RecordingLeavesThePictureAsItIs)
     EXPECT_EQ(GuiLib_LayoutRecord, nullptr);
 }
 
+// A refresh that draws more items than the record holds (a read-out
+// redrawing its level many times between two flushes): what comes after
+// the last entry is counted as dropped, and the engine draws on, the
+// picture as it would be unrecorded.
+TEST(LayoutRecord, AFullRecordDropsTheRestAndTheEngineDrawsOn)
+{
+    engine_start();
+    static std::unique_ptr<GuiLayoutRecord> record(new GuiLayoutRecord);
+    const auto draw = [] {
+        GuiLib_ClearDisplay();
+        for (int i = 0; i < GuiConst_LAYOUT_ENTRIES + 50; ++i) {
+            const char* text = i % 2 == 0 ? "88.8" : "11.1";
+            GuiLib_PutText(10, 30, 3, 0, text, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 1, 0);
+        }
+    };
+    draw();
+    const std::string plain = image_pbm();
+    GuiLib_RecordLayout(record.get());
+    draw();
+    GuiLib_RecordLayout(nullptr);
+    EXPECT_EQ(image_pbm(), plain);
+    EXPECT_EQ(record->count, GuiConst_LAYOUT_ENTRIES);
+    EXPECT_GT(record->dropped, 0);
+}
+
 }  // namespace

@@ -1,43 +1,80 @@
-// The screen tour: screens the whole program reaches by keys on the
-// simulated board, each drawn in every language the instrument offers and
-// put to the layout check.  A row names its keys (half a second apart
-// from 1 s on, the language set before in a run of its own) and the
-// structure its picture shows.  Every row must be reached; its findings
-// are listed in the test's output, and with QORDA_SCREEN_TOUR_FAILS each
-// one fails the row.
-#include "hatch_keys.h"
+// The screen tour: every screen the whole program reaches by keys and
+// scenario lines on the simulated board, each drawn in every language its
+// device variant offers and put to the layout check.  A row names its keys
+// (half a second apart from 1 s on, from 3 s on the demo databases, where
+// the first Enter logs the operator on), its scenario lines, its variant
+// and the structure its picture shows; the language and the icon menu
+// style are set before, each in a run of its own, by the settings menu's
+// keys.  Every row must reach its structure; its findings are listed in
+// the test's output, and with QORDA_SCREEN_TOUR_FAILS each one fails the
+// row.  With QORDA_SCREEN_TOUR_PICTURES=DIR the pictures are kept for the
+// contact sheets (the build target screen_tour_sheet).
 #include "support/golden.h"
 #include "support/instrument_run.h"
 #include "support/layout_run.h"
+#include "scenario/hatch_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "design_ids.h"
 
 namespace {
 
-// en, nl, fr, de, it, es: the standard instrument's languages (Russian is
-// the lubrication instrument's).
-constexpr int LANGUAGES = 6;
+using Keys = std::vector<std::string>;
 
 struct TourRow {
-    const char* name;
-    std::vector<const char*> keys;
+    std::string name;
+    Keys keys;
     uint16_t structure;  // on show in the picture reached
-    const char* scenario = "";  // more scenario lines (a sensor plugged, a value)
+    std::string scenario = "";  // more scenario lines (a sensor plugged, a value)
     double settle_s = 0.5;  // after the last key, until the picture taken
+    bool icons = false;  // the menus in icons (the LCD menu's menu style)
+    int variant = 0;  // in variants[]
 };
 
+// A device variant the tour visits: its scenario line, whether it starts on
+// the demo databases (and then with the operator logon's Enter, keys from
+// 3 s on), the keys from its first screen to the settings menu's first
+// line, and the languages it offers.
+struct Variant {
+    const char* scenario;
+    bool demo;
+    Keys to_settings;
+    int languages;  // en, nl, fr, de, it, es, then ru
+};
+
+enum { STANDARD, STANDARD_DEMO, LUBRICATION, HATCH_TEST, TANK_TEST, NO_INTERNAL_SENSOR };
+
+const Variant variants[] = {
+    {"", false, {"ENTER", "DOWN", "ENTER"}, 6},
+    {"", true, {"ENTER", "ENTER", "DOWN", "ENTER"}, 6},
+    {"device_variant lubrication\n", true, {"ENTER", "F1", "DOWN", "DOWN", "DOWN", "ENTER"}, 7},
+    {"device_variant hatch_test\n", true, {"ENTER", "ENTER", "ENTER"}, 6},
+    {"device_variant tank_test\nplug 2 dweln73\nsignal 2 dbuv 80 39000\neeprom_byte 405 1\n",
+     false,
+     {"ENTER", "DOWN", "ENTER"},
+     6},
+    {"device_variant no_internal_sensor\n", false, {"ENTER", "DOWN", "ENTER"}, 6},
+};
+
+// In a row's keys: half a second without a key (a sensor's detection).
+const char* const PAUSE = "";
+
 // Key strokes half a second apart from t on.
-std::string keys(double* t, const std::vector<const char*>& names)
+std::string keys(double* t, const Keys& names)
 {
     std::string out;
-    for (const char* k : names) {
-        out += key_stroke(*t, k);
+    for (const std::string& k : names) {
+        if (k != PAUSE)
+            out += key_stroke(*t, k);
         *t += 0.5;
     }
     return out;
@@ -45,62 +82,495 @@ std::string keys(double* t, const std::vector<const char*>& names)
 
 // The settings menu's language screen, its line language on, kept in the
 // parameter memory of the root for the next start.
-void set_language(const std::string& root, int language)
+void set_language(const std::string& root, int language, const Variant& v)
 {
-    double t = 1.0;
-    std::vector<const char*> k = {"ENTER", "DOWN", "ENTER", "DOWN", "ENTER"};
+    double t = v.demo ? 3.0 : 1.0;
+    Keys k = v.to_settings;
+    k.insert(k.end(), {"DOWN", "ENTER"});
     for (int i = 0; i < language; ++i)
         k.push_back("DOWN");
     k.push_back("ENTER");
     InstrumentRun run;
     run.root = root;
-    run.scenario = "signal 1 dbuv 40 39000\n" + keys(&t, k);
+    run.scenario = v.scenario + std::string("signal 1 dbuv 40 39000\n") + keys(&t, k);
     run.until_s = t + 0.5;
     run_instrument(run);
     ASSERT_EQ(run.status, 0) << run.err;
 }
 
-// From the ultrasound screen: the main menu, the settings line, the
-// settings menu on its first line, then n lines down and Enter.
-std::vector<const char*> settings_line(int n)
+// The LCD menu's menu style set to icons, kept for the next start.
+void set_icon_menus(const std::string& root, const Variant& v)
 {
-    std::vector<const char*> k = {"ENTER", "DOWN", "ENTER"};
+    double t = v.demo ? 3.0 : 1.0;
+    Keys k = v.to_settings;
+    k.insert(k.end(), {"DOWN", "DOWN", "DOWN", "ENTER", "RIGHT", "RIGHT", "UP", "ENTER"});
+    InstrumentRun run;
+    run.root = root;
+    run.scenario = v.scenario + std::string("signal 1 dbuv 40 39000\n") + keys(&t, k);
+    run.until_s = t + 0.5;
+    run_instrument(run);
+    ASSERT_EQ(run.status, 0) << run.err;
+}
+
+// With QORDA_SCREEN_TOUR_PICTURES=DIR each picture of the tour is kept as
+// DIR/<language>/<NNN>_<row>_<findings>.pic, the 1024 bytes of the panel,
+// for the contact sheets (tools/tour_sheet_main.cpp).
+void keep_picture(int index, const std::string& row, int language, const ScreenLayout& screen)
+{
+    const char* dir = std::getenv("QORDA_SCREEN_TOUR_PICTURES");
+    if (dir == nullptr || *dir == '\0')
+        return;
+    const std::string folder = std::string(dir) + "/" + std::to_string(language);
+    ::mkdir(dir, 0755);
+    ::mkdir(folder.c_str(), 0755);
+    char name[160];
+    std::snprintf(name, sizeof name, "/%03d_%s_%zu.pic", index, row.c_str(), screen.findings.size());
+    write_file(folder + name, std::string(reinterpret_cast<const char*>(screen.picture.data()), screen.picture.size()));
+}
+
+// The keys k, then key n times.
+Keys then(Keys k, const std::string& key, int n = 1)
+{
     for (int i = 0; i < n; ++i)
-        k.push_back("DOWN");
-    k.push_back("ENTER");
+        k.push_back(key);
     return k;
 }
 
-const TourRow rows[] = {
-    {"UltrasoundScreen", {}, GuiStruct_SensorUsScreen},
-    {"MainMenu", {"ENTER"}, GuiStruct_MainTextMenu},
-    {"SystemInfo", {"ENTER", "DOWN", "DOWN", "ENTER"}, GuiStruct_CalibrationInfo},
-    {"SettingsMenu", {"ENTER", "DOWN", "ENTER"}, GuiStruct_SettingsTextMenu},
-    {"LanguageMenu", settings_line(1), GuiStruct_LanguageMenu},
-    {"TimeDate", settings_line(2), GuiStruct_TimeDate},
-    {"LcdMenu", settings_line(3), GuiStruct_LcdMenu},
-    {"PowerDownMenu", settings_line(4), GuiStruct_PowerDownMenu},
-    {"NetworkMenu", settings_line(5), GuiStruct_NetworkMenu},
-    {"FactorySettings", settings_line(6), GuiStruct_FactorySettings},
-    {"InternalTemperature", {"F1"}, GuiStruct_InternalTempScreen, "ir_temperature 25.0\n"},
-    {"SpeedScreen", {"F1", "F1", "F2"}, GuiStruct_SpeedScreen, "rpm 6000\n", 3.0},
-    {"HumidityOnSocket2", {}, GuiStruct_HumidityScreen, "1.0 set plug 2 humidity\n", 3.0},
-    {"MassFlowOnSocket2", {}, GuiStruct_MassFlowScreen, "1.0 set plug 2 flenvo5\n", 3.0},
+// The keys k, then more.
+Keys and_then(Keys k, const Keys& more)
+{
+    k.insert(k.end(), more.begin(), more.end());
+    return k;
+}
+
+// From the ultrasound screen: the main menu, the settings line, the
+// settings menu on its first line, then n lines down and Enter.
+Keys settings_line(int n) { return then(then({"ENTER", "DOWN", "ENTER"}, "DOWN", n), "ENTER"); }
+
+// The sensors the simulated board plugs by name (board/sim/sim_plug.cpp),
+// each with the screen its plug opens on socket 2 and on socket 3 (the
+// not-on-this-socket picture where the socket does not take it).
+struct Plug {
+    const char* sensor;
+    uint16_t socket2;
+    uint16_t socket3;
 };
 
-// Reaches the row's screen in every language and checks its picture.
-void tour(const TourRow& row)
+const Plug plugs[] = {
+    {"sonvek54", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"sonvek53", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"sonvek55", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"sonvek56", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"sonvek52", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"sonar", GuiStruct_SonarScreen, GuiStruct_SensorNotOnSocket3},
+    {"sonvek57", GuiStruct_SensorUsScreen, GuiStruct_SensorUsScreen},
+    {"zintar5", GuiStruct_SensorNotOnSocket2, GuiStruct_TriggerScreen},
+    {"dweln53", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"dweln58", GuiStruct_SensorNotOnSocket2, GuiStruct_SensorUsScreen},
+    {"accelerometer", GuiStruct_SensorNotOnSocket2, GuiStruct_SensorAccelScreen},
+    {"flenvo5qal3", GuiStruct_MassFlowScreen, GuiStruct_SensorNotOnSocket3},
+    {"flenvo5qir4", GuiStruct_MassFlowScreen, GuiStruct_SensorNotOnSocket3},
+    {"flenvo5qir6", GuiStruct_MassFlowScreen, GuiStruct_SensorNotOnSocket3},
+    {"flenvo5qal5", GuiStruct_MassFlowScreen, GuiStruct_SensorNotOnSocket3},
+    {"flenvo5", GuiStruct_MassFlowScreen, GuiStruct_SensorNotOnSocket3},
+    {"thermocouple", GuiStruct_UnknownSensor, GuiStruct_SensorNotOnSocket3},
+    {"dba", GuiStruct_UnknownSensor, GuiStruct_SensorNotOnSocket3},
+    {"gorvel4", GuiStruct_SensorNotOnSocket2, GuiStruct_SensorUsScreen},
+    {"tivmar5k20", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"tivmar5w", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"tivmar5k40", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"tivmar5k60", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"tivmar5kx", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"humidity", GuiStruct_HumidityScreen, GuiStruct_HumidityScreen},
+    {"kembli5", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"smart34", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"orvask5", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"orvask7", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"kembli7", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"tivmar7k20", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"tivmar7w", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"tivmar7k40", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"tivmar7k60", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"tivmar7kx", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"unctor5", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"prevna7", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"dweln73", GuiStruct_SensorUsScreen, GuiStruct_SensorNotOnSocket3},
+    {"dweln78", GuiStruct_SensorNotOnSocket2, GuiStruct_SensorUsScreen},
+    {"unknown", GuiStruct_SensorNotOnSocket2, GuiStruct_SensorNotOnSocket3},
+};
+
+// On the hatch test instrument's demo databases: the logon, ON, the hatch
+// entry, Down three times to the overview of surveys and Enter on the open
+// one; the leak step's Save opens the leak menu, "Spot Leak" the drawing of
+// the position, where Down three times and Right move the dot.
+const std::string hatch_overview = key_stroke(1.0, "ENTER") + key_stroke(2.0, "ON") + key_stroke(3.0, "DOWN") +
+    key_stroke(4.0, "ENTER") + strokes(5.0, 0.5, {"DOWN", "DOWN", "DOWN"}) + key_stroke(7.0, "ENTER");
+const std::string hatch_drawing = hatch_overview + strokes(8.0, 2.0, {"F2", "SAVE"}) +
+    strokes(11.0, 0.3, {"DOWN", "DOWN", "DOWN"}) + key_stroke(12.0, "ENTER") +
+    strokes(13.0, 0.5, {"DOWN", "DOWN", "DOWN", "RIGHT"});
+
+// On the demo route database with the lubrication sensor on socket 2: the
+// logon, the main menu's planned survey, the greasing round on its first
+// point, then Enter the lubrication assistant, Enter its initial reading's
+// screen, Enter records, Enter stores it, F2 the guided mode's Add grease.
+// Each key with the pause after it.
+std::string lube_keys(size_t count)
 {
+    static const std::pair<const char*, double> script[] = {
+        {"ENTER", 1.1}, {"F1", 0.3},    {"ENTER", 0.3}, {"DOWN", 0.3},  {"DOWN", 0.3},
+        {"DOWN", 0.3},  {"DOWN", 1.0},  {"ENTER", 0.6}, {"DOWN", 0.4},  {"ENTER", 1.6},
+        {"ENTER", 2.1}, {"ENTER", 2.1}, {"ENTER", 3.1}, {"ENTER", 4.1}, {"F2", 1.1},
+    };
+    std::string out = "signal 2 dbuv 65 39000\nplug 2 unctor5\n";
+    double t = 3.0;
+    for (size_t i = 0; i < count && i < std::size(script); ++i) {
+        out += key_stroke(t, script[i].first);
+        t += script[i].second;
+    }
+    return out;
+}
+
+// Every row of the tour, the most used screens first.
+std::vector<TourRow> tour_rows()
+{
+    std::vector<TourRow> rows = {
+        {"UltrasoundScreen", {}, GuiStruct_SensorUsScreen},
+        {"UltrasoundScreenLoud", {}, GuiStruct_SensorUsScreen, "signal 1 dbuv 120 39000\n", 1.0},
+        {"MainMenu", {"ENTER"}, GuiStruct_MainTextMenu},
+    };
+    // Each line of the main menu and of the settings menu active, in text
+    // and in icons.
+    static const char* const main_lines[] = {"Return",        "Settings",          "SystemInfo", "NodeTree",
+                                             "PlannedSurvey", "ConditionalSurvey", "Messaging"};
+    for (int i = 1; i < 7; ++i)
+        rows.push_back(
+            {std::string("MainMenuLine") + main_lines[i], then({"ENTER"}, "DOWN", i), GuiStruct_MainTextMenu});
+    for (int i = 0; i < 7; ++i)
+        rows.push_back({std::string("MainIconMenu") + main_lines[i], then({"ENTER"}, "RIGHT", i),
+                        GuiStruct_IconMenuBackground, "", 0.5, true});
+    static const char* const settings_lines[] = {"Return",    "Language", "TimeDate",      "Lcd",
+                                                 "PowerDown", "Network",  "FactoryRestore"};
+    rows.push_back({"SettingsMenu", {"ENTER", "DOWN", "ENTER"}, GuiStruct_SettingsTextMenu});
+    for (int i = 1; i < 7; ++i)
+        rows.push_back({std::string("SettingsMenuLine") + settings_lines[i],
+                        then({"ENTER", "DOWN", "ENTER"}, "DOWN", i), GuiStruct_SettingsTextMenu});
+    for (int i = 0; i < 7; ++i)
+        rows.push_back({std::string("SettingsIconMenu") + settings_lines[i],
+                        then({"ENTER", "RIGHT", "ENTER"}, "RIGHT", i), GuiStruct_IconMenuBackground, "", 0.5, true});
+    // The settings pages.
+    const TourRow pages[] = {
+        {"LanguageMenu", settings_line(1), GuiStruct_LanguageMenu},
+        {"TimeDate", settings_line(2), GuiStruct_TimeDate},
+        {"LcdMenu", settings_line(3), GuiStruct_LcdMenu},
+        {"PowerDownMenu", settings_line(4), GuiStruct_PowerDownMenu},
+        {"NetworkMenu", settings_line(5), GuiStruct_NetworkMenu},
+        {"FactorySettings", settings_line(6), GuiStruct_FactorySettings},
+        {"LcdMenuStyleField", then(settings_line(3), "RIGHT", 2), GuiStruct_LcdMenu},
+        {"PowerDownMenuEdited", then(settings_line(4), "UP", 1), GuiStruct_PowerDownMenu},
+        {"TimeDateEdited", then(settings_line(2), "RIGHT", 1), GuiStruct_TimeDate},
+        {"NetworkMenuSecondField", then(settings_line(5), "DOWN", 1), GuiStruct_NetworkMenu},
+    };
+    rows.insert(rows.end(), std::begin(pages), std::end(pages));
+    // The system information's pages.
+    const TourRow info[] = {
+        {"SystemInfo", {"ENTER", "DOWN", "DOWN", "ENTER"}, GuiStruct_CalibrationInfo},
+        {"SystemInfoBattery", {"ENTER", "DOWN", "DOWN", "ENTER", "DOWN"}, GuiStruct_BatteryInfo},
+        {"SystemInfoHardware", then({"ENTER", "DOWN", "DOWN", "ENTER"}, "DOWN", 2), GuiStruct_HardwareInfo},
+        {"SystemInfoSoftware", then({"ENTER", "DOWN", "DOWN", "ENTER"}, "DOWN", 3), GuiStruct_SoftwareInfo},
+        {"SystemInfoDatabase", then({"ENTER", "DOWN", "DOWN", "ENTER"}, "DOWN", 4), GuiStruct_DatabaseInfo},
+        {"SystemInfoSensors", then({"ENTER", "DOWN", "DOWN", "ENTER"}, "DOWN", 5), GuiStruct_ExtSensorInfoTwo},
+    };
+    rows.insert(rows.end(), std::begin(info), std::end(info));
+    // The route tree, the surveys and the messages, on the demo database.
+    const Keys menu = {"ENTER", "ENTER"};  // the logon, then the main menu
+    // The route tree, then down its branches to the first point with measurements.
+    const Keys to_point =
+        and_then(then(then(menu, "DOWN", 3), "ENTER"), {"RIGHT", "DOWN", "RIGHT", "DOWN", "RIGHT", "DOWN"});
+    const TourRow route[] = {
+        {"Logon", {}, GuiStruct_ListScreen, "", 1.0, false, STANDARD_DEMO},
+        {"NodeTree", then(then(menu, "DOWN", 3), "ENTER"), GuiStruct_RouteTree, "", 1.0, false, STANDARD_DEMO},
+        {"NodeTreeOpened", then(then(menu, "DOWN", 3), "ENTER", 2), GuiStruct_RouteTree, "", 1.0, false, STANDARD_DEMO},
+        {"NodeTreeDown", then(then(then(menu, "DOWN", 3), "ENTER", 2), "DOWN", 2), GuiStruct_RouteTree, "", 1.0, false,
+         STANDARD_DEMO},
+        {"PlannedSurveyLists", then(then(menu, "DOWN", 4), "ENTER"), GuiStruct_SurveyListChooser, "", 1.0, false,
+         STANDARD_DEMO},
+        {"PlannedSurvey", then(then(menu, "DOWN", 4), "ENTER", 2), GuiStruct_SurveyItem, "", 1.0, false, STANDARD_DEMO},
+        {"SurveyAlarmList", then(then(then(menu, "DOWN", 4), "ENTER", 2), "F2"), GuiStruct_ListScreen, "", 1.0, false,
+         STANDARD_DEMO},
+        {"SurveyNarrativeList", then(then(then(menu, "DOWN", 4), "ENTER", 2), "F3"), GuiStruct_ListScreen, "", 1.0,
+         false, STANDARD_DEMO},
+        {"NodeTreePlant", then(then(then(menu, "DOWN", 3), "ENTER"), "RIGHT"), GuiStruct_RouteTree, "", 1.0, false,
+         STANDARD_DEMO},
+        {"RouteMeasList", then(to_point, "RIGHT"), GuiStruct_RouteMeasList, "", 1.0, false, STANDARD_DEMO},
+        {"RouteMeasListSecondLine", and_then(to_point, {"RIGHT", "DOWN"}), GuiStruct_RouteMeasList, "", 1.0, false,
+         STANDARD_DEMO},
+        {"MeasurementDetail", and_then(to_point, {"RIGHT", "ENTER"}), GuiStruct_DetailUltrasound, "", 1.0, false,
+         STANDARD_DEMO},
+        {"ConditionalSurveyLists", then(then(menu, "DOWN", 5), "ENTER"), GuiStruct_SurveyListChooser, "", 1.0, false,
+         STANDARD_DEMO},
+        {"Messaging", then(then(menu, "DOWN", 6), "ENTER"), GuiStruct_ListScreen, "", 1.0, false, STANDARD_DEMO},
+        {"NodeTreeNoRoute", {"ENTER", "DOWN", "DOWN", "DOWN", "ENTER"}, GuiStruct_PopupNoRoute},
+        {"PlannedSurveyNoRoute", then(then({"ENTER"}, "DOWN", 4), "ENTER"), GuiStruct_PopupNoRoute},
+    };
+    rows.insert(rows.end(), std::begin(route), std::end(route));
+    // The ultrasound screen's menus, settings and questions.
+    const TourRow us[] = {
+        {"SignalMenu", {"F2"}, GuiStruct_SignalTextMenu},
+        {"SignalMenuVariableMixerLine", {"F2", "DOWN"}, GuiStruct_SignalTextMenu},
+        {"SignalMenuDynamicLine", {"F2", "DOWN", "DOWN"}, GuiStruct_SignalTextMenu},
+        {"StaticMode", {"F2", "ENTER"}, GuiStruct_SensorUsScreen},
+        {"VariableMixer", {"F2", "DOWN", "ENTER"}, GuiStruct_SensorUsVarMixer},
+        {"Dynamic", {"F2", "DOWN", "DOWN", "ENTER"}, GuiStruct_SensorUsTimedScreen},
+        {"UltrasoundSettings", {"F3"}, GuiStruct_SensorSettingsFreeRMS},
+        {"UltrasoundSettingsSaved", {"F3", "F1"}, GuiStruct_PopupSettingsSaved, "", 0.2},
+        {"ConfirmShutdown", {"ON"}, GuiStruct_PopupConfirmShutdown},
+    };
+    rows.insert(rows.end(), std::begin(us), std::end(us));
+    // The other measurement screens of the instrument itself.
+    const TourRow own[] = {
+        {"InternalTemperature", {"F1"}, GuiStruct_InternalTempScreen, "ir_temperature 25.0\n"},
+        {"InternalTemperatureHot", {"F1"}, GuiStruct_InternalTempScreen, "ir_temperature 999.9\n"},
+        {"InternalTemperatureSettings", {"F1", "F3"}, GuiStruct_SensorSettingsIntTemp, "ir_temperature 25.0\n"},
+        {"SpeedScreen", {"F1", "F1", "F2"}, GuiStruct_SpeedScreen, "rpm 6000\n", 3.0},
+        {"SpeedScreenFast", {"F1", "F1", "F2"}, GuiStruct_SpeedScreen, "rpm 99999\n", 3.0},
+    };
+    rows.insert(rows.end(), std::begin(own), std::end(own));
+    // Each device variant's own screens.
+    const TourRow own_screens[] = {
+        {"LubeLogon", {}, GuiStruct_ListScreen, "", 1.0, false, LUBRICATION},
+        {"LubeMainMenu", {"ENTER", "F1"}, GuiStruct_MainTextMenu, "", 0.5, false, LUBRICATION},
+        {"LubeMainMenuUnfinishedOrders", {"ENTER", "F1", "DOWN"}, GuiStruct_MainTextMenu, "", 0.5, false, LUBRICATION},
+        {"LubeMainMenuFunctionalTest",
+         {"ENTER", "F1", "DOWN", "DOWN"},
+         GuiStruct_MainTextMenu,
+         "",
+         0.5,
+         false,
+         LUBRICATION},
+        {"LubeMainMenuSettings",
+         {"ENTER", "F1", "DOWN", "DOWN", "DOWN"},
+         GuiStruct_MainTextMenu,
+         "",
+         0.5,
+         false,
+         LUBRICATION},
+        {"LubeMainMenuSystemInfo",
+         {"ENTER", "F1", "DOWN", "DOWN", "DOWN", "DOWN"},
+         GuiStruct_MainTextMenu,
+         "",
+         0.5,
+         false,
+         LUBRICATION},
+        {"LubeWorkOrders", {"ENTER", "F1", "ENTER"}, GuiStruct_SurveyListChooser, "", 1.0, false, LUBRICATION},
+        {"LubeFunctionalTest",
+         {"ENTER", "F1", "DOWN", "DOWN", "ENTER"},
+         GuiStruct_SensorUsScreen,
+         "",
+         1.0,
+         false,
+         LUBRICATION},
+        {"LubeSettingsMenu",
+         {"ENTER", "F1", "DOWN", "DOWN", "DOWN", "ENTER"},
+         GuiStruct_SettingsTextMenu,
+         "",
+         0.5,
+         false,
+         LUBRICATION},
+        {"LubeLanguageMenu",
+         {"ENTER", "F1", "DOWN", "DOWN", "DOWN", "ENTER", "DOWN", "ENTER"},
+         GuiStruct_LanguageMenu,
+         "",
+         0.5,
+         false,
+         LUBRICATION},
+        {"HatchLogon", {}, GuiStruct_ListScreen, "", 1.0, false, HATCH_TEST},
+        {"HatchOnKeyMenu", {"ENTER"}, GuiStruct_OnKeyTextMenu, "", 0.5, false, HATCH_TEST},
+        {"HatchMainMenu", {"ENTER", "ENTER"}, GuiStruct_HatchMainTextMenu, "", 0.5, false, HATCH_TEST},
+        {"HatchMainMenuSystemInfo",
+         {"ENTER", "ENTER", "DOWN"},
+         GuiStruct_HatchMainTextMenu,
+         "",
+         0.5,
+         false,
+         HATCH_TEST},
+        {"HatchMainMenuNewSurvey",
+         {"ENTER", "ENTER", "DOWN", "DOWN"},
+         GuiStruct_HatchMainTextMenu,
+         "",
+         0.5,
+         false,
+         HATCH_TEST},
+        {"HatchMainMenuBrowse",
+         {"ENTER", "ENTER", "DOWN", "DOWN", "DOWN"},
+         GuiStruct_HatchMainTextMenu,
+         "",
+         0.5,
+         false,
+         HATCH_TEST},
+        {"HatchSettingsMenu", {"ENTER", "ENTER", "ENTER"}, GuiStruct_SettingsTextMenu, "", 0.5, false, HATCH_TEST},
+        {"HatchNewSurveyShips",
+         {"ENTER", "ENTER", "DOWN", "DOWN", "ENTER"},
+         GuiStruct_ListScreen,
+         "",
+         1.0,
+         false,
+         HATCH_TEST},
+        // A hatch survey's steps, keys at their own pace from the logon at 1 s
+        // (the picture taken at 3 s + the settling time).
+        {"HatchOverview", {}, GuiStruct_SurveyListScreen, hatch_overview, 5.0, false, HATCH_TEST},
+        {"HatchLeakStep",
+         {},
+         GuiStruct_SensorUsHatchScreen,
+         hatch_overview + key_stroke(8.0, "F2"),
+         6.5,
+         false,
+         HATCH_TEST},
+        {"HatchLeakMenu",
+         {},
+         GuiStruct_LeakTextMenu,
+         hatch_overview + strokes(8.0, 2.0, {"F2", "SAVE"}),
+         7.8,
+         false,
+         HATCH_TEST},
+        {"HatchLeakMenuSpotLeak",
+         {},
+         GuiStruct_LeakTextMenu,
+         hatch_overview + strokes(8.0, 2.0, {"F2", "SAVE"}) + strokes(11.0, 0.3, {"DOWN", "DOWN", "DOWN"}),
+         8.9,
+         false,
+         HATCH_TEST},
+        {"HatchDrawing", {}, GuiStruct_BriselNavigationScreen, hatch_drawing, 11.8, false, HATCH_TEST},
+        {"HatchComment",
+         {},
+         GuiStruct_BriselComment,
+         hatch_drawing + key_stroke(15.0, "ENTER"),
+         12.8,
+         false,
+         HATCH_TEST},
+        // The lubrication assistant on the standard instrument's greasing
+        // round, the picture just before the next key.
+        {"LubeSurvey", {}, GuiStruct_SurveyItem, lube_keys(10), 6.1, false, STANDARD_DEMO},
+        {"LubeAssistant", {}, GuiStruct_LubeMain, lube_keys(11), 8.2, false, STANDARD_DEMO},
+        {"LubeInitialReading", {}, GuiStruct_SensorUsScreen, lube_keys(12), 10.3, false, STANDARD_DEMO},
+        {"LubeInitialResults", {}, GuiStruct_SensorUsLubeResults, lube_keys(13), 13.4, false, STANDARD_DEMO},
+        {"LubeAlarmTriggered", {}, GuiStruct_LubeAlarmTriggered, lube_keys(14), 17.5, false, STANDARD_DEMO},
+        {"LubeAddGrease", {}, GuiStruct_LubeAddGrease, lube_keys(15), 18.5, false, STANDARD_DEMO},
+        {"TankReference", {}, GuiStruct_SensorUsScreen, "", 1.0, false, TANK_TEST},
+        {"TankModeMenu", {"F2"}, GuiStruct_TankModeTextMenu, "", 0.5, false, TANK_TEST},
+        {"TankModeMenuTest", {"F2", "DOWN"}, GuiStruct_TankModeTextMenu, "", 0.5, false, TANK_TEST},
+        {"TankModeMenuWave", {"F2", "DOWN", "DOWN"}, GuiStruct_TankModeTextMenu, "", 0.5, false, TANK_TEST},
+        {"TankTest", {"F2", "DOWN", "ENTER"}, GuiStruct_SensorUsPseudoScreen, "", 1.0, false, TANK_TEST},
+        {"TankTestSettings",
+         {"F2", "DOWN", "ENTER", "F3"},
+         GuiStruct_SensorSettingsTankTest,
+         "",
+         1.0,
+         false,
+         TANK_TEST},
+        {"TankTestRunning",
+         {"F2", "DOWN", "ENTER", "MEASURE"},
+         GuiStruct_SensorUsPseudoScreen,
+         "",
+         3.0,
+         false,
+         TANK_TEST},
+        {"TankTestReport",
+         {"F2", "DOWN", "ENTER", "MEASURE"},
+         GuiStruct_SensorUsIntervalReport,
+         "",
+         62.0,
+         false,
+         TANK_TEST},
+        {"TankWave", {"F2", "DOWN", "DOWN", "ENTER"}, GuiStruct_SensorUsTimedScreen, "", 1.0, false, TANK_TEST},
+        {"NoInternalSensor", {}, GuiStruct_InternalTempScreen, "", 1.0, false, NO_INTERNAL_SENSOR},
+        {"NoInternalSensorMainMenu", {"ENTER"}, GuiStruct_MainTextMenu, "", 0.5, false, NO_INTERNAL_SENSOR},
+    };
+    rows.insert(rows.end(), std::begin(own_screens), std::end(own_screens));
+    // The plugged sensors' own menus and settings, keys after the detection.
+    const Keys detected = {PAUSE, PAUSE, PAUSE, PAUSE, PAUSE};
+    const TourRow sensor_pages[] = {
+        {"HumiditySettings", and_then(detected, {"F3"}), GuiStruct_SensorSettingsHumidity, "1.0 set plug 2 humidity\n",
+         1.0},
+        {"AccelerometerSignalMenu", and_then(detected, {"F2"}), GuiStruct_AccelSignalTextMenu,
+         "1.0 set plug 3 accelerometer\n", 1.0},
+        {"AccelerometerSettings", and_then(detected, {"F3"}), GuiStruct_SensorSettingsAccelFreeRMS,
+         "1.0 set plug 3 accelerometer\n", 1.0},
+        {"AccelerometerTimed", and_then(detected, {"F2", "DOWN", "ENTER"}), GuiStruct_SensorAccelTimedScreen,
+         "1.0 set plug 3 accelerometer\n", 1.0},
+        {"ContactProbeSettings", and_then(detected, {"F3"}), GuiStruct_SensorSettingsContactProbe,
+         "1.0 set plug 3 gorvel4\n", 1.0},
+        {"TriggerTest", and_then(detected, {"F3"}), GuiStruct_TriggerScreen,
+         "1.0 set plug 3 zintar5\n1.5 set dc_input 0x04 1.0\n", 1.0},
+    };
+    rows.insert(rows.end(), std::begin(sensor_pages), std::end(sensor_pages));
+    // The other menus in icons.
+    const TourRow icon_menus[] = {
+        {"SignalIconMenu", {"F2"}, GuiStruct_IconMenuBackground, "", 0.5, true},
+        {"SignalIconMenuDynamic", {"F2", "RIGHT"}, GuiStruct_IconMenuBackground, "", 0.5, true},
+        {"SignalIconMenuVariableMixer", {"F2", "RIGHT", "RIGHT"}, GuiStruct_IconMenuBackground, "", 0.5, true},
+        {"AccelerometerSignalIconMenu", and_then(detected, {"F2"}), GuiStruct_IconMenuBackground,
+         "1.0 set plug 3 accelerometer\n", 1.0, true},
+        {"TankModeIconMenu", {"F2"}, GuiStruct_IconMenuBackground, "", 0.5, true, TANK_TEST},
+        {"TankModeIconMenuTest", {"F2", "RIGHT"}, GuiStruct_IconMenuBackground, "", 0.5, true, TANK_TEST},
+        {"TankModeIconMenuWave", {"F2", "RIGHT", "RIGHT"}, GuiStruct_IconMenuBackground, "", 0.5, true, TANK_TEST},
+        {"LubeMainIconMenu", {"ENTER", "F1"}, GuiStruct_IconMenuBackground, "", 0.5, true, LUBRICATION},
+        {"LubeMainIconMenuFourthIcon",
+         {"ENTER", "F1", "RIGHT", "RIGHT", "RIGHT"},
+         GuiStruct_IconMenuBackground,
+         "",
+         0.5,
+         true,
+         LUBRICATION},
+        {"HatchOnKeyIconMenu", {"ENTER"}, GuiStruct_IconMenuBackground, "", 0.5, true, HATCH_TEST},
+    };
+    rows.insert(rows.end(), std::begin(icon_menus), std::end(icon_menus));
+    // Every sensor plugged on each socket.
+    for (const Plug& p : plugs)
+        for (int socket = 2; socket <= 3; ++socket)
+            rows.push_back({std::string("Plug_") + p.sensor + "_Socket" + std::to_string(socket),
+                            {},
+                            socket == 2 ? p.socket2 : p.socket3,
+                            "1.0 set plug " + std::to_string(socket) + " " + p.sensor + "\n",
+                            3.0});
+    return rows;
+}
+
+const std::vector<TourRow> rows = tour_rows();
+
+// The structures on show in a picture, for a row that missed its screen.
+std::string shown_list(const ScreenLayout& screen)
+{
+    std::string out;
+    for (uint16_t s : screen.shown)
+        out += std::to_string(s) + " ";
+    return out;
+}
+
+// Reaches the row's screen in every language and checks its picture.
+void tour(const TourRow& row, int index)
+{
+    const Variant& v = variants[row.variant];
     int findings = 0;
-    for (int language = 0; language < LANGUAGES; ++language) {
+    for (int language = 0; language < v.languages; ++language) {
         SCOPED_TRACE("language " + std::to_string(language));
         const std::string root = test_root(std::string("tour-") + row.name + "-" + std::to_string(language));
+        if (v.demo) {
+            InstrumentRun first;
+            first.root = root;
+            first.demo = true;
+            first.scenario = v.scenario;
+            first.until_s = 1;
+            run_instrument(first);
+            ASSERT_EQ(first.status, 0) << first.err;
+        }
         if (language > 0)
-            set_language(root, language);
-        double t = 1.0;
+            set_language(root, language, v);
+        if (row.icons)
+            set_icon_menus(root, v);
+        double t = v.demo ? 3.0 : 1.0;
         InstrumentRun run;
         run.root = root;
-        run.scenario = "signal 1 dbuv 40 39000\n" + std::string(row.scenario) + keys(&t, row.keys);
+        run.scenario = v.scenario + std::string("signal 1 dbuv 40 39000\n") + row.scenario + keys(&t, row.keys);
         const double at = t + row.settle_s;
         run.until_s = at + 0.5;
         const ScreenLayout screen = run_to_screen(run, at);
@@ -108,10 +578,12 @@ void tour(const TourRow& row)
         ASSERT_TRUE(screen.found);
         EXPECT_EQ(screen.language, language);
         EXPECT_EQ(screen.dropped, 0);
-        EXPECT_TRUE(screen.shown.count(row.structure)) << "structure " << row.structure << " not on show";
+        EXPECT_TRUE(screen.shown.count(row.structure))
+            << "structure " << row.structure << " not on show, but " << shown_list(screen);
+        keep_picture(index, row.name, language, screen);
         findings += static_cast<int>(screen.findings.size());
         if (!screen.findings.empty())
-            std::printf("%s, language %d:\n%s", row.name, language, screen.report.c_str());
+            std::printf("%s, language %d:\n%s", row.name.c_str(), language, screen.report.c_str());
 #ifdef QORDA_SCREEN_TOUR_FAILS
         EXPECT_TRUE(screen.findings.empty()) << screen.report;
 #endif
@@ -121,18 +593,22 @@ void tour(const TourRow& row)
 
 class ScreenTour : public ::testing::Test {
 public:
-    explicit ScreenTour(const TourRow& r) : row(r) {}
-    void TestBody() override { tour(row); }
+    ScreenTour(const TourRow& r, int i) : row(r), index(i) {}
+    void TestBody() override { tour(row, index); }
 
 private:
     const TourRow& row;
+    int index;
 };
 
 // One test a row: ScreenTour.<row>.
 const bool registered = [] {
-    for (const TourRow& row : rows)
-        ::testing::RegisterTest("ScreenTour", row.name, nullptr, nullptr, __FILE__, __LINE__,
-                                [&row]() -> ::testing::Test* { return new ScreenTour(row); });
+    int index = 0;
+    for (const TourRow& row : rows) {
+        ::testing::RegisterTest("ScreenTour", row.name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                                [&row, index]() -> ::testing::Test* { return new ScreenTour(row, index); });
+        ++index;
+    }
     return true;
 }();
 
@@ -146,17 +622,11 @@ namespace {
 // the column beside the value is dark.
 struct CursorBoxCase {
     const char* name;
-    std::vector<const char*> keys;  // from the ultrasound screen (the standard instrument)
+    Keys keys;  // from the ultrasound screen (the standard instrument)
     double hatch_at_s;  // 0: the standard instrument; else the hatch form's picture flushed by then
     uint16_t structure;
     int dark_x, dark_y;  // the spare column beside the active value
 };
-
-std::vector<const char*> then(std::vector<const char*> k, std::initializer_list<const char*> more)
-{
-    k.insert(k.end(), more);
-    return k;
-}
 
 }  // namespace
 
@@ -164,14 +634,14 @@ TEST(CursorBox, TheActiveFieldsHighlightCoversItsValue)
 {
     const CursorBoxCase cases[] = {
         {"LcdContrast", settings_line(3), 0, GuiStruct_LcdMenu, 95, 21},
-        {"LcdBacklight", then(settings_line(3), {"RIGHT"}), 0, GuiStruct_LcdMenu, 95, 35},
+        {"LcdBacklight", and_then(settings_line(3), {"RIGHT"}), 0, GuiStruct_LcdMenu, 95, 35},
         {"NetworkAddress1", settings_line(5), 0, GuiStruct_NetworkMenu, 65, 21},
-        {"NetworkAddress2", then(settings_line(5), {"RIGHT"}), 0, GuiStruct_NetworkMenu, 85, 21},
-        {"NetworkGateway4", then(settings_line(5), {"RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT"}), 0,
-         GuiStruct_NetworkMenu, 125, 33},
+        {"NetworkAddress2", and_then(settings_line(5), {"RIGHT"}), 0, GuiStruct_NetworkMenu, 85, 21},
+        {"NetworkGateway4", and_then(settings_line(5), {"RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT"}),
+         0, GuiStruct_NetworkMenu, 125, 33},
         {"ClockHour", settings_line(2), 0, GuiStruct_TimeDate, 39, 18},
-        {"ClockMinute", then(settings_line(2), {"RIGHT"}), 0, GuiStruct_TimeDate, 57, 18},
-        {"ClockDateFirstPart", then(settings_line(2), {"RIGHT", "RIGHT"}), 0, GuiStruct_TimeDate, 39, 30},
+        {"ClockMinute", and_then(settings_line(2), {"RIGHT"}), 0, GuiStruct_TimeDate, 57, 18},
+        {"ClockDateFirstPart", and_then(settings_line(2), {"RIGHT", "RIGHT"}), 0, GuiStruct_TimeDate, 39, 30},
         {"UltrasoundSupply", {"F3"}, 0, GuiStruct_SensorSettingsFreeRMS, 127, 4},
         // The hatch form: the emitter test on its first channel, then the hold.
         {"HatchEmitter1", {}, 17.3, GuiStruct_BriselFunctionalTest, 0, 15},
