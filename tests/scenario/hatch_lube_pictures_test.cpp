@@ -75,7 +75,8 @@ const std::string new_survey = hatch_survey_header +
     "31.0 set signal 1 dbuv 70 39000\n" + strokes(33.5, 0.5, {"MEASURE"}) +
     strokes(34.0, 0.4, {"SAVE", "DOWN", "DOWN", "DOWN", "ENTER"});
 
-// The bow field's highlight covers its text and stops there; "A=" and the
+// Each field's highlight covers its text with a column to spare, the bow
+// field's stops there; "A=" and the
 // amplification stand clear of "OHV : 110.0 dBuV", in every picture of the
 // leak step (the value and the amplification redraw in turn); the drawing's
 // bottom row ends a column in from the edge.
@@ -88,7 +89,11 @@ TEST(HatchPictures, TheSurveysStepsReadWholeInEveryLanguage)
                                                36.0);
         ASSERT_EQ(run.status, 0) << run.err;
         check_pictures(run.root + "/frames.bin", language,
-                       {{"hatch_pictures_bow_field", 25.7},
+                       {{nullptr, 22.5},  // the hold field active, then the hatch, sub-hatch, panels
+                        {nullptr, 23.2},
+                        {nullptr, 23.6},
+                        {nullptr, 24.0},
+                        {"hatch_pictures_bow_field", 25.7},
                         {"hatch_pictures_custom_grid", 29.8},
                         {"hatch_pictures_leak_step_returned", 32.3},
                         {"hatch_pictures_leak_step", 32.5},
