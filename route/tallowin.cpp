@@ -60,6 +60,7 @@ constexpr int MEASUREMENT_NODE_KEY = 2;
 constexpr int LED_INTENSITY = 40;
 constexpr int32_t SENSIVITY_OFFSET = 30;
 constexpr uint32_t NO_KEY = 0xFFFFFFFFu;  // never a key code: every key read is dropped
+constexpr uint16_t TAKE_READING_FONT = 2;  // the small font
 
 #define SET_TEXT(var, text) guivar_set_text(var, text)
 
@@ -211,8 +212,9 @@ void show_measure()
 {
     s.recording = 0;
     SensorUS_CreateMenuWithCaller(s.channel, s.submenu == StatiqueSMenu ? 0 : 1, static_cast<int32_t>(TallowinMenu));
-    GuiLib_PutText(45, 59, 3, -1, text_of(GuiText_LubeTakeInitialReading), GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0,
-                   0, 0, 1, 0);
+    // In the small font: the text font runs past the panel's right edge.
+    GuiLib_PutText(45, 59, TAKE_READING_FONT, -1, text_of(GuiText_LubeTakeInitialReading), GuiLib_ALIGN_LEFT,
+                   GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
     SensorUS_SetAmplification(s.sensivity - SENSIVITY_OFFSET);
     if (s.lube.volume > 0)
         setVolume(s.lube.volume);

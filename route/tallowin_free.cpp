@@ -151,9 +151,11 @@ void TallowinMenu_HandleBtnEnter_FreeMode()
         TallowinMenu_NextStep();
         return;
     case TallowinFreeMode:
+        // The values first: the structure draws them in their boxes, so no
+        // text of the step before shows beside them or under the bars.
+        ShowStatusText();
         lcd_clear_screen();
         GuiLib_PresentStructure(GuiStruct_LubeFreeMode, 0, 1);
-        ShowStatusText();
         DrawFreeModeBarGraph();
         break;
     case TallowinEnd:
