@@ -3,6 +3,7 @@
 #include "board/sim/sim.h"
 #include "tools/demo_db.h"
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -54,11 +55,38 @@ bool file_exists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
+namespace {
+
+// The test process's folder of roots, removed when the process ends with
+// every test passed (a failed one keeps it for review, and so does
+// QORDA_KEEP_TEST_ROOTS=1): a whole suite would otherwise leave gigabytes.
+// Only the process that made it removes it, never a child forked from it.
+std::string roots_folder;
+pid_t roots_owner = 0;
+
+void remove_roots_folder()
+{
+    if (getpid() != roots_owner || roots_folder.empty() || getenv("QORDA_KEEP_TEST_ROOTS") != nullptr)
+        return;
+    if (::testing::UnitTest::GetInstance()->Failed())
+        return;
+    const std::string cmd = "rm -rf '" + roots_folder + "'";
+    if (system(cmd.c_str()) != 0)
+        fprintf(stderr, "could not remove %s\n", roots_folder.c_str());
+}
+
+}  // namespace
+
 std::string test_root(const std::string& name)
 {
     const char* tmp = getenv("TMPDIR");
     std::string base = std::string(tmp ? tmp : "/tmp") + "/qorda-tests-" + std::to_string(getpid());
     mkdir(base.c_str(), 0755);
+    if (roots_owner != getpid()) {
+        roots_owner = getpid();
+        roots_folder = base;
+        atexit(remove_roots_folder);
+    }
     std::string dir = base + "/" + name;
     std::string cmd = "rm -rf '" + dir + "'";
     if (system(cmd.c_str()) != 0)
