@@ -75,5 +75,5 @@ TEST(Readme, TheTestCommandInstallsWhatItNeedsAndIsTheOneCiRuns)
     for (size_t at; (at = command.find("\"$(nproc)\"")) != std::string::npos;)
         command.replace(at, 10, "\"$jobs\"");
     const std::string ci = read_file(std::string(QORDA_SOURCE_DIR) + "/.ci/run");
-    EXPECT_NE(ci.find("\n" + command + "\n"), std::string::npos) << command;
+    EXPECT_NE(ci.find("\n" + command + " || exit 1\n"), std::string::npos) << command;
 }
