@@ -169,6 +169,20 @@ void add_header_lines(const AlarmHeaderItem& header, const ShownContext& c, Line
 
 void back_to_survey() { Survey_ReturnToMenu(); }
 
+void show_list(int16_t active_line)
+{
+    GuiLib_ScrollSetup(ScrollAlarmListTreeLineStrings, static_cast<int16_t>(alarm_list.count), active_line);
+    GuiLib_PresentStructure(GuiStruct_ListScreen, -1, 1);
+    GuiLib_RefreshScreen();
+}
+
+// The list as it was, on the same line; its title is still set.
+void redraw()
+{
+    const int16_t line = GuiLib_ScrollActiveLine;
+    show_list(line >= 0 && line < alarm_list.count ? line : 0);
+}
+
 }  // namespace
 
 int32_t AlarmList_CreateMenu(int64_t node_id)
@@ -186,9 +200,7 @@ int32_t AlarmList_CreateMenu(int64_t node_id)
     if (alarm_list.count > 0) {
         guivar_set_text(GuiVar_ListTitle, GuiLib_StructureText(GuiText_AlarmOverview));
         nav.menu = AlarmListMenu;
-        GuiLib_ScrollSetup(ScrollAlarmListTreeLineStrings, static_cast<int16_t>(alarm_list.count), 0);
-        GuiLib_PresentStructure(GuiStruct_ListScreen, -1, 1);
-        GuiLib_RefreshScreen();
+        show_list(0);
         return 0;
     }
     set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
@@ -262,4 +274,5 @@ extern const ScreenRecord alarm_list_screen = {
              .f1 = AlarmList_HandleBtnFunction1,
              .f2 = AlarmList_HandleBtnFunction2,
              .f3 = AlarmList_HandleBtnFunction3},
+    .redraw = redraw,
 };

@@ -70,6 +70,13 @@ bool load_narrative(int32_t nar_id, const char* path, NarrativeRecord* out, int*
     return true;
 }
 
+void show_list(int16_t active_line)
+{
+    GuiLib_ScrollSetup(ScrollNarrativeListTreeLineStrings, static_cast<int16_t>(list.narrative_count), active_line);
+    GuiLib_PresentStructure(GuiStruct_ListScreen, -1, 1);
+    GuiLib_RefreshScreen();
+}
+
 }  // namespace
 
 int32_t NarrativeList_CreateMenu(int64_t node_id)
@@ -86,9 +93,7 @@ int32_t NarrativeList_CreateMenu(int64_t node_id)
     nav.menu = NarrativeListMenu;
     list.narrative_node = node_id;
     guivar_set_text(GuiVar_ListTitle, GuiLib_StructureText(GuiText_ListTitleMessaging));
-    GuiLib_ScrollSetup(ScrollNarrativeListTreeLineStrings, static_cast<int16_t>(list.narrative_count), 0);
-    GuiLib_PresentStructure(GuiStruct_ListScreen, -1, 1);
-    GuiLib_RefreshScreen();
+    show_list(0);
     trace_out(__func__);
     return 0;
 }
@@ -231,6 +236,13 @@ namespace {
 
 void open_list(int64_t node_id) { (void)NarrativeList_CreateMenu(node_id); }
 
+// The messages as they were, on the same line; the title is still set.
+void redraw()
+{
+    const int16_t line = GuiLib_ScrollActiveLine;
+    show_list(line >= 0 && line < list.narrative_count ? line : 0);
+}
+
 }  // namespace
 
 void NarrativeList_Reset() { list = NarrativeScreen{}; }
@@ -245,4 +257,5 @@ extern const ScreenRecord narrative_screen = {
              .f2 = NarrativeList_HandleBtnFunction2,
              .f3 = NarrativeList_HandleBtnFunction3},
     .open = open_list,
+    .redraw = redraw,
 };

@@ -55,10 +55,18 @@ const SurveyList* active_list()
     return &chooser.lists[static_cast<size_t>(line)];
 }
 
-void show_lists()
+void show_lists(int16_t active_line = 0)
 {
-    GuiLib_ScrollSetup(ScrollSurveyListTreeLineStrings, static_cast<int16_t>(chooser.lists.size()), 0);
+    GuiLib_ScrollSetup(ScrollSurveyListTreeLineStrings, static_cast<int16_t>(chooser.lists.size()), active_line);
     GuiLib_PresentStructure(GuiStruct_SurveyListChooser, -1, 1);
+    GuiLib_UpdateScreen();
+    GuiLib_RefreshScreen();
+}
+
+void show_shopping(int16_t active_line)
+{
+    GuiLib_ScrollSetup(ScrollShoppingListTreeLineStrings, static_cast<int16_t>(chooser.shopping.size()), active_line);
+    GuiLib_PresentStructure(GuiStruct_ShoppingList, 0, 1);
     GuiLib_UpdateScreen();
     GuiLib_RefreshScreen();
 }
@@ -182,10 +190,7 @@ void ShowShoppingList()
                  ConvertQty(unit, static_cast<float>(l.quantity)));
         snprintf(l.text, sizeof l.text, "%.*s", SHOPPING_TEXT_SIZE - 1, with_quantity);
     }
-    GuiLib_ScrollSetup(ScrollShoppingListTreeLineStrings, static_cast<int16_t>(chooser.shopping.size()), 0);
-    GuiLib_PresentStructure(GuiStruct_ShoppingList, 0, 1);
-    GuiLib_UpdateScreen();
-    GuiLib_RefreshScreen();
+    show_shopping(0);
 }
 
 void SurveyList_HandleBtnLeft()
@@ -245,6 +250,18 @@ namespace {
 
 void open_chooser(int64_t kind) { SurveyList_CreateMenu(static_cast<int32_t>(kind)); }
 
+// The lists (or the shopping list) as they were, on the same line.
+void redraw()
+{
+    const int16_t line = GuiLib_ScrollActiveLine;
+    const size_t count = chooser.shopping_view ? chooser.shopping.size() : chooser.lists.size();
+    const int16_t active = line >= 0 && static_cast<size_t>(line) < count ? line : 0;
+    if (chooser.shopping_view)
+        show_shopping(active);
+    else
+        show_lists(active);
+}
+
 }  // namespace
 
 // Up and Down move the active line through the frame's default; F2 and F3
@@ -259,4 +276,5 @@ extern const ScreenRecord survey_list_screen = {
              .f1 = SurveyList_HandleBtnFunction1},
     .navigate = NavigateMenu_MainMenu,
     .open = open_chooser,
+    .redraw = redraw,
 };

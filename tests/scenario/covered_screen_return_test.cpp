@@ -93,6 +93,32 @@ const CoveredScreen covered_screens[] = {
      {"LEFT", "ENTER"},
      "Menu_cursor: 59",
      ""},
+    // The demo's planned surveys, the third list ("Full round") selected;
+    // F1 back to the main menu.
+    {"survey-lists",
+     {"ENTER", "ENTER", "DOWN", "DOWN", "DOWN", "DOWN", "", "ENTER", "", "DOWN", "DOWN"},
+     POWERDOWN_MINUTES,
+     {"F1"},
+     "exit surveylist go to",
+     "",
+     true},
+    // The alarms of the planned survey's first point; Enter back to the
+    // point, which loads its measurement again.
+    {"alarm-list",
+     {"ENTER", "ENTER", "DOWN", "DOWN", "DOWN", "DOWN", "", "ENTER", "", "ENTER", "", "", "F2"},
+     POWERDOWN_MINUTES,
+     {"ENTER"},
+     "MeasNode_LoadMeasureNodeFromRow",
+     "",
+     true},
+    // The messages of that point, the second selected; Enter stores it.
+    {"messages",
+     {"ENTER", "ENTER", "DOWN", "DOWN", "DOWN", "DOWN", "", "ENTER", "", "ENTER", "", "", "F3", "", "DOWN"},
+     POWERDOWN_MINUTES,
+     {"ENTER"},
+     "createEventLog: event stored for NodeID",
+     "",
+     true},
 };
 
 #undef SETTINGS
