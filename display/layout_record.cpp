@@ -77,21 +77,6 @@ bool same_item(const GuiLayoutEntry& a, const GuiLayoutEntry& b)
         a.state.y1 == b.state.y1;
 }
 
-// Items whose pixels are what they show (a block or a fill is a background).
-bool shows_ink(const GuiLayoutEntry& e)
-{
-    switch (e.kind) {
-    case GuiLayout_PUTTEXT:
-    case GuiLayout_GLYPH:
-    case GuiLayout_LINE:
-    case GuiLayout_BITMAP: return true;
-    case GuiLayout_ITEM:
-        return e.state.type == GuiItem_TEXT || e.state.type == GuiItem_VAR || e.state.type == GuiItem_DOT ||
-            e.state.type == GuiItem_LINE || e.state.type == GuiItem_FRAME || e.state.type == GuiItem_BITMAP;
-    default: return false;
-    }
-}
-
 // A background over the whole panel starts a new picture.
 bool covers_panel(uint8_t kind, const GuiItem& item, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
 {
@@ -156,6 +141,21 @@ void find_origin(const GuiItem& item, uint16_t& structure, uint16_t& index)
 }
 
 }  // namespace
+
+// Items whose pixels are what they show (a block or a fill is a background).
+bool GuiLayout_ShowsInk(const GuiLayoutEntry& e)
+{
+    switch (e.kind) {
+    case GuiLayout_PUTTEXT:
+    case GuiLayout_GLYPH:
+    case GuiLayout_LINE:
+    case GuiLayout_BITMAP: return true;
+    case GuiLayout_ITEM:
+        return e.state.type == GuiItem_TEXT || e.state.type == GuiItem_VAR || e.state.type == GuiItem_DOT ||
+            e.state.type == GuiItem_LINE || e.state.type == GuiItem_FRAME || e.state.type == GuiItem_BITMAP;
+    default: return false;
+    }
+}
 
 bool GuiLib_LayoutBoxEmpty(const GuiLayoutBox& b) { return b.x1 > b.x2 || b.y1 > b.y2; }
 
@@ -308,7 +308,7 @@ void layout_note_write(int index, uint8_t mask, uint8_t colour)
     // (an inverted text); without one it erases what lies beneath.
     const bool bitmap =
         e != nullptr && (e->kind == GuiLayout_BITMAP || (e->kind == GuiLayout_ITEM && e->state.type == GuiItem_BITMAP));
-    const bool ink = e != nullptr && !back && shows_ink(*e) &&
+    const bool ink = e != nullptr && !back && GuiLayout_ShowsInk(*e) &&
         (bitmap ? colour == 1 : colour == e->state.fg && (colour == 1 || !GuiLib_LayoutBoxEmpty(e->back)));
     const int x = index % GuiConst_DISPLAY_WIDTH, page = index / GuiConst_DISPLAY_WIDTH;
     for (int bit = 0; bit < 8; ++bit) {

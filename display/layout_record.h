@@ -88,6 +88,9 @@ struct GuiLayoutRecord {
 extern GuiLayoutRecord* GuiLib_LayoutRecord;
 
 // Arms recording into record, started empty; nullptr turns it off.
+// True for an entry whose pixels are what it shows (text, glyphs, lines,
+// frames, dots, bitmaps); a block or a fill is a background.
+bool GuiLayout_ShowsInk(const GuiLayoutEntry& e);
 void GuiLib_RecordLayout(GuiLayoutRecord* record);
 // Starts the armed record afresh (the picture was cleared).
 void GuiLib_LayoutRestart();

@@ -35,20 +35,6 @@ bool is_text(const GuiLayoutEntry& e)
         (e.kind == GuiLayout_ITEM && (e.state.type == GuiItem_TEXT || e.state.type == GuiItem_VAR));
 }
 
-bool shows_ink(const GuiLayoutEntry& e)
-{
-    switch (e.kind) {
-    case GuiLayout_PUTTEXT:
-    case GuiLayout_GLYPH:
-    case GuiLayout_LINE:
-    case GuiLayout_BITMAP: return true;
-    case GuiLayout_ITEM:
-        return e.state.type == GuiItem_TEXT || e.state.type == GuiItem_VAR || e.state.type == GuiItem_DOT ||
-            e.state.type == GuiItem_LINE || e.state.type == GuiItem_FRAME || e.state.type == GuiItem_BITMAP;
-    default: return false;
-    }
-}
-
 // A glyph drawn on its own (GuiLib_PutGlyph) beside another drawn just
 // before or after it on the same row that still shows: one glyph of a word
 // or icon row drawn glyph by glyph.
@@ -296,7 +282,7 @@ std::vector<LayoutFinding> layout_check(const GuiLayoutRecord& record, const uin
             continue;
         }
         if (e.superseded) {
-            if (shows_ink(e) && e.hit_by != GuiLayout_NONE && e.hit_by < count && reads(e))
+            if (GuiLayout_ShowsInk(e) && e.hit_by != GuiLayout_NONE && e.hit_by < count && reads(e))
                 add(out, input, LayoutFinding_OVERLAP, e, e.hit, e.text,
                     std::string("partly erased by ") + name_of(record.entry[e.hit_by], input) + " and drawn again, " +
                         std::to_string(shown) + " pixel(s) of the earlier drawing left",
@@ -313,7 +299,7 @@ std::vector<LayoutFinding> layout_check(const GuiLayoutRecord& record, const uin
                     (edge ? std::string() : ", clip box " + box_text(e.clip)));
         }
         // Lines crossing lines are a drawing; a text or a picture taken is a fault.
-        if (shows_ink(e) && e.hit_by != GuiLayout_NONE && e.hit_by < count && (shown > 0 || e.hit_dark) &&
+        if (GuiLayout_ShowsInk(e) && e.hit_by != GuiLayout_NONE && e.hit_by < count && (shown > 0 || e.hit_dark) &&
             (reads(e) || reads(record.entry[e.hit_by]) || shown == 0) &&
             !(input.skip_moved_overlaps && (e.moved || record.entry[e.hit_by].moved))) {
             const GuiLayoutEntry& o = record.entry[e.hit_by];
@@ -324,7 +310,7 @@ std::vector<LayoutFinding> layout_check(const GuiLayoutRecord& record, const uin
                     name_of(o, input) + ", " + std::to_string(e.hit_pixels) + " pixel(s) at " + box_text(e.hit),
                 &o);
         }
-        if (e.highlighted && shows_ink(e)) {
+        if (e.highlighted && GuiLayout_ShowsInk(e)) {
             // Drawn in the background's colour, a glyph's side stroke on the
             // left or right edge of its highlight melts into the background
             // (a digit seems to stand outside its box): the box needs a
