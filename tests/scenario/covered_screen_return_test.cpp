@@ -137,7 +137,8 @@ const CoveredScreen covered_screens[] = {
      62.8,
      false},
     // The message box over the survey, whose first point has no alarm:
-    // a key closes it, back to the survey it came from.
+    // a key closes it (Save after the warning), back to the survey it came
+    // from.
     {"message-box",
      {"ENTER", "ENTER", "DOWN", "DOWN", "DOWN", "DOWN", "", "ENTER", "", "ENTER", "", "", "F2"},
      POWERDOWN_MINUTES,
@@ -257,7 +258,8 @@ TEST_P(CoveredScreenReturn, AfterTheLowBatteryPicture)
 
 TEST_P(CoveredScreenReturn, AfterThePowerDownWarning)
 {
-    // Save acts on none of these screens: it only ends the warning.
+    // Save only ends the warning, except on the message box, which it
+    // closes as it would without the warning.
     const CoveredScreen& s = GetParam();
     if (!s.powerdown)
         GTEST_SKIP() << "the warning never comes while " << s.name << " is on show";
