@@ -10,7 +10,8 @@
 #
 # Prints a line a row in the tour's order (the row, the pair, instructions a
 # stroke, "ignored" where the screen changes with neither key, "leaves"
-# where every pair takes it away), then the most of them and where.
+# where every pair takes it away, "pauses" where the strokes hold back the
+# screen's own work and so cost less than none), then the most and where.
 set -euo pipefail
 build=$(cd "${1:?usage: key_cost.sh BUILD [N] [JOBS]}" && pwd)
 strokes=${2:-40}

@@ -177,6 +177,10 @@ void key_cost_measure(int index, const std::string& name, const InstrumentRun& r
         const long long per_stroke = without == 0 || with == 0
             ? -1
             : (static_cast<long long>(with) - static_cast<long long>(without)) / m.strokes;
+        // A key that holds back the screen's own work for a while (the volume
+        // keys pause the readout under their pop-up) costs less than none.
+        if (without != 0 && with != 0 && with < without)
+            note = "pauses";
         std::snprintf(line, sizeof line, "%s\t%s/%s\t%lld\t%s\n", name.c_str(), chosen->first, chosen->second,
                       per_stroke, note);
     }

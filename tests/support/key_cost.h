@@ -14,7 +14,9 @@
 // instructions a stroke (the difference over the strokes).  Where no pair
 // changes the picture, the first that keeps it on show is measured and the
 // line says "ignored"; where none keeps it, the line says "leaves" and has
-// no number.  QORDA_KEY_COST_STROKES sets the number of strokes (40).
+// no number; where the strokes cost less than none (a key that pauses the
+// screen's own work), it says "pauses".  QORDA_KEY_COST_STROKES sets the
+// number of strokes (40).
 #pragma once
 
 #include <cstdint>
