@@ -211,11 +211,10 @@ void GuiLib_DrawItemText(const uint8_t* text, int length)
     widen_clipped(x, t, right, bottom);
 }
 
-void GuiLib_DrawItemBackBox()
+bool GuiLib_ItemBackBox(const GuiItem& it, const GuiFontRecord* f, GuiBackBox* box)
 {
-    const GuiItem& it = GuiLib_CurItem;
-    if (it.box_width <= 0 || !GuiLib_DrawingEnabled())
-        return;
+    if (it.box_width <= 0)
+        return false;
     int32_t x1 = it.x1;
     if (it.alignment == GuiLib_ALIGN_CENTER)
         x1 -= it.box_width / 2;
@@ -227,9 +226,8 @@ void GuiLib_DrawItemBackBox()
         y1 = it.y1 - it.box_above;
         y2 = it.y1 + it.box_below;
     } else {
-        const GuiFontRecord* f = GuiLib_CurFont;
         if (f == nullptr)
-            return;
+            return false;
         y1 = it.y1 - f->Baseline;
         y2 = y1 + f->YSize - 1;
     }
@@ -241,8 +239,17 @@ void GuiLib_DrawItemBackBox()
         --y1;
     if (it.style & 8)
         ++y2;
-    const GuiLayoutBackScope back(x1, y1, x2, y2);
-    fill(x1, y1, x2, y2, it.bg);
+    *box = {x1, y1, x2, y2};
+    return true;
+}
+
+void GuiLib_DrawItemBackBox()
+{
+    GuiBackBox b{};
+    if (!GuiLib_DrawingEnabled() || !GuiLib_ItemBackBox(GuiLib_CurItem, GuiLib_CurFont, &b))
+        return;
+    const GuiLayoutBackScope back(b.x1, b.y1, b.x2, b.y2);
+    fill(b.x1, b.y1, b.x2, b.y2, GuiLib_CurItem.bg);
 }
 
 void GuiLib_PutText(int16_t x, int16_t y, uint16_t font, int8_t char_range, const char* text, uint8_t alignment,

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+struct GuiItem;
+
 // 24 bytes, little-endian, as the design data stores it.
 struct GuiFontRecord {
     uint8_t FirstChar0;  // first code of range 0
@@ -89,3 +91,12 @@ void GuiLib_DrawItemText(const uint8_t* text, int length);
 // Fills the item's back box with the background colour when its width is
 // positive and drawing is enabled.
 void GuiLib_DrawItemBackBox();
+// The back box of an item drawn in font (ends inclusive): its width placed
+// by the alignment, its height the box's own or the font's cell, each side
+// widened by one pixel where the style asks.  False for an item without a
+// back box (width 0) or, needing the cell, without a font record.  The
+// engine fills this box; the layout check measures by it.
+struct GuiBackBox {
+    int32_t x1, y1, x2, y2;
+};
+[[nodiscard]] bool GuiLib_ItemBackBox(const GuiItem& item, const GuiFontRecord* font, GuiBackBox* box);

@@ -299,7 +299,13 @@ void SensorUS_ReadOutEmitterTest()
 void SensorUS_SetLevelIndicator(int32_t state)
 {
     sensorus_indicator_state = state;
-    GuiLib_PutGlyph(110, 15, RANGE_WARNING_FONT, RANGE_WARNING_GLYPH, 0);
+    // The amplification range warning stands only on the lubrication
+    // assistant's read-out at a survey point.  Elsewhere its place holds
+    // the screen's own items (the timed screens' "kHz"), so it is erased
+    // only where it can be on show.
+    const bool warning_place = tallowin_survey_active && nav.fcalling_menu == static_cast<int32_t>(TallowinMenu);
+    if (warning_place)
+        GuiLib_PutGlyph(110, 15, RANGE_WARNING_FONT, RANGE_WARNING_GLYPH, 0);
     const bool upper = nav.smenu == DynamiqueSMenu || nav.menu == SensorAccelMenu;
     const uint8_t low = upper ? 0x3C : 0x55;
     const uint8_t high = upper ? 0x35 : 0x44;
@@ -314,8 +320,7 @@ void SensorUS_SetLevelIndicator(int32_t state)
         GuiLib_PutGlyph(INDICATOR_X, y, INDICATOR_FONT, low, 1);
         // The lubrication assistant at a survey point: the last step left
         // the amplification range.
-        if (tallowin_survey_active && nav.fcalling_menu == static_cast<int32_t>(TallowinMenu) &&
-            UseLubeAmplificationRangeStatus == 0)
+        if (warning_place && UseLubeAmplificationRangeStatus == 0)
             GuiLib_PutGlyph(110, 15, RANGE_WARNING_FONT, RANGE_WARNING_GLYPH, 1);
         break;
     default:  // 2 and any other state: both erased

@@ -197,10 +197,17 @@ void SensorUS_ShowIntervalReport(int icons)
 {
     CurrentMeasurementType = QvkTest;
     set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
-    GuiVar_SensorUS_MaxLevel = clip_int<int16_t>(NodeTree_GetQvkIntervalMaxRMS(QVK_PENDING_NODE) * 10.0);
+    const double peak = NodeTree_GetQvkIntervalMaxRMS(QVK_PENDING_NODE);
+    const double span = NodeTree_GetQvkIntervalTimespan(QVK_PENDING_NODE);
+    const double count = NodeTree_GetQvkIntervalRecords(QVK_PENDING_NODE);
+    // The reads give -2 when they fail (a database without the test's
+    // tables) and the peak and span -2 when no reading was stored: the
+    // report then shows no readings, not the failure's marks.
+    const bool readings = count > 0;
+    GuiVar_SensorUS_MaxLevel = readings ? clip_int<int16_t>(peak * 10.0) : 0;
     GuiVar_SensorUS_RealPeak = 0;
-    GuiVar_SensorUS_IntervalSpan = clip_int<int32_t>(NodeTree_GetQvkIntervalTimespan(QVK_PENDING_NODE));
-    GuiVar_SensorUS_IntervalCount = clip_int<int32_t>(NodeTree_GetQvkIntervalRecords(QVK_PENDING_NODE));
+    GuiVar_SensorUS_IntervalSpan = readings && span > 0 ? clip_int<int32_t>(span) : 0;
+    GuiVar_SensorUS_IntervalCount = readings ? clip_int<int32_t>(count) : 0;
     GuiLib_PresentStructure(GuiStruct_SensorUsIntervalReport, -1, 1);
     GuiLib_UpdateScreen();
     nav.menu = StaticIntervalReportMenu;

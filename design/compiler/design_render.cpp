@@ -17,8 +17,6 @@
 //
 // Text variables show their own names, numbers 0, so that a reviewer sees
 // where each variable stands.  A host tool: it allocates freely.
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +24,7 @@
 #include <vector>
 
 #include "design/compiler/fit_check.h"
+#include "design/compiler/contact_sheet.h"
 #include "design/compiler/sheet.h"
 #include "display/design_tables.h"
 #include "display/font.h"
@@ -42,56 +41,6 @@ extern const int GuiReviewPlaceCount;
 namespace {
 
 constexpr int W = GuiConst_DISPLAY_WIDTH, H = GuiConst_DISPLAY_HEIGHT;
-constexpr uint8_t DARK = 0x22, LIGHT = 0xD8, PAPER = 0xFF;
-
-struct Image {
-    int w, h;
-    std::vector<uint8_t> px;
-    Image(int width, int height) : w(width), h(height), px(static_cast<size_t>(width * height), PAPER) {}
-    void set(int x, int y, uint8_t v)
-    {
-        if (x >= 0 && y >= 0 && x < w && y < h)
-            px[static_cast<size_t>(y * w + x)] = v;
-    }
-};
-
-int display_pixel(int x, int y) { return (GuiDisplayBuffer[(y / 8) * 128 + x] >> (y % 8)) & 1; }
-
-// Copies the display image into img at (ox, oy), scaled.
-void blit(Image& img, int ox, int oy, int scale, int rows = H)
-{
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < W; ++x)
-            for (int dy = 0; dy < scale; ++dy)
-                for (int dx = 0; dx < scale; ++dx)
-                    img.set(ox + x * scale + dx, oy + y * scale + dy, display_pixel(x, y) ? DARK : LIGHT);
-}
-
-bool write_png(const char* path, const Image& img)
-{
-    FILE* f = std::fopen(path, "wb");
-    if (!f) {
-        std::perror(path);
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(img.w), static_cast<png_uint_32>(img.h), 8, PNG_COLOR_TYPE_GRAY,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < img.h; ++y)
-        png_write_row(png, const_cast<png_bytep>(&img.px[static_cast<size_t>(y * img.w)]));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return true;
-}
 
 // Every text variable of the table holds its own name (bounded by its size).
 void fill_sample_values()
@@ -119,9 +68,9 @@ int render_one(int structure, int language, const char* out, int16_t cursor)
         return 1;
     }
     present(structure, language, cursor);
-    Image img(W * 4, H * 4);
-    blit(img, 0, 0, 4);
-    return write_png(out, img) ? 0 : 1;
+    SheetImage img(W * 4, H * 4);
+    sheet_picture(img, GuiDisplayBuffer, 0, 0, 4);
+    return sheet_write_png(out, img) ? 0 : 1;
 }
 
 int render_sheet(const char* out, int last_language)
@@ -141,31 +90,25 @@ int render_sheet(const char* out, int last_language)
         height += label_h + p * H * scale + 8;
     }
     const int columns = last_language + 1;
-    Image img(cell_w * columns + 8, height);
+    SheetImage img(cell_w * columns + 8, height);
     static const char* const names[11] = {"en", "nl", "fr", "de", "it", "es", "ru", "fi", "da", "pt", "sv"};
     for (size_t row = 0; row < designed.size(); ++row) {
         const bool table = design_sheet_is_text_table(designed[row]);
         for (int l = 0; l <= last_language; ++l) {
             const int ox = 8 + l * cell_w, oy = top[row];
-            // The label, drawn by the engine itself in font 3.
-            GuiLib_Startup();
             char label[48];
             std::snprintf(label, sizeof label, "%d %s%s", designed[row], names[l], table ? " text table" : "");
-            GuiLib_PutText(0, 7, 3, 0, label, 1, 2, 1, 0, 0, 0, 0, 0, 1, 0);
-            for (int y = 0; y < 9; ++y)
-                for (int x = 0; x < W; ++x)
-                    if (display_pixel(x, y))
-                        img.set(ox + x, oy + y, DARK);
+            sheet_label(img, ox, oy, 1, {label});
             for (int p = 0; p < pages[row]; ++p) {
                 if (table)
                     design_sheet_table_page(designed[row], l, p);
                 else
                     present(designed[row], l);
-                blit(img, ox, oy + label_h + p * H * scale, scale);
+                sheet_picture(img, GuiDisplayBuffer, ox, oy + label_h + p * H * scale, scale);
             }
         }
     }
-    return write_png(out, img) ? 0 : 1;
+    return sheet_write_png(out, img) ? 0 : 1;
 }
 
 // The layout check of every structure: text variables empty (a text

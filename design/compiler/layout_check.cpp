@@ -107,33 +107,11 @@ int visible_pixels(const GuiLayoutRecord& r, const uint8_t* picture, int n)
 // The back box of an item as the engine places it (empty without one).
 GuiLayoutBox back_box(const GuiItem& it)
 {
-    if (it.box_width <= 0)
+    GuiBackBox b{};
+    if (!GuiLib_ItemBackBox(it, GuiLib_FontRecord(it.font == 255 ? 0 : it.font), &b))
         return NO_BOX;
-    int32_t x1 = it.x1;
-    if (it.alignment == GuiLib_ALIGN_CENTER)
-        x1 -= it.box_width / 2;
-    else if (it.alignment == GuiLib_ALIGN_RIGHT)
-        x1 -= it.box_width - 1;
-    int32_t x2 = x1 + it.box_width - 1, y1 = 0, y2 = 0;
-    if (it.box_above != 0) {
-        y1 = it.y1 - it.box_above;
-        y2 = it.y1 + it.box_below;
-    } else {
-        const GuiFontRecord* f = GuiLib_FontRecord(it.font == 255 ? 0 : it.font);
-        if (f == nullptr)
-            return NO_BOX;
-        y1 = it.y1 - f->Baseline;
-        y2 = y1 + f->YSize - 1;
-    }
-    if (it.style & 1)
-        --x1;
-    if (it.style & 2)
-        ++x2;
-    if (it.style & 4)
-        --y1;
-    if (it.style & 8)
-        ++y2;
-    return {static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2), static_cast<int16_t>(y2)};
+    return {static_cast<int16_t>(b.x1), static_cast<int16_t>(b.y1), static_cast<int16_t>(b.x2),
+            static_cast<int16_t>(b.y2)};
 }
 
 // The box of the glyphs of text laid out as the item lays out its value,

@@ -34,7 +34,7 @@ const std::vector<FolderRule> include_rule = {
     {"measure", {"board", "core", "display", "drivers", "db", "gui", "hatch", "route"}},
     {"route", {"board", "core", "display", "drivers", "db", "gui", "hatch", "measure"}},
     {"app", {"board", "core", "display", "drivers", "db", "gui", "hatch", "measure", "route"}},
-    {"tools", {"board", "core", "display", "drivers", "db"}},
+    {"tools", {"board", "core", "display", "design", "drivers", "db"}},
 };
 
 // Single files allowed more than their folder.  The screen table lists

@@ -180,4 +180,21 @@ TEST(HatchRunPicture, TheModesMainMenu)
     EXPECT_EQ(golden_compare("hatch_run_main_menu", pictures[pictures.size() - 2]), "");
 }
 
+// The ON key after the logon: the ON-key menu, titled "PowerDown Menu" as
+// the ON key's menu is, over its three lines, the first active.
+TEST(HatchRunPicture, TheOnKeyMenu)
+{
+    InstrumentRun run;
+    run.root = test_root("hatch-run-on-key-menu");
+    run.demo = true;
+    const std::string mirror = run.root + "/mirror.bin";
+    run.scenario = "device_variant hatch_test\nlcd_mirror_file " + mirror + "\nsignal 1 dbuv 40 39000\n" +
+        key_stroke(1.0, "ENTER") + key_stroke(2.0, "ON");
+    run.until_s = 3.0;
+    run_instrument(run);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(has(run.out, "IN: IconMenu_CreateMenu(Menu_type: 8, Menu_cursor: 84, Menu_style: 0)")) << run.out;
+    EXPECT_EQ(golden_compare("hatch_run_on_key_menu", mirror_picture_before_farewell(mirror)), "");
+}
+
 }  // namespace

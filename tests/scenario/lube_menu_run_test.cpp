@@ -26,15 +26,22 @@ std::string keys(const std::vector<std::string>& names)
     return text;
 }
 
-InstrumentRun lube_instrument(const std::string& name, const std::string& scenario, const std::vector<std::string>& k)
+// A run on the root of an earlier one (its parameter memory kept).
+InstrumentRun lube_instrument_on(const std::string& root, const std::string& scenario,
+                                 const std::vector<std::string>& k)
 {
     InstrumentRun run;
-    run.root = test_root(name);
+    run.root = root;
     run.demo = true;
     run.scenario = "device_variant lubrication\nlcd_mirror_file " + run.root + "/mirror.bin\n" + scenario + keys(k);
     run.until_s = 3.0 + 0.6 * static_cast<double>(k.size()) + 2.0;
     run_instrument(run);
     return run;
+}
+
+InstrumentRun lube_instrument(const std::string& name, const std::string& scenario, const std::vector<std::string>& k)
+{
+    return lube_instrument_on(test_root(name), scenario, k);
 }
 
 std::array<uint8_t, 1024> last_picture(const InstrumentRun& run)
@@ -100,6 +107,33 @@ TEST(LubeMainMenuRun, FunctionalTestOpensTheReadOutOfSocketTwo)
         {"ENTER", "F1", "ENTER", "DOWN", "DOWN", "ENTER"});
     ASSERT_EQ(lower.status, 0) << lower.err;
     EXPECT_EQ(golden_compare("lube_functional_test_lower", last_picture(lower)), "");
+}
+
+// In icons the main menu shows the instrument's own entries, as its text
+// menu lists them: work orders and unfinished orders (the planned and
+// conditional survey lists), the functional test, settings and system
+// information; the functional test's icon opens the same read-out as its
+// line.
+TEST(LubeMainMenuRun, TheIconMenuShowsTheInstrumentsOwnEntries)
+{
+    const std::string root = test_root("lube-icon-menu");
+    // The settings menu's LCD line: the menu style set to icons, kept for
+    // the next start.
+    const InstrumentRun style = lube_instrument_on(root, "",
+                                                   {"ENTER", "F1", "DOWN", "DOWN", "DOWN", "ENTER", "DOWN", "DOWN",
+                                                    "DOWN", "ENTER", "RIGHT", "RIGHT", "UP", "ENTER"});
+    ASSERT_EQ(style.status, 0) << style.err;
+
+    const InstrumentRun menu = lube_instrument_on(root, "", {"ENTER", "F1"});
+    ASSERT_EQ(menu.status, 0) << menu.err;
+    EXPECT_TRUE(has(menu.out, "IN: IconMenu_CreateMenu(Menu_type: 1, Menu_cursor: 31, Menu_style: 1)")) << menu.out;
+    EXPECT_EQ(golden_compare("lube_main_icon_menu", last_picture(menu)), "");
+
+    // Right twice: the functional test; Enter opens socket 2's read-out.
+    const InstrumentRun test = lube_instrument_on(root, "plug 2 unctor5\nsignal 2 dbuv 90 39000\n",
+                                                  {"ENTER", "F1", "ENTER", "RIGHT", "RIGHT", "ENTER"});
+    ASSERT_EQ(test.status, 0) << test.err;
+    EXPECT_EQ(golden_compare("lube_functional_test", last_picture(test)), "");
 }
 
 }  // namespace

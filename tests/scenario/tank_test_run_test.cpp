@@ -50,7 +50,8 @@ const std::string JOURNEY = key_stroke(2.0, "F2") + key_stroke(3.0, "DOWN") + ke
 // panel's last picture before the farewell in last.
 InstrumentRun journey(const std::string& name, double until_s, std::array<uint8_t, 1024>* last,
                       const std::string& scenario = SCENARIO, const char* point_code = BLACK_POINT,
-                      const std::string& more_nodes = "")
+                      const std::string& more_nodes = "",
+                      const std::string& tables = std::string(SQL_ROUTE_TABLES) + SQL_TANKTEST_TABLES)
 {
     InstrumentRun run;
     run.root = test_root(name);
@@ -60,7 +61,7 @@ InstrumentRun journey(const std::string& name, double until_s, std::array<uint8_
     const std::string file = run.root + "/home/tanktest.db";
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    const std::string sql = std::string(SQL_ROUTE_TABLES) + SQL_TANKTEST_TABLES + tank_nodes(point_code) + more_nodes;
+    const std::string sql = tables + tank_nodes(point_code) + more_nodes;
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     const std::string mirror = run.root + "/mirror.bin";
@@ -113,6 +114,19 @@ TEST(TankTestRun, TheSettingsPageAndTheReport)
     InstrumentRun on_report = journey("tank-test-report", 69.5, &report);
     ASSERT_EQ(on_report.status, 0) << on_report.out;
     EXPECT_EQ(golden_compare("tank_test_interval_report", report), "");
+}
+
+// On a tank test database without the test's tables no reading can be
+// stored ("insert query failed." each second) and none read back: the
+// report shows no readings (0, 0 s, 0.0), not the reads' failure marks.
+TEST(TankTestRun, TheReportOfATestWithNoStoredReadingShowsNone)
+{
+    std::array<uint8_t, 1024> report{};
+    InstrumentRun run =
+        journey("tank-test-report-no-tables", 69.5, &report, SCENARIO, BLACK_POINT, "", SQL_ROUTE_TABLES);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_GE(count_of(run.out, "insert query failed."), 59u);
+    EXPECT_EQ(golden_compare("tank_test_interval_report_no_readings", report), "");
 }
 
 // The interval test waits on its own screen: the count of its 60 windows

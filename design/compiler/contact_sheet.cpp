@@ -1,0 +1,98 @@
+// contact_sheet.cpp: the pieces of a review sheet (contact_sheet.h).
+#include "design/compiler/contact_sheet.h"
+
+#include <png.h>
+
+#include <cstdio>
+
+#include "display/font.h"
+
+namespace {
+
+int pixel(const uint8_t* picture, int x, int y)
+{
+    return (picture[(y / 8) * GuiConst_DISPLAY_WIDTH + x] >> (y % 8)) & 1;
+}
+
+void put_scaled(SheetImage& img, int ox, int oy, int x, int y, int scale, uint8_t v)
+{
+    for (int dy = 0; dy < scale; ++dy)
+        for (int dx = 0; dx < scale; ++dx)
+            img.set(ox + x * scale + dx, oy + y * scale + dy, v);
+}
+
+}  // namespace
+
+SheetImage::SheetImage(int width, int height)
+    : w(width), h(height), px(static_cast<size_t>(width) * static_cast<size_t>(height), SHEET_PAPER)
+{}
+
+void SheetImage::set(int x, int y, uint8_t v)
+{
+    if (x >= 0 && y >= 0 && x < w && y < h)
+        px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = v;
+}
+
+void sheet_picture(SheetImage& img, const uint8_t* picture, int ox, int oy, int scale, int rows)
+{
+    for (int y = 0; y < rows && y < GuiConst_DISPLAY_HEIGHT; ++y)
+        for (int x = 0; x < GuiConst_DISPLAY_WIDTH; ++x)
+            put_scaled(img, ox, oy, x, y, scale, pixel(picture, x, y) ? SHEET_DARK : SHEET_LIGHT);
+}
+
+void sheet_label(SheetImage& img, int ox, int oy, int scale, std::initializer_list<const char*> lines)
+{
+    GuiLib_Startup();
+    int rows = 0;
+    for (const char* line : lines) {
+        // Font 3's baseline lies 7 rows below the top of its line.
+        GuiLib_PutText(0, static_cast<int16_t>(rows + 7), 3, 0, line, 1, 2, 1, 0, 0, 0, 0, 0, 1, 0);
+        rows += SHEET_LABEL_LINE;
+    }
+    for (int y = 0; y < rows && y < GuiConst_DISPLAY_HEIGHT; ++y)
+        for (int x = 0; x < GuiConst_DISPLAY_WIDTH; ++x)
+            if (pixel(GuiDisplayBuffer, x, y))
+                put_scaled(img, ox, oy, x, y, scale, SHEET_DARK);
+}
+
+void sheet_frame(SheetImage& img, int ox, int oy, int w, int h, int width)
+{
+    for (int d = 1; d <= width; ++d) {
+        for (int x = -d; x < w + d; ++x) {
+            img.set(ox + x, oy - d, SHEET_FRAME);
+            img.set(ox + x, oy + h - 1 + d, SHEET_FRAME);
+        }
+        for (int y = -d; y < h + d; ++y) {
+            img.set(ox - d, oy + y, SHEET_FRAME);
+            img.set(ox + w - 1 + d, oy + y, SHEET_FRAME);
+        }
+    }
+}
+
+bool sheet_write_png(const std::string& path, const SheetImage& img)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::perror(path.c_str());
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(img.w), static_cast<png_uint_32>(img.h), 8, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < img.h; ++y)
+        png_write_row(png, const_cast<png_bytep>(&img.px[static_cast<size_t>(y) * static_cast<size_t>(img.w)]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    const bool written = std::fclose(f) == 0;
+    if (!written)
+        std::perror(path.c_str());
+    return written;
+}
