@@ -1,6 +1,7 @@
 // exttemp.cpp: the external temperature screen.
 #include "measure/exttemp.h"
 
+#include "core/checkedcast.h"
 #include "core/deviceblock.h"
 #include "core/event.h"
 #include "core/sensorparams.h"
@@ -110,7 +111,8 @@ const char* unit_text()
 
 void show()
 {
-    GuiVar_ExtTemp_Shown = static_cast<int16_t>(ExternalTemp_ConvertCelciusToCorrectFormat(exttemp_temperature));
+    GuiVar_ExtTemp_Shown =
+        clip_int<int16_t>(static_cast<double>(ExternalTemp_ConvertCelciusToCorrectFormat(exttemp_temperature)));
     snprintf(GuiVar_TemperatureUnitText, sizeof GuiVar_TemperatureUnitText, "%s", unit_text());
 }
 
