@@ -8,6 +8,7 @@
 #include "display/structure.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 uint8_t GuiDisplayBuffer[GuiConst_DISPLAY_BYTES];
@@ -195,8 +196,29 @@ void GuiLib_FillArea(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t col
     if (!GuiLib_ClipBox(x1, y1, x2, y2))
         return;
     GuiLib_WidenChanged(x1, y1, x2, y2);
-    for (int16_t x = x1; x <= x2; ++x)
-        column_run(x, y1, y2, colour);
+    // A page row at a time: most fills are back boxes and clears of whole
+    // pages, a plain run of bytes each.
+    const int p1 = y1 / 8, p2 = y2 / 8;
+    const auto width = static_cast<size_t>(x2 - x1 + 1);
+    for (int p = p1; p <= p2; ++p) {
+        uint8_t mask = 0xFF;
+        if (p == p1)
+            mask &= GuiLib_TopMask[y1 % 8];
+        if (p == p2)
+            mask &= GuiLib_BottomMask[y2 % 8];
+        uint8_t* row = GuiDisplayBuffer + p * 128;
+        if (GuiLib_LayoutRecord != nullptr)
+            for (int x = x1; x <= x2; ++x)
+                layout_note_write(p * 128 + x, mask, colour);
+        if (mask == 0xFF)
+            std::memset(row + x1, colour ? 0xFF : 0x00, width);
+        else if (colour)
+            for (int x = x1; x <= x2; ++x)
+                row[x] |= mask;
+        else
+            for (int x = x1; x <= x2; ++x)
+                row[x] &= static_cast<uint8_t>(~mask);
+    }
 }
 
 void GuiLib_InvertArea(int16_t x1, int16_t y1, int16_t x2, int16_t y2)

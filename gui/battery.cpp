@@ -361,4 +361,5 @@ extern const ScreenRecord battery_learning_screen = {
     .keys = {.f1 = FunctionMenu_HandleBtnFunction1, .f2 = FunctionMenu_HandleBtnFunction2},
     .leave = leave_learning,
     .open = open_learning,
+    .redraw = BatteryLearning_CreateMenu,
 };

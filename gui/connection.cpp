@@ -38,11 +38,24 @@ void leave_measurement_screen()
     }
 }
 
+// The report with its lines, for its second.
+void show_report()
+{
+    GuiLib_PresentStructure(GuiStruct_ConnectionStatus, 0, 1);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+    nav.menu = ConnectionStatusMenu;
+    (void)start_event(EVENT_CONNECTION_RETURN, REPORT_MS, 1, ReturnConnectionEvent);
+}
+
 }  // namespace
 
+// After a picture the report shows its second again: the picture's
+// stopping of the timers ended the one-shot return.
 extern const ScreenRecord connection_status_screen = {
     .menu = ConnectionStatusMenu,
     .name = "ConnectionStatusMenu",
+    .redraw = show_report,
 };
 
 void ReportConnectionChange()
@@ -55,11 +68,7 @@ void ReportConnectionChange()
             (connection_bits >> n) & 1u ? GuiText_ConnectionLoggedOn : GuiText_ConnectionNotConnected;
         snprintf(state_texts[n], sizeof GuiVar_ConnectionState0, "%s", GuiLib_StructureText(text));
     }
-    GuiLib_PresentStructure(GuiStruct_ConnectionStatus, 0, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
-    nav.menu = ConnectionStatusMenu;
-    (void)start_event(EVENT_CONNECTION_RETURN, REPORT_MS, 1, ReturnConnectionEvent);
+    show_report();
 }
 
 void ReturnConnectionEvent()

@@ -34,6 +34,9 @@ struct PreviousMenu {
 };
 PreviousMenu previous;
 
+// The box on show closes by itself (stay 0).
+bool closes_itself = false;
+
 // The screens the pair leaves, and those it re-creates.
 constexpr MenuId LEFT_MENUS[] = {TempMenu, RpmMenu, RawBatteryMenu, SensorUSMenu, HumidityMenu, MassFlowMenu};
 constexpr MenuId RECREATED_MENUS[] = {MainMenu,     TempMenu,         RpmMenu,      RawBatteryMenu,
@@ -124,7 +127,8 @@ void InfoScreen_CreateMessageMenu(const char* line1, const char* line2, const ch
         if (infoscreen_debug_level >= 2)
             printf("%s: line%d: %s.\n", __func__, i + 1, line_buffer(i + 1));
     }
-    if (stay == 0)
+    closes_itself = stay == 0;
+    if (closes_itself)
         start_event(EVENT_POPUP, INFOSCREEN_AUTOCLOSE_MS, 0, InfoScreen_AutoClose);
     InfoScreen_CreateMenu();
 }
@@ -181,6 +185,15 @@ void on_key()
         InfoScreen_Close();
 }
 
+// The box with its lines after a picture; one that closes by itself has
+// its time again (the picture's own close took the shared slot).
+void redraw()
+{
+    if (closes_itself)
+        start_event(EVENT_POPUP, INFOSCREEN_AUTOCLOSE_MS, 0, InfoScreen_AutoClose);
+    InfoScreen_CreateMenu();
+}
+
 }  // namespace
 
 // Every key but Save released, Measure released and F3 released closes the
@@ -200,6 +213,7 @@ extern const ScreenRecord infoscreen_screen = {
              .f2 = InfoScreen_Close,
              .f3 = InfoScreen_Close,
              .on = on_key},
+    .redraw = redraw,
 };
 
 void InfoScreen_ExitPreviousMenu()
@@ -227,4 +241,5 @@ void InfoScreen_Reset()
 {
     infoscreen_right_count = 0;
     previous = PreviousMenu{};
+    closes_itself = false;
 }

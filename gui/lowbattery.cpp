@@ -109,8 +109,8 @@ void LowBattery_CreateMenu()
 {
     guard.covered_menu = nav.menu;
     guard.covered_smenu = nav.smenu;
-    set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
     Screen_Cover();
+    set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
     nav.menu = LowBatteryMenu;
     printf("Created low battery menu.\n");
 }

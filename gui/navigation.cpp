@@ -21,6 +21,8 @@ constexpr NavigationState NAVIGATION_POWER_ON = {
     /* fcalling_menu = */ -1,
     /* gui_debug_level = */ 0,
     /* covered_cursor_field = */ -1,
+    /* covered_old_menu = */ 0,
+    /* covered_old_smenu = */ 0,
 };
 
 }  // namespace
@@ -68,19 +70,32 @@ bool Screen_Open(MenuId menu, int64_t arg)
     return true;
 }
 
-void Screen_Cover() { nav.covered_cursor_field = GuiLib_CursorFieldsEnabled ? GuiLib_ActiveCursorFieldNo : -1; }
+void Screen_Cover()
+{
+    nav.covered_cursor_field = GuiLib_CursorFieldsEnabled ? GuiLib_ActiveCursorFieldNo : -1;
+    nav.covered_old_menu = nav.old_menu;
+    nav.covered_old_smenu = nav.old_smenu;
+}
 
 int16_t Screen_CoveredCursorField() { return nav.covered_cursor_field; }
 
 void Screen_ShowAgain()
 {
     const ScreenRecord* s = screen_of(nav.menu);
-    if (nav.smenu == IconSMenu || nav.smenu == IconModeSMenu)
+    if (nav.smenu == IconSMenu || nav.smenu == IconModeSMenu) {
         IconMenu_Redraw();
-    else if (s != nullptr && s->redraw != nullptr)
+    } else if (s != nullptr && s->redraw != nullptr) {
         s->redraw();
-    else
+    } else {
+        // Re-created by its way back, the screen records its return anew.
         BackToOldMenu();
+        return;
+    }
+    // Shown again, the screen has its own return screen again.  A redraw
+    // may take the screen's way back (BackToOldMenu over the picture's
+    // return, the screen itself), so it is put back after it.
+    nav.old_menu = nav.covered_old_menu;
+    nav.old_smenu = nav.covered_old_smenu;
 }
 
 const char* menu_name(int32_t menu)

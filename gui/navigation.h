@@ -25,6 +25,8 @@ struct NavigationState {
     int32_t fcalling_menu;  // the screen that called the measurement store; -1 at start
     int32_t gui_debug_level;  // 1000: menu tracer; 2..999: dispatcher entry and exit lines
     int16_t covered_cursor_field;  // the screen's active cursor field when a picture covered it (-1 none)
+    int32_t covered_old_menu;  // the covered screen's own return screen, which the picture's
+    int32_t covered_old_smenu;  // set_return_menu replaces while it is up
 };
 
 extern NavigationState nav;

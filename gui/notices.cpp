@@ -81,4 +81,5 @@ extern const ScreenRecord invalid_database_screen = {
     .menu = InvalidDatabaseMenu,
     .name = "InvalidDatabaseMenu",
     .keys = {.enter = InvalidDatabase_HandleBtnEnter, .on = invalid_database_on},
+    .redraw = InvalidDatabase_CreateMenu,
 };

@@ -58,8 +58,8 @@ void WarningAutoPowerDownEvent()
     if (powerdown_debug_level > 0)
         printf("%s() entering at %ld.\n", __func__, static_cast<long>(board_time()));
     printf(" AutoPowerDown Menu/smenu : %d,%d \n", static_cast<int>(nav.menu), nav.smenu);
-    set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
     Screen_Cover();
+    set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
     save_events();
     stop_all_events();
     warning_shown = true;

@@ -177,4 +177,5 @@ extern const ScreenRecord recording_test_screen = {
     .name = "RecordingTestMenu",
     .keys = {.left = SystemInfo_Open, .f2 = StartRecordingTest},
     .open = open_test,
+    .redraw = RecordingTest_CreateMenu,
 };

@@ -79,7 +79,9 @@ bool Screen_Open(MenuId menu, int64_t arg);
 
 // A picture is about to cover the screen on show without leaving it: keeps
 // what the picture's own structure takes from the display engine (the
-// active cursor field), for the screen's redraw.
+// active cursor field), for the screen's redraw, and the screen's own
+// return screen (nav.old_menu and old_smenu), which the picture's
+// set_return_menu replaces.  Called before that set_return_menu.
 void Screen_Cover();
 // The cursor field that was active when the screen on show was covered
 // (-1 none).
@@ -87,7 +89,8 @@ int16_t Screen_CoveredCursorField();
 
 // The screen on show (nav.menu and nav.smenu), which a picture covered
 // without leaving it, drawn again as it was: a menu over a screen with its
-// selection, a screen by its record's redraw, else by its way back.
+// selection, a screen by its record's redraw, with its own return screen
+// again after either; else re-created by its way back (BackToOldMenu).
 void Screen_ShowAgain();
 
 // The frame's default for a key on the screen on show.

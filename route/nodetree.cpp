@@ -71,6 +71,15 @@ void text_and_id(char (&out)[LINE_CHARS + 1], const char* t, int64_t id)
 
 void cut(char (&out)[LINE_CHARS + 1], const char* t) { snprintf(out, sizeof out, "%s", t); }
 
+// The exception screen: the tree cannot be read.
+void show_no_database()
+{
+    GuiLib_ClearDisplay();
+    centred_text(text(GuiText_NoDatabaseFound));
+    nav.menu = NodeExceptionMenu;
+    GuiLib_RefreshScreen();
+}
+
 // A failure box that stays until a key; the route tree is its return screen.
 void failure_box(const char* l1, const char* l2, const char* l3, const char* l4)
 {
@@ -249,10 +258,7 @@ int32_t NodeTree_CreateMenu(int32_t mode)
         int rc = NodeTree_CreateListBoxFromNodeTree(root_row, activeDbPath);
         if (rc != 0) {
             printf("%s: Error reading nodes (rc=%d).\n", __func__, rc);
-            GuiLib_ClearDisplay();
-            centred_text(text(GuiText_NoDatabaseFound));
-            nav.menu = NodeExceptionMenu;
-            GuiLib_RefreshScreen();
+            show_no_database();
             return -1;
         }
         key_lock = 1;
@@ -530,4 +536,5 @@ extern const ScreenRecord nodeexception_screen = {
              .left = NodeException_BackToMainMenu,
              .right = NodeException_BackToMainMenu},
     .navigate = NodeException_BackToMainMenu,
+    .redraw = show_no_database,
 };

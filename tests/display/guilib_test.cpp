@@ -1,6 +1,9 @@
 // The display image, its primitives, clipping, changed spans and flush.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -66,6 +69,46 @@ TEST_F(GuiLibTest, InvertingTwiceRestoresTheImage)
     EXPECT_NE(image_pbm(), before);
     GuiLib_InvertArea(100, 50, 3, 2);  // ends in either order
     EXPECT_EQ(image_pbm(), before);
+}
+
+// A fill sets or clears exactly its box over any picture: boxes inside one
+// page, over page edges, of whole pages, and given corner last.
+TEST_F(GuiLibTest, FillSetsOrClearsExactlyItsBox)
+{
+    struct Box {
+        int16_t x1, y1, x2, y2;
+        uint8_t colour;
+    };
+    const Box boxes[] = {
+        {5, 2, 9, 5, 1},   {5, 2, 9, 5, 0},     {0, 7, 127, 8, 1},   {0, 7, 127, 8, 0},  {3, 8, 40, 23, 1},
+        {3, 8, 40, 23, 0}, {100, 62, 90, 1, 1}, {100, 62, 90, 1, 0}, {0, 0, 127, 63, 0}, {64, 33, 64, 33, 1},
+    };
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(std::to_string(b.x1) + "," + std::to_string(b.y1) + " " + std::to_string(b.x2) + "," +
+                     std::to_string(b.y2) + " colour " + std::to_string(b.colour));
+        for (int i = 0; i < GuiConst_DISPLAY_BYTES; ++i)
+            GuiDisplayBuffer[i] = static_cast<uint8_t>(i % 3 == 0 ? 0xA5 : i % 3 == 1 ? 0x3C : 0xF0);
+        const std::array<uint8_t, GuiConst_DISPLAY_BYTES> before = [] {
+            std::array<uint8_t, GuiConst_DISPLAY_BYTES> a{};
+            std::copy(std::begin(GuiDisplayBuffer), std::end(GuiDisplayBuffer), a.begin());
+            return a;
+        }();
+        GuiLib_FillArea(b.x1, b.y1, b.x2, b.y2, b.colour);
+        const int xa = std::min(b.x1, b.x2), xb = std::max(b.x1, b.x2);
+        const int ya = std::min(b.y1, b.y2), yb = std::max(b.y1, b.y2);
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const bool inside = x >= xa && x <= xb && y >= ya && y <= yb;
+                const int was = (before[static_cast<size_t>((y / 8) * 128 + x)] >> (y % 8)) & 1;
+                wrong += pixel(x, y) != (inside ? b.colour : was);
+            }
+        EXPECT_EQ(wrong, 0);
+        for (int p = ya / 8; p <= yb / 8; ++p) {
+            EXPECT_LE(GuiLib_DisplayChanged[p].first, xa);
+            EXPECT_GE(GuiLib_DisplayChanged[p].last, xb);
+        }
+    }
 }
 
 TEST_F(GuiLibTest, BitmapAtRowSeventeenShowsAllSixRows)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ struct CoveredScreen {
     const char* out_after;  // what the program prints for them (after the picture)
     const char* journal_after;  // what the board records for them ("" for nothing)
     bool demo = false;  // on the demo route database (the logon list first)
+    const char* demo_sql = "";  // run on the demo database before the run
+    double reach_at = 0;  // when the reach keys start (0: as the first screen takes keys)
+    bool powerdown = true;  // the power-down warning can come over it
     const char* scenario = "";  // more scenario lines (a sensor, a variant)
     const char* wake = "SAVE";  // the key that ends the power-down warning, which acts on the screen too
     double picture_late_s = 0;  // the low-battery picture comes so much later
@@ -125,6 +129,41 @@ const CoveredScreen covered_screens[] = {
      "createEventLog: event stored for NodeID",
      "",
      true},
+    // The report of an accessory plugged just before the picture; it gives
+    // way to the ultrasound screen after its second.  The warning comes
+    // minutes after the last key, the report lasts a second.
+    {"connection-report",
+     {"PLUG2"},
+     POWERDOWN_MINUTES,
+     {},
+     "SensorUS_SetMux: muxer set to 1.",
+     "",
+     false,
+     "",
+     62.8,
+     false},
+    // The message box over the survey, whose first point has no alarm:
+    // a key closes it (Save after the warning), back to the survey it came
+    // from.
+    {"message-box",
+     {"ENTER", "ENTER", "DOWN", "DOWN", "DOWN", "DOWN", "", "ENTER", "", "ENTER", "", "", "F2"},
+     POWERDOWN_MINUTES,
+     {"ENTER"},
+     "Back to menu/smenu : 28,",
+     "",
+     true,
+     "delete from tbl_mast_alarminnode;"},
+    // The route tree opened by Save on a frozen reading, on a database
+    // whose node table the loader cannot find by its name (written in
+    // capitals): the exception screen; Down goes to the main menu.
+    {"node-exception",
+     {"ENTER", "", "", "", "", "", "MEASURE", "", "SAVE"},
+     POWERDOWN_MINUTES,
+     {"DOWN"},
+     "IconMenu_CreateMenu(Menu_type: 1, Menu_cursor: 93",
+     "",
+     true,
+     "alter table tbl_mast_nodes rename to nodes_renamed; alter table nodes_renamed rename to TBL_MAST_NODES;"},
     // A sonar on socket 2, its distance live (Left does nothing there, and
     // the warning comes clear of a status line tick drawn but not yet
     // shown); F1 to the internal sensor.
@@ -145,14 +184,14 @@ const CoveredScreen covered_screens[] = {
      .journal_after = "",
      .scenario = "2.0 set plug 3 zintar5\n2.5 set dc_input 0x04 1.0\n4.5 set dc_input 0x04 3.0\n"},
     // The results of a timed measurement (logon, the Signal Menu's Dynamic
-    // line, Measure: 3 s; Left does nothing there); Save asks where to
-    // store them.
+    // line, Measure: 3 s; Left does nothing there); F1 back to the timed
+    // screen they came from.
     {.name = "timed-results",
      .reach = {"ENTER", "",        "", "", "F2", "", "DOWN", "DOWN", "ENTER", "",    "",
                "",      "MEASURE", "", "", "",   "", "",     "",     "",      "LEFT"},
      .powerdown_minutes = POWERDOWN_MINUTES,
-     .after = {"SAVE"},
-     .out_after = "pass here 8 ",
+     .after = {"F1"},
+     .out_after = "BackToOldMenu: back to sensor US menu on channel 1, smenu 1",
      .journal_after = "",
      .demo = true,
      .scenario = "signal 1 dbuv 60 39000\n",
@@ -192,7 +231,10 @@ std::string keys_from(double* t, const std::vector<const char*>& names)
 {
     std::string out;
     for (const char* k : names) {
-        if (*k != '\0')  // "" waits half a second
+        // An accessory plug is one code, without a release.
+        if (strstr(k, "PLUG") != nullptr)
+            out += std::to_string(*t) + " " + k + "\n";
+        else if (*k != '\0')  // "" waits half a second
             out += key_stroke(*t, k);
         *t += 0.5;
     }
@@ -241,6 +283,17 @@ std::string after(const std::string& out, const std::string& mark)
     return at == std::string::npos ? "" : out.substr(at);
 }
 
+// The demo database of the row, changed by its statements.
+void prepare(InstrumentRun* run, const CoveredScreen& s)
+{
+    run->demo = s.demo;
+    if (*s.demo_sql != '\0') {
+        ASSERT_EQ(prepare_demo_db_with(*run, s.demo_sql), "");
+    }
+}
+
+double reach_start(const CoveredScreen& s) { return s.reach_at > 0 ? s.reach_at : s.demo ? 3.0 : 1.0; }
+
 void PrintTo(const CoveredScreen& s, std::ostream* os) { *os << s.name; }
 
 class CoveredScreenReturn : public testing::TestWithParam<CoveredScreen> {};
@@ -250,9 +303,9 @@ TEST_P(CoveredScreenReturn, AfterTheLowBatteryPicture)
     const CoveredScreen& s = GetParam();
     CoveredRun r;
     r.run.root = test_root(std::string("low-battery-") + s.name);
-    r.run.demo = s.demo;
+    prepare(&r.run, s);
     const std::string mirror = r.run.root + "/mirror.bin";
-    double t = s.demo ? 3.0 : 1.0;
+    double t = reach_start(s);
     std::string k = keys_from(&t, s.reach);
     double t_after = LOW_PICTURE_GONE_S + s.picture_late_s + 1;
     k += keys_from(&t_after, s.after);
@@ -269,14 +322,17 @@ TEST_P(CoveredScreenReturn, AfterTheLowBatteryPicture)
 
 TEST_P(CoveredScreenReturn, AfterThePowerDownWarning)
 {
-    // The key that ends the warning (Save, unless the screen's Save acts)
-    // acts on the screen as well.
+    // The key that ends the warning acts on the screen as well: Save only
+    // ends it, except on the message box, which it closes as it would
+    // without the warning; a screen whose Save acts has a key of its own.
     const CoveredScreen& s = GetParam();
+    if (!s.powerdown)
+        GTEST_SKIP() << "the warning never comes while " << s.name << " is on show";
     CoveredRun r;
     r.run.root = test_root(std::string("powerdown-") + s.name);
-    r.run.demo = s.demo;
+    prepare(&r.run, s);
     const std::string mirror = r.run.root + "/mirror.bin";
-    double t = s.demo ? 3.0 : 1.0;
+    double t = reach_start(s);
     std::string k = keys_from(&t, s.reach);
     const double warning = t - 0.5 + 60.0 * s.powerdown_minutes;
     double t_after = warning + 4;

@@ -8,9 +8,12 @@
 // keys.  Every row must reach its structure; its findings are listed in
 // the test's output, and with QORDA_SCREEN_TOUR_FAILS each one fails the
 // row.  With QORDA_SCREEN_TOUR_PICTURES=DIR the pictures are kept for the
-// contact sheets (the build target screen_tour_sheet).
+// contact sheets (the build target screen_tour_sheet).  With QORDA_KEY_COST=DIR
+// each row measures what a key stroke costs on its screen instead
+// (support/key_cost.h, bench/key_cost.sh).
 #include "support/golden.h"
 #include "support/instrument_run.h"
+#include "support/key_cost.h"
 #include "support/layout_run.h"
 #include "scenario/hatch_keys.h"
 
@@ -573,6 +576,8 @@ void tour(const TourRow& row, int index)
         run.scenario = v.scenario + std::string("signal 1 dbuv 40 39000\n") + row.scenario + keys(&t, row.keys);
         const double at = t + row.settle_s;
         run.until_s = at + 0.5;
+        if (key_cost_asked())
+            return key_cost_measure(index, row.name, run, at, row.structure);
         const ScreenLayout screen = run_to_screen(run, at);
         ASSERT_EQ(run.status, 0) << run.err;
         ASSERT_TRUE(screen.found);

@@ -151,6 +151,7 @@ void run_instrument(InstrumentRun& run)
     if (!run.demo)
         args.push_back("--no-demo");
     args.insert(args.end(), run.args.begin(), run.args.end());
+    args.insert(args.begin(), run.wrapper.begin(), run.wrapper.end());
     // A child that ends before it opens them leaves no files: never the
     // output of a run before this one on the same root.
     for (const std::string& f : {out_path, err_path, journal_path})
@@ -169,7 +170,7 @@ void run_instrument(InstrumentRun& run)
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     run.pid = pid;

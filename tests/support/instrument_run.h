@@ -12,6 +12,7 @@ struct InstrumentRun {
     std::string root;  // the instrument's file system
     std::string scenario;  // scenario text
     std::vector<std::string> args;  // instrument command line after argv[0]
+    std::vector<std::string> wrapper;  // a program the instrument runs under and its options (valgrind)
     double until_s = 30;  // SIGINT at this board time
     bool prepare_only = false;  // only make the root's folders
     bool demo = false;  // the demo route database when none exists

@@ -40,6 +40,25 @@ bool read_frame(std::ifstream& in, GuiLayoutRecord& record, std::array<uint8_t, 
 
 }  // namespace
 
+std::vector<LayoutFrame> layout_frames(const std::string& frames_path)
+{
+    std::vector<LayoutFrame> frames;
+    std::unique_ptr<GuiLayoutRecord> record(new GuiLayoutRecord);
+    std::ifstream in(frames_path, std::ios::binary);
+    LayoutFrame f;
+    uint64_t time_us = 0;
+    int language = 0;
+    while (read_frame(in, *record, f.picture, time_us, language)) {
+        f.time_s = static_cast<double>(time_us) / 1e6;
+        f.shown.clear();
+        for (int k = 0; k < record->count; ++k)
+            if (record->entry[k].shown != GuiLayout_NONE)
+                f.shown.insert(record->entry[k].shown);
+        frames.push_back(f);
+    }
+    return frames;
+}
+
 ScreenLayout layout_at(const std::string& frames_path, double at_s)
 {
     ScreenLayout s;

@@ -25,6 +25,16 @@ struct ScreenLayout {
     std::string report;  // the findings, a line each
 };
 
+// A flushed picture of a frames file and the structures on show in it,
+// without the layout check.
+struct LayoutFrame {
+    double time_s = 0;
+    std::array<uint8_t, 1024> picture{};
+    std::set<uint16_t> shown;
+};
+// Every whole picture of the frames file, in the order flushed.
+std::vector<LayoutFrame> layout_frames(const std::string& frames_path);
+
 // The last picture of the frames file flushed by at_s, checked in the
 // language it was drawn in (numbers at their widest by the design data's
 // ranges).

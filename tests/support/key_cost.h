@@ -1,0 +1,32 @@
+// key_cost.h: the instructions a key stroke (a press and its release) costs
+// on a screen of the whole program, for the key-cost benchmark
+// (bench/key_cost.sh); never a test of its own.
+//
+// With QORDA_KEY_COST=DIR in the environment each row of the screen tour
+// (tests/scenario/screen_tour_test.cpp) hands its run to key_cost_measure
+// instead of checking its picture.  That picks the stroke pair: the first of
+// Down/Up, Up/Down, Right/Left, Left/Right whose first key changes the
+// picture and whose strokes, one of each in turn, leave the row's structure
+// on show after every one (runs with the layout record); then it runs the
+// program under callgrind on a copy of the row's root, once with the strokes
+// and once without, to the same board time, and writes
+// DIR/<row index>.txt, one line: the row's name, the pair and the
+// instructions a stroke (the difference over the strokes).  Where no pair
+// changes the picture, the first that keeps it on show is measured and the
+// line says "ignored"; where none keeps it, the line says "leaves" and has
+// no number; where the strokes cost less than none (a key that pauses the
+// screen's own work), it says "pauses".  QORDA_KEY_COST_STROKES sets the
+// number of strokes (40).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "support/instrument_run.h"
+
+// True when the environment asks for the key cost (QORDA_KEY_COST).
+bool key_cost_asked();
+// Measures the screen the run reaches by at_s (its root as the run would
+// start on it, the root itself left as it was) and writes the row's line;
+// a run of the program that fails fails the calling test.
+void key_cost_measure(int index, const std::string& name, const InstrumentRun& run, double at_s, uint16_t structure);
