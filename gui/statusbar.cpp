@@ -40,6 +40,26 @@ void put_header_text(const char* text)
                    HEADER_BOX_WIDTH, 0, 0, 0, 1, 0);
 }
 
+// Draws the field of a phase; the phase to draw next.
+int draw_phase(int phase)
+{
+    char text[20];
+    switch (phase) {
+    case 1:
+        put_header_text(" ");
+        lcd_draw_level_gauge(statusbar_battery_level, HEADER_RIGHT, HEADER_BASELINE);
+        return 2;
+    case 2:
+        (void)GetTimeString(text, sizeof text);
+        put_header_text(text);
+        return 0;
+    default:
+        (void)GetDateString(text, sizeof text);
+        put_header_text(text);
+        return 1;
+    }
+}
+
 }  // namespace
 
 // The battery guard (reading the gauge, acting on a too high temperature
@@ -53,26 +73,19 @@ void StatusBar_UpdateEvent()
     const bool read = check_battery_condition(&temperature, &voltage, &percent) == 0;
     if (!shows_status_line())
         return;
-    char text[20];
-    switch (statusbar_phase) {
-    case 1:
-        if (read)
-            statusbar_battery_level = percent;
-        put_header_text(" ");
-        lcd_draw_level_gauge(statusbar_battery_level, HEADER_RIGHT, HEADER_BASELINE);
-        statusbar_phase = 2;
-        break;
-    case 2:
-        (void)GetTimeString(text, sizeof text);
-        put_header_text(text);
-        statusbar_phase = 0;
-        break;
-    default:
-        (void)GetDateString(text, sizeof text);
-        put_header_text(text);
-        statusbar_phase = 1;
-        break;
-    }
+    if (statusbar_phase == 1 && read)
+        statusbar_battery_level = percent;
+    statusbar_phase = draw_phase(statusbar_phase);
+    statusbar_hatch_half();
+}
+
+void StatusBar_Redraw()
+{
+    if (!shows_status_line())
+        return;
+    // The phase drawn last is the one before the next.
+    const int shown = statusbar_phase == 1 ? 0 : statusbar_phase == 2 ? 1 : 2;
+    (void)draw_phase(shown);
     statusbar_hatch_half();
 }
 

@@ -21,6 +21,10 @@ extern int statusbar_phase;
 extern int statusbar_battery_level;
 
 void StatusBar_UpdateEvent();
+// The field drawn last drawn again (the date or time as they are now, the
+// gauge at its last level), for a screen drawn again after a picture
+// covered it: no tick, so no battery reading, and the phase stays.
+void StatusBar_Redraw();
 
 // Slot 0 back to the status line when it has been stopped (started
 // repeating, then stopped with stop_event; a slot never started is left

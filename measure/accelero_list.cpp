@@ -48,14 +48,29 @@ int16_t line_count(const GuiTextRef (&)[N])
 void sensitivity_line(int16_t line) { guivar_set_text(GuiVar_ListLine, AcceleroList_LineText(line)); }
 void filter_line(int16_t line) { guivar_set_text(GuiVar_ListLine, AcceleroFilter_LineText(line)); }
 
-void show_list(GuiTextRef title, GuiScrollLineCallback lines, int16_t count, int16_t active)
+void present_list(GuiTextRef title, GuiScrollLineCallback lines, int16_t count, int16_t active)
 {
-    key_lock = 1;
     guivar_set_text(GuiVar_ListTitle, GuiLib_StructureText(title));
     GuiLib_ScrollSetup(lines, count, active);
     GuiLib_PresentStructure(GuiStruct_AccelListScreen, -1, 1);
     GuiLib_RefreshScreen();
 }
+
+void show_list(GuiTextRef title, GuiScrollLineCallback lines, int16_t count, int16_t active)
+{
+    key_lock = 1;
+    present_list(title, lines, count, active);
+}
+
+// A list again on the line it was on.
+template <size_t N>
+void redraw_list(GuiTextRef title, GuiScrollLineCallback lines, const GuiTextRef (&texts)[N])
+{
+    const int16_t line = GuiLib_ScrollActiveLine;
+    present_list(title, lines, line_count(texts), line >= 0 && line < line_count(texts) ? line : 0);
+}
+void redraw_sensitivity() { redraw_list(GuiText_AccelListTitleSensitivity, sensitivity_line, sensitivity_lines); }
+void redraw_filter() { redraw_list(GuiText_AccelListTitleFilter, filter_line, filter_lines); }
 
 void trace(const char* function, const char* what)
 {
@@ -128,12 +143,14 @@ extern const ScreenRecord accelero_list_screen = {
     .menu = AcceleroListMenu,
     .name = "AcceleroListMenu",
     .keys = {.enter = AcceleroList_HandleBtnEnter},
+    .redraw = redraw_sensitivity,
 };
 
 extern const ScreenRecord accelero_filter_screen = {
     .menu = AcceleroFilterMenu,
     .name = "AcceleroFilterMenu",
     .keys = {.enter = AcceleroFilter_HandleBtnEnter},
+    .redraw = redraw_filter,
 };
 
 void AcceleroList_Reset()

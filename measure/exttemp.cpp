@@ -1,6 +1,7 @@
 // exttemp.cpp: the external temperature screen.
 #include "measure/exttemp.h"
 
+#include "core/checkedcast.h"
 #include "core/deviceblock.h"
 #include "core/event.h"
 #include "core/sensorparams.h"
@@ -82,6 +83,7 @@ struct ExtTempState {
     uint32_t out_of_range = 0;
     uint8_t offset = 0, calibrated = 0, type = 0;
     uint32_t f1 = F1SwitchSensor, f2 = F2ToImperial, f3 = 0;
+    bool range_text = false;  // the out-of-range text is on show
     int verbose = 0;
 };
 ExtTempState es;
@@ -109,7 +111,8 @@ const char* unit_text()
 
 void show()
 {
-    GuiVar_ExtTemp_Shown = static_cast<int16_t>(ExternalTemp_ConvertCelciusToCorrectFormat(exttemp_temperature));
+    GuiVar_ExtTemp_Shown =
+        clip_int<int16_t>(static_cast<double>(ExternalTemp_ConvertCelciusToCorrectFormat(exttemp_temperature)));
     snprintf(GuiVar_TemperatureUnitText, sizeof GuiVar_TemperatureUnitText, "%s", unit_text());
 }
 
@@ -134,7 +137,40 @@ void busy_loop(int n)
         sink = sink + 1;
 }
 
+// The screen's picture with the value, the bar graph and the keys' texts by
+// their modes, the status line by a tick of its own (on opening) or as it
+// was shown.
+void draw_screen(void (*status_line)())
+{
+    lcd_clear_screen();
+    show();
+    GuiLib_PresentStructure(GuiStruct_ExternalTempScreen, -1, 1);
+    GuiLib_UpdateScreen();
+    bar_graph();
+    text(es.f1 == F1BackToSurvey ? GuiText_ExtTempBackToSurvey : GuiText_ExtTempSwitchSensor, 20, 62,
+         GuiLib_ALIGN_CENTER, true);
+    text(exttemp_imperial ? GuiText_ExtTempMetric : GuiText_ExtTempImperial, 63, 62, GuiLib_ALIGN_CENTER, true);
+    text(GuiText_SensorNameThermocouple, 0, 6, GuiLib_ALIGN_LEFT, true);
+    status_line();
+    (void)ExternalDetection_DrawChannelBar(es.channel, -1);
+}
+
 void open(int64_t channel) { ExternalTemp_CreateMenu(static_cast<int32_t>(channel)); }
+
+// Its two timers come back with the others; the hold, the unit family and
+// the out-of-range text stay as they were.
+void redraw()
+{
+    nav.menu = ExtTempMenu;
+    draw_screen(StatusBar_Redraw);
+    if (es.hold != 0)
+        text(GuiText_ExtTempHold, 64, 48, GuiLib_ALIGN_CENTER, true);
+    else if (es.range_text)
+        text(GuiText_SensorUsHoldWord, 64, 48, GuiLib_ALIGN_CENTER, true);
+    GuiLib_UpdateScreen();
+    lcd_page6_bar_update(GuiVar_ExtTemp_Shown);
+    lcd_refresh();
+}
 
 }  // namespace
 
@@ -152,6 +188,7 @@ extern const ScreenRecord ext_temp_screen = {
         },
     .leave = ExternalTemp_ExitMenu,
     .open = open,
+    .redraw = redraw,
 };
 
 int ExternalTemp_ThermocoupleToCelsius(int32_t microvolts, uint8_t type, float* temperature)
@@ -199,28 +236,18 @@ int32_t ExternalTemp_ConvertCelciusToCorrectFormat(int32_t tenths)
 
 void ExternalTemp_CreateMenu(int32_t channel)
 {
-    lcd_clear_screen();
     es.hold = 0;
     es.channel = channel;
     es.f1 = F1SwitchSensor;
     es.out_of_range = 0;
-    show();
-    GuiLib_PresentStructure(GuiStruct_ExternalTempScreen, -1, 1);
-    GuiLib_UpdateScreen();
-    nav.menu = ExtTempMenu;
-    bar_graph();
+    es.range_text = false;
     if (survey_active == 1) {
         es.f1 = F1BackToSurvey;
         es.f3 = F1None;
-        text(GuiText_ExtTempBackToSurvey, 20, 62, GuiLib_ALIGN_CENTER, true);
-    } else {
-        text(GuiText_ExtTempSwitchSensor, 20, 62, GuiLib_ALIGN_CENTER, true);
     }
     es.f2 = exttemp_imperial ? F2ToMetric : F2ToImperial;
-    text(exttemp_imperial ? GuiText_ExtTempMetric : GuiText_ExtTempImperial, 63, 62, GuiLib_ALIGN_CENTER, true);
-    text(GuiText_SensorNameThermocouple, 0, 6, GuiLib_ALIGN_LEFT, true);
-    StatusBar_UpdateEvent();
-    (void)ExternalDetection_DrawChannelBar(channel, -1);
+    nav.menu = ExtTempMenu;
+    draw_screen(StatusBar_UpdateEvent);
     if (channel != 2 && channel != 3) {
         ExternalTemp_ExitMenu();
         SensorUS_CreateMenu(1, 0);
@@ -266,11 +293,12 @@ void ExternalTemp_ReadOut()
         if (microvolts < OUT_OF_RANGE_UV && in_segment) {
             show();
             es.out_of_range = 0;
+            es.range_text = false;
             text(GuiText_SensorUsHoldWord, 64, 48, GuiLib_ALIGN_CENTER, false);
         } else if (es.out_of_range == OUT_OF_RANGE_EVERY) {
             es.out_of_range = 0;
             show();
-            text(GuiText_SensorUsHoldWord, 64, 48, GuiLib_ALIGN_CENTER, true);
+            es.range_text = true;
         } else {
             es.out_of_range++;
         }
@@ -278,6 +306,9 @@ void ExternalTemp_ReadOut()
         busy_loop(SETTLE_LOOPS);
     }
     GuiLib_UpdateScreen();
+    // After the value: its back box reaches into the text's top rows.
+    if (es.range_text)
+        text(GuiText_SensorUsHoldWord, 64, 48, GuiLib_ALIGN_CENTER, true);
     lcd_page6_bar_update(GuiVar_ExtTemp_Shown);
     lcd_refresh();
 }
@@ -285,6 +316,7 @@ void ExternalTemp_ReadOut()
 void ExternalTemp_HandleBtnMeasureDown()
 {
     es.hold = es.hold ? 0 : 1;
+    es.range_text = false;  // the hold's text takes its place
     text(GuiText_ExtTempHold, 64, 48, GuiLib_ALIGN_CENTER, es.hold != 0);
     GuiLib_UpdateScreen();
     lcd_refresh();

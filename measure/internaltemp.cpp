@@ -80,6 +80,19 @@ int32_t InternalTemp_EmissivityDivisor()
     return f < FACTOR_MIN ? FACTOR_MIN : f > FACTOR_MAX ? FACTOR_MAX : f;
 }
 
+void InternalTemp_TakePointEmissivity(float emissivity)
+{
+    // In single precision, as the point holds it: 0.95 is 95 per cent.
+    const float percent = emissivity * 100.0f;
+    if (percent >= static_cast<float>(FACTOR_MIN) && percent < static_cast<float>(FACTOR_MAX + 1)) {
+        set_factor(static_cast<int32_t>(percent));
+        return;
+    }
+    printf("%s: point emissivity %g is none, the setting's %d%% taken.\n", __func__, static_cast<double>(emissivity),
+           static_cast<int>(sensor_settings.emissivity));
+    set_factor(sensor_settings.emissivity);
+}
+
 int32_t InternalTemp_ApplyEmissivity(int32_t v)
 {
     return static_cast<int32_t>(static_cast<double>(v) * 100.0 / InternalTemp_EmissivityDivisor());

@@ -32,6 +32,11 @@ int32_t InternalTemp_ApplyEmissivity(int32_t v);
 int32_t InternalTemp_UndoEmissivity(int32_t v);
 // The factor used by the divisions: GuiVar_EmissivityFactor clamped to 1..100.
 int32_t InternalTemp_EmissivityDivisor();
+// The factor of a route point's emissivity (a fraction the PC wrote, 0.01
+// to 1.00, cut to whole per cent).  A value that is no such emissivity
+// (NULL read as 0, negative, above 1, not a number) is refused with a line:
+// the factor of the instrument's own setting is taken instead.
+void InternalTemp_TakePointEmissivity(float emissivity);
 
 // The material name of the current factor.
 void InternalTemp_SetEmmisivityMaterial();

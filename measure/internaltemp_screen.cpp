@@ -1,6 +1,7 @@
 // internaltemp_screen.cpp: the internal temperature screen.
 #include "measure/internaltemp_screen.h"
 
+#include "core/checkedcast.h"
 #include "core/deviceblock.h"
 #include "core/event.h"
 #include "core/process.h"
@@ -49,9 +50,12 @@ IntTempState its;
 
 bool lubrication() { return hasDeviceVariant(DeviceVariant::LubricationInstrument); }
 
+// A value beyond the variable (a small factor makes the reading large)
+// shows at its end.
 void show_temperature()
 {
-    GuiVar_IntTemp_Shown = static_cast<int16_t>(InternalTemp_ConvertCelciusToCorrectFormat(its.last_temperature));
+    GuiVar_IntTemp_Shown =
+        clip_int<int16_t>(static_cast<double>(InternalTemp_ConvertCelciusToCorrectFormat(its.last_temperature)));
 }
 
 void leave_to_main_menu()

@@ -370,6 +370,7 @@ extern const ScreenRecord sensorpeakcres_screen = {
     .name = "SensorPeakCresMenu",
     .flags = ScreenQuietLeave,
     .keys = {.enter = results_enter, .save = results_save, .f1 = results_f1, .f3 = SensorUS_HandleBtnEnter},
+    .redraw = SensorUS_RedrawTimedResults,
 };
 
 extern const ScreenRecord interval_report_screen = {
@@ -377,6 +378,7 @@ extern const ScreenRecord interval_report_screen = {
     .name = "StaticIntervalReportMenu",
     .flags = ScreenQuietLeave,
     .keys = {.enter = results_enter, .save = results_save, .f1 = interval_report_f1, .f3 = SensorUS_HandleBtnEnter},
+    .redraw = SensorUS_RedrawIntervalReport,
 };
 
 extern const ScreenRecord sensoraccel_screen = {
@@ -408,6 +410,7 @@ void SensorUS_ResetScreen()
     sensorus_hatch_level = 0.0;
     sensorus_mixer = 0;
     SensorUS_ResetTimed();
+    SensorUS_ResetTankTest();
     SensorAccel_ResetScreen();
     SensorAccel_ResetTimed();
 }

@@ -102,6 +102,22 @@ double gain_factor()
 
 void reset_trigger_source() { SensorUS_ResetTriggerSource(); }
 
+// The results screen on show: the structure for the screen it came from
+// and the function keys, kept for its redraw.
+struct ResultsScreen {
+    uint16_t structure = GuiStruct_SensorUsTimedResults;
+    int icons = FKEYS_RESULT;
+};
+ResultsScreen results;
+
+void present_results()
+{
+    GuiLib_PresentStructure(results.structure, -1, 1);
+    GuiLib_UpdateScreen();
+    nav.menu = SensorPeakCresMenu;
+    FunctionMenu_ShowIcons(results.icons);
+}
+
 void clear_results()
 {
     GuiVar_SensorUS_Level = 0;
@@ -678,19 +694,24 @@ int SensorUS_CalibrateDcOffset() { return acadc_calibrate_dc_offset(); }
 void SensorUS_ShowTimedResults(int icons)
 {
     set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
-    uint16_t structure = GuiStruct_SensorUsTimedResults;
+    results.structure = GuiStruct_SensorUsTimedResults;
     if (nav.menu == SensorAccelMenu)
-        structure = GuiStruct_SensorAccelResults;
+        results.structure = GuiStruct_SensorAccelResults;
     else if (nav.menu != SensorUSMenu && briselsurvey <= 0)
-        structure = GuiStruct_SensorUsLubeResults;
-    GuiLib_PresentStructure(structure, -1, 1);
-    GuiLib_UpdateScreen();
-    nav.menu = SensorPeakCresMenu;
-    FunctionMenu_ShowIcons(icons != 0 ? FKEYS_RESULT : FKEYS_RESULT_DETAIL);
+        results.structure = GuiStruct_SensorUsLubeResults;
+    results.icons = icons != 0 ? FKEYS_RESULT : FKEYS_RESULT_DETAIL;
+    present_results();
+}
+
+void SensorUS_RedrawTimedResults()
+{
+    present_results();
+    GuiLib_RefreshScreen();
 }
 
 void SensorUS_ResetTimed()
 {
+    results = ResultsScreen{};
     sensorus_max_record_time = 0;
     sensorus_interval_max = sensorus_window_max = 0.0;
     GuiVar_SensorUS_Progress = 0;

@@ -82,6 +82,9 @@ void SensorUS_ShowTimedHint(bool under_range);
 
 // The results screen (menu 56); icons 0 shows the back key alone.
 void SensorUS_ShowTimedResults(int icons);
+// The results screen again as it was shown (its structure, levels and
+// function keys), after a picture covered it.
+void SensorUS_RedrawTimedResults();
 
 // The level arithmetic of the end operation, in volts at the converter,
 // with the gain A (not in dB) and the compensation in dB.

@@ -46,8 +46,46 @@ void title(GuiTextRef text)
     GuiLib_PutText(0, 6, 3, -1, GuiLib_StructureText(text), GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
 }
 
+// The screen of the sonar on ss.channel with the distance and hold on hand,
+// its status line by a tick of the line (on opening) or as it was shown.
+void draw_sonar(void (*status_line)())
+{
+    lcd_clear_screen();
+    GuiLib_PresentStructure(GuiStruct_SonarScreen, 0, 1);
+    title(GuiText_SensorNameSonar);
+    status_line();
+    if (sonar_hold != 0)
+        SensorScreen_HoldText(true, 125, GuiLib_ALIGN_RIGHT);
+    (void)ExternalDetection_DrawChannelBar(ss.channel, -1);
+    GuiLib_UpdateScreen();
+    lcd_refresh();
+}
+
 void sonar_open(int64_t channel) { Sonar_CreateMenu(static_cast<int32_t>(channel)); }
+// Its timers come back with the others; the last distance shows until the
+// next reading.
+void sonar_redraw()
+{
+    nav.menu = nav.preview_menu = SonarMenu;
+    draw_sonar(StatusBar_Redraw);
+}
 void nosensor_open(int64_t) { NoSensor_CreateMenu(); }
+
+void draw_nosensor()
+{
+    lcd_clear_screen();
+    GuiLib_PresentStructure(GuiStruct_NoSensor, 0, 1);
+    nav.menu = nav.preview_menu = NoSensorMenu;
+    nav.smenu = StatiqueSMenu;
+    title(GuiText_SensorNameConnection);
+}
+// The detection's timer comes back with the others.
+void nosensor_redraw()
+{
+    draw_nosensor();
+    (void)ExternalDetection_DrawChannelBar(-1, -1);
+    GuiLib_RefreshScreen();
+}
 
 }  // namespace
 
@@ -57,6 +95,7 @@ extern const ScreenRecord sonar_screen = {
     .keys = {.f1 = Sonar_HandleBtnFunction1},
     .leave = Sonar_Stop,
     .open = sonar_open,
+    .redraw = sonar_redraw,
 };
 
 extern const ScreenRecord nosensor_screen = {
@@ -69,6 +108,7 @@ extern const ScreenRecord nosensor_screen = {
     .leave = NoSensor_ExitMenu,
     .navigate = NavigateMenu_MainMenu,
     .open = nosensor_open,
+    .redraw = nosensor_redraw,
 };
 
 uint16_t sonar_distance_of_raw(int32_t raw)
@@ -82,18 +122,12 @@ uint16_t sonar_distance_of_raw(int32_t raw)
 
 void Sonar_CreateMenu(int32_t channel)
 {
-    lcd_clear_screen();
     GuiVar_Sonar_Distance = 0;
-    GuiLib_PresentStructure(GuiStruct_SonarScreen, 0, 1);
     nav.menu = nav.preview_menu = SonarMenu;
     nav.smenu = StatiqueSMenu;
     ss.channel = channel;
-    title(GuiText_SensorNameSonar);
-    StatusBar_UpdateEvent();
     sonar_hold = 0;
-    (void)ExternalDetection_DrawChannelBar(channel, -1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    draw_sonar(StatusBar_UpdateEvent);
     (void)start_event(EVENT_SONAR, READOUT_PERIOD_MS, 0, ReadSonar);
     ExternalDetection_Start();
 }
@@ -142,11 +176,7 @@ void Sonar_HandleBtnMeasureDown()
 void NoSensor_CreateMenu()
 {
     ExternalDetection_Start();
-    lcd_clear_screen();
-    GuiLib_PresentStructure(GuiStruct_NoSensor, 0, 1);
-    nav.menu = nav.preview_menu = NoSensorMenu;
-    nav.smenu = StatiqueSMenu;
-    title(GuiText_SensorNameConnection);
+    draw_nosensor();
     StatusBar_UpdateEvent();
     (void)ExternalDetection_DrawChannelBar(-1, -1);
     GuiLib_UpdateScreen();

@@ -71,7 +71,23 @@ time_t sensor_calibration_date()
     return t;
 }
 
+// The function keys of the interval report on show, for its redraw.
+struct TankTestState {
+    int report_icons = FKEYS_RESULT;
+};
+TankTestState tank;
+
+void present_report()
+{
+    GuiLib_PresentStructure(GuiStruct_SensorUsIntervalReport, -1, 1);
+    GuiLib_UpdateScreen();
+    nav.menu = StaticIntervalReportMenu;
+    FunctionMenu_ShowIcons(tank.report_icons);
+}
+
 }  // namespace
+
+void SensorUS_ResetTankTest() { tank = TankTestState{}; }
 
 void SensorUS_SetupQVKBlackSensor()
 {
@@ -208,10 +224,14 @@ void SensorUS_ShowIntervalReport(int icons)
     GuiVar_SensorUS_RealPeak = 0;
     GuiVar_SensorUS_IntervalSpan = readings && span > 0 ? clip_int<int32_t>(span) : 0;
     GuiVar_SensorUS_IntervalCount = readings ? clip_int<int32_t>(count) : 0;
-    GuiLib_PresentStructure(GuiStruct_SensorUsIntervalReport, -1, 1);
-    GuiLib_UpdateScreen();
-    nav.menu = StaticIntervalReportMenu;
-    FunctionMenu_ShowIcons(icons != 0 ? FKEYS_RESULT : FKEYS_RESULT_DETAIL);
+    tank.report_icons = icons != 0 ? FKEYS_RESULT : FKEYS_RESULT_DETAIL;
+    present_report();
+}
+
+void SensorUS_RedrawIntervalReport()
+{
+    present_report();
+    GuiLib_RefreshScreen();
 }
 
 void SensorUS_TimedQVKFinished()

@@ -29,6 +29,11 @@ void SensorUS_SaveQVKMeasurement(int channel);
 
 // The interval report (menu 70): icons 0 the back key alone.
 void SensorUS_ShowIntervalReport(int icons);
+// Back to power-on.
+void SensorUS_ResetTankTest();
+// The report again as it was shown, after a picture covered it: the
+// values it read then, not the pending rows read again.
+void SensorUS_RedrawIntervalReport();
 
 // Routines that nothing in the program calls: a red-probe set-up without
 // the mixer, and the end of a timed tank-test recording, stored as a

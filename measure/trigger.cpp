@@ -68,7 +68,23 @@ void set_shown_level(int32_t level)
     show();
 }
 
+// The screen's picture with the level and state on hand.
+void draw()
+{
+    GuiLib_PresentStructure(GuiStruct_TriggerScreen, -1, 1);
+    FunctionMenu_ShowIcons(ts.waiting ? FKEYS_TRIGGER_WAITING : FKEYS_TRIGGER_READY);
+    (void)ExternalDetection_DrawChannelBar(ts.channel, -1);
+    show();
+}
+
 void trigger_open(int64_t channel) { Trigger_CreateMenu(static_cast<int32_t>(channel)); }
+// The level, the last test's state and the converter's set-up stay as
+// they were under the picture.
+void trigger_redraw()
+{
+    nav.menu = nav.preview_menu = TriggerMenu;
+    draw();
+}
 
 // F1 acts as on the measurement screen: by the submenu, on the
 // function-key bar.  During a trigger test it ends the wait first and
@@ -94,6 +110,7 @@ extern const ScreenRecord trigger_screen = {
              .f1 = f1_key,
              .f3 = FunctionMenu_HandleBtnFunction3},
     .open = trigger_open,
+    .redraw = trigger_redraw,
 };
 
 uint16_t Trigger_Threshold(int32_t level, int32_t channel)
@@ -117,13 +134,10 @@ void Trigger_CreateMenu(int32_t channel)
 {
     nav.menu = nav.preview_menu = TriggerMenu;
     ts.channel = channel;
-    GuiLib_PresentStructure(GuiStruct_TriggerScreen, -1, 1);
-    FunctionMenu_ShowIcons(FKEYS_TRIGGER_READY);
     (void)acadc_select_channel(static_cast<uint32_t>(channel));
     set_trigger_mode(TRIGGER_LEVEL);
-    (void)ExternalDetection_DrawChannelBar(channel, -1);
     show_status("Stopped");
-    show();
+    draw();
     ExternalDetection_Start();
 }
 

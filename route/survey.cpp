@@ -3,7 +3,6 @@
 
 #include "board/board.h"
 #include "core/alarmled.h"
-#include "core/checkedcast.h"
 #include "core/process.h"
 #include "core/sensorparams.h"
 #include "core/softid.h"
@@ -34,6 +33,7 @@
 #include "measure/channels.h"
 #include "measure/extdetect.h"
 #include "measure/humidity.h"
+#include "measure/internaltemp.h"
 #include "measure/internaltemp_screen.h"
 #include "measure/massflow.h"
 #include "measure/measurement.h"
@@ -161,7 +161,7 @@ bool internal_point(uint32_t softid)
         timed_setup(CHANNEL_INTERNAL, 0, point().sensivity);
         return true;
     case 0x0903:
-        GuiVar_EmissivityFactor = clip_int<uint8_t>(point().emissivity * 100.0f);
+        InternalTemp_TakePointEmissivity(point().emissivity);
         InternalTemp_CreateMenu();
         return true;
     case 0x0802: RpmMenu_CreateMenu(); return true;

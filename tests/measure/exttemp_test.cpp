@@ -4,6 +4,7 @@
 #include "measure/sensor_screen_fixture.h"
 
 #include "measure/exttemp.h"
+#include "support/covered_screen.h"
 
 #include <cmath>
 
@@ -185,6 +186,49 @@ TEST_F(ExtTempScreen, TheOutOfRangeTextComesAndGoes)
         scenario(std::string("sensor2_thermocouple ") + c.in_range + "\n");
         tick();
         EXPECT_EQ(text_pixels(), erased);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The low-battery picture gives the screen back as it was: the imperial
+// unit with the hold, or the out-of-range text, on the same picture, its
+// two timers running again and F2 acting on it.
+TEST_F(ExtTempScreen, TheLowBatteryPictureGivesTheScreenBackAsItWas)
+{
+    struct Case {
+        const char* what;
+        const char* input;  // after the first reading of 0 uV
+        bool hold_imperial;
+    } const cases[] = {
+        {"held, imperial", "0 25.5", true},
+        {"out of range", "80000 25.5", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        interface(0, "0 25.5");
+        open();
+        tick();
+        scenario(std::string("sensor2_thermocouple ") + c.input + "\n");
+        tick();
+        tick();
+        tick();
+        if (c.hold_imperial) {
+            (void)printed([] { ExternalTemp_HandleBtnFunction2Down(); });
+            (void)printed([] { ExternalTemp_HandleBtnMeasureDown(); });
+        }
+        const CoveredPanels p = cover_with_low_battery_picture();
+        EXPECT_NE(p.covered, p.before);
+        EXPECT_EQ(p.after, p.before);
+        EXPECT_EQ(nav.menu, static_cast<MenuId>(ExtTempMenu));
+        EXPECT_TRUE(sim_event_slot_running(EVENT_TEMPERATURE));
+        EXPECT_TRUE(sim_event_slot_running(EVENT_STATUS_LINE));
+        const uint32_t imperial = exttemp_imperial;
+        (void)printed([] { ExternalTemp_HandleBtnFunction2Down(); });
+        EXPECT_NE(exttemp_imperial, imperial);
+        exttemp_imperial = 0;
     }
 }
 

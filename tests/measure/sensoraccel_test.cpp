@@ -20,6 +20,7 @@
 #include "measure/sensorus_timed.h"
 #include "route/measlist.h"
 #include "route/surveystate.h"
+#include "support/covered_screen.h"
 
 #include <cmath>
 
@@ -538,6 +539,32 @@ TEST_F(SensorAccel, ThePickListsOpenTheScreenWithTheBandChosen)
     EXPECT_EQ(nav.menu, SensorAccelMenu);
     EXPECT_EQ(nav.smenu, StatiqueSMenu);
     EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));
+}
+
+// Each list comes back on its line after the low-battery picture, and
+// Enter on it acts: the filter list, then the band chosen.
+TEST_F(SensorAccel, ThePickListsComeBackOnTheirLineAfterTheLowBatteryPicture)
+{
+    (void)printed(AcceleroList_CreateMenu);
+    key_lock = 0;
+    (void)printed(Gui_HandleBtnArrowDownDown);
+    CoveredPanels p = cover_with_low_battery_picture();
+    EXPECT_NE(p.covered, p.before);
+    EXPECT_EQ(p.after, p.before);
+    EXPECT_EQ(nav.menu, AcceleroListMenu);
+    EXPECT_EQ(GuiLib_ScrollActiveLine, 3);
+    EXPECT_EQ(key_lock, 0);
+    (void)printed(Gui_HandleBtnEnterDown);
+    EXPECT_EQ(nav.menu, AcceleroFilterMenu);
+
+    key_lock = 0;
+    (void)printed(Gui_HandleBtnArrowDownDown);
+    p = cover_with_low_battery_picture();
+    EXPECT_NE(p.covered, p.before);
+    EXPECT_EQ(p.after, p.before);
+    EXPECT_EQ(nav.menu, AcceleroFilterMenu);
+    (void)printed(Gui_HandleBtnEnterDown);
+    EXPECT_EQ(accelero_filter_choice, 2);
 }
 
 }  // namespace

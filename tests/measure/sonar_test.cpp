@@ -6,6 +6,7 @@
 #include "core/deviceblock.h"
 #include "measure/sonar.h"
 #include "measure/trigger.h"
+#include "support/covered_screen.h"
 
 #include <sstream>
 
@@ -140,6 +141,25 @@ TEST_F(SonarScreen, SaveOnTheSonarTriggerAndNoSensorScreensStoresNothing)
     const std::string out = printed(Gui_HandleBtnSaveDown);
     survey_active = 0;
     EXPECT_TRUE(has(out, "InternalTemp_HandleBtnMemSave: current int temp softid 0x0903")) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// The no-sensor screen comes back as it was after the low-battery picture,
+// the detection running again, and Enter on it goes to the main menu.
+TEST_F(SonarScreen, TheLowBatteryPictureGivesTheNoSensorScreenBack)
+{
+    (void)printed([] { EXPECT_TRUE(Screen_Open(NoSensorMenu, 0)); });
+    GuiLib_RefreshScreen();
+    const CoveredPanels p = cover_with_low_battery_picture();
+    EXPECT_NE(p.covered, p.before);
+    EXPECT_EQ(p.after, p.before);
+    EXPECT_EQ(nav.menu, static_cast<MenuId>(NoSensorMenu));
+    EXPECT_TRUE(sim_event_slot_running(EVENT_DETECTION));
+    (void)printed([] { NoSensor_HandleBtnEnter(); });
+    EXPECT_EQ(nav.smenu, static_cast<SMenuId>(IconSMenu));
 }
 
 }  // namespace

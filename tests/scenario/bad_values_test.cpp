@@ -276,18 +276,18 @@ std::string to_the_survey_temperature(double* t, std::initializer_list<const cha
     return keys;
 }
 
-// A survey point's emissivity no factor holds, as a PC left it: the
-// temperature screen of "Full round"'s point 107 takes the nearest
-// factor the screen has (1e10 the largest, -1e10 the smallest).
-TEST(BadValues, ASurveyPointsEmissivityNoFactorHoldsIsClipped)
+// A survey point's emissivity that is none, as a PC left it (or NULL, read
+// as 0): the temperature screen of "Full round"'s point 107 refuses it and
+// shows the reading with the instrument's own factor (the factory's 100
+// per cent: 47.0 °C), never a reading a hundred times too large.
+TEST(BadValues, ASurveyPointsEmissivityThatIsNoneIsRefused)
 {
     struct Case {
         const char* name;
         const char* emissivity;
-        const char* golden;
-    } cases[] = {{"survey-huge-emissivity", "1e10", "survey_temperature_huge_emissivity"},
-                 {"survey-infinite-emissivity", "9e999", "survey_temperature_huge_emissivity"},
-                 {"survey-negative-emissivity", "-1e10", "survey_temperature_negative_emissivity"}};
+    } cases[] = {{"survey-huge-emissivity", "1e10"},      {"survey-infinite-emissivity", "9e999"},
+                 {"survey-negative-emissivity", "-1e10"}, {"survey-slightly-negative-emissivity", "-0.5"},
+                 {"survey-null-emissivity", "null"},      {"survey-emissivity-above-one", "1.5"}};
     double t = 3.0;
     const std::string keys = to_the_survey_temperature(&t, {});
     for (const Case& c : cases) {
@@ -303,8 +303,24 @@ TEST(BadValues, ASurveyPointsEmissivityNoFactorHoldsIsClipped)
         run.until_s = t + 2;
         run_instrument(run);
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(golden_compare(c.golden, mirror_picture_before_farewell(mirror)), "");
+        EXPECT_TRUE(has(run.out, "is none, the setting's 100% taken.")) << run.out;
+        EXPECT_EQ(golden_compare("survey_temperature_refused_emissivity", mirror_picture_before_farewell(mirror)), "");
     }
+}
+
+// A small factor of the instrument's own (5 per cent, "Shiny", from the
+// parameter memory) makes a hot surface's reading larger than the screen's
+// variable holds: 200 °C shows at its end, 3276.7, not a wrapped negative.
+TEST(BadValues, AReadingBeyondTheTemperatureVariableShowsAtItsEnd)
+{
+    InstrumentRun run;
+    run.root = test_root("temperature-beyond-variable");
+    const std::string mirror = run.root + "/mirror.bin";
+    run.scenario = "lcd_mirror_file " + mirror + "\neeprom_byte 390 5\nir_temperature 200\n" + key_stroke(1.0, "F1");
+    run.until_s = 2.5;
+    run_instrument(run);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(golden_compare("temperature_beyond_variable", mirror_picture_before_farewell(mirror)), "");
 }
 
 // Alarm limits no integer of tenths holds, shown in degrees Fahrenheit

@@ -22,6 +22,9 @@ using Picture = std::array<uint8_t, 1024>;
 // The pack a little low (4.70 V, below the low level 4.72): the 21st low
 // reading in a row, at about 63 s, shows the low-battery picture for 2 s.
 constexpr double LOW_PICTURE_GONE_S = 66;
+// A recording or the tank test's interval test holds the battery guard's
+// tick while it runs: the low-battery picture comes a few seconds later.
+constexpr double RECORDING_HOLDS_GUARD_S = 6;
 // The factory power-down time.
 constexpr int POWERDOWN_MINUTES = 10;
 
@@ -36,6 +39,9 @@ struct CoveredScreen {
     const char* demo_sql = "";  // run on the demo database before the run
     double reach_at = 0;  // when the reach keys start (0: as the first screen takes keys)
     bool powerdown = true;  // the power-down warning can come over it
+    const char* scenario = "";  // more scenario lines (a sensor, a variant)
+    const char* wake = "SAVE";  // the key that ends the power-down warning, which acts on the screen too
+    double picture_late_s = 0;  // the low-battery picture comes so much later
 };
 
 // The main menu, its settings line, the settings menu on its first line.
@@ -158,6 +164,64 @@ const CoveredScreen covered_screens[] = {
      "",
      true,
      "alter table tbl_mast_nodes rename to nodes_renamed; alter table nodes_renamed rename to TBL_MAST_NODES;"},
+    // A sonar on socket 2, its distance live (Left does nothing there, and
+    // the warning comes clear of a status line tick drawn but not yet
+    // shown); F1 to the internal sensor.
+    {.name = "sonar",
+     .reach = {"", "", "", "", "", "", "", "LEFT"},
+     .powerdown_minutes = POWERDOWN_MINUTES,
+     .after = {"F1"},
+     .out_after = "SensorUS_SetMux: muxer set to 1.",
+     .journal_after = "",
+     .scenario = "2.0 set plug 2 sonar\ndc_input 0x01 0.5\n"},
+    // A trigger sensor on socket 3: the level up twice (2.7 V), one test
+    // triggered; Up once more after the picture.
+    {.name = "trigger",
+     .reach = {"", "", "", "", "UP", "UP", "F3"},
+     .powerdown_minutes = POWERDOWN_MINUTES,
+     .after = {"UP"},
+     .out_after = "Trigger Value : 236 ",
+     .journal_after = "",
+     .scenario = "2.0 set plug 3 zintar5\n2.5 set dc_input 0x04 1.0\n4.5 set dc_input 0x04 3.0\n"},
+    // The results of a timed measurement (logon, the Signal Menu's Dynamic
+    // line, Measure: 3 s; Left does nothing there); F1 back to the timed
+    // screen they came from.
+    {.name = "timed-results",
+     .reach = {"ENTER", "",        "", "", "F2", "", "DOWN", "DOWN", "ENTER", "",    "",
+               "",      "MEASURE", "", "", "",   "", "",     "",     "",      "LEFT"},
+     .powerdown_minutes = POWERDOWN_MINUTES,
+     .after = {"F1"},
+     .out_after = "BackToOldMenu: back to sensor US menu on channel 1, smenu 1",
+     .journal_after = "",
+     .demo = true,
+     .scenario = "signal 1 dbuv 60 39000\n",
+     .wake = "LEFT",
+     .picture_late_s = RECORDING_HOLDS_GUARD_S},
+    // The report of a tank test's interval test (a time of 0: complete at
+    // its first window), from the Test line of the tank test's mode menu;
+    // Save asks where to store it.
+    {.name = "interval-report",
+     .reach = {"F2", "", "DOWN", "", "ENTER", "", "", "", "MEASURE", "", "", "", "", "LEFT"},
+     .powerdown_minutes = POWERDOWN_MINUTES,
+     .after = {"SAVE"},
+     .out_after = "pass here 8 ",
+     .journal_after = "",
+     .demo = true,
+     .scenario = "device_variant tank_test\nplug 2 dweln73\nsignal 2 dbuv 80 39000\neeprom_byte 405 0\n",
+     .wake = "LEFT",
+     .picture_late_s = RECORDING_HOLDS_GUARD_S},
+    // The hatch test's leak types over the read-out, asked by Save on the
+    // resumed survey's leak step, the second line selected; F1 closes the
+    // menu.
+    {.name = "hatch-leak-types",
+     .reach = {"ENTER", "", "ON", "", "DOWN", "", "ENTER", "", "DOWN", "DOWN", "DOWN", "",
+               "ENTER", "", "",   "", "F2",   "", "",      "", "SAVE", "",     "DOWN"},
+     .powerdown_minutes = POWERDOWN_MINUTES,
+     .after = {"F1"},
+     .out_after = "ExternalTriggerMenu, submenu=5",
+     .journal_after = "",
+     .demo = true,
+     .scenario = "device_variant hatch_test\nsignal 1 dbuv 40 39000\n"},
 };
 
 #undef SETTINGS
@@ -243,10 +307,10 @@ TEST_P(CoveredScreenReturn, AfterTheLowBatteryPicture)
     const std::string mirror = r.run.root + "/mirror.bin";
     double t = reach_start(s);
     std::string k = keys_from(&t, s.reach);
-    double t_after = LOW_PICTURE_GONE_S + 1;
+    double t_after = LOW_PICTURE_GONE_S + s.picture_late_s + 1;
     k += keys_from(&t_after, s.after);
-    r.run.scenario =
-        "lcd_mirror_file " + mirror + "\nsignal 1 dbuv 36 39000\nbattery_current 0\nbattery_voltage 4.70\n" + k;
+    r.run.scenario = "lcd_mirror_file " + mirror +
+        "\nsignal 1 dbuv 36 39000\nbattery_current 0\nbattery_voltage 4.70\n" + s.scenario + k;
     r.run.until_s = t_after + 1;
     run_instrument(r.run);
     r.pictures = mirror_pictures(mirror);
@@ -258,8 +322,9 @@ TEST_P(CoveredScreenReturn, AfterTheLowBatteryPicture)
 
 TEST_P(CoveredScreenReturn, AfterThePowerDownWarning)
 {
-    // Save only ends the warning, except on the message box, which it
-    // closes as it would without the warning.
+    // The key that ends the warning acts on the screen as well: Save only
+    // ends it, except on the message box, which it closes as it would
+    // without the warning; a screen whose Save acts has a key of its own.
     const CoveredScreen& s = GetParam();
     if (!s.powerdown)
         GTEST_SKIP() << "the warning never comes while " << s.name << " is on show";
@@ -271,8 +336,8 @@ TEST_P(CoveredScreenReturn, AfterThePowerDownWarning)
     std::string k = keys_from(&t, s.reach);
     const double warning = t - 0.5 + 60.0 * s.powerdown_minutes;
     double t_after = warning + 4;
-    k += key_stroke(warning + 2, "SAVE") + keys_from(&t_after, s.after);
-    r.run.scenario = "lcd_mirror_file " + mirror + "\nsignal 1 dbuv 36 39000\n" + k;
+    k += key_stroke(warning + 2, s.wake) + keys_from(&t_after, s.after);
+    r.run.scenario = "lcd_mirror_file " + mirror + "\nsignal 1 dbuv 36 39000\n" + s.scenario + k;
     r.run.until_s = t_after + 1;
     run_instrument(r.run);
     r.pictures = mirror_pictures(mirror);

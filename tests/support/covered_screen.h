@@ -1,0 +1,17 @@
+// covered_screen.h: the low-battery picture over the screen on show and its
+// end, in this process on the simulated board, for the screens that no key
+// or scenario of the whole program opens (their redraw is reached only so).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct CoveredPanels {
+    std::array<uint8_t, 1024> before;  // the display image as the screen left it
+    std::array<uint8_t, 1024> covered;  // while the picture was up
+    std::array<uint8_t, 1024> after;  // once the picture's end gave the screen back
+};
+
+// Shows the low-battery picture as the battery guard does and ends it as
+// its timer does; what they print is dropped.
+CoveredPanels cover_with_low_battery_picture();
