@@ -38,6 +38,9 @@ struct TourRow {
     double settle_s = 0.5;  // after the last key, until the picture taken
     bool icons = false;  // the menus in icons (the LCD menu's menu style)
     int variant = 0;  // in variants[]
+    // Only the first language: the picture comes before the parameter
+    // memory, and with it the language, is read.
+    bool first_language_only = false;
 };
 
 // A device variant the tour visits: its scenario line, whether it starts on
@@ -524,6 +527,77 @@ std::vector<TourRow> tour_rows()
         {"HatchOnKeyIconMenu", {"ENTER"}, GuiStruct_IconMenuBackground, "", 0.5, true, HATCH_TEST},
     };
     rows.insert(rows.end(), std::begin(icon_menus), std::end(icon_menus));
+    // The standard instrument's service pages, its results, the boxes after
+    // a store and the farewells.
+    const Keys system_info = {"ENTER", "DOWN", "DOWN", "ENTER"};
+    const Keys survey = then(then(menu, "DOWN", 4), "ENTER", 2);
+    // A reading held and saved into the route tree, the tree opened down to
+    // the demo's first point.
+    const Keys saved = {"ENTER", "MEASURE", "SAVE", "RIGHT", "DOWN", "RIGHT", "DOWN"};
+    // The battery gauge's widest readings: ten bits of voltage, ten bits and
+    // a sign of current (2.27 A), its lowest temperature.
+    const char* const widest_battery = "battery_voltage 10.23\nbattery_current -2.27\nbattery_temperature -55\n";
+    // An accelerometer of 100 mV per g shaken at 40 g and 1 kHz, its
+    // supply on.
+    const char* const strong_shaking = "signal 3 sine 4.0 1000\ndc_input 0x04 2.18\n3.0 set plug 3 accelerometer\n";
+    const TourRow standard_screens[] = {
+        {"ProductionInfo", and_then(then(system_info, "DOWN", 2), {"RIGHT"}), GuiStruct_ProductionInfo},
+        {"RawBattery", and_then(system_info, {"DOWN", "RIGHT"}), GuiStruct_RawBattery, widest_battery, 3.0},
+        {"Volume", then(to_point, "RIGHT", 2), GuiStruct_VolumeScreen, "", 0.3, false, STANDARD_DEMO},
+        {"SurveyEnd", then(survey, "RIGHT", 12), GuiStruct_SurveyEnd, "", 1.0, false, STANDARD_DEMO},
+        // The results of a loud recording, the amplification down to read
+        // it whole: three digits before the point.
+        {"TimedResults", and_then(then({"ENTER"}, "DOWN", 5), {"F2", "DOWN", "DOWN", "ENTER", "MEASURE"}),
+         GuiStruct_SensorUsTimedResults, "signal 1 dbuv 120 39000\n", 5.0, false, STANDARD_DEMO},
+        {"AccelerometerTimedResults",
+         {"ENTER", PAUSE, PAUSE, PAUSE, PAUSE, "F2", "DOWN", "ENTER", "MEASURE"},
+         GuiStruct_SensorAccelResults,
+         strong_shaking,
+         5.0,
+         false,
+         STANDARD_DEMO},
+        {"Stored", then(saved, "ENTER"), GuiStruct_PopupStored, "", 0.3, false, STANDARD_DEMO},
+        // The refusals: a tree node with tree nodes under it, a point of
+        // another kind (the timed one beside it), a database that cannot
+        // take the row.
+        {"StoreOnTreeNode", {"ENTER", "MEASURE", "SAVE", "ENTER"}, GuiStruct_MessageBox, "", 0.3, false, STANDARD_DEMO},
+        {"StoreOnPointOfAnotherKind", and_then(saved, {"RIGHT", "DOWN", "DOWN", "ENTER"}),
+         GuiStruct_PopupWrongEndpointType, "", 0.3, false, STANDARD_DEMO},
+        {"StoreFailed", then(saved, "ENTER"), GuiStruct_MessageBox, "db_space 0\n", 0.5, false, STANDARD_DEMO},
+        // The ON-key menu over the measuring mode of an instrument with the
+        // hatch test mode.
+        {"OnKeyMenuMeasuring", {"ENTER", "UP", "ENTER", "ON"}, GuiStruct_OnKeyTextMenu, "", 0.5, false, HATCH_TEST},
+        {"OnKeyMenuMeasuringPowerDownLine",
+         {"ENTER", "UP", "ENTER", "ON", "DOWN", "DOWN"},
+         GuiStruct_OnKeyTextMenu,
+         "",
+         0.5,
+         false,
+         HATCH_TEST},
+        {"OnKeyIconMenuMeasuring",
+         {"ENTER", "LEFT", "ENTER", "ON"},
+         GuiStruct_IconMenuBackground,
+         "",
+         0.5,
+         true,
+         HATCH_TEST},
+        // The farewells, each the picture before the panel goes dark a
+        // second after it.
+        {"FarewellOperator", {"ON", "ENTER"}, GuiStruct_FarewellOperator, "", 0.3},
+        {"FarewellProgramEnd", {}, GuiStruct_FarewellProgramEnd, "time_limit 1.5\n", 1.0},
+        // The battery's own farewell draws the same picture as the notice
+        // before it, in the same pass: the record keeps one.
+        {"BatteryEmpty", {}, GuiStruct_PopupBatteryEmpty, "battery_voltage 4.3\n", 2.8},
+        {"FarewellDeviceFailure",
+         {},
+         GuiStruct_FarewellDeviceFailure,
+         "fail_open /dev/rpm\n",
+         8.5,
+         false,
+         STANDARD,
+         true},
+    };
+    rows.insert(rows.end(), std::begin(standard_screens), std::end(standard_screens));
     // Every sensor plugged on each socket.
     for (const Plug& p : plugs)
         for (int socket = 2; socket <= 3; ++socket)
@@ -551,7 +625,8 @@ void tour(const TourRow& row, int index)
 {
     const Variant& v = variants[row.variant];
     int findings = 0;
-    for (int language = 0; language < v.languages; ++language) {
+    const int languages = row.first_language_only ? 1 : v.languages;
+    for (int language = 0; language < languages; ++language) {
         SCOPED_TRACE("language " + std::to_string(language));
         const std::string root = test_root(std::string("tour-") + row.name + "-" + std::to_string(language));
         if (v.demo) {
