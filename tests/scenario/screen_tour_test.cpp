@@ -557,6 +557,14 @@ std::vector<TourRow> tour_rows()
          false,
          STANDARD_DEMO},
         {"Stored", then(saved, "ENTER"), GuiStruct_PopupStored, "", 0.3, false, STANDARD_DEMO},
+        // A reading over the point's danger threshold: the question, then
+        // each answer.
+        {"StoredWithAlarm", then(saved, "ENTER"), GuiStruct_Question, "signal 1 dbuv 100 39000\n", 0.5, false,
+         STANDARD_DEMO},
+        {"StoredWithAlarmAnsweredNo", and_then(saved, {"ENTER", "ENTER"}), GuiStruct_PopupAnswerNo,
+         "signal 1 dbuv 100 39000\n", 0.3, false, STANDARD_DEMO},
+        {"StoredWithAlarmAnsweredYes", and_then(saved, {"ENTER", "F2"}), GuiStruct_ListScreen,
+         "signal 1 dbuv 100 39000\n", 0.5, false, STANDARD_DEMO},
         // The refusals: a tree node with tree nodes under it, a point of
         // another kind (the timed one beside it), a database that cannot
         // take the row.
