@@ -565,6 +565,22 @@ std::vector<TourRow> tour_rows()
          "signal 1 dbuv 100 39000\n", 0.3, false, STANDARD_DEMO},
         {"StoredWithAlarmAnsweredYes", and_then(saved, {"ENTER", "F2"}), GuiStruct_ListScreen,
          "signal 1 dbuv 100 39000\n", 0.5, false, STANDARD_DEMO},
+        // The detail of each kind of measurement the demo's points hold.
+        {"DetailAccelerometer", and_then(to_point, {"DOWN", "DOWN", "DOWN", "RIGHT", "ENTER"}),
+         GuiStruct_DetailAccelerometer, "", 1.0, false, STANDARD_DEMO},
+        {"DetailAccelerometerTimed", and_then(to_point, {"DOWN", "DOWN", "DOWN", "DOWN", "RIGHT", "ENTER"}),
+         GuiStruct_DetailAccelerometer, "", 1.0, false, STANDARD_DEMO},
+        {"DetailTemperature", and_then(then(to_point, "DOWN", 6), {"RIGHT", "DOWN", "DOWN", "RIGHT", "ENTER"}),
+         GuiStruct_DetailTemperature, "", 1.0, false, STANDARD_DEMO},
+        {"DetailSpeed", and_then(then(to_point, "DOWN", 6), {"RIGHT", "DOWN", "DOWN", "DOWN", "RIGHT", "ENTER"}),
+         GuiStruct_DetailSpeed, "", 1.0, false, STANDARD_DEMO},
+        {"DetailHumidity",
+         and_then(then(to_point, "DOWN", 7), {"RIGHT", "DOWN", "RIGHT", "DOWN", "DOWN", "RIGHT", "ENTER"}),
+         GuiStruct_DetailHumidity, "", 1.0, false, STANDARD_DEMO},
+        {"DetailMassFlow",
+         and_then(then(to_point, "DOWN", 8),
+                  {"RIGHT", "DOWN", "RIGHT", "DOWN", "RIGHT", "DOWN", "DOWN", "RIGHT", "ENTER"}),
+         GuiStruct_DetailMassFlow, "", 1.0, false, STANDARD_DEMO},
         // The refusals: a tree node with tree nodes under it, a point of
         // another kind (the timed one beside it), a database that cannot
         // take the row.
