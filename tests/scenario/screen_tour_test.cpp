@@ -565,6 +565,18 @@ std::vector<TourRow> tour_rows()
          "signal 1 dbuv 100 39000\n", 0.3, false, STANDARD_DEMO},
         {"StoredWithAlarmAnsweredYes", and_then(saved, {"ENTER", "F2"}), GuiStruct_ListScreen,
          "signal 1 dbuv 100 39000\n", 0.5, false, STANDARD_DEMO},
+        // The recording of the timed measurement, and the settings of the
+        // accelerometer's timed one.
+        {"TimedRecording", and_then(then({"ENTER"}, "DOWN", 5), {"F2", "DOWN", "DOWN", "ENTER", "MEASURE"}),
+         GuiStruct_SensorUsRecordingProgress, "signal 1 dbuv 120 39000\n", 1.5, false, STANDARD_DEMO},
+        {"AccelerometerTimedSettings", and_then(detected, {"F2", "DOWN", "ENTER", "F3"}),
+         GuiStruct_SensorSettingsAccelTimedRMS, "1.0 set plug 3 accelerometer\n", 1.0},
+        // The connection report: three of the five connections on.
+        {"ConnectionStatus", {}, GuiStruct_ConnectionStatus, "1.0 PLUG1\n1.0 PLUG3\n1.0 PLUG5\n", 0.5},
+        // The battery's low notice after a minute of low readings; the
+        // automatic power-down's warning ten minutes after the last key.
+        {"BatteryLow", {}, GuiStruct_PopupBatteryLow, "battery_voltage 4.65\n", 60.0},
+        {"AutoPowerDownWarning", {}, GuiStruct_PowerDown, "", 602.0},
         // The detail of each kind of measurement the demo's points hold.
         {"DetailAccelerometer", and_then(to_point, {"DOWN", "DOWN", "DOWN", "RIGHT", "ENTER"}),
          GuiStruct_DetailAccelerometer, "", 1.0, false, STANDARD_DEMO},
