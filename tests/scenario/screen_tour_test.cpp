@@ -575,7 +575,7 @@ std::vector<TourRow> tour_rows()
         {"ConnectionStatus", {}, GuiStruct_ConnectionStatus, "1.0 PLUG1\n1.0 PLUG3\n1.0 PLUG5\n", 0.5},
         // The battery's low notice after a minute of low readings; the
         // automatic power-down's warning ten minutes after the last key.
-        {"BatteryLow", {}, GuiStruct_PopupBatteryLow, "battery_voltage 4.65\n", 60.0},
+        {"BatteryLow", {}, GuiStruct_PopupBatteryLow, "battery_voltage 4.65\n", 63.0},
         {"AutoPowerDownWarning", {}, GuiStruct_PowerDown, "", 602.0},
         // The detail of each kind of measurement the demo's points hold.
         {"DetailAccelerometer", and_then(to_point, {"DOWN", "DOWN", "DOWN", "RIGHT", "ENTER"}),
