@@ -41,6 +41,7 @@ struct TourRow {
     // Only the first language: the picture comes before the parameter
     // memory, and with it the language, is read.
     bool first_language_only = false;
+    std::string sql = "";  // run on the demo route database before the start
 };
 
 // A device variant the tour visits: its scenario line, whether it starts on
@@ -593,6 +594,18 @@ std::vector<TourRow> tour_rows()
          and_then(then(to_point, "DOWN", 8),
                   {"RIGHT", "DOWN", "RIGHT", "DOWN", "RIGHT", "DOWN", "DOWN", "RIGHT", "ENTER"}),
          GuiStruct_DetailMassFlow, "", 1.0, false, STANDARD_DEMO},
+        // A survey with no lists, a list with no points.
+        {"NoSurveyLists", then(then(menu, "DOWN", 4), "ENTER"), GuiStruct_NoSurveyLists, "", 1.0, false, STANDARD_DEMO,
+         false, "delete from tbl_mast_listnodes; delete from tbl_mast_lists;"},
+        {"SurveyWithoutPoints", survey, GuiStruct_SurveyScreen, "", 1.0, false, STANDARD_DEMO, false,
+         "delete from tbl_mast_listnodes where lst_id = 1;"},
+        // An alarm whose name and detail fill their lines: the question.
+        {"StoredWithAlarmLongTexts", then(saved, "ENTER"), GuiStruct_Question, "signal 1 dbuv 100 39000\n", 0.5, false,
+         STANDARD_DEMO, false,
+         "update tbl_mast_alarmheader set ah_name = 'Bearing RMS of the motor DE side' where ah_id = 1;"},
+        // A narrative written for a tree node with tree nodes under it.
+        {"NarrativeOnTreeNode", and_then(then(menu, "DOWN", 6), {"ENTER", "ENTER", "ENTER"}),
+         GuiStruct_PopupMultiChildNode, "", 0.3, false, STANDARD_DEMO},
         // The refusals: a tree node with tree nodes under it, a point of
         // another kind (the timed one beside it), a database that cannot
         // take the row.
@@ -671,6 +684,9 @@ void tour(const TourRow& row, int index)
             first.demo = true;
             first.scenario = v.scenario;
             first.until_s = 1;
+            if (!row.sql.empty()) {
+                ASSERT_EQ(prepare_demo_db_with(first, row.sql), "");
+            }
             run_instrument(first);
             ASSERT_EQ(first.status, 0) << first.err;
         }
