@@ -545,6 +545,7 @@ std::vector<TourRow> tour_rows()
         {"ProductionInfo", and_then(then(system_info, "DOWN", 2), {"RIGHT"}), GuiStruct_ProductionInfo},
         {"RawBattery", and_then(system_info, {"DOWN", "RIGHT"}), GuiStruct_RawBattery, widest_battery, 3.0},
         {"Volume", then(to_point, "RIGHT", 2), GuiStruct_VolumeScreen, "", 0.3, false, STANDARD_DEMO},
+        {"VolumeLoudest", then(to_point, "RIGHT", 6), GuiStruct_VolumeScreen, "", 0.3, false, STANDARD_DEMO},
         {"SurveyEnd", then(survey, "RIGHT", 12), GuiStruct_SurveyEnd, "", 1.0, false, STANDARD_DEMO},
         // The results of a loud recording, the amplification down to read
         // it whole: three digits before the point.
