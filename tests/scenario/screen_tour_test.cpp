@@ -600,7 +600,7 @@ std::vector<TourRow> tour_rows()
          false, "delete from tbl_mast_listnodes; delete from tbl_mast_lists;"},
         {"SurveyWithoutPoints", survey, GuiStruct_SurveyScreen, "", 1.0, false, STANDARD_DEMO, false,
          "delete from tbl_mast_listnodes where lst_id = 1;"},
-        // An alarm whose name and detail fill their lines: the question.
+        // An alarm whose name is longer than its line: the question.
         {"StoredWithAlarmLongTexts", then(saved, "ENTER"), GuiStruct_Question, "signal 1 dbuv 100 39000\n", 0.5, false,
          STANDARD_DEMO, false,
          "update tbl_mast_alarmheader set ah_name = 'Bearing RMS of the motor DE side' where ah_id = 1;"},
@@ -631,8 +631,8 @@ std::vector<TourRow> tour_rows()
          0.5,
          true,
          HATCH_TEST},
-        // The farewells, each the picture before the panel goes dark a
-        // second after it.
+        // The farewells; a power-off darkens the panel a second after its
+        // picture.
         {"FarewellOperator", {"ON", "ENTER"}, GuiStruct_FarewellOperator, "", 0.3},
         {"FarewellProgramEnd", {}, GuiStruct_FarewellProgramEnd, "time_limit 1.5\n", 1.0},
         // The battery's own farewell draws the same picture as the notice
