@@ -542,7 +542,9 @@ std::vector<TourRow> tour_rows()
     // supply on.
     const char* const strong_shaking = "signal 3 sine 4.0 1000\ndc_input 0x04 2.18\n3.0 set plug 3 accelerometer\n";
     const TourRow standard_screens[] = {
-        {"ProductionInfo", and_then(then(system_info, "DOWN", 2), {"RIGHT"}), GuiStruct_ProductionInfo},
+        // The device block's batch number, month and year at their widest.
+        {"ProductionInfo", and_then(then(system_info, "DOWN", 2), {"RIGHT"}), GuiStruct_ProductionInfo,
+         "eeprom_byte 19 255\neeprom_byte 20 255\neeprom_byte 21 255\n"},
         {"RawBattery", and_then(system_info, {"DOWN", "RIGHT"}), GuiStruct_RawBattery, widest_battery, 3.0},
         {"Volume", then(to_point, "RIGHT", 2), GuiStruct_VolumeScreen, "", 0.3, false, STANDARD_DEMO},
         {"VolumeLoudest", then(to_point, "RIGHT", 6), GuiStruct_VolumeScreen, "", 0.3, false, STANDARD_DEMO},
