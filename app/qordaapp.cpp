@@ -429,6 +429,10 @@ void hold_battery_notice()
 
 void system_init()
 {
+    // The record of the pictures (when the board keeps one) covers every
+    // picture of the run, the farewell after a device that failed to open
+    // too.
+    layout_frames_start();
     if (openAllDevice() != 0) {
         printf("ERROR: %s: Could not open a device!\n", __func__);
     } else {
@@ -442,7 +446,6 @@ void system_init()
         lcd_activate(1);
         lcd_clear_buffers();
         GuiLib_Startup();
-        layout_frames_start();
         GuiLib_ClearDisplay();
         init_signal_chain();
 

@@ -41,6 +41,10 @@ struct TourRow {
     double settle_s = 0.5;  // after the last key, until the picture taken
     bool icons = false;  // the menus in icons (the LCD menu's menu style)
     int variant = 0;  // in variants[]
+    // Only the first language: the picture comes before the parameter
+    // memory, and with it the language, is read.
+    bool first_language_only = false;
+    std::string sql = "";  // run on the demo route database before the start
 };
 
 // A device variant the tour visits: its scenario line, whether it starts on
@@ -532,6 +536,128 @@ std::vector<TourRow> tour_rows()
         {"HatchOnKeyIconMenu", {"ENTER"}, GuiStruct_IconMenuBackground, "", 0.5, true, HATCH_TEST},
     };
     rows.insert(rows.end(), std::begin(icon_menus), std::end(icon_menus));
+    // The standard instrument's service pages, its results, the boxes after
+    // a store and the farewells.
+    const Keys system_info = {"ENTER", "DOWN", "DOWN", "ENTER"};
+    const Keys survey = then(then(menu, "DOWN", 4), "ENTER", 2);
+    // A reading held and saved into the route tree, the tree opened down to
+    // the demo's first point.
+    const Keys saved = {"ENTER", "MEASURE", "SAVE", "RIGHT", "DOWN", "RIGHT", "DOWN"};
+    // The battery gauge's widest readings: ten bits of voltage, ten bits and
+    // a sign of current (2.27 A), its lowest temperature.
+    const char* const widest_battery = "battery_voltage 10.23\nbattery_current -2.27\nbattery_temperature -55\n";
+    // An accelerometer of 100 mV per g shaken at 40 g and 1 kHz, its
+    // supply on.
+    const char* const strong_shaking = "signal 3 sine 4.0 1000\ndc_input 0x04 2.18\n3.0 set plug 3 accelerometer\n";
+    const TourRow standard_screens[] = {
+        // The device block's batch number, month and year at their widest.
+        {"ProductionInfo", and_then(then(system_info, "DOWN", 2), {"RIGHT"}), GuiStruct_ProductionInfo,
+         "eeprom_byte 19 255\neeprom_byte 20 255\neeprom_byte 21 255\n"},
+        {"RawBattery", and_then(system_info, {"DOWN", "RIGHT"}), GuiStruct_RawBattery, widest_battery, 3.0},
+        {"Volume", then(to_point, "RIGHT", 2), GuiStruct_VolumeScreen, "", 0.3, false, STANDARD_DEMO},
+        {"VolumeLoudest", then(to_point, "RIGHT", 6), GuiStruct_VolumeScreen, "", 0.3, false, STANDARD_DEMO},
+        {"SurveyEnd", then(survey, "RIGHT", 12), GuiStruct_SurveyEnd, "", 1.0, false, STANDARD_DEMO},
+        // The results of a loud recording, the amplification down to read
+        // it whole: three digits before the point.
+        {"TimedResults", and_then(then({"ENTER"}, "DOWN", 5), {"F2", "DOWN", "DOWN", "ENTER", "MEASURE"}),
+         GuiStruct_SensorUsTimedResults, "signal 1 dbuv 120 39000\n", 5.0, false, STANDARD_DEMO},
+        {"AccelerometerTimedResults",
+         {"ENTER", PAUSE, PAUSE, PAUSE, PAUSE, "F2", "DOWN", "ENTER", "MEASURE"},
+         GuiStruct_SensorAccelResults,
+         strong_shaking,
+         5.0,
+         false,
+         STANDARD_DEMO},
+        {"Stored", then(saved, "ENTER"), GuiStruct_PopupStored, "", 0.3, false, STANDARD_DEMO},
+        // A reading over the point's danger threshold: the question, then
+        // each answer.
+        {"StoredWithAlarm", then(saved, "ENTER"), GuiStruct_Question, "signal 1 dbuv 100 39000\n", 0.5, false,
+         STANDARD_DEMO},
+        {"StoredWithAlarmAnsweredNo", and_then(saved, {"ENTER", "ENTER"}), GuiStruct_PopupAnswerNo,
+         "signal 1 dbuv 100 39000\n", 0.3, false, STANDARD_DEMO},
+        {"StoredWithAlarmAnsweredYes", and_then(saved, {"ENTER", "F2"}), GuiStruct_ListScreen,
+         "signal 1 dbuv 100 39000\n", 0.5, false, STANDARD_DEMO},
+        // The recording of the timed measurement, and the settings of the
+        // accelerometer's timed one.
+        {"TimedRecording", and_then(then({"ENTER"}, "DOWN", 5), {"F2", "DOWN", "DOWN", "ENTER", "MEASURE"}),
+         GuiStruct_SensorUsRecordingProgress, "signal 1 dbuv 120 39000\n", 1.5, false, STANDARD_DEMO},
+        {"AccelerometerTimedSettings", and_then(detected, {"F2", "DOWN", "ENTER", "F3"}),
+         GuiStruct_SensorSettingsAccelTimedRMS, "1.0 set plug 3 accelerometer\n", 1.0},
+        // The connection report: three of the five connections on.
+        {"ConnectionStatus", {}, GuiStruct_ConnectionStatus, "1.0 PLUG1\n1.0 PLUG3\n1.0 PLUG5\n", 0.5},
+        // The battery's low notice after a minute of low readings; the
+        // automatic power-down's warning ten minutes after the last key.
+        {"BatteryLow", {}, GuiStruct_PopupBatteryLow, "battery_voltage 4.65\n", 63.0},
+        {"AutoPowerDownWarning", {}, GuiStruct_PowerDown, "", 602.0},
+        // The detail of each kind of measurement the demo's points hold.
+        {"DetailAccelerometer", and_then(to_point, {"DOWN", "DOWN", "DOWN", "RIGHT", "ENTER"}),
+         GuiStruct_DetailAccelerometer, "", 1.0, false, STANDARD_DEMO},
+        {"DetailAccelerometerTimed", and_then(to_point, {"DOWN", "DOWN", "DOWN", "DOWN", "RIGHT", "ENTER"}),
+         GuiStruct_DetailAccelerometer, "", 1.0, false, STANDARD_DEMO},
+        {"DetailTemperature", and_then(then(to_point, "DOWN", 6), {"RIGHT", "DOWN", "DOWN", "RIGHT", "ENTER"}),
+         GuiStruct_DetailTemperature, "", 1.0, false, STANDARD_DEMO},
+        {"DetailSpeed", and_then(then(to_point, "DOWN", 6), {"RIGHT", "DOWN", "DOWN", "DOWN", "RIGHT", "ENTER"}),
+         GuiStruct_DetailSpeed, "", 1.0, false, STANDARD_DEMO},
+        {"DetailHumidity",
+         and_then(then(to_point, "DOWN", 7), {"RIGHT", "DOWN", "RIGHT", "DOWN", "DOWN", "RIGHT", "ENTER"}),
+         GuiStruct_DetailHumidity, "", 1.0, false, STANDARD_DEMO},
+        {"DetailMassFlow",
+         and_then(then(to_point, "DOWN", 8),
+                  {"RIGHT", "DOWN", "RIGHT", "DOWN", "RIGHT", "DOWN", "DOWN", "RIGHT", "ENTER"}),
+         GuiStruct_DetailMassFlow, "", 1.0, false, STANDARD_DEMO},
+        // A survey with no lists, a list with no points.
+        {"NoSurveyLists", then(then(menu, "DOWN", 4), "ENTER"), GuiStruct_NoSurveyLists, "", 1.0, false, STANDARD_DEMO,
+         false, "delete from tbl_mast_listnodes; delete from tbl_mast_lists;"},
+        {"SurveyWithoutPoints", survey, GuiStruct_SurveyScreen, "", 1.0, false, STANDARD_DEMO, false,
+         "delete from tbl_mast_listnodes where lst_id = 1;"},
+        // An alarm whose name is longer than its line: the question.
+        {"StoredWithAlarmLongTexts", then(saved, "ENTER"), GuiStruct_Question, "signal 1 dbuv 100 39000\n", 0.5, false,
+         STANDARD_DEMO, false,
+         "update tbl_mast_alarmheader set ah_name = 'Bearing RMS of the motor DE side' where ah_id = 1;"},
+        // A narrative written for a tree node with tree nodes under it.
+        {"NarrativeOnTreeNode", and_then(then(menu, "DOWN", 6), {"ENTER", "ENTER", "ENTER"}),
+         GuiStruct_PopupMultiChildNode, "", 0.3, false, STANDARD_DEMO},
+        // The refusals: a tree node with tree nodes under it, a point of
+        // another kind (the timed one beside it), a database that cannot
+        // take the row.
+        {"StoreOnTreeNode", {"ENTER", "MEASURE", "SAVE", "ENTER"}, GuiStruct_MessageBox, "", 0.3, false, STANDARD_DEMO},
+        {"StoreOnPointOfAnotherKind", and_then(saved, {"RIGHT", "DOWN", "DOWN", "ENTER"}),
+         GuiStruct_PopupWrongEndpointType, "", 0.3, false, STANDARD_DEMO},
+        {"StoreFailed", then(saved, "ENTER"), GuiStruct_MessageBox, "db_space 0\n", 0.5, false, STANDARD_DEMO},
+        // The ON-key menu over the measuring mode of an instrument with the
+        // hatch test mode.
+        {"OnKeyMenuMeasuring", {"ENTER", "UP", "ENTER", "ON"}, GuiStruct_OnKeyTextMenu, "", 0.5, false, HATCH_TEST},
+        {"OnKeyMenuMeasuringPowerDownLine",
+         {"ENTER", "UP", "ENTER", "ON", "DOWN", "DOWN"},
+         GuiStruct_OnKeyTextMenu,
+         "",
+         0.5,
+         false,
+         HATCH_TEST},
+        {"OnKeyIconMenuMeasuring",
+         {"ENTER", "LEFT", "ENTER", "ON"},
+         GuiStruct_IconMenuBackground,
+         "",
+         0.5,
+         true,
+         HATCH_TEST},
+        // The farewells; a power-off darkens the panel a second after its
+        // picture.
+        {"FarewellOperator", {"ON", "ENTER"}, GuiStruct_FarewellOperator, "", 0.3},
+        {"FarewellProgramEnd", {}, GuiStruct_FarewellProgramEnd, "time_limit 1.5\n", 1.0},
+        // The battery's own farewell draws the same picture as the notice
+        // before it, in the same pass: the record keeps one.
+        {"BatteryEmpty", {}, GuiStruct_PopupBatteryEmpty, "battery_voltage 4.3\n", 2.8},
+        {"FarewellDeviceFailure",
+         {},
+         GuiStruct_FarewellDeviceFailure,
+         "fail_open /dev/rpm\n",
+         8.5,
+         false,
+         STANDARD,
+         true},
+    };
+    rows.insert(rows.end(), std::begin(standard_screens), std::end(standard_screens));
     // Every sensor plugged on each socket.
     for (const Plug& p : plugs)
         for (int socket = 2; socket <= 3; ++socket)
@@ -559,7 +685,8 @@ void tour(const TourRow& row, int index)
 {
     const Variant& v = variants[row.variant];
     int findings = 0;
-    for (int language = 0; language < v.languages; ++language) {
+    const int languages = row.first_language_only ? 1 : v.languages;
+    for (int language = 0; language < languages; ++language) {
         SCOPED_TRACE("language " + std::to_string(language));
         const std::string root = test_root(std::string("tour-") + row.name + "-" + std::to_string(language));
         if (v.demo) {
@@ -568,6 +695,9 @@ void tour(const TourRow& row, int index)
             first.demo = true;
             first.scenario = v.scenario;
             first.until_s = 1;
+            if (!row.sql.empty()) {
+                ASSERT_EQ(prepare_demo_db_with(first, row.sql), "");
+            }
             run_instrument(first);
             ASSERT_EQ(first.status, 0) << first.err;
         }

@@ -92,6 +92,25 @@ TEST(TimedMeasurement, TheWaitingScreenAndTheResults)
     EXPECT_EQ(golden_compare("timed_results_60dbuv", picture_before_farewell(results)), "");
 }
 
+// While the recording runs, the percent done is cleared and drawn beside
+// the level; the function keys under it stay whole: no picture of the run
+// shows the right edge of the F1 key's box without its left edge.
+TEST(TimedMeasurement, TheRecordingsProgressLeavesTheFunctionKeysWhole)
+{
+    InstrumentRun run = timed_run("timed-progress", to_the_results, 14.0);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::vector<std::array<uint8_t, 1024>> pictures = mirror_pictures(run.root + "/mirror.bin");
+    int with_box = 0;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const int left = picture_dark_pixels(pictures[i], 9, 50, 9, 62);
+        const int right = picture_dark_pixels(pictures[i], 38, 50, 38, 62);
+        if (right == 13)
+            ++with_box;
+        EXPECT_FALSE(right == 13 && left < 13) << "picture " << i << ": the F1 key's box cut at its left";
+    }
+    EXPECT_GT(with_box, 0);
+}
+
 // No free space for a second of recording: the recording time is 0, the
 // hint line says the space is full for as long as the screen waits, and
 // Measure records nothing.
