@@ -24,7 +24,7 @@
 #include "hatch/briselmain.h"
 #include "hatch/briselnav.h"
 #include "hatch/briselselection.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "hatch/briseluserentry.h"
 #include "hatch/briselsurvey.h"
 #include "hatch/briselview.h"
@@ -56,7 +56,7 @@
 #include "route/nodetree.h"
 #include "route/survey.h"
 #include "route/surveylist.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 #include "route/userlist.h"
 
 namespace {

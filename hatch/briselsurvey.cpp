@@ -16,7 +16,7 @@
 #include "gui/popup.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "hatch/briselview.h"
 #include "hatch/briselselection.h"
 #include "measure/extdetect.h"

@@ -26,7 +26,7 @@
 #include "gui/volume.h"
 #include "gui_vars.h"
 #include "hatch/briselselection.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "hatch/briselsurvey.h"
 #include "measure/amplification.h"
 #include "measure/extdetect.h"

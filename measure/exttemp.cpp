@@ -18,10 +18,10 @@
 #include "measure/channels.h"
 #include "measure/extdetect.h"
 #include "measure/internaltemp.h"
-#include "measure/measurement.h"
+#include "state/measurement.h"
 #include "measure/sensor_screen.h"
 #include "measure/sensorus.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 
 #include <cstdio>
 

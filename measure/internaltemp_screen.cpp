@@ -25,11 +25,11 @@
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
 #include "measure/internaltemp.h"
-#include "measure/measurement.h"
+#include "state/measurement.h"
 #include "measure/sensor_screen.h"
 #include "measure/sensorsettings.h"
 #include "measure/rpm_screen.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 
 #include <cstdio>
 

@@ -22,16 +22,16 @@
 #include "design_ids.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "hatch/briselsurvey.h"
 #include "measure/channels.h"
-#include "measure/measurement.h"
+#include "state/measurement.h"
 #include "measure/sensoraccel_timed.h"
 #include "measure/sensorus_keys.h"
 #include "db/measnode.h"
 #include "route/nodetree.h"
 #include "route/store.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 
 #include <cinttypes>
 #include <cstdio>

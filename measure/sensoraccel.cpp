@@ -20,7 +20,7 @@
 #include "gui/navigation.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "measure/channels.h"
 #include "measure/extdetect.h"
 #include "measure/sensorus.h"

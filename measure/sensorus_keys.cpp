@@ -27,14 +27,14 @@
 #include "gui/navigation.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "measure/channels.h"
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
 #include "gui/screen_table.h"
 #include "measure/sensorus_timed.h"
 #include "route/nodetree.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 #include "route/tallowin.h"
 
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/volume.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "measure/channels.h"
 #include "measure/fft_screen.h"
 #include "hatch/briselsurvey.h"

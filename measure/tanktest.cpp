@@ -22,7 +22,7 @@
 #include "gui/navigation.h"
 #include "measure/channels.h"
 #include "measure/extdetect.h"
-#include "measure/measurement.h"
+#include "state/measurement.h"
 #include "measure/sensor_models.h"
 #include "measure/sensorus.h"
 #include "measure/sensorus_timed.h"

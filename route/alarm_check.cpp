@@ -7,7 +7,7 @@
 #include "db/measnode.h"
 #include "db/table_rows.h"
 #include "measure/internaltemp.h"
-#include "measure/measurement.h"
+#include "state/measurement.h"
 #include "measure/sensoraccel.h"
 #include "route/alarm_relative.h"
 

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "gui/navigation.h"
-#include "measure/measurement.h"
+#include "state/measurement.h"
 #include "route/alarm_check.h"
 
 #include <cstdint>

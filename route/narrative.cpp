@@ -12,11 +12,11 @@
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
 #include "gui/screen.h"
-#include "measure/measurement.h"
+#include "state/measurement.h"
 #include "route/nodetree.h"
 #include "route/store.h"
 #include "route/survey.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 #include "design_ids.h"
 #include "gui_vars.h"
 

@@ -20,12 +20,12 @@
 #include "gui/popup.h"
 #include "gui/screen.h"
 #include "gui_vars.h"
-#include "measure/measurement.h"
+#include "state/measurement.h"
 #include "route/kinds.h"
 #include "route/measlist.h"
 #include "route/narrative.h"
 #include "route/store.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 
 #include <cinttypes>
 #include <cctype>

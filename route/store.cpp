@@ -22,11 +22,11 @@
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
 #include "gui/popup.h"
-#include "measure/measurement.h"
+#include "state/measurement.h"
 #include "route/alarm_check.h"
 #include "route/kinds.h"
 #include "route/postree.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 
 #include "design_ids.h"
 

@@ -15,7 +15,7 @@
 #include "gui/popup.h"
 #include "measure/extdetect.h"
 #include "route/survey.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 #include "design_ids.h"
 #include "gui_vars.h"
 

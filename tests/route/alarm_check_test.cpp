@@ -4,7 +4,7 @@
 #include "core/sensorparams.h"
 #include "db/timestamp.h"
 #include "measure/internaltemp.h"
-#include "measure/measurement.h"
+#include "state/measurement.h"
 #include "route/alarm_fixture.h"
 
 #include <cmath>

@@ -11,9 +11,9 @@
 #include "gui/popup.h"
 #include "route/narrative.h"
 #include "route/store.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 #include "route/route_fixture.h"
-#include "measure/measurement.h"
+#include "state/measurement.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
 // measurement.cpp: the records of the measurement on hand.
-#include "measure/measurement.h"
+#include "state/measurement.h"
 
 #include "core/localtime.h"
 #include "db/timestamp.h"
 #include "route/nodetree.h"
 #include "route/store.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 
 MeasurementType CurrentMeasurementType = USBasic;
 UltraBasicMeasurement current_meas{};

@@ -1,5 +1,5 @@
 // briselstate.cpp: the hatch test's state (see briselstate.h).
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 
 #include "gui_vars.h"
 
