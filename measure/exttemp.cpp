@@ -17,7 +17,7 @@
 #include "gui_vars.h"
 #include "measure/channels.h"
 #include "measure/extdetect.h"
-#include "measure/internaltemp.h"
+#include "store/internaltemp.h"
 #include "state/measurement.h"
 #include "measure/sensor_screen.h"
 #include "measure/sensorus.h"

@@ -24,7 +24,7 @@
 #include "measure/channels.h"
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
-#include "measure/internaltemp.h"
+#include "store/internaltemp.h"
 #include "state/measurement.h"
 #include "measure/sensor_screen.h"
 #include "measure/sensorsettings.h"

@@ -30,7 +30,7 @@
 #include "measure/sensorus_keys.h"
 #include "db/measnode.h"
 #include "route/nodetree.h"
-#include "route/store.h"
+#include "store/store.h"
 #include "state/surveystate.h"
 
 #include <cinttypes>

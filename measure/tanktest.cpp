@@ -27,7 +27,7 @@
 #include "measure/sensorus.h"
 #include "measure/sensorus_timed.h"
 #include "route/nodetree.h"
-#include "route/store.h"
+#include "store/store.h"
 
 #include <cmath>
 #include <cstdio>

@@ -35,7 +35,7 @@
 #include "gui_vars.h"
 #include "core/sensorparams.h"
 #include "measure/sensoraccel.h"
-#include "measure/internaltemp.h"
+#include "store/internaltemp.h"
 
 #include <unistd.h>
 

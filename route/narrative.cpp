@@ -14,7 +14,7 @@
 #include "gui/screen.h"
 #include "state/measurement.h"
 #include "route/nodetree.h"
-#include "route/store.h"
+#include "store/store.h"
 #include "route/survey.h"
 #include "state/surveystate.h"
 #include "design_ids.h"

@@ -21,10 +21,10 @@
 #include "gui/screen.h"
 #include "gui_vars.h"
 #include "state/measurement.h"
-#include "route/kinds.h"
+#include "store/kinds.h"
 #include "route/measlist.h"
 #include "route/narrative.h"
-#include "route/store.h"
+#include "store/store.h"
 #include "state/surveystate.h"
 
 #include <cinttypes>

@@ -10,7 +10,7 @@
 
 #include "db/measnode.h"
 #include "gui/screen.h"
-#include "route/postree.h"
+#include "store/postree.h"
 
 #include <cstdint>
 

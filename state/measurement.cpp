@@ -4,7 +4,7 @@
 #include "core/localtime.h"
 #include "db/timestamp.h"
 #include "route/nodetree.h"
-#include "route/store.h"
+#include "store/store.h"
 #include "state/surveystate.h"
 
 MeasurementType CurrentMeasurementType = USBasic;

@@ -1,9 +1,9 @@
 // The alarm evaluation on small route databases.
-#include "route/alarm_check.h"
+#include "store/alarm_check.h"
 
 #include "core/sensorparams.h"
 #include "db/timestamp.h"
-#include "measure/internaltemp.h"
+#include "store/internaltemp.h"
 #include "state/measurement.h"
 #include "route/alarm_fixture.h"
 

@@ -10,7 +10,7 @@
 #include "gui/IconMenu.h"
 #include "gui/popup.h"
 #include "route/narrative.h"
-#include "route/store.h"
+#include "store/store.h"
 #include "state/surveystate.h"
 #include "route/route_fixture.h"
 #include "state/measurement.h"

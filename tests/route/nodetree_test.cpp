@@ -16,7 +16,7 @@
 #include "state/measurement.h"
 #include "route/measlist.h"
 #include "route/route_fixture.h"
-#include "route/store.h"
+#include "store/store.h"
 #include "state/surveystate.h"
 #include "tools/sql_tables.h"
 

@@ -27,7 +27,7 @@
 #include "state/measurement.h"
 #include "route/lubelog.h"
 #include "route/nodetree.h"
-#include "route/store.h"
+#include "store/store.h"
 #include "route/tallowin.h"
 #include "state/surveystate.h"
 #include "support/powerloss_vfs.h"

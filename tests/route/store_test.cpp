@@ -8,7 +8,7 @@
 #include "display/structure.h"
 #include "gui/popup.h"
 #include "state/measurement.h"
-#include "route/store.h"
+#include "store/store.h"
 #include "state/surveystate.h"
 #include "tools/sql_tables.h"
 

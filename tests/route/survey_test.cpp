@@ -24,7 +24,7 @@
 #include "measure/sensorus.h"
 #include "route/alarmlist.h"
 #include "route/narrative.h"
-#include "route/store.h"
+#include "store/store.h"
 #include "route/surveylist.h"
 
 #include <string>

@@ -8,7 +8,7 @@
 // outcome as a pop-up, a message box or, after an alarm, the question that
 // leads to the narrative list, with the key LED in the alarm's colour while
 // it waits.  The screen to come back to is recorded before any of them.
-#include "route/store.h"
+#include "store/store.h"
 
 #include "core/alarmled.h"
 #include "core/kbled.h"
@@ -23,9 +23,9 @@
 #include "gui/navigation.h"
 #include "gui/popup.h"
 #include "state/measurement.h"
-#include "route/alarm_check.h"
-#include "route/kinds.h"
-#include "route/postree.h"
+#include "store/alarm_check.h"
+#include "store/kinds.h"
+#include "store/postree.h"
 #include "state/surveystate.h"
 
 #include "design_ids.h"

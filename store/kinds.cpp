@@ -1,5 +1,5 @@
 // kinds.cpp: the table of measurement kinds.
-#include "route/kinds.h"
+#include "store/kinds.h"
 
 #include "db/accelerobasic.h"
 #include "db/acceleroextended.h"

@@ -14,7 +14,7 @@
 
 #include "gui/navigation.h"
 #include "state/measurement.h"
-#include "route/alarm_check.h"
+#include "store/alarm_check.h"
 
 #include <cstdint>
 #include <ctime>
