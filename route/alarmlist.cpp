@@ -13,7 +13,7 @@
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
 #include "store/internaltemp.h"
-#include "measure/sensoraccel.h"
+#include "store/velocity.h"
 #include "store/alarm_check.h"
 #include "store/alarm_tables.h"
 #include "route/survey.h"

@@ -34,7 +34,7 @@
 #include "gui/volume.h"
 #include "gui_vars.h"
 #include "core/sensorparams.h"
-#include "measure/sensoraccel.h"
+#include "store/velocity.h"
 #include "store/internaltemp.h"
 
 #include <unistd.h>

@@ -8,7 +8,7 @@
 #include "db/table_rows.h"
 #include "store/internaltemp.h"
 #include "state/measurement.h"
-#include "measure/sensoraccel.h"
+#include "store/velocity.h"
 #include "store/alarm_relative.h"
 
 #include <cmath>
