@@ -19,6 +19,7 @@
 #include "measure/extdetect.h"
 #include "store/internaltemp.h"
 #include "state/measurement.h"
+#include "store/store.h"
 #include "measure/sensor_screen.h"
 #include "measure/sensorus.h"
 #include "state/surveystate.h"

@@ -24,6 +24,7 @@
 #include "measure/extdetect.h"
 #include "store/internaltemp.h"
 #include "state/measurement.h"
+#include "store/store.h"
 #include "measure/sensor_screen.h"
 #include "measure/sensorsettings.h"
 #include "measure/sensorus.h"

@@ -26,6 +26,7 @@
 #include "measure/extredirect.h"
 #include "store/internaltemp.h"
 #include "state/measurement.h"
+#include "store/store.h"
 #include "measure/sensor_screen.h"
 #include "measure/sensorsettings.h"
 #include "measure/rpm_screen.h"

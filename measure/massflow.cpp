@@ -21,6 +21,7 @@
 #include "measure/extsensor_id.h"
 #include "measure/internaltemp_screen.h"
 #include "state/measurement.h"
+#include "store/store.h"
 #include "measure/sensor_screen.h"
 #include "measure/sensorus.h"
 #include "state/surveystate.h"

@@ -20,7 +20,6 @@
 #include "gui/navigation.h"
 #include "gui_vars.h"
 #include "state/briselstate.h"
-#include "hatch/briseluserentry.h"
 #include "measure/channels.h"
 #include "measure/sensor_models.h"
 #include "measure/sensorus_timed.h"

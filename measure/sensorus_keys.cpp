@@ -33,7 +33,6 @@
 #include "measure/extredirect.h"
 #include "gui/screen_table.h"
 #include "measure/sensorus_timed.h"
-#include "route/nodetree.h"
 #include "state/surveystate.h"
 #include "route/tallowin.h"
 
@@ -137,7 +136,7 @@ void SensorUS_HandleBtnEnter()
         return;
     }
     if (nav.menu == StaticIntervalReportMenu) {
-        (void)NodeTree_CreateMenu(0);
+        (void)Screen_Open(NodeTreeMenu, 0);
         return;
     }
     switch (nav.smenu) {

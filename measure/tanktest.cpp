@@ -26,7 +26,6 @@
 #include "measure/sensor_models.h"
 #include "measure/sensorus.h"
 #include "measure/sensorus_timed.h"
-#include "route/nodetree.h"
 #include "store/store.h"
 
 #include <cmath>

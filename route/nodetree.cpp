@@ -464,15 +464,6 @@ void NodeTree_CreateSubNodeTreeMenu(PositionTreeNode row)
     GuiLib_RefreshScreen();
 }
 
-double NodeTree_GetQvkIntervalMaxRMS(int64_t node_id) { return MeasQvkInterval_MaxRMSMaximum(node_id, activeDbPath); }
-double NodeTree_GetQvkIntervalTimespan(int64_t node_id) { return MeasQvkInterval_Timespan(node_id, activeDbPath); }
-double NodeTree_GetQvkIntervalRecords(int64_t node_id) { return MeasQvkInterval_Records(node_id, activeDbPath); }
-
-int32_t NodeTree_CleanQvkIntervalMeasurements()
-{
-    return MeasQvkInterval_CleanMeasurements(QVK_PENDING_NODE, activeDbPath);
-}
-
 int32_t xtoi(const char* hex)
 {
     printf("%s: hexstring=%s\n", __func__, hex);

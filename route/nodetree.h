@@ -43,13 +43,6 @@ void NodeException_BackToMainMenu();
 // point row's node, or the stored measurements of any other row.
 void NodeTree_CreateSubNodeTreeMenu(PositionTreeNode row);
 
-// Tank test interval rows of a node in the database in use.
-double NodeTree_GetQvkIntervalMaxRMS(int64_t node_id);
-double NodeTree_GetQvkIntervalTimespan(int64_t node_id);
-double NodeTree_GetQvkIntervalRecords(int64_t node_id);
-// Deletes the pending interval rows (node -1000): 0; -2.
-int32_t NodeTree_CleanQvkIntervalMeasurements();
-
 // The value of a hexadecimal text ("0x" allowed); stops at the first
 // character that is not a hexadecimal digit.
 int32_t xtoi(const char* text);

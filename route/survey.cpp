@@ -29,7 +29,6 @@
 #include "gui/navigation.h"
 #include "gui/volume.h"
 #include "state/briselstate.h"
-#include "hatch/briselsurvey.h"
 #include "measure/amplification.h"
 #include "measure/channels.h"
 #include "measure/extdetect.h"
@@ -602,7 +601,7 @@ void backToSurvey()
     if (s.survey_active == 1)
         Survey_ReturnToMenu();
     else if (briselsurvey > 0)
-        BriselSurvey_CreateMenu();
+        (void)Screen_Open(BriselSurveyMenu, BRISEL_SURVEY_MENU);
 }
 
 void Survey_Stop()

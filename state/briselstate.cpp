@@ -23,6 +23,9 @@ char briseluserentry_immo[BRISEL_ENTRY_TEXT_SIZE] = {};
 char briseluserentry_portname[BRISEL_ENTRY_TEXT_SIZE] = {};
 char briseluserentry_vesselname[BRISEL_ENTRY_TEXT_SIZE] = {};
 char briseluserentry_comment[BRISEL_ENTRY_TEXT_SIZE] = {};
+int briseluserentry_testsensor = 1;
+uint8_t briseluserentry_sensortested[BRISEL_EMITTER_CHANNELS] = {};
+uint8_t briseluserentry_sensorpassed[BRISEL_EMITTER_CHANNELS] = {};
 
 void BriselState_Reset()
 {
@@ -39,4 +42,7 @@ void BriselState_Reset()
     brisel_placement = {};
     briseluserentry_immo[0] = briseluserentry_portname[0] = briseluserentry_vesselname[0] = '\0';
     briseluserentry_comment[0] = '\0';
+    briseluserentry_testsensor = 1;
+    for (int i = 0; i < BRISEL_EMITTER_CHANNELS; ++i)
+        briseluserentry_sensortested[i] = briseluserentry_sensorpassed[i] = 0;
 }

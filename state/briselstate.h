@@ -82,5 +82,22 @@ extern char briseluserentry_portname[BRISEL_ENTRY_TEXT_SIZE];
 extern char briseluserentry_vesselname[BRISEL_ENTRY_TEXT_SIZE];
 extern char briseluserentry_comment[BRISEL_ENTRY_TEXT_SIZE];
 
+// The functional test's emitter channels: the one whose level the read-out
+// writes (1..8), and per channel (index channel - 1) 1 confirmed by the
+// surveyor (the read-out leaves it alone) and 1 its last level lay in the
+// pass band.
+constexpr int BRISEL_EMITTER_CHANNELS = 8;
+extern int briseluserentry_testsensor;
+extern uint8_t briseluserentry_sensortested[BRISEL_EMITTER_CHANNELS];
+extern uint8_t briseluserentry_sensorpassed[BRISEL_EMITTER_CHANNELS];
+
+// How the survey menu (menu 44) opens, its Screen_Open argument: as the
+// menu, or with the reading of the measurement on hand (current_meas) for
+// the step in progress.
+enum BriselSurveyOpen : int32_t {
+    BRISEL_SURVEY_MENU = 0,
+    BRISEL_SURVEY_READING = 1,
+};
+
 // Everything above back to its start-up value.
 void BriselState_Reset();

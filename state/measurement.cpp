@@ -3,9 +3,6 @@
 
 #include "core/localtime.h"
 #include "db/timestamp.h"
-#include "route/nodetree.h"
-#include "store/store.h"
-#include "state/surveystate.h"
 
 MeasurementType CurrentMeasurementType = USBasic;
 UltraBasicMeasurement current_meas{};
@@ -23,12 +20,4 @@ time_t Measurement_Now()
     time_t t = 0;
     (void)convertStringToTimestamp(&t, text);
     return t;
-}
-
-void Measurement_StoreOrPickPoint()
-{
-    if (survey_active == 1)
-        (void)NodeTree_StoreMeasurementToNode(current_measure_node);
-    else
-        (void)NodeTree_CreateMenu(0);
 }

@@ -48,6 +48,3 @@ extern int timed_measurement_done;
 // The time of now as the measurement rows keep it: the clock's text read
 // back into a timestamp.
 time_t Measurement_Now();
-// The measurement on hand goes under the survey's current point; outside
-// a survey the route tree opens for the operator to pick the point.
-void Measurement_StoreOrPickPoint();

@@ -22,6 +22,7 @@
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
 #include "gui/popup.h"
+#include "gui/screen.h"
 #include "state/measurement.h"
 #include "store/alarm_check.h"
 #include "store/kinds.h"
@@ -228,4 +229,21 @@ int32_t NodeTree_StoreMessage(int64_t node_id, int32_t message_id)
     current_event.ep_node_id = node_id;
     printf("%s: messageid: %d. Current time %s\n", __func__, message_id, now);
     return createEventLog(current_event, activeDbPath, 1);
+}
+
+void Measurement_StoreOrPickPoint()
+{
+    if (survey_active == 1)
+        (void)NodeTree_StoreMeasurementToNode(current_measure_node);
+    else
+        (void)Screen_Open(NodeTreeMenu, 0);
+}
+
+double NodeTree_GetQvkIntervalMaxRMS(int64_t node_id) { return MeasQvkInterval_MaxRMSMaximum(node_id, activeDbPath); }
+double NodeTree_GetQvkIntervalTimespan(int64_t node_id) { return MeasQvkInterval_Timespan(node_id, activeDbPath); }
+double NodeTree_GetQvkIntervalRecords(int64_t node_id) { return MeasQvkInterval_Records(node_id, activeDbPath); }
+
+int32_t NodeTree_CleanQvkIntervalMeasurements()
+{
+    return MeasQvkInterval_CleanMeasurements(QVK_PENDING_NODE, activeDbPath);
 }
