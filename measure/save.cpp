@@ -29,7 +29,7 @@
 #include "measure/sensoraccel_timed.h"
 #include "measure/sensorus_keys.h"
 #include "db/measnode.h"
-#include "route/nodetree.h"
+#include "store/point.h"
 #include "store/store.h"
 #include "state/surveystate.h"
 

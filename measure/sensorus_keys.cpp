@@ -34,7 +34,6 @@
 #include "gui/screen_table.h"
 #include "measure/sensorus_timed.h"
 #include "state/surveystate.h"
-#include "route/tallowin.h"
 
 #include <cstdio>
 
@@ -89,7 +88,7 @@ bool back_to_lube()
     if (nav.fcalling_menu != static_cast<int32_t>(TallowinMenu))
         return false;
     nav.fcalling_menu = -1;
-    TallowinMenu_ReturnToMenu(0);
+    screen_of(TallowinMenu)->resume();
     return true;
 }
 

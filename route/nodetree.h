@@ -26,9 +26,6 @@ void NodeTree_ClearBuiltTree();
 void NodeTree_Reset();
 // Shows the built tree again at the saved cursor line.
 void NodeTree_ReturnToMenu();
-// Stores current_meas under the measurement node of its sensor type below
-// parent (created when missing).  1 stored; 0 no node; -1 type refused.
-int32_t InsertEP2nodetree(int32_t type, int64_t node_id, MeasureNode templ);
 
 // Keys of menu 22 and of the exception screen (menu 23).
 void NodeTree_HandleBtnEnter();

@@ -278,6 +278,8 @@ void tallowin_open(int64_t node_id) { (void)TallowinMenu_CreateMenu(9, node_id, 
 
 void back_to_assistant() { TallowinMenu_ReturnToMenu(1); }
 
+void resume_assistant() { TallowinMenu_ReturnToMenu(0); }
+
 }  // namespace
 
 extern const ScreenRecord tallowin_menu_screen = {
@@ -301,6 +303,7 @@ extern const ScreenRecord tallowin_menu_screen = {
     .leave = CloseLubeFiles,
     .back = back_to_assistant,
     .open = tallowin_open,
+    .resume = resume_assistant,
 };
 
 void TallowinMenu_Reset()

@@ -16,6 +16,7 @@
 #include "state/measurement.h"
 #include "route/measlist.h"
 #include "route/route_fixture.h"
+#include "store/point.h"
 #include "store/store.h"
 #include "state/surveystate.h"
 #include "tools/sql_tables.h"
