@@ -262,6 +262,7 @@ extern const DetectionWork detection_work = {
             resistor_sensor2.sensor_class = SENSOR_CLASS_NONE;
             resistor_sensor3.sensor_class = SENSOR_CLASS_NONE;
         },
+    .start = ExternalDetection_Start,
 };
 
 extern const HatchMenuWork hatch_menu_work = {

@@ -32,11 +32,7 @@
 #include "measure/amplification.h"
 #include "measure/channels.h"
 #include "measure/extdetect.h"
-#include "measure/humidity.h"
-#include "measure/internaltemp_screen.h"
-#include "measure/massflow.h"
 #include "state/measurement.h"
-#include "measure/rpm_screen.h"
 #include "measure/sensoraccel.h"
 #include "measure/sensoraccel_timed.h"
 #include "measure/sensorus.h"
@@ -161,9 +157,9 @@ bool internal_point(uint32_t softid)
         return true;
     case 0x0903:
         GuiVar_EmissivityFactor = clip_int<uint8_t>(point().emissivity * 100.0f);
-        InternalTemp_CreateMenu();
+        (void)Screen_Open(TempMenu, 0);
         return true;
-    case 0x0802: RpmMenu_CreateMenu(); return true;
+    case 0x0802: (void)Screen_Open(RpmMenu, 0); return true;
     default: return false;
     }
 }
@@ -214,11 +210,11 @@ bool socket2_point(uint32_t softid)
         return false;
     const int32_t type = resistor_sensor2.type;
     if (type == SENSOR_MASS_FLOW && softid == 0x0A02) {
-        ExternalMassFlow_CreateMenu(CHANNEL_SOCKET2);
+        (void)Screen_Open(MassFlowMenu, CHANNEL_SOCKET2);
         return true;
     }
     if (type == SENSOR_HUMIDITY && softid == 0x0B01) {
-        HumidityMenu_CreateMenu(CHANNEL_SOCKET2);
+        (void)Screen_Open(HumidityMenu, CHANNEL_SOCKET2);
         return true;
     }
     if (type == SENSOR_LUBRICATION && softid == 0x0222) {
@@ -259,7 +255,7 @@ bool socket3_point(uint32_t softid)
         return false;
     const int32_t type = resistor_sensor3.type;
     if (type == SENSOR_HUMIDITY && softid == 0x0B01) {
-        HumidityMenu_CreateMenu(CHANNEL_SOCKET3);
+        (void)Screen_Open(HumidityMenu, CHANNEL_SOCKET3);
         return true;
     }
     if (type == SENSOR_ACCELEROMETER && (softid == 0x0C01 || softid == 0x0C02)) {

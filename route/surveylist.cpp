@@ -13,7 +13,7 @@
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/popup.h"
-#include "measure/extdetect.h"
+#include "gui/screen_table.h"
 #include "route/survey.h"
 #include "state/surveystate.h"
 #include "design_ids.h"
@@ -158,7 +158,7 @@ void SurveyList_HandleBtnEnter()
         return;
     survey_state.survey_list_id = list->lst_id;
     Survey_CreateMenu(chooser.survey_list_kind);
-    ExternalDetection_Start();
+    detection_work.start();
 }
 
 void SurveyList_HandleBtnRight()

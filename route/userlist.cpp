@@ -17,7 +17,6 @@
 #include "gui/navigation.h"
 #include "gui/screen.h"
 #include "measure/extdetect.h"
-#include "measure/internaltemp_screen.h"
 #include "measure/sensorus.h"
 #include "design_ids.h"
 #include "gui_vars.h"
@@ -99,7 +98,7 @@ void open_start_screen()
         IconMenu_CreateMenu(MENU_TYPE_MAIN, Icon_Menu_survey, user_menu_style);
         return;
     }
-    InternalTemp_CreateMenu();
+    (void)Screen_Open(TempMenu, 0);
 }
 
 }  // namespace
