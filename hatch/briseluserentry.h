@@ -1,5 +1,5 @@
 // briseluserentry.h: the survey header form of the hatch test (menu 43),
-// one screen in seventeen modes (BriselUserEntryMode, hatch/briselstate.h)
+// one screen in seventeen modes (BriselUserEntryMode, state/briselstate.h)
 // through which the surveyor types what is not a measurement: a new
 // operator's name, certificate number and expiry date; an operator's
 // certificate (view, revision digit, expiry date); the instrument's date and
