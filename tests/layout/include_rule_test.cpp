@@ -74,7 +74,6 @@ const std::vector<FileException> file_exceptions = {
     {"core/boardvariant.cpp", {"drivers"}, Exception::Circle},
     {"core/localtime.cpp", {"db"}, Exception::Circle},
     {"route/survey.cpp", {"measure"}, Exception::Breach},
-    {"route/surveylist.cpp", {"measure"}, Exception::Breach},
     {"route/userlist.cpp", {"measure"}, Exception::Breach},
     {"route/tallowin.cpp", {"measure"}, Exception::Breach},
     {"route/tallowin_free.cpp", {"measure"}, Exception::Breach},
@@ -236,6 +235,26 @@ std::string find_cycle(const FolderGraph& graph)
     return {};
 }
 
+// True when one of the text's includes is allowed only by the file's
+// named exception.
+bool uses_exception(const std::string& file, const std::string& text)
+{
+    const std::string from = file.substr(0, file.find('/'));
+    const int f = layer_of(from);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string to = included_folder(text.substr(start, end - start));
+        const int t = layer_of(to);
+        if (!to.empty() && to != from && t >= 0 && !(f >= 0 && t < f) && allowed(file, from, to))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 TEST(IncludeRule, EveryProductionFileKeepsTheRule)
 {
     const std::vector<SourceFile> files = production_files();
@@ -243,6 +262,14 @@ TEST(IncludeRule, EveryProductionFileKeepsTheRule)
     for (const SourceFile& f : files)
         for (const Violation& v : check_text(f.path, f.text))
             ADD_FAILURE() << v.file << ":" << v.line << ": " << v.include;
+    // A breach whose code has moved leaves the list.
+    for (const FileException& e : file_exceptions) {
+        if (e.kind == Exception::Composes)
+            continue;
+        const auto f = std::find_if(files.begin(), files.end(), [&](const SourceFile& s) { return s.path == e.file; });
+        if (f == files.end() || !uses_exception(f->path, f->text))
+            ADD_FAILURE() << e.file << " no longer needs its named exception";
+    }
 }
 
 TEST(IncludeRule, TheFolderGraphHasNoCycle)
@@ -277,7 +304,7 @@ TEST(IncludeRule, TheCheckerFindsBrokenIncludes)
         // the shared state and the measurement services below them.
         {"route/nodetree.cpp", "#include \"store/store.h\"\n#include \"measure/sensorus.h\"\n", {2}},
         {"measure/save.cpp", "#include \"state/briselstate.h\"\n#include \"hatch/briselsurvey.h\"\n", {2}},
-        {"hatch/briselvis.cpp", "#include \"gui/screen.h\"\n#include \"route/postree.h\"\n", {2}},
+        {"hatch/briselvis.cpp", "#include \"gui/screen.h\"\n#include \"route/nodetree.h\"\n", {2}},
         // The services and the state include no screen, nor the state the
         // frame or the services.
         {"store/store.cpp", "#include \"state/surveystate.h\"\n#include \"route/nodetree.h\"\n", {2}},
@@ -286,7 +313,7 @@ TEST(IncludeRule, TheCheckerFindsBrokenIncludes)
          "#include \"store/store.h\"\n",
          {2, 3}},
         {"gui/popup.cpp", "#include \"state/surveystate.h\"\n#include \"store/kinds.h\"\n", {2}},
-        {"app/qordaapp.cpp", "#include \"hatch/briselstate.h\"\n#include \"store/store.h\"\n", {}},
+        {"app/qordaapp.cpp", "#include \"hatch/briselmain.h\"\n#include \"store/store.h\"\n", {}},
     };
     for (const Case& c : cases) {
         std::vector<int> lines;
