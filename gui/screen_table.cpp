@@ -25,6 +25,7 @@
 #include "hatch/briselnav.h"
 #include "hatch/briselselection.h"
 #include "state/briselstate.h"
+#include "state/measurement.h"
 #include "hatch/briseluserentry.h"
 #include "hatch/briselsurvey.h"
 #include "hatch/briselview.h"
@@ -175,6 +176,7 @@ void Screens_Reset()
     NodeTree_Reset();
     NodeTreeMenuList_Reset();
     BriselState_Reset();
+    Measurement_Reset();
     BriselSelection_Reset();
     BriselView_Reset();
     BriselNav_Reset();
