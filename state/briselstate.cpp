@@ -5,44 +5,31 @@
 
 #include <cstdio>
 
-int Brisel_mode_var = 0;
-int briselsurvey = 0;
-int brisel_hold_nr = 0;
-int brisel_hatch_nr = 0;
-int brisel_subhatch_nr = 0;
-int brisel_panel_nr = 0;
-float brisel_ohv_value = 0.0f;
-int brisel_survey_channel = 0;
-char brisel_db_path[DB_PATH_SIZE] = "/home/brisel.db";
-BriselOperatorItem current_brisel_operator{};
-BriselSurveyItem current_brisel_survey{};
-BriselPanelInfoItem current_brisel_panelinfo{};
-BriselMeasurementItem current_brisel_measurement{};
-BriselPlacement brisel_placement{};
-char briseluserentry_immo[BRISEL_ENTRY_TEXT_SIZE] = {};
-char briseluserentry_portname[BRISEL_ENTRY_TEXT_SIZE] = {};
-char briseluserentry_vesselname[BRISEL_ENTRY_TEXT_SIZE] = {};
-char briseluserentry_comment[BRISEL_ENTRY_TEXT_SIZE] = {};
-int briseluserentry_testsensor = 1;
-uint8_t briseluserentry_sensortested[BRISEL_EMITTER_CHANNELS] = {};
-uint8_t briseluserentry_sensorpassed[BRISEL_EMITTER_CHANNELS] = {};
+BriselState brisel_state;
+int& Brisel_mode_var = brisel_state.Brisel_mode_var;
+int& briselsurvey = brisel_state.briselsurvey;
+int& brisel_hold_nr = brisel_state.brisel_hold_nr;
+int& brisel_hatch_nr = brisel_state.brisel_hatch_nr;
+int& brisel_subhatch_nr = brisel_state.brisel_subhatch_nr;
+int& brisel_panel_nr = brisel_state.brisel_panel_nr;
+float& brisel_ohv_value = brisel_state.brisel_ohv_value;
+int& brisel_survey_channel = brisel_state.brisel_survey_channel;
+char (&brisel_db_path)[DB_PATH_SIZE] = brisel_state.brisel_db_path;
+BriselOperatorItem& current_brisel_operator = brisel_state.current_brisel_operator;
+BriselSurveyItem& current_brisel_survey = brisel_state.current_brisel_survey;
+BriselPanelInfoItem& current_brisel_panelinfo = brisel_state.current_brisel_panelinfo;
+BriselMeasurementItem& current_brisel_measurement = brisel_state.current_brisel_measurement;
+BriselPlacement& brisel_placement = brisel_state.brisel_placement;
+char (&briseluserentry_immo)[BRISEL_ENTRY_TEXT_SIZE] = brisel_state.briseluserentry_immo;
+char (&briseluserentry_portname)[BRISEL_ENTRY_TEXT_SIZE] = brisel_state.briseluserentry_portname;
+char (&briseluserentry_vesselname)[BRISEL_ENTRY_TEXT_SIZE] = brisel_state.briseluserentry_vesselname;
+char (&briseluserentry_comment)[BRISEL_ENTRY_TEXT_SIZE] = brisel_state.briseluserentry_comment;
+int& briseluserentry_testsensor = brisel_state.briseluserentry_testsensor;
+uint8_t (&briseluserentry_sensortested)[BRISEL_EMITTER_CHANNELS] = brisel_state.briseluserentry_sensortested;
+uint8_t (&briseluserentry_sensorpassed)[BRISEL_EMITTER_CHANNELS] = brisel_state.briseluserentry_sensorpassed;
 
 void BriselState_Reset()
 {
-    Brisel_mode_var = 0;
-    briselsurvey = 0;
-    brisel_hold_nr = brisel_hatch_nr = brisel_subhatch_nr = brisel_panel_nr = 0;
-    brisel_ohv_value = 0.0f;
-    brisel_survey_channel = 0;
+    brisel_state = BriselState{};
     snprintf(brisel_db_path, sizeof brisel_db_path, "%s", BRISEL_DB_PATH);
-    current_brisel_operator = {};
-    current_brisel_survey = {};
-    current_brisel_panelinfo = {};
-    current_brisel_measurement = {};
-    brisel_placement = {};
-    briseluserentry_immo[0] = briseluserentry_portname[0] = briseluserentry_vesselname[0] = '\0';
-    briseluserentry_comment[0] = '\0';
-    briseluserentry_testsensor = 1;
-    for (int i = 0; i < BRISEL_EMITTER_CHANNELS; ++i)
-        briseluserentry_sensortested[i] = briseluserentry_sensorpassed[i] = 0;
 }
