@@ -5,8 +5,8 @@
 // fills the record of its kind and sets CurrentMeasurementType, and the
 // measurement store writes the record that type names.  The records are
 // zero at start and overwritten field by field by each save, never cleared
-// as a whole: a field a save path does not write keeps the value of an
-// earlier save.
+// as a whole while the program runs: a field a save path does not write
+// keeps the value of an earlier save.
 #pragma once
 
 #include "db/massflowbasic.h"
