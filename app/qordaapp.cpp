@@ -44,7 +44,7 @@
 #include "gui/powerdown.h"
 #include "gui/screen_table.h"
 #include "gui/statusbar.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "hatch/briseluserentry.h"
 #include "hatch/briselsurvey.h"
 #include "measure/extdetect.h"
@@ -52,7 +52,7 @@
 #include "measure/extsensor_id.h"
 #include "measure/fft.h"
 #include "measure/trigger.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 #include "design_ids.h"
 #include "gui_vars.h"
 

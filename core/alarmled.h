@@ -1,7 +1,7 @@
 // alarmled.h: the key LED shows the result of an alarm check.
 //
 // The measurement store calls it with the level the alarm evaluation
-// returned (route/alarm_check.h, AlarmResultLevel):
+// returned (store/alarm_check.h, AlarmResultLevel):
 //   2 no alarm   the LED as it was
 //   3 warning    orange
 //   4 alert      blue at intensity 40

@@ -4,7 +4,7 @@
 // code (softid & 0xF00, core/softid.h).  This table lists the classes that
 // have a measurement table in the route database, with the table's name and
 // the table module's counts of a point's rows; the modules above (the
-// survey, the relative alarms, the measurement kinds of route/kinds.h)
+// survey, the relative alarms, the measurement kinds of store/kinds.h)
 // look a class up here instead of switching over it.
 #pragma once
 

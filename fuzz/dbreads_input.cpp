@@ -16,7 +16,7 @@
 #include "db/database.h"
 #include "db/measnode.h"
 #include "db/units.h"
-#include "route/alarm_relative.h"
+#include "store/alarm_relative.h"
 #include "tools/sql_tables.h"
 
 #include <sqlite3.h>

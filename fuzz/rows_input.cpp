@@ -26,7 +26,7 @@
 #include "db/ultrabasic.h"
 #include "db/ultraextended.h"
 #include "db/wavefile.h"
-#include "route/alarm_tables.h"
+#include "store/alarm_tables.h"
 #include "tools/sql_tables.h"
 
 #include <sqlite3.h>

@@ -71,6 +71,8 @@ struct ScreenRecord {
     void (*open)(int64_t arg) = nullptr;  // opened from a menu line or a pop-up; null: not built yet
     ScreenHandler redraw = nullptr;  // shows it again as it was, with its state, after a picture
         // covered it; null: BackToOldMenu's way back
+    ScreenHandler resume = nullptr;  // back to it from a screen it called to measure for it
+        // (nav.fcalling_menu names it), which leaves its results to it
 };
 
 // Opens the screen of menu from a menu line or a pop-up: false, and

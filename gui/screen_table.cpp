@@ -24,7 +24,8 @@
 #include "hatch/briselmain.h"
 #include "hatch/briselnav.h"
 #include "hatch/briselselection.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
+#include "state/measurement.h"
 #include "hatch/briseluserentry.h"
 #include "hatch/briselsurvey.h"
 #include "hatch/briselview.h"
@@ -56,7 +57,7 @@
 #include "route/nodetree.h"
 #include "route/survey.h"
 #include "route/surveylist.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 #include "route/userlist.h"
 
 namespace {
@@ -175,6 +176,7 @@ void Screens_Reset()
     NodeTree_Reset();
     NodeTreeMenuList_Reset();
     BriselState_Reset();
+    Measurement_Reset();
     BriselSelection_Reset();
     BriselView_Reset();
     BriselNav_Reset();
@@ -262,6 +264,7 @@ extern const DetectionWork detection_work = {
             resistor_sensor2.sensor_class = SENSOR_CLASS_NONE;
             resistor_sensor3.sensor_class = SENSOR_CLASS_NONE;
         },
+    .start = ExternalDetection_Start,
 };
 
 extern const HatchMenuWork hatch_menu_work = {

@@ -23,5 +23,6 @@ void Screens_Reset();
 struct DetectionWork {
     void (*stop)();  // the detection stops (an icon menu, a settings screen)
     void (*sockets_empty)();  // both sockets' records read "no sensor" (the main loop's start)
+    void (*start)();  // the detection runs again (a survey begins on the sockets)
 };
 extern const DetectionWork detection_work;

@@ -12,7 +12,7 @@
 #include "gui/navigation.h"
 #include "gui_vars.h"
 #include "hatch/briselselection.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "hatch/briselview.h"
 
 #include <cstdio>

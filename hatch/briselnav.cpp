@@ -15,7 +15,7 @@
 #include "gui/gui.h"
 #include "gui/navigation.h"
 #include "gui_vars.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "hatch/briselsurvey.h"
 
 #include <cstdio>

@@ -12,7 +12,7 @@
 #include "gui/navigation.h"
 #include "gui_vars.h"
 #include "hatch/briselmain.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 
 #include <cstdio>
 

@@ -16,7 +16,8 @@
 #include "gui/popup.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
+#include "state/measurement.h"
 #include "hatch/briselview.h"
 #include "hatch/briselselection.h"
 #include "measure/extdetect.h"
@@ -346,6 +347,31 @@ void BriselSurvey_GetLineText(int value)
     snprintf(GuiVar_ListLine, sizeof GuiVar_ListLine, "%s", GuiLib_StructureText(text));
 }
 
+namespace {
+
+// The measurement screens open the survey menu, or hand it the reading
+// they saved into the measurement on hand for the step in progress.
+void open_survey(int64_t how)
+{
+    if (how != BRISEL_SURVEY_READING) {
+        BriselSurvey_CreateMenu();
+        return;
+    }
+    const UltraBasicMeasurement& m = current_meas;
+    BriselMeasurementItem item{};
+    item.rms = m.mes_rms;
+    item.maxrms = m.mes_peak;
+    item.amplification = static_cast<int32_t>(static_cast<uint32_t>(m.mes_sensivity));
+    item.filter = m.mes_filter;
+    item.mixer = m.mes_mixer;
+    item.sensorNr = static_cast<int32_t>(m.mes_senserial);
+    item.spare1 = static_cast<int32_t>(m.mes_instserial);
+    item.datetime = m.mes_datetime;
+    BriselSurvey_PrepareMeasurement(item);
+}
+
+}  // namespace
+
 // The way back to menu 44 after a picture is the survey's own; an icon
 // menu keeps menu at the screen underneath, so Enter reaches it only as a
 // list (tests).
@@ -354,4 +380,5 @@ extern const ScreenRecord brisel_survey_screen = {
     .name = "BriselSurveyMenu",
     .keys = {.enter = BriselSurvey_HandleBtnEnter},
     .back = BriselSurvey_ReturnToMenu,
+    .open = open_survey,
 };

@@ -26,7 +26,7 @@
 #include "gui/volume.h"
 #include "gui_vars.h"
 #include "hatch/briselselection.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "hatch/briselsurvey.h"
 #include "measure/amplification.h"
 #include "measure/extdetect.h"
@@ -55,9 +55,6 @@ static_assert(three_capitals(QORDA_CERTIFICATE_PREFIX), "the certificate prefix 
 }  // namespace
 
 const char* const brisel_certificate_prefix = QORDA_CERTIFICATE_PREFIX;
-int briseluserentry_testsensor = 1;
-uint8_t briseluserentry_sensortested[BRISEL_EMITTER_CHANNELS] = {};
-uint8_t briseluserentry_sensorpassed[BRISEL_EMITTER_CHANNELS] = {};
 BriselPanelInfoItem briseluserentry_panelinfo{};
 int briseluserentry_verbose = 0;
 

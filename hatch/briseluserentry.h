@@ -1,5 +1,5 @@
 // briseluserentry.h: the survey header form of the hatch test (menu 43),
-// one screen in seventeen modes (BriselUserEntryMode, hatch/briselstate.h)
+// one screen in seventeen modes (BriselUserEntryMode, state/briselstate.h)
 // through which the surveyor types what is not a measurement: a new
 // operator's name, certificate number and expiry date; an operator's
 // certificate (view, revision digit, expiry date); the instrument's date and
@@ -19,22 +19,17 @@
 //
 // The functional test runs the emitter read-out (SensorUS_ReadOutEmitterTest)
 // on timer slot 1 while mode 8 shows; it writes the level of the channel
-// under test into GuiVar_Brisel_EmitterLevel and its pass flag here.  Slot 1
+// under test into GuiVar_Brisel_EmitterLevel and its pass flag into the
+// hatch test's state (state/briselstate.h).  Slot 1
 // is stopped on every way out of the test.
 #pragma once
 
 #include "db/brisel_survey.h"
 #include "gui/screen.h"
+#include "state/briselstate.h"
 
 #include <cstdint>
 
-constexpr int BRISEL_EMITTER_CHANNELS = 8;
-// The emitter channel whose level the read-out writes (1..8).
-extern int briseluserentry_testsensor;
-// Per channel (index channel - 1): 1 confirmed by the surveyor (the
-// read-out leaves it alone); 1 its last level lay in the pass band.
-extern uint8_t briseluserentry_sensortested[BRISEL_EMITTER_CHANNELS];
-extern uint8_t briseluserentry_sensorpassed[BRISEL_EMITTER_CHANNELS];
 // The position the form fills for the hatch being entered.
 extern BriselPanelInfoItem briseluserentry_panelinfo;
 // Diagnosis: 1000 traces the mode of every handler; 3 to 999 their entry

@@ -14,7 +14,7 @@
 #include "gui/navigation.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "hatch/briselsurvey.h"
 #include "hatch/briseluserentry.h"
 

@@ -11,7 +11,7 @@
 #include "gui/navigation.h"
 #include "gui_vars.h"
 #include "hatch/briselnav.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "hatch/briselsurvey.h"
 #include "hatch/briselview.h"
 

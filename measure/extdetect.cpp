@@ -12,11 +12,11 @@
 #include "drivers/analogcontrol.h"
 #include "gui/gui.h"
 #include "gui/popup.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "measure/extsensor_id.h"
 #include "measure/sensor_models.h"
 #include "measure/sensorus.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 
 #include "design_ids.h"
 

@@ -22,12 +22,13 @@
 #include "gui_vars.h"
 #include "measure/channels.h"
 #include "measure/extdetect.h"
-#include "measure/internaltemp.h"
-#include "measure/measurement.h"
+#include "store/internaltemp.h"
+#include "state/measurement.h"
+#include "store/store.h"
 #include "measure/sensor_screen.h"
 #include "measure/sensorsettings.h"
 #include "measure/sensorus.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 
 #include <cmath>
 #include <cstdio>

@@ -25,12 +25,13 @@
 #include "measure/channels.h"
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
-#include "measure/internaltemp.h"
-#include "measure/measurement.h"
+#include "store/internaltemp.h"
+#include "state/measurement.h"
+#include "store/store.h"
 #include "measure/sensor_screen.h"
 #include "measure/sensorsettings.h"
 #include "measure/rpm_screen.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 
 #include <cstdio>
 

@@ -19,12 +19,11 @@
 #include "drivers/rms.h"
 #include "gui/navigation.h"
 #include "gui_vars.h"
-#include "hatch/briselstate.h"
-#include "hatch/briseluserentry.h"
+#include "state/briselstate.h"
 #include "measure/channels.h"
 #include "measure/sensor_models.h"
 #include "measure/sensorus_timed.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 
 #include <cmath>
 #include <cstdio>

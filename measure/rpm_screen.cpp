@@ -20,10 +20,11 @@
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
 #include "measure/internaltemp_screen.h"
-#include "measure/measurement.h"
+#include "state/measurement.h"
+#include "store/store.h"
 #include "measure/sensor_screen.h"
 #include "measure/sensorus.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 
 #include <cstdio>
 

@@ -18,20 +18,20 @@
 #include "drivers/iir.h"
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
+#include "gui/screen.h"
 #include "display/language.h"
 #include "design_ids.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
-#include "hatch/briselstate.h"
-#include "hatch/briselsurvey.h"
+#include "state/briselstate.h"
 #include "measure/channels.h"
-#include "measure/measurement.h"
+#include "state/measurement.h"
 #include "measure/sensoraccel_timed.h"
 #include "measure/sensorus_keys.h"
 #include "db/measnode.h"
-#include "route/nodetree.h"
-#include "route/store.h"
-#include "route/surveystate.h"
+#include "store/point.h"
+#include "store/store.h"
+#include "state/surveystate.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -225,23 +225,14 @@ void static_save()
 
     // During a hatch-test step the reading goes to the hatch survey.
     if (briselsurvey >= 1) {
-        BriselMeasurementItem item{};
-        item.rms = m.mes_rms;
-        item.maxrms = m.mes_peak;
-        item.amplification = static_cast<int32_t>(static_cast<uint32_t>(m.mes_sensivity));
-        item.filter = m.mes_filter;
-        item.mixer = m.mes_mixer;
-        item.sensorNr = static_cast<int32_t>(m.mes_senserial);
-        item.spare1 = static_cast<int32_t>(m.mes_instserial);
-        item.datetime = m.mes_datetime;
-        BriselSurvey_PrepareMeasurement(item);
+        (void)Screen_Open(BriselSurveyMenu, BRISEL_SURVEY_READING);
         SensorUS_ExitMenu();
     } else if (survey_active == 1) {
         (void)NodeTree_StoreMeasurementToNode(current_measure_node);
         (void)MeasNode_UpdateVolumeSensivity(current_measure_node.node_id, GetVolume(), current_meas.mes_sensivity,
                                              activeDbPath);
     } else {
-        (void)NodeTree_CreateMenu(0);
+        (void)Screen_Open(NodeTreeMenu, 0);
     }
 }
 
@@ -318,7 +309,7 @@ void timed_save(int32_t keep)
         }
         (void)InsertEP2nodetree(basic, parent, current_measure_node);
     } else {
-        (void)NodeTree_CreateMenu(0);
+        (void)Screen_Open(NodeTreeMenu, 0);
     }
 }
 

@@ -11,7 +11,7 @@
 #include "measure/extredirect.h"
 #include "measure/internaltemp_screen.h"
 #include "measure/sensorus.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 
 void SensorScreen_F1(ScreenHandler own)
 {

@@ -20,7 +20,7 @@
 #include "gui/navigation.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "measure/channels.h"
 #include "measure/extdetect.h"
 #include "measure/sensorus.h"
@@ -76,17 +76,6 @@ void switch_to_setting(iir_filter_id setting)
 }
 
 }  // namespace
-
-float SensorAccel_ConvertToCorrectFormat(float velocity)
-{
-    switch (AcceleroVelocityUnit) {
-    case 0: return static_cast<float>(static_cast<double>(velocity) * 10.0 / 254.0);
-    case 1: return velocity;
-    default: return 0.0f;
-    }
-}
-
-void SensorAccel_SetVelocityUnit(int32_t selector) { AcceleroVelocityUnit = selector != 0 ? 1 : 0; }
 
 void SensorAccel_VelocityUnitDown()
 {

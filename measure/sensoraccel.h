@@ -11,6 +11,8 @@
 // (only traced).  The timed mode (submenu 1) is measure/sensoraccel_timed.
 #pragma once
 
+#include "store/velocity.h"
+
 #include <cstdint>
 
 // Values of the last good capture (velocity mm/s, acceleration g), and
@@ -19,11 +21,6 @@ extern float sensoracc_velocity, sensoracc_acceleration;
 extern float sensoracc_last_velocity, sensoracc_last_acceleration;
 extern int32_t sensoracc_tick_count;  // read-out ticks; every tenth measures the supply
 
-// The velocity (mm/s) in the unit of AcceleroVelocityUnit: unit 0 × 10 /
-// 254 (computed in double precision), unit 1 unchanged, any other unit 0.
-float SensorAccel_ConvertToCorrectFormat(float velocity);
-// AcceleroVelocityUnit := 1 for a selector other than 0, else 0.
-void SensorAccel_SetVelocityUnit(int32_t selector);
 // The Down and Up keys on the velocity unit: both toggle the selector
 // (GuiVar_SensorAcc_VelocityUnitSel) between 0 and 1 and set the unit.
 void SensorAccel_VelocityUnitDown();

@@ -19,7 +19,7 @@
 #include "gui/volume.h"
 #include "gui_vars.h"
 #include "measure/extdetect.h"
-#include "measure/measurement.h"
+#include "state/measurement.h"
 #include "measure/sensoraccel.h"
 #include "measure/sensorus.h"
 #include "measure/sensorus_timed.h"

@@ -22,7 +22,7 @@
 #include "measure/humidity.h"
 #include "measure/sensoraccel.h"
 #include "measure/sensoraccel_timed.h"
-#include "measure/internaltemp.h"
+#include "store/internaltemp.h"
 #include "measure/internaltemp_screen.h"
 #include "measure/sensor_models.h"
 #include "measure/sensorus.h"

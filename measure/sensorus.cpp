@@ -24,7 +24,7 @@
 #include "gui/statusbar.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "measure/accelero_list.h"
 #include "measure/channels.h"
 #include "measure/extdetect.h"
@@ -33,7 +33,7 @@
 #include "measure/internaltemp_screen.h"
 #include "measure/sensorus_timed.h"
 #include "measure/tanktest.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 
 #include <cstdio>
 

@@ -27,15 +27,13 @@
 #include "gui/navigation.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "measure/channels.h"
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
 #include "gui/screen_table.h"
 #include "measure/sensorus_timed.h"
-#include "route/nodetree.h"
-#include "route/surveystate.h"
-#include "route/tallowin.h"
+#include "state/surveystate.h"
 
 #include <cstdio>
 
@@ -90,7 +88,7 @@ bool back_to_lube()
     if (nav.fcalling_menu != static_cast<int32_t>(TallowinMenu))
         return false;
     nav.fcalling_menu = -1;
-    TallowinMenu_ReturnToMenu(0);
+    screen_of(TallowinMenu)->resume();
     return true;
 }
 
@@ -137,7 +135,7 @@ void SensorUS_HandleBtnEnter()
         return;
     }
     if (nav.menu == StaticIntervalReportMenu) {
-        (void)NodeTree_CreateMenu(0);
+        (void)Screen_Open(NodeTreeMenu, 0);
         return;
     }
     switch (nav.smenu) {

@@ -8,10 +8,9 @@
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/volume.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "measure/channels.h"
 #include "measure/fft_screen.h"
-#include "hatch/briselsurvey.h"
 #include "measure/sensoraccel.h"
 #include "measure/sensoraccel_timed.h"
 #include "measure/sensorus.h"
@@ -19,7 +18,7 @@
 #include "measure/sensorus_mixer.h"
 #include "measure/sensorus_timed.h"
 #include "measure/tanktest.h"
-#include "route/nodetree.h"
+#include "store/store.h"
 #include "measure/sensorsettings.h"
 
 #include <cstdio>
@@ -190,7 +189,7 @@ void back()
         break;
     case BriselSurveySMenu:
         nav.menu = static_cast<MenuId>(nav.old_menu);
-        BriselSurvey_CreateMenu();
+        (void)Screen_Open(BriselSurveyMenu, BRISEL_SURVEY_MENU);
         break;
     default: BackToMeasurementScreenMenu(MENU_TYPE_SIGNAL); break;
     }

@@ -29,12 +29,12 @@
 #include "gui/navigation.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "measure/channels.h"
-#include "measure/measurement.h"
+#include "state/measurement.h"
 #include "measure/sensoraccel.h"
 #include "measure/sensoraccel_timed.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 
 #include <cmath>
 #include <cstdio>

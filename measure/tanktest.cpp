@@ -22,12 +22,11 @@
 #include "gui/navigation.h"
 #include "measure/channels.h"
 #include "measure/extdetect.h"
-#include "measure/measurement.h"
+#include "state/measurement.h"
 #include "measure/sensor_models.h"
 #include "measure/sensorus.h"
 #include "measure/sensorus_timed.h"
-#include "route/nodetree.h"
-#include "route/store.h"
+#include "store/store.h"
 
 #include <cmath>
 #include <cstdio>

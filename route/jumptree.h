@@ -16,7 +16,7 @@
 
 #include "db/ultrabasic.h"
 #include "gui/screen.h"
-#include "route/postree.h"
+#include "store/postree.h"
 
 #include <cstdint>
 

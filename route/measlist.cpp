@@ -34,8 +34,8 @@
 #include "gui/volume.h"
 #include "gui_vars.h"
 #include "core/sensorparams.h"
-#include "measure/sensoraccel.h"
-#include "measure/internaltemp.h"
+#include "store/velocity.h"
+#include "store/internaltemp.h"
 
 #include <unistd.h>
 

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "gui/screen.h"
-#include "route/postree.h"
+#include "store/postree.h"
 
 #include <cstdint>
 

@@ -20,12 +20,13 @@
 #include "gui/popup.h"
 #include "gui/screen.h"
 #include "gui_vars.h"
-#include "measure/measurement.h"
-#include "route/kinds.h"
+#include "state/measurement.h"
+#include "store/kinds.h"
 #include "route/measlist.h"
 #include "route/narrative.h"
-#include "route/store.h"
-#include "route/surveystate.h"
+#include "store/point.h"
+#include "store/store.h"
+#include "state/surveystate.h"
 
 #include <cinttypes>
 #include <cctype>
@@ -36,8 +37,13 @@ int32_t tree_view_mode = 0;
 
 namespace {
 
-constexpr int LINE_CHARS = 39;
-constexpr const char* FALLBACK_NAME = "QORDANode";
+using store_point::create_point;
+using store_point::failure_box;
+using store_point::kind_line;
+using store_point::LINE_CHARS;
+using store_point::lookup_failed;
+using store_point::softid_on_hand;
+using store_point::text_and_id;
 
 int tree_built = 0;
 
@@ -48,29 +54,6 @@ void centred_text(const char* t)
     GuiLib_PutText(64, 20, 3, -1, t, GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 1, 0);
 }
 
-// The softid of the record the measurement on hand is in (the basic
-// record for a type without a kind).
-uint32_t softid_on_hand()
-{
-    const MeasurementKind* kind = measurement_kind(CurrentMeasurementType);
-    return kind ? kind->softid() : current_meas.mes_softid;
-}
-
-// "Measurement type <n> with sId 0x<softid>", at most 39 characters.
-void kind_line(char (&out)[LINE_CHARS + 1])
-{
-    snprintf(out, sizeof out, "%s %d %s 0x%04x", text(GuiText_MeasurementTypeText),
-             static_cast<int>(CurrentMeasurementType), text(GuiText_WithSid), softid_on_hand());
-}
-
-// "<text> <node id>", at most 39 characters.
-void text_and_id(char (&out)[LINE_CHARS + 1], const char* t, int64_t id)
-{
-    snprintf(out, sizeof out, "%s %" PRId64, t, id);
-}
-
-void cut(char (&out)[LINE_CHARS + 1], const char* t) { snprintf(out, sizeof out, "%s", t); }
-
 // The exception screen: the tree cannot be read.
 void show_no_database()
 {
@@ -78,13 +61,6 @@ void show_no_database()
     centred_text(text(GuiText_NoDatabaseFound));
     nav.menu = NodeExceptionMenu;
     GuiLib_RefreshScreen();
-}
-
-// A failure box that stays until a key; the route tree is its return screen.
-void failure_box(const char* l1, const char* l2, const char* l3, const char* l4)
-{
-    set_return_menu(NodeTreeMenu, nav.smenu);
-    InfoScreen_CreateMessageMenu(l1, l2, l3, l4, "", "", 1);
 }
 
 void refuse()
@@ -103,40 +79,6 @@ void store_at(const MeasureNode& point)
 {
     current_measure_node = point;
     (void)NodeTree_StoreMeasurementToNode(point);
-}
-
-void lookup_failed(int64_t node_id)
-{
-    char l1[LINE_CHARS + 1], l2[LINE_CHARS + 1];
-    text_and_id(l1, text(GuiText_StoringForParentNode), node_id);
-    kind_line(l2);
-    failure_box(l1, l2, text(GuiText_LookupMeasNodeNotFound), text(GuiText_MeasurementStoreFailed));
-}
-
-// Creates the point of the softid under a node without tree children.
-// true when the action goes on to look the point up.
-bool create_point(int64_t node_id, uint32_t softid, bool from_template, const MeasureNode* templ)
-{
-    char l1[LINE_CHARS + 1], l2[LINE_CHARS + 1];
-    if (scanForChildTreeNodes(node_id, activeDbPath) != 0) {
-        failure_box("", text(GuiText_TreeNodeHasTreeChilds), text(GuiText_CannotCreateMeasNodeHere),
-                    text(GuiText_MeasurementStoreFailed));
-        return false;
-    }
-    int rc;
-    if (from_template) {
-        printf("created epnode\n");
-        rc = createEPNode_survey(node_id, FALLBACK_NAME, softid, CurrentMeasurementType, *templ, activeDbPath);
-    } else {
-        rc = createEPNodeForSensor(node_id, FALLBACK_NAME, softid, CurrentMeasurementType, activeDbPath);
-    }
-    if (rc == -2 || rc == -1) {
-        cut(l1, text(rc == -2 ? GuiText_UnsupportedMeasNodeCreation : GuiText_InvalidMeasNodeCreation));
-        kind_line(l2);
-        failure_box(l1, l2, " ", " ");
-        return false;
-    }
-    return true;
 }
 
 void set_cursor_path() { NodeTree_SetPathLineOfRow(GuiLib_ScrollActiveLine); }
@@ -408,41 +350,6 @@ void NodeTree_HandleBtnFunction1Down()
 
 void NodeException_BackToMainMenu() { CreateMainMenu(Icon_Menu_nodetree); }
 
-int32_t InsertEP2nodetree(int32_t type, int64_t node_id, MeasureNode templ)
-{
-    if (type != USBasic && type != Accelero) {
-        char l2[LINE_CHARS + 1];
-        snprintf(l2, sizeof l2, "%s %d %s", text(GuiText_MeasurementTypeText), type, text(GuiText_NotSupported));
-        failure_box("", l2, text(GuiText_NoAutoMeasNodeCreation), text(GuiText_MeasurementStoreFailed));
-        return -1;
-    }
-    uint32_t softid = current_meas.mes_softid;
-    int64_t point_id = 0;
-    if (getMeasurementNodeIdForNode(&point_id, node_id, softid, EndPointNode, activeDbPath) != 1) {
-        printf("created measurement node\n");
-        if (!create_point(node_id, softid, true, &templ))
-            return 0;
-    }
-    int n = getMeasurementNodeIdForNode(&point_id, node_id, softid, EndPointNode, activeDbPath);
-    if (n != 1) {
-        set_return_menu(NodeTreeMenu, nav.smenu);
-        printf("multiChild 1 : nbre = %d\n", n);
-        Popup_MultiChildNode();
-        return 0;
-    }
-    MeasureNode point{};
-    if (MeasNode_GetMeasureNode(point_id, &point, activeDbPath) != 0) {
-        printf("%s: could not find measure node for node %" PRId64 ".\n", __func__, node_id);
-        lookup_failed(node_id);
-        return 0;
-    }
-    printf("Save static created measurement on survey. set current_meas.node_id = %" PRId64 "\n", point.node_id);
-    (void)NodeTree_StoreMeasurementToNode(point);
-    current_meas.node_id = point.node_id;
-    current_ext_meas.basic_node_id = point.node_id;
-    return 1;
-}
-
 void NodeTree_CreateSubNodeTreeMenu(PositionTreeNode row)
 {
     if (row.type == EndPointNode) {
@@ -468,15 +375,6 @@ void NodeTree_CreateSubNodeTreeMenu(PositionTreeNode row)
     key_lock = 1;
     nav.menu = NodeTreeMenu;
     GuiLib_RefreshScreen();
-}
-
-double NodeTree_GetQvkIntervalMaxRMS(int64_t node_id) { return MeasQvkInterval_MaxRMSMaximum(node_id, activeDbPath); }
-double NodeTree_GetQvkIntervalTimespan(int64_t node_id) { return MeasQvkInterval_Timespan(node_id, activeDbPath); }
-double NodeTree_GetQvkIntervalRecords(int64_t node_id) { return MeasQvkInterval_Records(node_id, activeDbPath); }
-
-int32_t NodeTree_CleanQvkIntervalMeasurements()
-{
-    return MeasQvkInterval_CleanMeasurements(QVK_PENDING_NODE, activeDbPath);
 }
 
 int32_t xtoi(const char* hex)

@@ -10,7 +10,7 @@
 
 #include "db/measnode.h"
 #include "gui/screen.h"
-#include "route/postree.h"
+#include "store/postree.h"
 
 #include <cstdint>
 
@@ -26,9 +26,6 @@ void NodeTree_ClearBuiltTree();
 void NodeTree_Reset();
 // Shows the built tree again at the saved cursor line.
 void NodeTree_ReturnToMenu();
-// Stores current_meas under the measurement node of its sensor type below
-// parent (created when missing).  1 stored; 0 no node; -1 type refused.
-int32_t InsertEP2nodetree(int32_t type, int64_t node_id, MeasureNode templ);
 
 // Keys of menu 22 and of the exception screen (menu 23).
 void NodeTree_HandleBtnEnter();
@@ -42,13 +39,6 @@ void NodeException_BackToMainMenu();
 // One level of the tree in structure 75: the children of a measurement
 // point row's node, or the stored measurements of any other row.
 void NodeTree_CreateSubNodeTreeMenu(PositionTreeNode row);
-
-// Tank test interval rows of a node in the database in use.
-double NodeTree_GetQvkIntervalMaxRMS(int64_t node_id);
-double NodeTree_GetQvkIntervalTimespan(int64_t node_id);
-double NodeTree_GetQvkIntervalRecords(int64_t node_id);
-// Deletes the pending interval rows (node -1000): 0; -2.
-int32_t NodeTree_CleanQvkIntervalMeasurements();
 
 // The value of a hexadecimal text ("0x" allowed); stops at the first
 // character that is not a hexadecimal digit.

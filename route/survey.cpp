@@ -27,17 +27,12 @@
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
 #include "gui/volume.h"
-#include "hatch/briselstate.h"
-#include "hatch/briselsurvey.h"
+#include "state/briselstate.h"
 #include "measure/amplification.h"
 #include "measure/channels.h"
 #include "measure/extdetect.h"
-#include "measure/humidity.h"
-#include "measure/internaltemp.h"
-#include "measure/internaltemp_screen.h"
-#include "measure/massflow.h"
-#include "measure/measurement.h"
-#include "measure/rpm_screen.h"
+#include "state/measurement.h"
+#include "store/internaltemp.h"
 #include "measure/sensoraccel.h"
 #include "measure/sensoraccel_timed.h"
 #include "measure/sensorus.h"
@@ -46,7 +41,7 @@
 #include "route/narrative.h"
 #include "route/tallowin.h"
 #include "route/surveylist.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 #include "design_ids.h"
 #include "gui_vars.h"
 
@@ -162,9 +157,9 @@ bool internal_point(uint32_t softid)
         return true;
     case 0x0903:
         InternalTemp_TakePointEmissivity(point().emissivity);
-        InternalTemp_CreateMenu();
+        (void)Screen_Open(TempMenu, 0);
         return true;
-    case 0x0802: RpmMenu_CreateMenu(); return true;
+    case 0x0802: (void)Screen_Open(RpmMenu, 0); return true;
     default: return false;
     }
 }
@@ -215,11 +210,11 @@ bool socket2_point(uint32_t softid)
         return false;
     const int32_t type = resistor_sensor2.type;
     if (type == SENSOR_MASS_FLOW && softid == 0x0A02) {
-        ExternalMassFlow_CreateMenu(CHANNEL_SOCKET2);
+        (void)Screen_Open(MassFlowMenu, CHANNEL_SOCKET2);
         return true;
     }
     if (type == SENSOR_HUMIDITY && softid == 0x0B01) {
-        HumidityMenu_CreateMenu(CHANNEL_SOCKET2);
+        (void)Screen_Open(HumidityMenu, CHANNEL_SOCKET2);
         return true;
     }
     if (type == SENSOR_LUBRICATION && softid == 0x0222) {
@@ -260,7 +255,7 @@ bool socket3_point(uint32_t softid)
         return false;
     const int32_t type = resistor_sensor3.type;
     if (type == SENSOR_HUMIDITY && softid == 0x0B01) {
-        HumidityMenu_CreateMenu(CHANNEL_SOCKET3);
+        (void)Screen_Open(HumidityMenu, CHANNEL_SOCKET3);
         return true;
     }
     if (type == SENSOR_ACCELEROMETER && (softid == 0x0C01 || softid == 0x0C02)) {
@@ -602,7 +597,7 @@ void backToSurvey()
     if (s.survey_active == 1)
         Survey_ReturnToMenu();
     else if (briselsurvey > 0)
-        BriselSurvey_CreateMenu();
+        (void)Screen_Open(BriselSurveyMenu, BRISEL_SURVEY_MENU);
 }
 
 void Survey_Stop()

@@ -13,9 +13,9 @@
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/popup.h"
-#include "measure/extdetect.h"
+#include "gui/screen_table.h"
 #include "route/survey.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 #include "design_ids.h"
 #include "gui_vars.h"
 
@@ -158,7 +158,7 @@ void SurveyList_HandleBtnEnter()
         return;
     survey_state.survey_list_id = list->lst_id;
     Survey_CreateMenu(chooser.survey_list_kind);
-    ExternalDetection_Start();
+    detection_work.start();
 }
 
 void SurveyList_HandleBtnRight()

@@ -25,16 +25,16 @@
 #include "gui_vars.h"
 #include "measure/amplification.h"
 #include "measure/channels.h"
-#include "measure/measurement.h"
+#include "state/measurement.h"
 #include "measure/save.h"
 #include "measure/sensorus.h"
 #include "measure/sensorus_timed.h"
-#include "route/alarm_check.h"
+#include "store/alarm_check.h"
 #include "route/lubelog.h"
 #include "route/narrative.h"
-#include "route/store.h"
+#include "store/store.h"
 #include "route/survey.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 #include "route/tallowin_decide.h"
 #include "route/tallowin_free.h"
 #include "route/tallowin_process.h"
@@ -278,6 +278,8 @@ void tallowin_open(int64_t node_id) { (void)TallowinMenu_CreateMenu(9, node_id, 
 
 void back_to_assistant() { TallowinMenu_ReturnToMenu(1); }
 
+void resume_assistant() { TallowinMenu_ReturnToMenu(0); }
+
 }  // namespace
 
 extern const ScreenRecord tallowin_menu_screen = {
@@ -301,6 +303,7 @@ extern const ScreenRecord tallowin_menu_screen = {
     .leave = CloseLubeFiles,
     .back = back_to_assistant,
     .open = tallowin_open,
+    .resume = resume_assistant,
 };
 
 void TallowinMenu_Reset()

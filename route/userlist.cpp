@@ -16,8 +16,7 @@
 #include "gui/gui.h"
 #include "gui/navigation.h"
 #include "gui/screen.h"
-#include "measure/extdetect.h"
-#include "measure/internaltemp_screen.h"
+#include "gui/screen_table.h"
 #include "measure/sensorus.h"
 #include "design_ids.h"
 #include "gui_vars.h"
@@ -75,7 +74,7 @@ void open_start_screen()
 {
     const bool internal_sensor = !hasDeviceVariant(DeviceVariant::NoInternalSensor);
     if (internal_sensor && !hasDeviceVariant(DeviceVariant::HatchTestMode)) {
-        SensorUS_CreateMenu(1, 0);
+        Screen_ShowStartScreen();
         return;
     }
     if (internal_sensor) {
@@ -86,7 +85,7 @@ void open_start_screen()
         IconMenu_CreateMenu(MENU_TYPE_ON_KEY, Icon_Menu_Brisel, user_menu_style);
         return;
     }
-    ExternalDetection_Start();
+    detection_work.start();
     (void)analogcontrol_set_first_stage_amplifiers(0, 1, 1);
     sensorus_current_type = 0;
     SensorUS_SetAmplification(0);
@@ -99,7 +98,7 @@ void open_start_screen()
         IconMenu_CreateMenu(MENU_TYPE_MAIN, Icon_Menu_survey, user_menu_style);
         return;
     }
-    InternalTemp_CreateMenu();
+    (void)Screen_Open(TempMenu, 0);
 }
 
 }  // namespace

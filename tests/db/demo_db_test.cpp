@@ -24,7 +24,7 @@
 #include "db/table_rows.h"
 #include "db/wavefile.h"
 #include "db_fixture.h"
-#include "route/alarm_check.h"
+#include "store/alarm_check.h"
 
 #include <cstdio>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "gui/IconMenu.h"
 #include "gui/brisel_switch.h"
 #include "gui/frame_fixture.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 
 namespace {
 

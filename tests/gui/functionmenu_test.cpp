@@ -8,11 +8,11 @@
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
 #include "gui/frame_fixture.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "measure/channels.h"
 #include "measure/sensorus.h"
 #include "support/instrument_run.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 
 #include <array>
 

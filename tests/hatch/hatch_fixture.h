@@ -14,7 +14,7 @@
 #include "display/guilib.h"
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "hatch/briselview.h"
 #include "route/list_fixture.h"
 #include "support/golden.h"

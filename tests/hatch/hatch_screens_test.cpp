@@ -15,7 +15,7 @@
 #include "hatch/briselview.h"
 #include "measure/sensorus.h"
 #include "route/survey.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 
 #include <cmath>
 

@@ -1,13 +1,19 @@
 // The include rule: which folder of the system may include which.  The
-// rule is written in docs/architecture.md ("Include rule"); this test reads
-// every production source and header and fails on an include the rule does
-// not allow, naming the file, the line and the include.
+// rule is written in docs/architecture.md ("Include rule"): the folders
+// stand in layers from the board up, a folder includes only the layers
+// below its own, and the folder graph has no cycle.  This test reads every
+// production source and header and fails on an include the rule does not
+// allow, naming the file, the line and the include, and on a circle of
+// folders, naming it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,45 +22,63 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct FolderRule {
-    std::string_view folder;
-    std::vector<std::string_view> may_include;  // besides itself
+// The layers of the production code, from the board up.  A folder may
+// include itself and the folders of the layers below its own; the folders
+// of one layer never include each other.
+const std::vector<std::vector<std::string_view>> layers = {
+    {"board"},  // the seam and its two backends
+    {"display"},  // the display engine and the LCD layer
+    {"core", "design"},  // the process's own services; the design compiler and its review tools
+    {"drivers", "db"},  // the signal chain's clients; the route database's tables
+    {"state", "tools"},  // the mode state the screens share; the demo database and its tools
+    {"gui"},  // the frame: main loop, navigation, screen records, pop-ups
+    {"store"},  // the measurement services: store, kinds, alarm check, units
+    {"hatch", "measure", "route"},  // the screens
+    {"app"},  // the process frame that starts everything
 };
 
-// Lower layers first.  A folder may include itself and the folders listed.
-const std::vector<FolderRule> include_rule = {
-    {"board", {}},
-    {"display", {"board"}},
-    {"design", {"display"}},
-    {"core", {"board", "display"}},
-    {"drivers", {"board", "core"}},
-    {"db", {"board", "core"}},
-    {"gui", {"board", "core", "display", "drivers", "db"}},
-    {"hatch", {"board", "core", "display", "drivers", "db", "gui", "measure", "route"}},
-    {"measure", {"board", "core", "display", "drivers", "db", "gui", "hatch", "route"}},
-    {"route", {"board", "core", "display", "drivers", "db", "gui", "hatch", "measure"}},
-    {"app", {"board", "core", "display", "drivers", "db", "gui", "hatch", "measure", "route"}},
-    {"tools", {"board", "core", "display", "design", "drivers", "db"}},
-};
+// The layer of a folder; -1 for a folder outside the production code
+// (tests, fuzz, bench, generated headers).
+int layer_of(std::string_view folder)
+{
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (std::find(layers[i].begin(), layers[i].end(), folder) != layers[i].end())
+            return static_cast<int>(i);
+    return -1;
+}
 
 // Single files allowed more than their folder.  The screen table lists
-// every screen, so it may include the screen modules and nothing else of
-// the frame has to.  The two mains of the board are where a backend meets
-// the program it runs: they include the process frame (and the simulated
-// board's demo database).  The last two are known breaches of the layering
-// that stay named here until their code moves: the board variant sets the
-// RMS core's reference itself, and local time uses the database's
-// timestamp text (a leaf that belongs in core/).
+// every screen and the mains of the board are where a backend meets the
+// program it runs: these compose everything, and nothing else has to.  The
+// rest are breaches that stay named here until their code moves: the board
+// variant sets the RMS core's reference itself, local time uses the
+// database's timestamp text, and screens that still reach into the
+// measurement screens' modules for the measurement machinery they drive
+// (the survey's and the lubrication assistant's set-ups, the hatch test's
+// read-out and channel checks).
+enum class Exception : uint8_t {
+    Composes,  // sees everything by design: adds no edge to the folder graph
+    Breach,  // a named breach, an edge of the folder graph like any other
+    Circle,  // a named breach that closes a circle below the screens: left out
+    // of the folder graph while it is named here
+};
 struct FileException {
     std::string_view file;
     std::vector<std::string_view> may_include;
+    Exception kind;
 };
 const std::vector<FileException> file_exceptions = {
-    {"gui/screen_table.cpp", {"measure", "route", "hatch"}},
-    {"board/sim/sim_main.cpp", {"app", "tools"}},
-    {"board/linux/linux_main.cpp", {"app"}},
-    {"core/boardvariant.cpp", {"drivers"}},
-    {"core/localtime.cpp", {"db"}},
+    {"gui/screen_table.cpp", {"store", "measure", "route", "hatch"}, Exception::Composes},
+    {"board/sim/sim_main.cpp", {"app", "tools"}, Exception::Composes},
+    {"board/linux/linux_main.cpp", {"app"}, Exception::Composes},
+    {"core/boardvariant.cpp", {"drivers"}, Exception::Circle},
+    {"core/localtime.cpp", {"db"}, Exception::Circle},
+    {"route/survey.cpp", {"measure"}, Exception::Breach},
+    {"route/userlist.cpp", {"measure"}, Exception::Breach},
+    {"route/tallowin.cpp", {"measure"}, Exception::Breach},
+    {"route/tallowin_free.cpp", {"measure"}, Exception::Breach},
+    {"hatch/briselsurvey.cpp", {"measure"}, Exception::Breach},
+    {"hatch/briseluserentry.cpp", {"measure"}, Exception::Breach},
 };
 
 struct Violation {
@@ -63,11 +87,11 @@ struct Violation {
     std::string include;
 };
 
-const FolderRule* rule_of(std::string_view folder)
+const FileException* exception_of(std::string_view file)
 {
-    for (const FolderRule& r : include_rule)
-        if (r.folder == folder)
-            return &r;
+    for (const FileException& e : file_exceptions)
+        if (e.file == file)
+            return &e;
     return nullptr;
 }
 
@@ -75,13 +99,11 @@ bool allowed(std::string_view file, std::string_view from, std::string_view to)
 {
     if (from == to)
         return true;
-    const FolderRule* r = rule_of(from);
-    if (r && std::find(r->may_include.begin(), r->may_include.end(), to) != r->may_include.end())
+    const int f = layer_of(from), t = layer_of(to);
+    if (f >= 0 && t >= 0 && t < f)
         return true;
-    for (const FileException& e : file_exceptions)
-        if (e.file == file && std::find(e.may_include.begin(), e.may_include.end(), to) != e.may_include.end())
-            return true;
-    return false;
+    const FileException* e = exception_of(file);
+    return e && std::find(e->may_include.begin(), e->may_include.end(), to) != e->may_include.end();
 }
 
 // The folder a line's quoted include names ("gui" of `#include "gui/gui.h"`,
@@ -120,7 +142,7 @@ std::vector<Violation> check_text(const std::string& file, const std::string& te
         ++number;
         const std::string line = text.substr(start, end - start);
         const std::string to = included_folder(line);
-        if (!to.empty() && rule_of(to) && !allowed(file, from, to))
+        if (!to.empty() && layer_of(to) >= 0 && !allowed(file, from, to))
             found.push_back({file, number, line});
         start = end + 1;
     }
@@ -133,28 +155,129 @@ std::string read_file(const fs::path& p)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(IncludeRule, EveryProductionFileKeepsTheRule)
+struct SourceFile {
+    std::string path;  // below the source folder ("gui/gui.cpp")
+    std::string text;
+};
+
+// Every production source and header, folder by folder.
+std::vector<SourceFile> production_files()
 {
     const fs::path root = QORDA_SOURCE_DIR;
-    std::vector<Violation> all;
-    int files = 0;
-    for (const FolderRule& r : include_rule) {
-        const fs::path dir = root / std::string(r.folder);
-        if (!fs::exists(dir))
-            continue;
-        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-            const std::string ext = entry.path().extension().string();
-            if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h"))
+    std::vector<SourceFile> files;
+    for (const auto& layer : layers)
+        for (std::string_view folder : layer) {
+            const fs::path dir = root / std::string(folder);
+            if (!fs::exists(dir))
                 continue;
-            ++files;
-            const std::string rel = fs::relative(entry.path(), root).generic_string();
-            for (Violation& v : check_text(rel, read_file(entry.path())))
-                all.push_back(std::move(v));
+            for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+                const std::string ext = entry.path().extension().string();
+                if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h"))
+                    continue;
+                files.push_back({fs::relative(entry.path(), root).generic_string(), read_file(entry.path())});
+            }
         }
+    return files;
+}
+
+// The folder graph: an edge from a file's folder to every other production
+// folder it includes, but for the files that compose everything.
+using FolderGraph = std::map<std::string, std::set<std::string>>;
+
+void add_edges(FolderGraph& graph, const std::string& file, const std::string& text)
+{
+    const FileException* e = exception_of(file);
+    if (e && e->kind != Exception::Breach)
+        return;
+    const std::string from = file.substr(0, file.find('/'));
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string to = included_folder(text.substr(start, end - start));
+        if (!to.empty() && to != from && layer_of(to) >= 0)
+            graph[from].insert(to);
+        start = end + 1;
     }
-    EXPECT_GT(files, 100);
-    for (const Violation& v : all)
-        ADD_FAILURE() << v.file << ":" << v.line << ": " << v.include;
+}
+
+// A cycle of the graph as its folders ("measure route measure"); empty
+// when there is none.
+std::string find_cycle(const FolderGraph& graph)
+{
+    std::map<std::string, int> mark;  // 0 unseen, 1 on the path, 2 done
+    std::vector<std::string> path;
+    std::string cycle;
+    auto visit = [&](auto& self, const std::string& node) -> bool {
+        mark[node] = 1;
+        path.push_back(node);
+        const auto it = graph.find(node);
+        if (it != graph.end())
+            for (const std::string& next : it->second) {
+                if (mark[next] == 1) {
+                    auto first = std::find(path.begin(), path.end(), next);
+                    for (auto p = first; p != path.end(); ++p)
+                        cycle += *p + " ";
+                    cycle += next;
+                    return true;
+                }
+                if (mark[next] == 0 && self(self, next))
+                    return true;
+            }
+        path.pop_back();
+        mark[node] = 2;
+        return false;
+    };
+    for (const auto& [node, edges] : graph)
+        if (mark[node] == 0 && visit(visit, node))
+            return cycle;
+    return {};
+}
+
+// True when one of the text's includes is allowed only by the file's
+// named exception.
+bool uses_exception(const std::string& file, const std::string& text)
+{
+    const std::string from = file.substr(0, file.find('/'));
+    const int f = layer_of(from);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string to = included_folder(text.substr(start, end - start));
+        const int t = layer_of(to);
+        if (!to.empty() && to != from && t >= 0 && !(f >= 0 && t < f) && allowed(file, from, to))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+TEST(IncludeRule, EveryProductionFileKeepsTheRule)
+{
+    const std::vector<SourceFile> files = production_files();
+    EXPECT_GT(files.size(), 100u);
+    for (const SourceFile& f : files)
+        for (const Violation& v : check_text(f.path, f.text))
+            ADD_FAILURE() << v.file << ":" << v.line << ": " << v.include;
+    // A breach whose code has moved leaves the list.
+    for (const FileException& e : file_exceptions) {
+        if (e.kind == Exception::Composes)
+            continue;
+        const auto f = std::find_if(files.begin(), files.end(), [&](const SourceFile& s) { return s.path == e.file; });
+        if (f == files.end() || !uses_exception(f->path, f->text))
+            ADD_FAILURE() << e.file << " no longer needs its named exception";
+    }
+}
+
+TEST(IncludeRule, TheFolderGraphHasNoCycle)
+{
+    FolderGraph graph;
+    for (const SourceFile& f : production_files())
+        add_edges(graph, f.path, f.text);
+    EXPECT_EQ(find_cycle(graph), "");
 }
 
 // The checker bites: includes that break the rule are found, with their
@@ -176,7 +299,21 @@ TEST(IncludeRule, TheCheckerFindsBrokenIncludes)
         {"board/sim/sim_run.cpp", "#include \"board/sim/sim.h\"\n#include \"app/qordaapp.h\"\n", {2}},
         {"board/sim/sim_main.cpp", "#include \"app/qordaapp.h\"\n#include \"gui/gui.h\"\n", {2}},
         {"core/boardvariant.cpp", "#include \"drivers/rms.h\"\n#include \"gui/gui.h\"\n", {2}},
-        {"tools/demo_db.cpp", "#include \"db/database.h\"\n#include \"route/store.h\"\n", {2}},
+        {"tools/demo_db.cpp", "#include \"db/database.h\"\n#include \"route/nodetree.h\"\n", {2}},
+        // The screens of one folder do not include another's; they stand on
+        // the shared state and the measurement services below them.
+        {"route/nodetree.cpp", "#include \"store/store.h\"\n#include \"measure/sensorus.h\"\n", {2}},
+        {"measure/save.cpp", "#include \"state/briselstate.h\"\n#include \"hatch/briselsurvey.h\"\n", {2}},
+        {"hatch/briselvis.cpp", "#include \"gui/screen.h\"\n#include \"route/nodetree.h\"\n", {2}},
+        // The services and the state include no screen, nor the state the
+        // frame or the services.
+        {"store/store.cpp", "#include \"state/surveystate.h\"\n#include \"route/nodetree.h\"\n", {2}},
+        {"state/measurement.cpp",
+         "#include \"db/ultrabasic.h\"\n#include \"gui/navigation.h\"\n"
+         "#include \"store/store.h\"\n",
+         {2, 3}},
+        {"gui/popup.cpp", "#include \"state/surveystate.h\"\n#include \"store/kinds.h\"\n", {2}},
+        {"app/qordaapp.cpp", "#include \"hatch/briselmain.h\"\n#include \"store/store.h\"\n", {}},
     };
     for (const Case& c : cases) {
         std::vector<int> lines;
@@ -184,6 +321,20 @@ TEST(IncludeRule, TheCheckerFindsBrokenIncludes)
             lines.push_back(v.line);
         EXPECT_EQ(lines, c.lines) << c.file;
     }
+}
+
+// The cycle finder bites: a circle through folders is named, a graph that
+// only goes down is not, and the files that compose everything add no edge.
+TEST(IncludeRule, TheCycleFinderFindsACircle)
+{
+    FolderGraph graph;
+    add_edges(graph, "measure/save.cpp", "#include \"store/store.h\"\n#include \"gui/gui.h\"\n");
+    add_edges(graph, "store/store.cpp", "#include \"gui/gui.h\"\n");
+    add_edges(graph, "gui/screen_table.cpp", "#include \"measure/sensorus.h\"\n");
+    EXPECT_EQ(find_cycle(graph), "");
+    add_edges(graph, "route/survey.cpp", "#include \"measure/sensorus.h\"\n");
+    add_edges(graph, "measure/sensorus_keys.cpp", "#include \"route/tallowin.h\"\n");
+    EXPECT_EQ(find_cycle(graph), "measure route measure");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "core/deviceblock.h"
 #include "core/userparams.h"
 #include "gui/popup.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "gui/powerdown.h"
 #include "measure/sensor_models.h"
 #include "measure/sensorus.h"

@@ -22,7 +22,7 @@
 #include "measure/channels.h"
 #include "measure/extdetect.h"
 #include "measure/extsensor_id.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 #include "support/instrument_run.h"
 #include "support/text.h"
 

@@ -13,7 +13,7 @@
 #include "display/guilib.h"
 #include "display/language.h"
 #include "gui/volume.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "hatch/briseluserentry.h"
 #include "gui_vars.h"
 #include "measure/readout.h"

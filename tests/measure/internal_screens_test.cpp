@@ -5,7 +5,7 @@
 
 #include "board/sim/sim.h"
 #include "gui/connection.h"
-#include "measure/internaltemp.h"
+#include "store/internaltemp.h"
 #include "measure/internaltemp_screen.h"
 #include "measure/rpm_screen.h"
 

@@ -3,7 +3,7 @@
 // the editing keys.
 #include "core/sensorparams.h"
 #include "gui_vars.h"
-#include "measure/internaltemp.h"
+#include "store/internaltemp.h"
 
 #include <gtest/gtest.h>
 

@@ -19,8 +19,8 @@
 #include "gui/statusbar.h"
 #include "gui/screen_table.h"
 #include "gui_vars.h"
-#include "measure/measurement.h"
-#include "route/surveystate.h"
+#include "state/measurement.h"
+#include "state/surveystate.h"
 #include "tools/sql_tables.h"
 
 #include <string>

@@ -19,7 +19,7 @@
 #include "measure/sensoraccel_timed.h"
 #include "measure/sensorus_timed.h"
 #include "route/measlist.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 #include "support/covered_screen.h"
 
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "gui/FunctionMenu.h"
 #include "gui/infoscreen.h"
 #include "measure/humidity.h"
-#include "measure/internaltemp.h"
+#include "store/internaltemp.h"
 #include "measure/internaltemp_screen.h"
 #include "measure/accelero_list.h"
 #include "measure/fft_screen.h"

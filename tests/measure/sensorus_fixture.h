@@ -19,9 +19,9 @@
 #include "gui/screen_table.h"
 #include "gui_vars.h"
 #include "measure/channels.h"
-#include "measure/measurement.h"
+#include "state/measurement.h"
 #include "measure/sensorus.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 #include "support/instrument_run.h"
 #include "support/text.h"
 

@@ -13,11 +13,11 @@
 #include "core/userparams.h"
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
-#include "hatch/briselstate.h"
+#include "state/briselstate.h"
 #include "measure/sensorus_screen.h"
 #include "measure/sensorus_timed.h"
 #include "measure/tanktest.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 #include "tools/sql_tables.h"
 
 #include <filesystem>

@@ -5,7 +5,7 @@
 
 #include "core/sensorparams.h"
 #include "display/structure.h"
-#include "measure/internaltemp.h"
+#include "store/internaltemp.h"
 #include "route/alarmlist.h"
 #include "design_ids.h"
 

@@ -10,10 +10,10 @@
 #include "gui/IconMenu.h"
 #include "gui/popup.h"
 #include "route/narrative.h"
-#include "route/store.h"
-#include "route/surveystate.h"
+#include "store/store.h"
+#include "state/surveystate.h"
 #include "route/route_fixture.h"
-#include "measure/measurement.h"
+#include "state/measurement.h"
 
 #include <string>
 

@@ -13,11 +13,12 @@
 #include "drivers/headphone.h"
 #include "gui/IconMenu.h"
 #include "gui/frame_fixture.h"
-#include "measure/measurement.h"
+#include "state/measurement.h"
 #include "route/measlist.h"
 #include "route/route_fixture.h"
-#include "route/store.h"
-#include "route/surveystate.h"
+#include "store/point.h"
+#include "store/store.h"
+#include "state/surveystate.h"
 #include "tools/sql_tables.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "measure/channels.h"
 #include "route/list_fixture.h"
 #include "route/survey.h"
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 
 #include <string>
 

@@ -20,11 +20,11 @@
 #include "measure/amplification.h"
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
-#include "measure/measurement.h"
+#include "state/measurement.h"
 #include "measure/sensorus.h"
 #include "route/alarmlist.h"
 #include "route/narrative.h"
-#include "route/store.h"
+#include "store/store.h"
 #include "route/surveylist.h"
 
 #include <string>

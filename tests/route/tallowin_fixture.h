@@ -15,7 +15,7 @@
 
 #include "db/db_fixture.h"
 #include "route/alarm_fixture.h"
-#include "route/alarm_tables.h"
+#include "store/alarm_tables.h"
 #include "core/process.h"
 #include "db/measnode.h"
 #include "design_ids.h"

@@ -1,5 +1,5 @@
 // postree.cpp: the position tree of the route tree screen.
-#include "route/postree.h"
+#include "store/postree.h"
 
 #include "db/database.h"
 #include "db/node.h"

@@ -16,3 +16,14 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point);
 int32_t NodeTree_StoreQVKMeasurementToNode(MeasureNode point);
 int32_t NodeTree_StoreEventToNode(int64_t node_id);
 int32_t NodeTree_StoreMessage(int64_t node_id, int32_t message_id);
+
+// Tank test interval rows of a node in the database in use.
+double NodeTree_GetQvkIntervalMaxRMS(int64_t node_id);
+double NodeTree_GetQvkIntervalTimespan(int64_t node_id);
+double NodeTree_GetQvkIntervalRecords(int64_t node_id);
+// Deletes the pending interval rows (node -1000): 0; -2.
+int32_t NodeTree_CleanQvkIntervalMeasurements();
+
+// The measurement on hand goes under the survey's current point; outside
+// a survey the route tree opens for the operator to pick the point.
+void Measurement_StoreOrPickPoint();

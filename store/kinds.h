@@ -1,6 +1,6 @@
 // kinds.h: the measurement kinds, one record each.
 //
-// A kind (MeasurementType, measure/measurement.h) names the record on hand
+// A kind (MeasurementType, state/measurement.h) names the record on hand
 // that a save has filled and everything the route work does with it: how
 // the store writes it and what it refuses it with, the screen the operator
 // comes back to, whether it is checked against the point's alarms and with
@@ -13,8 +13,8 @@
 #pragma once
 
 #include "gui/navigation.h"
-#include "measure/measurement.h"
-#include "route/alarm_check.h"
+#include "state/measurement.h"
+#include "store/alarm_check.h"
 
 #include <cstdint>
 #include <ctime>

@@ -1,5 +1,5 @@
 // Readers of the alarm definition tables on small route databases.
-#include "route/alarm_tables.h"
+#include "store/alarm_tables.h"
 
 #include "route/alarm_fixture.h"
 

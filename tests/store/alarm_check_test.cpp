@@ -1,10 +1,10 @@
 // The alarm evaluation on small route databases.
-#include "route/alarm_check.h"
+#include "store/alarm_check.h"
 
 #include "core/sensorparams.h"
 #include "db/timestamp.h"
-#include "measure/internaltemp.h"
-#include "measure/measurement.h"
+#include "store/internaltemp.h"
+#include "state/measurement.h"
 #include "route/alarm_fixture.h"
 
 #include <cmath>

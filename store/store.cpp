@@ -8,7 +8,7 @@
 // outcome as a pop-up, a message box or, after an alarm, the question that
 // leads to the narrative list, with the key LED in the alarm's colour while
 // it waits.  The screen to come back to is recorded before any of them.
-#include "route/store.h"
+#include "store/store.h"
 
 #include "core/alarmled.h"
 #include "core/kbled.h"
@@ -22,11 +22,12 @@
 #include "gui/infoscreen.h"
 #include "gui/navigation.h"
 #include "gui/popup.h"
-#include "measure/measurement.h"
-#include "route/alarm_check.h"
-#include "route/kinds.h"
-#include "route/postree.h"
-#include "route/surveystate.h"
+#include "gui/screen.h"
+#include "state/measurement.h"
+#include "store/alarm_check.h"
+#include "store/kinds.h"
+#include "store/postree.h"
+#include "state/surveystate.h"
 
 #include "design_ids.h"
 
@@ -228,4 +229,21 @@ int32_t NodeTree_StoreMessage(int64_t node_id, int32_t message_id)
     current_event.ep_node_id = node_id;
     printf("%s: messageid: %d. Current time %s\n", __func__, message_id, now);
     return createEventLog(current_event, activeDbPath, 1);
+}
+
+void Measurement_StoreOrPickPoint()
+{
+    if (survey_active == 1)
+        (void)NodeTree_StoreMeasurementToNode(current_measure_node);
+    else
+        (void)Screen_Open(NodeTreeMenu, 0);
+}
+
+double NodeTree_GetQvkIntervalMaxRMS(int64_t node_id) { return MeasQvkInterval_MaxRMSMaximum(node_id, activeDbPath); }
+double NodeTree_GetQvkIntervalTimespan(int64_t node_id) { return MeasQvkInterval_Timespan(node_id, activeDbPath); }
+double NodeTree_GetQvkIntervalRecords(int64_t node_id) { return MeasQvkInterval_Records(node_id, activeDbPath); }
+
+int32_t NodeTree_CleanQvkIntervalMeasurements()
+{
+    return MeasQvkInterval_CleanMeasurements(QVK_PENDING_NODE, activeDbPath);
 }

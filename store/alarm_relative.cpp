@@ -1,5 +1,5 @@
 // alarm_relative.cpp: reference values of relative alarms.
-#include "route/alarm_relative.h"
+#include "store/alarm_relative.h"
 
 #include "core/softid.h"
 #include "db/class_tables.h"

@@ -1,5 +1,5 @@
 // internaltemp.cpp: temperature units and the emissivity correction.
-#include "measure/internaltemp.h"
+#include "store/internaltemp.h"
 
 #include "core/sensorparams.h"
 #include "gui_vars.h"

@@ -5,8 +5,8 @@
 // fills the record of its kind and sets CurrentMeasurementType, and the
 // measurement store writes the record that type names.  The records are
 // zero at start and overwritten field by field by each save, never cleared
-// as a whole: a field a save path does not write keeps the value of an
-// earlier save.
+// as a whole while the program runs: a field a save path does not write
+// keeps the value of an earlier save.
 #pragma once
 
 #include "db/massflowbasic.h"
@@ -33,21 +33,34 @@ enum MeasurementType : int32_t {
     QvkTest = 10,  // current_meas (tank-test interval rows)
 };
 
-extern MeasurementType CurrentMeasurementType;
-extern UltraBasicMeasurement current_meas;
-extern UltraExtendedMeasurement current_ext_meas;
-extern WaveFileRecord current_wave;
-extern TempMeasurement current_temp_meas;
-extern RpmMeasurement current_rpm_meas;
-extern MassflowMeasurement current_massflow_meas;
+// The measurement on hand: its kind and the record of each kind.  The
+// names the saves and the store use are references to its fields.
+struct MeasurementOnHand {
+    MeasurementType type = USBasic;
+    UltraBasicMeasurement meas{};
+    UltraExtendedMeasurement ext_meas{};
+    WaveFileRecord wave{};
+    TempMeasurement temp_meas{};
+    RpmMeasurement rpm_meas{};
+    MassflowMeasurement massflow_meas{};
+    // 1 once a timed measurement has finished and its wave file is
+    // written; the timed set-ups clear it.
+    int timed_done = 0;
+};
+extern MeasurementOnHand measurement_on_hand;
 
-// 1 once a timed measurement has finished and its wave file is written;
-// the timed set-ups clear it.
-extern int timed_measurement_done;
+extern MeasurementType& CurrentMeasurementType;
+extern UltraBasicMeasurement& current_meas;
+extern UltraExtendedMeasurement& current_ext_meas;
+extern WaveFileRecord& current_wave;
+extern TempMeasurement& current_temp_meas;
+extern RpmMeasurement& current_rpm_meas;
+extern MassflowMeasurement& current_massflow_meas;
+extern int& timed_measurement_done;
+
+// Back to the start: no measurement on hand, every record zero.
+void Measurement_Reset();
 
 // The time of now as the measurement rows keep it: the clock's text read
 // back into a timestamp.
 time_t Measurement_Now();
-// The measurement on hand goes under the survey's current point; outside
-// a survey the route tree opens for the operator to pick the point.
-void Measurement_StoreOrPickPoint();

@@ -2,7 +2,7 @@
 //
 // Three groups, each with its own verbosity (0, raised by nothing): links,
 // levels and headers; absolute thresholds and safe zones; relative limits.
-#include "route/alarm_tables.h"
+#include "store/alarm_tables.h"
 
 #include "core/softid.h"
 #include "db/table_rows.h"

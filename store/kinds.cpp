@@ -1,5 +1,5 @@
 // kinds.cpp: the table of measurement kinds.
-#include "route/kinds.h"
+#include "store/kinds.h"
 
 #include "db/accelerobasic.h"
 #include "db/acceleroextended.h"
@@ -108,7 +108,7 @@ constexpr MeasurementKind kinds[] = {
     {.type = InternalTemp,
      .softid = temp_softid,
      .datetime = temp_time,
-     .insert = insert_single<TempMeasurement, &current_temp_meas, createTempMeasurement>,
+     .insert = insert_single<TempMeasurement, &measurement_on_hand.temp_meas, createTempMeasurement>,
      .insert_failure_line = INSERT_FAILED,
      .return_menu = TempMenu,
      .refusal_line = NOT_CORRECT,
@@ -117,7 +117,7 @@ constexpr MeasurementKind kinds[] = {
     {.type = InternalRpm,
      .softid = rpm_softid,
      .datetime = rpm_time,
-     .insert = insert_single<RpmMeasurement, &current_rpm_meas, createRpmMeasurement>,
+     .insert = insert_single<RpmMeasurement, &measurement_on_hand.rpm_meas, createRpmMeasurement>,
      .insert_failure_line = INSERT_FAILED,
      .return_menu = RpmMenu,
      .refusal_line = NOT_CORRECT,
@@ -126,7 +126,7 @@ constexpr MeasurementKind kinds[] = {
     {.type = Externalmassflow,
      .softid = massflow_softid,
      .datetime = massflow_time,
-     .insert = insert_single<MassflowMeasurement, &current_massflow_meas, createmassflowMeasurement>,
+     .insert = insert_single<MassflowMeasurement, &measurement_on_hand.massflow_meas, createmassflowMeasurement>,
      .insert_failure_line = INSERT_FAILED,
      .return_menu = MassFlowMenu,
      .refusal_line = NOT_CORRECT,

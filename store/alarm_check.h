@@ -32,7 +32,7 @@
 // alarm list and the lubrication assistant.
 #pragma once
 
-#include "route/alarm_tables.h"
+#include "store/alarm_tables.h"
 
 #include <cstdint>
 #include <ctime>

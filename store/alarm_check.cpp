@@ -1,15 +1,15 @@
 // alarm_check.cpp: the alarm evaluation of a stored measurement.
-#include "route/alarm_check.h"
+#include "store/alarm_check.h"
 
 #include "core/checkedcast.h"
 #include "core/sensorparams.h"
 #include "core/softid.h"
 #include "db/measnode.h"
 #include "db/table_rows.h"
-#include "measure/internaltemp.h"
-#include "measure/measurement.h"
-#include "measure/sensoraccel.h"
-#include "route/alarm_relative.h"
+#include "store/internaltemp.h"
+#include "state/measurement.h"
+#include "store/velocity.h"
+#include "store/alarm_relative.h"
 
 #include <cmath>
 #include <cstdio>

@@ -7,9 +7,9 @@
 #include "db/node.h"
 #include "display/structure.h"
 #include "gui/popup.h"
-#include "measure/measurement.h"
-#include "route/store.h"
-#include "route/surveystate.h"
+#include "state/measurement.h"
+#include "store/store.h"
+#include "state/surveystate.h"
 #include "tools/sql_tables.h"
 
 #include "db/db_fixture.h"

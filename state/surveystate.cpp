@@ -1,5 +1,5 @@
 // surveystate.cpp: the survey record.
-#include "route/surveystate.h"
+#include "state/surveystate.h"
 
 SurveyState survey_state;
 int32_t& survey_active = survey_state.survey_active;

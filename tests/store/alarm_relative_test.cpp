@@ -1,10 +1,10 @@
 // Reference values of relative alarms on small route databases (the
 // fixture's local time zone is not UTC).
-#include "route/alarm_relative.h"
+#include "store/alarm_relative.h"
 
 #include "db/timestamp.h"
 #include "route/alarm_fixture.h"
-#include "route/alarm_tables.h"
+#include "store/alarm_tables.h"
 
 #include <cmath>
 #include <limits>

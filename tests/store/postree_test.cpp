@@ -1,6 +1,6 @@
 // The position tree: building, expanding and collapsing the visible rows,
 // the line texts and the path texts.
-#include "route/postree.h"
+#include "store/postree.h"
 
 #include "display/font.h"
 #include "display/guivar.h"
