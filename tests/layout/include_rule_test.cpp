@@ -41,10 +41,7 @@ const std::vector<FolderRule> include_rule = {
 // every screen, so it may include the screen modules and nothing else of
 // the frame has to.  The two mains of the board are where a backend meets
 // the program it runs: they include the process frame (and the simulated
-// board's demo database).  The last two are known breaches of the layering
-// that stay named here until their code moves: the board variant sets the
-// RMS core's reference itself, and local time uses the database's
-// timestamp text (a leaf that belongs in core/).
+// board's demo database).
 struct FileException {
     std::string_view file;
     std::vector<std::string_view> may_include;
@@ -53,8 +50,6 @@ const std::vector<FileException> file_exceptions = {
     {"gui/screen_table.cpp", {"measure", "route", "hatch"}},
     {"board/sim/sim_main.cpp", {"app", "tools"}},
     {"board/linux/linux_main.cpp", {"app"}},
-    {"core/boardvariant.cpp", {"drivers"}},
-    {"core/localtime.cpp", {"db"}},
 };
 
 struct Violation {
@@ -175,7 +170,8 @@ TEST(IncludeRule, TheCheckerFindsBrokenIncludes)
         {"board/sim/sim.h", "#include \"board/board.h\"\n#include \"tests/x.h\"\n", {}},
         {"board/sim/sim_run.cpp", "#include \"board/sim/sim.h\"\n#include \"app/qordaapp.h\"\n", {2}},
         {"board/sim/sim_main.cpp", "#include \"app/qordaapp.h\"\n#include \"gui/gui.h\"\n", {2}},
-        {"core/boardvariant.cpp", "#include \"drivers/rms.h\"\n#include \"gui/gui.h\"\n", {2}},
+        {"core/boardvariant.cpp", "#include \"drivers/rms.h\"\n#include \"gui/gui.h\"\n", {1, 2}},
+        {"core/localtime.cpp", "#include \"core/rtc.h\"\n#include \"db/timestamp.h\"\n", {2}},
         {"tools/demo_db.cpp", "#include \"db/database.h\"\n#include \"route/store.h\"\n", {2}},
     };
     for (const Case& c : cases) {
