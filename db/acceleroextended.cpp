@@ -21,16 +21,8 @@ const MeasTable ACCELERO{TABLE, false, &acceleroextended_verbose};
 int MeasAcceleroExtended_LoadMeasFromRow(sqlite3_stmt* s, AcceleroExtendedMeasurement* m)
 {
     const char* who = __func__;
-    int cols = sqlite3_column_count(s);
-    if (cols < 18) {
-        printf("%s: Number of columns in node record should be >= 18 and not %d! Cannot parse correctly.\n", who, cols);
+    if (!db_col_count(s, who, 18, true) || !meas_col_keys(s, m, who))
         return -1;
-    }
-    int32_t flag = 0;
-    if (!db_col_int(s, 0, &m->mes_id, who, "1st") || !db_col_int(s, 1, &m->node_id, who, "2nd") ||
-        !db_col_int(s, 2, &flag, who, "3rd"))
-        return -1;
-    m->mes_flag = static_cast<uint8_t>(flag);
     if (!db_col_softid(s, 3, &m->mes_softid, who, "SQLITE_TEXT") ||
         !db_col_float_strict(s, 4, &m->mes_rms, who, "5th") ||
         !db_col_float_strict(s, 5, &m->mes_realpeak, who, "6th") ||
@@ -142,12 +134,4 @@ int MeasAcceleroExtended_CreateTable(const char* path)
         "datetime, mes_inslcdate datetime, mes_avgrpm int, mes_recordtime int);");
 }
 
-int MeasAcceleroExtended_DropTable(const char* path)
-{
-    if (run_query_database(path, "DROP TABLE tbl_tran_measur_acceleroextended;") != 0) {
-        printf("table tbl_tran_measur_acceleroextended not deleted.\n");
-        return -1;
-    }
-    printf("table tbl_tran_measur_acceleroextended deleted.\n");
-    return 0;
-}
+int MeasAcceleroExtended_DropTable(const char* path) { return meas_drop_table(TABLE, path); }

@@ -4,6 +4,7 @@
 #include "board/board.h"
 #include "core/process.h"
 #include "db/db_seam.h"
+#include "db/table_rows.h"
 #include "db/timestamp.h"
 
 #include <cstdio>
@@ -104,11 +105,8 @@ int32_t board_serial_number(uint64_t identity) { return static_cast<int32_t>(sta
 int loadPCInformationFromRow(sqlite3_stmt* s, PcInformation* info)
 {
     const char* who = __func__;
-    int cols = sqlite3_column_count(s);
-    if (cols != 7) {
-        printf("%s: Number of columns in node record should be 7 and not %d! Cannot parse correctly.\n", who, cols);
+    if (!db_col_count(s, who, 7))
         return -1;
-    }
     static constexpr const char* ordinals[] = {"1st", "2nd", "3rd", "4th", "5th", "6th"};
     int32_t* fields[] = {&info->id, &info->major, &info->minor, &info->sqlite, &info->spare, &info->spare2};
     for (int i = 0; i < 6; ++i) {

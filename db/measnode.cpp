@@ -5,6 +5,7 @@
 #include "db/db_seam.h"
 #include "db/deviceinfo.h"
 #include "db/node.h"
+#include "db/table_rows.h"
 #include "db/ultrabasic.h"
 
 #include <cinttypes>
@@ -186,11 +187,8 @@ int create_point(int64_t parent_id, const char* fallback_name, uint32_t softid, 
 int MeasNode_LoadMeasureNodeFromRow(sqlite3_stmt* s, MeasureNode* node)
 {
     const char* who = __func__;
-    int cols = sqlite3_column_count(s);
-    if (cols < 10) {
-        printf("%s: Number of columns in node record should be >= 10 and not %d! Cannot parse correctly.\n", who, cols);
+    if (!db_col_count(s, who, 10, true))
         return -1;
-    }
     if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) {
         printf("%s: 1st column type isn't INTEGER! Cannot parse correctly.\n", who);
         return -1;
@@ -417,11 +415,8 @@ int GetOverallLubeInfo(int32_t lst_id, ShoppingListLine* lines, int capacity, co
 int CategoryDetail_LoadFromRow(sqlite3_stmt* s, CategoryDetail* d)
 {
     const char* who = __func__;
-    int cols = sqlite3_column_count(s);
-    if (cols < 10) {
-        printf("%s: Number of columns in node record should be >= 10 and not %d! Cannot parse correctly.\n", who, cols);
+    if (!db_col_count(s, who, 10, true))
         return -1;
-    }
     if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) {
         printf("%s: 1st column type isn't INTEGER! Cannot parse correctly.\n", who);
         return -1;

@@ -103,6 +103,16 @@ int db_step_once(sqlite3* db, const char* who, const char* sql)
     return sqlite3_step(st.stmt);
 }
 
+bool db_col_count(sqlite3_stmt* s, const char* who, int expected, bool at_least)
+{
+    int cols = sqlite3_column_count(s);
+    if (at_least ? cols >= expected : cols == expected)
+        return true;
+    printf("%s: Number of columns in node record should be %s%d and not %d! Cannot parse correctly.\n", who,
+           at_least ? ">= " : "", expected, cols);
+    return false;
+}
+
 int64_t db_to_int64(double d) { return std::isfinite(d) ? clip_int<int64_t>(d) : 0; }
 
 bool db_col_int(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal)
@@ -273,7 +283,7 @@ int count_on(const MeasTable& t, const char* who, const char* sql, const char* p
 int meas_scan(const MeasTable& t, const char* who, int64_t node_id, const char* path)
 {
     char sql[100];
-    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%" PRId64 "';", t.table, node_id))
+    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%" PRId64 "'%s;", t.table, node_id, t.point_rows))
         return 0;
     return count_on(t, who, sql, path);
 }
@@ -367,6 +377,17 @@ int meas_create_table(const char* table, const char* path, const char* sql)
         return -1;
     }
     printf("table %s created.\n", table);
+    return 0;
+}
+
+int meas_drop_table(const char* table, const char* path)
+{
+    char sql[100];
+    if (!db_format(sql, sizeof sql, "DROP TABLE %s;", table) || run_query_database(path, sql) != 0) {
+        printf("table %s not deleted.\n", table);
+        return -1;
+    }
+    printf("table %s deleted.\n", table);
     return 0;
 }
 
