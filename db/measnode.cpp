@@ -189,16 +189,8 @@ int MeasNode_LoadMeasureNodeFromRow(sqlite3_stmt* s, MeasureNode* node)
     const char* who = __func__;
     if (!db_col_count(s, who, 10, true))
         return -1;
-    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) {
-        printf("%s: 1st column type isn't INTEGER! Cannot parse correctly.\n", who);
+    if (!db_col_int(s, 0, &node->mn_id, who, "1st") || !db_col_int(s, 1, &node->node_id, who, "2nd"))
         return -1;
-    }
-    node->mn_id = sqlite3_column_int64(s, 0);
-    if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) {
-        printf("%s: 2nd column type isn't INTEGER! Cannot parse correctly.\n", who);
-        return -1;
-    }
-    node->node_id = sqlite3_column_int64(s, 1);
     switch (sqlite3_column_type(s, 3)) {
     case SQLITE_INTEGER: node->intervel_type = sqlite3_column_int(s, 3); break;
     case SQLITE_NULL: node->intervel_type = -1; break;
@@ -417,16 +409,8 @@ int CategoryDetail_LoadFromRow(sqlite3_stmt* s, CategoryDetail* d)
     const char* who = __func__;
     if (!db_col_count(s, who, 10, true))
         return -1;
-    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) {
-        printf("%s: 1st column type isn't INTEGER! Cannot parse correctly.\n", who);
+    if (!db_col_int(s, 0, &d->mn_id, who, "1st") || !db_col_int(s, 1, &d->node_id, who, "2nd"))
         return -1;
-    }
-    d->mn_id = sqlite3_column_int64(s, 0);
-    if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) {
-        printf("%s: 2nd column type isn't INTEGER! Cannot parse correctly.\n", who);
-        return -1;
-    }
-    d->node_id = sqlite3_column_int64(s, 1);
     int type = sqlite3_column_type(s, 2);
     if (type == SQLITE_INTEGER) {
         d->cat_intervel = sqlite3_column_int(s, 2);
