@@ -43,6 +43,16 @@ bool col_limit(sqlite3_stmt* s, int col, float* out, bool* present, const char* 
     return col_float_or_int(s, col, out, who, ordinal);
 }
 
+// The id and name columns that the levels and the headers start with; an
+// id that is not INTEGER refuses the row without a line.
+bool id_and_name(sqlite3_stmt* s, int32_t* id, char* name, size_t size, const char* who)
+{
+    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER)
+        return false;
+    *id = sqlite3_column_int(s, 0);
+    return db_col_text(s, 1, name, size, who, "%s: 2nd column type isn't SQLITE_TEXT! Cannot parse correctly.\n");
+}
+
 // The first row (first_only) or every row of sql loaded with load; the
 // last loaded stays.  0 loaded; -1 none, not prepared or refused.  *rows:
 // the rows seen, -1 when the statement could not be prepared.
@@ -181,11 +191,7 @@ int AlarmLevel_LoadFromRow(sqlite3_stmt* s, AlarmLevelItem* item)
     const char* who = __func__;
     if (!db_col_count(s, who, 5))
         return -1;
-    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER)
-        return -1;
-    item->al_id = sqlite3_column_int(s, 0);
-    if (!db_col_text(s, 1, item->name, sizeof item->name, who,
-                     "%s: 2nd column type isn't SQLITE_TEXT! Cannot parse correctly.\n") ||
+    if (!id_and_name(s, &item->al_id, item->name, sizeof item->name, who) ||
         !db_col_int(s, 2, &item->color, who, "3th"))
         return -1;
     return 0;
@@ -196,11 +202,7 @@ int AlarmHeader_LoadFromRow(sqlite3_stmt* s, AlarmHeaderItem* item)
     const char* who = __func__;
     if (!db_col_count(s, who, 7))
         return -1;
-    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER)
-        return -1;
-    item->ah_id = sqlite3_column_int(s, 0);
-    if (!db_col_text(s, 1, item->name, sizeof item->name, who,
-                     "%s: 2nd column type isn't SQLITE_TEXT! Cannot parse correctly.\n") ||
+    if (!id_and_name(s, &item->ah_id, item->name, sizeof item->name, who) ||
         !db_col_int(s, 2, &item->triggerOn, who, "3th") || !db_col_softid(s, 3, &item->softid, who, "SQLITE_TEXT"))
         return -1;
     return 0;
