@@ -18,21 +18,11 @@ namespace {
 int measnode_verbose = 0;
 constexpr const char* TABLE = "tbl_mast_categorydetail";
 
+// The reader skeleton of table_rows.h at this module's verbosity.
 template <typename F>
 bool each_row(sqlite3* db, const char* who, const char* sql, F on_row)
 {
-    if (measnode_verbose > 1)
-        printf("%s: entering (qry=%s).\n", who, sql);
-    DbStatement st;
-    int rc = st.prepare(db, sql);
-    if (rc != SQLITE_OK) {
-        db_print_prepare_failure(who, db, rc);
-        return false;
-    }
-    while (sqlite3_step(st.stmt) == SQLITE_ROW)
-        if (!on_row(st.stmt))
-            break;
-    return true;
+    return db_each_row(db, who, sql, measnode_verbose, on_row);
 }
 
 // Settings row of a new point inside a session.

@@ -26,26 +26,13 @@ constexpr int NODE_NAME_CUT = 29;  // bytes of UTF-8 taken from the row
 // that Windows-1252 lacks or that the byte limit cuts.
 void convert_name(const char* utf8, char* out) { db_utf8_to_cp1252(utf8, NODE_NAME_CUT, out, NODE_NAME_SIZE); }
 
-// The reader skeleton: prepare sql on the operation's connection, hand
-// every row to on_row (which returns false to stop).  Returns false when
-// the statement could not be prepared (after the prepare line).
+// The reader skeleton of table_rows.h at this module's verbosity: every
+// row of sql to on_row (which returns false to stop); false when the
+// statement could not be prepared (after the prepare line).
 template <typename F>
 bool each_row(sqlite3* db, const char* who, const char* sql, F on_row)
 {
-    if (node_verbose > 1)
-        printf("%s: entering (qry=%s).\n", who, sql);
-    DbStatement st;
-    int rc = st.prepare(db, sql);
-    if (rc != SQLITE_OK) {
-        db_print_prepare_failure(who, db, rc);
-        return false;
-    }
-    while (sqlite3_step(st.stmt) == SQLITE_ROW)
-        if (!on_row(st.stmt))
-            break;
-    if (node_verbose > 1)
-        printf("%s: exiting.\n", who);
-    return true;
+    return db_each_row(db, who, sql, node_verbose, on_row);
 }
 
 int count_query(const char* path, const char* who, const char* sql, int initial)
