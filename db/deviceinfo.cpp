@@ -1,36 +1,18 @@
 // deviceinfo.cpp: device and PC information rows.
 #include "db/deviceinfo.h"
 
-#include "board/board.h"
 #include "core/process.h"
 #include "db/db_seam.h"
 #include "db/table_rows.h"
 #include "db/timestamp.h"
 
 #include <cstdio>
-#include <string>
 
 PcInformation pcInformation{};
 
 namespace {
 
 int deviceinfo_verbose = 0;
-
-// A connection of this operation's own, whatever the access mode.
-struct OwnConnection {
-    sqlite3* db = nullptr;
-    explicit OwnConnection(const char* path)
-    {
-        std::string file = board_path(path);
-        if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
-            sqlite3_close(db);
-            db = nullptr;
-        }
-    }
-    ~OwnConnection() { sqlite3_close(db); }
-    OwnConnection(const OwnConnection&) = delete;
-    OwnConnection& operator=(const OwnConnection&) = delete;
-};
 
 int write_device_row(const char* path, bool brisel, const char* who)
 {
@@ -133,11 +115,9 @@ int loadPCInformationFromRow(sqlite3_stmt* s, PcInformation* info)
 
 int getPcInforation(const char* path, PcInformation* info)
 {
-    OwnConnection c(path);
-    if (!c.db) {
-        printf("%s: Can't open database: %s\n", __func__, path);
+    DbOwnConnection c(path, __func__);
+    if (!c.db)
         return -100;
-    }
     DbStatement st;
     int rc = st.prepare(c.db, "select * from tbl_pc_information;");
     if (rc != SQLITE_OK) {
@@ -193,11 +173,9 @@ int checkBriselDatabaseSurveyUID(const char* path)
 
 int scanForDeviceInformation(const char* path)
 {
-    OwnConnection c(path);
-    if (!c.db) {
-        printf("%s: Can't open database: %s\n", __func__, path);
+    DbOwnConnection c(path, __func__);
+    if (!c.db)
         return -100;
-    }
     DbStatement st;
     if (st.prepare(c.db, "select * from tbl_device_information;") != SQLITE_OK)
         return 0;
