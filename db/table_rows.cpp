@@ -25,15 +25,25 @@ bool db_format(char* buffer, size_t size, const char* format, ...)
     return n >= 0 && static_cast<size_t>(n) < size;
 }
 
-DbOwnConnection::DbOwnConnection(const char* path, const char* who)
+namespace {
+
+// A connection of the call's own to path: nullptr after "%s: Can't open
+// database: %s\n" when the file does not open.
+sqlite3* open_own(const char* path, const char* who)
 {
+    sqlite3* db = nullptr;
     std::string file = board_path(path);
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
         printf("%s: Can't open database: %s\n", who, path);
         sqlite3_close(db);
-        db = nullptr;
+        return nullptr;
     }
+    return db;
 }
+
+}  // namespace
+
+DbOwnConnection::DbOwnConnection(const char* path, const char* who) : db(open_own(path, who)) {}
 
 DbOwnConnection::~DbOwnConnection() { sqlite3_close(db); }
 
@@ -243,16 +253,7 @@ bool db_col_time(sqlite3_stmt* s, int col, time_t* out, const char* who, const c
 
 MeasConnection::MeasConnection(const MeasTable& t, const char* path, const char* who) : own(t.own_connection)
 {
-    if (!own) {
-        db = OpenDb(path, 0);
-        return;
-    }
-    std::string file = board_path(path);
-    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
-        printf("%s: Can't open database: %s\n", who, path);
-        sqlite3_close(db);
-        db = nullptr;
-    }
+    db = own ? open_own(path, who) : OpenDb(path, 0);
 }
 
 MeasConnection::~MeasConnection()
