@@ -73,15 +73,7 @@ int AcceleroBasicMeas_RemoveFromTree(int64_t mes_id, const char* path)
     return meas_remove(ACCELERO, __func__, mes_id, path);
 }
 
-int printAcceleroBasicMeasurement(AcceleroBasicMeasurement)
-{
-    // The field lines stand behind a detail switch that is off.
-    if (accelerobasic_verbose >= 2) {
-        printf("%s: entering.\n", __func__);
-        printf("%s: exiting.\n", __func__);
-    }
-    return 0;
-}
+int printAcceleroBasicMeasurement(AcceleroBasicMeasurement) { return meas_print_quiet(ACCELERO, __func__); }
 
 int createAcceleroBasicMeasurement(AcceleroBasicMeasurement m, const char* path)
 {

@@ -82,15 +82,7 @@ int MeasAcceleroExtended_RemoveFromTree(int64_t mes_id, int64_t node_id, const c
     return result;
 }
 
-int MeasAcceleroExtended_PrintMeasurement(AcceleroExtendedMeasurement)
-{
-    // The field lines stand behind a detail switch that is off.
-    if (acceleroextended_verbose >= 2) {
-        printf("%s: entering.\n", __func__);
-        printf("%s: exiting.\n", __func__);
-    }
-    return 0;
-}
+int MeasAcceleroExtended_PrintMeasurement(AcceleroExtendedMeasurement) { return meas_print_quiet(ACCELERO, __func__); }
 
 int MeasAcceleroExtended_createMeasurement(AcceleroExtendedMeasurement m, WaveFileRecord w, const char* path)
 {

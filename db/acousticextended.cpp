@@ -78,15 +78,7 @@ int MeasAcousticExtended_createMeasurement(AcousticExtendedMeasurement m, WaveFi
     return MeasWave_storeTimedRow(who, "value", finite, path, sql, fits, w, acousticextended_verbose);
 }
 
-int MeasAcousticExtended_PrintMeasurement(AcousticExtendedMeasurement)
-{
-    // The field lines stand behind a detail switch that is off.
-    if (acousticextended_verbose >= 2) {
-        printf("%s: entering.\n", __func__);
-        printf("%s: exiting.\n", __func__);
-    }
-    return 0;
-}
+int MeasAcousticExtended_PrintMeasurement(AcousticExtendedMeasurement) { return meas_print_quiet(ACOUSTIC, __func__); }
 
 int MeasAcousticExtended_DumpTree(const char* path) { return meas_dump(ACOUSTIC, __func__, path); }
 

@@ -332,6 +332,15 @@ int meas_dump(const MeasTable& t, const char* who, const char* path)
     return db_dump_rows(c.db, who, sql, *t.verbose);
 }
 
+int meas_print_quiet(const MeasTable& t, const char* who)
+{
+    if (*t.verbose >= 2) {
+        printf("%s: entering.\n", who);
+        printf("%s: exiting.\n", who);
+    }
+    return 0;
+}
+
 int meas_fake_nodes(const char* who, const char* path, int64_t* ids, int room)
 {
     int total = 0;

@@ -178,6 +178,9 @@ int meas_total(const MeasTable& t, const char* who, const char* path);
 int meas_remove(const MeasTable& t, const char* who, int64_t mes_id, const char* path);
 // Every row: the rows plus one; -1.
 int meas_dump(const MeasTable& t, const char* who, const char* path);
+// The print of a row whose field lines stand behind a detail switch that
+// is off: the entry and exit lines above verbosity 1 only.  0.
+int meas_print_quiet(const MeasTable& t, const char* who);
 
 // The order-th row of the point (from 1): 0 loaded; 1 none; -1 refused
 // (after "%s: Could not load measurement from this row (rc=%d).\n"); -100.

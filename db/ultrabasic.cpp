@@ -88,14 +88,7 @@ int MeasUltraBasic_GetTotal(const char* path) { return meas_total(ULTRABASIC, __
 
 int dumpUltraBasicMeasTree(const char* path) { return meas_dump(ULTRABASIC, __func__, path); }
 
-int printUltraBasicMeasurement(UltraBasicMeasurement)
-{
-    if (ultrabasic_verbose >= 2) {
-        printf("%s: entering.\n", __func__);
-        printf("%s: exiting.\n", __func__);
-    }
-    return 0;
-}
+int printUltraBasicMeasurement(UltraBasicMeasurement) { return meas_print_quiet(ULTRABASIC, __func__); }
 
 int PrintEPNodeTree(int64_t node_id, const char* path)
 {
