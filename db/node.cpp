@@ -514,40 +514,31 @@ int createNodeTable(const char* path)
 
 int UpdateAllEPLevelsOnTree(int64_t parent_id, const char* path)
 {
-    if (check_if_table_exists(path, "tbl_mast_nodes") != 0) {
-        printf("table did not exist.\n");
-        return -1;
-    }
-    constexpr int ROOM = 100;
-    int64_t ids[ROOM];
-    int n = scanChildNodeTree(parent_id, path, ids, ROOM);
-    printf("%s: nr_nodes : %d \n", __func__, n);
-    if (n <= 0) {
-        NodeRecord node{};
-        if (getNode(parent_id, path, &node) == 0) {
-            node.node_key = EndPointNode;
-            if (node_write_verbose >= 1) {
-                printf("marking as endpoint: ");
-                (void)printNode(node);
+    const char* who = __func__;
+    return node_walk_children(
+        parent_id, path,
+        [&](int n) {
+            printf("%s: nr_nodes : %d \n", who, n);
+            if (n > 0)
+                return true;
+            NodeRecord node{};
+            if (getNode(parent_id, path, &node) == 0) {
+                node.node_key = EndPointNode;
+                if (node_write_verbose >= 1) {
+                    printf("marking as endpoint: ");
+                    (void)printNode(node);
+                }
+                (void)updateNodeKey(node, path);
             }
-            (void)updateNodeKey(node, path);
-        }
-        return 0;
-    }
-    ++node_print_depth;
-    for (int i = 1; i <= n && i < ROOM; ++i) {
-        NodeRecord child{};
-        if (getChildNodeTree(parent_id, ids[i], path, &child) != 1)
-            continue;
-        print_tabs();
-        if (node_write_verbose >= 1) {
-            printf("%s: found in parent %" PRId64 ": ", __func__, parent_id);
-            (void)printNode(child);
-        }
-        (void)UpdateAllEPLevelsOnTree(child.node_id, path);
-    }
-    --node_print_depth;
-    return 0;
+            return false;
+        },
+        [&](const NodeRecord& child) {
+            if (node_write_verbose >= 1) {
+                printf("%s: found in parent %" PRId64 ": ", who, parent_id);
+                (void)printNode(child);
+            }
+            (void)UpdateAllEPLevelsOnTree(child.node_id, path);
+        });
 }
 
 // ---- Prints ----------------------------------------------------------------------------------
@@ -570,6 +561,24 @@ int printNode(NodeRecord node)
 
 int PrintNodeTree(int64_t parent_id, const char* path)
 {
+    const char* who = __func__;
+    return node_walk_children(
+        parent_id, path,
+        [&](int n) {
+            printf("%s: nr_nodes : %d \n", who, n);
+            return true;
+        },
+        [&](const NodeRecord& child) {
+            printf("%s: found in parent %" PRId64 ": ", who, parent_id);
+            (void)printNode(child);
+            printf("\n");
+            (void)PrintNodeTree(child.node_id, path);
+        });
+}
+
+int node_walk_children(int64_t parent_id, const char* path, const std::function<bool(int)>& count,
+                       const std::function<void(const NodeRecord&)>& visit)
+{
     if (check_if_table_exists(path, "tbl_mast_nodes") != 0) {
         printf("table did not exist.\n");
         return -1;
@@ -577,18 +586,16 @@ int PrintNodeTree(int64_t parent_id, const char* path)
     constexpr int ROOM = 100;
     int64_t ids[ROOM];
     int n = scanChildNodeTree(parent_id, path, ids, ROOM);
+    if (!count(n))
+        return 0;
     if (n > 0)
         ++node_print_depth;
-    printf("%s: nr_nodes : %d \n", __func__, n);
     for (int i = 1; i <= n && i < ROOM; ++i) {
         NodeRecord child{};
         if (getChildNodeTree(parent_id, ids[i], path, &child) != 1)
             continue;
         print_tabs();
-        printf("%s: found in parent %" PRId64 ": ", __func__, parent_id);
-        (void)printNode(child);
-        printf("\n");
-        (void)PrintNodeTree(child.node_id, path);
+        visit(child);
     }
     if (n > 0)
         --node_print_depth;

@@ -116,32 +116,18 @@ int PrintEPNodeTree(int64_t node_id, const char* path)
 
 int PrintNodeMeasTree(int64_t parent_id, const char* path)
 {
-    if (check_if_table_exists(path, "tbl_mast_nodes") != 0) {
-        printf("table did not exist.\n");
-        return -1;
-    }
-    constexpr int ROOM = 100;
-    int64_t ids[ROOM];
-    int n = scanChildNodeTree(parent_id, path, ids, ROOM);
-    if (n > 0)
-        ++node_print_depth;
-    for (int i = 1; i <= n && i < ROOM; ++i) {
-        NodeRecord child{};
-        if (getChildNodeTree(parent_id, ids[i], path, &child) != 1)
-            continue;
-        for (int t = 0; t < node_print_depth; ++t)
-            printf("\t");
-        printf("%s: found in parent %" PRId64 ": ", __func__, parent_id);
-        (void)printNode(child);
-        printf("\n");
-        if (child.node_key == TreeNode)
-            (void)PrintNodeMeasTree(child.node_id, path);
-        else if (child.node_key == EndPointNode)
-            (void)PrintEPNodeTree(child.node_id, path);
-    }
-    if (n > 0)
-        --node_print_depth;
-    return 0;
+    const char* who = __func__;
+    return node_walk_children(
+        parent_id, path, [](int) { return true; },
+        [&](const NodeRecord& child) {
+            printf("%s: found in parent %" PRId64 ": ", who, parent_id);
+            (void)printNode(child);
+            printf("\n");
+            if (child.node_key == TreeNode)
+                (void)PrintNodeMeasTree(child.node_id, path);
+            else if (child.node_key == EndPointNode)
+                (void)PrintEPNodeTree(child.node_id, path);
+        });
 }
 
 // ---- Writes ---------------------------------------------------------------------------------
