@@ -41,6 +41,20 @@ sqlite3* open_own(const char* path, const char* who)
     return db;
 }
 
+// The rows sql returns on db: the count (0 when it did not prepare); -1
+// no connection.
+int rows_on(sqlite3* db, const char* who, const char* sql, int verbose)
+{
+    if (!db)
+        return -1;
+    int n = 0;
+    db_each_row(db, who, sql, verbose, [&](sqlite3_stmt*) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
 }  // namespace
 
 DbOwnConnection::DbOwnConnection(const char* path, const char* who) : db(open_own(path, who)) {}
@@ -50,27 +64,13 @@ DbOwnConnection::~DbOwnConnection() { sqlite3_close(db); }
 int db_count_rows(const char* path, const char* who, const char* sql, int verbose)
 {
     DbConnection c(path);
-    if (!c.db)
-        return -1;
-    int n = 0;
-    db_each_row(c.db, who, sql, verbose, [&](sqlite3_stmt*) {
-        ++n;
-        return true;
-    });
-    return n;
+    return rows_on(c.db, who, sql, verbose);
 }
 
 int db_count_rows_own(const char* path, const char* who, const char* sql, int verbose)
 {
     DbOwnConnection c(path, who);
-    if (!c.db)
-        return -1;
-    int n = 0;
-    db_each_row(c.db, who, sql, verbose, [&](sqlite3_stmt*) {
-        ++n;
-        return true;
-    });
-    return n;
+    return rows_on(c.db, who, sql, verbose);
 }
 
 int db_count_value(sqlite3* db, const char* who, const char* sql, int verbose)
@@ -269,14 +269,7 @@ namespace {
 int count_on(const MeasTable& t, const char* who, const char* sql, const char* path)
 {
     MeasConnection c(t, path, who);
-    if (!c.db)
-        return -1;
-    int n = 0;
-    db_each_row(c.db, who, sql, *t.verbose, [&](sqlite3_stmt*) {
-        ++n;
-        return true;
-    });
-    return n;
+    return rows_on(c.db, who, sql, *t.verbose);
 }
 
 }  // namespace
