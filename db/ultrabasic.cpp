@@ -159,39 +159,26 @@ int createUltraBasicMeasurement(UltraBasicMeasurement m, const char* path)
         get_column_pos(path, TABLE, "mes_grease_id") >= 0 && m.mes_grease_id > 0 && db_survey_active() != 0;
     char softid[SOFTID_TEXT_SIZE];
     snprintf(softid, sizeof softid, "%s", convertSoftIdToString(m.mes_softid));
+    // In a lubrication survey the row carries the grease columns too.
+    char lube_values[64] = "";
+    if (lubrication)
+        snprintf(lube_values, sizeof lube_values, ", %d, %d, %d, %d", m.mes_grease_id, m.mes_greasegun_id,
+                 m.mes_nb_grease_shot, m.mes_lube_alarm_status);
     char rms[64], peak[64], amp[64], realpeak[64];
     char sql[1024];
-    int n;
-    if (!lubrication) {
-        n = snprintf(sql, sizeof sql,
-                     "insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
-                     "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
-                     "mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) values ( %" PRId64
-                     ", %d, "
-                     "'%s', %s, %s, %s, %d, %d, %d, '%s', %d, %d, null, '%s', %s, %d, %d);",
-                     m.node_id, m.mes_flag, softid, db_real_text(rms, sizeof rms, m.mes_rms),
-                     db_real_text(peak, sizeof peak, m.mes_peak), db_real_text(amp, sizeof amp, m.mes_sensivity),
-                     m.mes_filter, m.mes_resonant, m.mes_mixer, when, m.mes_senserial, m.mes_instserial, calibration,
-                     db_real_text(realpeak, sizeof realpeak, m.mes_realpeak), m.mes_recordtime, m.mes_samplerate);
-    } else {
-        n = snprintf(sql, sizeof sql,
-                     "insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
-                     "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
-                     "mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate, mes_grease_id, "
-                     "mes_greasegun_id, mes_nb_grease_shot, mes_lube_alarm_status) values ( %" PRId64
-                     ", %d, '%s', %s, %s, %s, "
-                     "%d, %d, %d, '%s', %d, %d, null, '%s', %s, %d, %d, %d, %d, %d, %d);",
-                     m.node_id, m.mes_flag, softid, db_real_text(rms, sizeof rms, m.mes_rms),
-                     db_real_text(peak, sizeof peak, m.mes_peak), db_real_text(amp, sizeof amp, m.mes_sensivity),
-                     m.mes_filter, m.mes_resonant, m.mes_mixer, when, m.mes_senserial, m.mes_instserial, calibration,
-                     db_real_text(realpeak, sizeof realpeak, m.mes_realpeak), m.mes_recordtime, m.mes_samplerate,
-                     m.mes_grease_id, m.mes_greasegun_id, m.mes_nb_grease_shot, m.mes_lube_alarm_status);
-    }
-    if (n < 0 || n >= static_cast<int>(sizeof sql) || run_query_database(path, sql) != 0) {
-        printf("insert query failed.\n");
-        db_log_error(sql);
+    bool fits = db_format(
+        sql, sizeof sql,
+        "insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, "
+        "mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, "
+        "mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate%s) values ( %" PRId64
+        ", %d, '%s', %s, %s, %s, %d, %d, %d, '%s', %d, %d, null, '%s', %s, %d, %d%s);",
+        lubrication ? ", mes_grease_id, mes_greasegun_id, mes_nb_grease_shot, mes_lube_alarm_status" : "", m.node_id,
+        m.mes_flag, softid, db_real_text(rms, sizeof rms, m.mes_rms), db_real_text(peak, sizeof peak, m.mes_peak),
+        db_real_text(amp, sizeof amp, m.mes_sensivity), m.mes_filter, m.mes_resonant, m.mes_mixer, when,
+        m.mes_senserial, m.mes_instserial, calibration, db_real_text(realpeak, sizeof realpeak, m.mes_realpeak),
+        m.mes_recordtime, m.mes_samplerate, lube_values);
+    if (meas_run_insert(path, sql, fits) != 0)
         return -2;
-    }
     if (ultrabasic_verbose >= 1)
         printf("inserted measurement with nodeID %" PRId64 " time '%s' rms %f peak %f amp %f.\n", m.node_id, when,
                static_cast<double>(m.mes_rms), static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity));
