@@ -459,6 +459,7 @@ void system_init()
             board_identity_number = static_cast<uint32_t>(pcb);
         }
         decideBoardVariant(board_identity_code, board_identity_number);
+        rms_setup_reference();
         if (check_battery_against_board()) {
             show_battery_notice();
             return;  // the start-up goes no further

@@ -1,8 +1,6 @@
 // boardvariant.cpp: board identity, board variant and battery check.
 #include "core/boardvariant.h"
 
-#include "drivers/rms.h"
-
 #include "board/board.h"
 #include "core/battery.h"
 #include "core/ds2431.h"
@@ -36,7 +34,6 @@ void decideBoardVariant(uint64_t identity_code, uint32_t identity_number)
         break;
     default: printf("NON ATEX PCB \n"); break;
     }
-    rms_set_reference_voltage(board_variant.referenceIs4096 ? 4.096f : 5.0f);
 }
 
 bool battery_mismatch(uint32_t battery_id, const BoardVariant& variant)

@@ -1,9 +1,8 @@
 // localtime.cpp: timestamps, date and time texts, time zone conversion.
 #include "core/localtime.h"
 
-#include "db/timestamp.h"
-
 #include "core/rtc.h"
+#include "core/timeparse.h"
 #include "core/userparams.h"
 
 #include <cstdio>
@@ -206,7 +205,7 @@ int GetTimeStamp(time_t* seconds)
 {
     char text[40];
     GetTimeStampString(text, sizeof text);
-    return convertStringToTimestamp(seconds, text);
+    return timeparse_read(seconds, text);
 }
 
 int GetTimeStampStringFormatted(char* buffer, size_t size)

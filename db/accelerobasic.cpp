@@ -20,16 +20,8 @@ const MeasTable ACCELERO{TABLE, false, &accelerobasic_verbose};
 int loadAcceleroBasicMeasFromRow(sqlite3_stmt* s, AcceleroBasicMeasurement* m)
 {
     const char* who = __func__;
-    int cols = sqlite3_column_count(s);
-    if (cols < 18) {
-        printf("%s: Number of columns in node record should be >= 18 and not %d! Cannot parse correctly.\n", who, cols);
+    if (!db_col_count(s, who, 18, true) || !meas_col_keys(s, m, who))
         return -1;
-    }
-    int32_t flag = 0;
-    if (!db_col_int(s, 0, &m->mes_id, who, "1st") || !db_col_int(s, 1, &m->node_id, who, "2nd") ||
-        !db_col_int(s, 2, &flag, who, "3rd"))
-        return -1;
-    m->mes_flag = static_cast<uint8_t>(flag);
     if (!db_col_softid(s, 3, &m->mes_softid, who, "TEXT") ||
         !db_col_float_lenient(s, 4, &m->mes_rms, who, "5th", "rms") ||
         !db_col_float_lenient(s, 5, &m->mes_realpeak, who, "6th", "real peak") ||
@@ -81,15 +73,7 @@ int AcceleroBasicMeas_RemoveFromTree(int64_t mes_id, const char* path)
     return meas_remove(ACCELERO, __func__, mes_id, path);
 }
 
-int printAcceleroBasicMeasurement(AcceleroBasicMeasurement)
-{
-    // The field lines stand behind a detail switch that is off.
-    if (accelerobasic_verbose >= 2) {
-        printf("%s: entering.\n", __func__);
-        printf("%s: exiting.\n", __func__);
-    }
-    return 0;
-}
+int printAcceleroBasicMeasurement(AcceleroBasicMeasurement) { return meas_print_quiet(ACCELERO, __func__); }
 
 int createAcceleroBasicMeasurement(AcceleroBasicMeasurement m, const char* path)
 {

@@ -21,16 +21,8 @@ const MeasTable ACCELERO{TABLE, false, &acceleroextended_verbose};
 int MeasAcceleroExtended_LoadMeasFromRow(sqlite3_stmt* s, AcceleroExtendedMeasurement* m)
 {
     const char* who = __func__;
-    int cols = sqlite3_column_count(s);
-    if (cols < 18) {
-        printf("%s: Number of columns in node record should be >= 18 and not %d! Cannot parse correctly.\n", who, cols);
+    if (!db_col_count(s, who, 18, true) || !meas_col_keys(s, m, who))
         return -1;
-    }
-    int32_t flag = 0;
-    if (!db_col_int(s, 0, &m->mes_id, who, "1st") || !db_col_int(s, 1, &m->node_id, who, "2nd") ||
-        !db_col_int(s, 2, &flag, who, "3rd"))
-        return -1;
-    m->mes_flag = static_cast<uint8_t>(flag);
     if (!db_col_softid(s, 3, &m->mes_softid, who, "SQLITE_TEXT") ||
         !db_col_float_strict(s, 4, &m->mes_rms, who, "5th") ||
         !db_col_float_strict(s, 5, &m->mes_realpeak, who, "6th") ||
@@ -90,15 +82,7 @@ int MeasAcceleroExtended_RemoveFromTree(int64_t mes_id, int64_t node_id, const c
     return result;
 }
 
-int MeasAcceleroExtended_PrintMeasurement(AcceleroExtendedMeasurement)
-{
-    // The field lines stand behind a detail switch that is off.
-    if (acceleroextended_verbose >= 2) {
-        printf("%s: entering.\n", __func__);
-        printf("%s: exiting.\n", __func__);
-    }
-    return 0;
-}
+int MeasAcceleroExtended_PrintMeasurement(AcceleroExtendedMeasurement) { return meas_print_quiet(ACCELERO, __func__); }
 
 int MeasAcceleroExtended_createMeasurement(AcceleroExtendedMeasurement m, WaveFileRecord w, const char* path)
 {
@@ -142,12 +126,4 @@ int MeasAcceleroExtended_CreateTable(const char* path)
         "datetime, mes_inslcdate datetime, mes_avgrpm int, mes_recordtime int);");
 }
 
-int MeasAcceleroExtended_DropTable(const char* path)
-{
-    if (run_query_database(path, "DROP TABLE tbl_tran_measur_acceleroextended;") != 0) {
-        printf("table tbl_tran_measur_acceleroextended not deleted.\n");
-        return -1;
-    }
-    printf("table tbl_tran_measur_acceleroextended deleted.\n");
-    return 0;
-}
+int MeasAcceleroExtended_DropTable(const char* path) { return meas_drop_table(TABLE, path); }

@@ -21,16 +21,8 @@ const MeasTable ACOUSTIC{TABLE, false, &acousticextended_verbose};
 int MeasAcousticExtended_LoadMeasFromRow(sqlite3_stmt* s, AcousticExtendedMeasurement* m)
 {
     const char* who = __func__;
-    int cols = sqlite3_column_count(s);
-    if (cols != 16) {
-        printf("%s: Number of columns in node record should be 16 and not %d! Cannot parse correctly.\n", who, cols);
+    if (!db_col_count(s, who, 16) || !meas_col_keys(s, m, who))
         return -1;
-    }
-    int32_t flag = 0;
-    if (!db_col_int(s, 0, &m->mes_id, who, "1st") || !db_col_int(s, 1, &m->node_id, who, "2nd") ||
-        !db_col_int(s, 2, &flag, who, "3rd"))
-        return -1;
-    m->mes_flag = static_cast<uint8_t>(flag);
     if (!db_col_softid(s, 3, &m->mes_softid, who, "SQLITE_TEXT") ||
         !db_col_float_strict(s, 4, &m->mes_rms, who, "5th") || !db_col_float_strict(s, 5, &m->mes_peak, who, "6th") ||
         !db_col_float_strict(s, 6, &m->mes_sensivity, who, "7th") || !db_col_int(s, 7, &m->mes_filter, who, "8th") ||
@@ -86,15 +78,7 @@ int MeasAcousticExtended_createMeasurement(AcousticExtendedMeasurement m, WaveFi
     return MeasWave_storeTimedRow(who, "value", finite, path, sql, fits, w, acousticextended_verbose);
 }
 
-int MeasAcousticExtended_PrintMeasurement(AcousticExtendedMeasurement)
-{
-    // The field lines stand behind a detail switch that is off.
-    if (acousticextended_verbose >= 2) {
-        printf("%s: entering.\n", __func__);
-        printf("%s: exiting.\n", __func__);
-    }
-    return 0;
-}
+int MeasAcousticExtended_PrintMeasurement(AcousticExtendedMeasurement) { return meas_print_quiet(ACOUSTIC, __func__); }
 
 int MeasAcousticExtended_DumpTree(const char* path) { return meas_dump(ACOUSTIC, __func__, path); }
 
@@ -114,12 +98,4 @@ int MeasAcousticExtended_CreateTable(const char* path)
         "datetime, mes_inslcdate datetime, mes_avgrpm int);");
 }
 
-int MeasAcousticExtended_DropTable(const char* path)
-{
-    if (run_query_database(path, "DROP TABLE tbl_tran_measur_acousticextended;") != 0) {
-        printf("table tbl_tran_measur_acousticextended not deleted.\n");
-        return -1;
-    }
-    printf("table tbl_tran_measur_acousticextended deleted.\n");
-    return 0;
-}
+int MeasAcousticExtended_DropTable(const char* path) { return meas_drop_table(TABLE, path); }

@@ -103,12 +103,8 @@ struct StatementText {
 
 int basic_load(const BasicTable& t, const char* who, sqlite3_stmt* s, const BasicRecordView& v)
 {
-    int cols = sqlite3_column_count(s);
-    if (cols != t.column_count) {
-        printf("%s: Number of columns in node record should be %d and not %d! Cannot parse correctly.\n", who,
-               t.column_count, cols);
+    if (!db_col_count(s, who, t.column_count))
         return -1;
-    }
     for (auto columns : {t.load, t.load_more})
         for (const BasicColumn& c : columns)
             if (!load_column(c, who, s, v))

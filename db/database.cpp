@@ -460,65 +460,61 @@ float column_float_by_name(sqlite3_stmt* stmt, const char* name, float def)
 
 // ---- Single values --------------------------------------------------------------------------------
 
-int run_scalar_query_database_double(const char* path, const char* sql, double* value)
+namespace {
+
+// The first column of every row of sql, each handed to take, whose result
+// for the last row is the query's; -1 no connection, not prepared or no row.
+template <typename F>
+int scalar_rows(const char* who, const char* path, const char* sql, F take)
 {
     if (db_verbose >= 2)
-        printf("%s: entering (qry=%s).\n", __func__, sql);
+        printf("%s: entering (qry=%s).\n", who, sql);
     DbConnection c(path);
     if (!c.db)
         return -1;
     DbStatement st;
     int rc = st.prepare(c.db, sql);
     if (rc != SQLITE_OK) {
-        db_print_prepare_failure(__func__, c.db, rc);
+        db_print_prepare_failure(who, c.db, rc);
         return -1;
     }
     int result = -1;
-    while (sqlite3_step(st.stmt) == SQLITE_ROW) {
-        int type = sqlite3_column_type(st.stmt, 0);
-        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-            *value = sqlite3_column_double(st.stmt, 0);
-            result = 0;
-        } else {
-            printf("%s: 1st column type isn't INTEGER or FLOAT! Cannot parse correctly.\n", __func__);
-            *value = 0;
-            result = -1;
-        }
-    }
+    while (sqlite3_step(st.stmt) == SQLITE_ROW)
+        result = take(st.stmt, sqlite3_column_type(st.stmt, 0));
     return result;
+}
+
+}  // namespace
+
+int run_scalar_query_database_double(const char* path, const char* sql, double* value)
+{
+    const char* who = __func__;
+    return scalar_rows(who, path, sql, [&](sqlite3_stmt* s, int type) {
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+            *value = sqlite3_column_double(s, 0);
+            return 0;
+        }
+        printf("%s: 1st column type isn't INTEGER or FLOAT! Cannot parse correctly.\n", who);
+        *value = 0;
+        return -1;
+    });
 }
 
 int run_scalar_query_database_char(const char* path, const char* sql, char* buffer, size_t size)
 {
-    if (db_verbose >= 2)
-        printf("%s: entering (qry=%s).\n", __func__, sql);
-    DbConnection c(path);
-    if (!c.db)
-        return -1;
-    DbStatement st;
-    int rc = st.prepare(c.db, sql);
-    if (rc != SQLITE_OK) {
-        db_print_prepare_failure(__func__, c.db, rc);
-        return -1;
-    }
-    int result = -1;
-    while (sqlite3_step(st.stmt) == SQLITE_ROW) {
-        int type = sqlite3_column_type(st.stmt, 0);
+    const char* who = __func__;
+    return scalar_rows(who, path, sql, [&](sqlite3_stmt* s, int type) {
         if (type == SQLITE_TEXT) {
-            snprintf(buffer, size, "%s", reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0)));
-            result = 0;
-        } else if (type == SQLITE_NULL) {
-            if (size)
-                buffer[0] = 0;
-            result = 0;
-        } else {
-            printf("%s: 1st column type isn't TEXT! Cannot parse correctly.\n", __func__);
-            if (size)
-                buffer[0] = 0;
-            result = -1;
+            snprintf(buffer, size, "%s", reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+            return 0;
         }
-    }
-    return result;
+        if (size)
+            buffer[0] = 0;
+        if (type == SQLITE_NULL)
+            return 0;
+        printf("%s: 1st column type isn't TEXT! Cannot parse correctly.\n", who);
+        return -1;
+    });
 }
 
 // ---- Diagnostics ------------------------------------------------------------------------------------

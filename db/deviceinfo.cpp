@@ -1,35 +1,18 @@
 // deviceinfo.cpp: device and PC information rows.
 #include "db/deviceinfo.h"
 
-#include "board/board.h"
 #include "core/process.h"
 #include "db/db_seam.h"
+#include "db/table_rows.h"
 #include "db/timestamp.h"
 
 #include <cstdio>
-#include <string>
 
 PcInformation pcInformation{};
 
 namespace {
 
 int deviceinfo_verbose = 0;
-
-// A connection of this operation's own, whatever the access mode.
-struct OwnConnection {
-    sqlite3* db = nullptr;
-    explicit OwnConnection(const char* path)
-    {
-        std::string file = board_path(path);
-        if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
-            sqlite3_close(db);
-            db = nullptr;
-        }
-    }
-    ~OwnConnection() { sqlite3_close(db); }
-    OwnConnection(const OwnConnection&) = delete;
-    OwnConnection& operator=(const OwnConnection&) = delete;
-};
 
 int write_device_row(const char* path, bool brisel, const char* who)
 {
@@ -104,11 +87,8 @@ int32_t board_serial_number(uint64_t identity) { return static_cast<int32_t>(sta
 int loadPCInformationFromRow(sqlite3_stmt* s, PcInformation* info)
 {
     const char* who = __func__;
-    int cols = sqlite3_column_count(s);
-    if (cols != 7) {
-        printf("%s: Number of columns in node record should be 7 and not %d! Cannot parse correctly.\n", who, cols);
+    if (!db_col_count(s, who, 7))
         return -1;
-    }
     static constexpr const char* ordinals[] = {"1st", "2nd", "3rd", "4th", "5th", "6th"};
     int32_t* fields[] = {&info->id, &info->major, &info->minor, &info->sqlite, &info->spare, &info->spare2};
     for (int i = 0; i < 6; ++i) {
@@ -135,11 +115,9 @@ int loadPCInformationFromRow(sqlite3_stmt* s, PcInformation* info)
 
 int getPcInforation(const char* path, PcInformation* info)
 {
-    OwnConnection c(path);
-    if (!c.db) {
-        printf("%s: Can't open database: %s\n", __func__, path);
+    DbOwnConnection c(path, __func__);
+    if (!c.db)
         return -100;
-    }
     DbStatement st;
     int rc = st.prepare(c.db, "select * from tbl_pc_information;");
     if (rc != SQLITE_OK) {
@@ -195,11 +173,9 @@ int checkBriselDatabaseSurveyUID(const char* path)
 
 int scanForDeviceInformation(const char* path)
 {
-    OwnConnection c(path);
-    if (!c.db) {
-        printf("%s: Can't open database: %s\n", __func__, path);
+    DbOwnConnection c(path, __func__);
+    if (!c.db)
         return -100;
-    }
     DbStatement st;
     if (st.prepare(c.db, "select * from tbl_device_information;") != SQLITE_OK)
         return 0;

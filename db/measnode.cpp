@@ -5,6 +5,7 @@
 #include "db/db_seam.h"
 #include "db/deviceinfo.h"
 #include "db/node.h"
+#include "db/table_rows.h"
 #include "db/ultrabasic.h"
 
 #include <cinttypes>
@@ -17,21 +18,11 @@ namespace {
 int measnode_verbose = 0;
 constexpr const char* TABLE = "tbl_mast_categorydetail";
 
+// The reader skeleton of table_rows.h at this module's verbosity.
 template <typename F>
 bool each_row(sqlite3* db, const char* who, const char* sql, F on_row)
 {
-    if (measnode_verbose > 1)
-        printf("%s: entering (qry=%s).\n", who, sql);
-    DbStatement st;
-    int rc = st.prepare(db, sql);
-    if (rc != SQLITE_OK) {
-        db_print_prepare_failure(who, db, rc);
-        return false;
-    }
-    while (sqlite3_step(st.stmt) == SQLITE_ROW)
-        if (!on_row(st.stmt))
-            break;
-    return true;
+    return db_each_row(db, who, sql, measnode_verbose, on_row);
 }
 
 // Settings row of a new point inside a session.
@@ -186,21 +177,10 @@ int create_point(int64_t parent_id, const char* fallback_name, uint32_t softid, 
 int MeasNode_LoadMeasureNodeFromRow(sqlite3_stmt* s, MeasureNode* node)
 {
     const char* who = __func__;
-    int cols = sqlite3_column_count(s);
-    if (cols < 10) {
-        printf("%s: Number of columns in node record should be >= 10 and not %d! Cannot parse correctly.\n", who, cols);
+    if (!db_col_count(s, who, 10, true))
         return -1;
-    }
-    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) {
-        printf("%s: 1st column type isn't INTEGER! Cannot parse correctly.\n", who);
+    if (!db_col_int(s, 0, &node->mn_id, who, "1st") || !db_col_int(s, 1, &node->node_id, who, "2nd"))
         return -1;
-    }
-    node->mn_id = sqlite3_column_int64(s, 0);
-    if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) {
-        printf("%s: 2nd column type isn't INTEGER! Cannot parse correctly.\n", who);
-        return -1;
-    }
-    node->node_id = sqlite3_column_int64(s, 1);
     switch (sqlite3_column_type(s, 3)) {
     case SQLITE_INTEGER: node->intervel_type = sqlite3_column_int(s, 3); break;
     case SQLITE_NULL: node->intervel_type = -1; break;
@@ -417,21 +397,10 @@ int GetOverallLubeInfo(int32_t lst_id, ShoppingListLine* lines, int capacity, co
 int CategoryDetail_LoadFromRow(sqlite3_stmt* s, CategoryDetail* d)
 {
     const char* who = __func__;
-    int cols = sqlite3_column_count(s);
-    if (cols < 10) {
-        printf("%s: Number of columns in node record should be >= 10 and not %d! Cannot parse correctly.\n", who, cols);
+    if (!db_col_count(s, who, 10, true))
         return -1;
-    }
-    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) {
-        printf("%s: 1st column type isn't INTEGER! Cannot parse correctly.\n", who);
+    if (!db_col_int(s, 0, &d->mn_id, who, "1st") || !db_col_int(s, 1, &d->node_id, who, "2nd"))
         return -1;
-    }
-    d->mn_id = sqlite3_column_int64(s, 0);
-    if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) {
-        printf("%s: 2nd column type isn't INTEGER! Cannot parse correctly.\n", who);
-        return -1;
-    }
-    d->node_id = sqlite3_column_int64(s, 1);
     int type = sqlite3_column_type(s, 2);
     if (type == SQLITE_INTEGER) {
         d->cat_intervel = sqlite3_column_int(s, 2);

@@ -26,26 +26,13 @@ constexpr int NODE_NAME_CUT = 29;  // bytes of UTF-8 taken from the row
 // that Windows-1252 lacks or that the byte limit cuts.
 void convert_name(const char* utf8, char* out) { db_utf8_to_cp1252(utf8, NODE_NAME_CUT, out, NODE_NAME_SIZE); }
 
-// The reader skeleton: prepare sql on the operation's connection, hand
-// every row to on_row (which returns false to stop).  Returns false when
-// the statement could not be prepared (after the prepare line).
+// The reader skeleton of table_rows.h at this module's verbosity: every
+// row of sql to on_row (which returns false to stop); false when the
+// statement could not be prepared (after the prepare line).
 template <typename F>
 bool each_row(sqlite3* db, const char* who, const char* sql, F on_row)
 {
-    if (node_verbose > 1)
-        printf("%s: entering (qry=%s).\n", who, sql);
-    DbStatement st;
-    int rc = st.prepare(db, sql);
-    if (rc != SQLITE_OK) {
-        db_print_prepare_failure(who, db, rc);
-        return false;
-    }
-    while (sqlite3_step(st.stmt) == SQLITE_ROW)
-        if (!on_row(st.stmt))
-            break;
-    if (node_verbose > 1)
-        printf("%s: exiting.\n", who);
-    return true;
+    return db_each_row(db, who, sql, node_verbose, on_row);
 }
 
 int count_query(const char* path, const char* who, const char* sql, int initial)
@@ -527,40 +514,31 @@ int createNodeTable(const char* path)
 
 int UpdateAllEPLevelsOnTree(int64_t parent_id, const char* path)
 {
-    if (check_if_table_exists(path, "tbl_mast_nodes") != 0) {
-        printf("table did not exist.\n");
-        return -1;
-    }
-    constexpr int ROOM = 100;
-    int64_t ids[ROOM];
-    int n = scanChildNodeTree(parent_id, path, ids, ROOM);
-    printf("%s: nr_nodes : %d \n", __func__, n);
-    if (n <= 0) {
-        NodeRecord node{};
-        if (getNode(parent_id, path, &node) == 0) {
-            node.node_key = EndPointNode;
-            if (node_write_verbose >= 1) {
-                printf("marking as endpoint: ");
-                (void)printNode(node);
+    const char* who = __func__;
+    return node_walk_children(
+        parent_id, path,
+        [&](int n) {
+            printf("%s: nr_nodes : %d \n", who, n);
+            if (n > 0)
+                return true;
+            NodeRecord node{};
+            if (getNode(parent_id, path, &node) == 0) {
+                node.node_key = EndPointNode;
+                if (node_write_verbose >= 1) {
+                    printf("marking as endpoint: ");
+                    (void)printNode(node);
+                }
+                (void)updateNodeKey(node, path);
             }
-            (void)updateNodeKey(node, path);
-        }
-        return 0;
-    }
-    ++node_print_depth;
-    for (int i = 1; i <= n && i < ROOM; ++i) {
-        NodeRecord child{};
-        if (getChildNodeTree(parent_id, ids[i], path, &child) != 1)
-            continue;
-        print_tabs();
-        if (node_write_verbose >= 1) {
-            printf("%s: found in parent %" PRId64 ": ", __func__, parent_id);
-            (void)printNode(child);
-        }
-        (void)UpdateAllEPLevelsOnTree(child.node_id, path);
-    }
-    --node_print_depth;
-    return 0;
+            return false;
+        },
+        [&](const NodeRecord& child) {
+            if (node_write_verbose >= 1) {
+                printf("%s: found in parent %" PRId64 ": ", who, parent_id);
+                (void)printNode(child);
+            }
+            (void)UpdateAllEPLevelsOnTree(child.node_id, path);
+        });
 }
 
 // ---- Prints ----------------------------------------------------------------------------------
@@ -583,6 +561,24 @@ int printNode(NodeRecord node)
 
 int PrintNodeTree(int64_t parent_id, const char* path)
 {
+    const char* who = __func__;
+    return node_walk_children(
+        parent_id, path,
+        [&](int n) {
+            printf("%s: nr_nodes : %d \n", who, n);
+            return true;
+        },
+        [&](const NodeRecord& child) {
+            printf("%s: found in parent %" PRId64 ": ", who, parent_id);
+            (void)printNode(child);
+            printf("\n");
+            (void)PrintNodeTree(child.node_id, path);
+        });
+}
+
+int node_walk_children(int64_t parent_id, const char* path, const std::function<bool(int)>& count,
+                       const std::function<void(const NodeRecord&)>& visit)
+{
     if (check_if_table_exists(path, "tbl_mast_nodes") != 0) {
         printf("table did not exist.\n");
         return -1;
@@ -590,18 +586,16 @@ int PrintNodeTree(int64_t parent_id, const char* path)
     constexpr int ROOM = 100;
     int64_t ids[ROOM];
     int n = scanChildNodeTree(parent_id, path, ids, ROOM);
+    if (!count(n))
+        return 0;
     if (n > 0)
         ++node_print_depth;
-    printf("%s: nr_nodes : %d \n", __func__, n);
     for (int i = 1; i <= n && i < ROOM; ++i) {
         NodeRecord child{};
         if (getChildNodeTree(parent_id, ids[i], path, &child) != 1)
             continue;
         print_tabs();
-        printf("%s: found in parent %" PRId64 ": ", __func__, parent_id);
-        (void)printNode(child);
-        printf("\n");
-        (void)PrintNodeTree(child.node_id, path);
+        visit(child);
     }
     if (n > 0)
         --node_print_depth;

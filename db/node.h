@@ -117,3 +117,11 @@ int printNode(NodeRecord node);
 int PrintNodeTree(int64_t parent_id, const char* path);
 // Indentation depth of the tree prints (shared with the measurement tree print).
 extern int node_print_depth;
+// The walk of the tree prints: -1 after "table did not exist." when the
+// node table is missing.  Otherwise count sees the number of children of
+// parent_id (scanChildNodeTree) and may end the walk there (false); then
+// each child read back with getChildNodeTree (at most 99, in the scan's
+// order) goes to visit after one tab per depth step, one step deeper
+// than parent_id.  0.
+int node_walk_children(int64_t parent_id, const char* path, const std::function<bool(int)>& count,
+                       const std::function<void(const NodeRecord&)>& visit);

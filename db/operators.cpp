@@ -41,11 +41,8 @@ int UserList_GetCount(const char* path)
 int UserList_LoadOperatorFromRow(sqlite3_stmt* s, OperatorRecord* op)
 {
     const char* who = __func__;
-    int cols = sqlite3_column_count(s);
-    if (cols != 2) {
-        printf("%s: Number of columns in node record should be 2 and not %d! Cannot parse correctly.\n", who, cols);
+    if (!db_col_count(s, who, 2))
         return -1;
-    }
     if (!db_col_int(s, 0, &op->op_id, who, "1st") ||
         !db_col_text(s, 1, op->op_name, sizeof op->op_name, who,
                      "%s: 2nd column type isn't SQLITE_TEXT! Cannot parse correctly.\n"))
@@ -71,11 +68,8 @@ int UserList_getItem(int n, const char* path, OperatorRecord* op)
 int UserList_LoadLogBookItemFromRow(sqlite3_stmt* s, LogBookItem* item)
 {
     const char* who = __func__;
-    int cols = sqlite3_column_count(s);
-    if (cols != 2) {
-        printf("%s: Number of columns in node record should be 2 and not %d! Cannot parse correctly.\n", who, cols);
+    if (!db_col_count(s, who, 2))
         return -1;
-    }
     if (sqlite3_column_type(s, 0) != SQLITE_TEXT) {
         printf("%s: 1st column type isn't SQLITE_TEXT! Cannot parse correctly.\n", who);
         return -1;

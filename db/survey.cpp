@@ -68,11 +68,8 @@ int path_texts(int64_t node_id, char (*texts)[30], const char* path)
 int MeasSurvey_LoadSurveyFromRow(sqlite3_stmt* s, SurveyItem* item)
 {
     const char* who = __func__;
-    int cols = sqlite3_column_count(s);
-    if (cols != 4) {
-        printf("%s: Number of columns in node record should be 4 and not %d! Cannot parse correctly.\n", who, cols);
+    if (!db_col_count(s, who, 4))
         return -1;
-    }
     if (!db_col_int(s, 0, &item->ln_id, who, "1st") || !db_col_int(s, 1, &item->lst_id, who, "2nd") ||
         !db_col_int(s, 2, &item->node_id, who, "3th"))
         return -1;
@@ -201,12 +198,8 @@ int MeasSurveyList_LoadSurveyFromRow(sqlite3_stmt* s, SurveyList* list)
     int expected = pcInformation.sqlite < 4 ? 4 : 6;
     if (survey_verbose > 1)
         printf("%s: pc.sqlite %d.\n", who, pcInformation.sqlite);
-    int cols = sqlite3_column_count(s);
-    if (cols != expected) {
-        printf("%s: Number of columns in node record should be %d and not %d! Cannot parse correctly.\n", who, expected,
-               cols);
+    if (!db_col_count(s, who, expected))
         return -1;
-    }
     if (!db_col_int(s, 0, &list->lst_id, who, "1st") ||
         !db_col_text(s, 1, list->lst_name, sizeof list->lst_name, who,
                      "%s: 2nd column type isn't SQLITE_TEXT! Cannot parse correctly.\n") ||

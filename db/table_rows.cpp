@@ -25,42 +25,52 @@ bool db_format(char* buffer, size_t size, const char* format, ...)
     return n >= 0 && static_cast<size_t>(n) < size;
 }
 
-DbOwnConnection::DbOwnConnection(const char* path, const char* who)
+namespace {
+
+// A connection of the call's own to path: nullptr after "%s: Can't open
+// database: %s\n" when the file does not open.
+sqlite3* open_own(const char* path, const char* who)
 {
+    sqlite3* db = nullptr;
     std::string file = board_path(path);
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
         printf("%s: Can't open database: %s\n", who, path);
         sqlite3_close(db);
-        db = nullptr;
+        return nullptr;
     }
+    return db;
 }
+
+// The rows sql returns on db: the count (0 when it did not prepare); -1
+// no connection.
+int rows_on(sqlite3* db, const char* who, const char* sql, int verbose)
+{
+    if (!db)
+        return -1;
+    int n = 0;
+    db_each_row(db, who, sql, verbose, [&](sqlite3_stmt*) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+}  // namespace
+
+DbOwnConnection::DbOwnConnection(const char* path, const char* who) : db(open_own(path, who)) {}
 
 DbOwnConnection::~DbOwnConnection() { sqlite3_close(db); }
 
 int db_count_rows(const char* path, const char* who, const char* sql, int verbose)
 {
     DbConnection c(path);
-    if (!c.db)
-        return -1;
-    int n = 0;
-    db_each_row(c.db, who, sql, verbose, [&](sqlite3_stmt*) {
-        ++n;
-        return true;
-    });
-    return n;
+    return rows_on(c.db, who, sql, verbose);
 }
 
 int db_count_rows_own(const char* path, const char* who, const char* sql, int verbose)
 {
     DbOwnConnection c(path, who);
-    if (!c.db)
-        return -1;
-    int n = 0;
-    db_each_row(c.db, who, sql, verbose, [&](sqlite3_stmt*) {
-        ++n;
-        return true;
-    });
-    return n;
+    return rows_on(c.db, who, sql, verbose);
 }
 
 int db_count_value(sqlite3* db, const char* who, const char* sql, int verbose)
@@ -101,6 +111,16 @@ int db_step_once(sqlite3* db, const char* who, const char* sql)
         return 1;
     }
     return sqlite3_step(st.stmt);
+}
+
+bool db_col_count(sqlite3_stmt* s, const char* who, int expected, bool at_least)
+{
+    int cols = sqlite3_column_count(s);
+    if (at_least ? cols >= expected : cols == expected)
+        return true;
+    printf("%s: Number of columns in node record should be %s%d and not %d! Cannot parse correctly.\n", who,
+           at_least ? ">= " : "", expected, cols);
+    return false;
 }
 
 int64_t db_to_int64(double d) { return std::isfinite(d) ? clip_int<int64_t>(d) : 0; }
@@ -233,16 +253,7 @@ bool db_col_time(sqlite3_stmt* s, int col, time_t* out, const char* who, const c
 
 MeasConnection::MeasConnection(const MeasTable& t, const char* path, const char* who) : own(t.own_connection)
 {
-    if (!own) {
-        db = OpenDb(path, 0);
-        return;
-    }
-    std::string file = board_path(path);
-    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
-        printf("%s: Can't open database: %s\n", who, path);
-        sqlite3_close(db);
-        db = nullptr;
-    }
+    db = own ? open_own(path, who) : OpenDb(path, 0);
 }
 
 MeasConnection::~MeasConnection()
@@ -258,14 +269,7 @@ namespace {
 int count_on(const MeasTable& t, const char* who, const char* sql, const char* path)
 {
     MeasConnection c(t, path, who);
-    if (!c.db)
-        return -1;
-    int n = 0;
-    db_each_row(c.db, who, sql, *t.verbose, [&](sqlite3_stmt*) {
-        ++n;
-        return true;
-    });
-    return n;
+    return rows_on(c.db, who, sql, *t.verbose);
 }
 
 }  // namespace
@@ -273,7 +277,7 @@ int count_on(const MeasTable& t, const char* who, const char* sql, const char* p
 int meas_scan(const MeasTable& t, const char* who, int64_t node_id, const char* path)
 {
     char sql[100];
-    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%" PRId64 "';", t.table, node_id))
+    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%" PRId64 "'%s;", t.table, node_id, t.point_rows))
         return 0;
     return count_on(t, who, sql, path);
 }
@@ -319,6 +323,15 @@ int meas_dump(const MeasTable& t, const char* who, const char* path)
     if (!c.db || !db_format(sql, sizeof sql, "select * from %s;", t.table))
         return -1;
     return db_dump_rows(c.db, who, sql, *t.verbose);
+}
+
+int meas_print_quiet(const MeasTable& t, const char* who)
+{
+    if (*t.verbose >= 2) {
+        printf("%s: entering.\n", who);
+        printf("%s: exiting.\n", who);
+    }
+    return 0;
 }
 
 int meas_fake_nodes(const char* who, const char* path, int64_t* ids, int room)
@@ -367,6 +380,17 @@ int meas_create_table(const char* table, const char* path, const char* sql)
         return -1;
     }
     printf("table %s created.\n", table);
+    return 0;
+}
+
+int meas_drop_table(const char* table, const char* path)
+{
+    char sql[100];
+    if (!db_format(sql, sizeof sql, "DROP TABLE %s;", table) || run_query_database(path, sql) != 0) {
+        printf("table %s not deleted.\n", table);
+        return -1;
+    }
+    printf("table %s deleted.\n", table);
     return 0;
 }
 

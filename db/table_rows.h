@@ -89,6 +89,11 @@ struct DbOwnConnection {
 // Each returns true and fills *out, or prints the refusal line and returns
 // false.  who is the loader's name, ordinal the column's ordinal text.
 
+// The row's column count: exactly expected, or at least expected; else
+// "%s: Number of columns in node record should be [>= ]%d and not %d!
+// Cannot parse correctly.\n".
+bool db_col_count(sqlite3_stmt* s, const char* who, int expected, bool at_least = false);
+
 // INTEGER only: "%s: %s column type isn't INTEGER! Cannot parse correctly.\n".
 bool db_col_int(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal);
 // The same for a 64-bit id, kept whole.
@@ -124,14 +129,32 @@ bool db_col_time(sqlite3_stmt* s, int col, time_t* out, const char* who, const c
 // A double of a row converted without undefined behaviour.
 int64_t db_to_int64(double d);
 
+// Columns 0 to 2 that every measurement row starts with, each INTEGER only:
+// mes_id, node_id and mes_flag (its low 8 bits).  The fields read before
+// a refused column keep their new values.
+template <typename R>
+bool meas_col_keys(sqlite3_stmt* s, R* m, const char* who)
+{
+    int32_t flag = 0;
+    if (!db_col_int(s, 0, &m->mes_id, who, "1st") || !db_col_int(s, 1, &m->node_id, who, "2nd") ||
+        !db_col_int(s, 2, &flag, who, "3rd"))
+        return false;
+    m->mes_flag = static_cast<uint8_t>(flag);
+    return true;
+}
+
 // ---- Reads of the measurement tables by point --------------------------------------
 // The measurement tables of one family differ in their table, in their
-// loader and in the connection they take: the operation's (OpenDb) or one
-// of the call's own in every access mode.
+// loader, in the connection they take (the operation's, OpenDb, or one of
+// the call's own in every access mode) and in the rows a read by point
+// takes: point_rows is what follows "node_id='<id>'" in the scan, the n-th
+// and the list of a point (" and mes_flag<>3" for a table whose rows of
+// flag 3 are left out; empty for all of them).
 struct MeasTable {
     const char* table;
     bool own_connection;
     const int* verbose;
+    const char* point_rows = "";
 };
 
 // The connection a MeasTable operation works on, given back at the end of
@@ -155,6 +178,9 @@ int meas_total(const MeasTable& t, const char* who, const char* path);
 int meas_remove(const MeasTable& t, const char* who, int64_t mes_id, const char* path);
 // Every row: the rows plus one; -1.
 int meas_dump(const MeasTable& t, const char* who, const char* path);
+// The print of a row whose field lines stand behind a detail switch that
+// is off: the entry and exit lines above verbosity 1 only.  0.
+int meas_print_quiet(const MeasTable& t, const char* who);
 
 // The order-th row of the point (from 1): 0 loaded; 1 none; -1 refused
 // (after "%s: Could not load measurement from this row (rc=%d).\n"); -100.
@@ -166,7 +192,7 @@ int meas_get_nth(const MeasTable& t, const char* who, int64_t node_id, int order
     if (!c.db)
         return -100;
     char sql[100];
-    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%" PRId64 "';", t.table, node_id))
+    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%" PRId64 "'%s;", t.table, node_id, t.point_rows))
         return 1;
     int result = 1, count = 0;
     db_each_row(c.db, who, sql, *t.verbose, [&](sqlite3_stmt* s) {
@@ -216,7 +242,7 @@ int meas_each_of_node(const MeasTable& t, const char* who, int64_t node_id, cons
     if (!c.db)
         return -100;
     char sql[100];
-    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%" PRId64 "';", t.table, node_id))
+    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%" PRId64 "'%s;", t.table, node_id, t.point_rows))
         return -1;
     return db_each_loaded(c.db, who, sql, *t.verbose, load, take);
 }
@@ -301,6 +327,9 @@ int meas_fake_rows(const char* who, const char* path, Write write)
 int meas_fake_table(const char* table, const char* path, int (*create)(const char*));
 // The module's CREATE text with its "created."/"not created." lines.
 int meas_create_table(const char* table, const char* path, const char* sql);
+// "DROP TABLE <t>;" with the lines "table <t> deleted." or "table <t> not
+// deleted.": 0; -1.
+int meas_drop_table(const char* table, const char* path);
 
 // A real value of a statement: "%f", or null for a value that is not a
 // finite number (which "%f" would turn into a column name).  For tables

@@ -45,9 +45,13 @@ int list_of(const char* path, const char* who, const char* sql,
     return db_each_loaded(c.db, who, sql, tanktest_verbose, loadUltraBasicMeasFromRow, take);
 }
 
-// The reference and reading inserts: 0 built; -1 the time has no text form.
-int reading_insert(const char* who, UltraBasicMeasurement m, bool reading, char* sql, size_t size, bool* fits)
+// The reference (reading false) or reading insert, built and run: 0
+// stored; -1 the time has no text form; -2 the insert failed.
+int store_reading(const char* who, UltraBasicMeasurement m, bool reading, const char* path)
 {
+    char sql[500];
+    const size_t size = sizeof sql;
+    bool fits = false;
     char when[TIMESTAMP_TEXT_SIZE], calibration[TIMESTAMP_TEXT_SIZE];
     int rc = convertTimestampToString(m.mes_datetime, when);
     if (rc != 0) {
@@ -63,17 +67,17 @@ int reading_insert(const char* who, UltraBasicMeasurement m, bool reading, char*
     db_real_text(amp, sizeof amp, m.mes_sensivity);
     db_real_text(realpeak, sizeof realpeak, m.mes_realpeak);
     if (!reading)
-        *fits = db_format(
-            sql, size,
-            "insert into tbl_tran_measur_qvkRefbasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
-            "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
-            "mes_instserial, mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, "
-            "mes_samplerate) values ( %" PRId64 ", %d, '%s', %s, %s, %s, %d, %d, %d, '%s', %d, %d, null, '%s', "
-            "%s, %d, %d);",
-            m.node_id, m.mes_flag, softid, rms, peak, amp, m.mes_filter, m.mes_resonant, m.mes_mixer, when,
-            m.mes_senserial, m.mes_instserial, calibration, realpeak, m.mes_recordtime, m.mes_samplerate);
+        fits = db_format(sql, size,
+                         "insert into tbl_tran_measur_qvkRefbasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
+                         "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
+                         "mes_instserial, mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, "
+                         "mes_samplerate) values ( %" PRId64
+                         ", %d, '%s', %s, %s, %s, %d, %d, %d, '%s', %d, %d, null, '%s', "
+                         "%s, %d, %d);",
+                         m.node_id, m.mes_flag, softid, rms, peak, amp, m.mes_filter, m.mes_resonant, m.mes_mixer, when,
+                         m.mes_senserial, m.mes_instserial, calibration, realpeak, m.mes_recordtime, m.mes_samplerate);
     else
-        *fits = db_format(
+        fits = db_format(
             sql, size,
             "insert into tbl_tran_measur_qvktestbasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
             "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
@@ -82,7 +86,9 @@ int reading_insert(const char* who, UltraBasicMeasurement m, bool reading, char*
             "null, '%s', %s, %d, %d, %" PRId64 ");",
             m.node_id, m.mes_flag, softid, rms, peak, amp, m.mes_filter, m.mes_resonant, m.mes_mixer, when,
             m.mes_senserial, m.mes_instserial, calibration, realpeak, m.mes_recordtime, m.mes_samplerate, m.mes_id);
-    return 0;
+    if (tanktest_verbose >= 2)
+        printf("%s: qry = '%s'\n", who, sql);
+    return meas_run_insert(path, sql, fits);
 }
 
 // The summary of the pending readings; its sensitivity is bound (?1), so a
@@ -187,24 +193,12 @@ int getQvkTestSummaryMeasListOfNode(int64_t node_id, const char* path,
 
 int createQvkBasicMeasurement(UltraBasicMeasurement m, const char* path)
 {
-    char sql[500];
-    bool fits = false;
-    if (reading_insert(__func__, m, false, sql, sizeof sql, &fits) != 0)
-        return -1;
-    if (tanktest_verbose >= 2)
-        printf("%s: qry = '%s'\n", __func__, sql);
-    return meas_run_insert(path, sql, fits);
+    return store_reading(__func__, m, false, path);
 }
 
 int createQvkIntervalDetailMeasurements(UltraBasicMeasurement m, const char* path)
 {
-    char sql[500];
-    bool fits = false;
-    if (reading_insert(__func__, m, true, sql, sizeof sql, &fits) != 0)
-        return -1;
-    if (tanktest_verbose >= 2)
-        printf("%s: qry = '%s'\n", __func__, sql);
-    return meas_run_insert(path, sql, fits);
+    return store_reading(__func__, m, true, path);
 }
 
 int createQvkIntervalSummaryMeasurement(UltraBasicMeasurement m, const char* path)

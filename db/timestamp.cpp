@@ -1,94 +1,17 @@
 // timestamp.cpp: timestamp text both ways, in local time.
 #include "db/timestamp.h"
 
+#include "core/timeparse.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 int timestamp_verbose = 0;
-constexpr const char* TIMESTAMP_FORMAT = "%Y-%m-%d %H:%M:%S";
-
-// The zone offset (seconds east of UTC) that the last conversion of local
-// fields found; the next conversion starts its search from it.
-struct TimestampState {
-    int64_t offset_east;
-};
-TimestampState state{0};
-
-// Days from 1 January 1970 to the given day of the Gregorian calendar;
-// a day of month past the month's end runs on into the next months.
-int64_t days_from_civil(int64_t year, int64_t month0, int64_t mday)
-{
-    year += month0 / 12;
-    month0 %= 12;
-    if (month0 < 0) {
-        month0 += 12;
-        --year;
-    }
-    const int64_t y = month0 < 2 ? year - 1 : year;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t mp = (month0 + 10) % 12;  // March is 0
-    const int64_t doy = (153 * mp + 2) / 5;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468 + (mday - 1);
-}
-
-// The calendar fields read as if they were UTC, in seconds since 1970.
-int64_t fields_seconds(const struct tm& f, int sec)
-{
-    const int64_t days = days_from_civil(int64_t{f.tm_year} + 1900, f.tm_mon, f.tm_mday);
-    return ((days * 24 + f.tm_hour) * 60 + f.tm_min) * 60 + sec;
-}
-
-// Local calendar fields to seconds, as mktime does with tm_isdst -1, but
-// without mktime's fresh look at the zone rules on every call: with TZ
-// unset that reads the zone file again each time, which a list of
-// thousands of rows cannot afford.  localtime_r keeps the rules it has
-// loaded.  The search is mktime's own: start from the offset the last
-// conversion found, step by the difference of the fields until they match;
-// a time inside the skipped hour of spring, where the steps swing between
-// two answers, is moved past the gap by its length, and a time of the
-// repeated hour of autumn is the occurrence that the offset of the last
-// conversion reaches first.
-bool local_fields_to_seconds(const struct tm& f, time_t* out)
-{
-    const int sec_asked = f.tm_sec;
-    const int sec = sec_asked < 0 ? 0 : sec_asked > 59 ? 59 : sec_asked;  // a minute of 60 s
-    const int64_t wanted = fields_seconds(f, sec);
-    time_t t = static_cast<time_t>(wanted - state.offset_east);
-    time_t two_back = t, one_back = t;  // the probes before this one
-    bool dst_before = false;
-    struct tm got {};
-    for (int probes = 6;; --probes) {
-        if (!localtime_r(&t, &got))
-            return false;
-        const int64_t diff = wanted - fields_seconds(got, got.tm_sec);
-        if (diff == 0)
-            break;
-        if (t == two_back && t != one_back && (got.tm_isdst < 0 || dst_before)) {
-            // Swinging across a skipped hour: the time the step leads to,
-            // the one of daylight saving time, past the gap.
-            t = static_cast<time_t>(t + diff);
-            break;
-        }
-        if (probes == 1)
-            return false;
-        two_back = one_back;
-        one_back = t;
-        t = static_cast<time_t>(t + diff);
-        dst_before = got.tm_isdst != 0;
-    }
-    state.offset_east = wanted - static_cast<int64_t>(t);
-    if (sec_asked != got.tm_sec)
-        t = static_cast<time_t>(t + (sec_asked - sec));
-    *out = t;
-    return true;
-}
 }  // namespace
 
-void timestamp_reset() { state = TimestampState{0}; }
+void timestamp_reset() { timeparse_reset(); }
 
 int convertTimestampToString(time_t t, char* buffer)
 {
@@ -99,7 +22,7 @@ int convertTimestampToString(time_t t, char* buffer)
     if (!localtime_r(&t, &tm))
         return -1;
     char work[50] = {};
-    if (strftime(work, sizeof work, TIMESTAMP_FORMAT, &tm) == 0)
+    if (strftime(work, sizeof work, TIMESTAMP_TEXT_FORMAT, &tm) == 0)
         return -1;
     memcpy(buffer, work, TIMESTAMP_TEXT_SIZE - 1);
     buffer[TIMESTAMP_TEXT_SIZE - 1] = 0;
@@ -112,13 +35,8 @@ int convertStringToTimestamp(time_t* t, const char* text)
 {
     if (timestamp_verbose > 1)
         printf("%s: entering with timestamp string %s.\n", __func__, text ? text : "");
-    struct tm tm {};
-    if (!text || !strptime(text, TIMESTAMP_FORMAT, &tm)) {
-        printf("%s: could not parse date string %s\n", "convertStringToTimestamp", text ? text : "");
-        return -1;
-    }
     time_t value = 0;
-    if (!local_fields_to_seconds(tm, &value))
+    if (timeparse_read(&value, text) != 0)
         return -1;
     *t = value;
     if (timestamp_verbose > 0)

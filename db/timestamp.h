@@ -10,7 +10,8 @@
 // occurrence with the offset of the text read before it when that one fits
 // (its first occurrence after a summer time), as mktime reads it.  Reading
 // does not look at the zone file again: a change of TZ takes effect at the
-// next tzset().
+// next tzset().  The reading is core/timeparse's, which the clock's
+// timestamp of core/localtime shares.
 #pragma once
 
 #include <ctime>

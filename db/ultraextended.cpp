@@ -16,30 +16,16 @@ namespace {
 
 int ultraextended_verbose = 0;
 bool ultraextended_print_detail = false;  // the field lines of the print
-
-int load_or_refuse(sqlite3_stmt* s, UltraExtendedMeasurement* m, const char* who)
-{
-    int rc = MeasUltraExtended_LoadMeasFromRow(s, m);
-    if (rc != 0)
-        printf("%s: Could not load measurement from this row (rc=%d).\n", who, rc);
-    return rc;
-}
+constexpr const char* TABLE = "tbl_tran_measur_ultraextended";
+const MeasTable ULTRAEXTENDED{TABLE, false, &ultraextended_verbose};
 
 }  // namespace
 
 int MeasUltraExtended_LoadMeasFromRow(sqlite3_stmt* s, UltraExtendedMeasurement* m)
 {
     const char* who = __func__;
-    int cols = sqlite3_column_count(s);
-    if (cols < 18) {
-        printf("%s: Number of columns in node record should be >= 18 and not %d! Cannot parse correctly.\n", who, cols);
+    if (!db_col_count(s, who, 18, true) || !meas_col_keys(s, m, who))
         return -1;
-    }
-    int32_t flag = 0;
-    if (!db_col_int(s, 0, &m->mes_id, who, "1st") || !db_col_int(s, 1, &m->node_id, who, "2nd") ||
-        !db_col_int(s, 2, &flag, who, "3rd"))
-        return -1;
-    m->mes_flag = static_cast<uint8_t>(flag);
     if (!db_col_softid(s, 3, &m->mes_softid, who, "SQLITE_TEXT"))
         return -1;
     if (!db_col_float_strict(s, 4, &m->mes_rms, who, "5th") || !db_col_float_strict(s, 5, &m->mes_peak, who, "6th") ||
@@ -63,76 +49,31 @@ int MeasUltraExtended_LoadMeasFromRow(sqlite3_stmt* s, UltraExtendedMeasurement*
 
 int MeasUltraExtended_ScanTree(int64_t node_id, const char* path)
 {
-    char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultraextended where node_id='%" PRId64 "';", node_id);
-    return db_count_rows(path, __func__, sql, ultraextended_verbose);
+    return meas_scan(ULTRAEXTENDED, __func__, node_id, path);
 }
 
 int MeasUltraExtended_ScanTreeYoungerThenDate(int64_t node_id, time_t t, const char* path)
 {
-    char when[TIMESTAMP_TEXT_SIZE];
-    (void)convertTimestampToString(t, when);
-    char sql[300];
-    snprintf(sql, sizeof sql,
-             "select * from tbl_tran_measur_ultraextended where node_id='%" PRId64 "' and mes_datetime>'%s';", node_id,
-             when);
-    return db_count_rows(path, __func__, sql, ultraextended_verbose);
+    return meas_scan_younger(ULTRAEXTENDED, __func__, node_id, t, path);
 }
 
 int MeasUltraExtended_GetChildFromParent(int64_t node_id, int order, const char* path, UltraExtendedMeasurement* m)
 {
-    DbConnection c(path);
-    if (!c.db)
-        return -100;
-    char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultraextended where node_id='%" PRId64 "';", node_id);
-    int result = 1, count = 0;
-    db_each_row(c.db, __func__, sql, ultraextended_verbose, [&](sqlite3_stmt* s) {
-        if (++count != order)
-            return true;
-        result = load_or_refuse(s, m, "MeasUltraExtended_GetChildFromParent") == 0 ? 0 : -1;
-        return false;
-    });
-    return result;
+    return meas_get_nth(ULTRAEXTENDED, __func__, node_id, order, path, m, MeasUltraExtended_LoadMeasFromRow);
 }
 
 int MeasUltraExtended_GetListOfNode(int64_t node_id, const char* path,
                                     const std::function<bool(const UltraExtendedMeasurement&)>& take)
 {
-    DbConnection c(path);
-    if (!c.db)
-        return -100;
-    char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultraextended where node_id='%" PRId64 "';", node_id);
-    return db_each_loaded(c.db, __func__, sql, ultraextended_verbose, MeasUltraExtended_LoadMeasFromRow, take);
+    return meas_each_of_node(ULTRAEXTENDED, __func__, node_id, path, MeasUltraExtended_LoadMeasFromRow, take);
 }
 
 int MeasUltraExtended_getItem(int64_t mes_id, const char* path, UltraExtendedMeasurement* m)
 {
-    DbConnection c(path);
-    if (!c.db)
-        return -100;
-    char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultraextended where mes_id='%" PRId64 "';", mes_id);
-    int rows = 0;
-    bool refused = false;
-    db_each_row(c.db, __func__, sql, ultraextended_verbose, [&](sqlite3_stmt* s) {
-        if (++rows > 1) {
-            printf("%s: ERROR more then one row found with ID %" PRId64 ", not unique!\n.", "MeasUltraExtended_getItem",
-                   mes_id);
-            return false;
-        }
-        refused = MeasUltraExtended_LoadMeasFromRow(s, m) != 0;
-        return !refused;
-    });
-    return rows == 1 && !refused ? 0 : -1;
+    return meas_get_single(ULTRAEXTENDED, __func__, "mes_id", mes_id, path, m, MeasUltraExtended_LoadMeasFromRow);
 }
 
-int MeasUltraExtended_GetTotal(const char* path)
-{
-    DbConnection c(path);
-    return db_count_value(c.db, __func__, "select COUNT(*) from tbl_tran_measur_ultraextended;", ultraextended_verbose);
-}
+int MeasUltraExtended_GetTotal(const char* path) { return meas_total(ULTRAEXTENDED, __func__, path); }
 
 int64_t MeasUltraExtended_getLastUltraExtendedID(const char* path)
 {
@@ -175,16 +116,9 @@ int MeasUltraExtended_createMeasurement(UltraExtendedMeasurement m, WaveFileReco
 
 int MeasUltraExtended_RemoveFromTree(int64_t mes_id, int64_t node_id, const char* path)
 {
-    char sql[100];
-    snprintf(sql, sizeof sql, "delete from tbl_tran_measur_ultraextended where mes_id='%" PRId64 "';", mes_id);
-    printf("%s: entering (qry=%s).\n", __func__, sql);
-    int result;
-    {
-        DbConnection c(path);
-        if (!c.db)
-            return -100;
-        result = db_step_once(c.db, __func__, sql);
-    }
+    int result = meas_remove(ULTRAEXTENDED, __func__, mes_id, path);
+    if (result == -100)
+        return -100;
     (void)MeasWave_RemoveFromTreeOnExtID(mes_id, node_id, path);
     return result;
 }
@@ -206,31 +140,13 @@ int MeasUltraExtended_PrintMeasurement(UltraExtendedMeasurement m)
     return 0;
 }
 
-int MeasUltraExtended_DumpTree(const char* path)
-{
-    DbConnection c(path);
-    return db_dump_rows(c.db, __func__, "select * from tbl_tran_measur_ultraextended;", ultraextended_verbose);
-}
+int MeasUltraExtended_DumpTree(const char* path) { return meas_dump(ULTRAEXTENDED, __func__, path); }
 
 int MeasUltraExtended_CreateFakeTree(const char* path)
 {
-    constexpr int MAX_NODES = 50;
-    int64_t ids[MAX_NODES];
-    int total = 0;
-    int fetched = getAllEPNodes(&total, MAX_NODES, ids, path);
-    if (fetched < 0) {
-        printf("%s: error getting all EP nodes (rc = %d)!\n", __func__, fetched);
-        return -1;
-    }
-    if (total > fetched)
-        printf("%s: found %d EP nodeIDs but retrieved %d: ", __func__, total, fetched);
-    if (fetched == 0) {
-        printf("Cannot generate measurements because there are no endpoint nodes.\n");
-        return -1;
-    }
-    for (int i = 0; i < 19; ++i) {
+    return meas_fake_rows(__func__, path, [&](int64_t node_id) {
         UltraExtendedMeasurement m{};
-        m.node_id = ids[random_int_1_to_n(fetched) - 1];
+        m.node_id = node_id;
         m.mes_flag = 1;
         m.mes_softid = 0x0305;
         m.mes_rms = random_decimal(1000.0f);
@@ -239,43 +155,25 @@ int MeasUltraExtended_CreateFakeTree(const char* path)
         m.mes_filter = 2000;
         m.mes_resonant = 40000;
         m.mes_mixer = 38400;
-        char when[40];
-        int year = 5 + random_int_1_to_n(2);
-        int month = random_int_1_to_n(12), day = random_int_1_to_n(30), hour = random_int_1_to_n(23);
-        int minute = random_int_1_to_n(59), second = random_int_1_to_n(59);
-        snprintf(when, sizeof when, "200%d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
-        (void)convertStringToTimestamp(&m.mes_datetime, when);
+        m.mes_datetime = meas_fake_time();
         (void)convertStringToTimestamp(&m.mes_senlcdate, "2008-01-01 0:0:2");
         (void)convertStringToTimestamp(&m.mes_inslcdate, "2008-01-01 0:0:3");
         if (MeasUltraExtended_createMeasurement(m, MeasWave_demoRecording(m.node_id), path) != 0) {
             printf("insert ultraextented query failed.\n");
             return -2;
         }
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int MeasUltraExtended_CreateTable(const char* path)
 {
-    if (run_query_database(path,
-                           "CREATE TABLE tbl_tran_measur_ultraextended ( mes_id INTEGER PRIMARY KEY, node_id "
-                           "int, mes_flag integer, mes_softid integer, mes_rms float,mes_peak float,mes_sensivity "
-                           "float,mes_filter int,mes_resonant int,mes_mixer int,mes_datetime datetime, "
-                           "mes_senserial integer, mes_instserial integer, mes_senlcdate datetime, mes_inslcdate "
-                           "datetime, mes_avgrpm int, mes_realpeak float, mes_recordtime int);") != 0) {
-        printf("table tbl_tran_measur_ultraextended not created.\n");
-        return -1;
-    }
-    printf("table tbl_tran_measur_ultraextended created.\n");
-    return 0;
+    return meas_create_table(TABLE, path,
+                             "CREATE TABLE tbl_tran_measur_ultraextended ( mes_id INTEGER PRIMARY KEY, node_id "
+                             "int, mes_flag integer, mes_softid integer, mes_rms float,mes_peak float,mes_sensivity "
+                             "float,mes_filter int,mes_resonant int,mes_mixer int,mes_datetime datetime, "
+                             "mes_senserial integer, mes_instserial integer, mes_senlcdate datetime, mes_inslcdate "
+                             "datetime, mes_avgrpm int, mes_realpeak float, mes_recordtime int);");
 }
 
-int MeasUltraExtended_DropTable(const char* path)
-{
-    if (run_query_database(path, "DROP TABLE tbl_tran_measur_ultraextended;") != 0) {
-        printf("table tbl_tran_measur_ultraextended not deleted.\n");
-        return -1;
-    }
-    printf("table tbl_tran_measur_ultraextended deleted.\n");
-    return 0;
-}
+int MeasUltraExtended_DropTable(const char* path) { return meas_drop_table(TABLE, path); }

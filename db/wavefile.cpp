@@ -39,11 +39,8 @@ int read_one(const char* path, const char* who, const char* sql, int64_t id, Wav
 int MeasWave_LoadMeasFromRow(sqlite3_stmt* s, WaveFileRecord* w)
 {
     const char* who = __func__;
-    int cols = sqlite3_column_count(s);
-    if (cols != 7) {
-        printf("%s: Number of columns in node record should be 7 and not %d! Cannot parse correctly.\n", who, cols);
+    if (!db_col_count(s, who, 7))
         return -1;
-    }
     if (!db_col_int(s, 0, &w->wave_id, who, "1st") || !db_col_int(s, 1, &w->mes_id, who, "2nd") ||
         !db_col_int(s, 2, &w->node_id, who, "3th"))
         return -1;

@@ -2,6 +2,7 @@
 #include "drivers/rms.h"
 
 #include "board/board.h"
+#include "core/boardvariant.h"
 #include "drivers/fpga.h"
 
 #include <cmath>
@@ -154,6 +155,8 @@ int rms_fpgaunmap()
 }
 
 void rms_set_reference_voltage(float volts_ref) { rms_scale = volts_ref / 65535.0f; }
+
+void rms_setup_reference() { rms_set_reference_voltage(board_variant.referenceIs4096 ? 4.096f : 5.0f); }
 float rms_get_scale() { return rms_scale; }
 
 int rms_set_digital_gain(uint32_t gain)

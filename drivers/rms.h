@@ -46,6 +46,10 @@ constexpr int RMS_CLEAR_POLLS = 1001;
 int rms_fpgaunmap();
 
 void rms_set_reference_voltage(float volts);
+// The reference of the board variant (core/boardvariant.h) through
+// rms_set_reference_voltage: 4.096 V on the reference variant, else 5.0 V.
+// The start-up calls it once it has decided the variant.
+void rms_setup_reference();
 float rms_get_scale();
 int rms_set_digital_gain(uint32_t gain);
 

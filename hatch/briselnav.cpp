@@ -186,18 +186,70 @@ bool starts_at_corner(int32_t x, int32_t y)
         ((x == BRISEL_PLACE_REMEMBERED || y == BRISEL_PLACE_REMEMBERED) && nothing_remembered());
 }
 
-void place_nav_cursor(int32_t x, int32_t y)
+// A cursor of the navigation or the custom screen where its screen was
+// opened for: the corner, the remembered position, or the given one (then
+// remembered).
+void place_cursor(int32_t* cx, int32_t* cy, int32_t x, int32_t y)
 {
     if (starts_at_corner(x, y)) {
-        brisel_nav.Xcoor = BRISEL_L;
-        brisel_nav.Ycoor = BRISEL_T;
+        *cx = BRISEL_L;
+        *cy = BRISEL_T;
     } else if (x == BRISEL_PLACE_REMEMBERED || y == BRISEL_PLACE_REMEMBERED) {
-        brisel_nav.Xcoor = brisel_nav.nextXcoor;
-        brisel_nav.Ycoor = brisel_nav.nextYcoor;
+        *cx = brisel_nav.nextXcoor;
+        *cy = brisel_nav.nextYcoor;
     } else {
-        brisel_nav.Xcoor = brisel_nav.nextXcoor = x;
-        brisel_nav.Ycoor = brisel_nav.nextYcoor = y;
+        *cx = brisel_nav.nextXcoor = x;
+        *cy = brisel_nav.nextYcoor = y;
     }
+}
+
+// Up and Down on the navigation screen, each the other's mirror: the
+// direction (-1 up, +1 down), the row it ends at and the band's row on its
+// side.
+struct VerticalMove {
+    int32_t d;
+    int32_t end, band_end;
+};
+constexpr VerticalMove move_up = {-1, BRISEL_T, BRISEL_OT};
+constexpr VerticalMove move_down = {1, BRISEL_B, BRISEL_OB};
+
+// a has not yet reached row in the move's direction; a is past it.
+bool before(const VerticalMove& m, int32_t a, int32_t row) { return m.d < 0 ? a > row : a < row; }
+bool past(const VerticalMove& m, int32_t a, int32_t row) { return m.d < 0 ? a < row : a > row; }
+
+void move_vertically(const VerticalMove& m)
+{
+    int32_t& x = brisel_nav.Xcoor;
+    int32_t& y = brisel_nav.Ycoor;
+    const bool still = y == m.end || (y == m.band_end && x > BRISEL_R);
+    if (may_move_along_column() && !still) {
+        if (x < BRISEL_L || x > BRISEL_R) {
+            if (x == BRISEL_OL || x == BRISEL_OR) {
+                y += m.d * S;
+                if (!before(m, y, m.band_end))
+                    y = m.band_end;
+            }
+        } else {
+            // A second end keeps its column: it moves along it.
+            if (!second_end())
+                x = divider(snap_index(), brisel_nav.panels);
+            const int32_t next = y + m.d * S;
+            int32_t stop = -1;
+            if (before(m, y, BRISEL_OB) && past(m, next, BRISEL_OB))
+                stop = BRISEL_OB;
+            else if (before(m, y, BRISEL_OT) && past(m, next, BRISEL_OT))
+                stop = BRISEL_OT;
+            else if (!before(m, next, m.end))
+                stop = m.end;
+            // A second end does not cross a line: it keeps its row.
+            if (stop < 0)
+                y = next;
+            else if (!second_end())
+                y = stop;
+        }
+    }
+    trace_position(" Xcoor : %d \n Ycoor : %d \n");
+    BriselHatchNavigation_DrawCursor();
 }
 
 void remember(int32_t x, int32_t y)
@@ -304,7 +356,7 @@ void BriselHatch_DrawOutline(int32_t height, int32_t panels, int32_t side)
 void BriselHatchNavigation_CreateMenu(int32_t panels, int32_t side, int32_t x, int32_t y)
 {
     present_navigation(panels, side);
-    place_nav_cursor(x, y);
+    place_cursor(&brisel_nav.Xcoor, &brisel_nav.Ycoor, x, y);
     BriselHatchNavigation_DrawCursor();
     nav.menu = BriselHatchNavigationMenu;
 }
@@ -382,73 +434,9 @@ void BriselHatchNavigation_HandleBtnRight()
     BriselHatchNavigation_DrawCursor();
 }
 
-void BriselHatchNavigation_HandleBtnUp()
-{
-    int32_t& x = brisel_nav.Xcoor;
-    int32_t& y = brisel_nav.Ycoor;
-    const bool still = y == BRISEL_T || (y == BRISEL_OT && x > BRISEL_R);
-    if (may_move_along_column() && !still) {
-        if (x < BRISEL_L || x > BRISEL_R) {
-            if (x == BRISEL_OL || x == BRISEL_OR) {
-                y -= S;
-                if (y <= BRISEL_OT)
-                    y = BRISEL_OT;
-            }
-        } else {
-            // A second end keeps its column: it moves along it.
-            if (!second_end())
-                x = divider(snap_index(), brisel_nav.panels);
-            const int32_t next = y - S;
-            int32_t stop = -1;
-            if (y > BRISEL_OB && next < BRISEL_OB)
-                stop = BRISEL_OB;
-            else if (y > BRISEL_OT && next < BRISEL_OT)
-                stop = BRISEL_OT;
-            else if (next <= BRISEL_T)
-                stop = BRISEL_T;
-            // A second end does not cross a line: it keeps its row.
-            if (stop < 0)
-                y = next;
-            else if (!second_end())
-                y = stop;
-        }
-    }
-    trace_position(" Xcoor : %d \n Ycoor : %d \n");
-    BriselHatchNavigation_DrawCursor();
-}
+void BriselHatchNavigation_HandleBtnUp() { move_vertically(move_up); }
 
-void BriselHatchNavigation_HandleBtnDown()
-{
-    int32_t& x = brisel_nav.Xcoor;
-    int32_t& y = brisel_nav.Ycoor;
-    const bool still = y == BRISEL_B || (y == BRISEL_OB && x > BRISEL_R);
-    if (may_move_along_column() && !still) {
-        if (x < BRISEL_L || x > BRISEL_R) {
-            if (x == BRISEL_OL || x == BRISEL_OR) {
-                y += S;
-                if (y >= BRISEL_OB)
-                    y = BRISEL_OB;
-            }
-        } else {
-            if (!second_end())
-                x = divider(snap_index(), brisel_nav.panels);
-            const int32_t next = y + S;
-            int32_t stop = -1;
-            if (y < BRISEL_OB && next > BRISEL_OB)
-                stop = BRISEL_OB;
-            else if (y < BRISEL_OT && next > BRISEL_OT)
-                stop = BRISEL_OT;
-            else if (next >= BRISEL_B)
-                stop = BRISEL_B;
-            if (stop < 0)
-                y = next;
-            else if (!second_end())
-                y = stop;
-        }
-    }
-    trace_position(" Xcoor : %d \n Ycoor : %d \n");
-    BriselHatchNavigation_DrawCursor();
-}
+void BriselHatchNavigation_HandleBtnDown() { move_vertically(move_down); }
 
 void BriselHatchNavigation_HandleBtnEnter()
 {
@@ -535,16 +523,7 @@ void BriselHatchNavigationCUST_CreateMenu(int32_t panels, int32_t side, int32_t 
     c.panels = panels;
     c.side = side;
     BriselHatchNavigationCUST_DrawOutline();
-    if (starts_at_corner(x, y)) {
-        c.x = BRISEL_L;
-        c.y = BRISEL_T;
-    } else if (x == BRISEL_PLACE_REMEMBERED || y == BRISEL_PLACE_REMEMBERED) {
-        c.x = brisel_nav.nextXcoor;
-        c.y = brisel_nav.nextYcoor;
-    } else {
-        c.x = brisel_nav.nextXcoor = x;
-        c.y = brisel_nav.nextYcoor = y;
-    }
+    place_cursor(&c.x, &c.y, x, y);
     BriselHatchNavigationCUST_DrawCursor();
     nav.menu = BriselHatchNavigationCUSTMenu;
 }

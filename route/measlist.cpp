@@ -114,7 +114,9 @@ WaveIndex wave_index(int64_t node_id, const char* path)
     return index;
 }
 
-void fill_basic(const UltraBasicMeasurement& m, MeasListEntry* e)
+// The fields that the basic and the extended ultrasound rows share.
+template <typename Ultrasound>
+void fill_basic(const Ultrasound& m, MeasListEntry* e)
 {
     e->mes_id = m.mes_id;
     e->value1 = m.mes_rms;
@@ -151,21 +153,7 @@ bool fill_extended(const UltraExtendedMeasurement& m, MeasListEntry* e, const Wa
     if (found == waves.end() || found->second.rows != 1)
         return false;
     const WaveFileRecord& w = found->second.record;
-    e->mes_id = m.mes_id;
-    e->value1 = m.mes_rms;
-    e->value2 = m.mes_peak;
-    e->value3 = m.mes_realpeak;
-    e->velocity = m.mes_speed;
-    e->mixer = m.mes_mixer;
-    e->resonant = m.mes_resonant;
-    e->recordtime = m.mes_recordtime;
-    e->filter = m.mes_filter;
-    e->samplerate = m.mes_samplerate;
-    e->sensitivity = clip_int<int32_t>(m.mes_sensivity);
-    e->time = m.mes_datetime;
-    e->softid = static_cast<int32_t>(m.mes_softid);
-    e->flag = m.mes_flag;
-    e->node_id = m.node_id;
+    fill_basic(m, e);
     // A name the entry cannot hold whole is not kept: a cut name could name
     // another file.
     size_t n = strnlen(w.wave_name, sizeof w.wave_name);
@@ -463,33 +451,33 @@ bool basic_entry(const UltraBasicMeasurement& m, MeasListEntry* e)
     return true;
 }
 
-void read_ultrasound_basic(int64_t node_id, const char* path)
+// The rows of a table of the basic ultrasound row's form (ultrasound,
+// tank test, accelerometer read-out) by its list of the point.
+template <auto ListOfNode>
+void read_basic(int64_t node_id, const char* path)
 {
-    read_rows<UltraBasicMeasurement>([&](auto take) { return getUltraBasicMeasListOfNode(node_id, path, take); },
-                                     basic_entry);
+    read_rows<UltraBasicMeasurement>([&](auto take) { return ListOfNode(node_id, path, take); }, basic_entry);
 }
 
-void read_ultrasound_extended(int64_t node_id, const char* path)
+// The rows of a timed table, each with its recording row.
+template <auto ListOfNode>
+void read_extended(int64_t node_id, const char* path)
 {
     const WaveIndex waves = wave_index(node_id, path);
     read_rows<UltraExtendedMeasurement>(
-        [&](auto take) { return MeasUltraExtended_GetListOfNode(node_id, path, take); },
+        [&](auto take) { return ListOfNode(node_id, path, take); },
         [&](const UltraExtendedMeasurement& m, MeasListEntry* e) { return fill_extended(m, e, waves); });
 }
 
-void read_tank_test(int64_t node_id, const char* path)
+// The rows of a table of one value (speed, mass flow).
+template <auto ListOfNode>
+void read_simple(int64_t node_id, const char* path)
 {
-    read_rows<UltraBasicMeasurement>([&](auto take) { return getQvkTestSummaryMeasListOfNode(node_id, path, take); },
-                                     basic_entry);
-}
-
-void read_speed(int64_t node_id, const char* path)
-{
-    read_rows<RpmMeasurement>([&](auto take) { return getRpmMeasListOfNode(node_id, path, take); },
-                              [](const RpmMeasurement& m, MeasListEntry* e) {
-                                  fill_simple(m, e);
-                                  return true;
-                              });
+    read_rows<BasicMeasurement>([&](auto take) { return ListOfNode(node_id, path, take); },
+                                [](const BasicMeasurement& m, MeasListEntry* e) {
+                                    fill_simple(m, e);
+                                    return true;
+                                });
 }
 
 void read_temperature(int64_t node_id, const char* path)
@@ -502,15 +490,6 @@ void read_temperature(int64_t node_id, const char* path)
                                });
 }
 
-void read_mass_flow(int64_t node_id, const char* path)
-{
-    read_rows<MassflowMeasurement>([&](auto take) { return getmassflowMeasListOfNode(node_id, path, take); },
-                                   [](const MassflowMeasurement& m, MeasListEntry* e) {
-                                       fill_simple(m, e);
-                                       return true;
-                                   });
-}
-
 void read_humidity(int64_t node_id, const char* path)
 {
     read_rows<HumidityMeasurement>([&](auto take) { return getHumidityMeasListOfNode(node_id, path, take); },
@@ -519,20 +498,6 @@ void read_humidity(int64_t node_id, const char* path)
                                        e->humidity = clip_int<int32_t>(m.mes_peak);
                                        return true;
                                    });
-}
-
-void read_accelerometer_basic(int64_t node_id, const char* path)
-{
-    read_rows<AcceleroBasicMeasurement>([&](auto take) { return getAcceleroBasicMeasListOfNode(node_id, path, take); },
-                                        basic_entry);
-}
-
-void read_accelerometer_extended(int64_t node_id, const char* path)
-{
-    const WaveIndex waves = wave_index(node_id, path);
-    read_rows<AcceleroExtendedMeasurement>(
-        [&](auto take) { return MeasAcceleroExtended_GetListOfNode(node_id, path, take); },
-        [&](const AcceleroExtendedMeasurement& m, MeasListEntry* e) { return fill_extended(m, e, waves); });
 }
 
 // The deletes of the tables with recordings.
@@ -560,31 +525,33 @@ struct ListKind {
 };
 
 constexpr ListKind list_kinds[] = {
-    {0x200, read_ultrasound_basic, false, show_ultrasound, false, GuiStruct_DetailUltrasound,
+    {0x200, read_basic<getUltraBasicMeasListOfNode>, false, show_ultrasound, false, GuiStruct_DetailUltrasound,
      [](const MeasListEntry& e, const char* path) { return UltraBasicMeas_RemoveFromTree(e.mes_id, path); },
      "remove from us basic tree with rc = %d\n", false},
-    {0x300, read_ultrasound_extended, true, show_ultrasound, true, GuiStruct_DetailUltrasound,
+    {0x300, read_extended<MeasUltraExtended_GetListOfNode>, true, show_ultrasound, true, GuiStruct_DetailUltrasound,
      remove_ultrasound_extended, "remove from us extended tree with rc = %d\n", true},
-    {0x400, read_ultrasound_extended, false, show_ultrasound, true, GuiStruct_DetailUltrasound,
+    {0x400, read_extended<MeasUltraExtended_GetListOfNode>, false, show_ultrasound, true, GuiStruct_DetailUltrasound,
      remove_ultrasound_extended, "remove from us extended tree with rc = %d\n", true},
-    {0x600, read_tank_test, false, show_tank_test, false, GuiStruct_DetailTankTest, nullptr, nullptr, false},
-    {0x800, read_speed, false, show_speed, false, GuiStruct_DetailSpeed,
+    {0x600, read_basic<getQvkTestSummaryMeasListOfNode>, false, show_tank_test, false, GuiStruct_DetailTankTest,
+     nullptr, nullptr, false},
+    {0x800, read_simple<getRpmMeasListOfNode>, false, show_speed, false, GuiStruct_DetailSpeed,
      [](const MeasListEntry& e, const char* path) { return MeasRpmBasic_RemoveFromTree(e.mes_id, path); },
      "remove from rpm basic tree with rc = %d\n", false},
     {0x900, read_temperature, false, show_temperature, false, GuiStruct_DetailTemperature,
      [](const MeasListEntry& e, const char* path) { return MeasTempBasic_RemoveFromTree(e.mes_id, path); },
      "remove from temp basic tree with rc = %d\n", false},
-    {0xA00, read_mass_flow, false, show_mass_flow, false, GuiStruct_DetailMassFlow,
+    {0xA00, read_simple<getmassflowMeasListOfNode>, false, show_mass_flow, false, GuiStruct_DetailMassFlow,
      [](const MeasListEntry& e, const char* path) { return MeasmassflowBasic_RemoveFromTree(e.mes_id, path); },
      "remove from MassFlow Basic tree with rc = %d\n", false},
     {0xB00, read_humidity, false, show_humidity, false, GuiStruct_DetailHumidity,
      [](const MeasListEntry& e, const char* path) { return MeasHumidity_RemoveFromTree(e.mes_id, path); },
      "remove from Humidity Basic tree with rc = %d\n", false},
-    {0xC00, read_accelerometer_basic, false, show_accelerometer, false, GuiStruct_DetailAccelerometer,
+    {0xC00, read_basic<getAcceleroBasicMeasListOfNode>, false, show_accelerometer, false, GuiStruct_DetailAccelerometer,
      [](const MeasListEntry& e, const char* path) { return AcceleroBasicMeas_RemoveFromTree(e.mes_id, path); },
      "remove from ACC basic tree with rc = %d\n", false},
-    {0xE00, read_accelerometer_extended, true, show_accelerometer, true, GuiStruct_DetailAccelerometer,
-     remove_accelerometer_extended, "remove from ACC extended tree with rc = %d\n", false},
+    {0xE00, read_extended<MeasAcceleroExtended_GetListOfNode>, true, show_accelerometer, true,
+     GuiStruct_DetailAccelerometer, remove_accelerometer_extended, "remove from ACC extended tree with rc = %d\n",
+     false},
 };
 
 const ListKind* list_kind(uint32_t softid)
@@ -611,8 +578,7 @@ int32_t build_list(const CategoryDetail& cd, int64_t node_id, const char* path)
 {
     uint32_t softid = cd.soft_id;
     if (tank_probe(softid)) {
-        read_rows<UltraBasicMeasurement>([&](auto take) { return getQvkRefBasicMeasListOfNode(node_id, path, take); },
-                                         basic_entry);
+        read_basic<getQvkRefBasicMeasListOfNode>(node_id, path);
         return 0;
     }
     const ListKind* kind = list_kind(softid);
@@ -658,16 +624,29 @@ int32_t NodeTreeMenuList_CreateListForNode(int64_t node_id, const char* path)
     return 0;
 }
 
+namespace {
+
+// The point's list read again: false, after the line and the notice, when
+// it could not be made.
+bool list_again(const char* who)
+{
+    if (NodeTreeMenuList_CreateListForNode(measListNodeId, activeDbPath) != 0) {
+        printf("%s: could not create measurements listbox for node %" PRId64 ".\n", who, measListNodeId);
+        show_no_type_found();
+        return false;
+    }
+    NodeTreeMenuList_DumpList();
+    return true;
+}
+
+}  // namespace
+
 int32_t NodeTreeMenuList_CreateMenu(const PositionTreeNode& row)
 {
     measListNodeId = row.id;
     screen.detail_shown = 0;
-    if (NodeTreeMenuList_CreateListForNode(measListNodeId, activeDbPath) != 0) {
-        printf("%s: could not create measurements listbox for node %" PRId64 ".\n", __func__, measListNodeId);
-        show_no_type_found();
+    if (!list_again(__func__))
         return -1;
-    }
-    NodeTreeMenuList_DumpList();
     char path[TREE_PATH_SIZE];
     NodeTree_GetMeasPath(row, path);
     guivar_set_text(GuiVar_NodeTreePath, path);
@@ -739,25 +718,25 @@ void NodeTreeMenuList_HandleBtnEnter()
     GuiLib_RefreshScreen();
 }
 
-void NodeTreeMenuList_HandleBtnUp()
+namespace {
+
+// Up and Down: the cursor a line on (scroll), with the play icon of the
+// measurement it lands on; nothing during a playback or on an empty list.
+void move_cursor(int (*scroll)())
 {
     NodeTreeMenuList_ClearDeleteConfirmation();
     if (playactive || list_empty())
         return;
-    (void)GuiLib_ScrollLineUp();
+    (void)scroll();
     draw_play_icon_of_cursor();
     GuiLib_RefreshScreen();
 }
 
-void NodeTreeMenuList_HandleBtnDown()
-{
-    NodeTreeMenuList_ClearDeleteConfirmation();
-    if (playactive || list_empty())
-        return;
-    (void)GuiLib_ScrollLineDown();
-    draw_play_icon_of_cursor();
-    GuiLib_RefreshScreen();
-}
+}  // namespace
+
+void NodeTreeMenuList_HandleBtnUp() { move_cursor(GuiLib_ScrollLineUp); }
+
+void NodeTreeMenuList_HandleBtnDown() { move_cursor(GuiLib_ScrollLineDown); }
 
 void NodeTreeMenuList_HandleBtnRight()
 {
@@ -802,14 +781,8 @@ void NodeTreeMenuList_HandleBtnFunction2Down()
     MeasListEntry entry = *e;
     printf("%s: candidante for delete ID %" PRId64 " for node Id %" PRId64 ".\n", __func__, entry.mes_id,
            measListNodeId);
-    if (!delete_entry(entry, activeDbPath))
+    if (!delete_entry(entry, activeDbPath) || !list_again(__func__))
         return;
-    if (NodeTreeMenuList_CreateListForNode(measListNodeId, activeDbPath) != 0) {
-        printf("%s: could not create measurements listbox for node %" PRId64 ".\n", __func__, measListNodeId);
-        show_no_type_found();
-        return;
-    }
-    NodeTreeMenuList_DumpList();
     NodeTreeMenuList_ShowList();
     key_lock = 1;
     GuiLib_RefreshScreen();

@@ -43,13 +43,14 @@ bool col_limit(sqlite3_stmt* s, int col, float* out, bool* present, const char* 
     return col_float_or_int(s, col, out, who, ordinal);
 }
 
-bool column_count_is(sqlite3_stmt* s, int expected, const char* who)
+// The id and name columns that the levels and the headers start with; an
+// id that is not INTEGER refuses the row without a line.
+bool id_and_name(sqlite3_stmt* s, int32_t* id, char* name, size_t size, const char* who)
 {
-    int n = sqlite3_column_count(s);
-    if (n == expected)
-        return true;
-    printf("%s: Number of columns in node record should be %d and not %d! Cannot parse correctly.\n", who, expected, n);
-    return false;
+    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER)
+        return false;
+    *id = sqlite3_column_int(s, 0);
+    return db_col_text(s, 1, name, size, who, "%s: 2nd column type isn't SQLITE_TEXT! Cannot parse correctly.\n");
 }
 
 // The first row (first_only) or every row of sql loaded with load; the
@@ -97,12 +98,49 @@ int load_items(sqlite3* db, const char* who, const char* sql, int verbose, int32
     return result;
 }
 
+// The row of table whose key column holds id, on the operation's
+// connection (load_single); -100 no connection, with *rows -1.
+template <typename R>
+int load_by_key(const char* who, const char* table, const char* key, int32_t id, int verbose, bool first_only, R* item,
+                int (*load)(sqlite3_stmt*, R*), int* rows, const char* path)
+{
+    *rows = -1;
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    char sql[100];
+    snprintf(sql, sizeof sql, "select * from %s WHERE %s = %d;", table, key, id);
+    return load_single(c.db, who, sql, verbose, first_only, item, load, rows);
+}
+
 int count_on_shared(const char* who, const char* sql, int verbose, const char* path)
 {
     DbConnection c(path);
     if (!c.db)
         return -1;
     return db_count_value(c.db, who, sql, verbose);
+}
+
+// The alarms of a header in table: "select COUNT(*) from <table> where
+// ah_id=<id>;" on the operation's connection.
+int count_of_header(const char* who, const char* table, int32_t ah_id, int verbose, const char* path)
+{
+    char sql[100];
+    snprintf(sql, sizeof sql, "select COUNT(*) from %s where ah_id=%d;", table, ah_id);
+    return count_on_shared(who, sql, verbose, path);
+}
+
+// The print of an item: its field lines between the entry and exit lines,
+// all of them at verbosity 2 and above only.
+template <typename F>
+int print_item(const char* who, int verbose, F fields)
+{
+    if (verbose >= 2) {
+        printf("%s: entering.\n", who);
+        fields();
+        printf("%s: exiting.\n", who);
+    }
+    return 0;
 }
 
 constexpr const char* RELATIVE_SELECT =
@@ -140,7 +178,7 @@ const char* alarm_relative_type_name(int32_t rl_type)
 int AlarmLinkNode_LoadFromRow(sqlite3_stmt* s, AlarmLinkNodeItem* item)
 {
     const char* who = __func__;
-    if (!column_count_is(s, 3, who))
+    if (!db_col_count(s, who, 3))
         return -1;
     if (!db_col_int(s, 0, &item->ID, who, "1st") || !db_col_int(s, 1, &item->ah_id, who, "2bd") ||
         !db_col_int(s, 2, &item->node_id, who, "3th"))
@@ -151,13 +189,9 @@ int AlarmLinkNode_LoadFromRow(sqlite3_stmt* s, AlarmLinkNodeItem* item)
 int AlarmLevel_LoadFromRow(sqlite3_stmt* s, AlarmLevelItem* item)
 {
     const char* who = __func__;
-    if (!column_count_is(s, 5, who))
+    if (!db_col_count(s, who, 5))
         return -1;
-    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER)
-        return -1;
-    item->al_id = sqlite3_column_int(s, 0);
-    if (!db_col_text(s, 1, item->name, sizeof item->name, who,
-                     "%s: 2nd column type isn't SQLITE_TEXT! Cannot parse correctly.\n") ||
+    if (!id_and_name(s, &item->al_id, item->name, sizeof item->name, who) ||
         !db_col_int(s, 2, &item->color, who, "3th"))
         return -1;
     return 0;
@@ -166,13 +200,9 @@ int AlarmLevel_LoadFromRow(sqlite3_stmt* s, AlarmLevelItem* item)
 int AlarmHeader_LoadFromRow(sqlite3_stmt* s, AlarmHeaderItem* item)
 {
     const char* who = __func__;
-    if (!column_count_is(s, 7, who))
+    if (!db_col_count(s, who, 7))
         return -1;
-    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER)
-        return -1;
-    item->ah_id = sqlite3_column_int(s, 0);
-    if (!db_col_text(s, 1, item->name, sizeof item->name, who,
-                     "%s: 2nd column type isn't SQLITE_TEXT! Cannot parse correctly.\n") ||
+    if (!id_and_name(s, &item->ah_id, item->name, sizeof item->name, who) ||
         !db_col_int(s, 2, &item->triggerOn, who, "3th") || !db_col_softid(s, 3, &item->softid, who, "SQLITE_TEXT"))
         return -1;
     return 0;
@@ -181,7 +211,7 @@ int AlarmHeader_LoadFromRow(sqlite3_stmt* s, AlarmHeaderItem* item)
 int AlarmAbsolute_LoadFromRow(sqlite3_stmt* s, AlarmAbsoluteItem* item)
 {
     const char* who = __func__;
-    if (!column_count_is(s, 5, who))
+    if (!db_col_count(s, who, 5))
         return -1;
     if (!db_col_int(s, 0, &item->det_id, who, "1st") || !db_col_int(s, 1, &item->ah_id, who, "2nd") ||
         !db_col_int(s, 2, &item->al_id, who, "3th") || !col_float_or_int(s, 3, &item->threshold, who, "4th") ||
@@ -193,7 +223,7 @@ int AlarmAbsolute_LoadFromRow(sqlite3_stmt* s, AlarmAbsoluteItem* item)
 int AlarmSafe_LoadFromRow(sqlite3_stmt* s, AlarmSafeItem* item)
 {
     const char* who = __func__;
-    if (!column_count_is(s, 6, who))
+    if (!db_col_count(s, who, 6))
         return -1;
     bool lower = false, upper = false;
     if (!db_col_int(s, 0, &item->ID, who, "1st") || !db_col_int(s, 1, &item->ah_id, who, "2nd") ||
@@ -212,7 +242,7 @@ int AlarmSafe_LoadFromRow(sqlite3_stmt* s, AlarmSafeItem* item)
 int AlarmRelative_LoadFromRow(sqlite3_stmt* s, AlarmRelativeItem* item)
 {
     const char* who = __func__;
-    if (!column_count_is(s, 7, who))
+    if (!db_col_count(s, who, 7))
         return -1;
     if (!db_col_int(s, 0, &item->det_id, who, "1st") || !db_col_int(s, 1, &item->ah_id, who, "2nd") ||
         !db_col_int(s, 2, &item->rl_type, who, "3th") || !col_float_or_int(s, 3, &item->warning_value, who, "4th") ||
@@ -294,24 +324,16 @@ int AlarmLinkNode_GetHeaderIDsForNodeID(int64_t node_id, int32_t* count, int32_t
 
 int AlarmHeader_getItem(int32_t ah_id, AlarmHeaderItem* item, const char* path)
 {
-    DbConnection c(path);
-    if (!c.db)
-        return -100;
-    char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_mast_alarmheader WHERE ah_id = %d;", ah_id);
     int rows = 0;
-    return load_single(c.db, __func__, sql, link_verbose, false, item, AlarmHeader_LoadFromRow, &rows);
+    return load_by_key(__func__, "tbl_mast_alarmheader", "ah_id", ah_id, link_verbose, false, item,
+                       AlarmHeader_LoadFromRow, &rows, path);
 }
 
 int AlarmLevel_getItem(int32_t al_id, AlarmLevelItem* item, const char* path)
 {
-    DbConnection c(path);
-    if (!c.db)
-        return -100;
-    char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_mast_alarmlevels WHERE al_id = %d;", al_id);
     int rows = 0;
-    int result = load_single(c.db, __func__, sql, link_verbose, true, item, AlarmLevel_LoadFromRow, &rows);
+    int result = load_by_key(__func__, "tbl_mast_alarmlevels", "al_id", al_id, link_verbose, true, item,
+                             AlarmLevel_LoadFromRow, &rows, path);
     if (rows == 0)
         printf("No alarm level found.\n");
     return result;
@@ -321,16 +343,12 @@ int AlarmLevel_getItem(int32_t al_id, AlarmLevelItem* item, const char* path)
 
 int AlarmAbsolute_GetAlarmCountForHeaderID(int32_t ah_id, const char* path)
 {
-    char sql[100];
-    snprintf(sql, sizeof sql, "select COUNT(*) from tbl_mast_absolutealarm where ah_id=%d;", ah_id);
-    return count_on_shared(__func__, sql, absolute_verbose, path);
+    return count_of_header(__func__, "tbl_mast_absolutealarm", ah_id, absolute_verbose, path);
 }
 
 int AlarmSafe_GetAlarmCountForHeaderID(int32_t ah_id, const char* path)
 {
-    char sql[100];
-    snprintf(sql, sizeof sql, "select COUNT(*) from tbl_mast_safealarm where ah_id=%d;", ah_id);
-    return count_on_shared(__func__, sql, absolute_verbose, path);
+    return count_of_header(__func__, "tbl_mast_safealarm", ah_id, absolute_verbose, path);
 }
 
 int AlarmAbsolute_getItems(int32_t ah_id, int32_t maximum, int32_t* count, AlarmAbsoluteItem* items, const char* path)
@@ -346,13 +364,9 @@ int AlarmAbsolute_getItems(int32_t ah_id, int32_t maximum, int32_t* count, Alarm
 
 int AlarmAbsolute_getItem(int32_t det_id, AlarmAbsoluteItem* item, const char* path)
 {
-    DbConnection c(path);
-    if (!c.db)
-        return -100;
-    char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_mast_absolutealarm WHERE det_id = %d;", det_id);
     int rows = 0;
-    int result = load_single(c.db, __func__, sql, absolute_verbose, true, item, AlarmAbsolute_LoadFromRow, &rows);
+    int result = load_by_key(__func__, "tbl_mast_absolutealarm", "det_id", det_id, absolute_verbose, true, item,
+                             AlarmAbsolute_LoadFromRow, &rows, path);
     if (rows == 0 && absolute_verbose >= 3)
         printf("No list found.\n");
     return result;
@@ -360,13 +374,9 @@ int AlarmAbsolute_getItem(int32_t det_id, AlarmAbsoluteItem* item, const char* p
 
 int AlarmSafe_getItem(int32_t ah_id, AlarmSafeItem* item, const char* path)
 {
-    DbConnection c(path);
-    if (!c.db)
-        return -100;
-    char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_mast_safealarm WHERE ah_id = %d;", ah_id);
     int rows = 0;
-    int result = load_single(c.db, __func__, sql, absolute_verbose, true, item, AlarmSafe_LoadFromRow, &rows);
+    int result = load_by_key(__func__, "tbl_mast_safealarm", "ah_id", ah_id, absolute_verbose, true, item,
+                             AlarmSafe_LoadFromRow, &rows, path);
     if (rows == 0 && absolute_verbose >= 3)
         printf("No list found.\n");
     return result;
@@ -416,81 +426,45 @@ int AlarmRelative_getItem(int32_t det_id, AlarmRelativeItem* item, const char* p
 
 int AlarmLinkNode_PrintItem(int32_t ID, int32_t ah_id, int64_t node_id)
 {
-    if (link_verbose >= 2) {
-        printf("%s: entering.\n", __func__);
-        printf("ID %d ", ID);
-        printf("ah_id %d ", ah_id);
-        printf("node_id %" PRId64 "\n", node_id);
-        printf("%s: exiting.\n", __func__);
-    }
-    return 0;
+    return print_item(__func__, link_verbose,
+                      [&] { printf("ID %d ah_id %d node_id %" PRId64 "\n", ID, ah_id, node_id); });
 }
 
 int AlarmLevel_PrintItem(AlarmLevelItem item)
 {
-    if (link_verbose >= 2) {
-        printf("%s: entering.\n", __func__);
-        printf("ID %d ", item.al_id);
-        printf("name %s ", item.name);
-        printf("color %d\n", item.color);
-        printf("%s: exiting.\n", __func__);
-    }
-    return 0;
+    return print_item(__func__, link_verbose,
+                      [&] { printf("ID %d name %s color %d\n", item.al_id, item.name, item.color); });
 }
 
 int AlarmHeader_PrintItem(AlarmHeaderItem item)
 {
-    if (link_verbose >= 2) {
-        printf("%s: entering.\n", __func__);
-        printf("ID %d ", item.ah_id);
-        printf("name %s ", item.name);
-        printf("triggerOn %d\n", item.triggerOn);
-        printf("%s: exiting.\n", __func__);
-    }
-    return 0;
+    return print_item(__func__, link_verbose,
+                      [&] { printf("ID %d name %s triggerOn %d\n", item.ah_id, item.name, item.triggerOn); });
 }
 
 int AlarmAbsolute_PrintItem(AlarmAbsoluteItem item)
 {
-    if (absolute_verbose >= 2) {
-        printf("%s: entering.\n", __func__);
-        printf("ID %d ", item.det_id);
-        printf("alarmHeader_id %d ", item.ah_id);
-        printf("alarmLevel_id %d\n", item.al_id);
-        printf("threshold %f\n", static_cast<double>(item.threshold));
-        printf("valid_on %d\n", item.valid_on);
-        printf("%s: exiting.\n", __func__);
-    }
-    return 0;
+    return print_item(__func__, absolute_verbose, [&] {
+        printf("ID %d alarmHeader_id %d alarmLevel_id %d\nthreshold %f\nvalid_on %d\n", item.det_id, item.ah_id,
+               item.al_id, static_cast<double>(item.threshold), item.valid_on);
+    });
 }
 
 int AlarmSafe_PrintItem(AlarmSafeItem item)
 {
-    if (absolute_verbose >= 2) {
-        printf("%s: entering.\n", __func__);
-        printf("ID %d ", item.ID);
-        printf("alarmHeader_id %d ", item.ah_id);
-        printf("lowerLimit %f\n", static_cast<double>(item.lowerLimit));
-        printf("upperLimit %f\n", static_cast<double>(item.upperLimit));
-        printf("has_lowerLimit %d\n", item.has_lowerLimit);
-        printf("has_upperLimit %d\n", item.has_upperLimit);
-        printf("%s: exiting.\n", __func__);
-    }
-    return 0;
+    return print_item(__func__, absolute_verbose, [&] {
+        printf("ID %d alarmHeader_id %d lowerLimit %f\nupperLimit %f\nhas_lowerLimit %d\nhas_upperLimit %d\n", item.ID,
+               item.ah_id, static_cast<double>(item.lowerLimit), static_cast<double>(item.upperLimit),
+               item.has_lowerLimit, item.has_upperLimit);
+    });
 }
 
 int AlarmRelative_PrintItem(AlarmRelativeItem item)
 {
-    if (relative_verbose >= 2) {
-        printf("%s: entering.\n", __func__);
-        printf("ID %d ", item.det_id);
-        printf("headerId %d ", item.ah_id);
-        printf("levelType %d\n", item.rl_type);
-        printf("reference_type %d\n", item.is_refvalue);
-        printf("reference_id %d\n", item.refval_id);
-        printf("warning_value %f\n", static_cast<double>(item.warning_value));
-        printf("danger_value %f\n", static_cast<double>(item.danger_value));
-        printf("%s: exiting.\n", __func__);
-    }
-    return 0;
+    return print_item(__func__, relative_verbose, [&] {
+        printf(
+            "ID %d headerId %d levelType %d\nreference_type %d\nreference_id %d\nwarning_value %f\ndanger_value %f\n",
+            item.det_id, item.ah_id, item.rl_type, item.is_refvalue, item.refval_id,
+            static_cast<double>(item.warning_value), static_cast<double>(item.danger_value));
+    });
 }

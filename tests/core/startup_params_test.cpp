@@ -224,12 +224,13 @@ TEST(BoardVariantTest, IdentityGroups)
     for (const Case& c : cases) {
         testing::internal::CaptureStdout();
         decideBoardVariant(0xAB2D, c.number);
+        rms_setup_reference();
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out, std::string("No specific parameters for PCB 0xab2d.\n") + c.lines) << c.number;
         EXPECT_EQ(board_variant.referenceIs4096, c.variant.referenceIs4096) << c.number;
         EXPECT_EQ(board_variant.atexBatteryCheck, c.variant.atexBatteryCheck) << c.number;
         EXPECT_EQ(board_variant.siblingBoard, c.variant.siblingBoard) << c.number;
-        // The RMS core's reference follows the variant.
+        // The RMS core's set-up takes its reference from the variant.
         EXPECT_FLOAT_EQ(rms_get_scale(), (c.variant.referenceIs4096 ? 4.096f : 5.0f) / 65535.0f) << c.number;
     }
 }

@@ -310,4 +310,31 @@ TEST_F(UltraBasicTest, FakeRowsGoToEndPoints)
               19);
 }
 
+// The debugging print of the route tree: one tab per level, a point's
+// basic ultrasound rows a level below it, a row of flag 3 left out.
+TEST_F(UltraBasicTest, TheTreePrintIndentsEveryLevelAndItsRows)
+{
+    exec_sql(
+        db,
+        "insert into tbl_mast_nodes values (1, 'root', 0, 0, 1), (2, 'machine', 1, 1, 1), (3, 'bearing', 2, 2, 1), "
+        "(4, 'pump', 1, 2, 2);");
+    UltraBasicMeasurement shown = reading(3, 21.5f, "2019-03-04 10:11:12");
+    UltraBasicMeasurement left_out = reading(3, 22.5f, "2019-03-05 10:11:12");
+    left_out.mes_flag = 3;
+    ASSERT_EQ(createUltraBasicMeasurement(shown, db), 0);
+    ASSERT_EQ(createUltraBasicMeasurement(left_out, db), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(PrintNodeMeasTree(1, db), 0);
+    EXPECT_EQ(std::string(testing::internal::GetCapturedStdout()),
+              "\tPrintNodeMeasTree: found in parent 1: treenode ID 2, parentID 1, type TreeNode name machine\n"
+              "\t\tPrintNodeMeasTree: found in parent 2: treenode ID 3, parentID 2, type EndPointNode name bearing\n"
+              "\t\t\tPrintEPNodeTree: found in nodeID 3 measurement : \n"
+              "\tPrintNodeMeasTree: found in parent 1: treenode ID 4, parentID 1, type EndPointNode name pump\n");
+
+    exec_sql(db, "drop table tbl_mast_nodes;");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(PrintNodeMeasTree(1, db), -1);
+    EXPECT_EQ(std::string(testing::internal::GetCapturedStdout()), "table did not exist.\n");
+}
+
 }  // namespace

@@ -50,17 +50,13 @@ int layer_of(std::string_view folder)
 // Single files allowed more than their folder.  The screen table lists
 // every screen and the mains of the board are where a backend meets the
 // program it runs: these compose everything, and nothing else has to.  The
-// rest are breaches that stay named here until their code moves: the board
-// variant sets the RMS core's reference itself, local time uses the
-// database's timestamp text, and screens that still reach into the
-// measurement screens' modules for the measurement machinery they drive
-// (the survey's and the lubrication assistant's set-ups, the hatch test's
-// read-out and channel checks).
+// rest are breaches that stay named here until their code moves: screens
+// that still reach into the measurement screens' modules for the
+// measurement machinery they drive (the survey's and the lubrication
+// assistant's set-ups, the hatch test's read-out and channel checks).
 enum class Exception : uint8_t {
     Composes,  // sees everything by design: adds no edge to the folder graph
     Breach,  // a named breach, an edge of the folder graph like any other
-    Circle,  // a named breach that closes a circle below the screens: left out
-    // of the folder graph while it is named here
 };
 struct FileException {
     std::string_view file;
@@ -71,8 +67,6 @@ const std::vector<FileException> file_exceptions = {
     {"gui/screen_table.cpp", {"store", "measure", "route", "hatch"}, Exception::Composes},
     {"board/sim/sim_main.cpp", {"app", "tools"}, Exception::Composes},
     {"board/linux/linux_main.cpp", {"app"}, Exception::Composes},
-    {"core/boardvariant.cpp", {"drivers"}, Exception::Circle},
-    {"core/localtime.cpp", {"db"}, Exception::Circle},
     {"route/survey.cpp", {"measure"}, Exception::Breach},
     {"route/userlist.cpp", {"measure"}, Exception::Breach},
     {"route/tallowin.cpp", {"measure"}, Exception::Breach},
@@ -298,7 +292,8 @@ TEST(IncludeRule, TheCheckerFindsBrokenIncludes)
         {"board/sim/sim.h", "#include \"board/board.h\"\n#include \"tests/x.h\"\n", {}},
         {"board/sim/sim_run.cpp", "#include \"board/sim/sim.h\"\n#include \"app/qordaapp.h\"\n", {2}},
         {"board/sim/sim_main.cpp", "#include \"app/qordaapp.h\"\n#include \"gui/gui.h\"\n", {2}},
-        {"core/boardvariant.cpp", "#include \"drivers/rms.h\"\n#include \"gui/gui.h\"\n", {2}},
+        {"core/boardvariant.cpp", "#include \"drivers/rms.h\"\n#include \"gui/gui.h\"\n", {1, 2}},
+        {"core/localtime.cpp", "#include \"core/rtc.h\"\n#include \"db/timestamp.h\"\n", {2}},
         {"tools/demo_db.cpp", "#include \"db/database.h\"\n#include \"route/nodetree.h\"\n", {2}},
         // The screens of one folder do not include another's; they stand on
         // the shared state and the measurement services below them.

@@ -7,6 +7,12 @@
 -- affinity stores each value in the storage class the loader accepts
 -- (INTEGER, REAL/FLOAT, TEXT, DATETIME for timestamp texts).  The column
 -- order must match the loaders.  Database version 17 (tbl_pc_information).
+--
+-- A column list that several tables share is kept once, in a file of its
+-- own beside this one (ultrasound_basic_columns.sql,
+-- ultrasound_timed_columns.sql); a definition names it by the file's name
+-- in capitals between at signs, and the build puts the columns in its
+-- place.
 
 CREATE TABLE tbl_pc_information (
   id INTEGER PRIMARY KEY,
@@ -76,24 +82,7 @@ CREATE TABLE tbl_mast_greasegun (
 );
 
 CREATE TABLE tbl_tran_measur_ultrabasic (
-  mes_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  node_id INTEGER,
-  mes_flag INTEGER,
-  mes_softid TEXT,
-  mes_rms FLOAT,
-  mes_peak FLOAT,
-  mes_sensivity FLOAT,
-  mes_filter INTEGER,
-  mes_resonant INTEGER,
-  mes_mixer INTEGER,
-  mes_datetime DATETIME,
-  mes_senserial FLOAT,
-  mes_instserial FLOAT,
-  mes_senlcdate DATETIME,
-  mes_inslcdate DATETIME,
-  mes_realpeak FLOAT,
-  mes_recordtime INTEGER,
-  mes_samplerate INTEGER,
+@ULTRASOUND_BASIC_COLUMNS@,
   mes_grease_id INTEGER,
   mes_greasegun_id INTEGER,
   mes_nb_grease_shot INTEGER,
@@ -117,22 +106,7 @@ CREATE TABLE tbl_mast_listnodes (
 );
 
 CREATE TABLE tbl_tran_measur_ultraextended (
-  mes_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  node_id INTEGER,
-  mes_flag INTEGER,
-  mes_softid TEXT,
-  mes_rms FLOAT,
-  mes_peak FLOAT,
-  mes_sensivity FLOAT,
-  mes_filter INTEGER,
-  mes_resonant INTEGER,
-  mes_mixer INTEGER,
-  mes_datetime DATETIME,
-  mes_senserial INTEGER,
-  mes_instserial INTEGER,
-  mes_senlcdate DATETIME,
-  mes_inslcdate DATETIME,
-  mes_avgrpm INTEGER,
+@ULTRASOUND_TIMED_COLUMNS@,
   mes_realpeak FLOAT,
   mes_recordtime INTEGER
 );
@@ -262,22 +236,7 @@ CREATE TABLE tbl_tran_measur_acceleroextended (
 );
 
 CREATE TABLE tbl_tran_measur_acousticextended (
-  mes_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  node_id INTEGER,
-  mes_flag INTEGER,
-  mes_softid TEXT,
-  mes_rms FLOAT,
-  mes_peak FLOAT,
-  mes_sensivity FLOAT,
-  mes_filter INTEGER,
-  mes_resonant INTEGER,
-  mes_mixer INTEGER,
-  mes_datetime DATETIME,
-  mes_senserial INTEGER,
-  mes_instserial INTEGER,
-  mes_senlcdate DATETIME,
-  mes_inslcdate DATETIME,
-  mes_avgrpm INTEGER
+@ULTRASOUND_TIMED_COLUMNS@
 );
 
 CREATE TABLE tbl_mast_events (

@@ -7,67 +7,19 @@
 -- ultrasound table; the readings table adds sum_mes_id, the summary row a
 -- saved reading belongs to.  A reading of a test not yet saved has node_id
 -- -1000.
+--
+-- Those 18 columns are kept once, in ultrasound_basic_columns.sql; the
+-- build puts them where a definition names that file.
 
 CREATE TABLE tbl_tran_measur_qvkrefbasic (
-  mes_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  node_id INTEGER,
-  mes_flag INTEGER,
-  mes_softid TEXT,
-  mes_rms FLOAT,
-  mes_peak FLOAT,
-  mes_sensivity FLOAT,
-  mes_filter INTEGER,
-  mes_resonant INTEGER,
-  mes_mixer INTEGER,
-  mes_datetime DATETIME,
-  mes_senserial FLOAT,
-  mes_instserial FLOAT,
-  mes_senlcdate DATETIME,
-  mes_inslcdate DATETIME,
-  mes_realpeak FLOAT,
-  mes_recordtime INTEGER,
-  mes_samplerate INTEGER
+@ULTRASOUND_BASIC_COLUMNS@
 );
 
 CREATE TABLE tbl_tran_measur_qvktestsummary (
-  mes_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  node_id INTEGER,
-  mes_flag INTEGER,
-  mes_softid TEXT,
-  mes_rms FLOAT,
-  mes_peak FLOAT,
-  mes_sensivity FLOAT,
-  mes_filter INTEGER,
-  mes_resonant INTEGER,
-  mes_mixer INTEGER,
-  mes_datetime DATETIME,
-  mes_senserial FLOAT,
-  mes_instserial FLOAT,
-  mes_senlcdate DATETIME,
-  mes_inslcdate DATETIME,
-  mes_realpeak FLOAT,
-  mes_recordtime INTEGER,
-  mes_samplerate INTEGER
+@ULTRASOUND_BASIC_COLUMNS@
 );
 
 CREATE TABLE tbl_tran_measur_qvktestbasic (
-  mes_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  node_id INTEGER,
-  mes_flag INTEGER,
-  mes_softid TEXT,
-  mes_rms FLOAT,
-  mes_peak FLOAT,
-  mes_sensivity FLOAT,
-  mes_filter INTEGER,
-  mes_resonant INTEGER,
-  mes_mixer INTEGER,
-  mes_datetime DATETIME,
-  mes_senserial FLOAT,
-  mes_instserial FLOAT,
-  mes_senlcdate DATETIME,
-  mes_inslcdate DATETIME,
-  mes_realpeak FLOAT,
-  mes_recordtime INTEGER,
-  mes_samplerate INTEGER,
+@ULTRASOUND_BASIC_COLUMNS@,
   sum_mes_id INTEGER
 );
