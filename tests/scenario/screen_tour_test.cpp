@@ -230,6 +230,50 @@ std::string lube_keys(size_t count)
     return out;
 }
 
+// A timed script of keys and settings from the demo variants' first key
+// (3 s): each key a stroke, each setting a scenario line, then a pause.
+// A row takes its picture just before the script's next step would come.
+struct Timeline {
+    std::string text;
+    double t = 3.0;
+    Timeline& key(const char* name, double pause)
+    {
+        text += key_stroke(t, name);
+        t += pause;
+        return *this;
+    }
+    Timeline& set(const std::string& setting, double pause)
+    {
+        text += std::to_string(t) + " set " + setting + "\n";
+        t += pause;
+        return *this;
+    }
+    // A row on the variant v whose picture is the one on show at the end.
+    TourRow row(const std::string& name, uint16_t structure, int v) const
+    {
+        return {name, {}, structure, text, t - 3.0 - 0.1, false, v};
+    }
+};
+
+// On the lubrication instrument's demo databases with the lubrication
+// sensor on socket 2 at level dbuv, the first count steps of: the logon
+// (the sensor's screen), F1 the temperature screen, Enter the main menu,
+// Enter its work orders, Down to the greasing round, Enter its first point,
+// Enter the assistant, Enter its measurement screen, Enter records the
+// initial reading, Enter stores it: the alarm's verdict on it.
+Timeline lube_instrument(const char* dbuv, size_t count = 10)
+{
+    static const std::pair<const char*, double> script[] = {
+        {"ENTER", 1.1}, {"F1", 0.3},    {"ENTER", 0.6}, {"ENTER", 0.6}, {"DOWN", 0.4},
+        {"ENTER", 1.6}, {"ENTER", 2.1}, {"ENTER", 2.1}, {"ENTER", 3.1}, {"ENTER", 4.1},
+    };
+    Timeline s;
+    s.text = std::string("signal 2 dbuv ") + dbuv + " 39000\nplug 2 unctor5\n";
+    for (size_t i = 0; i < count && i < std::size(script); ++i)
+        s.key(script[i].first, script[i].second);
+    return s;
+}
+
 // Every row of the tour, the most used screens first.
 std::vector<TourRow> tour_rows()
 {
@@ -532,6 +576,81 @@ std::vector<TourRow> tour_rows()
                             socket == 2 ? p.socket2 : p.socket3,
                             "1.0 set plug " + std::to_string(socket) + " " + p.sensor + "\n",
                             3.0});
+    // The lubrication instrument's greasing, in each of its languages: the
+    // assistant's steps from the work order to the verdict, the guided
+    // steps' wait and end, the abort, the free mode and the alarm's
+    // other verdicts.  The reading is the level less 27.5 dB: 65 dBuV reads
+    // 37.5, above the point's alarm at 35.0; 60 reads 32.5, below it.
+    {
+        const char* const ABOVE = "65";
+        const char* const BELOW = "60";
+        const TourRow lube[] = {
+            lube_instrument(ABOVE, 7).row("LubeInstrumentAssistant", GuiStruct_LubeMain, LUBRICATION),
+            lube_instrument(ABOVE, 8).row("LubeInstrumentInitialReading", GuiStruct_SensorUsScreen, LUBRICATION),
+            lube_instrument(ABOVE, 9).row("LubeInstrumentInitialResults", GuiStruct_SensorUsLubeResults, LUBRICATION),
+            lube_instrument(ABOVE).row("LubeInstrumentAlarmTriggered", GuiStruct_LubeAlarmTriggered, LUBRICATION),
+            lube_instrument(BELOW).row("LubeInstrumentAlarmNotTriggered", GuiStruct_LubeAlarmNotTriggered, LUBRICATION),
+            // Measure at a verdict: the narrative list; Enter stores its first
+            // narrative, and the assistant asks again.
+            lube_instrument(ABOVE)
+                .key("MEASURE", 2.0)
+                .row("LubeInstrumentNarratives", GuiStruct_ListScreen, LUBRICATION),
+            lube_instrument(ABOVE)
+                .key("MEASURE", 2.0)
+                .key("ENTER", 2.0)
+                .row("LubeInstrumentAlarmTriggeredExit", GuiStruct_LubeAlarmTriggeredExit, LUBRICATION),
+            lube_instrument(BELOW)
+                .key("MEASURE", 2.0)
+                .key("ENTER", 2.0)
+                .row("LubeInstrumentAlarmNotTriggered2", GuiStruct_LubeAlarmNotTriggered2, LUBRICATION),
+            // F2 the guided mode's Add grease, F1 there aborts.
+            lube_instrument(ABOVE).key("F2", 1.1).row("LubeInstrumentAddGrease", GuiStruct_LubeAddGrease, LUBRICATION),
+            lube_instrument(ABOVE).key("F2", 1.1).key("F1", 1.0).row("LubeInstrumentProcessAborted",
+                                                                     GuiStruct_LubeProcessAbortedScreen, LUBRICATION),
+            // Enter on Add grease: the wait of the point's churning time.
+            lube_instrument(ABOVE)
+                .key("F2", 1.1)
+                .key("ENTER", 1.5)
+                .row("LubeInstrumentWait", GuiStruct_LubeWait, LUBRICATION),
+            // Three steps, each level set half a second into its wait, to the
+            // verdict on the end screen.
+            lube_instrument(ABOVE)
+                .key("F2", 1.1)
+                .key("ENTER", 0.5)
+                .set("signal 2 dbuv 63 39000", 7.5)
+                .key("ENTER", 0.5)
+                .set("signal 2 dbuv 61 39000", 7.5)
+                .key("ENTER", 0.5)
+                .set("signal 2 dbuv 62.5 39000", 9.5)
+                .row("LubeInstrumentEnd", GuiStruct_LubeEnd, LUBRICATION),
+            // F3 the free mode; each Enter greases a step, Up counts a shot; after
+            // three steps the bar graph of the levels; Save ends it.
+            lube_instrument(ABOVE).key("F3", 1.1).row("LubeInstrumentFreeMode", GuiStruct_LubeFreeMode, LUBRICATION),
+            lube_instrument(ABOVE)
+                .key("F3", 1.1)
+                .key("ENTER", 0.5)
+                .set("signal 2 dbuv 63 39000", 7.6)
+                .key("UP", 0.5)
+                .key("UP", 0.5)
+                .key("ENTER", 0.5)
+                .set("signal 2 dbuv 61 39000", 7.6)
+                .key("UP", 0.5)
+                .key("ENTER", 0.5)
+                .set("signal 2 dbuv 62.5 39000", 7.6)
+                .row("LubeInstrumentFreeModeBarGraph", GuiStruct_LubeFreeMode, LUBRICATION),
+            lube_instrument(ABOVE)
+                .key("F3", 1.1)
+                .key("ENTER", 0.5)
+                .set("signal 2 dbuv 63 39000", 7.6)
+                .key("UP", 0.5)
+                .key("ENTER", 0.5)
+                .set("signal 2 dbuv 61 39000", 7.6)
+                .key("UP", 0.5)
+                .key("SAVE", 2.0)
+                .row("LubeInstrumentFreeModeSaved", GuiStruct_LubeSaved, LUBRICATION),
+        };
+        rows.insert(rows.end(), std::begin(lube), std::end(lube));
+    }
     return rows;
 }
 
