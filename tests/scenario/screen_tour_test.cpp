@@ -274,6 +274,39 @@ Timeline lube_instrument(const char* dbuv, size_t count = 10)
     return s;
 }
 
+// The guided mode (F2) from the verdict, three steps of Add grease, each
+// step's level set half a second into its wait: the end screen's verdict.
+Timeline lube_instrument_guided(const char* m0, const char* const (&steps)[3])
+{
+    Timeline s = lube_instrument(m0).key("F2", 1.1);
+    for (int k = 0; k < 3; ++k)
+        s.key("ENTER", 0.5).set(std::string("signal 2 dbuv ") + steps[k] + " 39000", k == 2 ? 9.5 : 7.5);
+    return s;
+}
+
+// The free mode (F3) from the verdict, three steps, the operator's Up
+// counting each step's shots (none, two, one) before its Enter: the bar
+// graph of the four levels.
+Timeline lube_instrument_free(const char* m0, const char* const (&steps)[3])
+{
+    Timeline s = lube_instrument(m0).key("F3", 1.1);
+    const int shots[3] = {0, 2, 1};
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < shots[k]; ++i)
+            s.key("UP", 0.5);
+        s.key("ENTER", 0.5).set(std::string("signal 2 dbuv ") + steps[k] + " 39000", 7.6);
+    }
+    return s;
+}
+
+// A row on the hatch test instrument whose keys and settings run at their
+// own times from the logon at 1 s, its picture the one on show at at_s;
+// the emitters heard at 110 dBuV, within the functional test's window.
+TourRow hatch_row(const std::string& name, uint16_t structure, const std::string& script, double at_s)
+{
+    return {name, {}, structure, "signal 1 dbuv 110 39000\n" + script, at_s - 3.0, false, HATCH_TEST};
+}
+
 // Every row of the tour, the most used screens first.
 std::vector<TourRow> tour_rows()
 {
@@ -584,6 +617,7 @@ std::vector<TourRow> tour_rows()
     {
         const char* const ABOVE = "65";
         const char* const BELOW = "60";
+        const char* const STEPS[3] = {"63", "61", "62.5"};
         const TourRow lube[] = {
             lube_instrument(ABOVE, 7).row("LubeInstrumentAssistant", GuiStruct_LubeMain, LUBRICATION),
             lube_instrument(ABOVE, 8).row("LubeInstrumentInitialReading", GuiStruct_SensorUsScreen, LUBRICATION),
@@ -612,44 +646,77 @@ std::vector<TourRow> tour_rows()
                 .key("F2", 1.1)
                 .key("ENTER", 1.5)
                 .row("LubeInstrumentWait", GuiStruct_LubeWait, LUBRICATION),
-            // Three steps, each level set half a second into its wait, to the
-            // verdict on the end screen.
-            lube_instrument(ABOVE)
-                .key("F2", 1.1)
-                .key("ENTER", 0.5)
-                .set("signal 2 dbuv 63 39000", 7.5)
-                .key("ENTER", 0.5)
-                .set("signal 2 dbuv 61 39000", 7.5)
-                .key("ENTER", 0.5)
-                .set("signal 2 dbuv 62.5 39000", 9.5)
-                .row("LubeInstrumentEnd", GuiStruct_LubeEnd, LUBRICATION),
-            // F3 the free mode; each Enter greases a step, Up counts a shot; after
-            // three steps the bar graph of the levels; Save ends it.
+            // The end screen's verdict; the free mode, its bar graph after three
+            // steps.
+            lube_instrument_guided(ABOVE, STEPS).row("LubeInstrumentEnd", GuiStruct_LubeEnd, LUBRICATION),
             lube_instrument(ABOVE).key("F3", 1.1).row("LubeInstrumentFreeMode", GuiStruct_LubeFreeMode, LUBRICATION),
-            lube_instrument(ABOVE)
-                .key("F3", 1.1)
-                .key("ENTER", 0.5)
-                .set("signal 2 dbuv 63 39000", 7.6)
-                .key("UP", 0.5)
-                .key("UP", 0.5)
-                .key("ENTER", 0.5)
-                .set("signal 2 dbuv 61 39000", 7.6)
-                .key("UP", 0.5)
-                .key("ENTER", 0.5)
-                .set("signal 2 dbuv 62.5 39000", 7.6)
+            lube_instrument_free(ABOVE, STEPS)
                 .row("LubeInstrumentFreeModeBarGraph", GuiStruct_LubeFreeMode, LUBRICATION),
-            lube_instrument(ABOVE)
-                .key("F3", 1.1)
-                .key("ENTER", 0.5)
-                .set("signal 2 dbuv 63 39000", 7.6)
-                .key("UP", 0.5)
-                .key("ENTER", 0.5)
-                .set("signal 2 dbuv 61 39000", 7.6)
+            // Up and Save after the bar graph: the verdict saved.
+            lube_instrument_free(ABOVE, STEPS)
                 .key("UP", 0.5)
                 .key("SAVE", 2.0)
                 .row("LubeInstrumentFreeModeSaved", GuiStruct_LubeSaved, LUBRICATION),
         };
         rows.insert(rows.end(), std::begin(lube), std::end(lube));
+    }
+    // The hatch test's form for a new survey (hatch_keys.h), each page and
+    // field before the key that leaves it: the operator list, the new
+    // operator's name and certificate with its expiry date, the certificate
+    // and the clock on view, the ship's IMO number and name, the port, the
+    // emitter's functional test on its first and last channel, then the
+    // hold and hatch, the bow side, the emitter's placement, the open hatch
+    // step, its place on the custom grid and the notice of its storing.
+    {
+        const std::string& form = hatch_survey_header;
+        const std::string position = form +
+            strokes(23.0, 0.4, {"RIGHT", "RIGHT", "RIGHT", "UP", "UP", "UP", "RIGHT", "ENTER"}) +
+            strokes(26.5, 0.5, {"F2", "LEFT", "ENTER"}) + strokes(29.0, 0.5, {"MEASURE", "SAVE", "ENTER"});
+        // The new operator's certificate on view, Enter: the clock's view.
+        const std::string to_clock = strokes(1.0, 1.0, {"ENTER", "ON", "DOWN", "ENTER"}) +
+            strokes(5.0, 0.5, {"DOWN", "DOWN", "ENTER", "ENTER"}) +
+            strokes(8.0, 0.4,
+                    {"UP", "ENTER", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "UP", "ENTER",
+                     "ENTER", "ENTER"});
+        // The operator list's first operator.
+        const std::string operator_view = strokes(1.0, 1.0, {"ENTER", "ON", "DOWN", "ENTER"}) +
+            strokes(5.0, 0.5, {"DOWN", "DOWN", "ENTER", "DOWN", "ENTER"});
+        const TourRow hatch[] = {
+            hatch_row("HatchFormOperators", GuiStruct_ListScreen, form, 6.4),
+            hatch_row("HatchFormOperatorName", GuiStruct_BriselOperatorName, form, 7.9),
+            hatch_row("HatchFormOperatorNameTyped", GuiStruct_BriselOperatorName, form, 8.3),
+            hatch_row("HatchFormCertificate", GuiStruct_BriselCertificate, form, 8.7),
+            hatch_row("HatchFormCertificateLastDigit", GuiStruct_BriselCertificate, form, 11.9),
+            hatch_row("HatchFormCertificateDate", GuiStruct_BriselCertificate, form, 12.3),
+            hatch_row("HatchFormCertificateView", GuiStruct_BriselCertificate, form, 12.7),
+            hatch_row("HatchFormClockView", GuiStruct_BriselTimeDate, form, 13.1),
+            hatch_row("HatchFormClockEdit", GuiStruct_BriselTimeDate, to_clock + key_stroke(13.2, "F2"), 13.5),
+            hatch_row("HatchFormClockEditDate", GuiStruct_BriselTimeDate,
+                      to_clock + key_stroke(13.2, "F2") + strokes(13.6, 0.4, {"RIGHT", "RIGHT"}), 14.3),
+            hatch_row("HatchFormImo", GuiStruct_BriselShip, form, 13.5),
+            hatch_row("HatchFormImoTyped", GuiStruct_BriselShip, form, 13.9),
+            hatch_row("HatchFormVessel", GuiStruct_BriselShip, form, 14.3),
+            hatch_row("HatchFormVesselTyped", GuiStruct_BriselShip, form, 14.7),
+            hatch_row("HatchFormPort", GuiStruct_BriselPortName, form, 15.1),
+            hatch_row("HatchFormPortTyped", GuiStruct_BriselPortName, form, 15.9),
+            hatch_row("HatchFunctionalTest", GuiStruct_BriselFunctionalTest, form, 17.3),
+            hatch_row("HatchFunctionalTestLastChannel", GuiStruct_BriselFunctionalTest, form, 21.5),
+            hatch_row("HatchHoldHatch", GuiStruct_BriselHoldHatch, form, 22.5),
+            hatch_row("HatchHoldHatchPanels", GuiStruct_BriselHoldHatch, position, 24.5),
+            hatch_row("HatchHoldHatchBowSide", GuiStruct_BriselHoldHatch, position, 25.7),
+            hatch_row("HatchEmitterQuestion", GuiStruct_QuestionWait, position, 26.4),
+            hatch_row("HatchEmitterPlacement", GuiStruct_BriselEmitterScreen, position, 27.4),
+            // An existing operator: his certificate on view, F2 its revision
+            // digit, Enter its expiry date.
+            hatch_row("HatchFormOperatorView", GuiStruct_BriselCertificate, operator_view, 7.4),
+            hatch_row("HatchFormRevision", GuiStruct_BriselCertificate, operator_view + key_stroke(7.5, "F2"), 7.9),
+            hatch_row("HatchFormRevisionDate", GuiStruct_BriselCertificate,
+                      operator_view + key_stroke(7.5, "F2") + key_stroke(8.0, "ENTER"), 8.4),
+            hatch_row("HatchOpenHatchStep", GuiStruct_SensorUsHatchScreen, position, 28.9),
+            hatch_row("HatchOpenHatchGrid", GuiStruct_BriselCustomScreen, position, 29.9),
+            hatch_row("HatchOpenHatchStored", GuiStruct_PopupStoredOpenHatchIn, position, 30.3),
+        };
+        rows.insert(rows.end(), std::begin(hatch), std::end(hatch));
     }
     return rows;
 }
