@@ -89,7 +89,8 @@ TEST(HatchPictures, TheSurveysStepsReadWholeInEveryLanguage)
                                                36.0);
         ASSERT_EQ(run.status, 0) << run.err;
         check_pictures(run.root + "/frames.bin", language,
-                       {{nullptr, 22.5},  // the hold field active, then the hatch, sub-hatch, panels
+                       {{nullptr, 13.1},  // the clock's view above the form's keys
+                        {nullptr, 22.5},  // the hold field active, then the hatch, sub-hatch, panels
                         {nullptr, 23.2},
                         {nullptr, 23.6},
                         {nullptr, 24.0},
