@@ -681,7 +681,32 @@ std::vector<TourRow> tour_rows()
         // The operator list's first operator.
         const std::string operator_view = strokes(1.0, 1.0, {"ENTER", "ON", "DOWN", "ENTER"}) +
             strokes(5.0, 0.5, {"DOWN", "DOWN", "ENTER", "DOWN", "ENTER"});
+        // A text of 15 cells typed from t0, '@' in each (Down on a blank cell),
+        // the widest of the form's letters, one past the field's 14 cells on
+        // view (the cells drawn again at each key fill the layout record).
+        auto long_text = [](double t0) {
+            std::vector<std::string> k;
+            for (int i = 0; i < 15; ++i)
+                k.insert(k.end(), {"DOWN", "RIGHT"});
+            k.push_back("DOWN");
+            return strokes(t0, 0.3, k);
+        };
+        const double LONG_TEXT_S = 31 * 0.3;
+        // The IMO number typed: Enter, the vessel's page.
+        const std::string to_vessel = strokes(1.0, 1.0, {"ENTER", "ON", "DOWN", "ENTER"}) +
+            strokes(5.0, 0.5, {"DOWN", "DOWN", "ENTER", "ENTER"}) +
+            strokes(8.0, 0.4,
+                    {"UP", "ENTER", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "UP", "ENTER",
+                     "ENTER", "ENTER", "ENTER", "UP", "ENTER"});
         const TourRow hatch[] = {
+            hatch_row("HatchFormOperatorNameLong", GuiStruct_BriselOperatorName,
+                      strokes(1.0, 1.0, {"ENTER", "ON", "DOWN", "ENTER"}) +
+                          strokes(5.0, 0.5, {"DOWN", "DOWN", "ENTER", "ENTER"}) + long_text(7.0),
+                      7.0 + LONG_TEXT_S + 0.2),
+            hatch_row("HatchFormVesselLong", GuiStruct_BriselShip, to_vessel + long_text(14.4),
+                      14.4 + LONG_TEXT_S + 0.2),
+            hatch_row("HatchFormPortLong", GuiStruct_BriselPortName,
+                      to_vessel + strokes(14.4, 0.4, {"UP", "ENTER"}) + long_text(15.2), 15.2 + LONG_TEXT_S + 0.2),
             hatch_row("HatchFormOperators", GuiStruct_ListScreen, form, 6.4),
             hatch_row("HatchFormOperatorName", GuiStruct_BriselOperatorName, form, 7.9),
             hatch_row("HatchFormOperatorNameTyped", GuiStruct_BriselOperatorName, form, 8.3),
