@@ -299,7 +299,12 @@ void SensorUS_ReadOutEmitterTest()
 void SensorUS_SetLevelIndicator(int32_t state)
 {
     sensorus_indicator_state = state;
-    GuiLib_PutGlyph(110, 15, RANGE_WARNING_FONT, RANGE_WARNING_GLYPH, 0);
+    // The range warning is drawn only on the lubrication assistant's reading
+    // at a survey point; erased on any other screen its glyph's box would
+    // take the bottom row of the timed screens' "kHz".
+    const bool lube_reading = tallowin_survey_active && nav.fcalling_menu == static_cast<int32_t>(TallowinMenu);
+    if (lube_reading)
+        GuiLib_PutGlyph(110, 15, RANGE_WARNING_FONT, RANGE_WARNING_GLYPH, 0);
     const bool upper = nav.smenu == DynamiqueSMenu || nav.menu == SensorAccelMenu;
     const uint8_t low = upper ? 0x3C : 0x55;
     const uint8_t high = upper ? 0x35 : 0x44;
@@ -314,8 +319,7 @@ void SensorUS_SetLevelIndicator(int32_t state)
         GuiLib_PutGlyph(INDICATOR_X, y, INDICATOR_FONT, low, 1);
         // The lubrication assistant at a survey point: the last step left
         // the amplification range.
-        if (tallowin_survey_active && nav.fcalling_menu == static_cast<int32_t>(TallowinMenu) &&
-            UseLubeAmplificationRangeStatus == 0)
+        if (lube_reading && UseLubeAmplificationRangeStatus == 0)
             GuiLib_PutGlyph(110, 15, RANGE_WARNING_FONT, RANGE_WARNING_GLYPH, 1);
         break;
     default:  // 2 and any other state: both erased

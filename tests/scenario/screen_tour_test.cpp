@@ -51,7 +51,7 @@ struct Variant {
     int languages;  // en, nl, fr, de, it, es, then ru
 };
 
-enum { STANDARD, STANDARD_DEMO, LUBRICATION, HATCH_TEST, TANK_TEST, NO_INTERNAL_SENSOR };
+enum { STANDARD, STANDARD_DEMO, LUBRICATION, HATCH_TEST, TANK_TEST, NO_INTERNAL_SENSOR, TANK_TEST_DEMO };
 
 const Variant variants[] = {
     {"", false, {"ENTER", "DOWN", "ENTER"}, 6},
@@ -63,6 +63,10 @@ const Variant variants[] = {
      {"ENTER", "DOWN", "ENTER"},
      6},
     {"device_variant no_internal_sensor\n", false, {"ENTER", "DOWN", "ENTER"}, 6},
+    {"device_variant tank_test\nplug 2 dweln73\nsignal 2 dbuv 80 39000\neeprom_byte 405 1\n",
+     true,
+     {"ENTER", "DOWN", "ENTER"},
+     6},
 };
 
 // In a row's keys: half a second without a key (a sensor's detection).
@@ -742,6 +746,50 @@ std::vector<TourRow> tour_rows()
             hatch_row("HatchOpenHatchStored", GuiStruct_PopupStoredOpenHatchIn, position, 30.3),
         };
         rows.insert(rows.end(), std::begin(hatch), std::end(hatch));
+    }
+    // The tank test's other screens: the reference mode's recording and
+    // settings, the Wave mode recording and its results, the red probe
+    // measuring on socket 3, and on the demo tank database the interval
+    // test stored through the route tree.
+    {
+        const std::string red = "plug 3 dweln78\nsignal 3 dbuv 80 39000\n";
+        const Keys wave = {"F2", "DOWN", "DOWN", "ENTER"};
+        const Keys test = {"F2", "DOWN", "ENTER"};
+        // The report after the minute's test, Save: the route tree.
+        const Timeline tree =
+            Timeline().key("F2", 0.5).key("DOWN", 0.5).key("ENTER", 1.0).key("MEASURE", 62.0).key("SAVE", 1.0);
+        const TourRow tank[] = {
+            {"TankReferenceRecording", {"MEASURE"}, GuiStruct_SensorUsStaticRecording, "", 0.5, false, TANK_TEST_DEMO},
+            {"TankReferenceRecorded", {"MEASURE"}, GuiStruct_SensorUsTimedResults, "", 7.0, false, TANK_TEST_DEMO},
+            {"TankReferenceSettings", {"F3"}, GuiStruct_SensorSettingsTankTest, "", 1.0, false, TANK_TEST},
+            {"TankWaveSettings", then(wave, "F3"), GuiStruct_SensorSettingsTankTest, "", 1.0, false, TANK_TEST},
+            {"TankWaveRecording", then(wave, "MEASURE"), GuiStruct_SensorUsTimedScreen, "", 1.0, false, TANK_TEST_DEMO},
+            {"TankWaveResults", then(wave, "MEASURE"), GuiStruct_SensorUsTimedResults, "", 7.0, false, TANK_TEST_DEMO},
+            {"TankTestReportStored", then(test, "MEASURE"), GuiStruct_SensorUsIntervalReport, "", 62.0, false,
+             TANK_TEST_DEMO},
+            {"TankRedProbe", {}, GuiStruct_SensorUsScreen, red, 1.0, false, TANK_TEST},
+            {"TankRedProbeTest", test, GuiStruct_SensorUsPseudoScreen, red, 1.0, false, TANK_TEST},
+            {"TankRedProbeTestRunning", then(test, "MEASURE"), GuiStruct_SensorUsIntervalScreen, red, 3.0, false,
+             TANK_TEST},
+            {"TankRedProbeWave", wave, GuiStruct_SensorUsTimedScreen, red, 1.0, false, TANK_TEST},
+            Timeline(tree).row("TankTestStoreTree", GuiStruct_RouteTree, TANK_TEST_DEMO),
+            Timeline(tree)
+                .key("RIGHT", 1.0)
+                .key("DOWN", 1.0)
+                .key("RIGHT", 1.0)
+                .key("DOWN", 1.0)
+                .key("DOWN", 1.0)
+                .row("TankTestStoreTreeOpened", GuiStruct_RouteTree, TANK_TEST_DEMO),
+            Timeline(tree)
+                .key("RIGHT", 1.0)
+                .key("DOWN", 1.0)
+                .key("RIGHT", 1.0)
+                .key("DOWN", 1.0)
+                .key("DOWN", 1.0)
+                .key("ENTER", 0.5)
+                .row("TankTestStored", GuiStruct_PopupStored, TANK_TEST_DEMO),
+        };
+        rows.insert(rows.end(), std::begin(tank), std::end(tank));
     }
     return rows;
 }
