@@ -103,6 +103,22 @@ TEST(HatchPictures, TheSurveysStepsReadWholeInEveryLanguage)
     }
 }
 
+// The whole survey (hatch_survey_run_test.cpp): the open hatch out's place
+// on the custom grid, opened from the leak menu, reads as a picture of its
+// own, the menu gone.
+TEST(HatchPictures, TheOpenHatchOutsGridFollowsTheLeakMenuWhole)
+{
+    for (int language = 0; language < HATCH_LANGUAGES; ++language) {
+        const InstrumentRun run = recorded_run("hatch-pictures-ohv-end-" + std::to_string(language),
+                                               "device_variant hatch_test\nsignal 1 dbuv 110 39000\n" + LANGUAGE_BYTE +
+                                                   std::to_string(language) + "\n" + hatch_survey_header +
+                                                   hatch_survey_position + hatch_survey_measurements,
+                                               51.5);
+        ASSERT_EQ(run.status, 0) << run.err;
+        check_pictures(run.root + "/frames.bin", language, {{nullptr, 51.0}});
+    }
+}
+
 // The demo's open survey resumed (hatch_placement_run_test.cpp): its leak
 // step at amplification 40 beside "OHV : 103.4 dBuV", from the first picture
 // of the read-out on.

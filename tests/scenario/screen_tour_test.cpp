@@ -673,9 +673,10 @@ std::vector<TourRow> tour_rows()
     // step, its place on the custom grid and the notice of its storing.
     {
         const std::string& form = hatch_survey_header;
-        const std::string position = form +
-            strokes(23.0, 0.4, {"RIGHT", "RIGHT", "RIGHT", "UP", "UP", "UP", "RIGHT", "ENTER"}) +
-            strokes(26.5, 0.5, {"F2", "LEFT", "ENTER"}) + strokes(29.0, 0.5, {"MEASURE", "SAVE", "ENTER"});
+        const std::string position = form + hatch_survey_position + strokes(29.0, 0.5, {"MEASURE", "SAVE", "ENTER"});
+        // The whole survey: the leaks and the open hatch out stored, the
+        // survey menu, its end.
+        const std::string survey = form + hatch_survey_position + hatch_survey_measurements + hatch_survey_end;
         // The new operator's certificate on view, Enter: the clock's view.
         const std::string to_clock = strokes(1.0, 1.0, {"ENTER", "ON", "DOWN", "ENTER"}) +
             strokes(5.0, 0.5, {"DOWN", "DOWN", "ENTER", "ENTER"}) +
@@ -744,6 +745,17 @@ std::vector<TourRow> tour_rows()
             hatch_row("HatchOpenHatchStep", GuiStruct_SensorUsHatchScreen, position, 28.9),
             hatch_row("HatchOpenHatchGrid", GuiStruct_BriselCustomScreen, position, 29.9),
             hatch_row("HatchOpenHatchStored", GuiStruct_PopupStoredOpenHatchIn, position, 30.3),
+            hatch_row("HatchSpotLeakComment", GuiStruct_BriselComment, survey, 37.9),
+            hatch_row("HatchSpotLeakStored", GuiStruct_PopupStoredSpotLeak, survey, 38.3),
+            hatch_row("HatchLinearLeakFirstEnd", GuiStruct_BriselNavigationScreen, survey, 44.2),
+            hatch_row("HatchLinearLeakSecondEnd", GuiStruct_BriselNavigationScreen, survey, 45.0),
+            hatch_row("HatchLinearLeakStored", GuiStruct_PopupStoredLinearLeak, survey, 46.5),
+            hatch_row("HatchOpenHatchOutPlace", GuiStruct_BriselCustomScreen, survey, 51.0),
+            hatch_row("HatchOpenHatchOutStored", GuiStruct_PopupStoredOpenHatchOut, survey, 51.4),
+            hatch_row("HatchSurveyMenu", GuiStruct_HatchSurveyTextMenu, survey, 53.9),
+            hatch_row("HatchSurveyMenuEnd", GuiStruct_HatchSurveyTextMenu, survey, 55.1),
+            hatch_row("HatchSurveyEnded", GuiStruct_HatchMainTextMenu, survey, 56.4),
+            hatch_row("HatchOverviewEnded", GuiStruct_SurveyListScreen, survey, 57.4),
         };
         rows.insert(rows.end(), std::begin(hatch), std::end(hatch));
     }
