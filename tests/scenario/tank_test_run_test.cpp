@@ -235,10 +235,11 @@ TEST(TankTestRun, TheWaveModeWaitsWithItsTimeAndHintWhole)
     EXPECT_EQ(picture_dark_pixels(wave, 0, 40, 0, 47) + picture_dark_pixels(wave, 127, 40, 127, 47), 0);
 }
 
-// Measure on the Wave mode records: the progress in its corner left of the
-// level, the keys and the "Recording.." line below it whole in every
-// language, nothing of the picture drawn over or erased.
-TEST(TankTestRun, TheWaveRecordingKeepsItsKeysAndLineWhole)
+// The Wave mode waits with its hint whole under the level, and Measure
+// records: the progress in its corner left of the level, the keys and the
+// "Recording.." line below it whole; in every language, nothing of either
+// picture drawn over or erased.
+TEST(TankTestRun, TheWaveModeWaitsAndRecordsWithItsKeysAndLinesWhole)
 {
     for (int language = 0; language < 6; ++language) {
         SCOPED_TRACE("language " + std::to_string(language));
@@ -254,6 +255,7 @@ TEST(TankTestRun, TheWaveRecordingKeepsItsKeysAndLineWhole)
         ASSERT_TRUE(screen.found);
         EXPECT_TRUE(screen.shown.count(GuiStruct_SensorUsRecordingProgress));
         EXPECT_EQ(screen.report, "");
+        EXPECT_EQ(layout_at(run.root + "/layout-frames.bin", 4.9).report, "");
     }
 }
 
