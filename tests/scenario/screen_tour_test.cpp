@@ -38,6 +38,7 @@ struct TourRow {
     double settle_s = 0.5;  // after the last key, until the picture taken
     bool icons = false;  // the menus in icons (the LCD menu's menu style)
     int variant = 0;  // in variants[]
+    std::string demo_sql = "";  // run on the demo route database before the first start
 };
 
 // A device variant the tour visits: its scenario line, whether it starts on
@@ -622,12 +623,30 @@ std::vector<TourRow> tour_rows()
         const char* const ABOVE = "65";
         const char* const BELOW = "60";
         const char* const STEPS[3] = {"63", "61", "62.5"};
+        const std::string NO_ALARM = "delete from tbl_mast_alarminnode where node_id = 103;";
         const TourRow lube[] = {
             lube_instrument(ABOVE, 7).row("LubeInstrumentAssistant", GuiStruct_LubeMain, LUBRICATION),
             lube_instrument(ABOVE, 8).row("LubeInstrumentInitialReading", GuiStruct_SensorUsScreen, LUBRICATION),
             lube_instrument(ABOVE, 9).row("LubeInstrumentInitialResults", GuiStruct_SensorUsLubeResults, LUBRICATION),
             lube_instrument(ABOVE).row("LubeInstrumentAlarmTriggered", GuiStruct_LubeAlarmTriggered, LUBRICATION),
             lube_instrument(BELOW).row("LubeInstrumentAlarmNotTriggered", GuiStruct_LubeAlarmNotTriggered, LUBRICATION),
+            // A point with no alarm linked to it: its verdict asks for the
+            // mode to grease in; Measure and a narrative ask again.
+            [&] {
+                TourRow r = lube_instrument(ABOVE).row("LubeInstrumentAlarmNotAssigned", GuiStruct_LubeAlarmNotAssigned,
+                                                       LUBRICATION);
+                r.demo_sql = NO_ALARM;
+                return r;
+            }(),
+            [&] {
+                TourRow r =
+                    lube_instrument(ABOVE)
+                        .key("MEASURE", 2.0)
+                        .key("ENTER", 2.0)
+                        .row("LubeInstrumentAlarmNotAssignedAgain", GuiStruct_LubeAlarmNotAssigned, LUBRICATION);
+                r.demo_sql = NO_ALARM;
+                return r;
+            }(),
             // Measure at a verdict: the narrative list; Enter stores its first
             // narrative, and the assistant asks again.
             lube_instrument(ABOVE)
@@ -831,6 +850,9 @@ void tour(const TourRow& row, int index)
             first.demo = true;
             first.scenario = v.scenario;
             first.until_s = 1;
+            if (!row.demo_sql.empty()) {
+                ASSERT_EQ(prepare_demo_db_with(first, row.demo_sql), "");
+            }
             run_instrument(first);
             ASSERT_EQ(first.status, 0) << first.err;
         }
