@@ -695,7 +695,8 @@ std::vector<TourRow> tour_rows()
         const std::string position = form + hatch_survey_position + strokes(29.0, 0.5, {"MEASURE", "SAVE", "ENTER"});
         // The whole survey: the leaks and the open hatch out stored, the
         // survey menu, its end.
-        const std::string survey = form + hatch_survey_position + hatch_survey_measurements + hatch_survey_end;
+        const std::string measured = form + hatch_survey_position + hatch_survey_measurements;
+        const std::string survey = measured + hatch_survey_end;
         // The new operator's certificate on view, Enter: the clock's view.
         const std::string to_clock = strokes(1.0, 1.0, {"ENTER", "ON", "DOWN", "ENTER"}) +
             strokes(5.0, 0.5, {"DOWN", "DOWN", "ENTER", "ENTER"}) +
@@ -775,6 +776,16 @@ std::vector<TourRow> tour_rows()
             hatch_row("HatchSurveyMenuEnd", GuiStruct_HatchSurveyTextMenu, survey, 55.1),
             hatch_row("HatchSurveyEnded", GuiStruct_HatchMainTextMenu, survey, 56.4),
             hatch_row("HatchOverviewEnded", GuiStruct_SurveyListScreen, survey, 57.4),
+            // The survey menu's other lines; the ended survey's drawing from
+            // the overview (F3).
+            hatch_row("HatchSurveyGoToHoldHatch", GuiStruct_BriselHoldHatch,
+                      measured + strokes(54.0, 0.4, {"DOWN", "ENTER"}), 55.3),
+            hatch_row("HatchSurveyViewData", GuiStruct_BriselNavigationScreen,
+                      measured + strokes(54.0, 0.4, {"DOWN", "DOWN", "ENTER"}), 55.7),
+            hatch_row("HatchOverviewEndedDrawing", GuiStruct_BriselNavigationScreen,
+                      measured + strokes(54.0, 0.4, {"DOWN", "DOWN", "DOWN", "ENTER"}) +
+                          strokes(56.5, 1.0, {"ENTER", "F3"}),
+                      58.4),
         };
         rows.insert(rows.end(), std::begin(hatch), std::end(hatch));
     }
