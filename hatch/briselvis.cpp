@@ -214,7 +214,11 @@ void BriselHatchVisualisation_DrawSelection()
         const BriselHatchPoint& p = brisel_vis.points[brisel_vis.selected];
         const int32_t x = brisel_vis.selectedX, y = brisel_vis.selectedY, x2 = p.x2, y2 = p.y2;
         if (p.type != BRISEL_LINEAR_LEAK) {
-            GuiLib_DrawFrame(s16(x - 3), s16(y - 3), s16(x + 3), s16(y + 3), SET);
+            // A mark drawn as a glyph fills x - 3 to x + 3: its frame lies a
+            // pixel outside it, or it would be drawn on the glyph's own edge
+            // and the selected mark would look like any other.
+            const int32_t m = BriselHatchVisualisation_TypeGlyph(p.type) != 0 ? 4 : 3;
+            GuiLib_DrawFrame(s16(x - m), s16(y - m), s16(x + m), s16(y + m), SET);
         } else if (y == y2) {
             // Along a row: the frame's sides two pixels beyond the ends.
             const int32_t left = x >= x2 ? x2 - 2 : x - 2, right = x >= x2 ? x + 2 : x2 + 2;

@@ -38,11 +38,12 @@ int insert_extended(int64_t node_id)
     current_wave.node_id = node_id;
     return Create(current_ext_meas, current_wave, activeDbPath);
 }
-template <typename R, R* Record, int (*Create)(R, const char*)>
+template <typename R, R MeasurementOnHand::*Record, int (*Create)(R, const char*)>
 int insert_single(int64_t node_id)
 {
-    Record->node_id = node_id;
-    return Create(*Record, activeDbPath);
+    R& record = measurement_on_hand.*Record;
+    record.node_id = node_id;
+    return Create(record, activeDbPath);
 }
 
 // The alarm quantities.
@@ -108,7 +109,7 @@ constexpr MeasurementKind kinds[] = {
     {.type = InternalTemp,
      .softid = temp_softid,
      .datetime = temp_time,
-     .insert = insert_single<TempMeasurement, &measurement_on_hand.temp_meas, createTempMeasurement>,
+     .insert = insert_single<TempMeasurement, &MeasurementOnHand::temp_meas, createTempMeasurement>,
      .insert_failure_line = INSERT_FAILED,
      .return_menu = TempMenu,
      .refusal_line = NOT_CORRECT,
@@ -117,7 +118,7 @@ constexpr MeasurementKind kinds[] = {
     {.type = InternalRpm,
      .softid = rpm_softid,
      .datetime = rpm_time,
-     .insert = insert_single<RpmMeasurement, &measurement_on_hand.rpm_meas, createRpmMeasurement>,
+     .insert = insert_single<RpmMeasurement, &MeasurementOnHand::rpm_meas, createRpmMeasurement>,
      .insert_failure_line = INSERT_FAILED,
      .return_menu = RpmMenu,
      .refusal_line = NOT_CORRECT,
@@ -126,7 +127,7 @@ constexpr MeasurementKind kinds[] = {
     {.type = Externalmassflow,
      .softid = massflow_softid,
      .datetime = massflow_time,
-     .insert = insert_single<MassflowMeasurement, &measurement_on_hand.massflow_meas, createmassflowMeasurement>,
+     .insert = insert_single<MassflowMeasurement, &MeasurementOnHand::massflow_meas, createmassflowMeasurement>,
      .insert_failure_line = INSERT_FAILED,
      .return_menu = MassFlowMenu,
      .refusal_line = NOT_CORRECT,

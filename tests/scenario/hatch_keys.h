@@ -42,6 +42,36 @@ inline std::string hatch_survey_header_with_imo(const std::vector<std::string>& 
 // IMO "1000000".
 inline const std::string hatch_survey_header = hatch_survey_header_with_imo({"UP"});
 
+// After the survey's header (hatch_keys.h) at 110 dBuV, hold 1 hatch 1:
+// the panel count up to 4, the bow side "Right", Enter; F2
+// answers the emitter's picture; the emitter's cross one step left of its
+// start, Enter: the open hatch step on the ultrasound screen.
+inline const std::string hatch_survey_position =
+    strokes(23.0, 0.4, {"RIGHT", "RIGHT", "RIGHT", "UP", "UP", "UP", "RIGHT", "ENTER"}) +
+    strokes(26.5, 0.5, {"F2", "LEFT", "ENTER"});
+
+// Measure takes the hatch values of the read-out, Save hands them to the
+// survey.  The open hatch value (110 dBuV): its place on the custom grid,
+// Enter stores it at once.  The leaks at 70 dBuV: "Spot Leak" (Down three
+// times in the type menu), the drawing, Down twice and Right, Enter,
+// comment "A"; "Linear Leak", its first end, Down twice to its second end,
+// Enter, comment "B".  The open hatch out at 110 dBuV: "Open Hatch END",
+// its place, Enter.
+inline const std::string hatch_survey_measurements = strokes(29.0, 0.5, {"MEASURE", "SAVE", "ENTER"}) +
+    "31.0 set signal 1 dbuv 70 39000\n" + strokes(33.5, 0.5, {"MEASURE"}) +
+    strokes(34.0, 0.4, {"SAVE", "DOWN", "DOWN", "DOWN", "ENTER", "DOWN", "DOWN", "RIGHT", "ENTER", "UP", "ENTER"}) +
+    strokes(41.0, 0.5, {"MEASURE"}) +
+    strokes(41.5, 0.4,
+            {"SAVE", "DOWN", "DOWN", "DOWN", "DOWN", "ENTER", "ENTER", "DOWN", "DOWN", "ENTER", "UP", "UP", "ENTER"}) +
+    "46.5 set signal 1 dbuv 110 39000\n" + strokes(49.0, 0.5, {"MEASURE"}) +
+    strokes(49.5, 0.4, {"SAVE", "DOWN", "DOWN", "ENTER", "ENTER"});
+
+// The survey menu comes back after the open hatch out: Down three times to
+// its end and Enter; the main menu on "browse survey / resume", Enter: the
+// overview.  Then ON, Up to "Measure Mode", Enter.
+inline const std::string hatch_survey_end =
+    strokes(54.0, 0.4, {"DOWN", "DOWN", "DOWN", "ENTER"}) + strokes(56.5, 1.0, {"ENTER", "ON", "UP", "ENTER"});
+
 // A hatch-test instrument on the demo databases, its LCD mirror in the
 // root, the internal sensor hearing dbuv at 39 kHz, the keys, until the
 // board time until.

@@ -89,7 +89,8 @@ TEST(HatchPictures, TheSurveysStepsReadWholeInEveryLanguage)
                                                36.0);
         ASSERT_EQ(run.status, 0) << run.err;
         check_pictures(run.root + "/frames.bin", language,
-                       {{nullptr, 22.5},  // the hold field active, then the hatch, sub-hatch, panels
+                       {{nullptr, 13.1},  // the clock's view above the form's keys
+                        {nullptr, 22.5},  // the hold field active, then the hatch, sub-hatch, panels
                         {nullptr, 23.2},
                         {nullptr, 23.6},
                         {nullptr, 24.0},
@@ -99,6 +100,22 @@ TEST(HatchPictures, TheSurveysStepsReadWholeInEveryLanguage)
                         {"hatch_pictures_leak_step", 32.5},
                         {"hatch_pictures_leak_step_later", 33.0},
                         {"hatch_pictures_spot_leak_drawing", 35.8}});
+    }
+}
+
+// The whole survey (hatch_survey_run_test.cpp): the open hatch out's place
+// on the custom grid, opened from the leak menu, reads as a picture of its
+// own, the menu gone.
+TEST(HatchPictures, TheOpenHatchOutsGridFollowsTheLeakMenuWhole)
+{
+    for (int language = 0; language < HATCH_LANGUAGES; ++language) {
+        const InstrumentRun run = recorded_run("hatch-pictures-ohv-end-" + std::to_string(language),
+                                               "device_variant hatch_test\nsignal 1 dbuv 110 39000\n" + LANGUAGE_BYTE +
+                                                   std::to_string(language) + "\n" + hatch_survey_header +
+                                                   hatch_survey_position + hatch_survey_measurements,
+                                               51.5);
+        ASSERT_EQ(run.status, 0) << run.err;
+        check_pictures(run.root + "/frames.bin", language, {{nullptr, 51.0}});
     }
 }
 

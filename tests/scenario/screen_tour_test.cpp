@@ -58,7 +58,7 @@ struct Variant {
     int languages;  // en, nl, fr, de, it, es, then ru
 };
 
-enum { STANDARD, STANDARD_DEMO, LUBRICATION, HATCH_TEST, TANK_TEST, NO_INTERNAL_SENSOR };
+enum { STANDARD, STANDARD_DEMO, LUBRICATION, HATCH_TEST, TANK_TEST, NO_INTERNAL_SENSOR, TANK_TEST_DEMO };
 
 const Variant variants[] = {
     {"", false, {"ENTER", "DOWN", "ENTER"}, 6},
@@ -70,6 +70,10 @@ const Variant variants[] = {
      {"ENTER", "DOWN", "ENTER"},
      6},
     {"device_variant no_internal_sensor\n", false, {"ENTER", "DOWN", "ENTER"}, 6},
+    {"device_variant tank_test\nplug 2 dweln73\nsignal 2 dbuv 80 39000\neeprom_byte 405 1\n",
+     true,
+     {"ENTER", "DOWN", "ENTER"},
+     6},
 };
 
 // In a row's keys: half a second without a key (a sensor's detection).
@@ -235,6 +239,83 @@ std::string lube_keys(size_t count)
         t += script[i].second;
     }
     return out;
+}
+
+// A timed script of keys and settings from the demo variants' first key
+// (3 s): each key a stroke, each setting a scenario line, then a pause.
+// A row takes its picture just before the script's next step would come.
+struct Timeline {
+    std::string text;
+    double t = 3.0;
+    Timeline& key(const char* name, double pause)
+    {
+        text += key_stroke(t, name);
+        t += pause;
+        return *this;
+    }
+    Timeline& set(const std::string& setting, double pause)
+    {
+        text += std::to_string(t) + " set " + setting + "\n";
+        t += pause;
+        return *this;
+    }
+    // A row on the variant v whose picture is the one on show at the end.
+    TourRow row(const std::string& name, uint16_t structure, int v) const
+    {
+        return {name, {}, structure, text, t - 3.0 - 0.1, false, v};
+    }
+};
+
+// On the lubrication instrument's demo databases with the lubrication
+// sensor on socket 2 at level dbuv, the first count steps of: the logon
+// (the sensor's screen), F1 the temperature screen, Enter the main menu,
+// Enter its work orders, Down to the greasing round, Enter its first point,
+// Enter the assistant, Enter its measurement screen, Enter records the
+// initial reading, Enter stores it: the alarm's verdict on it.
+Timeline lube_instrument(const char* dbuv, size_t count = 10)
+{
+    static const std::pair<const char*, double> script[] = {
+        {"ENTER", 1.1}, {"F1", 0.3},    {"ENTER", 0.6}, {"ENTER", 0.6}, {"DOWN", 0.4},
+        {"ENTER", 1.6}, {"ENTER", 2.1}, {"ENTER", 2.1}, {"ENTER", 3.1}, {"ENTER", 4.1},
+    };
+    Timeline s;
+    s.text = std::string("signal 2 dbuv ") + dbuv + " 39000\nplug 2 unctor5\n";
+    for (size_t i = 0; i < count && i < std::size(script); ++i)
+        s.key(script[i].first, script[i].second);
+    return s;
+}
+
+// The guided mode (F2) from the verdict, three steps of Add grease, each
+// step's level set half a second into its wait: the end screen's verdict.
+Timeline lube_instrument_guided(const char* m0, const char* const (&steps)[3])
+{
+    Timeline s = lube_instrument(m0).key("F2", 1.1);
+    for (int k = 0; k < 3; ++k)
+        s.key("ENTER", 0.5).set(std::string("signal 2 dbuv ") + steps[k] + " 39000", k == 2 ? 9.5 : 7.5);
+    return s;
+}
+
+// The free mode (F3) from the verdict, three steps, the operator's Up
+// counting each step's shots (none, two, one) before its Enter: the bar
+// graph of the four levels.
+Timeline lube_instrument_free(const char* m0, const char* const (&steps)[3])
+{
+    Timeline s = lube_instrument(m0).key("F3", 1.1);
+    const int shots[3] = {0, 2, 1};
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < shots[k]; ++i)
+            s.key("UP", 0.5);
+        s.key("ENTER", 0.5).set(std::string("signal 2 dbuv ") + steps[k] + " 39000", 7.6);
+    }
+    return s;
+}
+
+// A row on the hatch test instrument whose keys and settings run at their
+// own times from the logon at 1 s, its picture the one on show at at_s;
+// the emitters heard at 110 dBuV, within the functional test's window.
+TourRow hatch_row(const std::string& name, uint16_t structure, const std::string& script, double at_s)
+{
+    return {name, {}, structure, "signal 1 dbuv 110 39000\n" + script, at_s - 3.0, false, HATCH_TEST};
 }
 
 // Every row of the tour, the most used screens first.
@@ -666,6 +747,225 @@ std::vector<TourRow> tour_rows()
                             socket == 2 ? p.socket2 : p.socket3,
                             "1.0 set plug " + std::to_string(socket) + " " + p.sensor + "\n",
                             3.0});
+    // The lubrication instrument's greasing, in each of its languages: the
+    // assistant's steps from the work order to the verdict, the guided
+    // steps' wait and end, the abort, the free mode and the alarm's
+    // other verdicts.  The reading is the level less 27.5 dB: 65 dBuV reads
+    // 37.5, above the point's alarm at 35.0; 60 reads 32.5, below it.
+    {
+        const char* const ABOVE = "65";
+        const char* const BELOW = "60";
+        const char* const STEPS[3] = {"63", "61", "62.5"};
+        const std::string NO_ALARM = "delete from tbl_mast_alarminnode where node_id = 103;";
+        const TourRow lube[] = {
+            lube_instrument(ABOVE, 7).row("LubeInstrumentAssistant", GuiStruct_LubeMain, LUBRICATION),
+            lube_instrument(ABOVE, 8).row("LubeInstrumentInitialReading", GuiStruct_SensorUsScreen, LUBRICATION),
+            lube_instrument(ABOVE, 9).row("LubeInstrumentInitialResults", GuiStruct_SensorUsLubeResults, LUBRICATION),
+            lube_instrument(ABOVE).row("LubeInstrumentAlarmTriggered", GuiStruct_LubeAlarmTriggered, LUBRICATION),
+            lube_instrument(BELOW).row("LubeInstrumentAlarmNotTriggered", GuiStruct_LubeAlarmNotTriggered, LUBRICATION),
+            // A point with no alarm linked to it: its verdict asks for the
+            // mode to grease in; Measure and a narrative ask again.
+            [&] {
+                TourRow r = lube_instrument(ABOVE).row("LubeInstrumentAlarmNotAssigned", GuiStruct_LubeAlarmNotAssigned,
+                                                       LUBRICATION);
+                r.sql = NO_ALARM;
+                return r;
+            }(),
+            [&] {
+                TourRow r =
+                    lube_instrument(ABOVE)
+                        .key("MEASURE", 2.0)
+                        .key("ENTER", 2.0)
+                        .row("LubeInstrumentAlarmNotAssignedAgain", GuiStruct_LubeAlarmNotAssigned, LUBRICATION);
+                r.sql = NO_ALARM;
+                return r;
+            }(),
+            // Measure at a verdict: the narrative list; Enter stores its first
+            // narrative, and the assistant asks again.
+            lube_instrument(ABOVE)
+                .key("MEASURE", 2.0)
+                .row("LubeInstrumentNarratives", GuiStruct_ListScreen, LUBRICATION),
+            lube_instrument(ABOVE)
+                .key("MEASURE", 2.0)
+                .key("ENTER", 2.0)
+                .row("LubeInstrumentAlarmTriggeredExit", GuiStruct_LubeAlarmTriggeredExit, LUBRICATION),
+            lube_instrument(BELOW)
+                .key("MEASURE", 2.0)
+                .key("ENTER", 2.0)
+                .row("LubeInstrumentAlarmNotTriggered2", GuiStruct_LubeAlarmNotTriggered2, LUBRICATION),
+            // F2 the guided mode's Add grease, F1 there aborts.
+            lube_instrument(ABOVE).key("F2", 1.1).row("LubeInstrumentAddGrease", GuiStruct_LubeAddGrease, LUBRICATION),
+            lube_instrument(ABOVE).key("F2", 1.1).key("F1", 1.0).row("LubeInstrumentProcessAborted",
+                                                                     GuiStruct_LubeProcessAbortedScreen, LUBRICATION),
+            // Enter on Add grease: the wait of the point's churning time.
+            lube_instrument(ABOVE)
+                .key("F2", 1.1)
+                .key("ENTER", 1.5)
+                .row("LubeInstrumentWait", GuiStruct_LubeWait, LUBRICATION),
+            // The end screen's verdict; the free mode, its bar graph after three
+            // steps.
+            lube_instrument_guided(ABOVE, STEPS).row("LubeInstrumentEnd", GuiStruct_LubeEnd, LUBRICATION),
+            lube_instrument(ABOVE).key("F3", 1.1).row("LubeInstrumentFreeMode", GuiStruct_LubeFreeMode, LUBRICATION),
+            lube_instrument_free(ABOVE, STEPS)
+                .row("LubeInstrumentFreeModeBarGraph", GuiStruct_LubeFreeMode, LUBRICATION),
+            // Up and Save after the bar graph: the verdict saved.
+            lube_instrument_free(ABOVE, STEPS)
+                .key("UP", 0.5)
+                .key("SAVE", 2.0)
+                .row("LubeInstrumentFreeModeSaved", GuiStruct_LubeSaved, LUBRICATION),
+        };
+        rows.insert(rows.end(), std::begin(lube), std::end(lube));
+    }
+    // The hatch test's form for a new survey (hatch_keys.h), each page and
+    // field before the key that leaves it: the operator list, the new
+    // operator's name and certificate with its expiry date, the certificate
+    // and the clock on view, the ship's IMO number and name, the port, the
+    // emitter's functional test on its first and last channel, then the
+    // hold and hatch, the bow side, the emitter's placement, the open hatch
+    // step, its place on the custom grid and the notice of its storing.
+    {
+        const std::string& form = hatch_survey_header;
+        const std::string position = form + hatch_survey_position + strokes(29.0, 0.5, {"MEASURE", "SAVE", "ENTER"});
+        // The whole survey: the leaks and the open hatch out stored, the
+        // survey menu, its end.
+        const std::string measured = form + hatch_survey_position + hatch_survey_measurements;
+        const std::string whole_survey = measured + hatch_survey_end;
+        // The new operator's certificate on view, Enter: the clock's view.
+        const std::string to_clock = strokes(1.0, 1.0, {"ENTER", "ON", "DOWN", "ENTER"}) +
+            strokes(5.0, 0.5, {"DOWN", "DOWN", "ENTER", "ENTER"}) +
+            strokes(8.0, 0.4,
+                    {"UP", "ENTER", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "UP", "ENTER",
+                     "ENTER", "ENTER"});
+        // The operator list's first operator.
+        const std::string operator_view = strokes(1.0, 1.0, {"ENTER", "ON", "DOWN", "ENTER"}) +
+            strokes(5.0, 0.5, {"DOWN", "DOWN", "ENTER", "DOWN", "ENTER"});
+        // A text of 15 cells typed from t0, '@' in each (Down on a blank cell),
+        // the widest of the form's letters, one past the field's 14 cells on
+        // view (the cells drawn again at each key fill the layout record).
+        auto long_text = [](double t0) {
+            std::vector<std::string> k;
+            for (int i = 0; i < 15; ++i)
+                k.insert(k.end(), {"DOWN", "RIGHT"});
+            k.push_back("DOWN");
+            return strokes(t0, 0.3, k);
+        };
+        const double LONG_TEXT_S = 31 * 0.3;
+        // The IMO number typed: Enter, the vessel's page.
+        const std::string to_vessel = strokes(1.0, 1.0, {"ENTER", "ON", "DOWN", "ENTER"}) +
+            strokes(5.0, 0.5, {"DOWN", "DOWN", "ENTER", "ENTER"}) +
+            strokes(8.0, 0.4,
+                    {"UP", "ENTER", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "UP", "ENTER",
+                     "ENTER", "ENTER", "ENTER", "UP", "ENTER"});
+        const TourRow hatch[] = {
+            hatch_row("HatchFormOperatorNameLong", GuiStruct_BriselOperatorName,
+                      strokes(1.0, 1.0, {"ENTER", "ON", "DOWN", "ENTER"}) +
+                          strokes(5.0, 0.5, {"DOWN", "DOWN", "ENTER", "ENTER"}) + long_text(7.0),
+                      7.0 + LONG_TEXT_S + 0.2),
+            hatch_row("HatchFormVesselLong", GuiStruct_BriselShip, to_vessel + long_text(14.4),
+                      14.4 + LONG_TEXT_S + 0.2),
+            hatch_row("HatchFormPortLong", GuiStruct_BriselPortName,
+                      to_vessel + strokes(14.4, 0.4, {"UP", "ENTER"}) + long_text(15.2), 15.2 + LONG_TEXT_S + 0.2),
+            hatch_row("HatchFormOperators", GuiStruct_ListScreen, form, 6.4),
+            hatch_row("HatchFormOperatorName", GuiStruct_BriselOperatorName, form, 7.9),
+            hatch_row("HatchFormOperatorNameTyped", GuiStruct_BriselOperatorName, form, 8.3),
+            hatch_row("HatchFormCertificate", GuiStruct_BriselCertificate, form, 8.7),
+            hatch_row("HatchFormCertificateLastDigit", GuiStruct_BriselCertificate, form, 11.9),
+            hatch_row("HatchFormCertificateDate", GuiStruct_BriselCertificate, form, 12.3),
+            hatch_row("HatchFormCertificateView", GuiStruct_BriselCertificate, form, 12.7),
+            hatch_row("HatchFormClockView", GuiStruct_BriselTimeDate, form, 13.1),
+            hatch_row("HatchFormClockEdit", GuiStruct_BriselTimeDate, to_clock + key_stroke(13.2, "F2"), 13.5),
+            hatch_row("HatchFormClockEditDate", GuiStruct_BriselTimeDate,
+                      to_clock + key_stroke(13.2, "F2") + strokes(13.6, 0.4, {"RIGHT", "RIGHT"}), 14.3),
+            hatch_row("HatchFormImo", GuiStruct_BriselShip, form, 13.5),
+            hatch_row("HatchFormImoTyped", GuiStruct_BriselShip, form, 13.9),
+            hatch_row("HatchFormVessel", GuiStruct_BriselShip, form, 14.3),
+            hatch_row("HatchFormVesselTyped", GuiStruct_BriselShip, form, 14.7),
+            hatch_row("HatchFormPort", GuiStruct_BriselPortName, form, 15.1),
+            hatch_row("HatchFormPortTyped", GuiStruct_BriselPortName, form, 15.9),
+            hatch_row("HatchFunctionalTest", GuiStruct_BriselFunctionalTest, form, 17.3),
+            hatch_row("HatchFunctionalTestLastChannel", GuiStruct_BriselFunctionalTest, form, 21.5),
+            hatch_row("HatchHoldHatch", GuiStruct_BriselHoldHatch, form, 22.5),
+            hatch_row("HatchHoldHatchPanels", GuiStruct_BriselHoldHatch, position, 24.5),
+            hatch_row("HatchHoldHatchBowSide", GuiStruct_BriselHoldHatch, position, 25.7),
+            hatch_row("HatchEmitterQuestion", GuiStruct_QuestionWait, position, 26.4),
+            hatch_row("HatchEmitterPlacement", GuiStruct_BriselEmitterScreen, position, 27.4),
+            // An existing operator: his certificate on view, F2 its revision
+            // digit, Enter its expiry date.
+            hatch_row("HatchFormOperatorView", GuiStruct_BriselCertificate, operator_view, 7.4),
+            hatch_row("HatchFormRevision", GuiStruct_BriselCertificate, operator_view + key_stroke(7.5, "F2"), 7.9),
+            hatch_row("HatchFormRevisionDate", GuiStruct_BriselCertificate,
+                      operator_view + key_stroke(7.5, "F2") + key_stroke(8.0, "ENTER"), 8.4),
+            hatch_row("HatchOpenHatchStep", GuiStruct_SensorUsHatchScreen, position, 28.9),
+            hatch_row("HatchOpenHatchGrid", GuiStruct_BriselCustomScreen, position, 29.9),
+            hatch_row("HatchOpenHatchStored", GuiStruct_PopupStoredOpenHatchIn, position, 30.3),
+            hatch_row("HatchSpotLeakComment", GuiStruct_BriselComment, whole_survey, 37.9),
+            hatch_row("HatchSpotLeakStored", GuiStruct_PopupStoredSpotLeak, whole_survey, 38.3),
+            hatch_row("HatchLinearLeakFirstEnd", GuiStruct_BriselNavigationScreen, whole_survey, 44.2),
+            hatch_row("HatchLinearLeakSecondEnd", GuiStruct_BriselNavigationScreen, whole_survey, 45.0),
+            hatch_row("HatchLinearLeakStored", GuiStruct_PopupStoredLinearLeak, whole_survey, 46.5),
+            hatch_row("HatchOpenHatchOutPlace", GuiStruct_BriselCustomScreen, whole_survey, 51.0),
+            hatch_row("HatchOpenHatchOutStored", GuiStruct_PopupStoredOpenHatchOut, whole_survey, 51.4),
+            hatch_row("HatchSurveyMenu", GuiStruct_HatchSurveyTextMenu, whole_survey, 53.9),
+            hatch_row("HatchSurveyMenuEnd", GuiStruct_HatchSurveyTextMenu, whole_survey, 55.1),
+            hatch_row("HatchSurveyEnded", GuiStruct_HatchMainTextMenu, whole_survey, 56.4),
+            hatch_row("HatchOverviewEnded", GuiStruct_SurveyListScreen, whole_survey, 57.4),
+            // The survey menu's other lines; the ended survey's drawing from
+            // the overview (F3).
+            hatch_row("HatchSurveyGoToHoldHatch", GuiStruct_BriselHoldHatch,
+                      measured + strokes(54.0, 0.4, {"DOWN", "ENTER"}), 55.3),
+            hatch_row("HatchSurveyViewData", GuiStruct_BriselNavigationScreen,
+                      measured + strokes(54.0, 0.4, {"DOWN", "DOWN", "ENTER"}), 55.7),
+            hatch_row("HatchOverviewEndedDrawing", GuiStruct_BriselNavigationScreen,
+                      measured + strokes(54.0, 0.4, {"DOWN", "DOWN", "DOWN", "ENTER"}) +
+                          strokes(56.5, 1.0, {"ENTER", "F3"}),
+                      58.4),
+        };
+        rows.insert(rows.end(), std::begin(hatch), std::end(hatch));
+    }
+    // The tank test's other screens: the reference mode's recording and
+    // settings, the Wave mode recording and its results, the red probe
+    // measuring on socket 3, and on the demo tank database the interval
+    // test stored through the route tree.
+    {
+        const std::string red = "plug 3 dweln78\nsignal 3 dbuv 80 39000\n";
+        const Keys wave = {"F2", "DOWN", "DOWN", "ENTER"};
+        const Keys test = {"F2", "DOWN", "ENTER"};
+        // The report after the minute's test, Save: the route tree.
+        const Timeline tree =
+            Timeline().key("F2", 0.5).key("DOWN", 0.5).key("ENTER", 1.0).key("MEASURE", 62.0).key("SAVE", 1.0);
+        const TourRow tank[] = {
+            {"TankReferenceRecording", {"MEASURE"}, GuiStruct_SensorUsStaticRecording, "", 0.5, false, TANK_TEST_DEMO},
+            {"TankReferenceRecorded", {"MEASURE"}, GuiStruct_SensorUsTimedResults, "", 7.0, false, TANK_TEST_DEMO},
+            {"TankReferenceSettings", {"F3"}, GuiStruct_SensorSettingsTankTest, "", 1.0, false, TANK_TEST},
+            {"TankWaveSettings", then(wave, "F3"), GuiStruct_SensorSettingsTankTest, "", 1.0, false, TANK_TEST},
+            {"TankWaveRecording", then(wave, "MEASURE"), GuiStruct_SensorUsTimedScreen, "", 1.0, false, TANK_TEST_DEMO},
+            {"TankWaveResults", then(wave, "MEASURE"), GuiStruct_SensorUsTimedResults, "", 7.0, false, TANK_TEST_DEMO},
+            {"TankTestReportStored", then(test, "MEASURE"), GuiStruct_SensorUsIntervalReport, "", 62.0, false,
+             TANK_TEST_DEMO},
+            {"TankRedProbe", {}, GuiStruct_SensorUsScreen, red, 1.0, false, TANK_TEST},
+            {"TankRedProbeTest", test, GuiStruct_SensorUsPseudoScreen, red, 1.0, false, TANK_TEST},
+            {"TankRedProbeTestRunning", then(test, "MEASURE"), GuiStruct_SensorUsIntervalScreen, red, 3.0, false,
+             TANK_TEST},
+            {"TankRedProbeWave", wave, GuiStruct_SensorUsTimedScreen, red, 1.0, false, TANK_TEST},
+            Timeline(tree).row("TankTestStoreTree", GuiStruct_RouteTree, TANK_TEST_DEMO),
+            Timeline(tree)
+                .key("RIGHT", 1.0)
+                .key("DOWN", 1.0)
+                .key("RIGHT", 1.0)
+                .key("DOWN", 1.0)
+                .key("DOWN", 1.0)
+                .row("TankTestStoreTreeOpened", GuiStruct_RouteTree, TANK_TEST_DEMO),
+            Timeline(tree)
+                .key("RIGHT", 1.0)
+                .key("DOWN", 1.0)
+                .key("RIGHT", 1.0)
+                .key("DOWN", 1.0)
+                .key("DOWN", 1.0)
+                .key("ENTER", 0.5)
+                .row("TankTestStored", GuiStruct_PopupStored, TANK_TEST_DEMO),
+        };
+        rows.insert(rows.end(), std::begin(tank), std::end(tank));
+    }
     return rows;
 }
 

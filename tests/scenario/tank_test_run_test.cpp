@@ -6,8 +6,11 @@
 // route tree, where the test's point takes the pending rows.
 #include "support/golden.h"
 #include "support/instrument_run.h"
+#include "support/layout_run.h"
 #include "support/text.h"
 #include "tools/sql_tables.h"
+
+#include "design_ids.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -244,6 +247,30 @@ TEST(TankTestRun, TheWaveModeWaitsWithItsTimeAndHintWhole)
     const std::array<uint8_t, 1024> wave = mirror_picture_before_farewell(mirror);
     EXPECT_EQ(golden_compare("tank_test_wave_waiting", wave), "");
     EXPECT_EQ(picture_dark_pixels(wave, 0, 40, 0, 47) + picture_dark_pixels(wave, 127, 40, 127, 47), 0);
+}
+
+// The Wave mode waits with its hint whole under the level, and Measure
+// records: the progress in its corner left of the level, the keys and the
+// "Recording.." line below it whole; in every language, nothing of either
+// picture drawn over or erased.
+TEST(TankTestRun, TheWaveModeWaitsAndRecordsWithItsKeysAndLinesWhole)
+{
+    for (int language = 0; language < 6; ++language) {
+        SCOPED_TRACE("language " + std::to_string(language));
+        InstrumentRun run;
+        run.root = test_root("tank-test-wave-recording-" + std::to_string(language));
+        run.demo = true;
+        run.scenario = readme_tank_scenario() + "eeprom_byte 121 " + std::to_string(language) + "\n" +
+            key_stroke(2.0, "F2") + key_stroke(3.0, "DOWN") + key_stroke(3.5, "DOWN") + key_stroke(4.0, "ENTER") +
+            key_stroke(5.0, "MEASURE");
+        run.until_s = 7.0;
+        const ScreenLayout screen = run_to_screen(run, 6.5);
+        ASSERT_EQ(run.status, 0) << run.out;
+        ASSERT_TRUE(screen.found);
+        EXPECT_TRUE(screen.shown.count(GuiStruct_SensorUsRecordingProgress));
+        EXPECT_EQ(screen.report, "");
+        EXPECT_EQ(layout_at(run.root + "/layout-frames.bin", 4.9).report, "");
+    }
 }
 
 // The interval node of the tank farm holds a tree node of its own and no
