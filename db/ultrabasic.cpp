@@ -110,10 +110,10 @@ int loadUltraBasicMeasFromRow(sqlite3_stmt* s, UltraBasicMeasurement* m)
 
 int scanUltraBasicMeasTree(int64_t node_id, const char* path)
 {
-    char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultrabasic where node_id='%" PRId64 "' and mes_flag<>3;",
-             node_id);
-    return db_count_rows(path, __func__, sql, ultrabasic_verbose);
+    const DbValue values[] = {db_int(node_id)};
+    return db_count_bound_rows(path, __func__,
+                               "select * from tbl_tran_measur_ultrabasic where node_id=?1 and mes_flag<>3;", values,
+                               ultrabasic_verbose);
 }
 
 int scanUltraBasicMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path)

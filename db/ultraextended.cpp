@@ -63,9 +63,9 @@ int MeasUltraExtended_LoadMeasFromRow(sqlite3_stmt* s, UltraExtendedMeasurement*
 
 int MeasUltraExtended_ScanTree(int64_t node_id, const char* path)
 {
-    char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_tran_measur_ultraextended where node_id='%" PRId64 "';", node_id);
-    return db_count_rows(path, __func__, sql, ultraextended_verbose);
+    const DbValue values[] = {db_int(node_id)};
+    return db_count_bound_rows(path, __func__, "select * from tbl_tran_measur_ultraextended where node_id=?1;", values,
+                               ultraextended_verbose);
 }
 
 int MeasUltraExtended_ScanTreeYoungerThenDate(int64_t node_id, time_t t, const char* path)
