@@ -29,6 +29,19 @@ int blob_file_counter = 0;  // "outdata.%d.png"
 int addmem_step = 16384;
 int addmem_last = 0;
 
+// The statements kept on the shared connection (DbKeptStatement).
+struct KeptSlot {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    std::string sql;
+    bool busy = false;  // handed out to a scope
+};
+struct KeptStatements {
+    KeptSlot slot[DB_KEPT_STATEMENTS_MAX];
+    int32_t used = 0;
+};
+KeptStatements kept;
+
 struct TimeMark {
     long sec;
     int ms;
@@ -111,7 +124,9 @@ sqlite3* open_for_write(const char* path, const char* who, bool* own)
     return db;
 }
 
-int bind_values(sqlite3_stmt* stmt, std::span<const DbValue> values)
+}  // namespace
+
+int db_bind_values(sqlite3_stmt* stmt, std::span<const DbValue> values)
 {
     int i = 1;
     for (const DbValue& v : values) {
@@ -133,6 +148,8 @@ int bind_values(sqlite3_stmt* stmt, std::span<const DbValue> values)
     return SQLITE_OK;
 }
 
+namespace {
+
 // Prepare, bind, step once on a connection: 0 done, 1 otherwise.
 int run_on(sqlite3* db, const char* who, const char* sql, std::span<const DbValue> values, int64_t* new_id)
 {
@@ -142,7 +159,7 @@ int run_on(sqlite3* db, const char* who, const char* sql, std::span<const DbValu
         db_print_prepare_failure(who, db, rc);
         return 1;
     }
-    if (bind_values(st.stmt, values) != SQLITE_OK) {
+    if (db_bind_values(st.stmt, values) != SQLITE_OK) {
         printf("%s: sqlite3_bind => %s\n", who, sqlite3_errmsg(db));
         return 1;
     }
@@ -178,6 +195,7 @@ int db_open_shared(const char* caller)
 
 int db_close_shared()
 {
+    db_kept_reset();
     int rc = sqlite3_close(sharedDbHandle);
     if (rc == SQLITE_OK)
         sharedDbHandle = nullptr;
@@ -210,6 +228,59 @@ int CloseDb(sqlite3* db, int sharedUpTo)
         printf("%s: sqlite3_close => %s\n", "CloseDb", get_result_code_text(rc));
     return rc;
 }
+
+void db_kept_reset()
+{
+    for (int32_t i = 0; i < kept.used; ++i) {
+        sqlite3_finalize(kept.slot[i].stmt);
+        kept.slot[i] = KeptSlot{};
+    }
+    kept.used = 0;
+}
+
+int db_kept_count() { return kept.used; }
+
+int DbKeptStatement::prepare(sqlite3* db, const char* sql)
+{
+    release();
+    if (!db)
+        return SQLITE_MISUSE;
+    const bool keep = db == sharedDbHandle;
+    if (keep) {
+        for (int32_t i = 0; i < kept.used; ++i) {
+            KeptSlot& k = kept.slot[i];
+            if (k.db == db && !k.busy && k.sql == sql) {
+                k.busy = true;
+                slot = i;
+                stmt = k.stmt;
+                return SQLITE_OK;
+            }
+        }
+    }
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK && !stmt)
+        rc = SQLITE_ERROR;
+    if (rc == SQLITE_OK && keep && kept.used < DB_KEPT_STATEMENTS_MAX) {
+        slot = kept.used++;
+        kept.slot[slot] = KeptSlot{db, stmt, sql, true};
+    }
+    return rc;
+}
+
+void DbKeptStatement::release()
+{
+    if (slot < 0) {
+        sqlite3_finalize(stmt);
+    } else {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        kept.slot[slot].busy = false;
+    }
+    stmt = nullptr;
+    slot = -1;
+}
+
+DbKeptStatement::~DbKeptStatement() { release(); }
 
 int DbStatement::prepare(sqlite3* db, const char* sql)
 {
@@ -309,7 +380,7 @@ int db_session_read_int(DbSession* s, const char* sql, std::span<const DbValue> 
         db_print_prepare_failure("db_session_read_int", s->db, rc);
         return -1;
     }
-    if (bind_values(st.stmt, values) != SQLITE_OK)
+    if (db_bind_values(st.stmt, values) != SQLITE_OK)
         return -1;
     rc = sqlite3_step(st.stmt);
     if (rc == SQLITE_DONE)

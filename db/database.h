@@ -12,8 +12,9 @@
 // Paths are the instrument's own ("/home/dodezazo_qorda_mk2.db"); the
 // board maps them to its file system when a connection is opened.
 //
-// Statements are prepared, stepped and finalized inside one operation; a
-// step loop ends on any result that is not a row.  Texts that come from an
+// Statements are prepared, stepped and finalized inside one operation, or
+// kept on the shared connection until it closes (DbKeptStatement); a step
+// loop ends on any result that is not a row.  Texts that come from an
 // operator, a database row or a file are never formatted into a statement:
 // they are bound (run_bound_query_database, DbSession).  Numbers and the
 // program's own texts (softid and timestamp texts) are formatted in.
@@ -81,6 +82,32 @@ struct DbStatement {
     int prepare(sqlite3* db, const char* sql);
 };
 
+// A statement prepared once and kept on the shared connection: the first
+// prepare of a text compiles it, later ones take it back reset and with its
+// parameters cleared, so a statement run again and again with values bound
+// to ?1, ?2, ... is compiled once.  The scope's end resets it and hands it
+// back.  On any other connection, when the text is already in use further
+// out, or when every place is taken, it is prepared for the scope alone and
+// finalized at its end, as DbStatement.  Closing the shared connection
+// finalizes every kept statement first (db_kept_reset).
+struct DbKeptStatement {
+    sqlite3_stmt* stmt = nullptr;
+    int32_t slot = -1;  // the kept place, or -1: finalized at the end
+    DbKeptStatement() = default;
+    ~DbKeptStatement();
+    DbKeptStatement(const DbKeptStatement&) = delete;
+    DbKeptStatement& operator=(const DbKeptStatement&) = delete;
+    // As DbStatement::prepare.
+    int prepare(sqlite3* db, const char* sql);
+    // Hands the statement back now (as the scope's end does).
+    void release();
+};
+constexpr int DB_KEPT_STATEMENTS_MAX = 48;
+// Finalizes every kept statement (none may be in use).
+void db_kept_reset();
+// Statements kept now (for the tests).
+int db_kept_count();
+
 // Prints "%s: sqlite3_prepare => %s(%d) => %s\n" for a failed prepare.
 void db_print_prepare_failure(const char* who, sqlite3* db, int rc);
 
@@ -103,6 +130,10 @@ DbValue db_null();
 DbValue db_int(int64_t value);
 DbValue db_real(double value);
 DbValue db_text(const char* text);
+
+// Binds values to ?1, ?2, ... in order (a real that is not finite as NULL):
+// the first SQLite result that is not SQLITE_OK, else SQLITE_OK.
+int db_bind_values(sqlite3_stmt* stmt, std::span<const DbValue> values);
 
 // run_query_database with values bound to ?1, ?2, ... in order, on the same
 // connection and access-mode rules and with the same results.  *new_id, when

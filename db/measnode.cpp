@@ -230,15 +230,15 @@ int MeasNode_GetMeasureNode(int64_t node_id, MeasureNode* node, const char* path
     DbConnection c(path);
     if (!c.db)
         return -100;
-    char sql[300];
-    snprintf(sql, sizeof sql, "select * from tbl_mast_categorydetail where node_id = %" PRId64 ";", node_id);
+    const DbValue values[] = {db_int(node_id)};
     int result = -1;
     bool found = false;
-    each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
-        found = true;
-        result = MeasNode_LoadMeasureNodeFromRow(s, node);
-        return false;
-    });
+    db_each_bound_row(c.db, __func__, "select * from tbl_mast_categorydetail where node_id = ?1;", values,
+                      measnode_verbose, [&](sqlite3_stmt* s) {
+                          found = true;
+                          result = MeasNode_LoadMeasureNodeFromRow(s, node);
+                          return false;
+                      });
     if (!found)
         printf("No measnode records found.\n");
     return result;
@@ -433,14 +433,14 @@ int CategoryDetail_GetDetailOnNodeID(int64_t node_id, CategoryDetail* detail, co
     DbConnection c(path);
     if (!c.db)
         return -100;
-    char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_mast_categorydetail where node_id=%" PRId64 ";", node_id);
+    const DbValue values[] = {db_int(node_id)};
     int rows = 0;
-    each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
-        (void)CategoryDetail_LoadFromRow(s, detail);
-        ++rows;
-        return true;
-    });
+    db_each_bound_row(c.db, __func__, "select * from tbl_mast_categorydetail where node_id=?1;", values,
+                      measnode_verbose, [&](sqlite3_stmt* s) {
+                          (void)CategoryDetail_LoadFromRow(s, detail);
+                          ++rows;
+                          return true;
+                      });
     return rows;
 }
 

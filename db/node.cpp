@@ -35,6 +35,13 @@ bool each_row(sqlite3* db, const char* who, const char* sql, F on_row)
     return db_each_row(db, who, sql, node_verbose, on_row);
 }
 
+// The same with values bound to ?1, ?2, ... on a kept statement.
+template <typename F>
+bool each_bound_row(sqlite3* db, const char* who, const char* sql, std::span<const DbValue> values, F on_row)
+{
+    return db_each_bound_row(db, who, sql, values, node_verbose, on_row);
+}
+
 int count_query(const char* path, const char* who, const char* sql, int initial)
 {
     DbConnection c(path);
@@ -160,11 +167,10 @@ int getNode(int64_t node_id, const char* path, NodeRecord* node)
     DbConnection c(path);
     if (!c.db)
         return -100;
-    char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_mast_nodes where node_id='%" PRId64 "';", node_id);
+    const DbValue values[] = {db_int(node_id)};
     const char* who = __func__;
     int rows = 0;
-    each_row(c.db, who, sql, [&](sqlite3_stmt* s) {
+    each_bound_row(c.db, who, "select * from tbl_mast_nodes where node_id=?1;", values, [&](sqlite3_stmt* s) {
         if (++rows > 1) {
             printf("%s: ERROR more then one row found with ID %" PRId64 ", not unique!\n.", who, node_id);
             return false;

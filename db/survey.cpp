@@ -18,13 +18,14 @@ namespace {
 
 int survey_verbose = 0;
 
-int read_line(const char* path, const char* who, const char* sql, int index, SurveyItem* item)
+int read_line(const char* path, const char* who, const char* sql, std::span<const DbValue> values, int index,
+              SurveyItem* item)
 {
     DbConnection c(path);
     if (!c.db)
         return -100;
     int result = -1, row = 0;
-    db_each_row(c.db, who, sql, survey_verbose, [&](sqlite3_stmt* s) {
+    db_each_bound_row(c.db, who, sql, values, survey_verbose, [&](sqlite3_stmt* s) {
         if (row++ != index)
             return true;
         result = MeasSurvey_LoadSurveyFromRow(s, item) == 0 ? 0 : -1;
@@ -155,24 +156,24 @@ int MeasSurvey_GetCountForList(int32_t lst_id, const char* path)
 
 int MeasSurvey_getSurveyItem(int32_t lst_id, int index, SurveyItem* item, const char* path)
 {
-    char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_mast_listnodes WHERE lst_id = %d order by ln_order;", lst_id);
-    return read_line(path, __func__, sql, index, item);
+    const DbValue values[] = {db_int(lst_id)};
+    return read_line(path, __func__, "select * from tbl_mast_listnodes WHERE lst_id = ?1 order by ln_order;", values,
+                     index, item);
 }
 
 int MeasSurvey_getSurveyItembyline_id(int32_t lst_id, int32_t ln_id, SurveyItem* item, const char* path)
 {
-    char sql[150];
-    snprintf(sql, sizeof sql, "select * from tbl_mast_listnodes WHERE lst_id = %d and ln_id = %d order by ln_order;",
-             lst_id, ln_id);
-    return read_line(path, __func__, sql, 0, item);
+    const DbValue values[] = {db_int(lst_id), db_int(ln_id)};
+    return read_line(path, __func__,
+                     "select * from tbl_mast_listnodes WHERE lst_id = ?1 and ln_id = ?2 order by ln_order;", values, 0,
+                     item);
 }
 
 int MeasSurvey_getSurveyItemOnID(int32_t ln_id, SurveyItem* item, const char* path)
 {
-    char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_mast_listnodes WHERE ln_id = %d order by ln_order;", ln_id);
-    return read_line(path, __func__, sql, 0, item);
+    const DbValue values[] = {db_int(ln_id)};
+    return read_line(path, __func__, "select * from tbl_mast_listnodes WHERE ln_id = ?1 order by ln_order;", values, 0,
+                     item);
 }
 
 int MeasSurvey_GetPhysicalPointDescriptionStrings(int32_t lst_id, int index, char (*texts)[30], const char* path)

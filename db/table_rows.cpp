@@ -67,6 +67,20 @@ int db_count_rows(const char* path, const char* who, const char* sql, int verbos
     return rows_on(c.db, who, sql, verbose);
 }
 
+int db_count_bound_rows(const char* path, const char* who, const char* sql, std::span<const DbValue> values,
+                        int verbose)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -1;
+    int n = 0;
+    db_each_bound_row(c.db, who, sql, values, verbose, [&](sqlite3_stmt*) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
 int db_count_rows_own(const char* path, const char* who, const char* sql, int verbose)
 {
     DbOwnConnection c(path, who);
@@ -266,10 +280,17 @@ MeasConnection::~MeasConnection()
 
 namespace {
 
-int count_on(const MeasTable& t, const char* who, const char* sql, const char* path)
+int count_on(const MeasTable& t, const char* who, const char* sql, std::span<const DbValue> values, const char* path)
 {
     MeasConnection c(t, path, who);
-    return rows_on(c.db, who, sql, *t.verbose);
+    if (!c.db)
+        return -1;
+    int n = 0;
+    db_each_bound_row(c.db, who, sql, values, *t.verbose, [&](sqlite3_stmt*) {
+        ++n;
+        return true;
+    });
+    return n;
 }
 
 }  // namespace
@@ -277,9 +298,10 @@ int count_on(const MeasTable& t, const char* who, const char* sql, const char* p
 int meas_scan(const MeasTable& t, const char* who, int64_t node_id, const char* path)
 {
     char sql[100];
-    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%" PRId64 "'%s;", t.table, node_id, t.point_rows))
+    if (!db_format(sql, sizeof sql, "select * from %s where node_id=?1%s;", t.table, t.point_rows))
         return 0;
-    return count_on(t, who, sql, path);
+    const DbValue values[] = {db_int(node_id)};
+    return count_on(t, who, sql, values, path);
 }
 
 int meas_scan_younger(const MeasTable& t, const char* who, int64_t node_id, time_t when, const char* path)
@@ -287,10 +309,10 @@ int meas_scan_younger(const MeasTable& t, const char* who, int64_t node_id, time
     char text[TIMESTAMP_TEXT_SIZE];
     (void)convertTimestampToString(when, text);
     char sql[300];
-    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%" PRId64 "' and mes_datetime>'%s';", t.table,
-                   node_id, text))
+    if (!db_format(sql, sizeof sql, "select * from %s where node_id=?1 and mes_datetime>?2;", t.table))
         return 0;
-    return count_on(t, who, sql, path);
+    const DbValue values[] = {db_int(node_id), db_text(text)};
+    return count_on(t, who, sql, values, path);
 }
 
 int meas_total(const MeasTable& t, const char* who, const char* path)

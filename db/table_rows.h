@@ -58,9 +58,47 @@ bool db_each_row(sqlite3* db, const char* who, const char* sql, int verbose, F o
     return true;
 }
 
+// The same with values bound to ?1, ?2, ... of sql, on a statement kept
+// on the shared connection (DbKeptStatement).  False too when a value
+// cannot be bound.
+template <typename F>
+bool db_each_bound_row(sqlite3* db, const char* who, const char* sql, std::span<const DbValue> values, int verbose,
+                       F on_row, const char* row_label = "found measurement")
+{
+    if (verbose > 1)
+        printf("%s: entering (qry=%s).\n", who, sql);
+    DbKeptStatement st;
+    int rc = st.prepare(db, sql);
+    if (rc != SQLITE_OK) {
+        db_print_prepare_failure(who, db, rc);
+        return false;
+    }
+    if (db_bind_values(st.stmt, values) != SQLITE_OK) {
+        printf("%s: sqlite3_bind => %s\n", who, sqlite3_errmsg(db));
+        return false;
+    }
+    int row = 0;
+    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
+        if (verbose > 2) {
+            printf("%s: %s %d: ", who, row_label, row);
+            print_row_columns(st.stmt);
+            printf("\n");
+        }
+        ++row;
+        if (!on_row(st.stmt))
+            break;
+    }
+    if (verbose > 1)
+        printf("%s: exiting.\n", who);
+    return true;
+}
+
 // The rows sql returns on the operation's connection: the count (0 when it
 // did not prepare); -1 no connection.
 int db_count_rows(const char* path, const char* who, const char* sql, int verbose);
+// The same with values bound (db_each_bound_row).
+int db_count_bound_rows(const char* path, const char* who, const char* sql, std::span<const DbValue> values,
+                        int verbose);
 // The same on a connection of the call's own, whatever the access mode:
 // -1 after "%s: Can't open database: %s\n" when the file does not open.
 int db_count_rows_own(const char* path, const char* who, const char* sql, int verbose);
@@ -147,7 +185,7 @@ bool meas_col_keys(sqlite3_stmt* s, R* m, const char* who)
 // The measurement tables of one family differ in their table, in their
 // loader, in the connection they take (the operation's, OpenDb, or one of
 // the call's own in every access mode) and in the rows a read by point
-// takes: point_rows is what follows "node_id='<id>'" in the scan, the n-th
+// takes: point_rows is what follows the point's node_id in the scan, the n-th
 // and the list of a point (" and mes_flag<>3" for a table whose rows of
 // flag 3 are left out; empty for all of them).
 struct MeasTable {

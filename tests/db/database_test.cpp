@@ -1,6 +1,8 @@
 // Connection choice, statement runners and schema helpers on real files.
 #include "db/database.h"
 
+#include "db/node.h"
+#include "db/table_rows.h"
 #include "db_fixture.h"
 
 #include <cmath>
@@ -30,6 +32,69 @@ TEST_F(DbTest, WhileTheInstrumentOwnsTheStorageEveryOperationSharesOneConnection
     // Still open: a statement runs on it.
     EXPECT_EQ(run_query_database(db, "insert into tbl_mast_grease values (7, 'x');"), 0);
     EXPECT_FALSE(host_file_exists("/home/elsewhere.db"));
+}
+
+TEST_F(DbTest, ABoundReadIsCompiledOnceOnTheSharedConnectionAndClosesWithIt)
+{
+    exec_sql(db,
+             "insert into tbl_mast_nodes (node_id, node_name, node_parentid, node_key) values "
+             "(1, 'Site', null, 0), (2, 'Pump', 1, 1), (3, 'Bearing', 2, 3);");
+    const int before = db_kept_count();
+    struct Case {
+        int64_t id;
+        int rc;
+        const char* name;
+    };
+    const Case cases[] = {{3, 0, "Bearing"}, {2, 0, "Pump"}, {1, 0, "Site"}, {4, -1, ""}, {3, 0, "Bearing"}};
+    for (const Case& c : cases) {
+        NodeRecord node{};
+        EXPECT_EQ(getNode(c.id, db, &node), c.rc) << c.id;
+        EXPECT_STREQ(node.node_name, c.name) << c.id;
+    }
+    // One statement for every point read, kept; each read left it reset, so
+    // a writer on a connection of its own is not held back by it.
+    EXPECT_EQ(db_kept_count(), before + 1);
+    exec_sql(db, "update tbl_mast_nodes set node_name='Motor' where node_id=2;");
+    NodeRecord node{};
+    EXPECT_EQ(getNode(2, db, &node), 0);
+    EXPECT_STREQ(node.node_name, "Motor");
+    // Closing finalizes it: the close succeeds and nothing stays kept.
+    ASSERT_EQ(db_close_shared(), SQLITE_OK);
+    EXPECT_EQ(db_kept_count(), 0);
+    ASSERT_EQ(db_open_shared("test"), 0);
+    EXPECT_EQ(getNode(3, db, &node), 0);
+    EXPECT_STREQ(node.node_name, "Bearing");
+}
+
+TEST_F(DbTest, TheSameBoundReadInsideItselfGetsAStatementOfItsOwn)
+{
+    exec_sql(db, "insert into tbl_mast_grease values (1, 'a'), (2, 'b'), (3, 'c');");
+    const char* sql = "select grease_type from tbl_mast_grease where grease_id>=?1 order by grease_id;";
+    std::string seen;
+    const DbValue from_one[] = {db_int(1)};
+    EXPECT_TRUE(db_each_bound_row(sharedDbHandle, "test", sql, from_one, 0, [&](sqlite3_stmt* outer) {
+        seen += reinterpret_cast<const char*>(sqlite3_column_text(outer, 0));
+        const DbValue from_two[] = {db_int(2)};
+        (void)db_each_bound_row(sharedDbHandle, "test", sql, from_two, 0, [&](sqlite3_stmt* inner) {
+            seen += reinterpret_cast<const char*>(sqlite3_column_text(inner, 0));
+            return true;
+        });
+        seen += '|';
+        return true;
+    }));
+    EXPECT_EQ(seen, "abc|bbc|cbc|");
+}
+
+TEST_F(DbTest, WhileLentABoundReadKeepsNothing)
+{
+    exec_sql(db,
+             "insert into tbl_mast_nodes (node_id, node_name, node_parentid, node_key) values (1, 'Site', null, 0);");
+    lend_storage();
+    const int before = db_kept_count();
+    NodeRecord node{};
+    EXPECT_EQ(getNode(1, db, &node), 0);
+    EXPECT_STREQ(node.node_name, "Site");
+    EXPECT_EQ(db_kept_count(), before);
 }
 
 TEST_F(DbTest, WhileLentAMissingFileIsCreatedByOpenDbButNotByRunQuery)
