@@ -45,6 +45,7 @@ struct TourRow {
     // memory, and with it the language, is read.
     bool first_language_only = false;
     std::string sql = "";  // run on the demo route database before the start
+    std::string hatch_sql = "";  // run on the demo hatch test database before the start
 };
 
 // A device variant the tour visits: its scenario line, whether it starts on
@@ -316,6 +317,15 @@ Timeline lube_instrument_free(const char* m0, const char* const (&steps)[3])
 TourRow hatch_row(const std::string& name, uint16_t structure, const std::string& script, double at_s)
 {
     return {name, {}, structure, "signal 1 dbuv 110 39000\n" + script, at_s - 3.0, false, HATCH_TEST};
+}
+
+// The same on the demo hatch test database changed by sql first.
+TourRow hatch_row_on(const std::string& name, uint16_t structure, const std::string& sql, const std::string& script,
+                     double at_s)
+{
+    TourRow r = hatch_row(name, structure, script, at_s);
+    r.hatch_sql = sql;
+    return r;
 }
 
 // Every row of the tour, the most used screens first.
@@ -759,6 +769,14 @@ std::vector<TourRow> tour_rows()
         const std::string NO_ALARM = "delete from tbl_mast_alarminnode where node_id = 103;";
         const TourRow lube[] = {
             lube_instrument(ABOVE, 7).row("LubeInstrumentAssistant", GuiStruct_LubeMain, LUBRICATION),
+            // A route database without the greasing columns: the assistant
+            // refuses to open.
+            [&] {
+                TourRow r =
+                    lube_instrument(ABOVE, 7).row("LubeInstrumentInvalidDatabase", GuiStruct_MessageBox, LUBRICATION);
+                r.sql = "alter table tbl_mast_categorydetail drop column max_grease_qty;";
+                return r;
+            }(),
             lube_instrument(ABOVE, 8).row("LubeInstrumentInitialReading", GuiStruct_SensorUsScreen, LUBRICATION),
             lube_instrument(ABOVE, 9).row("LubeInstrumentInitialResults", GuiStruct_SensorUsLubeResults, LUBRICATION),
             lube_instrument(ABOVE).row("LubeInstrumentAlarmTriggered", GuiStruct_LubeAlarmTriggered, LUBRICATION),
@@ -921,6 +939,33 @@ std::vector<TourRow> tour_rows()
                       58.4),
         };
         rows.insert(rows.end(), std::begin(hatch), std::end(hatch));
+        // The refusals.  The end of the survey in a leak step before the
+        // open hatch out (the open survey resumed, F1 its survey menu).  A
+        // new operator with the certificate number of one on file.  On the
+        // open survey resumed with its last position closed: that position
+        // asked for again, and hatch 1, whose panels are on file.
+        const std::string resume = strokes(1.0, 1.0, {"ENTER", "ON", "DOWN", "ENTER"}) +
+            strokes(5.0, 0.5, {"DOWN", "DOWN", "DOWN"}) + strokes(7.0, 1.0, {"ENTER", "F2"});
+        const std::string close_last_position =
+            "insert into tbl_measurement (surveyId, x_coordinate, y_coordinate, hold, hatch, subhatch, maxrms, rms, "
+            "amplification, filter, mixer, sensorNr, spare1, spare2, type, comment, datetime, active, x2_coordinate, "
+            "y2_coordinate) values (2, 0, 0, 1, 2, 0, 102.5, 98.0, 10, 0, 0, 1, 0, 0, 5, ' ', '2025-12-16 10:30:00', "
+            "1, -1, -1);";
+        const TourRow refusals[] = {
+            hatch_row("HatchTakeOhvFirst", GuiStruct_PopupTakeOhvFirst,
+                      resume + strokes(10.0, 0.5, {"F1", "DOWN", "DOWN", "DOWN", "ENTER"}), 12.3),
+            hatch_row_on("HatchOperatorExists", GuiStruct_PopupOperatorExists,
+                         "insert into tbl_operator (id, name, certificateNr, expireDate, spare1, spare2, datetime, "
+                         "active) values (4, 'DE BOER', 'CRT00000001', '2027-06-30 12:00:00', 0, 0, "
+                         "'2025-01-10 09:00:00', 1);",
+                         form, 12.5),
+            hatch_row_on("HatchSamePanel", GuiStruct_PopupSamePanel, close_last_position,
+                         resume + strokes(9.0, 0.4, {"DOWN", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER"}), 11.8),
+            hatch_row_on("HatchPanelExists", GuiStruct_PopupPanelExists, close_last_position,
+                         resume + strokes(9.0, 0.4, {"DOWN", "RIGHT", "DOWN", "ENTER", "ENTER", "ENTER", "ENTER"}),
+                         12.3),
+        };
+        rows.insert(rows.end(), std::begin(refusals), std::end(refusals));
     }
     // The tank test's other screens: the reference mode's recording and
     // settings, the Wave mode recording and its results, the red probe
@@ -997,6 +1042,9 @@ void tour(const TourRow& row, int index)
             first.until_s = 1;
             if (!row.sql.empty()) {
                 ASSERT_EQ(prepare_demo_db_with(first, row.sql), "");
+            }
+            if (!row.hatch_sql.empty()) {
+                ASSERT_EQ(prepare_demo_hatch_db_with(first, row.hatch_sql), "");
             }
             run_instrument(first);
             ASSERT_EQ(first.status, 0) << first.err;
