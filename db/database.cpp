@@ -347,6 +347,33 @@ int run_bound_query_database(const char* path, const char* sql, std::span<const 
 
 DbSession::~DbSession() { db_session_rollback(this); }
 
+namespace {
+
+// A kept statement without values run to its end: true when it did.
+bool run_kept(sqlite3* db, const char* sql)
+{
+    DbKeptStatement st;
+    return st.prepare(db, sql) == SQLITE_OK && sqlite3_step(st.stmt) == SQLITE_DONE;
+}
+
+}  // namespace
+
+DbReadScope::DbReadScope()
+{
+    if (dbAccessMode != 0 || sharedDbHandle == nullptr || sqlite3_get_autocommit(sharedDbHandle) == 0)
+        return;
+    if (run_kept(sharedDbHandle, "begin;"))
+        db = sharedDbHandle;
+}
+
+DbReadScope::~DbReadScope()
+{
+    if (db == nullptr || sqlite3_get_autocommit(db) != 0)
+        return;
+    if (!run_kept(db, "commit;"))
+        (void)run_kept(db, "rollback;");
+}
+
 int db_session_begin(DbSession* s, const char* path)
 {
     db_session_rollback(s);

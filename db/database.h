@@ -168,6 +168,19 @@ struct DbSession {
 [[nodiscard]] int db_session_commit(DbSession* s);
 void db_session_rollback(DbSession* s);
 
+// Several reads on the shared connection as one read transaction: they see
+// the same state of the file, and the locking and the change check every
+// statement would do alone are done once.  Only while the instrument owns
+// the storage and no transaction is running; otherwise (and when the begin
+// fails) the reads run on their own as always.  The scope's end commits.
+struct DbReadScope {
+    sqlite3* db = nullptr;  // the connection with the read transaction, or none
+    DbReadScope();
+    ~DbReadScope();
+    DbReadScope(const DbReadScope&) = delete;
+    DbReadScope& operator=(const DbReadScope&) = delete;
+};
+
 // ---- Schema look-ups ----------------------------------------------------------------
 // 0 a schema object of that name (table, index, ...) exists; 1 it does not;
 // -1 no connection.  A look-up that cannot run or gives no integer count

@@ -184,6 +184,11 @@ int MeasSurvey_GetPhysicalPointDescriptionStrings(int32_t lst_id, int index, cha
     return path_texts(item.node_id, texts, path);
 }
 
+int MeasSurvey_GetPointPathStrings(int64_t node_id, char (*texts)[30], const char* path)
+{
+    return path_texts(node_id, texts, path);
+}
+
 int MeasSurveyConditional_GetPhysicalPointDescriptionStrings(int32_t lst_id, int32_t ln_id, char (*texts)[30],
                                                              const char* path)
 {

@@ -59,6 +59,9 @@ int MeasSurvey_getSurveyItemOnID(int32_t ln_id, SurveyItem* item, const char* pa
 int MeasSurvey_GetPhysicalPointDescriptionStrings(int32_t lst_id, int index, char (*texts)[30], const char* path);
 int MeasSurveyConditional_GetPhysicalPointDescriptionStrings(int32_t lst_id, int32_t ln_id, char (*texts)[30],
                                                              const char* path);
+// The path texts of a point whose line is already read (node_id its point),
+// as above: the number written (0 to 7).
+int MeasSurvey_GetPointPathStrings(int64_t node_id, char (*texts)[30], const char* path);
 int MeasSurvey_LoadSurveyFromRow(sqlite3_stmt* stmt, SurveyItem* item);
 // The number of lists; -1.
 int MeasSurveyList_GetCount(const char* path);

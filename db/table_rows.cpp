@@ -435,6 +435,25 @@ int meas_run_insert(const char* path, const char* sql, bool fits, std::span<cons
     return 0;
 }
 
+namespace {
+
+// The converter to Windows-1252, opened once a thread (opening one costs
+// more than most conversions) and closed with it.
+struct Cp1252Converter {
+    iconv_t cd = iconv_open("CP1252", "UTF-8");
+    Cp1252Converter() = default;
+    Cp1252Converter(const Cp1252Converter&) = delete;
+    Cp1252Converter& operator=(const Cp1252Converter&) = delete;
+    ~Cp1252Converter()
+    {
+        if (cd != reinterpret_cast<iconv_t>(-1))
+            (void)iconv_close(cd);
+    }
+};
+thread_local Cp1252Converter cp1252_converter;
+
+}  // namespace
+
 void db_utf8_to_cp1252(const char* utf8, size_t in_limit, char* out, size_t out_size)
 {
     char in[256];
@@ -444,17 +463,17 @@ void db_utf8_to_cp1252(const char* utf8, size_t in_limit, char* out, size_t out_
     memset(out, 0, out_size);
     if (out_size == 0)
         return;
-    iconv_t cd = iconv_open("CP1252", "UTF-8");
+    const iconv_t cd = cp1252_converter.cd;
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         snprintf(out, out_size, "%s", in);
         return;
     }
+    (void)iconv(cd, nullptr, nullptr, nullptr, nullptr);  // the initial state
     char* src = in;
     size_t src_left = n;
     char* dst = out;
     size_t dst_left = out_size - 1;
     (void)iconv(cd, &src, &src_left, &dst, &dst_left);
-    iconv_close(cd);
 }
 
 int64_t meas_fake_node(const int64_t* ids, int n) { return ids[random_int_1_to_n(n) - 1]; }

@@ -168,7 +168,7 @@ void choose(int context)
     set(FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_BLANK);
 }
 
-void draw()
+void put_glyphs()
 {
     for (int i = 0; i < 3; ++i) {
         uint8_t code = IconFunctionDisplay[i];
@@ -176,6 +176,11 @@ void draw()
             code = FKEY_BACK;
         GuiLib_PutGlyph(FUNCTION_KEY_X[i], FUNCTION_KEY_Y, FUNCTION_KEY_FONT, code, 1);
     }
+}
+
+void draw()
+{
+    put_glyphs();
     GuiLib_RefreshScreen();
 }
 
@@ -294,6 +299,12 @@ void FunctionMenu_ShowIcons(int context)
 {
     choose(context);
     draw();
+}
+
+void FunctionMenu_PutIcons(int context)
+{
+    choose(context);
+    put_glyphs();
 }
 
 void FunctionMenu_HandleBtnFunction1()

@@ -4,7 +4,8 @@
 // of F1, F2 and F3.  A screen names its situation as a context
 // (FunctionKeyContext);
 // FunctionMenu_ShowIcons chooses the glyphs for it and the current state,
-// remembers them in IconFunctionDisplay and draws them.  The key handlers
+// remembers them in IconFunctionDisplay and draws them (FunctionMenu_PutIcons
+// puts them into the picture for the screen's own refresh).  The key handlers
 // act on the glyph remembered for their key, not on the screen.
 //
 // Glyphs whose action belongs to a screen that is not part of the program
@@ -127,6 +128,8 @@ extern int escape_request;
 extern int battery_logger_running;
 
 void FunctionMenu_ShowIcons(int context);
+// As FunctionMenu_ShowIcons, the glyphs put into the picture but not refreshed.
+void FunctionMenu_PutIcons(int context);
 void FunctionMenu_HandleBtnFunction1();
 void FunctionMenu_HandleBtnFunction2();
 void FunctionMenu_HandleBtnFunction3();

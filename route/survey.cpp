@@ -321,13 +321,11 @@ bool load_line()
     return true;
 }
 
+// The path texts of the point whose line load_line read.
 int load_descriptions()
 {
     memset(s.survey_descriptions, 0, sizeof s.survey_descriptions);
-    return s.survey_conditional ? MeasSurveyConditional_GetPhysicalPointDescriptionStrings(
-                                      s.survey_list_id, s.survey_item.ln_id, s.survey_descriptions, activeDbPath)
-                                : MeasSurvey_GetPhysicalPointDescriptionStrings(s.survey_list_id, s.survey_current_item,
-                                                                                s.survey_descriptions, activeDbPath);
+    return MeasSurvey_GetPointPathStrings(s.survey_item.node_id, s.survey_descriptions, activeDbPath);
 }
 
 // A text in the current language's characters, dark on the screen.
@@ -336,13 +334,34 @@ void put_text(int16_t x, int16_t y, uint16_t font, const char* text, uint8_t ali
     GuiLib_PutText(x, y, font, -1, text, alignment, GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 1, 0);
 }
 
-void draw_marks()
+// The number of measurements of a point of the given kind; 1 a kind
+// without a table.
+int32_t measurements_of_kind(int64_t node_id, uint32_t soft_id, const char* path)
+{
+    switch (getSoftIdClass(soft_id)) {
+    case 0x200: return scanUltraBasicMeasTree(node_id, path);
+    case 0x300:
+    case 0x400: return MeasUltraExtended_ScanTree(node_id, path);
+    case 0x800: return scanRpmMeasTree(node_id, path);
+    case 0x900: return scanTempMeasTree(node_id, path);
+    case 0xA00: return scanmassflowMeasTree(node_id, path);
+    case 0xB00: return scanHumidityMeasTree(node_id, path);
+    case 0xC00: return scanAcceleroBasicMeasTree(node_id, path);
+    case 0xE00: return MeasAcceleroExtended_ScanTree(node_id, path);
+    default: return 1;
+    }
+}
+
+// The position and the marks of the point; settings_read: its settings row
+// is in current_measure_node (else it has no measurement marks).
+void draw_marks(bool settings_read)
 {
     char position[24];
     snprintf(position, sizeof position, "%d/%d", static_cast<int>(s.survey_current_item + 1),
              static_cast<int>(s.survey_count));
     put_text(POSITION_X, POSITION_Y, POSITION_FONT, position, GuiLib_ALIGN_RIGHT);
-    const int32_t n = Survey_GetNrMeasForSurveyItem(s.survey_item.node_id, activeDbPath);
+    const int32_t n =
+        settings_read ? measurements_of_kind(s.survey_item.node_id, current_measure_node.soft_id, activeDbPath) : -1;
     for (int i = 0; i < 2; ++i)
         if (n >= i + 1)
             put_text(MEASURED_X[i], MEASURED_Y, MEASURED_FONT, "#", GuiLib_ALIGN_LEFT);
@@ -404,6 +423,8 @@ void Survey_CreateMenu(int32_t conditional)
 
 void Survey_DisplaySurveyItem()
 {
+    // The point's reads (its line, path, settings and measurements) as one.
+    const DbReadScope reads;
     GuiLib_ClearDisplay();
     s.tallowin_survey_active = 0;
     if (!load_line()) {
@@ -425,15 +446,17 @@ void Survey_DisplaySurveyItem()
     GuiLib_PresentStructure(GuiStruct_SurveyItem, -1, 1);
     (void)GuiLib_ScrollToLast();
     GuiLib_PutGlyph(POINT_MARK_X, POINT_MARK_Y, POINT_MARK_FONT, POINT_MARK_GLYPH, 1);
-    if (MeasNode_GetMeasureNode(s.survey_item.node_id, &current_measure_node, activeDbPath) == 0) {
+    const bool settings_read = MeasNode_GetMeasureNode(s.survey_item.node_id, &current_measure_node, activeDbPath) == 0;
+    if (settings_read) {
         if (lubrication_kind(current_measure_node.soft_id))
             s.tallowin_survey_active = 1;
     } else {
         printf("MeasNode_GetMeasureNode failed. %d\n", static_cast<int>(s.survey_item.node_id));
     }
-    FunctionMenu_ShowIcons(FKEYS_SURVEY);
-    draw_marks();
-    GuiLib_UpdateScreen();
+    // The function keys, the position and the marks go into the picture,
+    // refreshed once with it.
+    FunctionMenu_PutIcons(FKEYS_SURVEY);
+    draw_marks(settings_read);
     GuiLib_RefreshScreen();
 }
 
@@ -614,18 +637,7 @@ int32_t Survey_GetNrMeasForSurveyItem(int64_t node_id, const char* path)
     CategoryDetail detail{};
     if (CategoryDetail_GetDetailOnNodeID(node_id, &detail, path) != 1)
         return -1;
-    switch (getSoftIdClass(detail.soft_id)) {
-    case 0x200: return scanUltraBasicMeasTree(node_id, path);
-    case 0x300:
-    case 0x400: return MeasUltraExtended_ScanTree(node_id, path);
-    case 0x800: return scanRpmMeasTree(node_id, path);
-    case 0x900: return scanTempMeasTree(node_id, path);
-    case 0xA00: return scanmassflowMeasTree(node_id, path);
-    case 0xB00: return scanHumidityMeasTree(node_id, path);
-    case 0xC00: return scanAcceleroBasicMeasTree(node_id, path);
-    case 0xE00: return MeasAcceleroExtended_ScanTree(node_id, path);
-    default: return 1;
-    }
+    return measurements_of_kind(node_id, detail.soft_id, path);
 }
 
 void ScrollSurveyItemLineStrings(int16_t line)

@@ -187,6 +187,42 @@ TEST_F(DbTest, ASessionCommitsAllOrNothingInBothAccessModes)
     }
 }
 
+// Reads in a read scope run in one transaction on the shared connection,
+// ended with the scope; each scope sees what was written before it began.
+// While lent, or inside a running session, the scope leaves things as they are.
+TEST_F(DbTest, AReadScopeHoldsOneReadTransactionOnlyOnTheSharedConnection)
+{
+    exec_sql(db, "delete from tbl_mast_grease;");
+    for (int name : {1, 2}) {
+        SCOPED_TRACE(name);
+        exec_sql(db, "insert into tbl_mast_grease values (" + std::to_string(name) + ", 'g');");
+        {
+            const DbReadScope reads;
+            EXPECT_EQ(reads.db, sharedDbHandle);
+            EXPECT_EQ(sqlite3_get_autocommit(sharedDbHandle), 0);
+            double n = 0;
+            ASSERT_EQ(run_scalar_query_database_double(db, "select count(*) from tbl_mast_grease;", &n), 0);
+            EXPECT_EQ(n, name);
+        }
+        EXPECT_NE(sqlite3_get_autocommit(sharedDbHandle), 0);
+    }
+    {
+        DbSession s;
+        ASSERT_EQ(db_session_begin(&s, db), 0);
+        ASSERT_EQ(db_session_run(&s, "insert into tbl_mast_grease values (3, 'g');", {}), 0);
+        {
+            const DbReadScope reads;
+            EXPECT_EQ(reads.db, nullptr);
+        }
+        EXPECT_EQ(sqlite3_get_autocommit(sharedDbHandle), 0);
+        EXPECT_EQ(db_session_commit(&s), 0);
+    }
+    EXPECT_EQ(query_int(db, "select count(*) from tbl_mast_grease;"), 3);
+    lend_storage();
+    const DbReadScope reads;
+    EXPECT_EQ(reads.db, nullptr);
+}
+
 TEST_F(DbTest, WithoutAConnectionEveryHelperAnswersAtOnce)
 {
     ASSERT_EQ(db_close_shared(), SQLITE_OK);

@@ -74,6 +74,7 @@ TEST_F(NodeTest, NamesComeBackInWindows1252CutTo29Bytes)
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012"},
         {"Pump \xC4\x80 side", "Pump "},  // A-macron: not in CP1252
         {"1234567890123456789012345678\xC3\xA9", "1234567890123456789012345678"},  // sequence cut at byte 29
+        {"Ventilateur aspir\xC3\xA9", "Ventilateur aspir\xE9"},  // whole again after the stops above
     };
     for (const Case& c : cases) {
         exec_sql(db, "delete from tbl_mast_nodes;");
