@@ -26,6 +26,27 @@
 [[gnu::format(printf, 3, 4)]] bool db_format(char* buffer, size_t size, const char* format, ...);
 
 // ---- Reader skeleton -------------------------------------------------------------
+// Steps a prepared statement and hands each row to on_row until it returns
+// false or the step gives anything but a row; the row and exit lines of the
+// readers below.
+template <typename F>
+void db_step_rows(sqlite3_stmt* stmt, const char* who, int verbose, F& on_row, const char* row_label)
+{
+    int row = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        if (verbose > 2) {
+            printf("%s: %s %d: ", who, row_label, row);
+            print_row_columns(stmt);
+            printf("\n");
+        }
+        ++row;
+        if (!on_row(stmt))
+            break;
+    }
+    if (verbose > 1)
+        printf("%s: exiting.\n", who);
+}
+
 // Prepares sql on db and hands each row to on_row until it returns false or
 // the step gives anything but a row.  False when the statement could not be
 // prepared (after the prepare line).  verbose above 1 prints entry and exit
@@ -42,19 +63,7 @@ bool db_each_row(sqlite3* db, const char* who, const char* sql, int verbose, F o
         db_print_prepare_failure(who, db, rc);
         return false;
     }
-    int row = 0;
-    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
-        if (verbose > 2) {
-            printf("%s: %s %d: ", who, row_label, row);
-            print_row_columns(st.stmt);
-            printf("\n");
-        }
-        ++row;
-        if (!on_row(st.stmt))
-            break;
-    }
-    if (verbose > 1)
-        printf("%s: exiting.\n", who);
+    db_step_rows(st.stmt, who, verbose, on_row, row_label);
     return true;
 }
 
@@ -77,19 +86,7 @@ bool db_each_bound_row(sqlite3* db, const char* who, const char* sql, std::span<
         printf("%s: sqlite3_bind => %s\n", who, sqlite3_errmsg(db));
         return false;
     }
-    int row = 0;
-    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
-        if (verbose > 2) {
-            printf("%s: %s %d: ", who, row_label, row);
-            print_row_columns(st.stmt);
-            printf("\n");
-        }
-        ++row;
-        if (!on_row(st.stmt))
-            break;
-    }
-    if (verbose > 1)
-        printf("%s: exiting.\n", who);
+    db_step_rows(st.stmt, who, verbose, on_row, row_label);
     return true;
 }
 
