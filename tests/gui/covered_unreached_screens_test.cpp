@@ -14,20 +14,11 @@
 #include "gui/notices.h"
 #include "gui/powerdown.h"
 #include "gui/recordingtest.h"
+#include "support/covered_screen.h"
 
-#include <array>
-#include <cstring>
+#include <string>
 
 namespace {
-
-using Picture = std::array<uint8_t, GuiConst_DISPLAY_BYTES>;
-
-Picture picture()
-{
-    Picture p{};
-    memcpy(p.data(), GuiDisplayBuffer, p.size());
-    return p;
-}
 
 struct Cover {
     const char* name;
@@ -91,15 +82,11 @@ TEST_F(CoveredUnreachedScreen, ComesBackAsItWasAndItsKeysActOnIt)
             exit_reason = 0;
             const std::string opened = printed(s.open);
             ASSERT_EQ(nav.menu, s.menu) << opened;
-            const Picture before = picture();
-            const std::string out = printed([&] {
-                c.show();
-                ASSERT_NE(picture(), before);
-                c.close();
-            });
-            EXPECT_FALSE(has(out, "unknown return menu")) << out;
+            const CoveredPanels p = cover_with(c.show, c.close);
+            ASSERT_NE(p.covered, p.before);
+            EXPECT_FALSE(has(p.printed, "unknown return menu")) << p.printed;
             EXPECT_EQ(nav.menu, s.menu);
-            EXPECT_EQ(picture(), before);
+            EXPECT_EQ(p.after, p.before);
             (void)printed(s.key);
             EXPECT_TRUE(s.acted());
         }

@@ -20,15 +20,17 @@ std::array<uint8_t, 1024> display_image()
 
 }  // namespace
 
-CoveredPanels cover_with_low_battery_picture()
+CoveredPanels cover_with(void (*show)(), void (*close)())
 {
     CoveredPanels p{};
     p.before = display_image();
     testing::internal::CaptureStdout();
-    LowBattery_ShowLow();
+    show();
     p.covered = display_image();
-    LowBattery_Close();
-    (void)testing::internal::GetCapturedStdout();
+    close();
+    p.printed = testing::internal::GetCapturedStdout();
     p.after = display_image();
     return p;
 }
+
+CoveredPanels cover_with_low_battery_picture() { return cover_with(LowBattery_ShowLow, LowBattery_Close); }

@@ -5,13 +5,18 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 struct CoveredPanels {
     std::array<uint8_t, 1024> before;  // the display image as the screen left it
     std::array<uint8_t, 1024> covered;  // while the picture was up
     std::array<uint8_t, 1024> after;  // once the picture's end gave the screen back
+    std::string printed;  // what showing and ending the picture printed
 };
 
-// Shows the low-battery picture as the battery guard does and ends it as
-// its timer does; what they print is dropped.
+// Shows a picture over the screen on show (show) and ends it (close), as
+// the program's guard and timer do.
+CoveredPanels cover_with(void (*show)(), void (*close)());
+// The low-battery picture, shown as the battery guard does and ended as
+// its timer does.
 CoveredPanels cover_with_low_battery_picture();
