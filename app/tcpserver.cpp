@@ -9,8 +9,8 @@
 #include "drivers/i2c.h"
 #include "gui/gui.h"
 #include "gui_vars.h"
-#include "measure/amplification.h"
-#include "measure/channels.h"
+#include "store/amplification.h"
+#include "state/channels.h"
 #include "measure/extdetect.h"
 
 #include <algorithm>

@@ -24,7 +24,7 @@
 // the processor lost to another process does not count), and the ratios
 // to FFTW and to KissFFT are taken between those.  The process holds one processor.  Not a test:
 // nothing is asserted.
-#include "measure/amplification.h"
+#include "store/amplification.h"
 #include "measure/fft.h"
 #include "measure/fft_transform.h"
 

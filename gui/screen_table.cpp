@@ -31,7 +31,7 @@
 #include "hatch/briselview.h"
 #include "hatch/briselvis.h"
 #include "measure/accelero_list.h"
-#include "measure/channels.h"
+#include "state/channels.h"
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
 #include "measure/extsensor_id.h"
@@ -42,6 +42,8 @@
 #include "measure/massflow.h"
 #include "measure/sonar.h"
 #include "measure/rpm_screen.h"
+#include "measure/sensoraccel.h"
+#include "measure/sensoraccel_timed.h"
 #include "measure/sensorus.h"
 #include "measure/sensorus_keys.h"
 #include "measure/sensorus_mixer.h"
@@ -265,6 +267,23 @@ extern const DetectionWork detection_work = {
             resistor_sensor3.sensor_class = SENSOR_CLASS_NONE;
         },
     .start = ExternalDetection_Start,
+    .measure_channels = ExternalDetection_MeasureChannels,
+    .not_allowed_picture = ExternalDetection_showPop_up,
+    .wait_until_allowed = ExternalDetection_WaitUntilAllowed,
+    .redirect = ExternalDetection_RedirectMenuChannel,
+};
+
+extern const MeasureWork measure_work = {
+    .free_readout = SensorUS_SetupFreeRMS,
+    .timed_readout = SensorUS_SetupTimedRMS,
+    .accel_free_readout = SensorAccel_SetupFreeRMS,
+    .accel_timed_readout = SensorUS_SetupTimedAccelRMS,
+    .ultrasound_screen = SensorUS_CreateMenuWithCaller,
+    .release_hold = SensorUS_ResetHold,
+    .timed_record = SensorUS_StartRecordingForMenu,
+    .static_record = SensorUS_StartStaticRecordForMenu,
+    .save = SensorUS_SaveMeasurementForMenu,
+    .emitter_test_readout = SensorUS_ReadOutEmitterTest,
 };
 
 extern const HatchMenuWork hatch_menu_work = {

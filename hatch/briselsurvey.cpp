@@ -20,8 +20,9 @@
 #include "state/measurement.h"
 #include "hatch/briselview.h"
 #include "hatch/briselselection.h"
-#include "measure/extdetect.h"
-#include "measure/sensorus.h"
+#include "gui/screen_table.h"
+#include "state/measuring.h"
+#include "store/amplification.h"
 
 #include <cstdio>
 #include <cstring>
@@ -47,8 +48,8 @@ void refusal_box(GuiTextRef text) { InfoScreen_CreateMessageMenu("", "", GuiLib_
 // The ultrasound screen of the channel on hand, its hold cleared.
 void ultrasound_screen()
 {
-    SensorUS_CreateMenu(sensorus_current_channel, 0);
-    (void)SensorUS_ResetHold();
+    measure_work.ultrasound_screen(sensorus_current_channel, 0, -1);
+    (void)measure_work.release_hold();
 }
 
 void start_step(bool amplification)
@@ -59,7 +60,7 @@ void start_step(bool amplification)
         SensorUS_SetAmplification(BRISEL_AMPLIFICATION_OHV_DB);
         printf("debug amplification 2 !!!!!\n");
     }
-    ExternalDetection_Start();
+    detection_work.start();
 }
 
 // The current position has its open hatch out: it is closed, and nothing

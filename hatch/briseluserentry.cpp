@@ -28,11 +28,9 @@
 #include "hatch/briselselection.h"
 #include "state/briselstate.h"
 #include "hatch/briselsurvey.h"
-#include "measure/amplification.h"
-#include "measure/extdetect.h"
-#include "measure/extredirect.h"
-#include "measure/readout.h"
-#include "measure/sensorus.h"
+#include "store/amplification.h"
+#include "gui/screen_table.h"
+#include "state/measuring.h"
 
 #include <cstdio>
 #include <cstring>
@@ -629,13 +627,13 @@ void enter_port()
 
 void enter_functional_test()
 {
-    ExternalDetection_MeasureChannels();
-    SensorUS_SetupFreeRMS(9);
-    ExternalDetection_RedirectMenuChannel(2);
+    detection_work.measure_channels();
+    measure_work.free_readout(9);
+    detection_work.redirect(2);
     SensorUS_SetAmplification(0);
-    ExternalDetection_Stop();
+    detection_work.stop();
     stop_readout();
-    (void)start_event(EVENT_READOUT, 200, 0, SensorUS_ReadOutEmitterTest);
+    (void)start_event(EVENT_READOUT, 200, 0, measure_work.emitter_test_readout);
     briseluserentry_testsensor = 1;
     for (int i = 0; i < BRISEL_EMITTER_CHANNELS; ++i) {
         briseluserentry_sensortested[i] = 0;

@@ -14,7 +14,7 @@
 #include "gui/popup.h"
 #include "state/briselstate.h"
 #include "measure/extsensor_id.h"
-#include "measure/sensor_models.h"
+#include "state/sensor_models.h"
 #include "measure/sensorus.h"
 #include "state/surveystate.h"
 
@@ -378,10 +378,7 @@ void extdetect_reset()
     extdetect.old_sensor2_class = SENSOR_CLASS_NONE;
     extdetect.old_sensor3_class = SENSOR_CLASS_NONE;
     external_sensor_channel = 1;
-    resistor_sensor2 = ResistorSensor{};
-    resistor_sensor3 = ResistorSensor{};
-    sensor2_active = 0;
-    sensor3_active = 0;
+    SocketChannels_Reset();
 }
 
 void ExternalDetection_Start()

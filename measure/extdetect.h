@@ -3,7 +3,7 @@
 // While a measurement screen is open, timer slot 7 runs one detection
 // cycle every 200 ms: each socket's identification resistor is measured
 // and classified, a smart sensor's memory is read, the channel record
-// (resistor_sensor2 / resistor_sensor3, measure/channels.h) gets its type,
+// (resistor_sensor2 / resistor_sensor3, state/channels.h) gets its type,
 // name and sensor type code, and the socket's active flag says whether it
 // holds a usable sensor.  When an active flag changes, the screen on show
 // is left and the screen that fits the sensor opens, or the internal
@@ -41,9 +41,9 @@
 
 #include <cstdint>
 
-#include "measure/channels.h"
+#include "state/channels.h"
 
-// Detection state (the active flags themselves are in measure/channels.h).
+// Detection state (the active flags themselves are in state/channels.h).
 struct ExtDetectState {
     uint32_t old_sensor2_active;  // the value the status display last acted on
     uint32_t old_sensor3_active;

@@ -9,7 +9,7 @@
 #include "gui/navigation.h"
 #include "gui/screen_table.h"
 #include "gui/volume.h"
-#include "measure/amplification.h"
+#include "store/amplification.h"
 #include "measure/sensorus.h"
 
 #include <cstdio>

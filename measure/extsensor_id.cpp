@@ -8,7 +8,7 @@
 #include "drivers/dcadc.h"
 #include "drivers/headphone.h"
 #include "drivers/i2c.h"
-#include "measure/sensor_models.h"
+#include "state/sensor_models.h"
 
 #include <cmath>
 #include <cstdio>

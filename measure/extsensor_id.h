@@ -26,7 +26,7 @@
 
 #include <cstdint>
 
-#include "measure/channels.h"
+#include "state/channels.h"
 
 // The class letter of a socket: 'd' (100) to 'q' (113); 'e' is never given.
 enum SensorClass : uint8_t {

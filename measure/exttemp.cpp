@@ -16,7 +16,7 @@
 #include "gui/gui.h"
 #include "gui/statusbar.h"
 #include "gui_vars.h"
-#include "measure/channels.h"
+#include "state/channels.h"
 #include "measure/extdetect.h"
 #include "store/internaltemp.h"
 #include "state/measurement.h"

@@ -1,7 +1,7 @@
 // fft.cpp: the spectrum's transform of the recorded blocks.
 #include "measure/fft.h"
 
-#include "measure/amplification.h"
+#include "store/amplification.h"
 #include "measure/fft_screen.h"
 
 #include <cmath>

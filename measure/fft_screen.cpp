@@ -21,7 +21,7 @@
 #include "gui/gui.h"
 #include "gui/navigation.h"
 #include "gui/powerdown.h"
-#include "measure/amplification.h"
+#include "store/amplification.h"
 #include "measure/extdetect.h"
 #include "measure/fft.h"
 #include "measure/sensorus_mixer.h"

@@ -22,7 +22,7 @@
 #include "gui/statusbar.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
-#include "measure/channels.h"
+#include "state/channels.h"
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
 #include "store/internaltemp.h"

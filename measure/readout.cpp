@@ -20,8 +20,8 @@
 #include "gui/navigation.h"
 #include "gui_vars.h"
 #include "state/briselstate.h"
-#include "measure/channels.h"
-#include "measure/sensor_models.h"
+#include "state/channels.h"
+#include "state/sensor_models.h"
 #include "measure/sensorus_timed.h"
 #include "state/surveystate.h"
 
@@ -36,7 +36,6 @@ int32_t sensorus_recent_toggle = 0;
 int32_t sensorus_underrange = 0;
 float sensorus_level_db = 0.0f;
 float sensorus_max_db = 0.0f;
-int32_t sensorus_indicator_state = 2;
 int32_t sensorus_level_measured = 0;
 
 namespace {

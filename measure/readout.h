@@ -2,6 +2,8 @@
 // slot 1 every 200 ms), the emitter test read-out and the signal indicator.
 #pragma once
 
+#include "state/measuring.h"
+
 #include <cstdint>
 
 // The levels of the measurement screens (GuiVar_SensorUS_Level, _MaxLevel,
@@ -17,7 +19,6 @@ extern int32_t sensorus_recent_toggle;
 extern int32_t sensorus_underrange;
 extern float sensorus_level_db;
 extern float sensorus_max_db;
-extern int32_t sensorus_indicator_state;
 // 1 once a tick since the screen's set-up read the RMS core; a failed read
 // clears it again and the screen shows no level.  Save stores no level
 // without it.

@@ -24,7 +24,7 @@
 #include "gui/volume.h"
 #include "gui_vars.h"
 #include "state/briselstate.h"
-#include "measure/channels.h"
+#include "state/channels.h"
 #include "state/measurement.h"
 #include "measure/sensoraccel_timed.h"
 #include "measure/sensorus_keys.h"

@@ -7,7 +7,7 @@
 #include "core/process.h"
 #include "gui/FunctionMenu.h"
 #include "gui/screen_table.h"
-#include "measure/channels.h"
+#include "state/channels.h"
 #include "measure/extredirect.h"
 #include "measure/internaltemp_screen.h"
 #include "measure/sensorus.h"

@@ -16,7 +16,7 @@
 #include "gui/FunctionMenu.h"
 #include "gui/infoscreen.h"
 #include "gui/popup.h"
-#include "measure/channels.h"
+#include "state/channels.h"
 #include "measure/extdetect.h"
 #include "measure/fft_screen.h"
 #include "measure/humidity.h"
@@ -24,7 +24,7 @@
 #include "measure/sensoraccel_timed.h"
 #include "store/internaltemp.h"
 #include "measure/internaltemp_screen.h"
-#include "measure/sensor_models.h"
+#include "state/sensor_models.h"
 #include "measure/sensorus.h"
 #include "measure/sensorus_timed.h"
 

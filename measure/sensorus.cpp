@@ -26,7 +26,7 @@
 #include "gui_vars.h"
 #include "state/briselstate.h"
 #include "measure/accelero_list.h"
-#include "measure/channels.h"
+#include "state/channels.h"
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
 #include "measure/sensoraccel.h"
@@ -37,16 +37,8 @@
 
 #include <cstdio>
 
-int32_t& sensorus_current_channel = acadc_measuring_channel;
-int32_t sensorus_current_type = 0;
-// The user parameters' standard amplification is the screen's: the keys
-// change it and the shutdown stores it.
-int32_t& sensorus_standard_amp = user_standard_amp;
-int32_t sensorus_maximum_amp = 90;
-int32_t sensorus_minimum_amp = 0;
 int32_t sensorus_hold = 0;
 int32_t MeasurementMode = 0;
-int32_t sensorus_peak_reset_count = 5;
 int32_t sensorus_info_toggle = 0;
 int32_t sensorus_channel_bar = 0;
 
@@ -99,13 +91,6 @@ void tank_probe_mode(const SensorType& type, bool* plus30)
     SensorUS_SetupQVKProbe();
 }
 
-// A sensor shown 30 dB up on its socket: the plus-30 group measured there,
-// a tank probe only as a smart sensor (class 'f').
-bool shown_plus30(const ResistorSensor& s, bool measured_plus30, bool tank_probe)
-{
-    return measured_plus30 || (tank_probe && s.sensor_class == 'f');
-}
-
 void digital_mixer_and_filter(int32_t type)
 {
     SensorUS_SetMixer(0);
@@ -136,23 +121,6 @@ void erase_hold_text()
 }  // namespace
 
 bool SensorUS_IsFilter218Type(int32_t type) { return sensor_type(type).filter218; }
-
-bool SensorUS_IsAccelerometerType(int32_t type) { return sensor_type(type).family == SensorFamily::Accelerometer; }
-
-bool SensorUS_IsPlus30Sensor()
-{
-    if (sensorus_current_channel == 2) {
-        const Socket2Setup setup = sensor_type(resistor_sensor2.type).socket2;
-        return shown_plus30(resistor_sensor2, setup == Socket2Setup::Plus30, setup == Socket2Setup::TankProbe);
-    }
-    if (sensorus_current_channel == 3) {
-        const Socket3Setup setup = sensor_type(resistor_sensor3.type).socket3;
-        return shown_plus30(resistor_sensor3, false, setup == Socket3Setup::TankProbe);
-    }
-    return false;
-}
-
-bool SensorUS_IsHatchTestMode() { return hasDeviceVariant(DeviceVariant::HatchTestMode) && Brisel_mode_var == 1; }
 
 bool SensorUS_IsLubricationSurveyPoint()
 {

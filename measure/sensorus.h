@@ -16,27 +16,22 @@
 // handlers) and save (SaveMeasurement); this header brings them all.
 #pragma once
 
+#include "state/briselstate.h"
+#include "state/measuring.h"
+
 #include <cstdint>
 
 // ---- Screen state -----------------------------------------------------------
-extern int32_t& sensorus_current_channel;  // 1 internal, 2 socket 2, 3 socket 3 (the converter's
-    // acadc_measuring_channel, set with the selection)
-extern int32_t sensorus_current_type;  // type of the measuring channel's sensor; 0 internal
-extern int32_t& sensorus_standard_amp;  // amplification, dB (the user parameter)
-extern int32_t sensorus_maximum_amp;  // limits of the sensor on hand, dB
-extern int32_t sensorus_minimum_amp;
+// The measuring channel, its sensor type, the amplification and its limits
+// are state/measuring.h's.
 extern int32_t sensorus_hold;  // 1 while the read-out is frozen
 extern int32_t MeasurementMode;  // 0 normal; 1, 2, 3 tank test static, dynamic, pseudo-dynamic
-extern int32_t sensorus_peak_reset_count;  // ticks in which the maximum follows the level
 extern int32_t sensorus_info_toggle;
 extern int32_t sensorus_channel_bar;
 
-// Sensor type groups.
-bool SensorUS_IsPlus30Sensor();  // the measuring channel's sensor is shown 30 dB up
+// Sensor type groups (the accelerometers and the plus-30 group are
+// state/measuring.h's).
 bool SensorUS_IsFilter218Type(int32_t type);
-bool SensorUS_IsAccelerometerType(int32_t type);
-// The hatch test mode is on (the instrument has it and it is chosen).
-bool SensorUS_IsHatchTestMode();
 // The status line's hatch half (every tick while a hatch-test step runs
 // in the hatch test mode): the position text and the sensor name by turns.
 void SensorUS_DrawHatchHeader();
@@ -70,7 +65,7 @@ int32_t SensorUS_GetStaticMeasureTime();
 int32_t SensorUS_GetTimedMeasureTime();
 
 // The screen's other modules.
-#include "measure/amplification.h"
+#include "store/amplification.h"
 #include "measure/readout.h"
 #include "measure/save.h"
 #include "measure/sensorus_keys.h"

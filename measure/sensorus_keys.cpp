@@ -28,7 +28,7 @@
 #include "gui/volume.h"
 #include "gui_vars.h"
 #include "state/briselstate.h"
-#include "measure/channels.h"
+#include "state/channels.h"
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
 #include "gui/screen_table.h"

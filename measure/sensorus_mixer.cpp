@@ -13,7 +13,6 @@
 
 #include <cstdio>
 
-int32_t sensorus_mixer = 0;
 int32_t sensorus_mix_freq = 38400;
 int32_t sensorus_mixKhz_freq = 38400;
 int32_t sensorus_mux = 0;

@@ -2,9 +2,11 @@
 // variable mixer, the converter's input multiplexer and the band filter.
 #pragma once
 
+#include "state/measuring.h"
+
 #include <cstdint>
 
-extern int32_t sensorus_mixer;  // 0 digital mixer, 2 none, 3 accelerometer bypass
+// The mixer mode (sensorus_mixer) is the measuring channel's, state/measuring.h.
 extern int32_t sensorus_mix_freq;  // Hz
 extern int32_t sensorus_mixKhz_freq;  // variable mixer setting, Hz
 extern int32_t sensorus_mux;

@@ -1,7 +1,7 @@
 // sensorus_screen.cpp: the records of the measurement screens.
 #include "measure/sensorus_screen.h"
 
-#include "measure/sensor_models.h"
+#include "state/sensor_models.h"
 
 #include "core/userparams.h"
 #include "gui/FunctionMenu.h"
@@ -9,7 +9,7 @@
 #include "gui/gui.h"
 #include "gui/volume.h"
 #include "state/briselstate.h"
-#include "measure/channels.h"
+#include "state/channels.h"
 #include "measure/fft_screen.h"
 #include "measure/sensoraccel.h"
 #include "measure/sensoraccel_timed.h"
@@ -396,18 +396,14 @@ extern const ScreenRecord sensoraccel_screen = {
 void SensorUS_ResetScreen()
 {
     sensorus_current_channel = 1;
-    sensorus_current_type = 0;
-    sensorus_maximum_amp = 90;
-    sensorus_minimum_amp = 0;
+    MeasuringChannel_Reset();
     sensorus_hold = 0;
     MeasurementMode = 0;
-    sensorus_peak_reset_count = 5;
     sensorus_info_toggle = 0;
     sensorus_channel_bar = 0;
     sensorus_measure_ready = 0;
     sensorus_result_too_low = 0;
     sensorus_hatch_level = 0.0;
-    sensorus_mixer = 0;
     SensorUS_ResetTimed();
     SensorUS_ResetTankTest();
     SensorAccel_ResetScreen();

@@ -30,7 +30,7 @@
 #include "gui/volume.h"
 #include "gui_vars.h"
 #include "state/briselstate.h"
-#include "measure/channels.h"
+#include "state/channels.h"
 #include "state/measurement.h"
 #include "measure/sensoraccel.h"
 #include "measure/sensoraccel_timed.h"

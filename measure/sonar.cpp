@@ -13,7 +13,7 @@
 #include "gui/gui.h"
 #include "gui/statusbar.h"
 #include "gui_vars.h"
-#include "measure/channels.h"
+#include "state/channels.h"
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
 #include "measure/internaltemp_screen.h"

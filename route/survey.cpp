@@ -28,20 +28,17 @@
 #include "gui/navigation.h"
 #include "gui/volume.h"
 #include "state/briselstate.h"
-#include "measure/amplification.h"
-#include "measure/channels.h"
-#include "measure/extdetect.h"
+#include "store/amplification.h"
+#include "state/channels.h"
 #include "state/measurement.h"
 #include "store/internaltemp.h"
-#include "measure/sensoraccel.h"
-#include "measure/sensoraccel_timed.h"
-#include "measure/sensorus.h"
-#include "measure/sensorus_timed.h"
 #include "route/alarmlist.h"
 #include "route/narrative.h"
 #include "route/tallowin.h"
 #include "route/surveylist.h"
 #include "state/surveystate.h"
+#include "gui/screen_table.h"
+#include "state/measuring.h"
 #include "design_ids.h"
 #include "gui_vars.h"
 
@@ -263,7 +260,7 @@ bool socket3_point(uint32_t softid)
         Survey_SetAccelStaticParameters(point().recordtime, softid == 0x0C01 ? ACCEL_FILTER_1KHZ : ACCEL_FILTER_10KHZ,
                                         ACCEL_MIXER);
         setVolume(point().volume);
-        SensorAccel_SetupFreeRMS();
+        measure_work.accel_free_readout();
         return true;
     }
     if (type == SENSOR_ACCELEROMETER && (softid == 0x0E01 || softid == 0x0E02)) {
@@ -271,7 +268,7 @@ bool socket3_point(uint32_t softid)
         Survey_SetAccelDynamicParameters(point().recordtime, softid == 0x0E01 ? ACCEL_FILTER_1KHZ : ACCEL_FILTER_10KHZ,
                                          ACCEL_MIXER, point().samplerate);
         setVolume(point().volume);
-        SensorUS_SetupTimedAccelRMS(CHANNEL_SOCKET3);
+        measure_work.accel_timed_readout(CHANNEL_SOCKET3);
         return true;
     }
     return false;
@@ -287,12 +284,12 @@ bool mass_flow_on_socket3(uint32_t softid)
         resistor_sensor3.type != SENSOR_MASS_FLOW)
         return false;
     current_measure_node.ready = 0;
-    ExternalDetection_Stop();
-    ExternalDetection_showPop_up(CHANNEL_SOCKET3);
+    detection_work.stop();
+    detection_work.not_allowed_picture(CHANNEL_SOCKET3);
     // The stop flag ended the wait: the picture stays to the farewell.
-    if (ExternalDetection_WaitUntilAllowed(CHANNEL_SOCKET3) == 0)
+    if (detection_work.wait_until_allowed(CHANNEL_SOCKET3) == 0)
         return true;
-    ExternalDetection_Start();
+    detection_work.start();
     Survey_ReturnToMenu();
     return true;
 }
@@ -687,9 +684,9 @@ void Survey_SetParameters(int32_t menu, int32_t sensitivity, int32_t volume, int
     nav.menu = static_cast<MenuId>(menu);
     if (channel >= 0) {
         if (free != 0)
-            SensorUS_SetupFreeRMS(channel);
+            measure_work.free_readout(channel);
         else
-            SensorUS_SetupTimedRMS(channel);
+            measure_work.timed_readout(channel);
     }
     SensorUS_SetAmplification(sensitivity);
     setVolume(volume);

@@ -23,12 +23,9 @@
 #include "gui/navigation.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
-#include "measure/amplification.h"
-#include "measure/channels.h"
+#include "store/amplification.h"
+#include "state/channels.h"
 #include "state/measurement.h"
-#include "measure/save.h"
-#include "measure/sensorus.h"
-#include "measure/sensorus_timed.h"
 #include "store/alarm_check.h"
 #include "route/lubelog.h"
 #include "route/narrative.h"
@@ -38,6 +35,8 @@
 #include "route/tallowin_decide.h"
 #include "route/tallowin_free.h"
 #include "route/tallowin_process.h"
+#include "gui/screen_table.h"
+#include "state/measuring.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -185,9 +184,9 @@ void start_initial_recording()
     if (UseLubeAmplificationRangeStatus == 0 || sensorus_indicator_state == 2) {
         s.recording = 1;
         if (s.submenu == StatiqueSMenu)
-            SensorUS_StartStaticRecordForMenu(static_cast<int>(TallowinMenu), 1);
+            measure_work.static_record(static_cast<int>(TallowinMenu), 1);
         else
-            SensorUS_StartRecordingForMenu(static_cast<int>(TallowinMenu), 0, 1);
+            measure_work.timed_record(static_cast<int>(TallowinMenu), 0, 1);
     } else {
         p.action = TallowinInitialState;
         TallowinMenu_NextStep();
@@ -198,7 +197,7 @@ void save_initial()
 {
     RecordStepMeasure(0);
     current_meas.mes_lube_alarm_status = LubeInitialReading;
-    (void)SensorUS_SaveMeasurementForMenu(static_cast<int32_t>(TallowinMenu), 1);
+    (void)measure_work.save(static_cast<int32_t>(TallowinMenu), 1);
     s.recording = 0;
     ShowStatusText();
     SetAlarmStatus(p.m0);
@@ -211,7 +210,7 @@ void save_initial()
 void show_measure()
 {
     s.recording = 0;
-    SensorUS_CreateMenuWithCaller(s.channel, s.submenu == StatiqueSMenu ? 0 : 1, static_cast<int32_t>(TallowinMenu));
+    measure_work.ultrasound_screen(s.channel, s.submenu == StatiqueSMenu ? 0 : 1, static_cast<int32_t>(TallowinMenu));
     // In the small font: the text font runs past the panel's right edge.
     GuiLib_PutText(45, 59, TAKE_READING_FONT, -1, text_of(GuiText_LubeTakeInitialReading), GuiLib_ALIGN_LEFT,
                    GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
@@ -237,7 +236,7 @@ void save_last_measure()
     current_meas.mes_nb_grease_shot = p.total_shots;
     LubeLog(1152, "Last measurement: TAQ: %s. nb shot: %d. status: %s", FormatQtyWithUnit(s.unit, p.taq), p.total_shots,
             GetStatusText(p.status));
-    (void)SensorUS_SaveMeasurementForMenu(static_cast<int32_t>(TallowinMenu), p.aborted ? 0 : 1);
+    (void)measure_work.save(static_cast<int32_t>(TallowinMenu), p.aborted ? 0 : 1);
 }
 
 void stop_process()
@@ -532,9 +531,9 @@ void tallowin_show_action_structure(int32_t action)
 void tallowin_record_current()
 {
     if (s.submenu == StatiqueSMenu)
-        SensorUS_StartStaticRecordForMenu(static_cast<int>(TallowinMenu), 0);
+        measure_work.static_record(static_cast<int>(TallowinMenu), 0);
     else
-        SensorUS_StartRecordingForMenu(static_cast<int>(TallowinMenu), 1, 0);
+        measure_work.timed_record(static_cast<int>(TallowinMenu), 1, 0);
     nav.menu = TallowinMenu;
     nav.smenu = s.submenu;
     RecordStepMeasure(2);

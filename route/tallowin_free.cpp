@@ -12,14 +12,13 @@
 #include "gui/navigation.h"
 #include "gui_vars.h"
 #include "state/measurement.h"
-#include "measure/save.h"
-#include "measure/sensorus_timed.h"
 #include "route/lubelog.h"
 #include "route/survey.h"
 #include "state/surveystate.h"
 #include "route/tallowin.h"
 #include "route/tallowin_decide.h"
 #include "route/tallowin_process.h"
+#include "gui/screen_table.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -53,7 +52,7 @@ bool free_mode_on() { return p.free_mode && p.action != TallowinAlarmTriggeredEx
 
 void end_and_leave()
 {
-    (void)SensorUS_SaveMeasurementForMenu(static_cast<int32_t>(TallowinMenu), 1);
+    (void)measure_work.save(static_cast<int32_t>(TallowinMenu), 1);
     nav.fcalling_menu = -1;
     CloseLubeFiles();
     survey_item_increment_request = 1;
@@ -107,13 +106,13 @@ void TallowinMenu_HandleBtnEnter_FreeMode()
     case TallowinRecordInitial:
         if (!s.recording) {
             s.recording = 1;
-            SensorUS_StartStaticRecordForMenu(static_cast<int>(TallowinMenu), 1);
+            measure_work.static_record(static_cast<int>(TallowinMenu), 1);
         }
         return;
     case TallowinSaveInitial:
         RecordStepMeasure(0);
         current_meas.mes_lube_alarm_status = LubeNoStatus;
-        (void)SensorUS_SaveMeasurementForMenu(static_cast<int32_t>(TallowinMenu), 1);
+        (void)measure_work.save(static_cast<int32_t>(TallowinMenu), 1);
         s.recording = 0;
         ShowStatusText();
         SetAlarmStatus(p.m0);

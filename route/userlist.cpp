@@ -17,7 +17,8 @@
 #include "gui/navigation.h"
 #include "gui/screen.h"
 #include "gui/screen_table.h"
-#include "measure/sensorus.h"
+#include "state/measuring.h"
+#include "store/amplification.h"
 #include "design_ids.h"
 #include "gui_vars.h"
 

@@ -1,6 +1,7 @@
 // briselstate.cpp: the hatch test's state (see briselstate.h).
 #include "state/briselstate.h"
 
+#include "core/process.h"
 #include "gui_vars.h"
 
 #include <cstdio>
@@ -33,3 +34,5 @@ void BriselState_Reset()
     brisel_state = BriselState{};
     snprintf(brisel_db_path, sizeof brisel_db_path, "%s", BRISEL_DB_PATH);
 }
+
+bool SensorUS_IsHatchTestMode() { return hasDeviceVariant(DeviceVariant::HatchTestMode) && Brisel_mode_var == 1; }

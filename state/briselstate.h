@@ -128,3 +128,6 @@ extern BriselState brisel_state;
 
 // Everything above back to its start-up value.
 void BriselState_Reset();
+
+// The hatch test mode is on (the instrument has it and it is chosen).
+bool SensorUS_IsHatchTestMode();

@@ -4,7 +4,7 @@
 #include "app/tcpserver.h"
 
 #include "core/deviceblock.h"
-#include "measure/amplification.h"
+#include "store/amplification.h"
 #include "measure/extsensor_fixture.h"
 #include "measure/readout.h"
 

@@ -9,7 +9,7 @@
 #include "gui/IconMenu.h"
 #include "gui/frame_fixture.h"
 #include "state/briselstate.h"
-#include "measure/channels.h"
+#include "state/channels.h"
 #include "measure/sensorus.h"
 #include "support/instrument_run.h"
 #include "state/surveystate.h"

@@ -13,7 +13,7 @@
 #include "gui/IconMenu.h"
 #include "gui/frame_fixture.h"
 #include "gui/systeminfo.h"
-#include "measure/channels.h"
+#include "state/channels.h"
 #include "measure/extredirect.h"
 
 #include <cstring>

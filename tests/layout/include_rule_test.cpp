@@ -49,30 +49,16 @@ int layer_of(std::string_view folder)
 
 // Single files allowed more than their folder.  The screen table lists
 // every screen and the mains of the board are where a backend meets the
-// program it runs: these compose everything, and nothing else has to.  The
-// rest are breaches that stay named here until their code moves: screens
-// that still reach into the measurement screens' modules for the
-// measurement machinery they drive (the survey's and the lubrication
-// assistant's set-ups, the hatch test's read-out and channel checks).
-enum class Exception : uint8_t {
-    Composes,  // sees everything by design: adds no edge to the folder graph
-    Breach,  // a named breach, an edge of the folder graph like any other
-};
+// program it runs: these compose everything, add no edge to the folder
+// graph, and nothing else has to.
 struct FileException {
     std::string_view file;
     std::vector<std::string_view> may_include;
-    Exception kind;
 };
 const std::vector<FileException> file_exceptions = {
-    {"gui/screen_table.cpp", {"store", "measure", "route", "hatch"}, Exception::Composes},
-    {"board/sim/sim_main.cpp", {"app", "tools"}, Exception::Composes},
-    {"board/linux/linux_main.cpp", {"app"}, Exception::Composes},
-    {"route/survey.cpp", {"measure"}, Exception::Breach},
-    {"route/userlist.cpp", {"measure"}, Exception::Breach},
-    {"route/tallowin.cpp", {"measure"}, Exception::Breach},
-    {"route/tallowin_free.cpp", {"measure"}, Exception::Breach},
-    {"hatch/briselsurvey.cpp", {"measure"}, Exception::Breach},
-    {"hatch/briseluserentry.cpp", {"measure"}, Exception::Breach},
+    {"gui/screen_table.cpp", {"store", "measure", "route", "hatch"}},
+    {"board/sim/sim_main.cpp", {"app", "tools"}},
+    {"board/linux/linux_main.cpp", {"app"}},
 };
 
 struct Violation {
@@ -180,8 +166,7 @@ using FolderGraph = std::map<std::string, std::set<std::string>>;
 
 void add_edges(FolderGraph& graph, const std::string& file, const std::string& text)
 {
-    const FileException* e = exception_of(file);
-    if (e && e->kind != Exception::Breach)
+    if (exception_of(file) != nullptr)
         return;
     const std::string from = file.substr(0, file.find('/'));
     size_t start = 0;
@@ -229,26 +214,6 @@ std::string find_cycle(const FolderGraph& graph)
     return {};
 }
 
-// True when one of the text's includes is allowed only by the file's
-// named exception.
-bool uses_exception(const std::string& file, const std::string& text)
-{
-    const std::string from = file.substr(0, file.find('/'));
-    const int f = layer_of(from);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string to = included_folder(text.substr(start, end - start));
-        const int t = layer_of(to);
-        if (!to.empty() && to != from && t >= 0 && !(f >= 0 && t < f) && allowed(file, from, to))
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 TEST(IncludeRule, EveryProductionFileKeepsTheRule)
 {
     const std::vector<SourceFile> files = production_files();
@@ -256,14 +221,6 @@ TEST(IncludeRule, EveryProductionFileKeepsTheRule)
     for (const SourceFile& f : files)
         for (const Violation& v : check_text(f.path, f.text))
             ADD_FAILURE() << v.file << ":" << v.line << ": " << v.include;
-    // A breach whose code has moved leaves the list.
-    for (const FileException& e : file_exceptions) {
-        if (e.kind == Exception::Composes)
-            continue;
-        const auto f = std::find_if(files.begin(), files.end(), [&](const SourceFile& s) { return s.path == e.file; });
-        if (f == files.end() || !uses_exception(f->path, f->text))
-            ADD_FAILURE() << e.file << " no longer needs its named exception";
-    }
 }
 
 TEST(IncludeRule, TheFolderGraphHasNoCycle)
@@ -300,6 +257,15 @@ TEST(IncludeRule, TheCheckerFindsBrokenIncludes)
         {"route/nodetree.cpp", "#include \"store/store.h\"\n#include \"measure/sensorus.h\"\n", {2}},
         {"measure/save.cpp", "#include \"state/briselstate.h\"\n#include \"hatch/briselsurvey.h\"\n", {2}},
         {"hatch/briselvis.cpp", "#include \"gui/screen.h\"\n#include \"route/nodetree.h\"\n", {2}},
+        // The survey, the lubrication assistant and the hatch test measure
+        // through the frame's records and the services, never the
+        // measurement screens' own headers.
+        {"route/survey.cpp",
+         "#include \"gui/screen_table.h\"\n#include \"store/amplification.h\"\n"
+         "#include \"state/channels.h\"\n#include \"measure/sensorus.h\"\n",
+         {4}},
+        {"hatch/briseluserentry.cpp", "#include \"state/measuring.h\"\n#include \"measure/extdetect.h\"\n", {2}},
+        {"store/amplification.cpp", "#include \"state/measuring.h\"\n#include \"measure/sensorus.h\"\n", {2}},
         // The services and the state include no screen, nor the state the
         // frame or the services.
         {"store/store.cpp", "#include \"state/surveystate.h\"\n#include \"route/nodetree.h\"\n", {2}},

@@ -12,7 +12,7 @@
 #include "gui/popup.h"
 #include "state/briselstate.h"
 #include "gui/powerdown.h"
-#include "measure/sensor_models.h"
+#include "state/sensor_models.h"
 #include "measure/sensorus.h"
 
 #include <cstring>

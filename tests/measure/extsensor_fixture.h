@@ -19,7 +19,7 @@
 #include "drivers/iir.h"
 #include "drivers/rms.h"
 #include "gui/gui.h"
-#include "measure/channels.h"
+#include "state/channels.h"
 #include "measure/extdetect.h"
 #include "measure/extsensor_id.h"
 #include "state/surveystate.h"

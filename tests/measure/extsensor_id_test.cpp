@@ -3,8 +3,8 @@
 // start-up preparation, against the simulated board.
 #include "measure/extsensor_fixture.h"
 
-#include "measure/amplification.h"
-#include "measure/sensor_models.h"
+#include "store/amplification.h"
+#include "state/sensor_models.h"
 #include "measure/sensorus.h"
 
 #include <cmath>

@@ -18,7 +18,7 @@
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
 #include "gui/powerdown.h"
-#include "measure/amplification.h"
+#include "store/amplification.h"
 #include "measure/fft.h"
 #include "measure/fft_screen.h"
 #include "support/golden.h"

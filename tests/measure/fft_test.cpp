@@ -8,7 +8,7 @@
 
 #include "display/guilib.h"
 #include "drivers/recording.h"
-#include "measure/amplification.h"
+#include "store/amplification.h"
 #include "measure/fft.h"
 #include "measure/fft_screen.h"
 

@@ -18,7 +18,7 @@
 #include "gui/navigation.h"
 #include "gui/screen_table.h"
 #include "gui_vars.h"
-#include "measure/channels.h"
+#include "state/channels.h"
 #include "state/measurement.h"
 #include "measure/sensorus.h"
 #include "state/surveystate.h"

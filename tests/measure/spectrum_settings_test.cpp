@@ -17,7 +17,7 @@
 #include "drivers/i2c.h"
 #include "drivers/recording.h"
 #include "gui/FunctionMenu.h"
-#include "measure/amplification.h"
+#include "store/amplification.h"
 #include "measure/extdetect.h"
 #include "measure/fft.h"
 #include "measure/fft_screen.h"

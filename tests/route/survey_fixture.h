@@ -12,7 +12,7 @@
 #include "db/deviceinfo.h"
 #include "drivers/iir.h"
 #include "drivers/rms.h"
-#include "measure/channels.h"
+#include "state/channels.h"
 #include "route/list_fixture.h"
 #include "route/survey.h"
 #include "state/surveystate.h"

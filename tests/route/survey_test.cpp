@@ -17,7 +17,7 @@
 #include "drivers/i2c.h"
 #include "drivers/iir.h"
 #include "core/kbled.h"
-#include "measure/amplification.h"
+#include "store/amplification.h"
 #include "measure/extdetect.h"
 #include "measure/extredirect.h"
 #include "state/measurement.h"

@@ -1,6 +1,9 @@
 // amplification.h: the input amplification of the measuring channel and
 // the stage compensation written as the FPGA's digital gain.  The tables
-// themselves are core/compensation.h's, filled by the calibration loaders.
+// themselves are core/compensation.h's, filled by the calibration loaders;
+// the channel, its sensor and the limits are state/measuring.h's.  The
+// measurement screens, the survey, the logon, the lubrication assistant and
+// the hatch test set it; it draws nothing but its GUI variables.
 #pragma once
 
 #include <cstdint>

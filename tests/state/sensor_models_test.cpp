@@ -1,5 +1,5 @@
 // The sensor models by type id and by code low byte: the two never compare.
-#include "measure/sensor_models.h"
+#include "state/sensor_models.h"
 
 #include <gtest/gtest.h>
 

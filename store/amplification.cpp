@@ -2,16 +2,17 @@
 // the correction of the amplifier stages' real gain, applied as the FPGA's
 // digital gain.  The deviation tables are core/compensation.h's, which the
 // calibration loaders fill.
-#include "measure/amplification.h"
-#include "measure/sensorus.h"
+#include "store/amplification.h"
 
 #include "core/checkedcast.h"
 #include "core/compensation.h"
 #include "drivers/acadc.h"
 #include "drivers/rms.h"
 #include "gui_vars.h"
-#include "measure/channels.h"
-#include "measure/sensor_models.h"
+#include "state/briselstate.h"
+#include "state/channels.h"
+#include "state/measuring.h"
+#include "state/sensor_models.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,7 +4,10 @@
 // that socket found: its class letter, type id, sensor type code, name,
 // serial number and compensations.  The detection cycle fills them; all
 // zero at start, which reads as "no sensor" on both sockets, and the
-// measurement screens, the save and the status displays read them.
+// measurement screens, the save, the survey, the lubrication assistant and
+// the status displays read them.  Both records and the sockets' active
+// flags are one record (SocketChannels); the names the readers use are
+// references to its fields.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +26,18 @@ struct ResistorSensor {
     uint32_t audio_flag;  // 1 when the stored compensation is an audio one
 };
 
-extern ResistorSensor resistor_sensor2;
-extern ResistorSensor resistor_sensor3;
-extern uint32_t sensor2_active;  // a usable sensor is identified on socket 2
-extern uint32_t sensor3_active;  // on socket 3
+struct SocketChannels {
+    ResistorSensor sensor2{};
+    ResistorSensor sensor3{};
+    uint32_t sensor2_active = 0;  // a usable sensor is identified on socket 2
+    uint32_t sensor3_active = 0;  // on socket 3
+};
+extern SocketChannels socket_channels;
+
+extern ResistorSensor& resistor_sensor2;
+extern ResistorSensor& resistor_sensor3;
+extern uint32_t& sensor2_active;
+extern uint32_t& sensor3_active;
+
+// Both sockets empty: zero records, no active sensor.
+void SocketChannels_Reset();

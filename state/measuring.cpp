@@ -1,0 +1,45 @@
+// measuring.cpp: the measuring channel on hand.
+#include "state/measuring.h"
+
+#include "core/sensortypes.h"
+#include "core/userparams.h"
+#include "drivers/acadc.h"
+#include "state/channels.h"
+
+MeasuringChannel measuring_channel;
+int32_t& sensorus_current_channel = acadc_measuring_channel;
+int32_t& sensorus_standard_amp = user_standard_amp;
+int32_t& sensorus_current_type = measuring_channel.current_type;
+int32_t& sensorus_maximum_amp = measuring_channel.maximum_amp;
+int32_t& sensorus_minimum_amp = measuring_channel.minimum_amp;
+int32_t& sensorus_mixer = measuring_channel.mixer;
+int32_t& sensorus_peak_reset_count = measuring_channel.peak_reset_count;
+int32_t& sensorus_indicator_state = measuring_channel.indicator_state;
+
+namespace {
+
+// A sensor shown 30 dB up on its socket: the plus-30 group measured there,
+// a tank probe only as a smart sensor (class 'f').
+bool shown_plus30(const ResistorSensor& s, bool measured_plus30, bool tank_probe)
+{
+    return measured_plus30 || (tank_probe && s.sensor_class == 'f');
+}
+
+}  // namespace
+
+bool SensorUS_IsAccelerometerType(int32_t type) { return sensor_type(type).family == SensorFamily::Accelerometer; }
+
+bool SensorUS_IsPlus30Sensor()
+{
+    if (sensorus_current_channel == 2) {
+        const Socket2Setup setup = sensor_type(resistor_sensor2.type).socket2;
+        return shown_plus30(resistor_sensor2, setup == Socket2Setup::Plus30, setup == Socket2Setup::TankProbe);
+    }
+    if (sensorus_current_channel == 3) {
+        const Socket3Setup setup = sensor_type(resistor_sensor3.type).socket3;
+        return shown_plus30(resistor_sensor3, false, setup == Socket3Setup::TankProbe);
+    }
+    return false;
+}
+
+void MeasuringChannel_Reset() { measuring_channel = MeasuringChannel{}; }
