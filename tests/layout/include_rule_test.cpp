@@ -32,7 +32,7 @@ const std::vector<std::vector<std::string_view>> layers = {
     {"drivers", "db"},  // the signal chain's clients; the route database's tables
     {"state", "tools"},  // the mode state the screens share; the demo database and its tools
     {"gui"},  // the frame: main loop, navigation, screen records, pop-ups
-    {"store"},  // the measurement services: store, kinds, alarm check, units
+    {"store"},  // the measurement services: store, kinds, alarm check, units, amplification
     {"hatch", "measure", "route"},  // the screens
     {"app"},  // the process frame that starts everything
 };
