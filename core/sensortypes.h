@@ -2,7 +2,7 @@
 // what the ultrasound screen does with each.
 //
 // A socket's identification resistor gives a sensor type id (1 to 255,
-// measure/channels.h); the sensor catalogue (softid.h) names the codes
+// state/channels.h); the sensor catalogue (softid.h) names the codes
 // those sensors store.  This table says, per type id: its family, whether
 // its ultrasound band takes filter 218 (else 219), the lowest and
 // highest amplification it is driven with, whether it belongs to the plus-30 group

@@ -5,7 +5,7 @@
 // socket's class (SensorClass).  A smart sensor (class 'f') has a 256-byte
 // memory at bus address 0x50 on the socket's line of the two-wire bus,
 // holding its type id, serial number, pre-amplifier and compensation.
-// These calls fill the socket's channel record (measure/channels.h):
+// These calls fill the socket's channel record (state/channels.h):
 // socket 2 is resistor_sensor2 on bus line A, socket 3 resistor_sensor3 on
 // line B.  The detection cycle (measure/extdetect.h) calls them.
 //

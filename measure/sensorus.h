@@ -11,9 +11,11 @@
 //
 // The modules, one file pair each: sensorus (opening and modes, the
 // screen state), sensorus_mixer (mixer, filter, input multiplexer),
-// amplification (amplification and stage compensation as digital gain),
 // readout (the read-outs and the signal indicator), sensorus_keys (the key
-// handlers) and save (SaveMeasurement); this header brings them all.
+// handlers) and save (SaveMeasurement); this header brings them all, with
+// the amplification and stage compensation as digital gain
+// (store/amplification) and the measuring channel (state/measuring) that
+// the survey, the lubrication assistant and the hatch test set and read too.
 #pragma once
 
 #include "state/briselstate.h"
