@@ -259,8 +259,8 @@ int getChildNodesOfNode(int64_t parent_id, int max, const char* path,
     std::unordered_map<int64_t, int> counts;
     bool counted = each_bound_row(
         c.db, who,
-        "select node_parentid, count(*) from tbl_mast_nodes where node_key!=0 and node_parentid in (select node_id "
-        "from tbl_mast_nodes where node_parentid=?1 and node_key!=0) group by node_parentid;",
+        "select c.node_parentid, count(*) from tbl_mast_nodes c join tbl_mast_nodes p on c.node_parentid=p.node_id "
+        "where p.node_parentid=?1 and p.node_key!=0 and c.node_key!=0 group by c.node_parentid;",
         values, [&](sqlite3_stmt* s) {
             counts[sqlite3_column_int64(s, 0)] = sqlite3_column_int(s, 1);
             return true;
