@@ -235,48 +235,41 @@ int getChildNodesOfNode(int64_t parent_id, int max, const char* path,
 {
     if (max < 0)
         max = 0;
-    std::vector<int64_t> ids(static_cast<size_t>(max) + 1, 0);
-    int listed = scanChildNodeTree(parent_id, path, ids.data(), max + 1);
-    if (listed == -100)
-        return -100;
-    listed = std::clamp(listed, 0, max);
-    ids.erase(ids.begin());
-    ids.resize(static_cast<size_t>(listed));
-
+    // Both reads see the same state of the file.
+    const DbReadScope reads;
     DbConnection c(path);
     if (!c.db)
         return -100;
-    // The first row of each child id, as the read by id takes it.
-    std::unordered_map<int64_t, NodeRecord> rows;
-    char sql[300];
-    snprintf(sql, sizeof sql, "select * from tbl_mast_nodes where node_parentid='%" PRId64 "' and node_key!=0;",
-             parent_id);
-    each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
-        NodeRecord node{};
-        (void)loadNodeFromRow(s, &node);
-        rows.emplace(node.node_id, node);
-        return true;
-    });
+    const DbValue values[] = {db_int(parent_id)};
+    const char* who = __func__;
+    // The children as scanChildNodeTree lists them (its filter and order),
+    // read whole in the same pass.
+    std::vector<NodeRecord> rows;
+    each_bound_row(c.db, who,
+                   "select * from tbl_mast_nodes where node_parentid=?1 and node_key!=0 order by node_order;", values,
+                   [&](sqlite3_stmt* s) {
+                       if (rows.size() >= static_cast<size_t>(max))
+                           return false;
+                       NodeRecord node{};
+                       (void)loadNodeFromRow(s, &node);
+                       rows.push_back(node);
+                       return true;
+                   });
     // Their own children, counted in one pass.
     std::unordered_map<int64_t, int> counts;
-    snprintf(sql, sizeof sql,
-             "select node_parentid, count(*) from tbl_mast_nodes where node_key!=0 and node_parentid in (select "
-             "node_id from tbl_mast_nodes where node_parentid='%" PRId64 "' and node_key!=0) group by node_parentid;",
-             parent_id);
-    bool counted = each_row(c.db, __func__, sql, [&](sqlite3_stmt* s) {
-        counts[sqlite3_column_int64(s, 0)] = sqlite3_column_int(s, 1);
-        return true;
-    });
-    int taken = 0;
-    for (int64_t id : ids) {
-        auto row = rows.find(id);
-        if (row == rows.end())
-            continue;
-        auto n = counts.find(id);
-        take(row->second, !counted ? 1 : n == counts.end() ? 0 : n->second);
-        ++taken;
+    bool counted = each_bound_row(
+        c.db, who,
+        "select c.node_parentid, count(*) from tbl_mast_nodes c join tbl_mast_nodes p on c.node_parentid=p.node_id "
+        "where p.node_parentid=?1 and p.node_key!=0 and c.node_key!=0 group by c.node_parentid;",
+        values, [&](sqlite3_stmt* s) {
+            counts[sqlite3_column_int64(s, 0)] = sqlite3_column_int(s, 1);
+            return true;
+        });
+    for (const NodeRecord& row : rows) {
+        auto n = counts.find(row.node_id);
+        take(row, !counted ? 1 : n == counts.end() ? 0 : n->second);
     }
-    return taken;
+    return static_cast<int>(rows.size());
 }
 
 int CountChildNodeTree(int64_t parent_id, const char* path)

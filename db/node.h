@@ -64,7 +64,8 @@ int scanChildNodeTree(int64_t parent_id, const char* path, int64_t* ids, int cap
 // The children that scanChildNodeTree lists (at most max, in the same
 // order), each loaded as getChildNodeTree loads it and handed to take with
 // the number of its own children as CountChildNodeTree counts them (1 when
-// that count cannot run): three passes over the table for the whole list.
+// that count cannot run): two statements for the whole list, kept on the
+// shared connection and run in one read transaction (DbReadScope).
 // The children taken; -100 no connection.
 int getChildNodesOfNode(int64_t parent_id, int max, const char* path,
                         const std::function<void(const NodeRecord& child, int children)>& take);

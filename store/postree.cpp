@@ -151,6 +151,16 @@ void insert_after(const std::vector<PositionTreeNode>& rows, int64_t after_id)
     treeArrayCount += n;
 }
 
+// From the first line down to line, where as many Down presses put the
+// active line and the window (one line kept in view below the active one,
+// the last line at the bottom), the rows drawn once there rather than at
+// every line on the way.
+void down_to(int32_t line)
+{
+    if (line > 0)
+        (void)GuiLib_ScrollToLine(static_cast<int16_t>(std::min<int32_t>(line, INT16_MAX)));
+}
+
 }  // namespace
 
 int32_t NodeTree_CreateListBoxFromNodeTree(PositionTreeNode parent, const char* path)
@@ -300,8 +310,7 @@ void NodeTree_RedrawTreeList()
         int16_t kept = GuiLib_ScrollActiveLine;
         GuiLib_ScrollSetup(ScrollNodeExpandTreeLineStrings, static_cast<int16_t>(treeArrayCount), 0);
         GuiLib_PresentStructure(GuiStruct_RouteTree, -1, 1);
-        for (int16_t i = 0; i < kept; ++i)
-            (void)GuiLib_ScrollLineDown();
+        down_to(kept);
         nav.menu = NodeTreeMenu;
     }
     GuiLib_RefreshScreen();
@@ -342,8 +351,7 @@ void NodeTree_ShowAtSavedLine()
 {
     GuiLib_ScrollActiveLine = 0;
     NodeTree_RedrawTreeList();
-    for (int32_t i = 0; i < treeCursorLine; ++i)
-        (void)GuiLib_ScrollLineDown();
+    down_to(treeCursorLine);
     NodeTree_SetPathLineOfRow(GuiLib_ScrollActiveLine);
     GuiLib_RefreshScreen();
 }

@@ -119,6 +119,92 @@ TEST_F(NodeTest, ChildrenAreListedInNodeOrderFromPositionOneWithinTheArray)
     EXPECT_EQ(getNodeKey(11, db), 2);
 }
 
+// A level as the route tree reads it: the children scanChildNodeTree lists,
+// in its order (ties in node_order and NULLs included), each with its own
+// child count, at most max of them.
+TEST_F(NodeTest, ALevelComesInTheScansOrderWithItsChildCounts)
+{
+    exec_sql(db,
+             "insert into tbl_mast_nodes values (1, 'root', null, 0, 1);"
+             "insert into tbl_mast_nodes values (30, 'a', 1, 1, 2);"
+             "insert into tbl_mast_nodes values (10, 'b', 1, 2, null);"
+             "insert into tbl_mast_nodes values (20, 'c', 1, 1, 2);"
+             "insert into tbl_mast_nodes values (5, 'd', 1, 5, null);"
+             "insert into tbl_mast_nodes values (40, 'e', 1, 1, 1);"
+             "insert into tbl_mast_nodes values (41, 'other root', 1, 0, 0);"
+             "insert into tbl_mast_nodes values (50, 'a1', 30, 2, 1);"
+             "insert into tbl_mast_nodes values (51, 'a2', 30, 1, 2);"
+             "insert into tbl_mast_nodes values (52, 'a3', 30, 0, 3);"
+             "insert into tbl_mast_nodes values (53, 'd1', 5, 2, 1);"
+             "insert into tbl_mast_nodes values (54, 'a2x', 51, 2, 1);");
+    int64_t ids[8] = {};
+    ASSERT_EQ(scanChildNodeTree(1, db, ids, 8), 5);
+    std::string scanned;
+    for (int i = 1; i <= 5; ++i)
+        scanned += std::to_string(ids[i]) + " ";
+    EXPECT_EQ(scanned, "5 10 40 20 30 ");
+
+    auto level = [&](int64_t parent, int max) {
+        std::string out;
+        const int n = getChildNodesOfNode(parent, max, db, [&](const NodeRecord& child, int children) {
+            out += std::to_string(child.node_id) + ":" + child.node_name + ":" + std::to_string(children) + " ";
+        });
+        return std::to_string(n) + " " + out;
+    };
+    struct Case {
+        int64_t parent;
+        int max;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {1, 1999, "5 5:d:1 10:b:0 40:e:0 20:c:0 30:a:2 "},
+        {1, 2, "2 5:d:1 10:b:0 "},
+        {1, 0, "0 "},
+        {30, 1999, "2 50:a1:0 51:a2:1 "},
+        {10, 1999, "0 "},
+        {99, 1999, "0 "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(level(c.parent, c.max), c.listed) << c.parent << " max " << c.max;
+}
+
+// The level's two statements are compiled once on the shared connection and
+// read the file as it is at each call; on a connection of its own (storage
+// lent) nothing is kept and the rows are the same.
+TEST_F(NodeTest, ALevelReadAgainCompilesNothingAndSeesTheFileAsItIs)
+{
+    exec_sql(db,
+             "insert into tbl_mast_nodes values (1, 'root', null, 0, 1);"
+             "insert into tbl_mast_nodes values (2, 'pump', 1, 1, 1);"
+             "insert into tbl_mast_nodes values (3, 'fan', 1, 1, 2);");
+    auto level = [&]() {
+        std::string out;
+        (void)getChildNodesOfNode(1, 1999, db, [&](const NodeRecord& child, int children) {
+            out += std::string(child.node_name) + ":" + std::to_string(children) + " ";
+        });
+        return out;
+    };
+    const int before = db_kept_count();
+    EXPECT_EQ(level(), "pump:0 fan:0 ");
+    const int kept = db_kept_count();
+    EXPECT_GT(kept, before);
+    exec_sql(db,
+             "insert into tbl_mast_nodes values (4, 'bearing', 2, 2, 1);"
+             "update tbl_mast_nodes set node_name='blower' where node_id=3;");
+    EXPECT_EQ(level(), "pump:1 blower:0 ");
+    EXPECT_EQ(db_kept_count(), kept);
+    // No read transaction is left open behind it: a writer of its own gets
+    // the file at once.
+    EXPECT_NE(sqlite3_get_autocommit(sharedDbHandle), 0);
+    exec_sql(db, "delete from tbl_mast_nodes where node_id=2;");
+    EXPECT_EQ(level(), "blower:0 ");
+
+    lend_storage();
+    const int lent = db_kept_count();
+    EXPECT_EQ(level(), "blower:0 ");
+    EXPECT_EQ(db_kept_count(), lent);
+}
+
 TEST_F(NodeTest, RootsEndPointsAndTheLatestId)
 {
     EXPECT_EQ(getLatestNodeId(db), 0);

@@ -3,6 +3,7 @@
 #include "store/postree.h"
 
 #include "display/font.h"
+#include "display/guilib.h"
 #include "display/guivar.h"
 #include "display/structure.h"
 #include "route/route_fixture.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -252,6 +254,36 @@ TEST_F(PositionTreeTest, RedrawShowsTheListWithTheActiveLineKept)
     GuiLib_ScrollActiveLine = 2;
     NodeTree_RedrawTreeList();
     EXPECT_EQ(compare_golden("route_tree_expanded"), "");
+}
+
+// The redraw at a kept line shows what the list set up at its first line
+// and moved there by Down presses shows: the same window, active line and
+// picture, for a list longer than the window and one that fits, at every
+// line and past the last.
+TEST_F(PositionTreeTest, RedrawAtAKeptLineShowsWhatDownPressesFromTheFirstShow)
+{
+    const int sizes[] = {3, 14};
+    for (int n : sizes) {
+        treeArrayCount = 0;
+        for (int i = 0; i < n; ++i)
+            (void)NodeTree_appendTreeNodeToPositionTree(named(100 + i, 1, ("Row " + std::to_string(i)).c_str()));
+        for (int16_t line = 0; line <= n + 1; ++line) {
+            GuiLib_ScrollSetup(ScrollNodeExpandTreeLineStrings, static_cast<int16_t>(treeArrayCount), 0);
+            GuiLib_PresentStructure(GuiStruct_RouteTree, -1, 1);
+            for (int16_t i = 0; i < line; ++i)
+                (void)GuiLib_ScrollLineDown();
+            const std::vector<uint8_t> pressed(GuiDisplayBuffer, GuiDisplayBuffer + GuiConst_DISPLAY_BYTES);
+            const int16_t top = GuiLib_ScrollTopLine, active = GuiLib_ScrollActiveLine;
+
+            GuiLib_ScrollActiveLine = line;
+            NodeTree_RedrawTreeList();
+            EXPECT_EQ(GuiLib_ScrollTopLine, top) << n << " rows, line " << line;
+            EXPECT_EQ(GuiLib_ScrollActiveLine, active) << n << " rows, line " << line;
+            EXPECT_TRUE(std::equal(pressed.begin(), pressed.end(), GuiDisplayBuffer)) << n << " rows, line " << line;
+        }
+    }
+    EXPECT_GT(GuiLib_ScrollVisibleLines, 3);
+    EXPECT_LT(GuiLib_ScrollVisibleLines, 14);
 }
 
 }  // namespace
