@@ -15,7 +15,8 @@
 # row has one stroke of the key it goes on by instead, "one stroke, leaves":
 # that stroke against none, both runs ended just after it was handled.  An
 # ignored or pausing row has such a line too, of its way on or of the
-# pair's first key.  Then the counts and the most.
+# pair's first key; one whose stroke shows no picture within a second says
+# so.  Then the counts and the most.
 set -euo pipefail
 build=$(cd "${1:?usage: key_cost.sh BUILD [N] [JOBS]}" && pwd)
 strokes=${2:-40}
@@ -44,7 +45,8 @@ fi
 printf '%-40s %-12s %10s\n' screen stroke instr/key
 cat "$work"/rows/*.txt | awk -F '\t' '
   { printf "%-40s %-12s %10s %s\n", $1, $2, $3, $4 }
-  { one = $4 ~ /^one stroke/; leaves = $4 == "one stroke, leaves" }
+  { one = $4 ~ /^one stroke/; leaves = $4 ~ /^one stroke, leaves/ }
+  $4 ~ /no picture/ { ++unseen }
   $3 == "-" { ++gone; next }
   !one && $4 != "pauses" { ++pairs; if ($3 + 0 >= 200000) ++pairs_over }
   leaves { ++left; if ($3 + 0 >= 200000) ++left_over }
@@ -54,6 +56,7 @@ cat "$work"/rows/*.txt | awk -F '\t' '
     printf "\n%d screens by a key pair, %d at 200,000 or more\n", pairs, pairs_over
     printf "%d screens every pair leaves, by one stroke: %d at 200,000 or more\n", left, left_over
     printf "%d ignored or pausing screens, one stroke of their way on: %d at 200,000 or more\n", way_on, way_on_over
+    if (unseen) printf "%d one strokes show no picture within 1 s (the key may act after the runs end)\n", unseen
     if (gone) printf "%d screens gone before the stroke\n", gone
     printf "the most: %d, %s\n", most, where
   }'

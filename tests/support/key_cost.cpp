@@ -240,9 +240,11 @@ std::string one_stroke_line(const Measuring& model, const std::string& name, con
     // The first picture the stroke changed; none where the key did nothing
     // to be seen.
     double handled_s = press_s + ONE_HOLD_S;
+    bool seen = false;
     for (const LayoutFrame& f : frames)
         if (f.time_s > press_s && (f.picture != before->picture || f.shown != before->shown)) {
             handled_s = f.time_s > handled_s ? f.time_s : handled_s;
+            seen = true;
             break;
         }
     m.until_s = handled_s + ONE_END_S;
@@ -250,7 +252,10 @@ std::string one_stroke_line(const Measuring& model, const std::string& name, con
     const uint64_t with = instructions(m, keyed, "one-with");
     const long long cost =
         without == 0 || with == 0 ? -1 : static_cast<long long>(with) - static_cast<long long>(without);
-    std::snprintf(line, sizeof line, "%s\t%s\t%lld\tone stroke, %s\n", name.c_str(), key, cost, why);
+    // A stroke whose picture is not seen within the look (a farewell, a
+    // recording that holds the keys back) may be taken after the runs end.
+    std::snprintf(line, sizeof line, "%s\t%s\t%lld\tone stroke, %s%s\n", name.c_str(), key, cost, why,
+                  seen ? "" : ", no picture within 1 s");
     return line;
 }
 

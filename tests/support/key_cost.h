@@ -22,7 +22,9 @@
 // both ended just after the stroke was handled: "one stroke, leaves".  An
 // ignored or pausing row has such a line too ("one stroke, ignored", of
 // its way on; "one stroke, pauses", of the pair's first key), and a row
-// whose screen is gone by the press says "one stroke, gone" with no number.
+// whose screen is gone by the press says "one stroke, gone" with no number;
+// a stroke that changes no picture within a second says so (its key may
+// act after the runs end: a farewell, a recording that holds keys back).
 // QORDA_KEY_COST_STROKES sets the number of strokes (40);
 // QORDA_KEY_COST_KEEP keeps each run's profile as DIR/<row index>-<run>.callgrind.
 #pragma once
