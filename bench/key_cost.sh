@@ -8,10 +8,15 @@
 #   bench/key_cost.sh BUILD [N] [JOBS]    (BUILD: a Release build folder
 #                                          with qorda_tests and qordaapp)
 #
-# Prints a line a row in the tour's order (the row, the pair, instructions a
-# stroke, "ignored" where the screen changes with neither key, "leaves"
-# where every pair takes it away, "pauses" where the strokes hold back the
-# screen's own work and so cost less than none), then the most and where.
+# Prints a line a row in the tour's order (the row, the key or pair,
+# instructions a stroke, "ignored" where the screen changes with neither key
+# of its pair, "pauses" where the strokes hold back the screen's own work
+# and so cost less than none).  Where every pair takes the screen away the
+# row has one stroke of the key it goes on by instead, "one stroke, leaves":
+# that stroke against none, both runs ended just after it was handled.  An
+# ignored or pausing row has such a line too, of its way on or of the
+# pair's first key; one whose stroke shows no picture within a second says
+# so.  Then the counts and the most.
 set -euo pipefail
 build=$(cd "${1:?usage: key_cost.sh BUILD [N] [JOBS]}" && pwd)
 strokes=${2:-40}
@@ -40,7 +45,18 @@ fi
 printf '%-40s %-12s %10s\n' screen stroke instr/key
 cat "$work"/rows/*.txt | awk -F '\t' '
   { printf "%-40s %-12s %10s %s\n", $1, $2, $3, $4 }
-  $3 != "-" && $3 + 0 > most { most = $3 + 0; where = $1 }
-  $3 != "-" { ++measured }
-  $3 + 0 >= 200000 { ++over }
-  END { printf "\n%d screens measured, %d at 200,000 or more; the most: %d (%s)\n", measured, over, most, where }'
+  { one = $4 ~ /^one stroke/; leaves = $4 ~ /^one stroke, leaves/ }
+  $4 ~ /no picture/ { ++unseen }
+  $3 == "-" { ++gone; next }
+  !one && $4 != "pauses" { ++pairs; if ($3 + 0 >= 200000) ++pairs_over }
+  leaves { ++left; if ($3 + 0 >= 200000) ++left_over }
+  one && !leaves { ++way_on; if ($3 + 0 >= 200000) ++way_on_over }
+  $4 != "pauses" && $3 + 0 > most { most = $3 + 0; where = $1 " (" $2 ")" }
+  END {
+    printf "\n%d screens by a key pair, %d at 200,000 or more\n", pairs, pairs_over
+    printf "%d screens every pair leaves, by one stroke: %d at 200,000 or more\n", left, left_over
+    printf "%d ignored or pausing screens, one stroke of their way on: %d at 200,000 or more\n", way_on, way_on_over
+    if (unseen) printf "%d one strokes show no picture within 1 s (the key may act after the runs end)\n", unseen
+    if (gone) printf "%d screens gone before the stroke\n", gone
+    printf "the most: %d, %s\n", most, where
+  }'

@@ -40,8 +40,12 @@ struct IirState {
     uint32_t write_data, read_addr, strobe, write_addr;
     uint32_t corrupt;  // addresses that read back wrong, one bit each
     std::vector<SimIirStore> stores;
-    bool noise_known;  // noise_gain is that of the memory as it is
+    // noise_gain is that of the memory noise_of: a filter loaded again
+    // (every measurement screen loads its own) keeps its noise gain.
+    bool noise_known;
+    std::array<int16_t, 32> noise_of;
     double noise_gain;
+    unsigned noise_reckonings;
 };
 IirState st;
 
@@ -94,7 +98,6 @@ void write_reg(uint32_t offset, uint32_t value)
         if (value == 1) {
             uint8_t a = static_cast<uint8_t>(st.write_addr % config.words);
             st.ram[a] = static_cast<int16_t>(st.write_data & 0xFFFFu);
-            st.noise_known = false;
             st.stores.push_back(SimIirStore{a, st.ram[a]});
             if (a == OUTPUT_GAIN_ADDRESS)
                 journal_memory();
@@ -137,7 +140,7 @@ double sim_iir_gain_at(double hz) { return response(hz); }
 
 double sim_iir_noise_gain()
 {
-    if (!st.noise_known) {
+    if (!st.noise_known || st.noise_of != st.ram) {
         // Mean power gain over the band 0 .. half the rate.
         constexpr int POINTS = 4096;
         double sum = 0;
@@ -146,10 +149,14 @@ double sim_iir_noise_gain()
             sum += g * g;
         }
         st.noise_gain = std::sqrt(sum / POINTS);
+        st.noise_of = st.ram;
+        ++st.noise_reckonings;
         st.noise_known = true;
     }
     return st.noise_gain;
 }
+
+unsigned sim_iir_noise_reckonings() { return st.noise_reckonings; }
 
 const std::vector<SimIirStore>& sim_iir_stores() { return st.stores; }
 int16_t sim_iir_coefficient(unsigned address) { return st.ram[address % config.words]; }

@@ -263,6 +263,7 @@ void sim_iir_corrupt(unsigned address, bool on);  // that address reads back wro
 // frequency, and its gain for white noise (RMS out over RMS in).
 double sim_iir_gain_at(double hz);
 double sim_iir_noise_gain();
+unsigned sim_iir_noise_reckonings();  // times the noise gain was worked out since the reset
 
 // ---- AC converter driver ("/dev/acadc") ---------------------------------------
 constexpr size_t SIM_ACADC_RECORD_SIZE = 96;

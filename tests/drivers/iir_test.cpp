@@ -67,6 +67,26 @@ TEST_F(IirTest, StrobeIsClearedAfterEachCoefficient)
     EXPECT_EQ(sim_iir_coefficient(3), -5);
 }
 
+// Every measurement screen loads its filter again; the simulated bank works
+// out the noise gain of a memory once, and anew when the memory changes.
+TEST_F(IirTest, NoiseGainIsWorkedOutOnceAMemory)
+{
+    ASSERT_EQ(iir_load_coefficients(219), 0);
+    const double g219 = sim_iir_noise_gain();
+    const unsigned reckoned = sim_iir_noise_reckonings();
+    ASSERT_EQ(iir_load_coefficients(219), 0);
+    EXPECT_EQ(sim_iir_noise_gain(), g219);
+    EXPECT_EQ(sim_iir_noise_reckonings(), reckoned);
+
+    ASSERT_EQ(iir_load_coefficients(214), 0);
+    const double g214 = sim_iir_noise_gain();
+    EXPECT_NE(g214, g219);
+    EXPECT_EQ(sim_iir_noise_reckonings(), reckoned + 1);
+    ASSERT_EQ(iir_load_coefficients(219), 0);
+    EXPECT_EQ(sim_iir_noise_gain(), g219);
+    EXPECT_EQ(sim_iir_noise_reckonings(), reckoned + 2);
+}
+
 TEST_F(IirTest, FilterIds)
 {
     ASSERT_EQ(iir_load_coefficients(219), 0);

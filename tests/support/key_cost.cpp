@@ -11,6 +11,8 @@
 
 #include "support/layout_run.h"
 
+#include "design_ids.h"
+
 namespace {
 
 struct StrokePair {
@@ -26,6 +28,12 @@ constexpr double STROKE_GAP_S = 0.5;  // from one press to the next
 constexpr double HOLD_S = 0.1;  // from a press to its release
 constexpr double SEEN_AFTER_S = 0.45;  // from a press to the picture looked at
 constexpr double END_AFTER_S = 1.0;  // from the last press to the end of the run
+// One stroke, where no pair keeps the screen on show.
+constexpr double ONE_AFTER_S = 0.1;  // from the row's picture flushed to the press (a notice's second is still on)
+constexpr double ONE_HOLD_S = 0.05;  // from the press to its release
+constexpr double ONE_LOOK_S = 1.0;  // how long after the press its picture is looked for
+constexpr double ONE_END_S = 0.02;  // from the stroke handled to the end of the run: two passes of the main loop
+constexpr double NEVER_DUE_S = 10000.0;  // later than any run's end
 constexpr int DEFAULT_STROKES = 40;
 constexpr int MOST_STROKES = 1000;
 
@@ -34,6 +42,28 @@ int strokes_wanted()
     const char* s = std::getenv("QORDA_KEY_COST_STROKES");
     const int n = s != nullptr ? std::atoi(s) : DEFAULT_STROKES;
     return n < 2 ? 2 : n > MOST_STROKES ? MOST_STROKES : n;
+}
+
+// The key stroked once on a screen that no pair keeps on show: the one its
+// screen goes on or back by.  The information chain steps along with Down
+// (the production page back with Left); every box, notice, question and
+// form page else goes on with Enter.
+struct OneStrokeKey {
+    uint16_t structure;
+    const char* key;
+};
+constexpr OneStrokeKey one_stroke_keys[] = {
+    {GuiStruct_CalibrationInfo, "DOWN"}, {GuiStruct_BatteryInfo, "DOWN"},  {GuiStruct_HardwareInfo, "DOWN"},
+    {GuiStruct_SoftwareInfo, "DOWN"},    {GuiStruct_DatabaseInfo, "DOWN"}, {GuiStruct_ProductionInfo, "LEFT"},
+};
+constexpr const char* ONE_STROKE_DEFAULT = "ENTER";
+
+const char* one_stroke_key(uint16_t structure)
+{
+    for (const OneStrokeKey& k : one_stroke_keys)
+        if (k.structure == structure)
+            return k.key;
+    return ONE_STROKE_DEFAULT;
 }
 
 // The scenario with count strokes of the pair, in turn, from start_s on.
@@ -46,6 +76,27 @@ std::string with_strokes(const std::string& scenario, const StrokePair& pair, do
         char line[80];
         std::snprintf(line, sizeof line, "%.3f %s\n%.3f %s_UP\n", t, key, t + HOLD_S, key);
         out += line;
+    }
+    return out;
+}
+
+// The scenario without its timed lines after at_s: a row's keys and
+// settings may go on past its picture (the hatch form's rows share one
+// script), and those are not the screen's own work.
+std::string until_picture(const std::string& scenario, double at_s)
+{
+    std::string out;
+    size_t from = 0;
+    while (from < scenario.size()) {
+        size_t end = scenario.find('\n', from);
+        end = end == std::string::npos ? scenario.size() : end + 1;
+        const std::string line = scenario.substr(from, end - from);
+        from = end;
+        char* after = nullptr;
+        const double t = std::strtod(line.c_str(), &after);
+        const bool timed = after != line.c_str() && (*after == ' ' || *after == '\t');
+        if (!timed || t <= at_s)
+            out += line;
     }
     return out;
 }
@@ -63,9 +114,12 @@ const LayoutFrame* frame_at(const std::vector<LayoutFrame>& frames, double at_s)
 }
 
 struct Measuring {
+    int index = 0;  // the row's
     InstrumentRun model;  // the row's run
     std::string pristine;  // a copy of the row's root before any run of its own
     std::string root;  // where each run of the measure starts afresh
+    double at_s = 0;  // the row's picture looked at
+    double shown_s = 0;  // and flushed
     double start_s = 0;  // the first press
     double until_s = 0;
     int strokes = DEFAULT_STROKES;
@@ -96,8 +150,10 @@ std::vector<LayoutFrame> pictures(const Measuring& m, const std::string& scenari
     return layout_frames(frames);
 }
 
-// The instructions of a run under callgrind; 0 when it failed.
-uint64_t instructions(const Measuring& m, const std::string& scenario)
+// The instructions of a run under callgrind; 0 when it failed.  With
+// QORDA_KEY_COST_KEEP in the environment the profile is kept beside the
+// row's line as <row index>-<kept as>.callgrind, for callgrind_annotate.
+uint64_t instructions(const Measuring& m, const std::string& scenario, const char* kept_as)
 {
     const std::string out = m.root + ".callgrind";
     InstrumentRun run;
@@ -111,6 +167,13 @@ uint64_t instructions(const Measuring& m, const std::string& scenario)
     while (std::getline(in, line))
         if (line.rfind("summary: ", 0) == 0)
             total = std::strtoull(line.c_str() + 9, nullptr, 10);
+    const char* keep = std::getenv("QORDA_KEY_COST_KEEP");
+    if (keep != nullptr && *keep != '\0') {
+        char name[80];
+        std::snprintf(name, sizeof name, "/%03d-%s.callgrind", m.index, kept_as);
+        std::filesystem::copy_file(out, std::getenv("QORDA_KEY_COST") + std::string(name),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     std::filesystem::remove(out);
     EXPECT_NE(total, 0u) << "no summary in " << out;
     return total;
@@ -127,6 +190,75 @@ bool stays(const Measuring& m, const std::vector<LayoutFrame>& keyed, uint16_t s
     return true;
 }
 
+// The pair's line: the instructions a stroke over the strokes, "pauses"
+// where they cost less than none.
+std::string pair_line(const Measuring& m, const std::string& name, const StrokePair& pair, const char* note)
+{
+    const uint64_t without = instructions(m, m.model.scenario, "pair-without");
+    const uint64_t with = instructions(m, with_strokes(m.model.scenario, pair, m.start_s, m.strokes), "pair-with");
+    const long long per_stroke =
+        without == 0 || with == 0 ? -1 : (static_cast<long long>(with) - static_cast<long long>(without)) / m.strokes;
+    // A key that holds back the screen's own work for a while (the volume
+    // keys pause the readout under their pop-up) costs less than none.
+    if (without != 0 && with != 0 && with < without)
+        note = "pauses";
+    char line[200];
+    std::snprintf(line, sizeof line, "%s\t%s/%s\t%lld\t%s\n", name.c_str(), pair.first, pair.second, per_stroke, note);
+    return line;
+}
+
+// One stroke of key on the row's screen, soon after its picture, against
+// none, both runs ended just after the stroke has been handled (its picture
+// flushed and its release read): the key's cost with the drawing of the
+// screen it opens, and not the seconds that screen would run after it.
+// The line is marked with why (leaves, pauses, ignored); "gone" without a
+// number where the screen is no longer on show at the press.
+std::string one_stroke_line(const Measuring& model, const std::string& name, const char* key, const char* why,
+                            uint16_t structure)
+{
+    Measuring m = model;
+    const double press_s = m.shown_s + ONE_AFTER_S < m.at_s ? m.shown_s + ONE_AFTER_S : m.at_s;
+    auto stroke_at = [key](double t) {
+        char stroke[80];
+        std::snprintf(stroke, sizeof stroke, "%.3f %s\n%.3f %s_UP\n", t, key, t + ONE_HOLD_S, key);
+        return std::string(stroke);
+    };
+    const std::string keyed = m.model.scenario + stroke_at(press_s);
+    // The run without has the same records, due long after its end: the
+    // board reads and queues them the same (a key waiting in the queue makes
+    // every read of the keypad a little dearer, over a run of ten minutes
+    // half a million instructions), and only the stroke itself differs.
+    const std::string unkeyed = m.model.scenario + stroke_at(press_s + NEVER_DUE_S);
+    m.until_s = press_s + ONE_LOOK_S;
+    const std::vector<LayoutFrame> frames = pictures(m, keyed);
+    const LayoutFrame* before = frame_at(frames, press_s);
+    char line[200];
+    if (before == nullptr || before->shown.count(structure) == 0) {
+        std::snprintf(line, sizeof line, "%s\t%s\t-\tone stroke, gone\n", name.c_str(), key);
+        return line;
+    }
+    // The first picture the stroke changed; none where the key did nothing
+    // to be seen.
+    double handled_s = press_s + ONE_HOLD_S;
+    bool seen = false;
+    for (const LayoutFrame& f : frames)
+        if (f.time_s > press_s && (f.picture != before->picture || f.shown != before->shown)) {
+            handled_s = f.time_s > handled_s ? f.time_s : handled_s;
+            seen = true;
+            break;
+        }
+    m.until_s = handled_s + ONE_END_S;
+    const uint64_t without = instructions(m, unkeyed, "one-without");
+    const uint64_t with = instructions(m, keyed, "one-with");
+    const long long cost =
+        without == 0 || with == 0 ? -1 : static_cast<long long>(with) - static_cast<long long>(without);
+    // A stroke whose picture is not seen within the look (a farewell, a
+    // recording that holds the keys back) may be taken after the runs end.
+    std::snprintf(line, sizeof line, "%s\t%s\t%lld\tone stroke, %s%s\n", name.c_str(), key, cost, why,
+                  seen ? "" : ", no picture within 1 s");
+    return line;
+}
+
 }  // namespace
 
 bool key_cost_asked()
@@ -138,22 +270,28 @@ bool key_cost_asked()
 void key_cost_measure(int index, const std::string& name, const InstrumentRun& run, double at_s, uint16_t structure)
 {
     Measuring m;
+    m.index = index;
     m.model = run;
+    m.model.scenario = until_picture(run.scenario, at_s);
     m.pristine = run.root + "-pristine";
     m.root = run.root + "-measured";
     m.strokes = strokes_wanted();
+    m.at_s = at_s;
+    m.shown_s = at_s;
     m.start_s = at_s + START_AFTER_S;
     m.until_s = m.start_s + (m.strokes - 1) * STROKE_GAP_S + END_AFTER_S;
     std::filesystem::remove_all(m.pristine);
     std::filesystem::copy(run.root, m.pristine,
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
 
-    const std::vector<LayoutFrame> base = pictures(m, run.scenario);
+    const std::vector<LayoutFrame> base = pictures(m, m.model.scenario);
+    if (const LayoutFrame* shown = frame_at(base, at_s))
+        m.shown_s = shown->time_s;
     const LayoutFrame* before = frame_at(base, m.start_s + SEEN_AFTER_S);
     const StrokePair* chosen = nullptr;
     const char* note = "";
     for (const StrokePair& p : pairs) {
-        const std::vector<LayoutFrame> keyed = pictures(m, with_strokes(run.scenario, p, m.start_s, m.strokes));
+        const std::vector<LayoutFrame> keyed = pictures(m, with_strokes(m.model.scenario, p, m.start_s, m.strokes));
         if (!stays(m, keyed, structure))
             continue;
         const LayoutFrame* after = frame_at(keyed, m.start_s + SEEN_AFTER_S);
@@ -168,26 +306,23 @@ void key_cost_measure(int index, const std::string& name, const InstrumentRun& r
         }
     }
 
-    char line[200];
+    std::string lines;
     if (chosen == nullptr) {
-        std::snprintf(line, sizeof line, "%s\t-\t-\tleaves\n", name.c_str());
+        lines = one_stroke_line(m, name, one_stroke_key(structure), "leaves", structure);
     } else {
-        const uint64_t without = instructions(m, run.scenario);
-        const uint64_t with = instructions(m, with_strokes(run.scenario, *chosen, m.start_s, m.strokes));
-        const long long per_stroke = without == 0 || with == 0
-            ? -1
-            : (static_cast<long long>(with) - static_cast<long long>(without)) / m.strokes;
-        // A key that holds back the screen's own work for a while (the volume
-        // keys pause the readout under their pop-up) costs less than none.
-        if (without != 0 && with != 0 && with < without)
-            note = "pauses";
-        std::snprintf(line, sizeof line, "%s\t%s/%s\t%lld\t%s\n", name.c_str(), chosen->first, chosen->second,
-                      per_stroke, note);
+        lines = pair_line(m, name, *chosen, note);
+        // Where the pair is ignored or holds the screen's work back, the
+        // stroke of the key that does something says more: the pair's first
+        // key where it pauses, else the screen's own way on.
+        if (lines.find("\tpauses\n") != std::string::npos)
+            lines += one_stroke_line(m, name, chosen->first, "pauses", structure);
+        else if (*note != '\0')
+            lines += one_stroke_line(m, name, one_stroke_key(structure), "ignored", structure);
     }
-    std::fputs(line, stdout);
+    std::fputs(lines.c_str(), stdout);
     char path[64];
     std::snprintf(path, sizeof path, "/%03d.txt", index);
-    write_file(std::getenv("QORDA_KEY_COST") + std::string(path), line);
+    write_file(std::getenv("QORDA_KEY_COST") + std::string(path), lines);
     std::filesystem::remove_all(m.root);
     std::filesystem::remove_all(m.pristine);
 }

@@ -2,21 +2,31 @@
 // on a screen of the whole program, for the key-cost benchmark
 // (bench/key_cost.sh); never a test of its own.
 //
-// With QORDA_KEY_COST=DIR in the environment each row of the screen tour
+// With QORDA_KEY_COST=DIR each row of the screen tour
 // (tests/scenario/screen_tour_test.cpp) hands its run to key_cost_measure
-// instead of checking its picture.  That picks the stroke pair: the first of
-// Down/Up, Up/Down, Right/Left, Left/Right whose first key changes the
-// picture and whose strokes, one of each in turn, leave the row's structure
-// on show after every one (runs with the layout record); then it runs the
-// program under callgrind on a copy of the row's root, once with the strokes
-// and once without, to the same board time, and writes
-// DIR/<row index>.txt, one line: the row's name, the pair and the
+// instead of checking its picture.  Its keys and settings after its picture
+// are left out (they belong to later rows).  That picks the stroke pair: the
+// first of Down/Up, Up/Down, Right/Left, Left/Right whose first key changes
+// the picture and whose strokes, one of each in turn, leave the row's
+// structure on show after every one (runs with the layout record); then it
+// runs the program under callgrind on a copy of the row's root, once with
+// the strokes and once without, to the same board time, and writes
+// DIR/<row index>.txt, a line each: the row's name, the pair or key and the
 // instructions a stroke (the difference over the strokes).  Where no pair
 // changes the picture, the first that keeps it on show is measured and the
-// line says "ignored"; where none keeps it, the line says "leaves" and has
-// no number; where the strokes cost less than none (a key that pauses the
-// screen's own work), it says "pauses".  QORDA_KEY_COST_STROKES sets the
-// number of strokes (40).
+// line says "ignored"; where the strokes cost less than none (a key that
+// pauses the screen's own work), it says "pauses".  Where no pair keeps the
+// screen on show, one stroke of the key the screen goes on by (Enter; Down
+// along the information pages) is measured instead, soon after the row's
+// picture, against the same run with that stroke due only after its end,
+// both ended just after the stroke was handled: "one stroke, leaves".  An
+// ignored or pausing row has such a line too ("one stroke, ignored", of
+// its way on; "one stroke, pauses", of the pair's first key), and a row
+// whose screen is gone by the press says "one stroke, gone" with no number;
+// a stroke that changes no picture within a second says so (its key may
+// act after the runs end: a farewell, a recording that holds keys back).
+// QORDA_KEY_COST_STROKES sets the number of strokes (40);
+// QORDA_KEY_COST_KEEP keeps each run's profile as DIR/<row index>-<run>.callgrind.
 #pragma once
 
 #include <cstdint>
