@@ -463,9 +463,13 @@ void db_utf8_to_cp1252(const char* utf8, size_t in_limit, char* out, size_t out_
     memset(out, 0, out_size);
     if (out_size == 0)
         return;
+    // Plain ASCII is the same in both: no conversion to run.
+    bool ascii = true;
+    for (size_t i = 0; i < n && ascii; ++i)
+        ascii = static_cast<unsigned char>(in[i]) < 0x80;
     const iconv_t cd = cp1252_converter.cd;
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        snprintf(out, out_size, "%s", in);
+    if (ascii || cd == reinterpret_cast<iconv_t>(-1)) {
+        memcpy(out, in, n < out_size - 1 ? n : out_size - 1);
         return;
     }
     (void)iconv(cd, nullptr, nullptr, nullptr, nullptr);  // the initial state
