@@ -112,6 +112,12 @@ bool dispatch_main(uint32_t code)
     uint32_t bit = mask_bit(code);
     if (bit && !Gui_IsKeyEnabled(bit))
         return true;  // masked: dropped, but the pass goes on
+    // Under a timed picture the screen is hidden: a key press there would
+    // act on what the operator cannot see (Enter on the route tree under
+    // "stored" stores the reading a second time).  The picture goes by
+    // itself; ON still opens its menu or the shutdown question.
+    if (code >= KEY_F1 && code <= KEY_ENTER && Popup_OnShow())
+        return true;
     if (dispatch_key(code))
         return true;
     switch (code) {

@@ -17,6 +17,13 @@ namespace {
 
 constexpr uint64_t ANSWER_POLL_US = 10000;
 
+// The picture the last timed pop-up presented (NO_PICTURE none).
+constexpr uint16_t NO_PICTURE = 0xFFFF;
+struct PopupState {
+    uint16_t picture = NO_PICTURE;
+};
+PopupState popup;
+
 enum class Timers { Kept, Saved };
 enum class Draw { Now, AtNextRedraw };
 
@@ -27,6 +34,7 @@ void show_popup(uint16_t structure, uint32_t ms, Timers timers, Draw draw, Event
         stop_all_events();
     }
     GuiLib_PresentStructure(structure, 0, 1);
+    popup.picture = structure;
     if (draw == Draw::Now) {
         GuiLib_RefreshScreen();
     }
@@ -47,6 +55,13 @@ void wait_for_answer()
 }
 
 }  // namespace
+
+void Popup_Reset() { popup = PopupState{}; }
+
+bool Popup_OnShow()
+{
+    return popup.picture != NO_PICTURE && GuiLib_CurrentStructure == popup.picture && event_repeat_mark(EVENT_POPUP);
+}
 
 void Popup_Stored() { show_popup(GuiStruct_PopupStored, 1000, Timers::Saved, Draw::Now, Popup_Close); }
 void Popup_AnswerNo() { show_popup(GuiStruct_PopupAnswerNo, 1000, Timers::Kept, Draw::Now, Popup_Close); }

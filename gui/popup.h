@@ -44,6 +44,12 @@ void BriselPopup_StoredOpenHatchIn();  // 99
 void BriselPopup_StoredDrain();  // 87
 void BriselPopup_SamePanel();  // 106
 
+// True while a timed pop-up's picture is on show: its slot runs and no
+// screen has been drawn over it since.  The screen under the picture is
+// hidden, so the main loop gives it no key press.
+bool Popup_OnShow();
+void Popup_Reset();
+
 // Slot-10 close: stops slot 10, restores the timers, disarms the shutdown
 // request and goes back to the recorded screen.
 void Popup_Close();

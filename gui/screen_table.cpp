@@ -14,6 +14,7 @@
 #include "gui/infoscreen.h"
 #include "gui/lowbattery.h"
 #include "gui/notices.h"
+#include "gui/popup.h"
 #include "gui/powerdown.h"
 #include "gui/recordingtest.h"
 #include "gui/settings.h"
@@ -163,6 +164,7 @@ void Screens_Reset()
     Gui_ResetState();
     Navigation_Reset();
     InfoScreen_Reset();
+    Popup_Reset();
     IconMenu_Reset();
     FunctionMenu_Reset();
     AutoPowerDown_Reset();

@@ -702,6 +702,8 @@ TEST_F(HatchFormPosition, EnterOnTheSurveyListOpensItsLine)
         hsql("update tbl_survey set functionalTestEnd = 0;");
         current_brisel_survey.functionalTestEnd = 0;
         briselsurvey = c.step;
+        // The list on show: the last case's picture gone.
+        stop_event(EVENT_POPUP);
         nav.menu = BriselSurveyMenu;
         GuiLib_ScrollActiveLine = c.line;
         const std::string out = press({"ENTER"});
