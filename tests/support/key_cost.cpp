@@ -194,7 +194,11 @@ bool stays(const Measuring& m, const std::vector<LayoutFrame>& keyed, uint16_t s
 // where they cost less than none.
 std::string pair_line(const Measuring& m, const std::string& name, const StrokePair& pair, const char* note)
 {
-    const uint64_t without = instructions(m, m.model.scenario, "pair-without");
+    // The run without has the strokes' records too, due long after its end
+    // (as the one stroke's below): reading a scenario's lines is the
+    // board's work, not the key's.
+    const uint64_t without =
+        instructions(m, with_strokes(m.model.scenario, pair, m.start_s + NEVER_DUE_S, m.strokes), "pair-without");
     const uint64_t with = instructions(m, with_strokes(m.model.scenario, pair, m.start_s, m.strokes), "pair-with");
     const long long per_stroke =
         without == 0 || with == 0 ? -1 : (static_cast<long long>(with) - static_cast<long long>(without)) / m.strokes;
