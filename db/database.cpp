@@ -23,6 +23,7 @@ int32_t dbAccessMode = 0;
 namespace {
 
 int db_verbose = 0;  // entry, exit and per-call lines
+uint32_t generation = 0;  // db_generation
 bool shared_open_failed = false;  // the last db_open_shared found the file locked or unreadable
 int print_verbose = 0;  // print_column_value
 int blob_file_counter = 0;  // "outdata.%d.png"
@@ -177,10 +178,17 @@ int run_on(sqlite3* db, const char* who, const char* sql, std::span<const DbValu
 
 // ---- State ----------------------------------------------------------------------
 
-void db_set_active_path(const char* path) { snprintf(activeDbPath, sizeof activeDbPath, "%s", path ? path : ""); }
+void db_set_active_path(const char* path)
+{
+    snprintf(activeDbPath, sizeof activeDbPath, "%s", path ? path : "");
+    ++generation;
+}
+
+uint32_t db_generation() { return generation; }
 
 int db_open_shared(const char* caller)
 {
+    ++generation;
     std::string file = board_path(activeDbPath);
     if (sqlite3_open(file.c_str(), &sharedDbHandle) != SQLITE_OK) {
         printf("%s: Can't open database: %s\n", caller, activeDbPath);
@@ -195,6 +203,7 @@ int db_open_shared(const char* caller)
 
 int db_close_shared()
 {
+    ++generation;
     db_kept_reset();
     int rc = sqlite3_close(sharedDbHandle);
     if (rc == SQLITE_OK)
@@ -247,9 +256,12 @@ int DbKeptStatement::prepare(sqlite3* db, const char* sql)
         return SQLITE_MISUSE;
     const bool keep = db == sharedDbHandle;
     if (keep) {
+        // The texts mostly differ only after a long common start ("select *
+        // from tbl_"), so the search compares the lengths first.
+        const size_t length = strlen(sql);
         for (int32_t i = 0; i < kept.used; ++i) {
             KeptSlot& k = kept.slot[i];
-            if (k.db == db && !k.busy && k.sql == sql) {
+            if (k.sql.size() == length && k.db == db && !k.busy && memcmp(k.sql.data(), sql, length) == 0) {
                 k.busy = true;
                 slot = i;
                 stmt = k.stmt;
@@ -531,7 +543,8 @@ int column_index(sqlite3_stmt* stmt, const char* name)
     int n = sqlite3_column_count(stmt);
     for (int i = 0; i < n; ++i) {
         const char* c = sqlite3_column_name(stmt, i);
-        if (c && strcasecmp(c, name) == 0)
+        // The first letters first: strcasecmp is the costly part of a row.
+        if (c && (c[0] | 0x20) == (name[0] | 0x20) && strcasecmp(c, name) == 0)
             return sqlite3_column_type(stmt, i) == SQLITE_NULL ? -1 : i;
     }
     return -1;

@@ -50,6 +50,14 @@ void db_set_active_path(const char* path);
 // connection is not opened again by the operations.
 int db_close_shared();
 
+// A number that changes whenever the database in use may have changed
+// under the program: the shared connection opened or closed (the storage
+// lent to the PC and given back) or another database chosen.  What a
+// module keeps of the database across operations holds only while this
+// number stays the same and dbAccessMode is 0 (while the PC holds the
+// storage it may write at any time).
+uint32_t db_generation();
+
 // ---- Choosing the connection ---------------------------------------------------
 // While dbAccessMode is not above sharedUpTo: sharedDbHandle (opened again
 // first when the last db_open_shared failed).  Otherwise a

@@ -51,15 +51,23 @@ int path_texts(int64_t node_id, char (*texts)[30], const char* path)
         if (loop || getNode(id, path, &node) != 0)
             break;
         seen[n] = id;
-        snprintf(names[n], sizeof names[n], "%s", node.node_name);
+        static_assert(sizeof names[n] == sizeof node.node_name);
+        memcpy(names[n], node.node_name, sizeof names[n]);
+        names[n][sizeof names[n] - 1] = '\0';
         ++n;
         if (node.node_key == RootNode || node.node_parentid == 0 || node.node_parentid == id)
             break;
         id = node.node_parentid;
     }
+    // Text k: k blanks, then the name, cut to the text's size.
+    constexpr size_t room = sizeof texts[0] - 1;
     for (int k = 0; k < n; ++k) {
         const char* name = names[n - 1 - k];
-        (void)db_format(texts[k], sizeof texts[k], "%*s%s", k, "", name);
+        const size_t blanks = static_cast<size_t>(k) < room ? static_cast<size_t>(k) : room;
+        const size_t length = strnlen(name, room - blanks);
+        memset(texts[k], ' ', blanks);
+        memcpy(texts[k] + blanks, name, length);
+        texts[k][blanks + length] = '\0';
     }
     return n;
 }

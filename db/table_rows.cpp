@@ -10,6 +10,7 @@
 #include "db/ultrabasic.h"
 
 #include <cinttypes>
+#include <cstdint>
 #include <cmath>
 #include <cstdarg>
 #include <iconv.h>
@@ -280,17 +281,19 @@ MeasConnection::~MeasConnection()
 
 namespace {
 
+// The count a "select count(*) ..." gives (SQLite counts the rows without
+// handing each one out); 0 when it does not run.
 int count_on(const MeasTable& t, const char* who, const char* sql, std::span<const DbValue> values, const char* path)
 {
     MeasConnection c(t, path, who);
     if (!c.db)
         return -1;
-    int n = 0;
-    db_each_bound_row(c.db, who, sql, values, *t.verbose, [&](sqlite3_stmt*) {
-        ++n;
-        return true;
+    int64_t n = 0;
+    db_each_bound_row(c.db, who, sql, values, *t.verbose, [&](sqlite3_stmt* s) {
+        n = sqlite3_column_int64(s, 0);
+        return false;
     });
-    return n;
+    return n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
 }
 
 }  // namespace
@@ -298,7 +301,7 @@ int count_on(const MeasTable& t, const char* who, const char* sql, std::span<con
 int meas_scan(const MeasTable& t, const char* who, int64_t node_id, const char* path)
 {
     char sql[100];
-    if (!db_format(sql, sizeof sql, "select * from %s where node_id=?1%s;", t.table, t.point_rows))
+    if (!db_format(sql, sizeof sql, "select count(*) from %s where node_id=?1%s;", t.table, t.point_rows))
         return 0;
     const DbValue values[] = {db_int(node_id)};
     return count_on(t, who, sql, values, path);
@@ -309,7 +312,7 @@ int meas_scan_younger(const MeasTable& t, const char* who, int64_t node_id, time
     char text[TIMESTAMP_TEXT_SIZE];
     (void)convertTimestampToString(when, text);
     char sql[300];
-    if (!db_format(sql, sizeof sql, "select * from %s where node_id=?1 and mes_datetime>?2;", t.table))
+    if (!db_format(sql, sizeof sql, "select count(*) from %s where node_id=?1 and mes_datetime>?2;", t.table))
         return 0;
     const DbValue values[] = {db_int(node_id), db_text(text)};
     return count_on(t, who, sql, values, path);
@@ -463,9 +466,13 @@ void db_utf8_to_cp1252(const char* utf8, size_t in_limit, char* out, size_t out_
     memset(out, 0, out_size);
     if (out_size == 0)
         return;
+    // Plain ASCII is the same in both: no conversion to run.
+    bool ascii = true;
+    for (size_t i = 0; i < n && ascii; ++i)
+        ascii = static_cast<unsigned char>(in[i]) < 0x80;
     const iconv_t cd = cp1252_converter.cd;
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        snprintf(out, out_size, "%s", in);
+    if (ascii || cd == reinterpret_cast<iconv_t>(-1)) {
+        memcpy(out, in, n < out_size - 1 ? n : out_size - 1);
         return;
     }
     (void)iconv(cd, nullptr, nullptr, nullptr, nullptr);  // the initial state

@@ -19,6 +19,7 @@ const uint8_t GuiLib_TopMask[8] = {0xFF, 0xFE, 0xFC, 0xF8, 0xF0, 0xE0, 0xC0, 0x8
 const uint8_t GuiLib_BottomMask[8] = {0x01, 0x03, 0x07, 0x0F, 0x1F, 0x3F, 0x7F, 0xFF};
 
 static GuiLcdSink lcd_sink = nullptr;
+static GuiLcdSpanSink lcd_span_sink = nullptr;
 static GuiRefreshSink refresh_sink = nullptr;
 
 // Controller initialisation: the bias, power and contrast settings of the
@@ -330,7 +331,12 @@ void GuiLib_ClearDisplay()
     GuiLib_ResetScreenState();
 }
 
-void GuiLib_SetLcdSink(GuiLcdSink sink) { lcd_sink = sink; }
+void GuiLib_SetLcdSink(GuiLcdSink sink)
+{
+    lcd_sink = sink;
+    lcd_span_sink = nullptr;
+}
+void GuiLib_SetLcdSpanSink(GuiLcdSpanSink sink) { lcd_span_sink = sink; }
 void GuiLib_SetRefreshSink(GuiRefreshSink sink) { refresh_sink = sink; }
 void GuiLib_HandToLcd()
 {
@@ -355,6 +361,12 @@ void GuiLib_FlushDisplay()
         if (s.last == -1)
             continue;
         int last = s.last > GuiConst_DISPLAY_WIDTH - 1 ? GuiConst_DISPLAY_WIDTH - 1 : s.last;
+        if (lcd_span_sink != nullptr) {
+            lcd_span_sink(p, s.first, last, GuiDisplayBuffer + p * 128 + s.first);
+            s.first = 0;
+            s.last = -1;
+            continue;
+        }
         GuiLib_LcdWrite(0, static_cast<uint8_t>(0xB0 + p));
         GuiLib_LcdWrite(0, static_cast<uint8_t>(0x10 + s.first / 16));
         GuiLib_LcdWrite(0, static_cast<uint8_t>(s.first % 16));

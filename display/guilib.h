@@ -81,6 +81,13 @@ void GuiLib_LcdWrite(uint8_t data_flag, uint8_t byte);
 // The controller's byte interface; nullptr drops the bytes.
 using GuiLcdSink = void (*)(uint8_t data_flag, uint8_t byte);
 void GuiLib_SetLcdSink(GuiLcdSink sink);
+// The same interface a span at a time: the three address commands of page
+// p and column first, then the data bytes of columns first..last, as one
+// call, with the same effect on the controller as those bytes one by one.
+// GuiLib_FlushDisplay uses it where one is installed; GuiLib_SetLcdSink
+// removes it (a byte sink installed alone sees every byte).
+using GuiLcdSpanSink = void (*)(int page, int first, int last, const uint8_t* bytes);
+void GuiLib_SetLcdSpanSink(GuiLcdSpanSink sink);
 // The panel's refresh, installed by the LCD layer beside the byte sink:
 // GuiLib_RefreshScreen hands the updated screen to it; nullptr hands it to
 // nobody.

@@ -74,6 +74,40 @@ void engine_sink(uint8_t data_flag, uint8_t byte)
     else
         lcd_write_command(byte);
 }
+// The engine's flush of one page span, with the effect of its address
+// commands and data bytes one by one (the shadow, the touched columns and
+// the cursor after the last byte), compared in one pass.
+void engine_span_sink(int page, int first, int last, const uint8_t* bytes)
+{
+    lcd_write_command(static_cast<uint8_t>(0xB0 + page));
+    lcd_write_command(static_cast<uint8_t>(0x10 + first / 16));
+    lcd_write_command(static_cast<uint8_t>(first % 16));
+    const int count = last - first + 1;
+    if (count <= 0)
+        return;
+    if (cursor != page * 128 + first || cursor + count > LCD_BYTES) {
+        for (int i = 0; i < count; ++i)
+            lcd_write_data(bytes[i]);
+        return;
+    }
+    uint8_t* shadow = LcdShadowBuffer.data() + cursor;
+    cursor += count;
+    // Mostly the page is as it was; else the bytes from the first to the
+    // last that differ are taken (those between that are equal stay so).
+    if (memcmp(shadow, bytes, static_cast<size_t>(count)) == 0)
+        return;
+    int from = 0, to = count - 1;
+    while (shadow[from] == bytes[from])
+        ++from;
+    while (shadow[to] == bytes[to])
+        --to;
+    memcpy(shadow + from, bytes + from, static_cast<size_t>(to - from + 1));
+    PageSpan& span = touched[static_cast<size_t>(page)];
+    if (first + from < span.first)
+        span.first = static_cast<int16_t>(first + from);
+    if (first + to > span.last)
+        span.last = static_cast<int16_t>(first + to);
+}
 constexpr LcdControllerPort controller_port = {lcd_write_command, lcd_write_data, lcd_read_data};
 
 void close_fd(int* fd)
@@ -113,6 +147,7 @@ int lcd_open()
         return -1;
     }
     GuiLib_SetLcdSink(engine_sink);
+    GuiLib_SetLcdSpanSink(engine_span_sink);
     GuiLib_SetRefreshSink(lcd_refresh);
     lcd_text_attach(&controller_port);
     lcd_select_font_6x8();

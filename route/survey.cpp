@@ -304,11 +304,33 @@ void wrong_sensor(uint32_t softid)
         name != nullptr && name[0] != '\0' ? name : GuiLib_StructureText(GuiText_MessageUnknownSensor), "", "", 1);
 }
 
+// Whether the line of the planned survey's point on hand is known by its
+// ln_id: the list's lines are read once (its order has no index, so a
+// walk to the point's place sorts the list every time), and again when the
+// database may have changed since.  While the PC holds the storage, and
+// for a list that does not fit or has a line that is refused, each point
+// is found by its place in the list.
+bool planned_line_known()
+{
+    if (dbAccessMode != 0)
+        return false;
+    if (s.survey_lines_read == 0 || s.survey_lines_generation != db_generation()) {
+        int total = 0;
+        const int stored =
+            MeasSurvey_ScanTree(s.survey_list_id, &total, SURVEY_LINES_MAX, s.survey_lines, activeDbPath);
+        s.survey_lines_read = stored >= 0 && stored == total ? 1 : -1;
+        s.survey_lines_count = stored;
+        s.survey_lines_generation = db_generation();
+    }
+    return s.survey_lines_read == 1 && s.survey_current_item >= 0 && s.survey_current_item < s.survey_lines_count;
+}
+
 // Loads the line of the point on hand; false (printed) when it fails.
 bool load_line()
 {
-    const int rc = s.survey_conditional
-        ? MeasSurvey_getSurveyItemOnID(s.survey_conditional_lines[s.survey_current_item], &s.survey_item, activeDbPath)
+    const bool by_id = s.survey_conditional || planned_line_known();
+    const int rc = by_id
+        ? MeasSurvey_getSurveyItemOnID(s.survey_lines[s.survey_current_item], &s.survey_item, activeDbPath)
         : MeasSurvey_getSurveyItem(s.survey_list_id, s.survey_current_item, &s.survey_item, activeDbPath);
     if (rc != 0) {
         printf("%s: could not get survey item %d for list %d.\n", "Survey_DisplaySurveyItem",
@@ -383,12 +405,12 @@ void Survey_CreateMenu(int32_t conditional)
     nav.menu = SurveyMenu;
     s.survey_end_reached = 0;
     s.survey_conditional = conditional;
+    s.survey_lines_read = 0;
     Gui_EnableAllKeys();
     int32_t count = 0;
     if (conditional) {
         int due = 0;
-        count = MeasSurvey_ScanConditionalTree(s.survey_list_id, &due, SURVEY_CONDITIONAL_LINES_MAX,
-                                               s.survey_conditional_lines, activeDbPath);
+        count = MeasSurvey_ScanConditionalTree(s.survey_list_id, &due, SURVEY_LINES_MAX, s.survey_lines, activeDbPath);
         if (count > 0)
             count = due;
         s.survey_current_item = 0;
@@ -625,6 +647,7 @@ void Survey_Stop()
     nav.fcalling_menu = -1;
     s.survey_active = 0;
     s.tallowin_survey_active = 0;
+    s.survey_lines_read = 0;
     if (load_sensor_parameters() != 0)
         printf("%s: could not reload the sensor settings.\n", __func__);
 }
@@ -642,8 +665,8 @@ void ScrollSurveyItemLineStrings(int16_t line)
     for (int i = s.survey_description_lines < 0 ? 0 : s.survey_description_lines; i < SURVEY_DESCRIPTION_LINES_MAX; ++i)
         s.survey_descriptions[i][0] = '\0';
     if (line >= 0 && line < s.survey_description_lines && line < SURVEY_DESCRIPTION_LINES_MAX) {
-        snprintf(GuiVar_SurveyItemLine, sizeof GuiVar_SurveyItemLine, "%.*s", SURVEY_DESCRIPTION_SIZE,
-                 s.survey_descriptions[line]);
+        static_assert(sizeof GuiVar_SurveyItemLine > SURVEY_DESCRIPTION_SIZE);
+        guivar_set_text(GuiVar_SurveyItemLine, s.survey_descriptions[line]);
         return;
     }
     guivar_set_text(GuiVar_SurveyItemLine, GuiLib_StructureText(GuiText_ListNoLists));

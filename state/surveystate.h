@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-constexpr int SURVEY_CONDITIONAL_LINES_MAX = 2000;
+constexpr int SURVEY_LINES_MAX = 2000;
 constexpr int SURVEY_DESCRIPTION_LINES_MAX = 10;
 constexpr int SURVEY_DESCRIPTION_SIZE = 30;
 
@@ -33,7 +33,15 @@ struct SurveyState {
     int32_t survey_current_item = 0;  // 0-based index of the point on hand
     int32_t survey_last_list_id = 0;  // the list of the previous survey of either kind
     SurveyItem survey_item{};  // the line of the point on hand
-    int32_t survey_conditional_lines[SURVEY_CONDITIONAL_LINES_MAX] = {};  // due ln_ids, in list order
+    // The ln_ids of the survey's points, in list order: a conditional
+    // survey's due lines; a planned survey's lines while survey_lines_read
+    // (read when a point is first wanted and again after the database may
+    // have changed, see db_generation; a list that does not fit or has a
+    // refused line is walked in the database instead).
+    int32_t survey_lines[SURVEY_LINES_MAX] = {};
+    int32_t survey_lines_read = 0;  // planned: 1 survey_lines holds the list, -1 it is walked, 0 not read
+    int32_t survey_lines_count = 0;  // planned: the lines in survey_lines
+    uint32_t survey_lines_generation = 0;  // db_generation when they were read
     char survey_descriptions[SURVEY_DESCRIPTION_LINES_MAX][SURVEY_DESCRIPTION_SIZE] = {};
 };
 extern SurveyState survey_state;

@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "board/sim/sim.h"
 #include "board/sim/sim_lcd.h"
+#include "display/guilib.h"
 #include "display/lcd_bar.h"
 #include "display/lcd_properties.h"
 #include "support/golden.h"
@@ -229,6 +230,72 @@ TEST_F(Lcd, DataAdvancesAcrossPagesAndStopsAtTheEnd)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "lcd buffer overflow.\n");
     EXPECT_EQ(lcd_shadow()[0], 0x00);
     EXPECT_EQ(lcd_cursor(), 0);
+}
+
+// The engine's flush hands each changed page span over at once: the
+// shadow, the cursor and the refresh after it are what the span's address
+// and bytes one by one give, whether the span holds what the shadow holds,
+// differs inside or at its ends, or ends at the last byte of the panel.
+TEST_F(Lcd, AFlushedSpanActsAsItsBytesOneByOne)
+{
+    struct Case {
+        const char* name;
+        int page, first, last;
+        std::vector<std::pair<int, uint8_t>> drawn;  // columns the engine changed from the shadow
+    } cases[] = {
+        {"same", 2, 0, 127, {}},
+        {"inside", 4, 10, 40, {{20, 0x5A}, {21, 0x00}, {30, 0xFF}}},
+        {"ends", 0, 5, 9, {{5, 0x01}, {9, 0x80}}},
+        {"last byte", 7, 100, 127, {{127, 0x3C}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Result {
+            std::array<uint8_t, LCD_BYTES> shadow;
+            int cursor;
+            std::vector<uint16_t> sent;
+        };
+        auto run = [&](bool engine) {
+            lcd_clear_buffers();
+            lcd_refresh();
+            address(0, 0);
+            for (int i = 0; i < LCD_BYTES; ++i) {
+                GuiDisplayBuffer[i] = static_cast<uint8_t>(i * 7);
+                lcd_write_data(GuiDisplayBuffer[i]);
+            }
+            lcd_refresh();
+            // Past the next refresh that sends everything, so that the one
+            // looked at compares.
+            for (int i = 0; i < 21; ++i) {
+                sim_lcd_mirror_clear();
+                lcd_refresh();
+                if (sim_lcd_mirror().size() > 24 + LCD_BYTES / 2)
+                    break;
+            }
+            sim_lcd_mirror_clear();
+            for (const auto& [column, byte] : c.drawn)
+                GuiDisplayBuffer[c.page * 128 + column] = byte;
+            if (engine) {
+                for (GuiPageSpan& span : GuiLib_DisplayChanged)
+                    span = {0, -1};
+                GuiLib_DisplayChanged[c.page] = {static_cast<int16_t>(c.first), static_cast<int16_t>(c.last)};
+                GuiLib_FlushDisplay();
+            } else {
+                address(c.page, c.first);
+                for (int x = c.first; x <= c.last; ++x)
+                    lcd_write_data(GuiDisplayBuffer[c.page * 128 + x]);
+            }
+            Result r{lcd_shadow(), lcd_cursor(), {}};
+            lcd_refresh();
+            r.sent = sim_lcd_mirror();
+            return r;
+        };
+        const Result bytes = run(false), span = run(true);
+        EXPECT_EQ(span.shadow, bytes.shadow);
+        EXPECT_EQ(span.cursor, bytes.cursor);
+        EXPECT_EQ(span.sent, bytes.sent);
+        EXPECT_EQ(bytes.sent.size() == 24, c.drawn.empty()) << "a case that changes nothing";
+    }
 }
 
 TEST_F(Lcd, ClearScreenSendsTheWholeClearedPanel)

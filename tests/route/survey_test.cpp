@@ -198,8 +198,8 @@ TEST_F(Survey, AConditionalSurveyWalksTheDuePointsOnly)
     measured(104, 61);
     start(1, 1);
     EXPECT_EQ(survey_state.survey_count, 2);
-    EXPECT_EQ(survey_state.survey_conditional_lines[0], 1);
-    EXPECT_EQ(survey_state.survey_conditional_lines[1], 4);
+    EXPECT_EQ(survey_state.survey_lines[0], 1);
+    EXPECT_EQ(survey_state.survey_lines[1], 4);
     EXPECT_EQ(survey_state.survey_item.node_id, 101);
     EXPECT_EQ(description_line(3), "   Never");
     quiet(Survey_HandleBtnRight);

@@ -15,21 +15,6 @@
 
 namespace {
 
-// Waits until the text after `after` in the file holds `what`; false after
-// the time given.
-bool wait_for(const std::string& path, const std::string& after, const std::string& what, double seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        const std::string out = read_file(path);
-        const size_t at = after.empty() ? 0 : out.find(after);
-        if (at != std::string::npos && out.find(what, at) != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
 TEST(LockedDatabase, AStoreMeetingThePcsWriteLockFailsAndTheNextOneWorks)
 {
     InstrumentRun run;

@@ -285,6 +285,58 @@ TEST(SurveyWalk, APlannedSurveyOfTheDemoDatabaseFromItsFirstPointToTheChooser)
     EXPECT_EQ(golden_compare("survey_walk_settings_after_end", shown[shown.size() - 2]), "");
 }
 
+// The storage lent to the PC while the survey stands on its first point,
+// and the PC puts the first two points of "Full round" (111, then 102) the
+// other way round: given back, Right goes to the second point of the list
+// as the PC left it, 111, and the measurement taken there is 111's.  The
+// program runs on real time, so that this test (the PC) writes the file
+// while it is lent.
+TEST(SurveyWalk, APointAfterThePcHasReorderedTheListIsTheOneThePcPutThere)
+{
+    InstrumentRun run;
+    run.root = test_root("survey-reordered-while-lent");
+    run.demo = true;
+    run.real_time = true;
+    double t = 3.0;
+    std::string keys;
+    for (const Step& s : to_the_survey) {
+        keys += key_stroke(t, s.key);
+        t += 0.1 + s.wait;
+    }
+    const double lent = t + 0.5, returned = lent + 1.5;
+    char lending[80];
+    snprintf(lending, sizeof lending, "%.2f signal USR2\n%.2f signal USR1\n", lent, returned);
+    t = returned + 1.0;
+    const double right = t;
+    keys += key_stroke(right, "RIGHT");
+    keys += key_stroke(right + 1.0, "ENTER");
+    keys += key_stroke(right + 3.0, "MEASURE");
+    keys += key_stroke(right + 4.0, "SAVE");
+    run.scenario = std::string("signal 1 dbuv 30 39000\n") + lending + keys;
+    run.until_s = right + 6.0;
+    const std::string db_file = run.root + "/home/dodezazo_qorda_mk2.db";
+    bool reordered = false;
+    run.while_running = [&](const std::string& out_path) {
+        if (!wait_for(out_path, "", "USB ON\n", 20))
+            return;
+        sqlite3* pc = nullptr;
+        if (sqlite3_open(db_file.c_str(), &pc) == SQLITE_OK)
+            reordered = sqlite3_exec(pc,
+                                     "update tbl_mast_listnodes set ln_order = 2 where ln_id = 7;"
+                                     "update tbl_mast_listnodes set ln_order = 1 where ln_id = 8;",
+                                     nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(pc);
+    };
+    run_instrument(run);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(reordered);
+    ASSERT_TRUE(has(run.out, "USB OFF\n")) << run.out;
+    const std::string since = " and mes_datetime > '2026-01-01 00:00:00'";  // after the demo's own
+    EXPECT_EQ(run_db_text(run, "select mes_softid from tbl_tran_measur_ultrabasic where node_id = 111" + since),
+              "0x020A");
+    EXPECT_EQ(run_db_text(run, "select count(*) from tbl_tran_measur_ultraextended where node_id = 102" + since), "0");
+}
+
 // Mass flow is measured on socket 2 only: a mass-flow point with the
 // sensor on socket 3 holds the socket's picture of a sensor it does not
 // measure, as the free screens do, until the sensor leaves; then the

@@ -41,6 +41,9 @@ void run_instrument(InstrumentRun& run);
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& text);
 bool file_exists(const std::string& path);
+// Waits until the text after `after` in the file (a running program's
+// output, while_running's path) holds `what`; false after the seconds given.
+bool wait_for(const std::string& path, const std::string& after, const std::string& what, double seconds);
 // What a shell command printed on its standard output and error.
 std::string command_output(const std::string& command);
 // "" when the host has the command tool on its PATH, else a message naming the
