@@ -36,15 +36,19 @@ const SimCore* core_in_table(uint32_t offset)
     return nullptr;
 }
 
-const SimCore* core_at(uint32_t offset)
+void make_core_map()
+{
+    for (uint32_t w = 0; w < SIM_WINDOW_SIZE / 4; ++w)
+        core_map.of_word[w] = core_in_table(w * 4);
+    core_map.made = true;
+}
+
+inline const SimCore* core_at(uint32_t offset)
 {
     if (offset >= SIM_WINDOW_SIZE)
         return core_in_table(offset);
-    if (!core_map.made) {
-        for (uint32_t w = 0; w < SIM_WINDOW_SIZE / 4; ++w)
-            core_map.of_word[w] = core_in_table(w * 4);
-        core_map.made = true;
-    }
+    if (!core_map.made)
+        make_core_map();
     return core_map.of_word[offset / 4];
 }
 
@@ -67,6 +71,8 @@ bool window_scenario(const std::string& key, const std::string& value)
 void window_reset()
 {
     writes.clear();
+    // Room for the whole record from the start: it never moves as it grows.
+    writes.reserve(SIM_WINDOW_WRITES_KEPT);
     map_fails = false;
     ram.fill(0);
     ram[0] = FPGA_ID_DEFAULT;
