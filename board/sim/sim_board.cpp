@@ -603,10 +603,21 @@ uint32_t board_reg_read(BoardWindow* window, uint32_t offset)
     return window_mapped(window, "read", offset) ? sim_window_read(offset) : 0;
 }
 
+namespace {
+
+[[gnu::noinline]] void checked_reg_write(BoardWindow* window, uint32_t offset, uint32_t value)
+{
+    if (window_mapped(window, "write", offset))
+        sim_window_write(offset, value);
+}
+
+}  // namespace
+
 void board_reg_write(BoardWindow* window, uint32_t offset, uint32_t value)
 {
-    if ((window != nullptr && window == last_found) || window_mapped(window, "write", offset))
-        sim_window_write(offset, value);
+    if (window != nullptr && window == last_found) [[likely]]
+        return sim_window_write(offset, value);
+    return checked_reg_write(window, offset, value);
 }
 
 // ---- Busy waits ---------------------------------------------------------------
