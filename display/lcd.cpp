@@ -221,18 +221,13 @@ uint8_t lcd_read_data()
 
 void lcd_refresh()
 {
-    if (refresh_count > FULL_REFRESH_AFTER) {
-        for (int i = 0; i < LCD_BYTES; ++i)
-            sent[i] = SentByte{LcdShadowBuffer[i], 1};
+    // A full refresh sends every byte; else a byte goes when it differs
+    // from the one sent last or its send flag is set.
+    const bool full = refresh_count > FULL_REFRESH_AFTER;
+    if (full) {
         refresh_count = 0;
         touch_all();
     } else {
-        for (int p = 0; p < 8; ++p)
-            for (int c = touched[p].first; c <= touched[p].last; ++c) {
-                const int i = p * 128 + c;
-                if (sent[i].byte != LcdShadowBuffer[i])
-                    sent[i] = SentByte{LcdShadowBuffer[i], 1};
-            }
         ++refresh_count;
     }
     // The panel wants a moment between two transfers.
@@ -244,16 +239,17 @@ void lcd_refresh()
         send(0x10, true);
         send(0x00, true);
         for (int c = touched[p].first; c <= touched[p].last; ++c) {
-            int pos = p * 128 + c;
-            if (!sent[pos].flag)
+            const int pos = p * 128 + c;
+            const uint8_t b = LcdShadowBuffer[pos];
+            if (!full && !sent[pos].flag && sent[pos].byte == b)
                 continue;
             if (pos - 1 != last) {
                 send(static_cast<uint8_t>(0xB0 + p), true);
                 send(static_cast<uint8_t>(0x10 + c / 16), true);
                 send(static_cast<uint8_t>(c % 16), true);
             }
-            send(sent[pos].byte, false);
-            sent[pos].flag = 0;
+            send(b, false);
+            sent[pos] = SentByte{b, 0};
             last = pos;
         }
     }

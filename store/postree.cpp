@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "db/node.h"
 #include "display/font.h"
+#include "display/guilib.h"
 #include "display/guivar.h"
 #include "display/language.h"
 #include "display/structure.h"
@@ -161,6 +162,18 @@ void down_to(int32_t line)
         (void)GuiLib_ScrollToLine(static_cast<int16_t>(std::min<int32_t>(line, INT16_MAX)));
 }
 
+// The first line of the window when Down presses from the first line have
+// made line the active one: the window keeps one line in view below the
+// active line (none in a window of two lines or less) and ends at the last.
+int16_t top_after_down_presses(int16_t line)
+{
+    const int16_t n = GuiLib_ScrollLineCount, v = GuiLib_ScrollVisibleLines;
+    const int m = v > 2 ? 1 : 0;
+    if (line <= v - m - 1)
+        return 0;
+    return static_cast<int16_t>(std::max(0, std::min(line - v + m + 1, n - v)));
+}
+
 }  // namespace
 
 int32_t NodeTree_CreateListBoxFromNodeTree(PositionTreeNode parent, const char* path)
@@ -307,10 +320,20 @@ void NodeTree_RedrawTreeList()
 {
     NodeTree_DumpTreeArray();
     if (treeArrayCount >= 0) {
-        int16_t kept = GuiLib_ScrollActiveLine;
-        GuiLib_ScrollSetup(ScrollNodeExpandTreeLineStrings, static_cast<int16_t>(treeArrayCount), 0);
+        // The list is presented with the kept line active, its rows drawn
+        // once; where the presentation's window (the active line in its
+        // middle) is not where Down presses from the first line put it,
+        // the rows are drawn again in that window.
+        const int16_t kept = std::max<int16_t>(GuiLib_ScrollActiveLine, 0);
+        GuiLib_ScrollSetup(ScrollNodeExpandTreeLineStrings, static_cast<int16_t>(treeArrayCount), kept);
         GuiLib_PresentStructure(GuiStruct_RouteTree, -1, 1);
-        down_to(kept);
+        const int16_t top = top_after_down_presses(GuiLib_ScrollActiveLine);
+        if (GuiLib_ScrollActiveLine >= 0 && top != GuiLib_ScrollTopLine) {
+            GuiLib_ScrollTopLine = top;
+            GuiLib_DrawScrollLines();
+            GuiLib_DrawScrollBar();
+            GuiLib_ClearClipBox();
+        }
         nav.menu = NodeTreeMenu;
     }
     GuiLib_RefreshScreen();

@@ -17,6 +17,7 @@
 #include "board/sim/sim.h"
 #include "board/sim/sim_lcd.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -153,8 +154,13 @@ ssize_t mirror_write(SimFile*, const void* buf, size_t count)
     const auto* b = static_cast<const uint8_t*>(buf);
     const size_t at = st.mirror.size();
     st.mirror.resize(at + count / 2);
-    for (size_t i = 0; i + 1 < count; i += 2)
-        st.mirror[at + i / 2] = static_cast<uint16_t>(b[i] | (b[i + 1] << 8));
+    // The stream's words are little-endian, as the host's are where it is.
+    if constexpr (std::endian::native == std::endian::little) {
+        memcpy(st.mirror.data() + at, b, count / 2 * 2);
+    } else {
+        for (size_t i = 0; i + 1 < count; i += 2)
+            st.mirror[at + i / 2] = static_cast<uint16_t>(b[i] | (b[i + 1] << 8));
+    }
     ++st.mirror_writes;
     if (!st.mirror_file.empty()) {
         std::ofstream out(st.mirror_file, std::ios::binary | std::ios::app);

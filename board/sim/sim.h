@@ -183,6 +183,7 @@ struct SimRegWrite {
     uint32_t offset;
     uint32_t value;
 };
+// A copy of the record as it stands at the call.
 const std::vector<SimRegWrite>& sim_window_writes();
 void sim_window_clear_writes();
 void sim_fault_map(bool fail);  // the window cannot be mapped

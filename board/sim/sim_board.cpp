@@ -594,15 +594,30 @@ void board_unmap_window(BoardWindow* window)
     delete window;
 }
 
+// The window of the call before is still mapped (an unmap forgets it), so
+// a run of calls through one window is checked here without a call.
 uint32_t board_reg_read(BoardWindow* window, uint32_t offset)
 {
+    if (window != nullptr && window == last_found)
+        return sim_window_read(offset);
     return window_mapped(window, "read", offset) ? sim_window_read(offset) : 0;
 }
 
-void board_reg_write(BoardWindow* window, uint32_t offset, uint32_t value)
+namespace {
+
+[[gnu::noinline]] void checked_reg_write(BoardWindow* window, uint32_t offset, uint32_t value)
 {
     if (window_mapped(window, "write", offset))
         sim_window_write(offset, value);
+}
+
+}  // namespace
+
+void board_reg_write(BoardWindow* window, uint32_t offset, uint32_t value)
+{
+    if (window != nullptr && window == last_found) [[likely]]
+        return sim_window_write(offset, value);
+    return checked_reg_write(window, offset, value);
 }
 
 // ---- Busy waits ---------------------------------------------------------------

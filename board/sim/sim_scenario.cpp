@@ -108,15 +108,25 @@ void add_timed(double seconds, int sig, const std::string& key, const std::strin
     timed.insert(pos, t);
 }
 
+// The first word of the line (up to white space) and the rest of the line
+// after it, without the blanks around it.
 void split_key(const std::string& rest, std::string* key, std::string* value)
 {
-    std::istringstream in(rest);
-    in >> *key;
-    std::getline(in, *value);
-    size_t b = value->find_first_not_of(" \t");
-    *value = b == std::string::npos ? "" : value->substr(b);
-    size_t e = value->find_last_not_of(" \t\r");
-    value->resize(e == std::string::npos ? 0 : e + 1);
+    static constexpr const char* SPACE = " \t\n\v\f\r";
+    key->clear();
+    value->clear();
+    const size_t k = rest.find_first_not_of(SPACE);
+    if (k == std::string::npos)
+        return;
+    const size_t k_end = std::min(rest.find_first_of(SPACE, k), rest.size());
+    key->assign(rest, k, k_end - k);
+    const size_t line_end = std::min(rest.find('\n', k_end), rest.size());
+    const size_t b = rest.find_first_not_of(" \t", k_end);
+    if (b == std::string::npos || b >= line_end)
+        return;
+    const size_t e = rest.find_last_not_of(" \t\r", line_end - 1);
+    if (e != std::string::npos && e >= b)
+        value->assign(rest, b, e - b + 1);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "board/sim/sim.h"
 #include "board/sim/sim_internal.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdlib>
 
 namespace {
@@ -16,7 +18,14 @@ namespace {
 constexpr uint32_t FPGA_ID_DEFAULT = 0x0271002Au;  // core family 0x0271, version 42
 
 std::array<uint32_t, SIM_WINDOW_SIZE / 4> ram;
-std::vector<SimRegWrite> writes;  // the latest writes, in order
+// The latest writes, in order: the first `count` of `kept`; a full record
+// moves its newer half down.
+struct WriteRecord {
+    std::array<SimRegWrite, SIM_WINDOW_WRITES_KEPT> kept;
+    size_t count;
+};
+WriteRecord writes{};
+std::vector<SimRegWrite> writes_shown;  // the record as sim_window_writes last copied it
 bool map_fails = false;
 
 // The core of each register word, looked up once from the core table (the
@@ -36,15 +45,19 @@ const SimCore* core_in_table(uint32_t offset)
     return nullptr;
 }
 
-const SimCore* core_at(uint32_t offset)
+void make_core_map()
+{
+    for (uint32_t w = 0; w < SIM_WINDOW_SIZE / 4; ++w)
+        core_map.of_word[w] = core_in_table(w * 4);
+    core_map.made = true;
+}
+
+inline const SimCore* core_at(uint32_t offset)
 {
     if (offset >= SIM_WINDOW_SIZE)
         return core_in_table(offset);
-    if (!core_map.made) {
-        for (uint32_t w = 0; w < SIM_WINDOW_SIZE / 4; ++w)
-            core_map.of_word[w] = core_in_table(w * 4);
-        core_map.made = true;
-    }
+    if (!core_map.made)
+        make_core_map();
     return core_map.of_word[offset / 4];
 }
 
@@ -66,7 +79,7 @@ bool window_scenario(const std::string& key, const std::string& value)
 
 void window_reset()
 {
-    writes.clear();
+    writes.count = 0;
     map_fails = false;
     ram.fill(0);
     ram[0] = FPGA_ID_DEFAULT;
@@ -94,12 +107,16 @@ uint32_t sim_window_read(uint32_t offset)
     return sim_window_ram_read(offset);
 }
 
-void sim_window_write(uint32_t offset, uint32_t value)
+namespace {
+
+[[gnu::noinline]] void record_and_write(uint32_t offset, uint32_t value)
 {
-    offset &= ~3u;
-    if (writes.size() >= SIM_WINDOW_WRITES_KEPT)
-        writes.erase(writes.begin(), writes.begin() + SIM_WINDOW_WRITES_KEPT / 2);
-    writes.push_back(SimRegWrite{offset, value});
+    if (writes.count == SIM_WINDOW_WRITES_KEPT) {
+        constexpr size_t HALF = SIM_WINDOW_WRITES_KEPT / 2;
+        std::copy(writes.kept.begin() + HALF, writes.kept.end(), writes.kept.begin());
+        writes.count = HALF;
+    }
+    writes.kept[writes.count++] = SimRegWrite{offset, value};
     const SimCore* c = core_at(offset);
     if (c && c->write)
         c->write(offset, value);
@@ -107,8 +124,29 @@ void sim_window_write(uint32_t offset, uint32_t value)
         sim_window_ram_write(offset, value);
 }
 
-const std::vector<SimRegWrite>& sim_window_writes() { return writes; }
-void sim_window_clear_writes() { writes.clear(); }
+}  // namespace
+
+// A write to a register word of the window, with room in the record and
+// the core map made, the common case, goes straight to its core; the rest
+// takes the long way.
+void sim_window_write(uint32_t offset, uint32_t value)
+{
+    offset &= ~3u;
+    if (writes.count == SIM_WINDOW_WRITES_KEPT || offset >= SIM_WINDOW_SIZE || !core_map.made) [[unlikely]]
+        return record_and_write(offset, value);
+    writes.kept[writes.count++] = SimRegWrite{offset, value};
+    const SimCore* c = core_map.of_word[offset / 4];
+    if (c && c->write)
+        return c->write(offset, value);
+    ram[offset / 4] = value;
+}
+
+const std::vector<SimRegWrite>& sim_window_writes()
+{
+    writes_shown.assign(writes.kept.begin(), writes.kept.begin() + static_cast<std::ptrdiff_t>(writes.count));
+    return writes_shown;
+}
+void sim_window_clear_writes() { writes.count = 0; }
 void sim_fault_map(bool fail) { map_fails = fail; }
 bool sim_window_map_fails() { return map_fails; }
 

@@ -80,6 +80,37 @@ TEST_F(SimBoard, ScenarioRejectsWhatItDoesNotKnow)
     EXPECT_EQ(sim_keypad_pending(), 1u);
 }
 
+// A line's key is its first word; its value the rest of the line without
+// the blanks (spaces, tabs, a carriage return) around it, its inner
+// blanks kept.
+TEST_F(SimBoard, ScenarioLineSplitsAtTheFirstWordAndTrimsTheRest)
+{
+    struct Case {
+        const char* text;
+        int parsed;  // what sim_scenario_text answers
+        int status;  // what "ifconfig eth0 down" answers after it
+    } cases[] = {
+        {"command_status 7 ifconfig eth0 down\n", 0, 7},
+        {"\tcommand_status\t7\t ifconfig eth0 down \t\r\n", 0, 7},
+        {"  command_status 7 ifconfig eth0 down   # a note\n", 0, 7},
+        {"command_status 7 ifconfig  eth0\n", 0, 0},  // the inner blanks stay: no prefix of the command
+        {"command_status 7\n", -1, 0},
+        {"command_status 7 \t\r\n", -1, 0},
+        {"command_status\r\n", -1, 0},
+        {" \t\r\n", 0, 0},
+    };
+    for (const Case& c : cases) {
+        sim_reset();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(sim_scenario_text(c.text), c.parsed) << c.text;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(board_system("ifconfig eth0 down"), c.status) << c.text;
+    }
+    sim_reset();
+    ASSERT_EQ(sim_scenario_text("\t1.5\tkey\tENTER \r\n"), 0);
+    EXPECT_EQ(sim_keypad_pending(), 1u);
+}
+
 TEST_F(SimBoard, KeyNames)
 {
     struct Case {
