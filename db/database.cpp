@@ -488,7 +488,7 @@ int get_column_pos(const char* path, const char* table, const char* column)
     DbConnection c(path);
     if (!c.db)
         return -1;
-    DbStatement st;
+    DbKeptStatement st;
     if (st.prepare(c.db, "select name from pragma_table_info(?1)") != SQLITE_OK)
         return -1;
     sqlite3_bind_text(st.stmt, 1, table, -1, SQLITE_TRANSIENT);
