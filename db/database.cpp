@@ -152,9 +152,10 @@ int db_bind_values(sqlite3_stmt* stmt, std::span<const DbValue> values)
 namespace {
 
 // Prepare, bind, step once on a connection: 0 done, 1 otherwise.
+template <typename Statement = DbStatement>
 int run_on(sqlite3* db, const char* who, const char* sql, std::span<const DbValue> values, int64_t* new_id)
 {
-    DbStatement st;
+    Statement st;
     int rc = st.prepare(db, sql);
     if (rc != SQLITE_OK) {
         db_print_prepare_failure(who, db, rc);
@@ -339,7 +340,10 @@ DbValue db_text(const char* text)
     return v;
 }
 
-int run_bound_query_database(const char* path, const char* sql, std::span<const DbValue> values, int64_t* new_id)
+namespace {
+
+template <typename Statement>
+int run_query(const char* path, const char* sql, std::span<const DbValue> values, int64_t* new_id)
 {
     if (db_verbose >= 1)
         printf("%s: entering (qry=%s).\n", "run_query_database", sql);
@@ -347,12 +351,24 @@ int run_bound_query_database(const char* path, const char* sql, std::span<const 
     sqlite3* db = open_for_write(path, "run_query_database", &own);
     if (!db)
         return -100;
-    int result = run_on(db, "run_query_database", sql, values, new_id);
+    int result = run_on<Statement>(db, "run_query_database", sql, values, new_id);
     if (own)
         sqlite3_close(db);
     if (db_verbose >= 1)
         printf("%s: exiting.\n", "run_query_database");
     return result;
+}
+
+}  // namespace
+
+int run_bound_query_database(const char* path, const char* sql, std::span<const DbValue> values, int64_t* new_id)
+{
+    return run_query<DbStatement>(path, sql, values, new_id);
+}
+
+int run_kept_query_database(const char* path, const char* sql, std::span<const DbValue> values, int64_t* new_id)
+{
+    return run_query<DbKeptStatement>(path, sql, values, new_id);
 }
 
 // ---- Sessions -----------------------------------------------------------------------------
@@ -488,7 +504,7 @@ int get_column_pos(const char* path, const char* table, const char* column)
     DbConnection c(path);
     if (!c.db)
         return -1;
-    DbStatement st;
+    DbKeptStatement st;
     if (st.prepare(c.db, "select name from pragma_table_info(?1)") != SQLITE_OK)
         return -1;
     sqlite3_bind_text(st.stmt, 1, table, -1, SQLITE_TRANSIENT);

@@ -149,6 +149,12 @@ int db_bind_values(sqlite3_stmt* stmt, std::span<const DbValue> values);
 [[nodiscard]] int run_bound_query_database(const char* path, const char* sql, std::span<const DbValue> values,
                                            int64_t* new_id = nullptr);
 
+// run_bound_query_database on a statement kept on the shared connection
+// (DbKeptStatement): for a text that runs again and again with only its
+// values changing, never one with values formatted in.
+[[nodiscard]] int run_kept_query_database(const char* path, const char* sql, std::span<const DbValue> values,
+                                          int64_t* new_id = nullptr);
+
 // Several statements on one connection, as one transaction: begin, any
 // number of writes and reads, then commit.  A session that ends without a
 // commit is rolled back, so its writes happen together or not at all.  The

@@ -428,6 +428,14 @@ const char* db_real_text(char* out, size_t size, double v)
     return out;
 }
 
+DbValue db_level(char* out, size_t size, double v)
+{
+    if (!std::isfinite(v))
+        return db_null();
+    snprintf(out, size, "%f", v);
+    return db_text(out);
+}
+
 int meas_run_insert(const char* path, const char* sql, bool fits, std::span<const DbValue> values)
 {
     if (!fits || (values.empty() ? run_query_database(path, sql) : run_bound_query_database(path, sql, values)) != 0) {

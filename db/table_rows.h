@@ -12,6 +12,7 @@
 #pragma once
 
 #include "db/database.h"
+#include "db/db_seam.h"
 
 #include <cinttypes>
 #include <cstddef>
@@ -374,6 +375,24 @@ const char* db_real_text(char* out, size_t size, double v);
 // ?2, ... when given: 0; -2 after "insert query failed." with the statement
 // handed to the error log (also when the text did not fit its buffer).
 int meas_run_insert(const char* path, const char* sql, bool fits, std::span<const DbValue> values = {});
+// A measurement insert with all its values bound, on a statement kept on
+// the shared connection (run_kept_query_database): 0; -2 after "insert
+// query failed." with logged(), the statement with its values written in,
+// handed to the error log.
+template <typename Logged>
+int meas_run_kept_insert(const char* path, const char* sql, std::span<const DbValue> values, Logged logged)
+{
+    if (run_kept_query_database(path, sql, values) == 0)
+        return 0;
+    printf("insert query failed.\n");
+    db_log_error(logged());
+    return -2;
+}
+// A level as the insert texts of the measurement tables always wrote it,
+// for a parameter read as "CAST(?n AS REAL)": its "%f" text, which the cast
+// turns into the same real the number in the text gave; NULL for a value
+// that is not a finite number.
+DbValue db_level(char* out, size_t size, double v);
 
 // ---- Texts for the display -------------------------------------------------------------
 // The first in_limit bytes of utf8 converted to Windows-1252 into out

@@ -21,6 +21,21 @@ constexpr const char* TABLE = "tbl_tran_measur_ultrabasic";
 // Rows of flag 3 are left out of the reads by point.
 const MeasTable ULTRABASIC{TABLE, false, &ultrabasic_verbose, " and mes_flag<>3"};
 
+// The insert's column lists, and its values: the levels are bound as their
+// "%f" texts and cast (db_level), so that they are the reals the texts the
+// insert once held gave.
+#define ULTRABASIC_COLUMNS                                                                                             \
+    "insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, "        \
+    "mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, "                \
+    "mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate"
+#define ULTRABASIC_LUBE_COLUMNS ", mes_grease_id, mes_greasegun_id, mes_nb_grease_shot, mes_lube_alarm_status"
+#define ULTRABASIC_VALUES                                                                                              \
+    ") values (?1, ?2, ?3, CAST(?4 AS REAL), CAST(?5 AS REAL), CAST(?6 AS REAL), ?7, ?8, ?9, ?10, ?11, ?12, null, "    \
+    "?13, CAST(?14 AS REAL), ?15, ?16"
+constexpr const char* ULTRABASIC_INSERT = ULTRABASIC_COLUMNS ULTRABASIC_VALUES ");";
+constexpr const char* ULTRABASIC_INSERT_LUBE =
+    ULTRABASIC_COLUMNS ULTRABASIC_LUBE_COLUMNS ULTRABASIC_VALUES ", ?17, ?18, ?19, ?20);";
+
 }  // namespace
 
 // ---- Load row ---------------------------------------------------------------------------
@@ -159,25 +174,50 @@ int createUltraBasicMeasurement(UltraBasicMeasurement m, const char* path)
         get_column_pos(path, TABLE, "mes_grease_id") >= 0 && m.mes_grease_id > 0 && db_survey_active() != 0;
     char softid[SOFTID_TEXT_SIZE];
     snprintf(softid, sizeof softid, "%s", convertSoftIdToString(m.mes_softid));
-    // In a lubrication survey the row carries the grease columns too.
-    char lube_values[64] = "";
-    if (lubrication)
-        snprintf(lube_values, sizeof lube_values, ", %d, %d, %d, %d", m.mes_grease_id, m.mes_greasegun_id,
-                 m.mes_nb_grease_shot, m.mes_lube_alarm_status);
     char rms[64], peak[64], amp[64], realpeak[64];
-    char sql[1024];
-    bool fits = db_format(
-        sql, sizeof sql,
-        "insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, "
-        "mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, "
-        "mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate%s) values ( %" PRId64
-        ", %d, '%s', %s, %s, %s, %d, %d, %d, '%s', %d, %d, null, '%s', %s, %d, %d%s);",
-        lubrication ? ", mes_grease_id, mes_greasegun_id, mes_nb_grease_shot, mes_lube_alarm_status" : "", m.node_id,
-        m.mes_flag, softid, db_real_text(rms, sizeof rms, m.mes_rms), db_real_text(peak, sizeof peak, m.mes_peak),
-        db_real_text(amp, sizeof amp, m.mes_sensivity), m.mes_filter, m.mes_resonant, m.mes_mixer, when,
-        m.mes_senserial, m.mes_instserial, calibration, db_real_text(realpeak, sizeof realpeak, m.mes_realpeak),
-        m.mes_recordtime, m.mes_samplerate, lube_values);
-    if (meas_run_insert(path, sql, fits) != 0)
+    const DbValue values[] = {db_int(m.node_id),
+                              db_int(m.mes_flag),
+                              db_text(softid),
+                              db_level(rms, sizeof rms, m.mes_rms),
+                              db_level(peak, sizeof peak, m.mes_peak),
+                              db_level(amp, sizeof amp, m.mes_sensivity),
+                              db_int(m.mes_filter),
+                              db_int(m.mes_resonant),
+                              db_int(m.mes_mixer),
+                              db_text(when),
+                              db_int(m.mes_senserial),
+                              db_int(m.mes_instserial),
+                              db_text(calibration),
+                              db_level(realpeak, sizeof realpeak, m.mes_realpeak),
+                              db_int(m.mes_recordtime),
+                              db_int(m.mes_samplerate),
+                              db_int(m.mes_grease_id),
+                              db_int(m.mes_greasegun_id),
+                              db_int(m.mes_nb_grease_shot),
+                              db_int(m.mes_lube_alarm_status)};
+    // The error log gets the statement with the row's values written in.
+    char logged[1024];
+    auto logged_text = [&]() -> const char* {
+        char lube_values[64] = "";
+        if (lubrication)
+            snprintf(lube_values, sizeof lube_values, ", %d, %d, %d, %d", m.mes_grease_id, m.mes_greasegun_id,
+                     m.mes_nb_grease_shot, m.mes_lube_alarm_status);
+        char text[4][64];
+        (void)db_format(
+            logged, sizeof logged,
+            ULTRABASIC_COLUMNS "%s) values ( %" PRId64
+                               ", %d, '%s', %s, %s, %s, %d, %d, %d, '%s', %d, %d, null, '%s', %s, %d, %d%s);",
+            lubrication ? ULTRABASIC_LUBE_COLUMNS : "", m.node_id, m.mes_flag, softid,
+            db_real_text(text[0], sizeof text[0], m.mes_rms), db_real_text(text[1], sizeof text[1], m.mes_peak),
+            db_real_text(text[2], sizeof text[2], m.mes_sensivity), m.mes_filter, m.mes_resonant, m.mes_mixer, when,
+            m.mes_senserial, m.mes_instserial, calibration, db_real_text(text[3], sizeof text[3], m.mes_realpeak),
+            m.mes_recordtime, m.mes_samplerate, lube_values);
+        return logged;
+    };
+    // Each form is one text, kept and run with the row's values bound; in a
+    // lubrication survey the row carries the grease columns too.
+    if (lubrication ? meas_run_kept_insert(path, ULTRABASIC_INSERT_LUBE, values, logged_text) != 0
+                    : meas_run_kept_insert(path, ULTRABASIC_INSERT, std::span(values, 16), logged_text) != 0)
         return -2;
     if (ultrabasic_verbose >= 1)
         printf("inserted measurement with nodeID %" PRId64 " time '%s' rms %f peak %f amp %f.\n", m.node_id, when,

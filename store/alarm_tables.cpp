@@ -56,13 +56,15 @@ bool id_and_name(sqlite3_stmt* s, int32_t* id, char* name, size_t size, const ch
 // The first row (first_only) or every row of sql loaded with load; the
 // last loaded stays.  0 loaded; -1 none, not prepared or refused.  *rows:
 // the rows seen, -1 when the statement could not be prepared.
+// The values are bound to ?1, ?2, ... of sql, on a statement kept on the
+// shared connection.
 template <typename R>
-int load_single(sqlite3* db, const char* who, const char* sql, int verbose, bool first_only, R* item,
-                int (*load)(sqlite3_stmt*, R*), int* rows)
+int load_single(sqlite3* db, const char* who, const char* sql, std::span<const DbValue> values, int verbose,
+                bool first_only, R* item, int (*load)(sqlite3_stmt*, R*), int* rows)
 {
     int result = -1;
     *rows = 0;
-    bool prepared = db_each_row(db, who, sql, verbose, [&](sqlite3_stmt* s) {
+    bool prepared = db_each_bound_row(db, who, sql, values, verbose, [&](sqlite3_stmt* s) {
         ++*rows;
         if (load(s, item) != 0) {
             result = -1;
@@ -76,15 +78,15 @@ int load_single(sqlite3* db, const char* who, const char* sql, int verbose, bool
     return result;
 }
 
-// Rows of sql into items[0..maximum-1].
+// Rows of sql into items[0..maximum-1], the values bound as load_single.
 template <typename R>
-int load_items(sqlite3* db, const char* who, const char* sql, int verbose, int32_t maximum, int32_t* count, R* items,
-               int (*load)(sqlite3_stmt*, R*))
+int load_items(sqlite3* db, const char* who, const char* sql, std::span<const DbValue> values, int verbose,
+               int32_t maximum, int32_t* count, R* items, int (*load)(sqlite3_stmt*, R*))
 {
     int32_t n = 0;
     int result = 0;
     if (maximum > 0) {
-        bool prepared = db_each_row(db, who, sql, verbose, [&](sqlite3_stmt* s) {
+        bool prepared = db_each_bound_row(db, who, sql, values, verbose, [&](sqlite3_stmt* s) {
             if (load(s, &items[n]) != 0) {
                 result = -1;
                 return false;
@@ -109,25 +111,38 @@ int load_by_key(const char* who, const char* table, const char* key, int32_t id,
     if (!c.db)
         return -100;
     char sql[100];
-    snprintf(sql, sizeof sql, "select * from %s WHERE %s = %d;", table, key, id);
-    return load_single(c.db, who, sql, verbose, first_only, item, load, rows);
+    snprintf(sql, sizeof sql, "select * from %s WHERE %s = ?1;", table, key);
+    const DbValue values[] = {db_int(id)};
+    return load_single(c.db, who, sql, values, verbose, first_only, item, load, rows);
 }
 
-int count_on_shared(const char* who, const char* sql, int verbose, const char* path)
+// "select COUNT(*) ..." with one integer bound to ?1, on the operation's
+// connection: the count; -1 when it is not INTEGER (after the line of
+// db_count_value), when there is no row, no statement or no connection.
+int count_on_shared(const char* who, const char* sql, int64_t key, int verbose, const char* path)
 {
     DbConnection c(path);
     if (!c.db)
         return -1;
-    return db_count_value(c.db, who, sql, verbose);
+    const DbValue values[] = {db_int(key)};
+    int result = -1;
+    db_each_bound_row(c.db, who, sql, values, verbose, [&](sqlite3_stmt* s) {
+        if (sqlite3_column_type(s, 0) != SQLITE_INTEGER)
+            printf("%s: 1st column type isn't INTEGER! Cannot parse correctly.\n", who);
+        else
+            result = sqlite3_column_int(s, 0);
+        return false;
+    });
+    return result;
 }
 
 // The alarms of a header in table: "select COUNT(*) from <table> where
-// ah_id=<id>;" on the operation's connection.
+// ah_id=?1;" on the operation's connection.
 int count_of_header(const char* who, const char* table, int32_t ah_id, int verbose, const char* path)
 {
     char sql[100];
-    snprintf(sql, sizeof sql, "select COUNT(*) from %s where ah_id=%d;", table, ah_id);
-    return count_on_shared(who, sql, verbose, path);
+    snprintf(sql, sizeof sql, "select COUNT(*) from %s where ah_id=?1;", table);
+    return count_on_shared(who, sql, ah_id, verbose, path);
 }
 
 // The print of an item: its field lines between the entry and exit lines,
@@ -260,9 +275,8 @@ int AlarmRelative_LoadFromRow(sqlite3_stmt* s, AlarmRelativeItem* item)
 int AlarmLinkNode_GetCountForNodeID(int64_t node_id, int32_t* count, const char* path)
 {
     *count = 0;
-    char sql[100];
-    snprintf(sql, sizeof sql, "select COUNT(*) from tbl_mast_alarminnode where node_id=%" PRId64 ";", node_id);
-    int result = count_on_shared(__func__, sql, link_verbose, path);
+    int result = count_on_shared(__func__, "select COUNT(*) from tbl_mast_alarminnode where node_id=?1;", node_id,
+                                 link_verbose, path);
     if (result >= 0)
         *count = result;
     return result;
@@ -276,13 +290,14 @@ int AlarmLinkNode_GetHeaderIDForNodeID(int64_t node_id, const char* table, int32
     if (!db ||
         !db_format(sql, sizeof sql,
                    "SELECT DISTINCT t.ah_id FROM  %s as t JOIN tbl_mast_alarminnode AS ai ON ai.ah_id = "
-                   "t.ah_id WHERE ai.node_id=%" PRId64 "",
-                   table, node_id))
+                   "t.ah_id WHERE ai.node_id=?1",
+                   table))
         return 0;
     if (link_verbose > 1)
         printf("%s: entering (qry=%s).\n", who, sql);
-    DbStatement st;
-    if (st.prepare(db, sql) != SQLITE_OK)
+    // Kept on the shared connection: the node is bound, the text is the table's.
+    DbKeptStatement st;
+    if (st.prepare(db, sql) != SQLITE_OK || sqlite3_bind_int64(st.stmt, 1, node_id) != SQLITE_OK)
         return 0;
     const int32_t start = *index;
     int added = 0;
@@ -357,9 +372,9 @@ int AlarmAbsolute_getItems(int32_t ah_id, int32_t maximum, int32_t* count, Alarm
     DbConnection c(path);
     if (!c.db)
         return -100;
-    char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_mast_absolutealarm WHERE ah_id = %d;", ah_id);
-    return load_items(c.db, __func__, sql, absolute_verbose, maximum, count, items, AlarmAbsolute_LoadFromRow);
+    const DbValue values[] = {db_int(ah_id)};
+    return load_items(c.db, __func__, "select * from tbl_mast_absolutealarm WHERE ah_id = ?1;", values,
+                      absolute_verbose, maximum, count, items, AlarmAbsolute_LoadFromRow);
 }
 
 int AlarmAbsolute_getItem(int32_t det_id, AlarmAbsoluteItem* item, const char* path)
@@ -405,7 +420,7 @@ int AlarmRelative_getItems(int32_t ah_id, int32_t maximum, int32_t* count, Alarm
         return -100;
     char sql[400];
     snprintf(sql, sizeof sql, "%stbl_ra.ah_id = %d;", RELATIVE_SELECT, ah_id);
-    return load_items(c.db, __func__, sql, relative_verbose, maximum, count, items, AlarmRelative_LoadFromRow);
+    return load_items(c.db, __func__, sql, {}, relative_verbose, maximum, count, items, AlarmRelative_LoadFromRow);
 }
 
 int AlarmRelative_getItem(int32_t det_id, AlarmRelativeItem* item, const char* path)
@@ -416,7 +431,7 @@ int AlarmRelative_getItem(int32_t det_id, AlarmRelativeItem* item, const char* p
     char sql[400];
     snprintf(sql, sizeof sql, "%stbl_ra.det_id = %d;", RELATIVE_SELECT, det_id);
     int rows = 0;
-    int result = load_single(c.db, __func__, sql, relative_verbose, true, item, AlarmRelative_LoadFromRow, &rows);
+    int result = load_single(c.db, __func__, sql, {}, relative_verbose, true, item, AlarmRelative_LoadFromRow, &rows);
     if (rows == 0)
         printf("No list found.\n");
     return result;

@@ -5,6 +5,7 @@
 #include "db_fixture.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -338,3 +339,65 @@ TEST_F(UltraBasicTest, TheTreePrintIndentsEveryLevelAndItsRows)
 }
 
 }  // namespace
+
+// Every column of the stored row as "<storage class>:<value>", reals with
+// all their digits: the PC reads the file, so a store writes the classes
+// and values it always wrote (a level as the six-decimal number, a serial
+// number into a FLOAT column as a real, the dates as text).
+TEST_F(UltraBasicTest, AStoredRowHoldsTheSameClassesAndValuesInEveryForm)
+{
+    struct Case {
+        const char* name;
+        bool lubrication;
+        float rms;
+        const char* stored;
+    } cases[] = {
+        {"plain", false, 21.3f,
+         "1:1 1:9 1:0 3:0x020A 2:21.299999 2:26.299999 2:40 1:3 1:38400 1:1 "
+         "3:2019-03-04 10:11:12 2:0 2:4711 5:- 3:2018-06-01 12:00:00 2:7.123456 1:5 1:39000 5:- 5:- 5:- 5:-"},
+        {"lubrication", true, 0.1f,
+         "1:1 1:9 1:0 3:0x020A 2:0.10000000000000001 2:5.0999999999999996 2:40 1:3 1:38400 1:1 "
+         "3:2019-03-04 10:11:12 2:0 2:4711 5:- 3:2018-06-01 12:00:00 2:7.123456 1:5 1:39000 1:4 1:2 1:3 1:1"},
+        {"not finite", false, NAN,
+         "1:1 1:9 1:0 3:0x020A 5:- 5:- 2:40 1:3 1:38400 1:1 "
+         "3:2019-03-04 10:11:12 2:0 2:4711 5:- 3:2018-06-01 12:00:00 2:7.123456 1:5 1:39000 5:- 5:- 5:- 5:-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rebuild_database();
+        dbtest::calibration_value = at("2018-06-01 12:00:00");
+        dbtest::survey_flag = c.lubrication ? 1 : 0;
+        UltraBasicMeasurement m = reading(9, c.rms, "2019-03-04 10:11:12");
+        m.mes_realpeak = 7.123456f;
+        m.mes_recordtime = 5;
+        m.mes_samplerate = 39000;
+        m.mes_grease_id = c.lubrication ? 4 : 0;
+        m.mes_greasegun_id = 2;
+        m.mes_nb_grease_shot = 3;
+        m.mes_lube_alarm_status = 1;
+        // Twice: the second store runs the statement the first one left.
+        for (int store = 1; store <= 2; ++store) {
+            ASSERT_EQ(createUltraBasicMeasurement(m, db), 0);
+            DbStatement st;
+            ASSERT_EQ(st.prepare(sharedDbHandle, "select * from tbl_tran_measur_ultrabasic order by mes_id desc;"),
+                      SQLITE_OK);
+            ASSERT_EQ(sqlite3_step(st.stmt), SQLITE_ROW);
+            std::string got;
+            for (int i = 0; i < sqlite3_column_count(st.stmt); ++i) {
+                const int type = sqlite3_column_type(st.stmt, i);
+                char value[64] = "-";
+                if (type == SQLITE_FLOAT)
+                    snprintf(value, sizeof value, "%.17g", sqlite3_column_double(st.stmt, i));
+                else if (type != SQLITE_NULL)
+                    snprintf(value, sizeof value, "%s", reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, i)));
+                char column[80];
+                snprintf(column, sizeof column, "%s%d:%s", i ? " " : "", type, value);
+                got += column;
+            }
+            // The row ids count the stores.
+            char expected[400];
+            snprintf(expected, sizeof expected, "1:%d%s", store, c.stored + 3);
+            EXPECT_EQ(got, expected) << "store " << store;
+        }
+    }
+}
