@@ -21,7 +21,11 @@
 #include "state/surveystate.h"
 #include "tools/sql_tables.h"
 
+#include "support/scoped_tz.h"
+
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <cstdio>
 #include <string>
@@ -34,14 +38,14 @@ using dbtest::query_text;
 
 class NodeTreeScreen : public FrameTest {
 protected:
+    std::optional<ScopedTz> zone;  // put back after the test
     const char* db = ROUTE_DB_PATH;
     void SetUp() override
     {
         FrameTest::SetUp();
         ASSERT_EQ(headphone_fpgamap(), 0);
         ASSERT_EQ(kbled_fpgamap(), 0);
-        setenv("TZ", "Europe/Amsterdam", 1);
-        tzset();
+        zone.emplace("Europe/Amsterdam");
         survey_active = 0;
         nav.fcalling_menu = -1;
         dbAccessMode = 0;

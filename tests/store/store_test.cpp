@@ -14,8 +14,10 @@
 
 #include "db/db_fixture.h"
 #include "gui/frame_fixture.h"
+#include "support/scoped_tz.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -39,11 +41,11 @@ MeasureNode point_of_call;
 
 class StoreTest : public FrameTest {
 protected:
+    std::optional<ScopedTz> zone;  // put back after the test
     void SetUp() override
     {
         FrameTest::SetUp();
-        setenv("TZ", "Europe/Amsterdam", 1);
-        tzset();
+        zone.emplace("Europe/Amsterdam");
         dbAccessMode = 0;
         db_set_active_path(ROUTE_DB_PATH);
         exec_sql(ROUTE_DB_PATH, SQL_ROUTE_TABLES);
