@@ -88,18 +88,36 @@ int db_count_rows_own(const char* path, const char* who, const char* sql, int ve
     return rows_on(c.db, who, sql, verbose);
 }
 
+namespace {
+
+// The first column of a count's row into result (left -1 when it is not
+// INTEGER); no further row is read.
+bool take_count(const char* who, sqlite3_stmt* s, int* result)
+{
+    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER)
+        printf("%s: 1st column type isn't INTEGER! Cannot parse correctly.\n", who);
+    else
+        *result = sqlite3_column_int(s, 0);
+    return false;
+}
+
+}  // namespace
+
 int db_count_value(sqlite3* db, const char* who, const char* sql, int verbose)
 {
     if (!db)
         return -1;
     int result = -1;
-    db_each_row(db, who, sql, verbose, [&](sqlite3_stmt* s) {
-        if (sqlite3_column_type(s, 0) != SQLITE_INTEGER)
-            printf("%s: 1st column type isn't INTEGER! Cannot parse correctly.\n", who);
-        else
-            result = sqlite3_column_int(s, 0);
-        return false;
-    });
+    db_each_row(db, who, sql, verbose, [&](sqlite3_stmt* s) { return take_count(who, s, &result); });
+    return result;
+}
+
+int db_count_bound_value(sqlite3* db, const char* who, const char* sql, std::span<const DbValue> values, int verbose)
+{
+    if (!db)
+        return -1;
+    int result = -1;
+    db_each_bound_row(db, who, sql, values, verbose, [&](sqlite3_stmt* s) { return take_count(who, s, &result); });
     return result;
 }
 

@@ -104,6 +104,8 @@ int db_count_rows_own(const char* path, const char* who, const char* sql, int ve
 // INTEGER (after "%s: 1st column type isn't INTEGER! Cannot parse
 // correctly.\n"), when there is no row, no statement or no connection.
 int db_count_value(sqlite3* db, const char* who, const char* sql, int verbose);
+// The same with values bound (db_each_bound_row).
+int db_count_bound_value(sqlite3* db, const char* who, const char* sql, std::span<const DbValue> values, int verbose);
 // Every row printed after "%s: found meas %d: " (from 1): the rows plus one.
 int db_dump_rows(sqlite3* db, const char* who, const char* sql, int verbose);
 // A delete by id: prints "%s: entering (qry=%s).\n", steps once.  The step

@@ -122,18 +122,8 @@ int load_by_key(const char* who, const char* table, const char* key, int32_t id,
 int count_on_shared(const char* who, const char* sql, int64_t key, int verbose, const char* path)
 {
     DbConnection c(path);
-    if (!c.db)
-        return -1;
     const DbValue values[] = {db_int(key)};
-    int result = -1;
-    db_each_bound_row(c.db, who, sql, values, verbose, [&](sqlite3_stmt* s) {
-        if (sqlite3_column_type(s, 0) != SQLITE_INTEGER)
-            printf("%s: 1st column type isn't INTEGER! Cannot parse correctly.\n", who);
-        else
-            result = sqlite3_column_int(s, 0);
-        return false;
-    });
-    return result;
+    return db_count_bound_value(c.db, who, sql, values, verbose);
 }
 
 // The alarms of a header in table: "select COUNT(*) from <table> where
