@@ -480,7 +480,7 @@ int check_if_table_exists(const char* path, const char* table)
     if (!c.db)
         return -1;
     int result = 0;
-    DbStatement st;
+    DbKeptStatement st;
     if (st.prepare(c.db, "select count(*) from sqlite_master where name=?1") != SQLITE_OK)
         return result;
     sqlite3_bind_text(st.stmt, 1, table, -1, SQLITE_TRANSIENT);

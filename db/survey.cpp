@@ -10,6 +10,8 @@
 #include "db/table_rows.h"
 #include "db/timestamp.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -225,7 +227,7 @@ int MeasSurveyList_LoadSurveyFromRow(sqlite3_stmt* s, SurveyList* list)
 int MeasSurveyList_GetCount(const char* path)
 {
     DbConnection c(path);
-    return db_count_value(c.db, __func__, "select COUNT(*) from tbl_mast_lists;", survey_verbose);
+    return db_count_bound_value(c.db, __func__, "select COUNT(*) from tbl_mast_lists;", {}, survey_verbose);
 }
 
 int MeasSurveyList_getItem(int n, SurveyList* list, const char* path)
@@ -234,14 +236,36 @@ int MeasSurveyList_getItem(int n, SurveyList* list, const char* path)
     if (!c.db)
         return -100;
     int result = -1, row = 0;
-    db_each_row(c.db, __func__, "select * from tbl_mast_lists order by lst_order;", survey_verbose,
-                [&](sqlite3_stmt* s) {
-                    if (++row != n)
-                        return true;
-                    result = MeasSurveyList_LoadSurveyFromRow(s, list) == 0 ? 0 : -1;
-                    return false;
-                });
+    // The chooser reads list 1 to n one after the other: the statement is
+    // kept, so that only the first read compiles it.
+    db_each_bound_row(c.db, __func__, "select * from tbl_mast_lists order by lst_order;", {}, survey_verbose,
+                      [&](sqlite3_stmt* s) {
+                          if (++row != n)
+                              return true;
+                          result = MeasSurveyList_LoadSurveyFromRow(s, list) == 0 ? 0 : -1;
+                          return false;
+                      });
     return result;
+}
+
+int MeasSurveyList_getItems(std::span<SurveyList> lists, std::span<int> results, const char* path)
+{
+    assert(results.size() >= lists.size());
+    std::fill(results.begin(), results.end(), -100);
+    DbConnection c(path);
+    if (!c.db)
+        return -100;
+    std::fill(results.begin(), results.end(), -1);
+    size_t row = 0;
+    db_each_bound_row(c.db, "MeasSurveyList_getItem", "select * from tbl_mast_lists order by lst_order;", {},
+                      survey_verbose, [&](sqlite3_stmt* s) {
+                          if (row >= lists.size())
+                              return false;
+                          results[row] = MeasSurveyList_LoadSurveyFromRow(s, &lists[row]) == 0 ? 0 : -1;
+                          ++row;
+                          return row < lists.size();
+                      });
+    return static_cast<int>(row);
 }
 
 int MeasSurveyList_PrintList(SurveyList list)

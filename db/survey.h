@@ -22,6 +22,7 @@
 #include "db/database.h"
 
 #include <cstdint>
+#include <span>
 
 constexpr int SURVEY_LIST_NAME_SIZE = 30;
 constexpr int SURVEY_PATH_TEXTS = 7;
@@ -67,6 +68,11 @@ int MeasSurvey_LoadSurveyFromRow(sqlite3_stmt* stmt, SurveyItem* item);
 int MeasSurveyList_GetCount(const char* path);
 // The n-th list (from 1) in lst_order: 0; -1 none or refused; -100.
 int MeasSurveyList_getItem(int n, SurveyList* list, const char* path);
+// Lists 1 to lists.size() in one pass of the same statement, each as
+// MeasSurveyList_getItem loads it: results[i] is what getItem (i + 1)
+// gives (0 loaded; -1 no such list or refused, its record unchanged).  The
+// lists read; -100 no connection (every result -100).
+int MeasSurveyList_getItems(std::span<SurveyList> lists, std::span<int> results, const char* path);
 int MeasSurveyList_LoadSurveyFromRow(sqlite3_stmt* stmt, SurveyList* list);
 int MeasSurveyList_PrintList(SurveyList list);
 int MeasSurvey_PrintSurveyItem(SurveyItem item);

@@ -119,32 +119,54 @@ void SurveyList_CreateMenu(int32_t kind)
     trace("OUT", __func__);
 }
 
-int CreateListBoxFromSurveyLists(const char* path)
+namespace {
+
+enum class ListsRead : uint8_t { Read, NoNodeTable, NoLists };
+
+// The check, the count and every list, in one read transaction: they see
+// the same state of the file, locked once.
+ListsRead read_lists(const char* path)
 {
-    surveylist_verbose = 0;
-    if (check_if_table_exists(path, "tbl_mast_nodes") != 0) {
-        set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
-        Popup_NoRoute();
-        return -2;
-    }
+    const DbReadScope reads;
+    if (check_if_table_exists(path, "tbl_mast_nodes") != 0)
+        return ListsRead::NoNodeTable;
     const int n = MeasSurveyList_GetCount(path);
     printf("found %d survey lists.\n", n);
-    if (n < 1) {
-        set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
-        GuiLib_PresentStructure(GuiStruct_NoSurveyLists, 0, 1);
-        GuiLib_UpdateScreen();
-        GuiLib_RefreshScreen();
-        return -1;
-    }
+    if (n < 1)
+        return ListsRead::NoLists;
     chooser.lists.assign(static_cast<size_t>(n), SurveyList{});
+    // Lists 1 to n, read in one pass rather than the table read again for
+    // each of them.
+    std::vector<int> results(static_cast<size_t>(n));
+    (void)MeasSurveyList_getItems(chooser.lists, results, path);
     for (int i = 1; i <= n; ++i) {
-        const int rc = MeasSurveyList_getItem(i, &chooser.lists[static_cast<size_t>(i - 1)], path);
+        const int rc = results[static_cast<size_t>(i - 1)];
         if (rc != 0)
-            printf("%s: error loading survey list item %d (rc = %d)\n", __func__, i, rc);
+            printf("%s: error loading survey list item %d (rc = %d)\n", "CreateListBoxFromSurveyLists", i, rc);
         else if (surveylist_verbose > 1)
             (void)MeasSurveyList_PrintList(chooser.lists[static_cast<size_t>(i - 1)]);
     }
-    return 0;
+    return ListsRead::Read;
+}
+
+}  // namespace
+
+int CreateListBoxFromSurveyLists(const char* path)
+{
+    surveylist_verbose = 0;
+    switch (read_lists(path)) {
+    case ListsRead::Read: return 0;
+    case ListsRead::NoNodeTable:
+        set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
+        Popup_NoRoute();
+        return -2;
+    case ListsRead::NoLists: break;
+    }
+    set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
+    GuiLib_PresentStructure(GuiStruct_NoSurveyLists, 0, 1);
+    GuiLib_UpdateScreen();
+    GuiLib_RefreshScreen();
+    return -1;
 }
 
 void SurveyList_HandleBtnEnter()
