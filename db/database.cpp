@@ -86,8 +86,16 @@ int durable_commits(sqlite3* db, const char**, const sqlite3_api_routines*)
     (void)sqlite3_busy_handler(db, nullptr, nullptr);
     return SQLITE_OK;
 }
+// Set up before SQLite's first use (the extension's registration is that
+// use).  No memory statistics: nothing here reads them, and keeping them
+// takes a lock and a counter update on every allocation, a fifth of the
+// cost of compiling a statement.
 struct DurableCommits {
-    DurableCommits() { (void)sqlite3_auto_extension(reinterpret_cast<void (*)()>(durable_commits)); }
+    DurableCommits()
+    {
+        (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        (void)sqlite3_auto_extension(reinterpret_cast<void (*)()>(durable_commits));
+    }
 };
 const DurableCommits durable_commits_on_every_connection;
 

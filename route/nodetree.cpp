@@ -184,20 +184,30 @@ int32_t NodeTree_CreateMenu(int32_t mode)
         InfoScreen_CreateMessageMenu("", "", text(GuiText_LoadingNodes), "", "", "", 1);
         nav.menu = opened_from;
         NodeRecord root{};
-        if (getRootNodes(&root, activeDbPath) != 0) {
+        bool root_read = false;
+        int rc = 0;
+        {
+            // The root and its children see one state of the file, locked
+            // once.
+            const DbReadScope reads;
+            root_read = getRootNodes(&root, activeDbPath) == 0;
+            if (root_read) {
+                PositionTreeNode root_row{};
+                root_row.id = root.node_id;
+                root_row.parentId = root.node_parentid;
+                root_row.type = root.node_key;
+                root_row.level = 0;
+                snprintf(root_row.name, sizeof root_row.name, "%s", root.node_name);
+                rc = NodeTree_CreateListBoxFromNodeTree(root_row, activeDbPath);
+            }
+        }
+        if (!root_read) {
             printf("error getting root node!\n");
             nav.menu = SensorUSMenu;
             set_return_menu(SensorUSMenu, nav.smenu);
             Popup_NoRoute();
             return -1;
         }
-        PositionTreeNode root_row{};
-        root_row.id = root.node_id;
-        root_row.parentId = root.node_parentid;
-        root_row.type = root.node_key;
-        root_row.level = 0;
-        snprintf(root_row.name, sizeof root_row.name, "%s", root.node_name);
-        int rc = NodeTree_CreateListBoxFromNodeTree(root_row, activeDbPath);
         if (rc != 0) {
             printf("%s: Error reading nodes (rc=%d).\n", __func__, rc);
             show_no_database();

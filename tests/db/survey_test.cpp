@@ -166,6 +166,45 @@ TEST_F(SurveyTest, PathTextsWalkUpToTheRoot)
     EXPECT_STREQ(texts[0], "Orphan");
 }
 
+// The chooser's one pass over the lists gives what reading each list by its
+// number gives: the lists in lst_order, a refused row -1 with its record
+// untouched, numbers beyond the last list -1; in either access mode.
+TEST_F(SurveyTest, AllListsInOnePassAreTheListsReadOneByOne)
+{
+    for (int mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        rebuild_database();
+        exec_sql(db, ROUTE);
+        // A list without a name: refused.
+        exec_sql(db, "insert into tbl_mast_lists values (3, NULL, 1, 3, 0, 0), (4, 'Monthly', 2, 4, 0, 0);");
+        if (mode == 2)
+            lend_storage();
+        constexpr int N = 6;
+        SurveyList one_pass[N] = {};
+        int results[N] = {};
+        for (SurveyList& l : one_pass)
+            l.lst_id = -7;
+        EXPECT_EQ(MeasSurveyList_getItems(one_pass, results, db), 4);
+        const int expected[N] = {0, 0, -1, 0, -1, -1};
+        for (int i = 0; i < N; ++i) {
+            SCOPED_TRACE(i + 1);
+            SurveyList by_number{};
+            by_number.lst_id = -7;
+            EXPECT_EQ(MeasSurveyList_getItem(i + 1, &by_number, db), expected[i]);
+            EXPECT_EQ(results[i], expected[i]);
+            if (expected[i] == 0) {
+                EXPECT_EQ(one_pass[i].lst_id, by_number.lst_id);
+                EXPECT_EQ(one_pass[i].df_id, by_number.df_id);
+                EXPECT_STREQ(one_pass[i].lst_name, by_number.lst_name);
+            }
+        }
+        EXPECT_EQ(one_pass[0].lst_id, 2);
+        EXPECT_EQ(one_pass[1].lst_id, 1);
+        EXPECT_EQ(one_pass[3].lst_id, 4);
+        EXPECT_EQ(one_pass[4].lst_id, -7);  // no fifth list: left as it was
+    }
+}
+
 TEST_F(SurveyTest, RowsOfAnotherShapeAreRefused)
 {
     exec_sql(db, ROUTE);
