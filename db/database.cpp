@@ -488,8 +488,10 @@ int check_if_table_exists(const char* path, const char* table)
     if (!c.db)
         return -1;
     int result = 0;
+    // The schema table has no index: the look-up stops at the first row of
+    // that name rather than reading every row to count them.
     DbKeptStatement st;
-    if (st.prepare(c.db, "select count(*) from sqlite_master where name=?1") != SQLITE_OK)
+    if (st.prepare(c.db, "select exists(select 1 from sqlite_master where name=?1)") != SQLITE_OK)
         return result;
     sqlite3_bind_text(st.stmt, 1, table, -1, SQLITE_TRANSIENT);
     int rc = sqlite3_step(st.stmt);

@@ -255,16 +255,21 @@ int getChildNodesOfNode(int64_t parent_id, int max, const char* path,
                        rows.push_back(node);
                        return true;
                    });
-    // Their own children, counted in one pass: a row a grandchild, its
-    // parent's id; counted here rather than grouped by the statement,
-    // which compiles and runs at about two thirds of the cost.
+    // Their own children, counted in one pass over the parent column: the
+    // table has no index on it, so any statement that counts them reads
+    // every row anyway; this one compiles and runs at about a third of the
+    // cost of joining the level to its children.
     std::unordered_map<int64_t, int> counts;
-    bool counted = each_bound_row(c.db, who,
-                                  "select c.node_parentid from tbl_mast_nodes c join tbl_mast_nodes p on "
-                                  "c.node_parentid=p.node_id where p.node_parentid=?1 and p.node_key!=0 and "
-                                  "c.node_key!=0;",
-                                  values, [&](sqlite3_stmt* s) {
-                                      ++counts[sqlite3_column_int64(s, 0)];
+    counts.reserve(rows.size());
+    for (const NodeRecord& row : rows)
+        counts.emplace(row.node_id, 0);
+    bool counted = each_bound_row(c.db, who, "select node_parentid from tbl_mast_nodes where node_key!=0;", {},
+                                  [&](sqlite3_stmt* s) {
+                                      if (sqlite3_column_type(s, 0) == SQLITE_NULL)
+                                          return true;  // a parent of no row
+                                      auto n = counts.find(sqlite3_column_int64(s, 0));
+                                      if (n != counts.end())
+                                          ++n->second;
                                       return true;
                                   });
     for (const NodeRecord& row : rows) {

@@ -168,6 +168,26 @@ TEST_F(NodeTest, ALevelComesInTheScansOrderWithItsChildCounts)
         EXPECT_EQ(level(c.parent, c.max), c.listed) << c.parent << " max " << c.max;
 }
 
+// A row without a parent is no node's child, not even of a node with id 0;
+// roots (node_key 0) are counted for none either.
+TEST_F(NodeTest, ALevelsChildCountsLeaveOutRowsWithoutAParent)
+{
+    exec_sql(db,
+             "insert into tbl_mast_nodes values (1, 'root', null, 0, 1);"
+             "insert into tbl_mast_nodes values (0, 'zero', 1, 1, 1);"
+             "insert into tbl_mast_nodes values (2, 'pump', 1, 1, 2);"
+             "insert into tbl_mast_nodes values (3, 'loose', null, 2, 1);"
+             "insert into tbl_mast_nodes values (4, 'root below', 2, 0, 1);"
+             "insert into tbl_mast_nodes values (5, 'bearing', 2, 2, 2);");
+    std::string out;
+    EXPECT_EQ(getChildNodesOfNode(1, 1999, db,
+                                  [&](const NodeRecord& child, int children) {
+                                      out += std::string(child.node_name) + ":" + std::to_string(children) + " ";
+                                  }),
+              2);
+    EXPECT_EQ(out, "zero:0 pump:1 ");
+}
+
 // The level's two statements are compiled once on the shared connection and
 // read the file as it is at each call; on a connection of its own (storage
 // lent) nothing is kept and the rows are the same.
