@@ -289,6 +289,29 @@ TEST_F(SimBoard, JournalInMemoryStaysBoundedItsFileKeepsEveryLine)
     EXPECT_EQ(last, "0.000 line 200000");
 }
 
+// A journal line starts with the board's seconds as "%.3f" gives them,
+// the half milliseconds too (rounded as the seconds' double is), and holds
+// the text's first 511 characters.
+TEST_F(SimBoard, JournalLinesCarryTheBoardTimeAsPrintfGivesIt)
+{
+    const uint64_t times_us[] = {0,        499,       500,       501,        1500,       2500,    4500,
+                                 999499,   999500,    999999,    1000000,    1234567,    9999999, 10000500,
+                                 59999500, 123456789, 600471011, 3600000500, 86400000000};
+    uint64_t now = 0;  // in order
+    for (const uint64_t t : times_us) {
+        sim_advance_us(t - now);
+        now = t;
+        sim_journal("at %llu", static_cast<unsigned long long>(t));
+        char want[64];
+        snprintf(want, sizeof want, "%.3f at %llu", static_cast<double>(t) / 1e6, static_cast<unsigned long long>(t));
+        EXPECT_EQ(sim_journal_lines().back(), want) << t;
+    }
+    const std::string long_text(700, 'x');
+    sim_journal("%s", long_text.c_str());
+    const std::string& line = sim_journal_lines().back();
+    EXPECT_EQ(line.substr(line.find(' ') + 1), long_text.substr(0, 511));
+}
+
 TEST_F(SimBoard, RegisterCallsThroughAnUnmappedWindowAreRefusedAndJournalled)
 {
     int mem = board_open("/dev/mem", O_RDWR | O_SYNC);
