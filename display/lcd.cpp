@@ -224,42 +224,43 @@ void lcd_refresh()
     // The panel wants a moment between two transfers.
     board_spin(TRANSFER_PAUSE_ROUNDS);
 
-    // The transfer's words in the order they go, put together first (no
-    // refresh needs more than the mirror's words), then written to the
-    // core one by one and kept for the mirror as far as it has room.
+    // The transfer in the order it goes, put together first (no refresh
+    // needs more than the mirror's words), then written to the core in one
+    // run and kept for the mirror as far as it has room.
+    std::array<BoardRegWrite, LCD_MIRROR_WORDS> writes;
     std::array<uint16_t, LCD_MIRROR_WORDS> words;
-    int n = 0;
-    auto command = [&words, &n](uint8_t b) { words[static_cast<size_t>(n++)] = LCD_MIRROR_COMMAND | b; };
+    size_t n = 0;
+    auto put = [&writes, &words, &n](uint8_t b, bool command) {
+        writes[n] = BoardRegWrite{command ? LCD_REG_COMMAND : LCD_REG_DATA, b};
+        words[n++] = static_cast<uint16_t>(b | (command ? LCD_MIRROR_COMMAND : 0));
+    };
     int last = -2;  // nothing sent yet in this refresh
     for (int p = 0; p < 8; ++p) {
-        command(static_cast<uint8_t>(0xB0 + p));
-        command(0x10);
-        command(0x00);
+        put(static_cast<uint8_t>(0xB0 + p), true);
+        put(0x10, true);
+        put(0x00, true);
         for (int c = touched[p].first; c <= touched[p].last; ++c) {
             const int pos = p * 128 + c;
             const uint8_t b = LcdShadowBuffer[pos];
             if (!full && !sent[pos].flag && sent[pos].byte == b)
                 continue;
             if (pos - 1 != last) {
-                command(static_cast<uint8_t>(0xB0 + p));
-                command(static_cast<uint8_t>(0x10 + c / 16));
-                command(static_cast<uint8_t>(c % 16));
+                put(static_cast<uint8_t>(0xB0 + p), true);
+                put(static_cast<uint8_t>(0x10 + c / 16), true);
+                put(static_cast<uint8_t>(c % 16), true);
             }
-            words[static_cast<size_t>(n++)] = b;
+            put(b, false);
             sent[pos] = SentByte{b, 0};
             last = pos;
         }
     }
     touched.fill(NO_COLUMN);
     if (window)
-        for (int i = 0; i < n; ++i) {
-            const uint16_t w = words[static_cast<size_t>(i)];
-            board_reg_write(window, (w & LCD_MIRROR_COMMAND) != 0 ? LCD_REG_COMMAND : LCD_REG_DATA, w & 0xFFu);
-        }
-    const int kept = n < LCD_MIRROR_WORDS - mirror_count ? n : LCD_MIRROR_WORDS - mirror_count;
-    if (kept > 0)
-        memcpy(mirror_ring.data() + mirror_count, words.data(), static_cast<size_t>(kept) * sizeof words[0]);
-    mirror_count += kept > 0 ? kept : 0;
+        board_reg_write_run(window, std::span<const BoardRegWrite>(writes.data(), n));
+    const size_t room = static_cast<size_t>(LCD_MIRROR_WORDS - mirror_count);
+    const size_t kept = n < room ? n : room;
+    memcpy(mirror_ring.data() + mirror_count, words.data(), kept * sizeof words[0]);
+    mirror_count += static_cast<int>(kept);
     lcd_flush_mirror();
 }
 

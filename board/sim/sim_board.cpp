@@ -660,6 +660,17 @@ void board_reg_write(BoardWindow* window, uint32_t offset, uint32_t value)
     return checked_reg_write(window, offset, value);
 }
 
+void board_reg_write_run(BoardWindow* window, std::span<const BoardRegWrite> writes)
+{
+    if (writes.empty())
+        return;
+    if (window_mapped(window, "write", writes[0].offset)) [[likely]]
+        return sim_window_write_run(writes);
+    // Through a window not mapped each write is refused on its own.
+    for (const BoardRegWrite& w : writes.subspan(1))
+        (void)window_mapped(window, "write", w.offset);
+}
+
 // ---- Busy waits ---------------------------------------------------------------
 // An empty loop round takes about 40 ns on the instrument's processor; the
 // simulated board lets that time pass on its clock.  A busy wait is no

@@ -1,6 +1,7 @@
 // The simulated board itself: command runner, scenario text, clock, faults.
 #include "board/board.h"
 #include "board/sim/sim.h"
+#include "board/sim/sim_lcd.h"
 #include "support/instrument_run.h"
 
 #include <cerrno>
@@ -287,6 +288,53 @@ TEST_F(SimBoard, JournalInMemoryStaysBoundedItsFileKeepsEveryLine)
     }
     EXPECT_EQ(count, LINES);
     EXPECT_EQ(last, "0.000 line 200000");
+}
+
+// A run of register writes reaches the registers and the record as the
+// same writes one by one would, in order: on a window other than the one
+// used last, with the record all but full (the run then takes the long
+// way), and through an unmapped window, where each write is refused and
+// journalled on its own.
+TEST_F(SimBoard, ARunOfRegisterWritesIsItsWritesOneByOne)
+{
+    int mem = board_open("/dev/mem", O_RDWR | O_SYNC);
+    ASSERT_GE(mem, 0);
+    BoardWindow* lcd = board_map_window(mem, 0x10000000, 4096);
+    BoardWindow* other = board_map_window(mem, 0x10000000, 4096);
+    ASSERT_NE(lcd, nullptr);
+    ASSERT_NE(other, nullptr);
+    // Page 2, column 5, two data bytes; then plain memory.
+    const BoardRegWrite run[] = {{16, 0xB2}, {16, 0x10}, {16, 0x05}, {12, 0x5A}, {12, 0xA5}, {0x200, 7}, {0x202, 9}};
+    const size_t before_full[] = {0, SIM_WINDOW_WRITES_KEPT - 3};
+    for (const size_t filled : before_full) {
+        sim_window_clear_writes();
+        for (size_t i = 0; i < filled; ++i)
+            board_reg_write(other, 0x204, 1);
+        board_reg_read(other, 0x204);
+        board_reg_write_run(lcd, run);
+        const std::vector<SimRegWrite>& kept = sim_window_writes();
+        ASSERT_GE(kept.size(), std::size(run)) << filled;
+        for (size_t i = 0; i < std::size(run); ++i) {
+            const SimRegWrite& k = kept[kept.size() - std::size(run) + i];
+            EXPECT_EQ(k.offset, run[i].offset & ~3u) << filled << " " << i;
+            EXPECT_EQ(k.value, run[i].value) << filled << " " << i;
+        }
+        EXPECT_EQ(sim_lcd_panel().ram[2 * 128 + 5], 0x5A) << filled;
+        EXPECT_EQ(sim_lcd_panel().ram[2 * 128 + 6], 0xA5) << filled;
+        EXPECT_EQ(board_reg_read(lcd, 0x200), 9u) << filled;
+    }
+    board_unmap_window(lcd);
+    sim_window_clear_writes();
+    const size_t journalled = sim_journal_lines().size();
+    board_reg_write_run(lcd, run);
+    board_reg_write_run(lcd, {});
+    EXPECT_TRUE(sim_window_writes().empty());
+    const std::vector<std::string>& j = sim_journal_lines();
+    ASSERT_EQ(j.size(), journalled + std::size(run));
+    EXPECT_EQ(j[journalled], "0.000 refused register write at 0x010 through an unmapped window");
+    EXPECT_EQ(j.back(), "0.000 refused register write at 0x202 through an unmapped window");
+    board_unmap_window(other);
+    board_close(mem);
 }
 
 // A journal line starts with the board's seconds as "%.3f" gives them,
