@@ -118,13 +118,26 @@ static void put_columns(const uint8_t* g, const uint8_t* repeat, const uint8_t* 
                         int shift, uint8_t colour)
 {
     const GuiClipBox& c = GuiLib_Clip;
-    uint8_t rows[GuiConst_DISPLAY_PAGES];  // of each page inside the clip box
+    // The rows each page may take inside the clip box, by page + 1, with
+    // none on the pages just off the display (-1 and 8): a part that falls
+    // there has no bits left.
+    uint8_t rows[GuiConst_DISPLAY_PAGES + 2];
+    rows[0] = rows[GuiConst_DISPLAY_PAGES + 1] = 0;
     for (int p = 0; p < GuiConst_DISPLAY_PAGES; ++p)
-        rows[p] = c.full_height ? 0xFF : c.page_mask[p];
+        rows[p + 1] = c.full_height ? 0xFF : c.page_mask[p];
     const int w = g[GuiGlyph_WIDTH];
     // The column bytes whose first page, or second, is on the display.
     const int b_first = page0 < -1 ? -1 - page0 : 0;
     const int b_last = GuiConst_DISPLAY_PAGES - 1 - page0 < bpc - 1 ? GuiConst_DISPLAY_PAGES - 1 - page0 : bpc - 1;
+    auto put = [colour](int page, int32_t dx, uint8_t mask) {
+        if constexpr (Noted)
+            layout_note_write(page * 128 + dx, mask, colour);
+        uint8_t& target = GuiDisplayBuffer[page * 128 + dx];
+        if constexpr (Set)
+            target |= mask;
+        else
+            target &= static_cast<uint8_t>(~mask);
+    };
     for (int j = 0; j < w; ++j) {
         if (j > 0 && !((repeat[(j - 1) / 8] >> ((j - 1) % 8)) & 1))
             column += bpc;
@@ -133,23 +146,13 @@ static void put_columns(const uint8_t* g, const uint8_t* repeat, const uint8_t* 
             continue;
         for (int b = b_first; b <= b_last; ++b) {
             const unsigned bits = static_cast<unsigned>(column[b]) << shift;
-            if (bits == 0)
-                continue;
-            const int page = page0 + b;
-            for (int part = 0; part < 2; ++part) {
-                const int on = page + part;
-                const auto byte = static_cast<uint8_t>(bits >> (8 * part));
-                if (byte == 0 || on < 0 || on >= GuiConst_DISPLAY_PAGES)
-                    continue;
-                const auto mask = static_cast<uint8_t>(byte & rows[on]);
-                if constexpr (Noted)
-                    layout_note_write(on * 128 + dx, mask, colour);
-                uint8_t& target = GuiDisplayBuffer[on * 128 + dx];
-                if constexpr (Set)
-                    target |= mask;
-                else
-                    target &= static_cast<uint8_t>(~mask);
-            }
+            const int page = page0 + b;  // -1 to 7
+            const auto upper = static_cast<uint8_t>(bits & rows[page + 1]);
+            const auto lower = static_cast<uint8_t>((bits >> 8) & rows[page + 2]);
+            if (upper != 0)
+                put(page, dx, upper);
+            if (lower != 0)
+                put(page + 1, dx, lower);
         }
     }
 }
