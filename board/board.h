@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <span>
 #include <string>
 #include <sys/types.h>
 
@@ -37,6 +38,13 @@ BoardWindow* board_map_window(int memfd, uint32_t phys_addr, size_t length);
 void board_unmap_window(BoardWindow* window);
 uint32_t board_reg_read(BoardWindow* window, uint32_t offset);
 void board_reg_write(BoardWindow* window, uint32_t offset, uint32_t value);
+// A run of writes, each as board_reg_write in the order given: a transfer
+// of many bytes to a core that takes one a write.
+struct BoardRegWrite {
+    uint32_t offset;
+    uint32_t value;
+};
+void board_reg_write_run(BoardWindow* window, std::span<const BoardRegWrite> writes);
 
 // ---- Time ----------------------------------------------------------------
 uint64_t board_monotonic_us();  // since an arbitrary start

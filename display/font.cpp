@@ -108,48 +108,81 @@ static int32_t layout(const GuiFontRecord* f, const uint8_t* text, int length, u
 
 static int floor_div8(int v) { return v >= 0 ? v / 8 : -((-v + 7) / 8); }
 
+// The columns of a glyph into the display buffer, each stored column
+// byte shifted down to its rows and split over the two pages it covers,
+// cut to the clip box; with Noted every byte written goes to the layout
+// record too, in the glyph's colour.  The column data starts at column;
+// the repeat bits say which columns repeat the one before.
+template <bool Noted, bool Set>
+static void put_columns(const uint8_t* g, const uint8_t* repeat, const uint8_t* column, int bpc, int32_t x0, int page0,
+                        int shift, uint8_t colour)
+{
+    const GuiClipBox& c = GuiLib_Clip;
+    // The rows each page may take inside the clip box, by page + 1, with
+    // none on the pages just off the display (-1 and 8): a part that falls
+    // there has no bits left.
+    uint8_t rows[GuiConst_DISPLAY_PAGES + 2];
+    rows[0] = rows[GuiConst_DISPLAY_PAGES + 1] = 0;
+    for (int p = 0; p < GuiConst_DISPLAY_PAGES; ++p)
+        rows[p + 1] = c.full_height ? 0xFF : c.page_mask[p];
+    const int w = g[GuiGlyph_WIDTH];
+    // The column bytes whose first page, or second, is on the display.
+    const int b_first = page0 < -1 ? -1 - page0 : 0;
+    const int b_last = GuiConst_DISPLAY_PAGES - 1 - page0 < bpc - 1 ? GuiConst_DISPLAY_PAGES - 1 - page0 : bpc - 1;
+    auto put = [colour](int page, int32_t dx, uint8_t mask) {
+        if constexpr (Noted)
+            layout_note_write(page * 128 + dx, mask, colour);
+        uint8_t& target = GuiDisplayBuffer[page * 128 + dx];
+        if constexpr (Set)
+            target |= mask;
+        else
+            target &= static_cast<uint8_t>(~mask);
+    };
+    for (int j = 0; j < w; ++j) {
+        if (j > 0 && !((repeat[(j - 1) / 8] >> ((j - 1) % 8)) & 1))
+            column += bpc;
+        const int32_t dx = x0 + j;
+        if (dx < c.x1 || dx > c.x2)
+            continue;
+        for (int b = b_first; b <= b_last; ++b) {
+            const unsigned bits = static_cast<unsigned>(column[b]) << shift;
+            const int page = page0 + b;  // -1 to 7
+            const auto upper = static_cast<uint8_t>(bits & rows[page + 1]);
+            const auto lower = static_cast<uint8_t>((bits >> 8) & rows[page + 2]);
+            if (upper != 0)
+                put(page, dx, upper);
+            if (lower != 0)
+                put(page + 1, dx, lower);
+        }
+    }
+}
+
 // Draws a glyph with its cell's top left corner at (x, t).
 static void draw_glyph(const GuiFontRecord* f, const uint8_t* g, int32_t x, int32_t t, uint8_t colour)
 {
     if (g == nullptr)
         return;
     const int w = g[GuiGlyph_WIDTH];
-    if (GuiLib_LayoutRecord != nullptr && w > 0 && g[GuiGlyph_HEIGHT] > 0)
+    const bool noted = GuiLib_LayoutRecord != nullptr;
+    if (noted && w > 0 && g[GuiGlyph_HEIGHT] > 0)
         layout_note_glyph(x + g[GuiGlyph_XOFFSET], t + g[GuiGlyph_YOFFSET], x + g[GuiGlyph_XOFFSET] + w - 1,
                           t + g[GuiGlyph_YOFFSET] + g[GuiGlyph_HEIGHT] - 1);
+    if (GuiLib_Clip.empty)
+        return;
     const int bpc = f->BytesPerColumn;
     const uint8_t* repeat = g + GuiGlyph_REPEAT;
     const uint8_t* data = repeat + (w + 7) / 8;
     const int page0 = floor_div8(t);
     const int shift = t - page0 * 8;
-    const GuiClipBox& c = GuiLib_Clip;
-    if (c.empty)
-        return;
-    const uint8_t* column = data;
-    for (int j = 0; j < w; ++j) {
-        if (j > 0 && !((repeat[(j - 1) / 8] >> ((j - 1) % 8)) & 1))
-            column += bpc;
-        const int32_t dx = x + g[GuiGlyph_XOFFSET] + j;
-        if (dx < c.x1 || dx > c.x2)
-            continue;
-        for (int b = 0; b < bpc; ++b) {
-            const unsigned bits = static_cast<unsigned>(column[b]) << shift;
-            for (int part = 0; part < 2; ++part) {
-                const uint8_t byte = static_cast<uint8_t>(bits >> (8 * part));
-                const int page = page0 + b + part;
-                if (byte == 0 || page < 0 || page >= GuiConst_DISPLAY_PAGES)
-                    continue;
-                const uint8_t mask = c.full_height ? byte : static_cast<uint8_t>(byte & c.page_mask[page]);
-                if (GuiLib_LayoutRecord != nullptr)
-                    layout_note_write(page * 128 + dx, mask, colour);
-                uint8_t& target = GuiDisplayBuffer[page * 128 + dx];
-                if (colour)
-                    target |= mask;
-                else
-                    target &= static_cast<uint8_t>(~mask);
-            }
-        }
-    }
+    const int32_t x0 = x + g[GuiGlyph_XOFFSET];
+    if (noted && colour)
+        put_columns<true, true>(g, repeat, data, bpc, x0, page0, shift, colour);
+    else if (noted)
+        put_columns<true, false>(g, repeat, data, bpc, x0, page0, shift, colour);
+    else if (colour)
+        put_columns<false, true>(g, repeat, data, bpc, x0, page0, shift, colour);
+    else
+        put_columns<false, false>(g, repeat, data, bpc, x0, page0, shift, colour);
 }
 
 // Widens the changed spans by a box, clipped to the clip box.

@@ -56,15 +56,6 @@ void report(const char* message)
     fprintf(stderr, "%s%s\n", message, strerror(err));
 }
 
-// One byte to the panel: the core's register and the mirror word.
-void send(uint8_t b, bool command)
-{
-    if (window)
-        board_reg_write(window, command ? LCD_REG_COMMAND : LCD_REG_DATA, b);
-    if (mirror_count < LCD_MIRROR_WORDS)
-        mirror_ring[mirror_count++] = static_cast<uint16_t>(b | (command ? LCD_MIRROR_COMMAND : 0));
-}
-
 // The engine's flush and the driver's text output reach the controller
 // through the emulation.
 void engine_sink(uint8_t data_flag, uint8_t byte)
@@ -233,27 +224,43 @@ void lcd_refresh()
     // The panel wants a moment between two transfers.
     board_spin(TRANSFER_PAUSE_ROUNDS);
 
+    // The transfer in the order it goes, put together first (no refresh
+    // needs more than the mirror's words), then written to the core in one
+    // run and kept for the mirror as far as it has room.
+    std::array<BoardRegWrite, LCD_MIRROR_WORDS> writes;
+    std::array<uint16_t, LCD_MIRROR_WORDS> words;
+    size_t n = 0;
+    auto put = [&writes, &words, &n](uint8_t b, bool command) {
+        writes[n] = BoardRegWrite{command ? LCD_REG_COMMAND : LCD_REG_DATA, b};
+        words[n++] = static_cast<uint16_t>(b | (command ? LCD_MIRROR_COMMAND : 0));
+    };
     int last = -2;  // nothing sent yet in this refresh
     for (int p = 0; p < 8; ++p) {
-        send(static_cast<uint8_t>(0xB0 + p), true);
-        send(0x10, true);
-        send(0x00, true);
+        put(static_cast<uint8_t>(0xB0 + p), true);
+        put(0x10, true);
+        put(0x00, true);
         for (int c = touched[p].first; c <= touched[p].last; ++c) {
             const int pos = p * 128 + c;
             const uint8_t b = LcdShadowBuffer[pos];
             if (!full && !sent[pos].flag && sent[pos].byte == b)
                 continue;
             if (pos - 1 != last) {
-                send(static_cast<uint8_t>(0xB0 + p), true);
-                send(static_cast<uint8_t>(0x10 + c / 16), true);
-                send(static_cast<uint8_t>(c % 16), true);
+                put(static_cast<uint8_t>(0xB0 + p), true);
+                put(static_cast<uint8_t>(0x10 + c / 16), true);
+                put(static_cast<uint8_t>(c % 16), true);
             }
-            send(b, false);
+            put(b, false);
             sent[pos] = SentByte{b, 0};
             last = pos;
         }
     }
     touched.fill(NO_COLUMN);
+    if (window)
+        board_reg_write_run(window, std::span<const BoardRegWrite>(writes.data(), n));
+    const size_t room = static_cast<size_t>(LCD_MIRROR_WORDS - mirror_count);
+    const size_t kept = n < room ? n : room;
+    memcpy(mirror_ring.data() + mirror_count, words.data(), kept * sizeof words[0]);
+    mirror_count += static_cast<int>(kept);
     lcd_flush_mirror();
 }
 

@@ -122,11 +122,9 @@ static bool type_in(uint8_t type, std::initializer_list<uint8_t> types)
 // Skips a NUL-terminated text and returns its length.
 static uint16_t skip_text()
 {
-    const uint8_t* start = read_pos;
-    while (*read_pos != 0)
-        ++read_pos;
-    ++read_pos;
-    return static_cast<uint16_t>(read_pos - start - 1);
+    const size_t length = strlen(reinterpret_cast<const char*>(read_pos));
+    read_pos += length + 1;
+    return static_cast<uint16_t>(length);
 }
 
 void GuiLib_DecodeItem(int16_t language)

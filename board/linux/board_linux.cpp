@@ -44,6 +44,11 @@ void board_unmap_window(BoardWindow* window)
 
 uint32_t board_reg_read(BoardWindow* window, uint32_t offset) { return window->words[offset / 4]; }
 void board_reg_write(BoardWindow* window, uint32_t offset, uint32_t value) { window->words[offset / 4] = value; }
+void board_reg_write_run(BoardWindow* window, std::span<const BoardRegWrite> writes)
+{
+    for (const BoardRegWrite& w : writes)
+        window->words[w.offset / 4] = w.value;
+}
 
 uint64_t board_monotonic_us()
 {

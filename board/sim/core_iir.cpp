@@ -53,15 +53,18 @@ void reset() { st = IirState{}; }
 
 void journal_memory()
 {
-    char line[JOURNALED_WORDS * 5 + 1] = "";
+    // Four lower-case hex digits a word, a space between.
+    constexpr char HEX[] = "0123456789abcdef";
+    char line[JOURNALED_WORDS * 5];
     size_t n = 0;
-    for (unsigned a = 0; a < JOURNALED_WORDS && n < sizeof line; ++a) {
-        const int w = snprintf(line + n, sizeof line - n, a == 0 ? "%04x" : " %04x",
-                               static_cast<unsigned>(static_cast<uint16_t>(st.ram[a])));
-        if (w < 0)
-            break;
-        n += static_cast<size_t>(w);
+    for (unsigned a = 0; a < JOURNALED_WORDS; ++a) {
+        const auto w = static_cast<uint16_t>(st.ram[a]);
+        if (a != 0)
+            line[n++] = ' ';
+        for (int shift = 12; shift >= 0; shift -= 4)
+            line[n++] = HEX[(w >> shift) & 0xF];
     }
+    line[n] = '\0';
     sim_journal("iir memory %s", line);
 }
 

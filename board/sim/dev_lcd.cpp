@@ -36,6 +36,8 @@ constexpr LcdConfig config = {
     /* properties_size = */ 28,
 };
 
+constexpr size_t MIRROR_WORDS_RESERVED = size_t{1} << 21;  // 4 MB, ten minutes of a busy screen
+
 struct LcdState {
     SimPanel panel;
     int page, column;
@@ -79,6 +81,9 @@ void reset()
     st.props[P_BL_STATE] = 1;
     st.props[P_BL_INTENSITY] = 50;
     st.mirror.clear();
+    // Room for the stream of a long run from the start, so that keeping it
+    // costs no copies of all that came before as it grows.
+    st.mirror.reserve(MIRROR_WORDS_RESERVED);
     st.mirror_writes = 0;
     st.mirror_file.clear();
 }

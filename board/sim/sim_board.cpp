@@ -256,20 +256,60 @@ void sim_fault_rename(const std::string& path, bool fail)
 
 // ---- Journal -----------------------------------------------------------------
 
+namespace {
+
+constexpr size_t JOURNAL_TEXT = 512;  // of the line's own text, its end included
+
+// The line's time, "%.3f " of the board's seconds, at the start of line;
+// its length.  The milliseconds are rounded from the microseconds by
+// integers, but where they stand half way (there the rounding is the one
+// of the seconds as a double) printf does it.
+size_t journal_time(char* line, size_t size, uint64_t us)
+{
+    if (us % 1000 == 500)
+        return static_cast<size_t>(snprintf(line, size, "%.3f ", static_cast<double>(us) / 1e6));
+    const uint64_t ms = (us + 500) / 1000;
+    char digits[24];
+    size_t n = 0;
+    uint64_t whole = ms / 1000;
+    do {
+        digits[n++] = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    size_t at = 0;
+    while (n > 0)
+        line[at++] = digits[--n];
+    const unsigned frac = static_cast<unsigned>(ms % 1000);
+    line[at++] = '.';
+    line[at++] = static_cast<char>('0' + frac / 100);
+    line[at++] = static_cast<char>('0' + frac / 10 % 10);
+    line[at++] = static_cast<char>('0' + frac % 10);
+    line[at++] = ' ';
+    line[at] = '\0';
+    return at;
+}
+
+}  // namespace
+
 void sim_journal(const char* fmt, ...)
 {
-    char text[512];
+    // The time, then the text as vsnprintf gives it in its own 512 bytes.
+    char line[32 + JOURNAL_TEXT];
+    const size_t at = journal_time(line, 32, sim_now_us());
     va_list ap;
     va_start(ap, fmt);
-    vsnprintf(text, sizeof text, fmt, ap);
+    const int n = vsnprintf(line + at, JOURNAL_TEXT, fmt, ap);
     va_end(ap);
-    char line[600];
-    snprintf(line, sizeof line, "%.3f %s", static_cast<double>(sim_now_us()) / 1e6, text);
+    const size_t length = at +
+        (n < 0                                       ? 0
+             : static_cast<size_t>(n) < JOURNAL_TEXT ? static_cast<size_t>(n)
+                                                     : JOURNAL_TEXT - 1);
     if (journal_lines.size() >= SIM_JOURNAL_LINES_KEPT)
         journal_lines.erase(journal_lines.begin(), journal_lines.begin() + SIM_JOURNAL_LINES_KEPT / 2);
-    journal_lines.emplace_back(line);
+    journal_lines.emplace_back(line, length);
     if (journal_fp) {
-        fprintf(journal_fp, "%s\n", line);
+        line[length] = '\n';
+        fwrite(line, 1, length + 1, journal_fp);
         fflush(journal_fp);
     }
 }
@@ -618,6 +658,17 @@ void board_reg_write(BoardWindow* window, uint32_t offset, uint32_t value)
     if (window != nullptr && window == last_found) [[likely]]
         return sim_window_write(offset, value);
     return checked_reg_write(window, offset, value);
+}
+
+void board_reg_write_run(BoardWindow* window, std::span<const BoardRegWrite> writes)
+{
+    if (writes.empty())
+        return;
+    if (window_mapped(window, "write", writes[0].offset)) [[likely]]
+        return sim_window_write_run(writes);
+    // Through a window not mapped each write is refused on its own.
+    for (const BoardRegWrite& w : writes.subspan(1))
+        (void)window_mapped(window, "write", w.offset);
 }
 
 // ---- Busy waits ---------------------------------------------------------------

@@ -2,7 +2,10 @@
 // themselves and show nobody else.
 #pragma once
 
+#include "board/board.h"
+
 #include <cstdint>
+#include <span>
 #include <string>
 #include <sys/types.h>
 
@@ -18,6 +21,7 @@ void sim_shell_reset();
 void sim_window_reset();
 uint32_t sim_window_read(uint32_t offset);
 void sim_window_write(uint32_t offset, uint32_t value);
+void sim_window_write_run(std::span<const BoardRegWrite> writes);  // each as sim_window_write, in order
 bool sim_window_map_fails();
 
 // The signal chain (sim_signal.cpp): scenario settings of the signals.

@@ -129,7 +129,9 @@ namespace {
 // A write to a register word of the window, with room in the record and
 // the core map made, the common case, goes straight to its core; the rest
 // takes the long way.
-void sim_window_write(uint32_t offset, uint32_t value)
+namespace {
+
+inline void window_write(uint32_t offset, uint32_t value)
 {
     offset &= ~3u;
     if (writes.count == SIM_WINDOW_WRITES_KEPT || offset >= SIM_WINDOW_SIZE || !core_map.made) [[unlikely]]
@@ -139,6 +141,34 @@ void sim_window_write(uint32_t offset, uint32_t value)
     if (c && c->write)
         return c->write(offset, value);
     ram[offset / 4] = value;
+}
+
+}  // namespace
+
+void sim_window_write(uint32_t offset, uint32_t value) { window_write(offset, value); }
+
+// A run that fits in the record is recorded as it goes, with no check of
+// the record's room a write (no core writes to the window itself).
+void sim_window_write_run(std::span<const BoardRegWrite> run)
+{
+    if (!core_map.made || run.size() > SIM_WINDOW_WRITES_KEPT - writes.count) {
+        for (const BoardRegWrite& w : run)
+            window_write(w.offset, w.value);
+        return;
+    }
+    for (const BoardRegWrite& w : run) {
+        const uint32_t offset = w.offset & ~3u;
+        if (offset >= SIM_WINDOW_SIZE) [[unlikely]] {
+            record_and_write(offset, w.value);
+            continue;
+        }
+        writes.kept[writes.count++] = SimRegWrite{offset, w.value};
+        const SimCore* c = core_map.of_word[offset / 4];
+        if (c && c->write)
+            c->write(offset, w.value);
+        else
+            ram[offset / 4] = w.value;
+    }
 }
 
 const std::vector<SimRegWrite>& sim_window_writes()

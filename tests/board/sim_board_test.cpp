@@ -1,6 +1,7 @@
 // The simulated board itself: command runner, scenario text, clock, faults.
 #include "board/board.h"
 #include "board/sim/sim.h"
+#include "board/sim/sim_lcd.h"
 #include "support/instrument_run.h"
 
 #include <cerrno>
@@ -287,6 +288,76 @@ TEST_F(SimBoard, JournalInMemoryStaysBoundedItsFileKeepsEveryLine)
     }
     EXPECT_EQ(count, LINES);
     EXPECT_EQ(last, "0.000 line 200000");
+}
+
+// A run of register writes reaches the registers and the record as the
+// same writes one by one would, in order: on a window other than the one
+// used last, with the record all but full (the run then takes the long
+// way), and through an unmapped window, where each write is refused and
+// journalled on its own.
+TEST_F(SimBoard, ARunOfRegisterWritesIsItsWritesOneByOne)
+{
+    int mem = board_open("/dev/mem", O_RDWR | O_SYNC);
+    ASSERT_GE(mem, 0);
+    BoardWindow* lcd = board_map_window(mem, 0x10000000, 4096);
+    BoardWindow* other = board_map_window(mem, 0x10000000, 4096);
+    ASSERT_NE(lcd, nullptr);
+    ASSERT_NE(other, nullptr);
+    // Page 2, column 5, two data bytes; then plain memory.
+    const BoardRegWrite run[] = {{16, 0xB2}, {16, 0x10}, {16, 0x05}, {12, 0x5A}, {12, 0xA5}, {0x200, 7}, {0x202, 9}};
+    const size_t before_full[] = {0, SIM_WINDOW_WRITES_KEPT - 3};
+    for (const size_t filled : before_full) {
+        sim_window_clear_writes();
+        for (size_t i = 0; i < filled; ++i)
+            board_reg_write(other, 0x204, 1);
+        board_reg_read(other, 0x204);
+        board_reg_write_run(lcd, run);
+        const std::vector<SimRegWrite>& kept = sim_window_writes();
+        ASSERT_GE(kept.size(), std::size(run)) << filled;
+        for (size_t i = 0; i < std::size(run); ++i) {
+            const SimRegWrite& k = kept[kept.size() - std::size(run) + i];
+            EXPECT_EQ(k.offset, run[i].offset & ~3u) << filled << " " << i;
+            EXPECT_EQ(k.value, run[i].value) << filled << " " << i;
+        }
+        EXPECT_EQ(sim_lcd_panel().ram[2 * 128 + 5], 0x5A) << filled;
+        EXPECT_EQ(sim_lcd_panel().ram[2 * 128 + 6], 0xA5) << filled;
+        EXPECT_EQ(board_reg_read(lcd, 0x200), 9u) << filled;
+    }
+    board_unmap_window(lcd);
+    sim_window_clear_writes();
+    const size_t journalled = sim_journal_lines().size();
+    board_reg_write_run(lcd, run);
+    board_reg_write_run(lcd, {});
+    EXPECT_TRUE(sim_window_writes().empty());
+    const std::vector<std::string>& j = sim_journal_lines();
+    ASSERT_EQ(j.size(), journalled + std::size(run));
+    EXPECT_EQ(j[journalled], "0.000 refused register write at 0x010 through an unmapped window");
+    EXPECT_EQ(j.back(), "0.000 refused register write at 0x202 through an unmapped window");
+    board_unmap_window(other);
+    board_close(mem);
+}
+
+// A journal line starts with the board's seconds as "%.3f" gives them,
+// the half milliseconds too (rounded as the seconds' double is), and holds
+// the text's first 511 characters.
+TEST_F(SimBoard, JournalLinesCarryTheBoardTimeAsPrintfGivesIt)
+{
+    const uint64_t times_us[] = {0,        499,       500,       501,        1500,       2500,    4500,
+                                 999499,   999500,    999999,    1000000,    1234567,    9999999, 10000500,
+                                 59999500, 123456789, 600471011, 3600000500, 86400000000};
+    uint64_t now = 0;  // in order
+    for (const uint64_t t : times_us) {
+        sim_advance_us(t - now);
+        now = t;
+        sim_journal("at %llu", static_cast<unsigned long long>(t));
+        char want[64];
+        snprintf(want, sizeof want, "%.3f at %llu", static_cast<double>(t) / 1e6, static_cast<unsigned long long>(t));
+        EXPECT_EQ(sim_journal_lines().back(), want) << t;
+    }
+    const std::string long_text(700, 'x');
+    sim_journal("%s", long_text.c_str());
+    const std::string& line = sim_journal_lines().back();
+    EXPECT_EQ(line.substr(line.find(' ') + 1), long_text.substr(0, 511));
 }
 
 TEST_F(SimBoard, RegisterCallsThroughAnUnmappedWindowAreRefusedAndJournalled)

@@ -170,16 +170,24 @@ TEST_F(Lcd, EveryTwentyFirstRefreshSendsEverything)
     EXPECT_EQ(m.size(), 1051u);
 }
 
+// The largest refresh goes whole to the mirror in one write, and the LCD
+// core gets the same words, in the same order, as register writes.
 TEST_F(Lcd, WorstCaseRefreshKeepsEveryWordInOneWrite)
 {
     for (int i = 0; i < 1024; i += 2) {
         address(i / 128, i % 128);
         lcd_write_data(0x5A);
     }
+    sim_window_clear_writes();
     lcd_refresh();
     EXPECT_EQ(sim_lcd_mirror().size(), 2072u);
     EXPECT_EQ(sim_lcd_mirror_writes(), 1u);
     EXPECT_EQ(sim_lcd_panel().ram, lcd_shadow());
+    std::vector<uint16_t> to_core;
+    for (const SimRegWrite& w : sim_window_writes())
+        if (w.offset == LCD_REG_COMMAND || w.offset == LCD_REG_DATA)
+            to_core.push_back(static_cast<uint16_t>(w.value | (w.offset == LCD_REG_COMMAND ? LCD_MIRROR_COMMAND : 0)));
+    EXPECT_EQ(to_core, sim_lcd_mirror());
 }
 
 TEST_F(Lcd, MirrorStreamReplaysToTheShadow)
