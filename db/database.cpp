@@ -499,21 +499,110 @@ int check_if_table_exists(const char* path, const char* table)
     return result;
 }
 
+namespace {
+
+// The column positions get_column_pos found on the shared connection.  A
+// position holds while the same connection stays open (db_generation) and
+// its schema is the same (SQLite's schema version, which every change of a
+// table's columns raises); either change drops them all.
+constexpr int KEPT_COLUMNS_MAX = 32;
+constexpr size_t KEPT_NAME_SIZE = 48;
+struct KeptColumn {
+    char table[KEPT_NAME_SIZE];
+    char column[KEPT_NAME_SIZE];
+    int32_t pos;
+};
+struct KeptColumns {
+    uint32_t generation = 0;
+    int64_t schema = -1;
+    int32_t used = 0;
+    KeptColumn entry[KEPT_COLUMNS_MAX];
+};
+KeptColumns kept_columns;
+
+// The schema version of db, or -1 when it cannot be read.
+int64_t schema_version(sqlite3* db)
+{
+    DbKeptStatement st;
+    if (st.prepare(db, "PRAGMA schema_version;") != SQLITE_OK || sqlite3_step(st.stmt) != SQLITE_ROW)
+        return -1;
+    return sqlite3_column_int64(st.stmt, 0);
+}
+
+// The kept entry of table and column, or nullptr; the kept positions are
+// dropped first when they no longer hold.
+KeptColumn* kept_column(sqlite3* db, const char* table, const char* column)
+{
+    KeptColumns& k = kept_columns;
+    const int64_t schema = schema_version(db);
+    if (schema < 0) {
+        k.used = 0;
+        k.schema = -1;
+        return nullptr;
+    }
+    if (k.generation != generation || k.schema != schema) {
+        k.used = 0;
+        k.generation = generation;
+        k.schema = schema;
+    }
+    for (int32_t i = 0; i < k.used; ++i)
+        if (strcmp(k.entry[i].table, table) == 0 && strcmp(k.entry[i].column, column) == 0)
+            return &k.entry[i];
+    return nullptr;
+}
+
+void keep_column(const char* table, const char* column, int32_t pos)
+{
+    KeptColumns& k = kept_columns;
+    if (k.schema < 0 || k.used >= KEPT_COLUMNS_MAX || strlen(table) >= KEPT_NAME_SIZE ||
+        strlen(column) >= KEPT_NAME_SIZE)
+        return;
+    KeptColumn& e = k.entry[k.used++];
+    snprintf(e.table, sizeof e.table, "%s", table);
+    snprintf(e.column, sizeof e.column, "%s", column);
+    e.pos = pos;
+}
+
+// "PRAGMA table_info('<table>')" prepared on db: the pragma itself costs
+// less than the table-valued pragma_table_info, which runs it inside a
+// virtual table.  The rows' second column is the column's name.
+int prepare_table_info(DbStatement* st, sqlite3* db, const char* table)
+{
+    char sql[200];
+    sqlite3_snprintf(sizeof sql, sql, "PRAGMA table_info('%q')", table);
+    return st->prepare(db, sql);
+}
+
+int read_column_pos(sqlite3* db, const char* table, const char* column)
+{
+    DbStatement st;
+    if (prepare_table_info(&st, db, table) != SQLITE_OK)
+        return -1;
+    for (int row = 0; sqlite3_step(st.stmt) == SQLITE_ROW; ++row) {
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 1));
+        if (name && strcasecmp(name, column) == 0)
+            return row;
+    }
+    return -1;
+}
+
+}  // namespace
+
 int get_column_pos(const char* path, const char* table, const char* column)
 {
     DbConnection c(path);
     if (!c.db)
         return -1;
-    DbKeptStatement st;
-    if (st.prepare(c.db, "select name from pragma_table_info(?1)") != SQLITE_OK)
-        return -1;
-    sqlite3_bind_text(st.stmt, 1, table, -1, SQLITE_TRANSIENT);
-    for (int row = 0; sqlite3_step(st.stmt) == SQLITE_ROW; ++row) {
-        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0));
-        if (name && strcasecmp(name, column) == 0)
-            return row;
-    }
-    return -1;
+    // A column's position does not change while the schema stays the same:
+    // on the shared connection, outside a transaction (one rolled back
+    // takes its schema changes with it), it is read once and kept.
+    if (c.db != sharedDbHandle || sqlite3_get_autocommit(c.db) == 0)
+        return read_column_pos(c.db, table, column);
+    if (const KeptColumn* k = kept_column(c.db, table, column))
+        return k->pos;
+    const int pos = read_column_pos(c.db, table, column);
+    keep_column(table, column, pos);
+    return pos;
 }
 
 namespace {
@@ -534,14 +623,13 @@ int exist_columns(const char* path, const char* table, const char* const* names,
     if (!c.db)
         return -1;
     DbStatement st;
-    if (st.prepare(c.db, "select name from pragma_table_info(?1)") != SQLITE_OK)
+    if (prepare_table_info(&st, c.db, table) != SQLITE_OK)
         return 0;
-    sqlite3_bind_text(st.stmt, 1, table, -1, SQLITE_TRANSIENT);
     int hits = 0;
     bool any = false;
     while (sqlite3_step(st.stmt) == SQLITE_ROW) {
         any = true;
-        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0));
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 1));
         if (name && column_in_list(name, names, n))
             ++hits;
     }

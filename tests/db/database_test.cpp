@@ -251,6 +251,39 @@ TEST_F(DbTest, SchemaLookUps)
     EXPECT_EQ(exist_columns(db, "tbl_mast_categorydetail", nullptr, 0), 1);
 }
 
+// A column position kept on the shared connection follows every change of
+// the schema: a column added, a table made again with another order.
+TEST_F(DbTest, AKeptColumnPositionFollowsTheSchema)
+{
+    struct Step {
+        const char* sql;  // run on the shared connection first, or nullptr
+        const char* column;
+        int pos;
+    };
+    const Step steps[] = {
+        {nullptr, "grease_note", -1},
+        {nullptr, "GREASE_TYPE", 1},
+        {"alter table tbl_mast_grease add column grease_note TEXT;", "grease_note", 2},
+        {nullptr, "grease_type", 1},
+        {"drop table tbl_mast_grease;", "grease_type", -1},
+        {"create table tbl_mast_grease (grease_note TEXT, grease_type TEXT, grease_id INTEGER);", "grease_type", 1},
+        {nullptr, "grease_note", 0},
+        {nullptr, "grease_id", 2},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.sql ? st.sql : st.column);
+        if (st.sql) {
+            ASSERT_EQ(run_query_database(db, st.sql), 0);
+        }
+        EXPECT_EQ(get_column_pos(db, "tbl_mast_grease", st.column), st.pos);
+        EXPECT_EQ(get_column_pos(db, "tbl_mast_grease", st.column), st.pos);
+    }
+    // The connection closed and opened again on a new file keeps nothing.
+    rebuild_database();
+    EXPECT_EQ(get_column_pos(db, "tbl_mast_grease", "grease_note"), -1);
+    EXPECT_EQ(get_column_pos(db, "tbl_mast_grease", "grease_type"), 1);
+}
+
 TEST_F(DbTest, ColumnsByNameGiveTheDefaultForNullOrAbsentColumns)
 {
     DbStatement st;
