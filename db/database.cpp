@@ -410,7 +410,7 @@ int db_session_begin(DbSession* s, const char* path)
         return -100;
     // IMMEDIATE: the write lock is taken now, so a PC holding the file makes
     // the session fail here, before anything is written.
-    if (run_on(s->db, "db_session_begin", "begin immediate;", {}, nullptr) != 0) {
+    if (run_on<DbKeptStatement>(s->db, "db_session_begin", "begin immediate;", {}, nullptr) != 0) {
         db_session_rollback(s);
         return 1;
     }
@@ -423,6 +423,13 @@ int db_session_run(DbSession* s, const char* sql, std::span<const DbValue> value
     if (!s->open)
         return 1;
     return run_on(s->db, "db_session_run", sql, values, new_id);
+}
+
+int db_session_run_kept(DbSession* s, const char* sql, std::span<const DbValue> values, int64_t* new_id)
+{
+    if (!s->open)
+        return 1;
+    return run_on<DbKeptStatement>(s->db, "db_session_run", sql, values, new_id);
 }
 
 int db_session_read_int(DbSession* s, const char* sql, std::span<const DbValue> values, int64_t* value)
@@ -452,7 +459,7 @@ int db_session_commit(DbSession* s)
 {
     if (!s->open)
         return 1;
-    int rc = run_on(s->db, "db_session_commit", "commit;", {}, nullptr);
+    int rc = run_on<DbKeptStatement>(s->db, "db_session_commit", "commit;", {}, nullptr);
     if (rc == 0)
         s->open = false;
     db_session_rollback(s);
@@ -462,7 +469,7 @@ int db_session_commit(DbSession* s)
 void db_session_rollback(DbSession* s)
 {
     if (s->open && s->db)
-        (void)run_on(s->db, "db_session_rollback", "rollback;", {}, nullptr);
+        (void)run_on<DbKeptStatement>(s->db, "db_session_rollback", "rollback;", {}, nullptr);
     s->open = false;
     if (s->own && s->db)
         sqlite3_close(s->db);

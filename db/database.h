@@ -175,6 +175,10 @@ struct DbSession {
 // open for the caller to end).  *new_id as run_bound_query_database.
 [[nodiscard]] int db_session_run(DbSession* s, const char* sql, std::span<const DbValue> values,
                                  int64_t* new_id = nullptr);
+// The same on a statement kept on the shared connection (DbKeptStatement):
+// for a text that runs again and again with only its values changing.
+[[nodiscard]] int db_session_run_kept(DbSession* s, const char* sql, std::span<const DbValue> values,
+                                      int64_t* new_id = nullptr);
 // A read inside the transaction: the first column of the first row as an
 // integer.  0 read; 1 no row or NULL; -1 failed.
 [[nodiscard]] int db_session_read_int(DbSession* s, const char* sql, std::span<const DbValue> values, int64_t* value);

@@ -463,6 +463,14 @@ const char* db_real_text(char* out, size_t size, double v)
     return out;
 }
 
+DbValue db_level_decimals(char* out, size_t size, double v, int decimals)
+{
+    if (!std::isfinite(v))
+        return db_null();
+    snprintf(out, size, "%.*f", decimals, v);
+    return db_text(out);
+}
+
 DbValue db_level(char* out, size_t size, double v)
 {
     if (!std::isfinite(v))

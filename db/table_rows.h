@@ -412,6 +412,8 @@ int meas_run_kept_insert(const char* path, const char* sql, std::span<const DbVa
 // turns into the same real the number in the text gave; NULL for a value
 // that is not a finite number.
 DbValue db_level(char* out, size_t size, double v);
+// The same with that many decimals ("%.*f").
+DbValue db_level_decimals(char* out, size_t size, double v, int decimals);
 
 // ---- Texts for the display -------------------------------------------------------------
 // The first in_limit bytes of utf8 converted to Windows-1252 into out
