@@ -30,7 +30,7 @@ int createEventLog(EventLogRecord event, const char* path, int status)
     snprintf(text, sizeof text, "%.*s", EVENT_TEXT_SIZE - 1, event.event_desc);
     const DbValue values[] = {db_int(event.node_id), db_text(text), db_text(when), db_int(status),
                               db_int(event.nar_id)};
-    rc = run_bound_query_database(path, EVENT_INSERT, values);
+    rc = run_kept_query_database(path, EVENT_INSERT, values);
     if (rc != 0) {
         printf("insert query failed.\n");
         db_log_error(EVENT_INSERT);

@@ -256,7 +256,14 @@ int MeasNode_UpdateVolumeSensivity(int64_t node_id, int volume, float sensivity,
     char sql[200];
     snprintf(sql, sizeof sql, "update tbl_mast_categorydetail set sensivity=%s, volume=%d where node_id=%" PRId64 ";",
              amp, volume, node_id);
-    if (run_query_database(path, sql) != 0) {
+    // Run as one kept text with the values bound, the amplification as the
+    // real its "%f" text gives; the error log gets them written in.
+    char level[64];
+    const DbValue values[] = {db_level(level, sizeof level, static_cast<double>(sensivity)), db_int(volume),
+                              db_int(node_id)};
+    if (run_kept_query_database(
+            path, "update tbl_mast_categorydetail set sensivity=CAST(?1 AS REAL), volume=?2 where node_id=?3;",
+            values) != 0) {
         printf("update query failed.\n");
         db_log_error(sql);
         return -2;
