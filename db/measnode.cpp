@@ -17,6 +17,10 @@ namespace {
 
 int measnode_verbose = 0;
 constexpr const char* TABLE = "tbl_mast_categorydetail";
+// The settings row of a point, for the settings and for the interval view:
+// one text, so that the statement the settings read kept serves the alarm
+// check's interval view too.
+constexpr const char* ROW_OF_NODE = "select * from tbl_mast_categorydetail where node_id = ?1;";
 
 // The reader skeleton of table_rows.h at this module's verbosity.
 template <typename F>
@@ -233,12 +237,11 @@ int MeasNode_GetMeasureNode(int64_t node_id, MeasureNode* node, const char* path
     const DbValue values[] = {db_int(node_id)};
     int result = -1;
     bool found = false;
-    db_each_bound_row(c.db, __func__, "select * from tbl_mast_categorydetail where node_id = ?1;", values,
-                      measnode_verbose, [&](sqlite3_stmt* s) {
-                          found = true;
-                          result = MeasNode_LoadMeasureNodeFromRow(s, node);
-                          return false;
-                      });
+    db_each_bound_row(c.db, __func__, ROW_OF_NODE, values, measnode_verbose, [&](sqlite3_stmt* s) {
+        found = true;
+        result = MeasNode_LoadMeasureNodeFromRow(s, node);
+        return false;
+    });
     if (!found)
         printf("No measnode records found.\n");
     return result;
@@ -442,12 +445,11 @@ int CategoryDetail_GetDetailOnNodeID(int64_t node_id, CategoryDetail* detail, co
         return -100;
     const DbValue values[] = {db_int(node_id)};
     int rows = 0;
-    db_each_bound_row(c.db, __func__, "select * from tbl_mast_categorydetail where node_id=?1;", values,
-                      measnode_verbose, [&](sqlite3_stmt* s) {
-                          (void)CategoryDetail_LoadFromRow(s, detail);
-                          ++rows;
-                          return true;
-                      });
+    db_each_bound_row(c.db, __func__, ROW_OF_NODE, values, measnode_verbose, [&](sqlite3_stmt* s) {
+        (void)CategoryDetail_LoadFromRow(s, detail);
+        ++rows;
+        return true;
+    });
     return rows;
 }
 
