@@ -508,22 +508,27 @@ int check_if_table_exists(const char* path, const char* table)
 
 namespace {
 
-// The column positions get_column_pos found on the shared connection.  A
-// position holds while the same connection stays open (db_generation) and
-// its schema is the same (SQLite's schema version, which every change of a
-// table's columns raises); either change drops them all.
-constexpr int KEPT_COLUMNS_MAX = 32;
+// The column lists of tables read on the shared connection, in the order
+// of the table_info pragma (a column's position is its place in the list).
+// They hold while the same connection stays open (db_generation) and its
+// schema is the same (SQLite's schema version, which every change of a
+// table's columns raises); either change drops them all.  None is kept
+// inside a transaction (one rolled back takes its schema changes with it).
+constexpr int KEPT_TABLES_MAX = 12;
+constexpr int KEPT_COLUMNS_MAX = 320;
 constexpr size_t KEPT_NAME_SIZE = 48;
-struct KeptColumn {
-    char table[KEPT_NAME_SIZE];
-    char column[KEPT_NAME_SIZE];
-    int32_t pos;
+struct KeptTable {
+    char name[KEPT_NAME_SIZE];
+    int32_t first;  // its columns: column[first .. first + count - 1]
+    int32_t count;  // 0: no such table (the pragma gave no row)
 };
 struct KeptColumns {
     uint32_t generation = 0;
     int64_t schema = -1;
-    int32_t used = 0;
-    KeptColumn entry[KEPT_COLUMNS_MAX];
+    int32_t tables = 0;
+    int32_t columns = 0;
+    KeptTable table[KEPT_TABLES_MAX];
+    char column[KEPT_COLUMNS_MAX][KEPT_NAME_SIZE];
 };
 KeptColumns kept_columns;
 
@@ -536,40 +541,6 @@ int64_t schema_version(sqlite3* db)
     return sqlite3_column_int64(st.stmt, 0);
 }
 
-// The kept entry of table and column, or nullptr; the kept positions are
-// dropped first when they no longer hold.
-KeptColumn* kept_column(sqlite3* db, const char* table, const char* column)
-{
-    KeptColumns& k = kept_columns;
-    const int64_t schema = schema_version(db);
-    if (schema < 0) {
-        k.used = 0;
-        k.schema = -1;
-        return nullptr;
-    }
-    if (k.generation != generation || k.schema != schema) {
-        k.used = 0;
-        k.generation = generation;
-        k.schema = schema;
-    }
-    for (int32_t i = 0; i < k.used; ++i)
-        if (strcmp(k.entry[i].table, table) == 0 && strcmp(k.entry[i].column, column) == 0)
-            return &k.entry[i];
-    return nullptr;
-}
-
-void keep_column(const char* table, const char* column, int32_t pos)
-{
-    KeptColumns& k = kept_columns;
-    if (k.schema < 0 || k.used >= KEPT_COLUMNS_MAX || strlen(table) >= KEPT_NAME_SIZE ||
-        strlen(column) >= KEPT_NAME_SIZE)
-        return;
-    KeptColumn& e = k.entry[k.used++];
-    snprintf(e.table, sizeof e.table, "%s", table);
-    snprintf(e.column, sizeof e.column, "%s", column);
-    e.pos = pos;
-}
-
 // "PRAGMA table_info('<table>')" prepared on db: the pragma itself costs
 // less than the table-valued pragma_table_info, which runs it inside a
 // virtual table.  The rows' second column is the column's name.
@@ -578,6 +549,47 @@ int prepare_table_info(DbStatement* st, sqlite3* db, const char* table)
     char sql[200];
     sqlite3_snprintf(sizeof sql, sql, "PRAGMA table_info('%q')", table);
     return st->prepare(db, sql);
+}
+
+// The column list of table on db: the kept one, read once and kept when
+// db is the shared connection and nothing prevents it; nullptr when it is
+// not kept (the caller reads the pragma itself).
+const KeptTable* kept_table(sqlite3* db, const char* table)
+{
+    KeptColumns& k = kept_columns;
+    if (db != sharedDbHandle || sqlite3_get_autocommit(db) == 0 || strlen(table) >= KEPT_NAME_SIZE)
+        return nullptr;
+    const int64_t schema = schema_version(db);
+    if (schema < 0)
+        return nullptr;
+    if (k.generation != generation || k.schema != schema) {
+        k.tables = 0;
+        k.columns = 0;
+        k.generation = generation;
+        k.schema = schema;
+    }
+    for (int32_t i = 0; i < k.tables; ++i)
+        if (strcmp(k.table[i].name, table) == 0)
+            return &k.table[i];
+    if (k.tables >= KEPT_TABLES_MAX)
+        return nullptr;
+    DbStatement st;
+    if (prepare_table_info(&st, db, table) != SQLITE_OK)
+        return nullptr;
+    KeptTable& t = k.table[k.tables];
+    t.first = k.columns;
+    t.count = 0;
+    while (sqlite3_step(st.stmt) == SQLITE_ROW) {
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 1));
+        if (!name || strlen(name) >= KEPT_NAME_SIZE || t.first + t.count >= KEPT_COLUMNS_MAX)
+            return nullptr;  // not kept: the caller reads it again itself
+        snprintf(k.column[t.first + t.count], KEPT_NAME_SIZE, "%s", name);
+        ++t.count;
+    }
+    snprintf(t.name, sizeof t.name, "%s", table);
+    k.columns += t.count;
+    ++k.tables;
+    return &t;
 }
 
 int read_column_pos(sqlite3* db, const char* table, const char* column)
@@ -593,26 +605,6 @@ int read_column_pos(sqlite3* db, const char* table, const char* column)
     return -1;
 }
 
-}  // namespace
-
-int get_column_pos(const char* path, const char* table, const char* column)
-{
-    DbConnection c(path);
-    if (!c.db)
-        return -1;
-    // A column's position does not change while the schema stays the same:
-    // on the shared connection, outside a transaction (one rolled back
-    // takes its schema changes with it), it is read once and kept.
-    if (c.db != sharedDbHandle || sqlite3_get_autocommit(c.db) == 0)
-        return read_column_pos(c.db, table, column);
-    if (const KeptColumn* k = kept_column(c.db, table, column))
-        return k->pos;
-    const int pos = read_column_pos(c.db, table, column);
-    keep_column(table, column, pos);
-    return pos;
-}
-
-namespace {
 bool column_in_list(const char* name, const char* const* names, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -622,23 +614,47 @@ bool column_in_list(const char* name, const char* const* names, int n)
         }
     return false;
 }
+
 }  // namespace
+
+int get_column_pos(const char* path, const char* table, const char* column)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -1;
+    // A column's position does not change while the schema stays the same.
+    const KeptTable* t = kept_table(c.db, table);
+    if (!t)
+        return read_column_pos(c.db, table, column);
+    for (int32_t i = 0; i < t->count; ++i)
+        if (strcasecmp(kept_columns.column[t->first + i], column) == 0)
+            return i;
+    return -1;
+}
 
 int exist_columns(const char* path, const char* table, const char* const* names, int n)
 {
     DbConnection c(path);
     if (!c.db)
         return -1;
-    DbStatement st;
-    if (prepare_table_info(&st, c.db, table) != SQLITE_OK)
-        return 0;
     int hits = 0;
     bool any = false;
-    while (sqlite3_step(st.stmt) == SQLITE_ROW) {
-        any = true;
-        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 1));
-        if (name && column_in_list(name, names, n))
-            ++hits;
+    if (const KeptTable* t = kept_table(c.db, table)) {
+        for (int32_t i = 0; i < t->count; ++i) {
+            any = true;
+            if (column_in_list(kept_columns.column[t->first + i], names, n))
+                ++hits;
+        }
+    } else {
+        DbStatement st;
+        if (prepare_table_info(&st, c.db, table) != SQLITE_OK)
+            return 0;
+        while (sqlite3_step(st.stmt) == SQLITE_ROW) {
+            any = true;
+            const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 1));
+            if (name && column_in_list(name, names, n))
+                ++hits;
+        }
     }
     // A table that does not exist has no columns, and so none of the names.
     if (!any)

@@ -205,8 +205,8 @@ struct DbReadScope {
 // answers 0.
 [[nodiscard]] int check_if_table_exists(const char* path, const char* table);
 // 0-based position of the column (compared without regard to case), or -1.
-// On the shared connection a position found is kept while the connection
-// and its schema stay the same.
+// On the shared connection a table's column list is read once and kept for
+// both look-ups while the connection and its schema stay the same.
 [[nodiscard]] int get_column_pos(const char* path, const char* table, const char* column);
 // 1 every name is a column of the table; 0 otherwise; -1 no connection.
 [[nodiscard]] int exist_columns(const char* path, const char* table, const char* const* names, int n);
