@@ -11,6 +11,15 @@
 
 namespace {
 
+// The insert's column list and its values (bound, the readings cast).
+#define ACCELEROBASIC_COLUMNS                                                                                          \
+    "insert into tbl_tran_measur_accelerobasic (node_id, mes_flag, mes_softid, mes_rms, mes_realpeak, "                \
+    "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "                \
+    "mes_senlcdate, mes_inslcdate, mes_speed, mes_recordtime, mes_samplerate)"
+constexpr const char* ACCELEROBASIC_INSERT =
+    ACCELEROBASIC_COLUMNS " values (?1, ?2, ?3, CAST(?4 AS REAL), CAST(?5 AS REAL), CAST(?6 AS REAL), ?7, ?8, ?9, "
+                          "?10, ?11, ?12, null, ?13, CAST(?14 AS REAL), ?15, ?16);";
+
 int accelerobasic_verbose = 0;
 constexpr const char* TABLE = "tbl_tran_measur_accelerobasic";
 const MeasTable ACCELERO{TABLE, false, &accelerobasic_verbose};
@@ -84,20 +93,42 @@ int createAcceleroBasicMeasurement(AcceleroBasicMeasurement m, const char* path)
         return -1;
     }
     (void)convertTimestampToString(db_calibration_date(), calibration);
+    char softid[SOFTID_TEXT_SIZE];
+    snprintf(softid, sizeof softid, "%s", convertSoftIdToString(m.mes_softid));
+    // One text, kept, the row's values bound; the readings as their "%f"
+    // texts cast to reals (db_level), the reals the written-in texts gave.
     char rms[64], peak[64], amp[64], speed[64];
-    char sql[500];
-    bool fits =
-        db_format(sql, sizeof sql,
-                  "insert into tbl_tran_measur_accelerobasic (node_id, mes_flag, mes_softid, mes_rms, mes_realpeak, "
-                  "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
-                  "mes_senlcdate, mes_inslcdate, mes_speed, mes_recordtime, mes_samplerate) values ( %" PRId64
-                  ", %d, '%s', %s, %s, %s, "
-                  "%d, %d, %d, '%s', %d, %d, null,'%s',%s,%d,%d);",
-                  m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid), db_real_text(rms, sizeof rms, m.mes_rms),
-                  db_real_text(peak, sizeof peak, m.mes_peak), db_real_text(amp, sizeof amp, m.mes_sensivity),
-                  m.mes_filter, m.mes_resonant, m.mes_mixer, when, m.mes_senserial, m.mes_instserial, calibration,
-                  db_real_text(speed, sizeof speed, m.mes_speed), m.mes_recordtime, m.mes_samplerate);
-    if (meas_run_insert(path, sql, fits) != 0)
+    const DbValue values[] = {db_int(m.node_id),
+                              db_int(m.mes_flag),
+                              db_text(softid),
+                              db_level(rms, sizeof rms, m.mes_rms),
+                              db_level(peak, sizeof peak, m.mes_peak),
+                              db_level(amp, sizeof amp, m.mes_sensivity),
+                              db_int(m.mes_filter),
+                              db_int(m.mes_resonant),
+                              db_int(m.mes_mixer),
+                              db_text(when),
+                              db_int(m.mes_senserial),
+                              db_int(m.mes_instserial),
+                              db_text(calibration),
+                              db_level(speed, sizeof speed, m.mes_speed),
+                              db_int(m.mes_recordtime),
+                              db_int(m.mes_samplerate)};
+    // The error log gets the statement with the row's values written in.
+    char logged[500];
+    auto logged_text = [&]() -> const char* {
+        char text[4][64];
+        (void)db_format(logged, sizeof logged,
+                        ACCELEROBASIC_COLUMNS " values ( %" PRId64
+                                              ", %d, '%s', %s, %s, %s, %d, %d, %d, '%s', %d, %d, null,'%s',%s,%d,%d);",
+                        m.node_id, m.mes_flag, softid, db_real_text(text[0], sizeof text[0], m.mes_rms),
+                        db_real_text(text[1], sizeof text[1], m.mes_peak),
+                        db_real_text(text[2], sizeof text[2], m.mes_sensivity), m.mes_filter, m.mes_resonant,
+                        m.mes_mixer, when, m.mes_senserial, m.mes_instserial, calibration,
+                        db_real_text(text[3], sizeof text[3], m.mes_speed), m.mes_recordtime, m.mes_samplerate);
+        return logged;
+    };
+    if (meas_run_kept_insert(path, ACCELEROBASIC_INSERT, values, logged_text) != 0)
         return -2;
     if (accelerobasic_verbose > 0)
         printf("inserted measurement with nodeID %" PRId64 " time '%s' rms %f peak %f amp %f.\n", m.node_id, when,

@@ -12,6 +12,16 @@
 
 namespace {
 
+// The insert's column list, and its values bound (the values cast).
+#define ACCELEROEXTENDED_COLUMNS                                                                                       \
+    "insert into tbl_tran_measur_acceleroextended (node_id, mes_flag, mes_softid, mes_rms, "                           \
+    "mes_realpeak, mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, "                                 \
+    "mes_senserial, mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm, mes_recordtime, "                        \
+    "mes_speed)"
+constexpr const char* ACCELEROEXTENDED_INSERT =
+    ACCELEROEXTENDED_COLUMNS " values (?1, ?2, ?3, CAST(?4 AS REAL), CAST(?5 AS REAL), CAST(?6 AS REAL), ?7, ?8, ?9, "
+                             "?10, ?11, ?12, null, ?13, ?14, ?15, CAST(?16 AS REAL));";
+
 int acceleroextended_verbose = 0;
 constexpr const char* TABLE = "tbl_tran_measur_acceleroextended";
 const MeasTable ACCELERO{TABLE, false, &acceleroextended_verbose};
@@ -90,21 +100,39 @@ int MeasAcceleroExtended_createMeasurement(AcceleroExtendedMeasurement m, WaveFi
     TimedRowTimes t;
     if (MeasWave_timedRowTimes(who, m.mes_datetime, m.mes_senlcdate, m.mes_inslcdate, &t) != 0)
         return -1;
-    char sql[500];
-    bool fits =
-        db_format(sql, sizeof sql,
-                  "insert into tbl_tran_measur_acceleroextended (node_id, mes_flag, mes_softid, mes_rms, "
-                  "mes_realpeak, mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, "
-                  "mes_senserial, mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm, mes_recordtime, "
-                  "mes_speed) values ( %" PRId64 ", %d, '%s', %.3f, %.3f, %.3f, %d, %d, %d, '%s', %d, %d, null, '%s', "
-                  "%d, %d, %.3f);",
-                  m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid), static_cast<double>(m.mes_rms),
-                  static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity), m.mes_filter, m.mes_resonant,
-                  m.mes_mixer, t.when, m.mes_senserial, m.mes_instserial, t.inslc, m.mes_avgrpm, m.mes_recordtime,
-                  static_cast<double>(m.mes_speed));
+    char softid[SOFTID_TEXT_SIZE];
+    snprintf(softid, sizeof softid, "%s", convertSoftIdToString(m.mes_softid));
+    char logged[500];
+    bool fits = db_format(
+        logged, sizeof logged,
+        ACCELEROEXTENDED_COLUMNS " values ( %" PRId64 ", %d, '%s', %.3f, %.3f, %.3f, %d, %d, %d, '%s', %d, %d, null, "
+                                 "'%s', %d, %d, %.3f);",
+        m.node_id, m.mes_flag, softid, static_cast<double>(m.mes_rms), static_cast<double>(m.mes_peak),
+        static_cast<double>(m.mes_sensivity), m.mes_filter, m.mes_resonant, m.mes_mixer, t.when, m.mes_senserial,
+        m.mes_instserial, t.inslc, m.mes_avgrpm, m.mes_recordtime, static_cast<double>(m.mes_speed));
+    // The statement run: one text, kept, the values as their texts of the
+    // written-in statement cast to reals.
+    char rms[64], peak[64], amp[64], speed[64];
+    const DbValue values[] = {db_int(m.node_id),
+                              db_int(m.mes_flag),
+                              db_text(softid),
+                              db_level_decimals(rms, sizeof rms, m.mes_rms, 3),
+                              db_level_decimals(peak, sizeof peak, m.mes_peak, 3),
+                              db_level_decimals(amp, sizeof amp, m.mes_sensivity, 3),
+                              db_int(m.mes_filter),
+                              db_int(m.mes_resonant),
+                              db_int(m.mes_mixer),
+                              db_text(t.when),
+                              db_int(m.mes_senserial),
+                              db_int(m.mes_instserial),
+                              db_text(t.inslc),
+                              db_int(m.mes_avgrpm),
+                              db_int(m.mes_recordtime),
+                              db_level_decimals(speed, sizeof speed, m.mes_speed, 3)};
     const bool finite = std::isfinite(m.mes_rms) && std::isfinite(m.mes_peak) && std::isfinite(m.mes_sensivity) &&
         std::isfinite(m.mes_speed);
-    return MeasWave_storeTimedRow(who, "value", finite, path, sql, fits, w, acceleroextended_verbose);
+    return MeasWave_storeTimedRow(who, "value", finite, path, ACCELEROEXTENDED_INSERT, values, logged, fits, w,
+                                  acceleroextended_verbose);
 }
 
 int MeasAcceleroExtended_DumpTree(const char* path) { return meas_dump(ACCELERO, __func__, path); }

@@ -12,6 +12,15 @@
 
 namespace {
 
+// The insert's column list, and its values bound (the values cast).
+#define ACOUSTICEXTENDED_COLUMNS                                                                                       \
+    "insert into tbl_tran_measur_acousticextended (node_id, mes_flag, mes_softid, mes_rms, "                           \
+    "mes_peak, mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "                      \
+    "mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm)"
+constexpr const char* ACOUSTICEXTENDED_INSERT =
+    ACOUSTICEXTENDED_COLUMNS " values (?1, ?2, ?3, CAST(?4 AS REAL), CAST(?5 AS REAL), CAST(?6 AS REAL), ?7, ?8, ?9, "
+                             "?10, ?11, ?12, null, ?13, ?14);";
+
 int acousticextended_verbose = 0;
 constexpr const char* TABLE = "tbl_tran_measur_acousticextended";
 const MeasTable ACOUSTIC{TABLE, false, &acousticextended_verbose};
@@ -64,18 +73,36 @@ int MeasAcousticExtended_createMeasurement(AcousticExtendedMeasurement m, WaveFi
     TimedRowTimes t;
     if (MeasWave_timedRowTimes(who, m.mes_datetime, m.mes_senlcdate, m.mes_inslcdate, &t) != 0)
         return -1;
-    char sql[500];
-    bool fits =
-        db_format(sql, sizeof sql,
-                  "insert into tbl_tran_measur_acousticextended (node_id, mes_flag, mes_softid, mes_rms, "
-                  "mes_peak, mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
-                  "mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm) values ( %" PRId64 ", %d, '%s', %f, %f, "
-                  "%f, %d, %d, %d, '%s', %d, %d, null, '%s', %d);",
-                  m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid), static_cast<double>(m.mes_rms),
-                  static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity), m.mes_filter, m.mes_resonant,
-                  m.mes_mixer, t.when, m.mes_senserial, m.mes_instserial, t.inslc, m.mes_avgrpm);
+    char softid[SOFTID_TEXT_SIZE];
+    snprintf(softid, sizeof softid, "%s", convertSoftIdToString(m.mes_softid));
+    char logged[500];
+    bool fits = db_format(
+        logged, sizeof logged,
+        ACOUSTICEXTENDED_COLUMNS " values ( %" PRId64 ", %d, '%s', %f, %f, %f, %d, %d, %d, '%s', %d, %d, null, '%s', "
+                                 "%d);",
+        m.node_id, m.mes_flag, softid, static_cast<double>(m.mes_rms), static_cast<double>(m.mes_peak),
+        static_cast<double>(m.mes_sensivity), m.mes_filter, m.mes_resonant, m.mes_mixer, t.when, m.mes_senserial,
+        m.mes_instserial, t.inslc, m.mes_avgrpm);
+    // The statement run: one text, kept, the values as their texts of the
+    // written-in statement cast to reals.
+    char rms[64], peak[64], amp[64];
+    const DbValue values[] = {db_int(m.node_id),
+                              db_int(m.mes_flag),
+                              db_text(softid),
+                              db_level(rms, sizeof rms, m.mes_rms),
+                              db_level(peak, sizeof peak, m.mes_peak),
+                              db_level(amp, sizeof amp, m.mes_sensivity),
+                              db_int(m.mes_filter),
+                              db_int(m.mes_resonant),
+                              db_int(m.mes_mixer),
+                              db_text(t.when),
+                              db_int(m.mes_senserial),
+                              db_int(m.mes_instserial),
+                              db_text(t.inslc),
+                              db_int(m.mes_avgrpm)};
     const bool finite = std::isfinite(m.mes_rms) && std::isfinite(m.mes_peak) && std::isfinite(m.mes_sensivity);
-    return MeasWave_storeTimedRow(who, "value", finite, path, sql, fits, w, acousticextended_verbose);
+    return MeasWave_storeTimedRow(who, "value", finite, path, ACOUSTICEXTENDED_INSERT, values, logged, fits, w,
+                                  acousticextended_verbose);
 }
 
 int MeasAcousticExtended_PrintMeasurement(AcousticExtendedMeasurement) { return meas_print_quiet(ACOUSTIC, __func__); }

@@ -121,38 +121,96 @@ int basic_insert(const BasicTable& t, const char* who, const BasicRecordView& v,
         return -1;
     }
     (void)convertTimestampToString(db_calibration_date(), calibration);
-
-    char sql[500];
-    StatementText text{sql, sizeof sql};
     const size_t first = t.insert.size();
     auto column = [&](size_t i) -> const InsertColumn& { return i < first ? t.insert[i] : t.insert_more[i - first]; };
     const size_t count = first + t.insert_more.size();
+    char softid[SOFTID_TEXT_SIZE];
+    snprintf(softid, sizeof softid, "%s", convertSoftIdToString(*v.mes_softid));
+
+    // The statement with the row's values written in, as the error log and
+    // the print get it.
+    char logged[500];
+    auto logged_text = [&]() -> const char* {
+        StatementText text{logged, sizeof logged};
+        text.add("insert into %s (", t.meas.table);
+        for (size_t i = 0; i < count; ++i)
+            text.add("%s%s", i ? ", " : "", column(i).name);
+        text.add(") values%s", t.values_open);
+        for (size_t i = 0; i < count; ++i) {
+            const InsertColumn& c = column(i);
+            const char* sep = i ? ", " : "";
+            char real[64];
+            switch (c.value) {
+            case InsertValue::Int:
+                if (const int64_t* id = id_field(v, c.field))
+                    text.add("%s%" PRId64, sep, *id);
+                else
+                    text.add("%s%d", sep, c.field == BasicField::Flag ? *v.mes_flag : *int_field(v, c.field));
+                break;
+            case InsertValue::Softid: text.add("%s'%s'", sep, softid); break;
+            case InsertValue::Real:
+                text.add("%s%s", sep, db_real_text(real, sizeof real, *real_field(v, c.field)));
+                break;
+            case InsertValue::Time: text.add("%s'%s'", sep, when); break;
+            case InsertValue::Null: text.add("%snull", sep); break;
+            case InsertValue::Calibration: text.add("%s'%s'", sep, calibration); break;
+            }
+        }
+        text.add(");");
+        return logged;
+    };
+
+    // The statement run: one text for the table, kept, the row's values
+    // bound to it; a reading as its "%f" text cast to a real (db_level), the
+    // real the written-in text gave.
+    constexpr size_t MAX_VALUES = 16;
+    char sql[500];
+    StatementText text{sql, sizeof sql};
+    DbValue values[MAX_VALUES];
+    char reals[MAX_VALUES][64];
+    int n = 0;
     text.add("insert into %s (", t.meas.table);
     for (size_t i = 0; i < count; ++i)
         text.add("%s%s", i ? ", " : "", column(i).name);
     text.add(") values%s", t.values_open);
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count && n < static_cast<int>(MAX_VALUES); ++i) {
         const InsertColumn& c = column(i);
         const char* sep = i ? ", " : "";
-        char real[64];
+        if (c.value == InsertValue::Null) {
+            text.add("%snull", sep);
+            continue;
+        }
+        const int p = n + 1;
         switch (c.value) {
         case InsertValue::Int:
             if (const int64_t* id = id_field(v, c.field))
-                text.add("%s%" PRId64, sep, *id);
+                values[n] = db_int(*id);
             else
-                text.add("%s%d", sep, c.field == BasicField::Flag ? *v.mes_flag : *int_field(v, c.field));
+                values[n] = db_int(c.field == BasicField::Flag ? *v.mes_flag : *int_field(v, c.field));
             break;
-        case InsertValue::Softid: text.add("%s'%s'", sep, convertSoftIdToString(*v.mes_softid)); break;
-        case InsertValue::Real: text.add("%s%s", sep, db_real_text(real, sizeof real, *real_field(v, c.field))); break;
-        case InsertValue::Time: text.add("%s'%s'", sep, when); break;
-        case InsertValue::Null: text.add("%snull", sep); break;
-        case InsertValue::Calibration: text.add("%s'%s'", sep, calibration); break;
+        case InsertValue::Softid: values[n] = db_text(softid); break;
+        case InsertValue::Real: values[n] = db_level(reals[n], sizeof reals[n], *real_field(v, c.field)); break;
+        case InsertValue::Time: values[n] = db_text(when); break;
+        case InsertValue::Calibration: values[n] = db_text(calibration); break;
+        case InsertValue::Null: break;
         }
+        if (c.value == InsertValue::Real)
+            text.add("%sCAST(?%d AS REAL)", sep, p);
+        else
+            text.add("%s?%d", sep, p);
+        ++n;
     }
     text.add(");");
+    if (count > MAX_VALUES)
+        text.fits = false;
     if (t.print_insert)
-        printf("%s", sql);
-    if (meas_run_insert(path, sql, text.fits) != 0)
+        printf("%s", logged_text());
+    if (!text.fits) {
+        printf("insert query failed.\n");
+        db_log_error(logged_text());
+        return -2;
+    }
+    if (meas_run_kept_insert(path, sql, std::span<const DbValue>(values, static_cast<size_t>(n)), logged_text) != 0)
         return -2;
     if (*t.meas.verbose > 0)
         printf("inserted measurement with nodeID %" PRId64 " time '%s' rms %f peak %f amp %f.\n", *v.node_id, when,

@@ -418,7 +418,7 @@ int db_session_begin(DbSession* s, const char* path)
         return -100;
     // IMMEDIATE: the write lock is taken now, so a PC holding the file makes
     // the session fail here, before anything is written.
-    if (run_on(s->db, "db_session_begin", "begin immediate;", {}, nullptr) != 0) {
+    if (run_on<DbKeptStatement>(s->db, "db_session_begin", "begin immediate;", {}, nullptr) != 0) {
         db_session_rollback(s);
         return 1;
     }
@@ -431,6 +431,13 @@ int db_session_run(DbSession* s, const char* sql, std::span<const DbValue> value
     if (!s->open)
         return 1;
     return run_on(s->db, "db_session_run", sql, values, new_id);
+}
+
+int db_session_run_kept(DbSession* s, const char* sql, std::span<const DbValue> values, int64_t* new_id)
+{
+    if (!s->open)
+        return 1;
+    return run_on<DbKeptStatement>(s->db, "db_session_run", sql, values, new_id);
 }
 
 int db_session_read_int(DbSession* s, const char* sql, std::span<const DbValue> values, int64_t* value)
@@ -460,7 +467,7 @@ int db_session_commit(DbSession* s)
 {
     if (!s->open)
         return 1;
-    int rc = run_on(s->db, "db_session_commit", "commit;", {}, nullptr);
+    int rc = run_on<DbKeptStatement>(s->db, "db_session_commit", "commit;", {}, nullptr);
     if (rc == 0)
         s->open = false;
     db_session_rollback(s);
@@ -470,7 +477,7 @@ int db_session_commit(DbSession* s)
 void db_session_rollback(DbSession* s)
 {
     if (s->open && s->db)
-        (void)run_on(s->db, "db_session_rollback", "rollback;", {}, nullptr);
+        (void)run_on<DbKeptStatement>(s->db, "db_session_rollback", "rollback;", {}, nullptr);
     s->open = false;
     if (s->own && s->db)
         sqlite3_close(s->db);
@@ -509,24 +516,105 @@ int check_if_table_exists(const char* path, const char* table)
     return result;
 }
 
-int get_column_pos(const char* path, const char* table, const char* column)
+namespace {
+
+// The column lists of tables read on the shared connection, in the order
+// of the table_info pragma (a column's position is its place in the list).
+// They hold while the same connection stays open (db_generation) and its
+// schema is the same (SQLite's schema version, which every change of a
+// table's columns raises); either change drops them all.  None is kept
+// inside a transaction (one rolled back takes its schema changes with it).
+constexpr int KEPT_TABLES_MAX = 12;
+constexpr int KEPT_COLUMNS_MAX = 320;
+constexpr size_t KEPT_NAME_SIZE = 48;
+struct KeptTable {
+    char name[KEPT_NAME_SIZE];
+    int32_t first;  // its columns: column[first .. first + count - 1]
+    int32_t count;  // 0: no such table (the pragma gave no row)
+};
+struct KeptColumns {
+    uint32_t generation = 0;
+    int64_t schema = -1;
+    int32_t tables = 0;
+    int32_t columns = 0;
+    KeptTable table[KEPT_TABLES_MAX];
+    char column[KEPT_COLUMNS_MAX][KEPT_NAME_SIZE];
+};
+KeptColumns kept_columns;
+
+// The schema version of db, or -1 when it cannot be read.
+int64_t schema_version(sqlite3* db)
 {
-    DbConnection c(path);
-    if (!c.db)
-        return -1;
     DbKeptStatement st;
-    if (st.prepare(c.db, "select name from pragma_table_info(?1)") != SQLITE_OK)
+    if (st.prepare(db, "PRAGMA schema_version;") != SQLITE_OK || sqlite3_step(st.stmt) != SQLITE_ROW)
         return -1;
-    sqlite3_bind_text(st.stmt, 1, table, -1, SQLITE_TRANSIENT);
+    return sqlite3_column_int64(st.stmt, 0);
+}
+
+// "PRAGMA table_info('<table>')" prepared on db: the pragma itself costs
+// less than the table-valued pragma_table_info, which runs it inside a
+// virtual table.  The rows' second column is the column's name.
+int prepare_table_info(DbStatement* st, sqlite3* db, const char* table)
+{
+    char sql[200];
+    sqlite3_snprintf(sizeof sql, sql, "PRAGMA table_info('%q')", table);
+    return st->prepare(db, sql);
+}
+
+// The column list of table on db: the kept one, read once and kept when
+// db is the shared connection and nothing prevents it; nullptr when it is
+// not kept (the caller reads the pragma itself).
+const KeptTable* kept_table(sqlite3* db, const char* table)
+{
+    KeptColumns& k = kept_columns;
+    if (db != sharedDbHandle || sqlite3_get_autocommit(db) == 0 || strlen(table) >= KEPT_NAME_SIZE)
+        return nullptr;
+    const int64_t schema = schema_version(db);
+    if (schema < 0)
+        return nullptr;
+    if (k.generation != generation || k.schema != schema) {
+        k.tables = 0;
+        k.columns = 0;
+        k.generation = generation;
+        k.schema = schema;
+    }
+    for (int32_t i = 0; i < k.tables; ++i)
+        if (strcmp(k.table[i].name, table) == 0)
+            return &k.table[i];
+    if (k.tables >= KEPT_TABLES_MAX)
+        return nullptr;
+    DbStatement st;
+    if (prepare_table_info(&st, db, table) != SQLITE_OK)
+        return nullptr;
+    KeptTable& t = k.table[k.tables];
+    t.first = k.columns;
+    t.count = 0;
+    while (sqlite3_step(st.stmt) == SQLITE_ROW) {
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 1));
+        if (!name || strlen(name) >= KEPT_NAME_SIZE || t.first + t.count >= KEPT_COLUMNS_MAX)
+            return nullptr;  // not kept: the caller reads it again itself
+        snprintf(k.column[t.first + t.count], KEPT_NAME_SIZE, "%s", name);
+        ++t.count;
+    }
+    snprintf(t.name, sizeof t.name, "%s", table);
+    k.columns += t.count;
+    ++k.tables;
+    return &t;
+}
+
+int read_column_pos(sqlite3* db, const char* table, const char* column)
+{
+    DbStatement st;
+    if (prepare_table_info(&st, db, table) != SQLITE_OK)
+        return -1;
     for (int row = 0; sqlite3_step(st.stmt) == SQLITE_ROW; ++row) {
-        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0));
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 1));
         if (name && strcasecmp(name, column) == 0)
             return row;
     }
     return -1;
 }
 
-namespace {
 bool column_in_list(const char* name, const char* const* names, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -536,24 +624,47 @@ bool column_in_list(const char* name, const char* const* names, int n)
         }
     return false;
 }
+
 }  // namespace
+
+int get_column_pos(const char* path, const char* table, const char* column)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return -1;
+    // A column's position does not change while the schema stays the same.
+    const KeptTable* t = kept_table(c.db, table);
+    if (!t)
+        return read_column_pos(c.db, table, column);
+    for (int32_t i = 0; i < t->count; ++i)
+        if (strcasecmp(kept_columns.column[t->first + i], column) == 0)
+            return i;
+    return -1;
+}
 
 int exist_columns(const char* path, const char* table, const char* const* names, int n)
 {
     DbConnection c(path);
     if (!c.db)
         return -1;
-    DbStatement st;
-    if (st.prepare(c.db, "select name from pragma_table_info(?1)") != SQLITE_OK)
-        return 0;
-    sqlite3_bind_text(st.stmt, 1, table, -1, SQLITE_TRANSIENT);
     int hits = 0;
     bool any = false;
-    while (sqlite3_step(st.stmt) == SQLITE_ROW) {
-        any = true;
-        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0));
-        if (name && column_in_list(name, names, n))
-            ++hits;
+    if (const KeptTable* t = kept_table(c.db, table)) {
+        for (int32_t i = 0; i < t->count; ++i) {
+            any = true;
+            if (column_in_list(kept_columns.column[t->first + i], names, n))
+                ++hits;
+        }
+    } else {
+        DbStatement st;
+        if (prepare_table_info(&st, c.db, table) != SQLITE_OK)
+            return 0;
+        while (sqlite3_step(st.stmt) == SQLITE_ROW) {
+            any = true;
+            const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 1));
+            if (name && column_in_list(name, names, n))
+                ++hits;
+        }
     }
     // A table that does not exist has no columns, and so none of the names.
     if (!any)

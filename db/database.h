@@ -175,6 +175,10 @@ struct DbSession {
 // open for the caller to end).  *new_id as run_bound_query_database.
 [[nodiscard]] int db_session_run(DbSession* s, const char* sql, std::span<const DbValue> values,
                                  int64_t* new_id = nullptr);
+// The same on a statement kept on the shared connection (DbKeptStatement):
+// for a text that runs again and again with only its values changing.
+[[nodiscard]] int db_session_run_kept(DbSession* s, const char* sql, std::span<const DbValue> values,
+                                      int64_t* new_id = nullptr);
 // A read inside the transaction: the first column of the first row as an
 // integer.  0 read; 1 no row or NULL; -1 failed.
 [[nodiscard]] int db_session_read_int(DbSession* s, const char* sql, std::span<const DbValue> values, int64_t* value);
@@ -201,6 +205,8 @@ struct DbReadScope {
 // answers 0.
 [[nodiscard]] int check_if_table_exists(const char* path, const char* table);
 // 0-based position of the column (compared without regard to case), or -1.
+// On the shared connection a table's column list is read once and kept for
+// both look-ups while the connection and its schema stay the same.
 [[nodiscard]] int get_column_pos(const char* path, const char* table, const char* column);
 // 1 every name is a column of the table; 0 otherwise; -1 no connection.
 [[nodiscard]] int exist_columns(const char* path, const char* table, const char* const* names, int n);

@@ -30,7 +30,7 @@ int createEventLog(EventLogRecord event, const char* path, int status)
     snprintf(text, sizeof text, "%.*s", EVENT_TEXT_SIZE - 1, event.event_desc);
     const DbValue values[] = {db_int(event.node_id), db_text(text), db_text(when), db_int(status),
                               db_int(event.nar_id)};
-    rc = run_bound_query_database(path, EVENT_INSERT, values);
+    rc = run_kept_query_database(path, EVENT_INSERT, values);
     if (rc != 0) {
         printf("insert query failed.\n");
         db_log_error(EVENT_INSERT);
@@ -54,7 +54,7 @@ int printEventLog(EventLogRecord event)
 
 int scanForNarratives(const char* path, int32_t* ids, int capacity)
 {
-    DbOwnConnection c(path, __func__);
+    DbReadConnection c(path, __func__);
     if (!c.db)
         return -100;
     int n = 0;
@@ -96,17 +96,20 @@ int loadNarrativeFromRow(sqlite3_stmt* s, NarrativeRecord* nar)
 
 int getNarrativeFromTable(int32_t nar_id, const char* path, NarrativeRecord* nar)
 {
-    DbOwnConnection c(path, __func__);
+    DbReadConnection c(path, __func__);
     if (!c.db)
         return -100;
-    char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_mast_event_narratives where nar_id='%d' LIMIT 1;", nar_id);
+    // The id is compared as the text it always was, bound to ?1.
+    char id[16];
+    snprintf(id, sizeof id, "%d", nar_id);
+    const DbValue values[] = {db_text(id)};
     int found = 0;
-    db_each_row(c.db, __func__, sql, events_verbose, [&](sqlite3_stmt* s) {
-        (void)loadNarrativeFromRow(s, nar);
-        ++found;
-        return false;
-    });
+    db_each_bound_row(c.db, __func__, "select * from tbl_mast_event_narratives where nar_id=?1 LIMIT 1;", values,
+                      events_verbose, [&](sqlite3_stmt* s) {
+                          (void)loadNarrativeFromRow(s, nar);
+                          ++found;
+                          return false;
+                      });
     return found;
 }
 

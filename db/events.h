@@ -12,8 +12,9 @@
 //   0 nar_id     INTEGER
 //   1 text       TEXT, UTF-8   (49 bytes kept; 29 converted for the display)
 //   2 nar_order  INTEGER       position in the narrative list
-// The narrative readers open a connection of their own on every call,
-// whatever the access mode.  A row of another shape is refused with a line
+// The narrative readers read as a connection of their own would on every
+// call, whatever the access mode: the shared connection where it reads
+// the same, else one of their own (DbReadConnection).  A row of another shape is refused with a line
 // naming the column; the record keeps the fields read before it.
 #pragma once
 

@@ -17,6 +17,10 @@ namespace {
 
 int measnode_verbose = 0;
 constexpr const char* TABLE = "tbl_mast_categorydetail";
+// The settings row of a point, for the settings and for the interval view:
+// one text, so that the statement the settings read kept serves the alarm
+// check's interval view too.
+constexpr const char* ROW_OF_NODE = "select * from tbl_mast_categorydetail where node_id = ?1;";
 
 // The reader skeleton of table_rows.h at this module's verbosity.
 template <typename F>
@@ -233,12 +237,11 @@ int MeasNode_GetMeasureNode(int64_t node_id, MeasureNode* node, const char* path
     const DbValue values[] = {db_int(node_id)};
     int result = -1;
     bool found = false;
-    db_each_bound_row(c.db, __func__, "select * from tbl_mast_categorydetail where node_id = ?1;", values,
-                      measnode_verbose, [&](sqlite3_stmt* s) {
-                          found = true;
-                          result = MeasNode_LoadMeasureNodeFromRow(s, node);
-                          return false;
-                      });
+    db_each_bound_row(c.db, __func__, ROW_OF_NODE, values, measnode_verbose, [&](sqlite3_stmt* s) {
+        found = true;
+        result = MeasNode_LoadMeasureNodeFromRow(s, node);
+        return false;
+    });
     if (!found)
         printf("No measnode records found.\n");
     return result;
@@ -256,7 +259,14 @@ int MeasNode_UpdateVolumeSensivity(int64_t node_id, int volume, float sensivity,
     char sql[200];
     snprintf(sql, sizeof sql, "update tbl_mast_categorydetail set sensivity=%s, volume=%d where node_id=%" PRId64 ";",
              amp, volume, node_id);
-    if (run_query_database(path, sql) != 0) {
+    // Run as one kept text with the values bound, the amplification as the
+    // real its "%f" text gives; the error log gets them written in.
+    char level[64];
+    const DbValue values[] = {db_level(level, sizeof level, static_cast<double>(sensivity)), db_int(volume),
+                              db_int(node_id)};
+    if (run_kept_query_database(
+            path, "update tbl_mast_categorydetail set sensivity=CAST(?1 AS REAL), volume=?2 where node_id=?3;",
+            values) != 0) {
         printf("update query failed.\n");
         db_log_error(sql);
         return -2;
@@ -435,12 +445,11 @@ int CategoryDetail_GetDetailOnNodeID(int64_t node_id, CategoryDetail* detail, co
         return -100;
     const DbValue values[] = {db_int(node_id)};
     int rows = 0;
-    db_each_bound_row(c.db, __func__, "select * from tbl_mast_categorydetail where node_id=?1;", values,
-                      measnode_verbose, [&](sqlite3_stmt* s) {
-                          (void)CategoryDetail_LoadFromRow(s, detail);
-                          ++rows;
-                          return true;
-                      });
+    db_each_bound_row(c.db, __func__, ROW_OF_NODE, values, measnode_verbose, [&](sqlite3_stmt* s) {
+        (void)CategoryDetail_LoadFromRow(s, detail);
+        ++rows;
+        return true;
+    });
     return rows;
 }
 

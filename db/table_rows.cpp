@@ -62,6 +62,23 @@ DbOwnConnection::DbOwnConnection(const char* path, const char* who) : db(open_ow
 
 DbOwnConnection::~DbOwnConnection() { sqlite3_close(db); }
 
+DbReadConnection::DbReadConnection(const char* path, const char* who)
+{
+    if (dbAccessMode == 0 && sharedDbHandle != nullptr && strcmp(path, activeDbPath) == 0 &&
+        sqlite3_get_autocommit(sharedDbHandle) != 0) {
+        db = sharedDbHandle;
+        return;
+    }
+    db = open_own(path, who);
+    own = true;
+}
+
+DbReadConnection::~DbReadConnection()
+{
+    if (own)
+        sqlite3_close(db);
+}
+
 int db_count_rows(const char* path, const char* who, const char* sql, int verbose)
 {
     DbConnection c(path);
@@ -444,6 +461,14 @@ const char* db_real_text(char* out, size_t size, double v)
     else
         snprintf(out, size, "%f", v);
     return out;
+}
+
+DbValue db_level_decimals(char* out, size_t size, double v, int decimals)
+{
+    if (!std::isfinite(v))
+        return db_null();
+    snprintf(out, size, "%.*f", decimals, v);
+    return db_text(out);
 }
 
 DbValue db_level(char* out, size_t size, double v)

@@ -123,6 +123,23 @@ struct DbOwnConnection {
     DbOwnConnection& operator=(const DbOwnConnection&) = delete;
 };
 
+// The connection of a read that works the same whatever the access mode,
+// as one of its own would: the shared connection while it reads exactly
+// what a connection of the read's own would read (the instrument owns the
+// storage, path names the shared connection's file and no transaction runs
+// on it, so that it sees the file as committed and nothing else), else a
+// connection of its own as DbOwnConnection, with the same refusal line.
+// The shared connection saves the open, the schema read and the close of a
+// new one on every call.
+struct DbReadConnection {
+    sqlite3* db = nullptr;
+    bool own = false;  // opened for this read, closed at the end of the scope
+    DbReadConnection(const char* path, const char* who);
+    ~DbReadConnection();
+    DbReadConnection(const DbReadConnection&) = delete;
+    DbReadConnection& operator=(const DbReadConnection&) = delete;
+};
+
 // ---- Column checks ------------------------------------------------------------------
 // Each returns true and fills *out, or prints the refusal line and returns
 // false.  who is the loader's name, ordinal the column's ordinal text.
@@ -395,6 +412,8 @@ int meas_run_kept_insert(const char* path, const char* sql, std::span<const DbVa
 // turns into the same real the number in the text gave; NULL for a value
 // that is not a finite number.
 DbValue db_level(char* out, size_t size, double v);
+// The same with that many decimals ("%.*f").
+DbValue db_level_decimals(char* out, size_t size, double v, int decimals);
 
 // ---- Texts for the display -------------------------------------------------------------
 // The first in_limit bytes of utf8 converted to Windows-1252 into out

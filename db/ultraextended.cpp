@@ -14,6 +14,15 @@
 
 namespace {
 
+// The insert's column list, and its values bound (the levels cast).
+#define ULTRAEXTENDED_COLUMNS                                                                                          \
+    "insert into tbl_tran_measur_ultraextended (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "                    \
+    "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "                                \
+    "mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm, mes_realpeak, mes_recordtime) "
+constexpr const char* ULTRAEXTENDED_INSERT =
+    ULTRAEXTENDED_COLUMNS "values (?1, ?2, ?3, CAST(?4 AS REAL), CAST(?5 AS REAL), CAST(?6 AS REAL), ?7, ?8, ?9, ?10, "
+                          "?11, ?12, null, ?13, ?14, CAST(?15 AS REAL), ?16);";
+
 int ultraextended_verbose = 0;
 bool ultraextended_print_detail = false;  // the field lines of the print
 constexpr const char* TABLE = "tbl_tran_measur_ultraextended";
@@ -98,20 +107,39 @@ int MeasUltraExtended_createMeasurement(UltraExtendedMeasurement m, WaveFileReco
         return -1;
     CorrectOrvask5ParametersExt(&m);
 
-    char sql[1024];
+    char softid[SOFTID_TEXT_SIZE];
+    snprintf(softid, sizeof softid, "%s", convertSoftIdToString(m.mes_softid));
+    char logged[1024];
     bool fits = db_format(
-        sql, sizeof sql,
-        "insert into tbl_tran_measur_ultraextended (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
-        "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "
-        "mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm, mes_realpeak, mes_recordtime) "
-        "values ( %" PRId64 ", %d, '%s', %.3f, %.3f, %.3f, %d, %d, %d, '%s', %d, %d, null, '%s', %d, %f, %d);",
-        m.node_id, m.mes_flag, convertSoftIdToString(m.mes_softid), static_cast<double>(m.mes_rms),
-        static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity), m.mes_filter, m.mes_resonant,
-        m.mes_mixer, t.when, m.mes_senserial, m.mes_instserial, t.inslc, m.mes_avgrpm,
-        static_cast<double>(m.mes_realpeak), m.mes_recordtime);
+        logged, sizeof logged,
+        ULTRAEXTENDED_COLUMNS "values ( %" PRId64 ", %d, '%s', %.3f, %.3f, %.3f, %d, %d, %d, '%s', %d, %d, null, "
+                              "'%s', %d, %f, %d);",
+        m.node_id, m.mes_flag, softid, static_cast<double>(m.mes_rms), static_cast<double>(m.mes_peak),
+        static_cast<double>(m.mes_sensivity), m.mes_filter, m.mes_resonant, m.mes_mixer, t.when, m.mes_senserial,
+        m.mes_instserial, t.inslc, m.mes_avgrpm, static_cast<double>(m.mes_realpeak), m.mes_recordtime);
+    // The statement run: one text, kept, the levels as their texts of the
+    // written-in statement cast to reals.
+    char rms[64], peak[64], amp[64], realpeak[64];
+    const DbValue values[] = {db_int(m.node_id),
+                              db_int(m.mes_flag),
+                              db_text(softid),
+                              db_level_decimals(rms, sizeof rms, m.mes_rms, 3),
+                              db_level_decimals(peak, sizeof peak, m.mes_peak, 3),
+                              db_level_decimals(amp, sizeof amp, m.mes_sensivity, 3),
+                              db_int(m.mes_filter),
+                              db_int(m.mes_resonant),
+                              db_int(m.mes_mixer),
+                              db_text(t.when),
+                              db_int(m.mes_senserial),
+                              db_int(m.mes_instserial),
+                              db_text(t.inslc),
+                              db_int(m.mes_avgrpm),
+                              db_level(realpeak, sizeof realpeak, m.mes_realpeak),
+                              db_int(m.mes_recordtime)};
     const bool finite = std::isfinite(m.mes_rms) && std::isfinite(m.mes_peak) && std::isfinite(m.mes_sensivity) &&
         std::isfinite(m.mes_realpeak);
-    return MeasWave_storeTimedRow(who, "level", finite, path, sql, fits, w, ultraextended_verbose);
+    return MeasWave_storeTimedRow(who, "level", finite, path, ULTRAEXTENDED_INSERT, values, logged, fits, w,
+                                  ultraextended_verbose);
 }
 
 int MeasUltraExtended_RemoveFromTree(int64_t mes_id, int64_t node_id, const char* path)

@@ -142,7 +142,7 @@ int MeasWave_insertInSession(DbSession* s, const WaveFileRecord& w)
 {
     const DbValue values[] = {db_int(w.mes_id),      db_text(w.wave_name),   db_int(w.node_id),
                               db_int(w.sample_rate), db_int(w.noof_samples), db_int(w.bits_persample)};
-    if (db_session_run(s, INSERT_SQL, values) != 0) {
+    if (db_session_run_kept(s, INSERT_SQL, values) != 0) {
         printf("insert query %s failed.\n", INSERT_SQL);
         return 1;
     }
@@ -201,20 +201,21 @@ int MeasWave_DropTable(const char* path)
     return 0;
 }
 
-int MeasWave_storeWithMeasurement(const char* path, const char* sql, bool fits, WaveFileRecord w)
+int MeasWave_storeWithMeasurement(const char* path, const char* sql, std::span<const DbValue> values,
+                                  const char* logged, bool fits, WaveFileRecord w)
 {
     DbSession session;
     int64_t new_id = 0;
-    if (!fits || db_session_begin(&session, path) != 0 || db_session_run(&session, sql, {}, &new_id) != 0) {
-        printf("insert query %s failed.\n", sql);
-        db_log_error(sql);
+    if (!fits || db_session_begin(&session, path) != 0 || db_session_run_kept(&session, sql, values, &new_id) != 0) {
+        printf("insert query %s failed.\n", logged);
+        db_log_error(logged);
         return -2;
     }
     w.mes_id = new_id;
     if (MeasWave_insertInSession(&session, w) != 0 || db_session_commit(&session) != 0) {
         // Ending the session without a commit rolls the measurement row back.
-        printf("insert query %s failed.\n", sql);
-        db_log_error(sql);
+        printf("insert query %s failed.\n", logged);
+        db_log_error(logged);
         return -2;
     }
     return 0;
@@ -241,8 +242,9 @@ int MeasWave_timedRowTimes(const char* who, time_t datetime, time_t senlcdate, t
     return 0;
 }
 
-int MeasWave_storeTimedRow(const char* who, const char* what, bool finite, const char* path, const char* sql, bool fits,
-                           const WaveFileRecord& w, int verbose)
+int MeasWave_storeTimedRow(const char* who, const char* what, bool finite, const char* path, const char* sql,
+                           std::span<const DbValue> values, const char* logged, bool fits, const WaveFileRecord& w,
+                           int verbose)
 {
     // The loaders accept only real numbers in these columns: "nan" or "inf"
     // would come back as something else, or not parse at all.
@@ -250,10 +252,10 @@ int MeasWave_storeTimedRow(const char* who, const char* what, bool finite, const
         printf("%s: a %s is not a number, measurement not stored.\n", who, what);
         fits = false;
     }
-    if (MeasWave_storeWithMeasurement(path, sql, fits, w) != 0)
+    if (MeasWave_storeWithMeasurement(path, sql, values, logged, fits, w) != 0)
         return -2;
     if (verbose > 0)
-        printf("inserted measurement with qry %s\n", sql);
+        printf("inserted measurement with qry %s\n", logged);
     return 0;
 }
 

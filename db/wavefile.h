@@ -78,10 +78,13 @@ int MeasWave_DropTable(const char* path);
 [[nodiscard]] int MeasWave_insertInSession(DbSession* s, const WaveFileRecord& w);
 // The insert of an extended table and its recording row, as one
 // transaction: the recording row gets the id SQLite gave the measurement
-// row.  0 both written; -2 neither (after "insert query %s failed.\n", the
-// statement handed to the error log), also when sql did not fit its
-// buffer.
-[[nodiscard]] int MeasWave_storeWithMeasurement(const char* path, const char* sql, bool fits, WaveFileRecord w);
+// row.  sql runs on a statement kept on the shared connection with values
+// bound to ?1, ?2, ...; logged is the same statement with the values
+// written in.  0 both written; -2 neither (after "insert query %s
+// failed.\n" with logged, which is handed to the error log), also when
+// fits is false (the text did not fit its buffer).
+[[nodiscard]] int MeasWave_storeWithMeasurement(const char* path, const char* sql, std::span<const DbValue> values,
+                                                const char* logged, bool fits, WaveFileRecord w);
 
 // The time texts of a timed measurement row: the measurement time and the
 // sensor's and instrument's calibration dates.
@@ -99,9 +102,11 @@ struct TimedRowTimes {
 // that are not all finite numbers (finite false) are refused with "%s: a
 // <what> is not a number, measurement not stored.\n" and then reported as a
 // failed insert; otherwise MeasWave_storeWithMeasurement.  0 stored; -2.
-// verbose above 0 prints "inserted measurement with qry %s\n" after it.
+// verbose above 0 prints "inserted measurement with qry %s\n" (logged)
+// after it.
 [[nodiscard]] int MeasWave_storeTimedRow(const char* who, const char* what, bool finite, const char* path,
-                                         const char* sql, bool fits, const WaveFileRecord& w, int verbose);
+                                         const char* sql, std::span<const DbValue> values, const char* logged,
+                                         bool fits, const WaveFileRecord& w, int verbose);
 
 // The recording row of a demo measurement of node_id: "/home/testwave.wav",
 // 50 samples of 16 bits at 256 kHz, length 100.

@@ -111,7 +111,7 @@ int AlarmRelativeValue_getItemForNodeID(AlarmRelativeValueItem* item, time_t tim
     const char* who = __func__;
     if (relvalue_verbose >= 2)
         printf("%s: entering (db %s, nodeId %" PRId64 ")\n", who, path, item->node_id);
-    DbOwnConnection c(path, who);
+    DbReadConnection c(path, who);
     if (!c.db)
         return -100;
     uint32_t cls = getSoftIdClass(static_cast<uint32_t>(item->softid));

@@ -20,8 +20,10 @@
 // header; other columns are not touched.  Only latest_value is read and
 // overwritten; rows are never inserted or deleted.
 //
-// The look-up opens a connection of its own on the path and closes it
-// before it returns, whatever the access mode; the write-back runs through
+// The look-up reads as a connection of its own on the path would,
+// whatever the access mode (DbReadConnection: the shared connection where
+// it reads the same, else one of its own closed before it returns); the
+// write-back runs through
 // run_query_database (the operation's connection).  The statement builders
 // write into a buffer of their own (1024 bytes) that their next call
 // overwrites.

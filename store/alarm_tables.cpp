@@ -148,10 +148,15 @@ int print_item(const char* who, int verbose, F fields)
     return 0;
 }
 
-constexpr const char* RELATIVE_SELECT =
-    "select tbl_ra.det_id, tbl_ra.ah_id, tbl_rl.rl_type, tbl_rl.warning_value, tbl_rl.danger_value, "
-    "tbl_ra.is_refvalue, tbl_ra.refval_id from tbl_mast_relativealarm AS tbl_ra INNER JOIN tbl_mast_relativelevels "
-    "AS tbl_rl on tbl_ra.det_id = tbl_rl.det_id where ";
+// The relative definitions of a header or by id, the key bound to ?1.  They
+// read on the shared connection where that reads the same as a connection
+// of their own (DbReadConnection).
+#define RELATIVE_SELECT                                                                                                \
+    "select tbl_ra.det_id, tbl_ra.ah_id, tbl_rl.rl_type, tbl_rl.warning_value, tbl_rl.danger_value, "                  \
+    "tbl_ra.is_refvalue, tbl_ra.refval_id from tbl_mast_relativealarm AS tbl_ra INNER JOIN tbl_mast_relativelevels "   \
+    "AS tbl_rl on tbl_ra.det_id = tbl_rl.det_id where "
+constexpr const char* RELATIVE_BY_HEADER = RELATIVE_SELECT "tbl_ra.ah_id = ?1;";
+constexpr const char* RELATIVE_BY_ID = RELATIVE_SELECT "tbl_ra.det_id = ?1;";
 
 }  // namespace
 
@@ -391,37 +396,37 @@ int AlarmSafe_getItem(int32_t ah_id, AlarmSafeItem* item, const char* path)
 
 int AlarmRelative_GetAlarmCountForHeaderID(int32_t ah_id, const char* path)
 {
-    DbOwnConnection c(path, __func__);
+    DbReadConnection c(path, __func__);
     if (!c.db)
         return -1;
-    char sql[250];
-    snprintf(sql, sizeof sql,
-             "SELECT COUNT(*) FROM tbl_mast_relativealarm AS tbl_ra \t\t\tINNER JOIN tbl_mast_relativelevels AS "
-             "tbl_rl on tbl_ra.det_id = tbl_rl.det_id where \t\t\ttbl_ra.ah_id = %d;",
-             ah_id);
-    return db_count_value(c.db, __func__, sql, relative_verbose);
+    const DbValue values[] = {db_int(ah_id)};
+    return db_count_bound_value(c.db, __func__,
+                                "SELECT COUNT(*) FROM tbl_mast_relativealarm AS tbl_ra \t\t\tINNER JOIN "
+                                "tbl_mast_relativelevels AS tbl_rl on tbl_ra.det_id = tbl_rl.det_id where "
+                                "\t\t\ttbl_ra.ah_id = ?1;",
+                                values, relative_verbose);
 }
 
 int AlarmRelative_getItems(int32_t ah_id, int32_t maximum, int32_t* count, AlarmRelativeItem* items, const char* path)
 {
     *count = 0;
-    DbOwnConnection c(path, __func__);
+    DbReadConnection c(path, __func__);
     if (!c.db)
         return -100;
-    char sql[400];
-    snprintf(sql, sizeof sql, "%stbl_ra.ah_id = %d;", RELATIVE_SELECT, ah_id);
-    return load_items(c.db, __func__, sql, {}, relative_verbose, maximum, count, items, AlarmRelative_LoadFromRow);
+    const DbValue values[] = {db_int(ah_id)};
+    return load_items(c.db, __func__, RELATIVE_BY_HEADER, values, relative_verbose, maximum, count, items,
+                      AlarmRelative_LoadFromRow);
 }
 
 int AlarmRelative_getItem(int32_t det_id, AlarmRelativeItem* item, const char* path)
 {
-    DbOwnConnection c(path, __func__);
+    DbReadConnection c(path, __func__);
     if (!c.db)
         return -100;
-    char sql[400];
-    snprintf(sql, sizeof sql, "%stbl_ra.det_id = %d;", RELATIVE_SELECT, det_id);
+    const DbValue values[] = {db_int(det_id)};
     int rows = 0;
-    int result = load_single(c.db, __func__, sql, {}, relative_verbose, true, item, AlarmRelative_LoadFromRow, &rows);
+    int result = load_single(c.db, __func__, RELATIVE_BY_ID, values, relative_verbose, true, item,
+                             AlarmRelative_LoadFromRow, &rows);
     if (rows == 0)
         printf("No list found.\n");
     return result;

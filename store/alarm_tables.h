@@ -35,9 +35,10 @@
 //
 // Statements hold numbers only.  The link, level, header, absolute and
 // safe operations take their connection from OpenDb and give it back on
-// every path; the relative operations open a connection of their own on
-// the path and close it at the end of every call, whatever the access
-// mode.  Every operation takes the database path last.
+// every path; the relative operations read as a connection of their own
+// on the path would, whatever the access mode: the shared connection where
+// it reads the same, else one of their own, closed at the end of the call
+// (DbReadConnection).  Every operation takes the database path last.
 #pragma once
 
 #include "db/database.h"

@@ -9,6 +9,7 @@
 #include "db_fixture.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 using dbtest::DbTest;
@@ -162,6 +163,97 @@ TEST_F(BasicTablesTest, HumidityAndAccelerometerKeepTheirOtherColumns)
     EXPECT_EQ(back.mes_peak, 0.0f);
     EXPECT_FLOAT_EQ(back.mes_speed, 9.5f);
     EXPECT_EQ(back.mes_samplerate, 25600);
+}
+
+// Every kind's store writes each column in the same storage class and with
+// the same value, a reading as the real its "%f" text gives; a reading that
+// is not a number as NULL.  Twice: the second store runs the statement the
+// first one left.
+TEST_F(BasicTablesTest, AStoredRowHoldsTheSameClassesAndValuesInEveryKind)
+{
+    auto basic = [](auto* m, uint32_t softid, float rms) {
+        m->node_id = 9;
+        m->mes_flag = 1;
+        m->mes_softid = softid;
+        m->mes_rms = rms;
+        m->mes_peak = 26.3f;
+        m->mes_sensivity = 40.0f;
+        m->mes_filter = 3;
+        m->mes_datetime = at("2019-03-04 10:11:12");
+        m->mes_senserial = 4711;
+        m->mes_instserial = 815;
+    };
+    struct Case {
+        const char* name;
+        const char* table;
+        std::function<int(float)> store;
+        const char* stored;  // the row after its id, the reading 21.3
+        const char* not_finite;  // the same with a reading that is not a number
+    };
+    const Case cases[] = {
+        {"temperature", "tbl_tran_measur_tempbasic",
+         [&](float rms) {
+             TempMeasurement m{};
+             basic(&m, 0x0901, rms);
+             m.mes_emissivity = 0.95f;
+             return createTempMeasurement(m, db);
+         },
+
+         " 1:9 1:1 3:0x0901 2:21.299999 3:2019-03-04 10:11:12 1:4711 1:815 5:- 3:2025-11-05 12:00:00 "
+         "2:0.94999999999999996",
+         " 1:9 1:1 3:0x0901 5:- 3:2019-03-04 10:11:12 1:4711 1:815 5:- 3:2025-11-05 12:00:00 2:0.94999999999999996"},
+        {"speed", "tbl_tran_measur_rpmbasic",
+         [&](float rms) {
+             RpmMeasurement m{};
+             basic(&m, 0x0801, rms);
+             return createRpmMeasurement(m, db);
+         },
+
+         " 1:9 1:1 3:0x0801 2:21.299999 3:2019-03-04 10:11:12 1:4711 1:815 5:- 3:2025-11-05 12:00:00",
+         " 1:9 1:1 3:0x0801 5:- 3:2019-03-04 10:11:12 1:4711 1:815 5:- 3:2025-11-05 12:00:00"},
+        {"mass flow", "tbl_tran_measur_massflowbasic",
+         [&](float rms) {
+             MassflowMeasurement m{};
+             basic(&m, 0x0A01, rms);
+             return createmassflowMeasurement(m, db);
+         },
+
+         " 1:9 1:1 3:0x0A01 2:21.299999 3:2019-03-04 10:11:12 1:4711 1:815 5:- 3:2025-11-05 12:00:00",
+         " 1:9 1:1 3:0x0A01 5:- 3:2019-03-04 10:11:12 1:4711 1:815 5:- 3:2025-11-05 12:00:00"},
+        {"humidity", "tbl_tran_measur_humiditybasic",
+         [&](float rms) {
+             HumidityMeasurement m{};
+             basic(&m, 0x0B01, rms);
+             return createHumidityMeasurement(m, db);
+         },
+
+         " 1:9 1:1 3:0x0B01 2:21.299999 2:26.299999 3:2019-03-04 10:11:12 2:4711 2:815 5:- 3:2025-11-05 12:00:00",
+         " 1:9 1:1 3:0x0B01 5:- 2:26.299999 3:2019-03-04 10:11:12 2:4711 2:815 5:- 3:2025-11-05 12:00:00"},
+        {"accelerometer", "tbl_tran_measur_accelerobasic",
+         [&](float rms) {
+             AcceleroBasicMeasurement m{};
+             basic(&m, 0x0C01, rms);
+             m.mes_speed = 9.3f;
+             m.mes_recordtime = 5;
+             m.mes_samplerate = 25600;
+             return createAcceleroBasicMeasurement(m, db);
+         },
+
+         " 1:9 1:1 3:0x0C01 2:21.299999 2:26.299999 2:40 1:3 1:0 1:0 3:2019-03-04 10:11:12 2:4711 2:815 5:- "
+         "3:2025-11-05 12:00:00 2:9.3000000000000007 1:5 1:25600",
+         " 1:9 1:1 3:0x0C01 5:- 2:26.299999 2:40 1:3 1:0 1:0 3:2019-03-04 10:11:12 2:4711 2:815 5:- 3:2025-11-05 "
+         "12:00:00 2:9.3000000000000007 1:5 1:25600"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string last = std::string("select * from ") + c.table + " order by mes_id desc;";
+        for (int store = 1; store <= 2; ++store) {
+            ASSERT_EQ(c.store(21.3f), 0);
+            EXPECT_EQ(dbtest::row_classes(last), "1:" + std::to_string(store) + c.stored) << "store " << store;
+        }
+        ASSERT_EQ(c.store(NAN), 0);
+        EXPECT_EQ(dbtest::row_classes(last), std::string("1:3") + c.not_finite);
+    }
 }
 
 TEST_F(BasicTablesTest, LoadersTakeWhatTheirColumnsAllow)

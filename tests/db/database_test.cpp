@@ -251,6 +251,46 @@ TEST_F(DbTest, SchemaLookUps)
     EXPECT_EQ(exist_columns(db, "tbl_mast_categorydetail", nullptr, 0), 1);
 }
 
+// A table's column list kept on the shared connection follows every change
+// of the schema: a column added, the table dropped, made again with another
+// order; both look-ups answer from it.
+TEST_F(DbTest, AKeptColumnListFollowsTheSchema)
+{
+    struct Step {
+        const char* sql;  // run on the shared connection first, or nullptr
+        const char* column;
+        int pos;
+        int exists;  // exist_columns of the column alone
+    };
+    const Step steps[] = {
+        {nullptr, "grease_note", -1, 0},
+        {nullptr, "GREASE_TYPE", 1, 1},
+        {"alter table tbl_mast_grease add column grease_note TEXT;", "grease_note", 2, 1},
+        {nullptr, "grease_type", 1, 1},
+        {"drop table tbl_mast_grease;", "grease_type", -1, 0},
+        {"create table tbl_mast_grease (grease_note TEXT, grease_type TEXT, grease_id INTEGER);", "grease_type", 1, 1},
+        {nullptr, "grease_note", 0, 1},
+        {nullptr, "grease_id", 2, 1},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.sql ? st.sql : st.column);
+        if (st.sql) {
+            ASSERT_EQ(run_query_database(db, st.sql), 0);
+        }
+        for (int again = 0; again < 2; ++again) {
+            EXPECT_EQ(get_column_pos(db, "tbl_mast_grease", st.column), st.pos);
+            EXPECT_EQ(exist_columns(db, "tbl_mast_grease", &st.column, 1), st.exists);
+        }
+    }
+    const char* both[] = {"grease_id", "GREASE_NOTE"};
+    EXPECT_EQ(exist_columns(db, "tbl_mast_grease", both, 2), 1);
+    // The connection closed and opened again on a new file keeps nothing.
+    rebuild_database();
+    EXPECT_EQ(get_column_pos(db, "tbl_mast_grease", "grease_note"), -1);
+    EXPECT_EQ(get_column_pos(db, "tbl_mast_grease", "grease_type"), 1);
+    EXPECT_EQ(exist_columns(db, "tbl_mast_grease", both, 2), 0);
+}
+
 TEST_F(DbTest, ColumnsByNameGiveTheDefaultForNullOrAbsentColumns)
 {
     DbStatement st;

@@ -66,6 +66,31 @@ inline std::string query_text(const char* path, const std::string& sql)
 
 inline long query_int(const char* path, const std::string& sql) { return atol(query_text(path, sql).c_str()); }
 
+// Every column of the first row sql gives on the shared connection, as
+// "<storage class>:<value>" apart by blanks: a real with 17 digits, NULL as
+// "-"; "" when there is no row.  Pins what a store wrote, class and value.
+inline std::string row_classes(const std::string& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    std::string got;
+    if (sqlite3_prepare_v2(sharedDbHandle, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+            const int type = sqlite3_column_type(st, i);
+            char value[64] = "-";
+            if (type == SQLITE_FLOAT)
+                snprintf(value, sizeof value, "%.17g", sqlite3_column_double(st, i));
+            else if (type != SQLITE_NULL)
+                snprintf(value, sizeof value, "%s", reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+            char column[80];
+            snprintf(column, sizeof column, "%s%d:%s", i ? " " : "", type, value);
+            got += column;
+        }
+    }
+    sqlite3_finalize(st);
+    return got;
+}
+
 // Makes a database file from SQL.
 inline void make_db(const char* path, const std::string& sql) { exec_sql(path, sql); }
 

@@ -69,6 +69,52 @@ TEST_F(EventsTest, NarrativesInListOrderInEitherAccessMode)
     }
 }
 
+// The narrative read takes the shared connection only where that reads
+// what a connection of its own reads: the committed file.  While a
+// transaction runs on the shared connection its write is not seen yet;
+// while the storage is lent, or for another file, it opens its own.
+TEST_F(EventsTest, ANarrativeReadSeesTheCommittedTextWhateverRunsOnTheSharedConnection)
+{
+    struct Case {
+        const char* name;
+        bool transaction;  // an update of the narrative left uncommitted on the shared connection
+        bool lent;
+        const char* path;  // nullptr: the database in use
+        int found;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"shared", false, false, nullptr, 1, "Guard missing"},
+        {"transaction running", true, false, nullptr, 1, "Guard missing"},
+        {"storage lent", false, true, nullptr, 1, "Guard missing"},
+        {"another file", false, false, "/home/other.db", 0, ""},
+    };
+    // As in a program that has not lent its storage yet: a lend turns on
+    // SQLite's shared cache for the process, under which a connection of
+    // the read's own shares the shared connection's cache and its locks.
+    sqlite3_enable_shared_cache(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rebuild_database();
+        exec_sql(db, "insert into tbl_mast_event_narratives values (5, 'Guard missing', 2);");
+        if (c.lent)
+            lend_storage();
+        DbSession s;
+        if (c.transaction) {
+            ASSERT_EQ(db_session_begin(&s, db), 0);
+            ASSERT_EQ(db_session_run(&s, "update tbl_mast_event_narratives set text='Changed' where nar_id=5;", {}), 0);
+        }
+        NarrativeRecord n{};
+        EXPECT_EQ(getNarrativeFromTable(5, c.path ? c.path : db, &n), c.found);
+        EXPECT_STREQ(n.text, c.text);
+        if (c.transaction) {
+            ASSERT_EQ(db_session_commit(&s), 0);
+            ASSERT_EQ(getNarrativeFromTable(5, db, &n), 1);
+            EXPECT_STREQ(n.text, "Changed");
+        }
+    }
+}
+
 TEST_F(EventsTest, NarrativeTextsForTheDisplay)
 {
     struct Case {

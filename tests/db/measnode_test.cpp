@@ -107,6 +107,17 @@ TEST_F(MeasNodeTest, TheLoaderRefusesAWrongStorageClassAndNamesTheColumn)
 TEST_F(MeasNodeTest, AmplificationAndVolumeAreWrittenBackWhereTheColumnsExist)
 {
     ASSERT_EQ(createCategoryDetail(30, 0, 0, 0x020A, db), 0);
+    // Each written as the "%f" text of the amplification gave it, class and
+    // value; a second update runs the statement the first one left.
+    const struct {
+        float sensivity;
+        const char* stored;
+    } writes[] = {{42.7f, "2:42.700001 1:21"}, {40.0f, "2:40 1:21"}, {NAN, "5:- 1:21"}};
+    for (const auto& w : writes) {
+        EXPECT_EQ(MeasNode_UpdateVolumeSensivity(30, 21, w.sensivity, db), 0);
+        EXPECT_EQ(dbtest::row_classes("select sensivity, volume from tbl_mast_categorydetail where node_id=30;"),
+                  w.stored);
+    }
     EXPECT_EQ(MeasNode_UpdateVolumeSensivity(30, 20, 42.7f, db), 0);
     MeasureNode m{};
     ASSERT_EQ(MeasNode_GetMeasureNode(30, &m, db), 0);

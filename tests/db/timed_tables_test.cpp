@@ -1,12 +1,14 @@
 // The timed accelerometer and acoustic tables with their recording rows.
 #include "db/acceleroextended.h"
 #include "db/acousticextended.h"
+#include "db/ultraextended.h"
 #include "db/timestamp.h"
 #include "db/wavefile.h"
 #include "db_fixture.h"
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 using dbtest::DbTest;
@@ -169,4 +171,73 @@ TEST_F(TimedTablesTest, AcousticRowsAndRecordings)
     EXPECT_EQ(MeasAcousticExtended_getLastAcousticExtendedID(db), -1);
     auto bad = timed<AcousticExtendedMeasurement>(6, NAN);
     EXPECT_EQ(MeasAcousticExtended_createMeasurement(bad, recording(6), db), -2);
+}
+
+// Every timed kind's store writes each column and its recording row in the
+// same storage class and with the same value, the levels as the reals their
+// fixed-decimal texts give.  Twice: the second store runs the statements
+// the first one left.
+TEST_F(TimedTablesTest, AStoredRowHoldsTheSameClassesAndValuesInEveryKind)
+{
+    struct Case {
+        const char* name;
+        const char* table;
+        std::function<int()> store;
+        const char* stored;  // the row after its id
+    };
+    const Case cases[] = {
+        {"ultrasound extended", "tbl_tran_measur_ultraextended",
+         [&] {
+             UltraExtendedMeasurement m = timed<UltraExtendedMeasurement>(7, 21.3456f);
+             m.mes_softid = 0x0301;
+             m.mes_filter = 3;
+             m.mes_resonant = 40000;
+             m.mes_mixer = 38400;
+             m.mes_senserial = 4711;
+             m.mes_instserial = 815;
+             m.mes_realpeak = 7.123456f;
+             m.mes_recordtime = 5;
+             return MeasUltraExtended_createMeasurement(m, recording(7), db);
+         },
+
+         " 1:7 1:0 3:0x0301 2:21.346 2:64.037000000000006 2:10 1:3 1:40000 1:38400 3:2026-02-01 10:00:00 1:4711 1:815 "
+         "5:- 3:2025-06-01 00:00:00 1:1500 2:7.123456 1:5"},
+        {"accelerometer extended", "tbl_tran_measur_acceleroextended",
+         [&] {
+             AcceleroExtendedMeasurement m = timed<AcceleroExtendedMeasurement>(7, 1.2345f);
+             m.mes_filter = 2;
+             m.mes_senserial = 4711;
+             m.mes_recordtime = 5;
+             m.mes_speed = 9.3456f;
+             return MeasAcceleroExtended_createMeasurement(m, recording(7), db);
+         },
+
+         " 1:7 1:0 3:0x0E01 2:1.2350000000000001 2:3.7040000000000002 2:10 1:2 1:0 1:0 3:2026-02-01 10:00:00 1:4711 "
+         "1:0 5:- 3:2025-06-01 00:00:00 1:1500 1:5 2:9.3460000000000001"},
+        {"acoustic extended", "tbl_tran_measur_acousticextended",
+         [&] {
+             AcousticExtendedMeasurement m = timed<AcousticExtendedMeasurement>(7, 21.3f);
+             m.mes_softid = 0x0401;
+             m.mes_instserial = 815;
+             return MeasAcousticExtended_createMeasurement(m, recording(7), db);
+         },
+
+         " 1:7 1:0 3:0x0401 2:21.299999 2:63.899997999999997 2:10 1:0 1:0 1:0 3:2026-02-01 10:00:00 1:0 1:815 5:- "
+         "3:2025-06-01 00:00:00 1:1500"},
+    };
+    int recordings = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int store = 1; store <= 2; ++store) {
+            ASSERT_EQ(c.store(), 0);
+            EXPECT_EQ(dbtest::row_classes(std::string("select * from ") + c.table + " order by mes_id desc;"),
+                      "1:" + std::to_string(store) + c.stored)
+                << "store " << store;
+            // The recording row carries the measurement row's id.
+            EXPECT_EQ(dbtest::row_classes("select * from tbl_trans_wavefiles order by wave_id desc;"),
+                      "1:" + std::to_string(++recordings) + " 1:" + std::to_string(store) +
+                          " 1:7 3:/home/recording7.wav 1:25600 1:256000 1:16")
+                << "store " << store;
+        }
+    }
 }

@@ -378,22 +378,8 @@ TEST_F(UltraBasicTest, AStoredRowHoldsTheSameClassesAndValuesInEveryForm)
         // Twice: the second store runs the statement the first one left.
         for (int store = 1; store <= 2; ++store) {
             ASSERT_EQ(createUltraBasicMeasurement(m, db), 0);
-            DbStatement st;
-            ASSERT_EQ(st.prepare(sharedDbHandle, "select * from tbl_tran_measur_ultrabasic order by mes_id desc;"),
-                      SQLITE_OK);
-            ASSERT_EQ(sqlite3_step(st.stmt), SQLITE_ROW);
-            std::string got;
-            for (int i = 0; i < sqlite3_column_count(st.stmt); ++i) {
-                const int type = sqlite3_column_type(st.stmt, i);
-                char value[64] = "-";
-                if (type == SQLITE_FLOAT)
-                    snprintf(value, sizeof value, "%.17g", sqlite3_column_double(st.stmt, i));
-                else if (type != SQLITE_NULL)
-                    snprintf(value, sizeof value, "%s", reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, i)));
-                char column[80];
-                snprintf(column, sizeof column, "%s%d:%s", i ? " " : "", type, value);
-                got += column;
-            }
+            const std::string got =
+                dbtest::row_classes("select * from tbl_tran_measur_ultrabasic order by mes_id desc;");
             // The row ids count the stores.
             char expected[400];
             snprintf(expected, sizeof expected, "1:%d%s", store, c.stored + 3);
