@@ -56,13 +56,31 @@ void report(const char* message)
     fprintf(stderr, "%s%s\n", message, strerror(err));
 }
 
+void mirror_word(uint8_t b, bool command)
+{
+    if (mirror_count < LCD_MIRROR_WORDS)
+        mirror_ring[mirror_count++] = static_cast<uint16_t>(b | (command ? LCD_MIRROR_COMMAND : 0));
+}
+
 // One byte to the panel: the core's register and the mirror word.
 void send(uint8_t b, bool command)
 {
     if (window)
         board_reg_write(window, command ? LCD_REG_COMMAND : LCD_REG_DATA, b);
-    if (mirror_count < LCD_MIRROR_WORDS)
-        mirror_ring[mirror_count++] = static_cast<uint16_t>(b | (command ? LCD_MIRROR_COMMAND : 0));
+    mirror_word(b, command);
+}
+
+// A run of consecutive bytes of the shadow to the panel: one write of them
+// all to the data register, their mirror words, the sent copy.
+void send_run(int pos, int count)
+{
+    const uint8_t* bytes = LcdShadowBuffer.data() + pos;
+    if (window)
+        board_reg_write_bytes(window, LCD_REG_DATA, bytes, static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        mirror_word(bytes[i], false);
+        sent[static_cast<size_t>(pos + i)] = SentByte{bytes[i], 0};
+    }
 }
 
 // The engine's flush and the driver's text output reach the controller
@@ -238,19 +256,28 @@ void lcd_refresh()
         send(static_cast<uint8_t>(0xB0 + p), true);
         send(0x10, true);
         send(0x00, true);
-        for (int c = touched[p].first; c <= touched[p].last; ++c) {
+        const int end = touched[p].last;
+        auto to_send = [full, p](int c) {
             const int pos = p * 128 + c;
-            const uint8_t b = LcdShadowBuffer[pos];
-            if (!full && !sent[pos].flag && sent[pos].byte == b)
+            return full || sent[pos].flag || sent[pos].byte != LcdShadowBuffer[pos];
+        };
+        for (int c = touched[p].first; c <= end;) {
+            if (!to_send(c)) {
+                ++c;
                 continue;
+            }
+            int stop = c + 1;
+            while (stop <= end && to_send(stop))
+                ++stop;
+            const int pos = p * 128 + c;
             if (pos - 1 != last) {
                 send(static_cast<uint8_t>(0xB0 + p), true);
                 send(static_cast<uint8_t>(0x10 + c / 16), true);
                 send(static_cast<uint8_t>(c % 16), true);
             }
-            send(b, false);
-            sent[pos] = SentByte{b, 0};
-            last = pos;
+            send_run(pos, stop - c);
+            last = pos + stop - c - 1;
+            c = stop;
         }
     }
     touched.fill(NO_COLUMN);

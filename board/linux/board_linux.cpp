@@ -44,6 +44,11 @@ void board_unmap_window(BoardWindow* window)
 
 uint32_t board_reg_read(BoardWindow* window, uint32_t offset) { return window->words[offset / 4]; }
 void board_reg_write(BoardWindow* window, uint32_t offset, uint32_t value) { window->words[offset / 4] = value; }
+void board_reg_write_bytes(BoardWindow* window, uint32_t offset, const uint8_t* bytes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        window->words[offset / 4] = bytes[i];
+}
 
 uint64_t board_monotonic_us()
 {

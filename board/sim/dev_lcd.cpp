@@ -230,6 +230,17 @@ void core_write(uint32_t offset, uint32_t value)
     }
 }
 
+void core_write_bytes(uint32_t offset, const uint8_t* bytes, size_t count)
+{
+    if (offset != config.reg_data) {
+        for (size_t i = 0; i < count; ++i)
+            core_write(offset, bytes[i]);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+        controller_data(bytes[i]);
+}
+
 }  // namespace
 
 const SimPanel& sim_lcd_panel() { return st.panel; }
@@ -272,4 +283,5 @@ extern const SimCore sim_core_lcd = {
     /* write = */ core_write,
     /* reset = */ nullptr,
     /* scenario = */ nullptr,
+    /* write_bytes = */ core_write_bytes,
 };

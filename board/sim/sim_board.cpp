@@ -620,6 +620,14 @@ void board_reg_write(BoardWindow* window, uint32_t offset, uint32_t value)
     return checked_reg_write(window, offset, value);
 }
 
+void board_reg_write_bytes(BoardWindow* window, uint32_t offset, const uint8_t* bytes, size_t count)
+{
+    if (window != nullptr && window == last_found) [[likely]]
+        return sim_window_write_bytes(offset, bytes, count);
+    for (size_t i = 0; i < count; ++i)
+        checked_reg_write(window, offset, bytes[i]);
+}
+
 // ---- Busy waits ---------------------------------------------------------------
 // An empty loop round takes about 40 ns on the instrument's processor; the
 // simulated board lets that time pass on its clock.  A busy wait is no

@@ -141,6 +141,34 @@ void sim_window_write(uint32_t offset, uint32_t value)
     ram[offset / 4] = value;
 }
 
+// A run of bytes to one register word: recorded in order, then handed to
+// its core one by one, as the single writes would be; the long way where
+// the record has no room for them all.
+void sim_window_write_bytes(uint32_t offset, const uint8_t* bytes, size_t count)
+{
+    offset &= ~3u;
+    if (count == 0)
+        return;
+    if (writes.count + count > SIM_WINDOW_WRITES_KEPT || offset >= SIM_WINDOW_SIZE || !core_map.made) [[unlikely]] {
+        for (size_t i = 0; i < count; ++i)
+            sim_window_write(offset, bytes[i]);
+        return;
+    }
+    SimRegWrite* kept = writes.kept.data() + writes.count;
+    writes.count += count;
+    for (size_t i = 0; i < count; ++i)
+        kept[i] = SimRegWrite{offset, bytes[i]};
+    const SimCore* c = core_map.of_word[offset / 4];
+    if (c && c->write_bytes)
+        return c->write_bytes(offset, bytes, count);
+    if (c && c->write) {
+        for (size_t i = 0; i < count; ++i)
+            c->write(offset, bytes[i]);
+        return;
+    }
+    ram[offset / 4] = bytes[count - 1];
+}
+
 const std::vector<SimRegWrite>& sim_window_writes()
 {
     writes_shown.assign(writes.kept.begin(), writes.kept.begin() + static_cast<std::ptrdiff_t>(writes.count));
