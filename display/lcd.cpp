@@ -5,6 +5,7 @@
 #include "display/guilib.h"
 #include "display/lcd_font.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -77,10 +78,12 @@ void send_run(int pos, int count)
     const uint8_t* bytes = LcdShadowBuffer.data() + pos;
     if (window)
         board_reg_write_bytes(window, LCD_REG_DATA, bytes, static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        mirror_word(bytes[i], false);
+    const int room = std::min(count, LCD_MIRROR_WORDS - mirror_count);
+    for (int i = 0; i < room; ++i)
+        mirror_ring[static_cast<size_t>(mirror_count + i)] = bytes[i];
+    mirror_count += room;
+    for (int i = 0; i < count; ++i)
         sent[static_cast<size_t>(pos + i)] = SentByte{bytes[i], 0};
-    }
 }
 
 // The engine's flush and the driver's text output reach the controller

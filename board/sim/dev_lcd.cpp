@@ -17,6 +17,7 @@
 #include "board/sim/sim.h"
 #include "board/sim/sim_lcd.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdlib>
@@ -237,7 +238,15 @@ void core_write_bytes(uint32_t offset, const uint8_t* bytes, size_t count)
             core_write(offset, bytes[i]);
         return;
     }
-    for (size_t i = 0; i < count; ++i)
+    // The bytes that land within the page at once, the rest one by one.
+    size_t i = 0;
+    if (st.page < 8 && st.column < 128) {
+        i = std::min(count, static_cast<size_t>(128 - st.column));
+        memcpy(st.panel.ram.data() + st.page * 128 + st.column, bytes, i);
+        st.column += static_cast<int>(i);
+        st.panel.version += i;
+    }
+    for (; i < count; ++i)
         controller_data(bytes[i]);
 }
 
