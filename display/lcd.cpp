@@ -72,10 +72,16 @@ void send(uint8_t b, bool command)
 }
 
 // A run of consecutive bytes of the shadow to the panel: one write of them
-// all to the data register, their mirror words, the sent copy.
+// all to the data register, their mirror words, the sent copy.  A single
+// byte (a scattered change) goes by itself: the run's way costs it more.
 void send_run(int pos, int count)
 {
     const uint8_t* bytes = LcdShadowBuffer.data() + pos;
+    if (count == 1) {
+        send(bytes[0], false);
+        sent[static_cast<size_t>(pos)] = SentByte{bytes[0], 0};
+        return;
+    }
     if (window)
         board_reg_write_bytes(window, LCD_REG_DATA, bytes, static_cast<size_t>(count));
     const int room = std::min(count, LCD_MIRROR_WORDS - mirror_count);
@@ -280,7 +286,7 @@ void lcd_refresh()
             }
             send_run(pos, stop - c);
             last = pos + stop - c - 1;
-            c = stop;
+            c = stop + 1;  // the column that ended the run is not sent
         }
     }
     touched.fill(NO_COLUMN);
