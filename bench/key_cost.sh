@@ -11,7 +11,10 @@
 # Prints a line a row in the tour's order (the row, the key or pair,
 # instructions a stroke, "ignored" where the screen changes with neither key
 # of its pair, "pauses" where the strokes hold back the screen's own work
-# and so cost less than none).  Where every pair takes the screen away the
+# and so cost less than none).  A pausing row has a line of its pair's key
+# handling too, "key handling, pauses": the same strokes with callgrind
+# counting only the main loop's reading and serving of the key records, the
+# figure its screen is counted by.  Where every pair takes the screen away the
 # row has one stroke of the key it goes on by instead, "one stroke, leaves":
 # that stroke against none, both runs ended just after it was handled.  An
 # ignored or pausing row has such a line too, of its way on or of the
@@ -48,12 +51,16 @@ cat "$work"/rows/*.txt | awk -F '\t' '
   { one = $4 ~ /^one stroke/; leaves = $4 ~ /^one stroke, leaves/ }
   $4 ~ /no picture/ { ++unseen }
   $3 == "-" { ++gone; next }
-  !one && $4 != "pauses" { ++pairs; if ($3 + 0 >= 200000) ++pairs_over }
+  { handling = $4 ~ /^key handling/; checking = $4 == "key handling, check" }
+  !one && $4 != "pauses" && !checking { ++pairs; if ($3 + 0 >= 200000) ++pairs_over }
   leaves { ++left; if ($3 + 0 >= 200000) ++left_over }
   one && !leaves { ++way_on; if ($3 + 0 >= 200000) ++way_on_over }
-  $4 != "pauses" && $3 + 0 > most { most = $3 + 0; where = $1 " (" $2 ")" }
+  $4 != "pauses" && !checking && $3 + 0 > most { most = $3 + 0; where = $1 " (" $2 ")" }
+  handling && !checking { ++handled }
   END {
-    printf "\n%d screens by a key pair, %d at 200,000 or more\n", pairs, pairs_over
+    printf "\n%d screens by a key pair, %d at 200,000 or more", pairs, pairs_over
+    if (handled) printf " (%d of them by the key handling)", handled
+    printf "\n"
     printf "%d screens every pair leaves, by one stroke: %d at 200,000 or more\n", left, left_over
     printf "%d ignored or pausing screens, one stroke of their way on: %d at 200,000 or more\n", way_on, way_on_over
     if (unseen) printf "%d one strokes show no picture within 1 s (the key may act after the runs end)\n", unseen

@@ -38,13 +38,9 @@ BoardWindow* board_map_window(int memfd, uint32_t phys_addr, size_t length);
 void board_unmap_window(BoardWindow* window);
 uint32_t board_reg_read(BoardWindow* window, uint32_t offset);
 void board_reg_write(BoardWindow* window, uint32_t offset, uint32_t value);
-// A run of writes, each as board_reg_write in the order given: a transfer
-// of many bytes to a core that takes one a write.
-struct BoardRegWrite {
-    uint32_t offset;
-    uint32_t value;
-};
-void board_reg_write_run(BoardWindow* window, std::span<const BoardRegWrite> writes);
+// The bytes written one after another, each as a word, to the one register
+// (a core's data port): the same writes as as many board_reg_write calls.
+void board_reg_write_bytes(BoardWindow* window, uint32_t offset, const uint8_t* bytes, size_t count);
 
 // ---- Time ----------------------------------------------------------------
 uint64_t board_monotonic_us();  // since an arbitrary start

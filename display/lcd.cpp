@@ -5,6 +5,7 @@
 #include "display/guilib.h"
 #include "display/lcd_font.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,41 @@ void report(const char* message)
 {
     int err = errno;
     fprintf(stderr, "%s%s\n", message, strerror(err));
+}
+
+void mirror_word(uint8_t b, bool command)
+{
+    if (mirror_count < LCD_MIRROR_WORDS)
+        mirror_ring[mirror_count++] = static_cast<uint16_t>(b | (command ? LCD_MIRROR_COMMAND : 0));
+}
+
+// One byte to the panel: the core's register and the mirror word.
+void send(uint8_t b, bool command)
+{
+    if (window)
+        board_reg_write(window, command ? LCD_REG_COMMAND : LCD_REG_DATA, b);
+    mirror_word(b, command);
+}
+
+// A run of consecutive bytes of the shadow to the panel: one write of them
+// all to the data register, their mirror words, the sent copy.  A single
+// byte (a scattered change) goes by itself: the run's way costs it more.
+void send_run(int pos, int count)
+{
+    const uint8_t* bytes = LcdShadowBuffer.data() + pos;
+    if (count == 1) {
+        send(bytes[0], false);
+        sent[static_cast<size_t>(pos)] = SentByte{bytes[0], 0};
+        return;
+    }
+    if (window)
+        board_reg_write_bytes(window, LCD_REG_DATA, bytes, static_cast<size_t>(count));
+    const int room = std::min(count, LCD_MIRROR_WORDS - mirror_count);
+    for (int i = 0; i < room; ++i)
+        mirror_ring[static_cast<size_t>(mirror_count + i)] = bytes[i];
+    mirror_count += room;
+    for (int i = 0; i < count; ++i)
+        sent[static_cast<size_t>(pos + i)] = SentByte{bytes[i], 0};
 }
 
 // The engine's flush and the driver's text output reach the controller
@@ -224,43 +260,36 @@ void lcd_refresh()
     // The panel wants a moment between two transfers.
     board_spin(TRANSFER_PAUSE_ROUNDS);
 
-    // The transfer in the order it goes, put together first (no refresh
-    // needs more than the mirror's words), then written to the core in one
-    // run and kept for the mirror as far as it has room.
-    std::array<BoardRegWrite, LCD_MIRROR_WORDS> writes;
-    std::array<uint16_t, LCD_MIRROR_WORDS> words;
-    size_t n = 0;
-    auto put = [&writes, &words, &n](uint8_t b, bool command) {
-        writes[n] = BoardRegWrite{command ? LCD_REG_COMMAND : LCD_REG_DATA, b};
-        words[n++] = static_cast<uint16_t>(b | (command ? LCD_MIRROR_COMMAND : 0));
-    };
     int last = -2;  // nothing sent yet in this refresh
     for (int p = 0; p < 8; ++p) {
-        put(static_cast<uint8_t>(0xB0 + p), true);
-        put(0x10, true);
-        put(0x00, true);
-        for (int c = touched[p].first; c <= touched[p].last; ++c) {
+        send(static_cast<uint8_t>(0xB0 + p), true);
+        send(0x10, true);
+        send(0x00, true);
+        const int end = touched[p].last;
+        auto to_send = [full, p](int c) {
             const int pos = p * 128 + c;
-            const uint8_t b = LcdShadowBuffer[pos];
-            if (!full && !sent[pos].flag && sent[pos].byte == b)
+            return full || sent[pos].flag || sent[pos].byte != LcdShadowBuffer[pos];
+        };
+        for (int c = touched[p].first; c <= end;) {
+            if (!to_send(c)) {
+                ++c;
                 continue;
-            if (pos - 1 != last) {
-                put(static_cast<uint8_t>(0xB0 + p), true);
-                put(static_cast<uint8_t>(0x10 + c / 16), true);
-                put(static_cast<uint8_t>(c % 16), true);
             }
-            put(b, false);
-            sent[pos] = SentByte{b, 0};
-            last = pos;
+            int stop = c + 1;
+            while (stop <= end && to_send(stop))
+                ++stop;
+            const int pos = p * 128 + c;
+            if (pos - 1 != last) {
+                send(static_cast<uint8_t>(0xB0 + p), true);
+                send(static_cast<uint8_t>(0x10 + c / 16), true);
+                send(static_cast<uint8_t>(c % 16), true);
+            }
+            send_run(pos, stop - c);
+            last = pos + stop - c - 1;
+            c = stop + 1;  // the column that ended the run is not sent
         }
     }
     touched.fill(NO_COLUMN);
-    if (window)
-        board_reg_write_run(window, std::span<const BoardRegWrite>(writes.data(), n));
-    const size_t room = static_cast<size_t>(LCD_MIRROR_WORDS - mirror_count);
-    const size_t kept = n < room ? n : room;
-    memcpy(mirror_ring.data() + mirror_count, words.data(), kept * sizeof words[0]);
-    mirror_count += static_cast<int>(kept);
     lcd_flush_mirror();
 }
 

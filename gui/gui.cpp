@@ -203,6 +203,49 @@ void Gui_PowerOnDownRequest(int wantsToExit)
     Popup_ConfirmShutdown();
 }
 
+namespace {
+
+// The main loop's key: one key record read, if there is one, and served:
+// its dispatch, then the redraw and the power-down's re-arm.  False for a
+// code nobody handles: the pass then starts over.  Kept out of line so that
+// a profile can tell a key's own handling from the rest of the pass (the
+// key-cost benchmark counts it by this name).
+[[gnu::noinline]] bool serve_key()
+{
+    KeyEvent ev{};
+    if (!read_key(&ev))
+        return true;
+    if (exit_confirm < 1) {
+        if (key_lock) {
+            if (is_release(ev.code))
+                key_lock = 0;
+        } else {
+            lcd_restore_backlight();
+            // A key during the power-down warning brings the
+            // interrupted screen back first; the key acts on it.
+            AutoPowerDown_CancelWarning();
+            if (!dispatch_main(ev.code)) {
+                printf("%s: UNHANDLED keyboard code 0x%x\n", "open_gui", ev.code);
+                return false;
+            }
+        }
+    } else if (ev.code == KEY_F1) {
+        Popup_Close();
+    } else if (ev.code == KEY_ENTER) {
+        printf("je quitte le variable mixer 2\n");
+        printf("Confirm !!!!! ");
+        fflush(stdout);
+        dds_reg31c_clear();
+        Gui_PowerOnDownRequest(1);
+        key_lock = 1;
+    }
+    GuiLib_RefreshScreen();
+    trigger_auto_power_down();
+    return true;
+}
+
+}  // namespace
+
 uint32_t open_gui()
 {
     key_fd = board_open("/dev/keyboard", O_RDWR | O_NONBLOCK);
@@ -233,35 +276,8 @@ uint32_t open_gui()
         report_signals();
         poll_events();
 
-        KeyEvent ev{};
-        if (read_key(&ev)) {
-            if (exit_confirm < 1) {
-                if (key_lock) {
-                    if (is_release(ev.code))
-                        key_lock = 0;
-                } else {
-                    lcd_restore_backlight();
-                    // A key during the power-down warning brings the
-                    // interrupted screen back first; the key acts on it.
-                    AutoPowerDown_CancelWarning();
-                    if (!dispatch_main(ev.code)) {
-                        printf("%s: UNHANDLED keyboard code 0x%x\n", __func__, ev.code);
-                        continue;
-                    }
-                }
-            } else if (ev.code == KEY_F1) {
-                Popup_Close();
-            } else if (ev.code == KEY_ENTER) {
-                printf("je quitte le variable mixer 2\n");
-                printf("Confirm !!!!! ");
-                fflush(stdout);
-                dds_reg31c_clear();
-                Gui_PowerOnDownRequest(1);
-                key_lock = 1;
-            }
-            GuiLib_RefreshScreen();
-            trigger_auto_power_down();
-        }
+        if (!serve_key())
+            continue;
         // A key, a plug or a timer may have left a screen that stopped the
         // status line's tick; the screen that followed runs it again.
         StatusBar_KeepTicking();

@@ -44,10 +44,10 @@ void board_unmap_window(BoardWindow* window)
 
 uint32_t board_reg_read(BoardWindow* window, uint32_t offset) { return window->words[offset / 4]; }
 void board_reg_write(BoardWindow* window, uint32_t offset, uint32_t value) { window->words[offset / 4] = value; }
-void board_reg_write_run(BoardWindow* window, std::span<const BoardRegWrite> writes)
+void board_reg_write_bytes(BoardWindow* window, uint32_t offset, const uint8_t* bytes, size_t count)
 {
-    for (const BoardRegWrite& w : writes)
-        window->words[w.offset / 4] = w.value;
+    for (size_t i = 0; i < count; ++i)
+        window->words[offset / 4] = bytes[i];
 }
 
 uint64_t board_monotonic_us()

@@ -17,6 +17,7 @@
 #include "board/sim/sim.h"
 #include "board/sim/sim_lcd.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdlib>
@@ -235,6 +236,25 @@ void core_write(uint32_t offset, uint32_t value)
     }
 }
 
+void core_write_bytes(uint32_t offset, const uint8_t* bytes, size_t count)
+{
+    if (offset != config.reg_data) {
+        for (size_t i = 0; i < count; ++i)
+            core_write(offset, bytes[i]);
+        return;
+    }
+    // The bytes that land within the page at once, the rest one by one.
+    size_t i = 0;
+    if (st.page < 8 && st.column < 128) {
+        i = std::min(count, static_cast<size_t>(128 - st.column));
+        memcpy(st.panel.ram.data() + st.page * 128 + st.column, bytes, i);
+        st.column += static_cast<int>(i);
+        st.panel.version += i;
+    }
+    for (; i < count; ++i)
+        controller_data(bytes[i]);
+}
+
 }  // namespace
 
 const SimPanel& sim_lcd_panel() { return st.panel; }
@@ -277,4 +297,5 @@ extern const SimCore sim_core_lcd = {
     /* write = */ core_write,
     /* reset = */ nullptr,
     /* scenario = */ nullptr,
+    /* write_bytes = */ core_write_bytes,
 };

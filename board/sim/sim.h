@@ -60,6 +60,10 @@ struct SimCore {
     void (*write)(uint32_t offset, uint32_t value);
     void (*reset)();
     bool (*scenario)(const std::string& key, const std::string& value);
+    // A run of bytes written to one register in turn, for a core that takes
+    // them together faster than one write at a time (the panel's data
+    // port); none: each byte goes to write.
+    void (*write_bytes)(uint32_t offset, const uint8_t* bytes, size_t count) = nullptr;
 };
 extern const SimCore* const sim_core_table[];
 constexpr uint32_t SIM_WINDOW_PHYS = 0x10000000u;

@@ -660,15 +660,12 @@ void board_reg_write(BoardWindow* window, uint32_t offset, uint32_t value)
     return checked_reg_write(window, offset, value);
 }
 
-void board_reg_write_run(BoardWindow* window, std::span<const BoardRegWrite> writes)
+void board_reg_write_bytes(BoardWindow* window, uint32_t offset, const uint8_t* bytes, size_t count)
 {
-    if (writes.empty())
-        return;
-    if (window_mapped(window, "write", writes[0].offset)) [[likely]]
-        return sim_window_write_run(writes);
-    // Through a window not mapped each write is refused on its own.
-    for (const BoardRegWrite& w : writes.subspan(1))
-        (void)window_mapped(window, "write", w.offset);
+    if (window != nullptr && window == last_found) [[likely]]
+        return sim_window_write_bytes(offset, bytes, count);
+    for (size_t i = 0; i < count; ++i)
+        checked_reg_write(window, offset, bytes[i]);
 }
 
 // ---- Busy waits ---------------------------------------------------------------

@@ -21,7 +21,8 @@ void sim_shell_reset();
 void sim_window_reset();
 uint32_t sim_window_read(uint32_t offset);
 void sim_window_write(uint32_t offset, uint32_t value);
-void sim_window_write_run(std::span<const BoardRegWrite> writes);  // each as sim_window_write, in order
+// The bytes to the one register word in turn, as so many sim_window_write.
+void sim_window_write_bytes(uint32_t offset, const uint8_t* bytes, size_t count);
 bool sim_window_map_fails();
 
 // The signal chain (sim_signal.cpp): scenario settings of the signals.

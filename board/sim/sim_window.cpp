@@ -147,28 +147,32 @@ inline void window_write(uint32_t offset, uint32_t value)
 
 void sim_window_write(uint32_t offset, uint32_t value) { window_write(offset, value); }
 
-// A run that fits in the record is recorded as it goes, with no check of
-// the record's room a write (no core writes to the window itself).
-void sim_window_write_run(std::span<const BoardRegWrite> run)
+// A run of bytes to one register word: recorded in order, then handed to
+// its core one by one, as the single writes would be; the long way where
+// the record has no room for them all.
+void sim_window_write_bytes(uint32_t offset, const uint8_t* bytes, size_t count)
 {
-    if (!core_map.made || run.size() > SIM_WINDOW_WRITES_KEPT - writes.count) {
-        for (const BoardRegWrite& w : run)
-            window_write(w.offset, w.value);
+    offset &= ~3u;
+    if (count == 0)
+        return;
+    if (writes.count + count > SIM_WINDOW_WRITES_KEPT || offset >= SIM_WINDOW_SIZE || !core_map.made) [[unlikely]] {
+        for (size_t i = 0; i < count; ++i)
+            sim_window_write(offset, bytes[i]);
         return;
     }
-    for (const BoardRegWrite& w : run) {
-        const uint32_t offset = w.offset & ~3u;
-        if (offset >= SIM_WINDOW_SIZE) [[unlikely]] {
-            record_and_write(offset, w.value);
-            continue;
-        }
-        writes.kept[writes.count++] = SimRegWrite{offset, w.value};
-        const SimCore* c = core_map.of_word[offset / 4];
-        if (c && c->write)
-            c->write(offset, w.value);
-        else
-            ram[offset / 4] = w.value;
+    SimRegWrite* kept = writes.kept.data() + writes.count;
+    writes.count += count;
+    for (size_t i = 0; i < count; ++i)
+        kept[i] = SimRegWrite{offset, bytes[i]};
+    const SimCore* c = core_map.of_word[offset / 4];
+    if (c && c->write_bytes)
+        return c->write_bytes(offset, bytes, count);
+    if (c && c->write) {
+        for (size_t i = 0; i < count; ++i)
+            c->write(offset, bytes[i]);
+        return;
     }
+    ram[offset / 4] = bytes[count - 1];
 }
 
 const std::vector<SimRegWrite>& sim_window_writes()

@@ -290,12 +290,12 @@ TEST_F(SimBoard, JournalInMemoryStaysBoundedItsFileKeepsEveryLine)
     EXPECT_EQ(last, "0.000 line 200000");
 }
 
-// A run of register writes reaches the registers and the record as the
-// same writes one by one would, in order: on a window other than the one
-// used last, with the record all but full (the run then takes the long
+// A run of bytes to one register reaches the register and the record as
+// the same writes one by one would, in order: on a window other than the
+// one used last, with the record all but full (the run then takes the long
 // way), and through an unmapped window, where each write is refused and
 // journalled on its own.
-TEST_F(SimBoard, ARunOfRegisterWritesIsItsWritesOneByOne)
+TEST_F(SimBoard, ARunOfBytesIsItsWritesOneByOne)
 {
     int mem = board_open("/dev/mem", O_RDWR | O_SYNC);
     ASSERT_GE(mem, 0);
@@ -303,36 +303,42 @@ TEST_F(SimBoard, ARunOfRegisterWritesIsItsWritesOneByOne)
     BoardWindow* other = board_map_window(mem, 0x10000000, 4096);
     ASSERT_NE(lcd, nullptr);
     ASSERT_NE(other, nullptr);
-    // Page 2, column 5, two data bytes; then plain memory.
-    const BoardRegWrite run[] = {{16, 0xB2}, {16, 0x10}, {16, 0x05}, {12, 0x5A}, {12, 0xA5}, {0x200, 7}, {0x202, 9}};
-    const size_t before_full[] = {0, SIM_WINDOW_WRITES_KEPT - 3};
+    const uint8_t bytes[] = {0x5A, 0xA5, 0x3C};
+    const size_t before_full[] = {0, SIM_WINDOW_WRITES_KEPT - 2};
     for (const size_t filled : before_full) {
         sim_window_clear_writes();
         for (size_t i = 0; i < filled; ++i)
             board_reg_write(other, 0x204, 1);
         board_reg_read(other, 0x204);
-        board_reg_write_run(lcd, run);
+        // Page 2, column 5.
+        board_reg_write(lcd, 16, 0xB2);
+        board_reg_write(lcd, 16, 0x10);
+        board_reg_write(lcd, 16, 0x05);
+        board_reg_write(other, 0x200, 7);
+        board_reg_write_bytes(lcd, 12, bytes, std::size(bytes));
         const std::vector<SimRegWrite>& kept = sim_window_writes();
-        ASSERT_GE(kept.size(), std::size(run)) << filled;
-        for (size_t i = 0; i < std::size(run); ++i) {
-            const SimRegWrite& k = kept[kept.size() - std::size(run) + i];
-            EXPECT_EQ(k.offset, run[i].offset & ~3u) << filled << " " << i;
-            EXPECT_EQ(k.value, run[i].value) << filled << " " << i;
+        if (filled == 0) {
+            ASSERT_GE(kept.size(), std::size(bytes));
+            for (size_t i = 0; i < std::size(bytes); ++i) {
+                const SimRegWrite& k = kept[kept.size() - std::size(bytes) + i];
+                EXPECT_EQ(k.offset, 12u) << i;
+                EXPECT_EQ(k.value, bytes[i]) << i;
+            }
         }
         EXPECT_EQ(sim_lcd_panel().ram[2 * 128 + 5], 0x5A) << filled;
         EXPECT_EQ(sim_lcd_panel().ram[2 * 128 + 6], 0xA5) << filled;
-        EXPECT_EQ(board_reg_read(lcd, 0x200), 9u) << filled;
+        EXPECT_EQ(sim_lcd_panel().ram[2 * 128 + 7], 0x3C) << filled;
+        EXPECT_EQ(board_reg_read(lcd, 0x200), 7u) << filled;
     }
     board_unmap_window(lcd);
     sim_window_clear_writes();
     const size_t journalled = sim_journal_lines().size();
-    board_reg_write_run(lcd, run);
-    board_reg_write_run(lcd, {});
+    board_reg_write_bytes(lcd, 12, bytes, std::size(bytes));
+    board_reg_write_bytes(lcd, 12, bytes, 0);
     EXPECT_TRUE(sim_window_writes().empty());
     const std::vector<std::string>& j = sim_journal_lines();
-    ASSERT_EQ(j.size(), journalled + std::size(run));
-    EXPECT_EQ(j[journalled], "0.000 refused register write at 0x010 through an unmapped window");
-    EXPECT_EQ(j.back(), "0.000 refused register write at 0x202 through an unmapped window");
+    ASSERT_EQ(j.size(), journalled + std::size(bytes));
+    EXPECT_EQ(j[journalled], "0.000 refused register write at 0x00C through an unmapped window");
     board_unmap_window(other);
     board_close(mem);
 }

@@ -170,6 +170,59 @@ TEST_F(Lcd, EveryTwentyFirstRefreshSendsEverything)
     EXPECT_EQ(m.size(), 1051u);
 }
 
+// The panel's registers get the refresh's bytes in the very order of the
+// mirror stream (commands to the command register, data to the data
+// register), whether the changed bytes come in runs, scattered, across a
+// page end, or all of them.
+TEST_F(Lcd, RegistersGetTheMirrorStreamInOrder)
+{
+    struct Case {
+        const char* name;
+        void (*draw)();
+    };
+    // The full refresh first, while the counter stands where the set-up left it.
+    const Case cases[] = {
+        {"everything",
+         [] {
+             for (int i = 0; i < 20; ++i)
+                 lcd_refresh();
+         }},
+        {"a run",
+         [] {
+             address(2, 40);
+             for (int c = 40; c < 70; ++c)
+                 lcd_write_data(static_cast<uint8_t>(c));
+         }},
+        {"scattered",
+         [] {
+             for (int i = 3; i < 1024; i += 7) {
+                 address(i / 128, i % 128);
+                 lcd_write_data(static_cast<uint8_t>(i));
+             }
+         }},
+        {"over a page end",
+         [] {
+             address(4, 120);
+             for (int i = 0; i < 20; ++i)
+                 lcd_write_data(static_cast<uint8_t>(0x80 + i));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.draw();
+        sim_lcd_mirror_clear();
+        sim_window_clear_writes();
+        lcd_refresh();
+        std::vector<uint16_t> written;
+        for (const SimRegWrite& w : sim_window_writes())
+            if (w.offset == LCD_REG_COMMAND || w.offset == LCD_REG_DATA)
+                written.push_back(static_cast<uint16_t>(w.value | (w.offset == LCD_REG_COMMAND ? CMD : 0)));
+        EXPECT_GT(written.size(), 24u);
+        EXPECT_EQ(written, sim_lcd_mirror());
+        EXPECT_EQ(sim_lcd_panel().ram, lcd_shadow());
+    }
+}
+
 // The largest refresh goes whole to the mirror in one write, and the LCD
 // core gets the same words, in the same order, as register writes.
 TEST_F(Lcd, WorstCaseRefreshKeepsEveryWordInOneWrite)

@@ -150,15 +150,31 @@ std::vector<LayoutFrame> pictures(const Measuring& m, const std::string& scenari
     return layout_frames(frames);
 }
 
+// How much of a run callgrind counts.
+enum class Counted {
+    Whole,  // every instruction of the run
+    KeyHandling,  // only those of the main loop's handling of its key records
+};
+
+// The main loop's reading and handling of a key record, by its name in a
+// profile: the read (the board's delivery of the record), the dispatch,
+// the screen's drawing and refresh, the loop's own refresh.
+constexpr const char* KEY_HANDLING_FUNCTION = "*::serve_key()";
+
 // The instructions of a run under callgrind; 0 when it failed.  With
 // QORDA_KEY_COST_KEEP in the environment the profile is kept beside the
 // row's line as <row index>-<kept as>.callgrind, for callgrind_annotate.
-uint64_t instructions(const Measuring& m, const std::string& scenario, const char* kept_as)
+uint64_t instructions(const Measuring& m, const std::string& scenario, const char* kept_as,
+                      Counted counted = Counted::Whole)
 {
     const std::string out = m.root + ".callgrind";
     InstrumentRun run;
     Measuring under = m;
     under.model.wrapper = {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out};
+    if (counted == Counted::KeyHandling) {
+        under.model.wrapper.push_back("--collect-atstart=no");
+        under.model.wrapper.push_back(std::string("--toggle-collect=") + KEY_HANDLING_FUNCTION);
+    }
     if (!run_fresh(under, run, scenario))
         return 0;
     std::ifstream in(out);
@@ -175,7 +191,10 @@ uint64_t instructions(const Measuring& m, const std::string& scenario, const cha
                                    std::filesystem::copy_options::overwrite_existing);
     }
     std::filesystem::remove(out);
-    EXPECT_NE(total, 0u) << "no summary in " << out;
+    // Counting only the key handling, a run without keys counts none.
+    if (counted == Counted::Whole) {
+        EXPECT_NE(total, 0u) << "no summary in " << out;
+    }
     return total;
 }
 
@@ -209,6 +228,32 @@ std::string pair_line(const Measuring& m, const std::string& name, const StrokeP
     char line[200];
     std::snprintf(line, sizeof line, "%s\t%s/%s\t%lld\t%s\n", name.c_str(), pair.first, pair.second, per_stroke, note);
     return line;
+}
+
+// The same strokes, counting only the main loop's handling of the key
+// records (its dispatch, the drawing and refreshes it does), with and
+// without them: the key's own cost where the strokes also hold back the
+// screen's timed work, which the whole run's difference mixes in.  Work a
+// key starts for later (a timer it arms) is not in it.
+std::string handling_line(const Measuring& m, const std::string& name, const StrokePair& pair, const char* why)
+{
+    const uint64_t without = instructions(m, with_strokes(m.model.scenario, pair, m.start_s + NEVER_DUE_S, m.strokes),
+                                          "handling-without", Counted::KeyHandling);
+    const uint64_t with = instructions(m, with_strokes(m.model.scenario, pair, m.start_s, m.strokes), "handling-with",
+                                       Counted::KeyHandling);
+    const long long per_stroke = with < without ? -1 : static_cast<long long>(with - without) / m.strokes;
+    char line[200];
+    std::snprintf(line, sizeof line, "%s\t%s/%s\t%lld\tkey handling, %s\n", name.c_str(), pair.first, pair.second,
+                  per_stroke, why);
+    return line;
+}
+
+// QORDA_KEY_COST_HANDLING: every pair row gets the key-handling line too,
+// to set that way of counting beside the whole run's difference.
+bool handling_everywhere()
+{
+    const char* s = std::getenv("QORDA_KEY_COST_HANDLING");
+    return s != nullptr && *s != '\0';
 }
 
 // One stroke of key on the row's screen, soon after its picture, against
@@ -317,8 +362,12 @@ void key_cost_measure(int index, const std::string& name, const InstrumentRun& r
         lines = pair_line(m, name, *chosen, note);
         // Where the pair is ignored or holds the screen's work back, the
         // stroke of the key that does something says more: the pair's first
-        // key where it pauses, else the screen's own way on.
-        if (lines.find("\tpauses\n") != std::string::npos)
+        // key where it pauses, else the screen's own way on.  A pausing
+        // pair has its key handling counted on its own as well.
+        const bool pauses = lines.find("\tpauses\n") != std::string::npos;
+        if (pauses || handling_everywhere())
+            lines += handling_line(m, name, *chosen, pauses ? "pauses" : "check");
+        if (pauses)
             lines += one_stroke_line(m, name, chosen->first, "pauses", structure);
         else if (*note != '\0')
             lines += one_stroke_line(m, name, one_stroke_key(structure), "ignored", structure);

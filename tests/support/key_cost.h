@@ -15,7 +15,13 @@
 // instructions a stroke (the difference over the strokes).  Where no pair
 // changes the picture, the first that keeps it on show is measured and the
 // line says "ignored"; where the strokes cost less than none (a key that
-// pauses the screen's own work), it says "pauses".  Where no pair keeps the
+// pauses the screen's own work), it says "pauses", and a second line
+// "key handling, pauses" gives the same strokes with callgrind counting
+// only the main loop's reading and serving of key records (with and
+// without them, over the strokes): the key's own cost, without the work it
+// holds back or starts for later.  QORDA_KEY_COST_HANDLING gives every
+// pair row that line ("key handling, check"), to set the two ways of
+// counting side by side.  Where no pair keeps the
 // screen on show, one stroke of the key the screen goes on by (Enter; Down
 // along the information pages) is measured instead, soon after the row's
 // picture, against the same run with that stroke due only after its end,
