@@ -415,7 +415,8 @@ void SensorUS_SetupFreeRMS(int32_t channel_code)
 
     const bool hatch = SensorUS_IsHatchTestMode();
     GuiLib_PresentStructure(hatch ? GuiStruct_SensorUsHatchScreen : GuiStruct_SensorUsScreen, -1, 1);
-    FunctionMenu_ShowIcons(function_key_context());
+    // The glyphs go into the picture that the refresh at the end sends.
+    FunctionMenu_PutIcons(function_key_context());
     sensorus_channel_bar = ExternalDetection_DrawChannelBar(sensorus_current_channel, -1);
     if (MeasurementMode == 1)
         GuiLib_PutText(63, 6, 3, -1, "Ref", GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);

@@ -90,8 +90,9 @@ TEST(Accelerometer, TimedMeasurementResultsAndTheStoredRow)
     EXPECT_TRUE(has(results.out, "acadc_record_log sessionsamples: 16000 reqsamples: 16000. (100%)\n"));
     EXPECT_TRUE(has(results.out, "record finished \n"));
     // Structure 121: 1.019 g, its peak, the velocity in ips and the crest
-    // factor, 1.5: the sine's 1.4 with the filter's start on top of its
-    // peak.
+    // factor of a sine, 1.4 (1.5 where the filter's start lands on top of
+    // its peak: it depends on the point of the sine's period where the
+    // recording begins).
     EXPECT_EQ(golden_compare("accelerometer_results_1g", picture_before_farewell(results)), "");
 
     InstrumentRun run = accel_run("accel-stored", to_the_point, 26.0);

@@ -135,6 +135,28 @@ TEST(ExternalSensor, PluggedAndPulledOnTheInternalScreen)
     EXPECT_EQ(golden_compare("external_sensor_internal_back_50db", frames[frames.size() - 2]), "");
 }
 
+// The socket's screen reaches the panel whole, its function keys and its
+// channel bar in one picture: from the internal screen on, every picture
+// has the box of the internal sensor or of socket 2 inverted in the bar.
+TEST(ExternalSensor, TheSocketsScreenGoesToThePanelInOnePicture)
+{
+    std::vector<std::array<uint8_t, 1024>> frames;
+    InstrumentRun run =
+        mirrored_run("external-one-picture", std::string(SIGNALS) + "2.0 set plug 2 orvask7\n", 3.0, &frames);
+    EXPECT_EQ(run.status, 0);
+    auto boxed = [](const std::array<uint8_t, 1024>& f, int y1) {
+        return picture_dark_pixels(f, 0, y1, 4, y1 + 7) > 20;
+    };
+    const auto internal = std::find_if(frames.begin(), frames.end(), [&](const auto& f) { return boxed(f, 10); });
+    ASSERT_NE(internal, frames.end());
+    int on_socket2 = 0;
+    for (auto f = internal; f != frames.end() - 1; ++f) {
+        EXPECT_TRUE(boxed(*f, 10) || boxed(*f, 18)) << "picture " << (f - frames.begin()) << ": no sensor boxed";
+        on_socket2 += boxed(*f, 18) ? 1 : 0;
+    }
+    EXPECT_GT(on_socket2, 0);
+}
+
 TEST(ExternalSensor, MassFlowOnSocket3HoldsItsPictureUntilRemoved)
 {
     std::vector<std::array<uint8_t, 1024>> frames;
