@@ -138,12 +138,33 @@ static void put_columns(const uint8_t* g, const uint8_t* repeat, const uint8_t* 
         else
             target &= static_cast<uint8_t>(~mask);
     };
-    for (int j = 0; j < w; ++j) {
+    // The glyph's columns inside the clip box.
+    const int32_t j_first = c.x1 - x0 > 0 ? c.x1 - x0 : 0;
+    const int32_t j_last = c.x2 - x0 < w - 1 ? c.x2 - x0 : w - 1;
+    for (int j = 0; j <= j_last; ++j) {
         if (j > 0 && !((repeat[(j - 1) / 8] >> ((j - 1) % 8)) & 1))
             column += bpc;
-        const int32_t dx = x0 + j;
-        if (dx < c.x1 || dx > c.x2)
+        if (j < j_first)
             continue;
+        const int32_t dx = x0 + j;
+        if constexpr (!Noted) {
+            // The lower part of a byte and the upper part of the next
+            // share a page: one write of both.
+            unsigned carry = 0;
+            for (int b = b_first; b <= b_last; ++b) {
+                const unsigned bits = static_cast<unsigned>(column[b]) << shift;
+                const auto part = static_cast<uint8_t>((bits | carry) & rows[page0 + b + 1]);
+                if (part != 0)
+                    put(page0 + b, dx, part);
+                carry = bits >> 8;
+            }
+            if (b_last >= b_first) {
+                const auto part = static_cast<uint8_t>(carry & rows[page0 + b_last + 2]);
+                if (part != 0)
+                    put(page0 + b_last + 1, dx, part);
+            }
+            continue;
+        }
         for (int b = b_first; b <= b_last; ++b) {
             const unsigned bits = static_cast<unsigned>(column[b]) << shift;
             const int page = page0 + b;  // -1 to 7

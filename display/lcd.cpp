@@ -6,6 +6,7 @@
 #include "display/lcd_font.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,13 +20,12 @@ constexpr size_t FPGA_WINDOW_SIZE = 4096;
 constexpr int FULL_REFRESH_AFTER = 19;  // a full refresh every 21st call
 constexpr uint64_t TRANSFER_PAUSE_ROUNDS = 10000;  // the panel's pause between two transfers
 
-struct SentByte {
-    uint8_t byte;  // last transferred
-    uint8_t flag;  // to be sent
-};
-
 std::array<uint8_t, LCD_BYTES> LcdShadowBuffer;
-std::array<SentByte, LCD_BYTES> sent;
+// The sent copy: each byte as last transferred, and its send flag (1: to
+// be sent whatever it holds).  Apart, so that a refresh compares eight
+// columns at a time.
+std::array<uint8_t, LCD_BYTES> sent_byte;
+std::array<uint8_t, LCD_BYTES> sent_flag;
 int32_t cursor = 0;
 int32_t refresh_count = 0;
 // The columns of each page where the shadow may differ from the sent copy,
@@ -79,7 +79,8 @@ void send_run(int pos, int count)
     const uint8_t* bytes = LcdShadowBuffer.data() + pos;
     if (count == 1) {
         send(bytes[0], false);
-        sent[static_cast<size_t>(pos)] = SentByte{bytes[0], 0};
+        sent_byte[static_cast<size_t>(pos)] = bytes[0];
+        sent_flag[static_cast<size_t>(pos)] = 0;
         return;
     }
     if (window)
@@ -88,8 +89,62 @@ void send_run(int pos, int count)
     for (int i = 0; i < room; ++i)
         mirror_ring[static_cast<size_t>(mirror_count + i)] = bytes[i];
     mirror_count += room;
-    for (int i = 0; i < count; ++i)
-        sent[static_cast<size_t>(pos + i)] = SentByte{bytes[i], 0};
+    memcpy(sent_byte.data() + pos, bytes, static_cast<size_t>(count));
+    memset(sent_flag.data() + pos, 0, static_cast<size_t>(count));
+}
+
+// Whether the byte at pos goes in this refresh: it differs from the one
+// sent last, or its send flag is set.
+bool pending(int pos)
+{
+    const auto at = static_cast<size_t>(pos);
+    return sent_flag[at] != 0 || sent_byte[at] != LcdShadowBuffer[at];
+}
+
+// Eight columns from pos: a byte of the word is non-zero where its column
+// is pending (the lowest byte the first column).
+uint64_t pending8(int pos)
+{
+    uint64_t shadow, sent, flags;
+    memcpy(&shadow, LcdShadowBuffer.data() + pos, 8);
+    memcpy(&sent, sent_byte.data() + pos, 8);
+    memcpy(&flags, sent_flag.data() + pos, 8);
+    return (shadow ^ sent) | flags;
+}
+
+constexpr bool WORDWISE = std::endian::native == std::endian::little;
+constexpr uint64_t LOW_BITS = 0x0101010101010101u;
+constexpr uint64_t HIGH_BITS = 0x8080808080808080u;
+
+// The first pending column of page_base + c .. page_base + end, or end + 1.
+int next_pending(int page_base, int c, int end)
+{
+    if constexpr (WORDWISE) {
+        for (; c + 7 <= end; c += 8)
+            if (const uint64_t x = pending8(page_base + c); x != 0)
+                return c + std::countr_zero(x) / 8;
+    }
+    while (c <= end && !pending(page_base + c))
+        ++c;
+    return c;
+}
+
+// The first column of page_base + c .. page_base + end that is not
+// pending, or end + 1.
+int next_settled(int page_base, int c, int end)
+{
+    if constexpr (WORDWISE) {
+        for (; c + 7 <= end; c += 8) {
+            const uint64_t x = pending8(page_base + c);
+            // The lowest zero byte is found exactly (a borrow only marks
+            // bytes above it).
+            if (const uint64_t zero = (x - LOW_BITS) & ~x & HIGH_BITS; zero != 0)
+                return c + std::countr_zero(zero) / 8;
+        }
+    }
+    while (c <= end && pending(page_base + c))
+        ++c;
+    return c;
 }
 
 // The engine's flush and the driver's text output reach the controller
@@ -266,19 +321,14 @@ void lcd_refresh()
         send(0x10, true);
         send(0x00, true);
         const int end = touched[p].last;
-        auto to_send = [full, p](int c) {
-            const int pos = p * 128 + c;
-            return full || sent[pos].flag || sent[pos].byte != LcdShadowBuffer[pos];
-        };
+        const int base = p * 128;
         for (int c = touched[p].first; c <= end;) {
-            if (!to_send(c)) {
-                ++c;
-                continue;
-            }
-            int stop = c + 1;
-            while (stop <= end && to_send(stop))
-                ++stop;
-            const int pos = p * 128 + c;
+            if (!full)
+                c = next_pending(base, c, end);
+            if (c > end)
+                break;
+            const int stop = full ? end + 1 : next_settled(base, c + 1, end);
+            const int pos = base + c;
             if (pos - 1 != last) {
                 send(static_cast<uint8_t>(0xB0 + p), true);
                 send(static_cast<uint8_t>(0x10 + c / 16), true);
@@ -311,7 +361,8 @@ void lcd_flush_mirror()
 void lcd_clear_screen()
 {
     LcdShadowBuffer.fill(0);
-    sent.fill(SentByte{0xFF, 1});
+    sent_byte.fill(0xFF);
+    sent_flag.fill(1);
     touch_all();
     lcd_text_home();
 }
@@ -319,7 +370,8 @@ void lcd_clear_screen()
 void lcd_clear_buffers()
 {
     LcdShadowBuffer.fill(0);
-    sent.fill(SentByte{0, 0});
+    sent_byte.fill(0);
+    sent_flag.fill(0);
     touch_all();
 }
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint16_t CMD = LCD_MIRROR_COMMAND;
@@ -142,6 +144,68 @@ TEST_F(Lcd, OnlyBytesThatDifferFromThePanelAreSent)
         sim_lcd_mirror_clear();
         lcd_refresh();
         EXPECT_EQ(sim_lcd_mirror().size(), 24u);
+    }
+}
+
+// A run of changed bytes goes with one address wherever it starts and ends
+// on its page; a byte that stays as sent ends it and the next run is
+// addressed again, even a single column further on.
+TEST_F(Lcd, RunsAreCutExactlyWhereAByteStaysAsSent)
+{
+    struct Run {
+        int first, last;
+    };
+    struct Case {
+        const char* what;
+        std::vector<int> written;  // columns of page 4 given a new byte
+        std::vector<Run> sent;
+    };
+    auto columns = [](int first, int last, std::vector<int> but = {}) {
+        std::vector<int> out;
+        for (int c = first; c <= last; ++c)
+            if (std::find(but.begin(), but.end(), c) == but.end())
+                out.push_back(c);
+        return out;
+    };
+    const Case cases[] = {
+        {"eight columns from column 8", columns(8, 15), {{8, 15}}},
+        {"across two groups of eight", columns(5, 14), {{5, 14}}},
+        {"one column kept between two runs", columns(10, 20, {16}), {{10, 15}, {17, 20}}},
+        {"the last columns of the page", columns(120, 127), {{120, 127}}},
+        {"the whole page but one", columns(0, 127, {63}), {{0, 62}, {64, 127}}},
+        {"two single bytes side by side", {7, 8}, {{7, 8}}},
+        {"every other column", {1, 3, 5, 7, 9}, {{1, 1}, {3, 3}, {5, 5}, {7, 7}, {9, 9}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lcd_clear_buffers();
+        sim_lcd_mirror_clear();
+        lcd_refresh();
+        sim_lcd_mirror_clear();
+        for (int column : c.written) {
+            address(4, column);
+            lcd_write_data(static_cast<uint8_t>(0x80 | column));
+        }
+        lcd_refresh();
+        std::vector<uint16_t> want;
+        for (int p = 0; p < 8; ++p) {
+            for (uint16_t w : page_commands(p))
+                want.push_back(w);
+            if (p != 4)
+                continue;
+            for (const Run& r : c.sent) {
+                want.insert(want.end(),
+                            {CMD | 0xB4, static_cast<uint16_t>(CMD | (0x10 + r.first / 16)),
+                             static_cast<uint16_t>(CMD | (r.first % 16))});
+                for (int col = r.first; col <= r.last; ++col)
+                    want.push_back(static_cast<uint16_t>(0x80 | col));
+            }
+        }
+        EXPECT_EQ(sim_lcd_mirror(), want);
+        // (The buffers' clearing leaves the panel as it was: only the
+        // columns written here are the shadow's.)
+        for (int column : c.written)
+            EXPECT_EQ(sim_lcd_panel().ram[static_cast<size_t>(4 * 128 + column)], 0x80 | column) << column;
     }
 }
 
