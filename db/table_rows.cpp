@@ -491,8 +491,8 @@ int meas_run_insert(const char* path, const char* sql, bool fits, std::span<cons
 
 namespace {
 
-// The converter to Windows-1252, opened once a thread (opening one costs
-// more than most conversions) and closed with it.
+// The converter to Windows-1252, opened once a thread at its first use
+// (opening one costs more than most conversions) and closed with it.
 struct Cp1252Converter {
     iconv_t cd = iconv_open("CP1252", "UTF-8");
     Cp1252Converter() = default;
@@ -521,8 +521,10 @@ void db_utf8_to_cp1252(const char* utf8, size_t in_limit, char* out, size_t out_
     bool ascii = true;
     for (size_t i = 0; i < n && ascii; ++i)
         ascii = static_cast<unsigned char>(in[i]) < 0x80;
-    const iconv_t cd = cp1252_converter.cd;
-    if (ascii || cd == reinterpret_cast<iconv_t>(-1)) {
+    // Only a text that needs the converter opens it (at the first such
+    // text): plain ASCII names never do.
+    const iconv_t cd = ascii ? reinterpret_cast<iconv_t>(-1) : cp1252_converter.cd;
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
         memcpy(out, in, n < out_size - 1 ? n : out_size - 1);
         return;
     }
