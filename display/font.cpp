@@ -129,9 +129,11 @@ static void put_columns(const uint8_t* g, const uint8_t* repeat, const uint8_t* 
     // The column bytes whose first page, or second, is on the display.
     const int b_first = page0 < -1 ? -1 - page0 : 0;
     const int b_last = GuiConst_DISPLAY_PAGES - 1 - page0 < bpc - 1 ? GuiConst_DISPLAY_PAGES - 1 - page0 : bpc - 1;
-    auto put = [colour](int page, int32_t dx, uint8_t mask) {
+    auto put = [&colour](int page, int32_t dx, uint8_t mask) {
         if constexpr (Noted)
             layout_note_write(page * 128 + dx, mask, colour);
+        else
+            (void)colour;
         uint8_t& target = GuiDisplayBuffer[page * 128 + dx];
         if constexpr (Set)
             target |= mask;
