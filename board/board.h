@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
-#include <span>
 #include <string>
 #include <sys/types.h>
 

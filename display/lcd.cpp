@@ -57,18 +57,13 @@ void report(const char* message)
     fprintf(stderr, "%s%s\n", message, strerror(err));
 }
 
-void mirror_word(uint8_t b, bool command)
-{
-    if (mirror_count < LCD_MIRROR_WORDS)
-        mirror_ring[mirror_count++] = static_cast<uint16_t>(b | (command ? LCD_MIRROR_COMMAND : 0));
-}
-
 // One byte to the panel: the core's register and the mirror word.
 void send(uint8_t b, bool command)
 {
     if (window)
         board_reg_write(window, command ? LCD_REG_COMMAND : LCD_REG_DATA, b);
-    mirror_word(b, command);
+    if (mirror_count < LCD_MIRROR_WORDS)
+        mirror_ring[mirror_count++] = static_cast<uint16_t>(b | (command ? LCD_MIRROR_COMMAND : 0));
 }
 
 // A run of consecutive bytes of the shadow to the panel: one write of them

@@ -2,10 +2,8 @@
 // themselves and show nobody else.
 #pragma once
 
-#include "board/board.h"
-
+#include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <sys/types.h>
 
