@@ -277,16 +277,37 @@ int AlarmLinkNode_GetCountForNodeID(int64_t node_id, int32_t* count, const char*
     return result;
 }
 
+namespace {
+
+// The node's links in the link table's order, each with the header id of
+// a row of the definition table that has the link's header (NULL: none),
+// compared as the join of the two tables compares them.  On the PC's
+// tables, which hold no indexes, the join with DISTINCT builds a temporary
+// index of the definition table and a table of the ids given so far on
+// every run; this statement builds neither, and a header already taken
+// from the table is left out here instead.
+#define LINKS_IN_TABLE                                                                                                 \
+    "SELECT (SELECT t.ah_id FROM %s AS t WHERE t.ah_id = ai.ah_id LIMIT 1) FROM tbl_mast_alarminnode AS ai WHERE "     \
+    "ai.node_id=?1 ORDER BY ai.rowid"
+
+// True when the row's header id (INTEGER) is among ids[from..to).
+bool taken(sqlite3_stmt* s, const int32_t* ids, int32_t from, int32_t to)
+{
+    const int64_t ah_id = sqlite3_column_int64(s, 0);
+    for (int32_t i = from; i < to; ++i)
+        if (ids[i] == ah_id)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 int AlarmLinkNode_GetHeaderIDForNodeID(int64_t node_id, const char* table, int32_t* ids, int32_t* index,
                                        int32_t maximum, sqlite3* db)
 {
     const char* who = __func__;
-    char sql[200];
-    if (!db ||
-        !db_format(sql, sizeof sql,
-                   "SELECT DISTINCT t.ah_id FROM  %s as t JOIN tbl_mast_alarminnode AS ai ON ai.ah_id = "
-                   "t.ah_id WHERE ai.node_id=?1",
-                   table))
+    char sql[220];
+    if (!db || !db_format(sql, sizeof sql, LINKS_IN_TABLE, table))
         return 0;
     if (link_verbose > 1)
         printf("%s: entering (qry=%s).\n", who, sql);
@@ -297,13 +318,16 @@ int AlarmLinkNode_GetHeaderIDForNodeID(int64_t node_id, const char* table, int32
     const int32_t start = *index;
     int added = 0;
     while (sqlite3_step(st.stmt) == SQLITE_ROW) {
-        if (sqlite3_column_type(st.stmt, 0) != SQLITE_INTEGER) {
+        const int type = sqlite3_column_type(st.stmt, 0);
+        if (type == SQLITE_NULL)
+            continue;
+        if (type != SQLITE_INTEGER) {
             printf("%s: 1st column type in table %s isn't INTEGER! Cannot parse correctly.\n", who, table);
             // The table adds nothing: what it stored is given back.
             *index = start;
             return 0;
         }
-        if (*index < maximum) {
+        if (*index < maximum && !taken(st.stmt, ids, start, *index)) {
             ids[*index] = sqlite3_column_int(st.stmt, 0);
             ++*index;
             ++added;

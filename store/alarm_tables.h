@@ -151,8 +151,8 @@ const char* alarm_relative_type_name(int32_t rl_type);
 int AlarmLinkNode_GetCountForNodeID(int64_t node_id, int32_t* count, const char* path);
 // The header ids of the node, grouped by kind: the headers of safe zones
 // first, then of absolute, then of relative definitions, each group in
-// the order SQLite returns the distinct ids; a header in two definition
-// tables is listed twice.  At most maximum ids are stored.  The number
+// the order of the node's link rows (their rowids), each header once; a
+// header in two definition tables is listed twice.  At most maximum ids are stored.  The number
 // stored (also in *count); -100 when the database cannot be opened.
 int AlarmLinkNode_GetHeaderIDsForNodeID(int64_t node_id, int32_t* count, int32_t maximum, int32_t* ids,
                                         const char* path);
