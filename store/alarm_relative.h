@@ -23,10 +23,13 @@
 // The look-up reads as a connection of its own on the path would,
 // whatever the access mode (DbReadConnection: the shared connection where
 // it reads the same, else one of its own closed before it returns); the
-// write-back runs through
-// run_query_database (the operation's connection).  The statement builders
-// write into a buffer of their own (1024 bytes) that their next call
-// overwrites.
+// write-back runs through run_kept_query_database (the operation's
+// connection).  Both run fixed texts with the node, the time and the
+// header bound, kept on the shared connection, and the look-up reads the
+// point's previous or first row once, taking it by the greatest or least
+// earlier time, which needs no sort.  The statement builders give the same
+// look-ups with the numbers written in; each writes into a buffer of its
+// own (1024 bytes) that its next call overwrites.
 #pragma once
 
 #include <sqlite3.h>
