@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -428,6 +429,46 @@ TEST_F(AlarmCheckTest, NoStatementOfACheckBuildsATemporaryTable)
         EXPECT_EQ(plan.find("AUTOMATIC"), std::string::npos) << plan;
         EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
     }
+}
+
+// Every statement a check runs on the shared connection with its values
+// written in, and how often.
+int count_statement(unsigned, void* runs, void* stmt, void*)
+{
+    char* text = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+    ++(*static_cast<std::map<std::string, int>*>(runs))[text ? text : "?"];
+    sqlite3_free(text);
+    return 0;
+}
+
+// A check reads nothing twice: two relative limits of a header on the same
+// reference take it from one read.
+TEST_F(AlarmCheckTest, ACheckReadsEachRowOnce)
+{
+    add_point(db, 10, "0x020A");
+    add_header(db, 1, "Abs", AlarmQuantityRms, "0x020A", 10);
+    three_levels(db, 1);
+    add_header(db, 2, "Rel", AlarmQuantityRms, "0x020A", 10);
+    add_relative(db, 2, RelativeIncreasing, "5.0", "10.0", PreviousValue);
+    add_relative(db, 2, RelativeDecreasing, "5.0", "10.0", PreviousValue);
+    add_header(db, 3, "Kept", AlarmQuantityRms, "0x020A", 10);
+    add_relative(db, 3, RelativeIncreasing, "5.0", "10.0", ReferenceValue);
+    add_relative(db, 3, RelativeDecreasing, "5.0", "10.0", ReferenceValue);
+    set_latest(db, 10, 2, "20.0");
+    set_latest(db, 10, 3, "30.0");
+    add_ultrabasic(db, 10, 30.0, 31.0, 32.0, "2026-03-10 11:00:00");
+    std::map<std::string, int> runs;
+    ASSERT_EQ(sqlite3_trace_v2(sharedDbHandle, SQLITE_TRACE_STMT, count_statement, &runs), SQLITE_OK);
+    Outcome o = check(10, 36.0f);
+    ASSERT_EQ(sqlite3_trace_v2(sharedDbHandle, 0, nullptr, nullptr), SQLITE_OK);
+    // 36 against the previous 30 and the kept 30: a warning step up on both.
+    EXPECT_EQ(o.level, AlarmWarning);
+    EXPECT_EQ(o.detail, "Rel RMS Increasing > 36.0");
+    EXPECT_EQ(o.title, "Kept - Warning");
+    EXPECT_EQ(latest(db, 10, 2), "36.0");
+    EXPECT_EQ(latest(db, 10, 3), "30.0");
+    for (const auto& [sql, n] : runs)
+        EXPECT_EQ(n, 1) << sql;
 }
 
 TEST_F(AlarmCheckTest, TextsAreCutTo29Characters)
