@@ -60,9 +60,6 @@ bool build_bound_reference(char (&buffer)[QUERY_SIZE], bool first, uint32_t soft
              first ? "min" : "max", table);
     return true;
 }
-constexpr const char* LATEST_BOUND = "SELECT latest_value FROM tbl_mast_relative_values WHERE node_id=?1 AND ah_id=?2";
-constexpr const char* LATEST_UPDATE =
-    "UPDATE tbl_mast_relative_values SET latest_value= ?1 WHERE node_id=?2 AND ah_id=?3";
 
 // The first column of the row the statement stands on, as GetMeasurementValue
 // reads it: 1 a FLOAT or INTEGER in *value; -2 otherwise, with its line.
@@ -169,7 +166,8 @@ int AlarmRelativeValue_getItemForNodeID(AlarmRelativeValueItem* item, time_t tim
     }
     if (!found) {
         DbKeptStatement st;
-        if (st.prepare(c.db, LATEST_BOUND) == SQLITE_OK && sqlite3_bind_int64(st.stmt, 1, item->node_id) == SQLITE_OK &&
+        if (st.prepare(c.db, RELATIVE_SQL_LATEST) == SQLITE_OK &&
+            sqlite3_bind_int64(st.stmt, 1, item->node_id) == SQLITE_OK &&
             sqlite3_bind_int(st.stmt, 2, item->ah_id) == SQLITE_OK && sqlite3_step(st.stmt) == SQLITE_ROW)
             rc = row_value(st.stmt, &item->value);
     }
@@ -190,7 +188,7 @@ int AlarmRelativeValue_SetItemForNodeID(int64_t node_id, int32_t ah_id, float va
     char six[64];
     snprintf(six, sizeof six, "%f", static_cast<double>(value));
     const DbValue values[] = {db_real(strtod(six, nullptr)), db_int(node_id), db_int(ah_id)};
-    const char* sql = LATEST_UPDATE;
+    const char* sql = RELATIVE_SQL_STORE_LATEST;
     if (run_kept_query_database(path, sql, values) != 0) {
         if (relvalue_verbose >= 1)
             printf("%s: update query failed. (%s)\n", __func__, sql);

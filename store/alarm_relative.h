@@ -48,6 +48,13 @@ struct AlarmRelativeValueItem {
     float value;  // the answer
 };
 
+// The fixed texts of the kept value, the node bound to ?1 and the header to
+// ?2 (the store: the value to ?1, the node to ?2 and the header to ?3).
+inline constexpr const char* RELATIVE_SQL_LATEST =
+    "SELECT latest_value FROM tbl_mast_relative_values WHERE node_id=?1 AND ah_id=?2";
+inline constexpr const char* RELATIVE_SQL_STORE_LATEST =
+    "UPDATE tbl_mast_relative_values SET latest_value= ?1 WHERE node_id=?2 AND ah_id=?3";
+
 // 1 a value was found (in item->value); -2 none; -100 the database cannot
 // be opened.  time: the measurement's, seconds since 1970.
 int AlarmRelativeValue_getItemForNodeID(AlarmRelativeValueItem* item, time_t time, const char* path);
