@@ -21,6 +21,7 @@ const uint8_t GuiLib_BottomMask[8] = {0x01, 0x03, 0x07, 0x0F, 0x1F, 0x3F, 0x7F, 
 static GuiLcdSink lcd_sink = nullptr;
 static GuiLcdSpanSink lcd_span_sink = nullptr;
 static GuiRefreshSink refresh_sink = nullptr;
+static bool hand_held = false;
 
 // Controller initialisation: the bias, power and contrast settings of the
 // panel's controller, then display start line 0.  Must match the panel.
@@ -339,9 +340,10 @@ void GuiLib_SetLcdSpanSink(GuiLcdSpanSink sink) { lcd_span_sink = sink; }
 void GuiLib_SetRefreshSink(GuiRefreshSink sink) { refresh_sink = sink; }
 void GuiLib_HandToLcd()
 {
-    if (refresh_sink != nullptr)
+    if (refresh_sink != nullptr && !hand_held)
         refresh_sink();
 }
+void GuiLib_HoldHandToLcd(bool hold) { hand_held = hold; }
 
 void GuiLib_LcdWrite(uint8_t data_flag, uint8_t byte)
 {

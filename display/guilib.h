@@ -97,6 +97,9 @@ void GuiLib_SetLcdSpanSink(GuiLcdSpanSink sink);
 using GuiRefreshSink = void (*)();
 void GuiLib_SetRefreshSink(GuiRefreshSink sink);
 void GuiLib_HandToLcd();
+// While held, GuiLib_HandToLcd hands nothing to the panel: a picture drawn
+// only to be drawn over in the same key goes with the key's own refresh.
+void GuiLib_HoldHandToLcd(bool hold);
 
 // Access hooks around every presentation and flush; empty on this system.
 void GuiLib_BeginAccess();

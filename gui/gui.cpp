@@ -9,6 +9,7 @@
 #include "core/event.h"
 #include "core/process.h"
 #include "core/userparams.h"
+#include "display/guilib.h"
 #include "display/lcd.h"
 #include "display/lcd_bar.h"
 #include "display/lcd_font.h"
@@ -222,8 +223,11 @@ namespace {
         } else {
             lcd_restore_backlight();
             // A key during the power-down warning brings the
-            // interrupted screen back first; the key acts on it.
+            // interrupted screen back first; the key acts on it, and the
+            // picture goes to the panel with the key's own refresh.
+            GuiLib_HoldHandToLcd(true);
             AutoPowerDown_CancelWarning();
+            GuiLib_HoldHandToLcd(false);
             if (!dispatch_main(ev.code)) {
                 printf("%s: UNHANDLED keyboard code 0x%x\n", "open_gui", ev.code);
                 return false;

@@ -85,6 +85,26 @@ TEST(PowerDownReturn, TheSignalMenuComesBackWithItsActiveLine)
     EXPECT_FALSE(has(r.run.out, "IN: IconMenu_CreateMenu(Menu_type: 1"));  // not the main menu
 }
 
+TEST(PowerDownReturn, AKeyThatLeavesTheScreenSendsOnlyTheScreenItOpens)
+{
+    // Enter during the warning acts on the ultrasound screen it covered,
+    // which opens the main menu: the panel goes from the warning straight
+    // to the menu, without the ultrasound screen drawn again in between.
+    WarningRun r = run_over_warning("pd-leave", key(2.9, "ENTER"), 3.0, "ENTER", "");
+    EXPECT_EQ(r.run.status, 0);
+    EXPECT_TRUE(has(r.run.out, "IN: IconMenu_CreateMenu(Menu_type: 1")) << r.run.out;
+    Picture warning{};
+    ASSERT_TRUE(golden_image("powerdown_warning", &warning));
+    size_t at = 0;
+    while (at < r.pictures.size() && r.pictures[at] != warning)
+        ++at;
+    ASSERT_GT(at, 0u) << "no warning shown";
+    ASSERT_LT(at + 2, r.pictures.size());
+    EXPECT_FALSE(r.pictures[at + 1] == r.pictures[at - 1]) << "the ultrasound screen was sent again";
+    // The menu stays until the farewell.
+    EXPECT_TRUE(r.pictures[at + 1] == r.pictures[r.pictures.size() - 2]);
+}
+
 TEST(PowerDownReturn, TheLogonListComesBackAndTheOperatorLogsOn)
 {
     // Two lines down: the third operator, who is not the latest in the
