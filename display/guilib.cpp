@@ -343,7 +343,12 @@ void GuiLib_HandToLcd()
     if (refresh_sink != nullptr && !hand_held)
         refresh_sink();
 }
-void GuiLib_HoldHandToLcd(bool hold) { hand_held = hold; }
+bool GuiLib_HoldHandToLcd(bool hold)
+{
+    const bool was = hand_held;
+    hand_held = hold;
+    return was;
+}
 
 void GuiLib_LcdWrite(uint8_t data_flag, uint8_t byte)
 {

@@ -98,8 +98,9 @@ using GuiRefreshSink = void (*)();
 void GuiLib_SetRefreshSink(GuiRefreshSink sink);
 void GuiLib_HandToLcd();
 // While held, GuiLib_HandToLcd hands nothing to the panel: a picture drawn
-// only to be drawn over in the same key goes with the key's own refresh.
-void GuiLib_HoldHandToLcd(bool hold);
+// only to be drawn over in the same key goes with the next refresh.
+// Returns whether it was held, for the caller to put back.
+bool GuiLib_HoldHandToLcd(bool hold);
 
 // Access hooks around every presentation and flush; empty on this system.
 void GuiLib_BeginAccess();

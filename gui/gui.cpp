@@ -225,9 +225,9 @@ namespace {
             // A key during the power-down warning brings the
             // interrupted screen back first; the key acts on it, and the
             // picture goes to the panel with the key's own refresh.
-            GuiLib_HoldHandToLcd(true);
+            const bool held = GuiLib_HoldHandToLcd(true);
             AutoPowerDown_CancelWarning();
-            GuiLib_HoldHandToLcd(false);
+            (void)GuiLib_HoldHandToLcd(held);
             if (!dispatch_main(ev.code)) {
                 printf("%s: UNHANDLED keyboard code 0x%x\n", "open_gui", ev.code);
                 return false;

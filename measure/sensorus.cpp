@@ -146,6 +146,18 @@ void SensorUS_CreateMenuWithCaller(int32_t channel, int32_t mode, int32_t callin
         (void)rms_start_measurement_hardware(LUBE_SUBSAMPLES);
 }
 
+namespace {
+
+// Whether the opening ends by setting the free-running read-out up (on the
+// channel it keeps): mode 0, or mode 1 in a survey but for the greasing
+// round's screen, which ends on the timed read-out.
+bool tail_sets_up_free_readout(int32_t mode, int32_t calling_menu)
+{
+    return mode == 0 || (mode == 1 && calling_menu != static_cast<int32_t>(TallowinMenu) && survey_active);
+}
+
+}  // namespace
+
 void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
 {
     nav.fcalling_menu = calling_menu;
@@ -176,7 +188,15 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
         (void)analogcontrol_bypass_caps_off();
         (void)dds_set_clip_level(CLIP_LEVEL);
         acadc_set_samplerate(SAMPLE_RATE);
-        SensorUS_SetupFreeRMS(1);
+        if (tail_sets_up_free_readout(mode, calling_menu)) {
+            // The tail sets the read-out up again, and the picture it
+            // sends is the panel's; this one goes with it.
+            const bool held = GuiLib_HoldHandToLcd(true);
+            SensorUS_SetupFreeRMS(1);
+            (void)GuiLib_HoldHandToLcd(held);
+        } else {
+            SensorUS_SetupFreeRMS(1);
+        }
         break;
     case 2: {
         (void)acadc_set_termination(2, 1);
@@ -298,14 +318,10 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
         offset = -30;
     previous_plus30 = plus30;
     SensorUS_SetAmplification(sensorus_standard_amp + offset);
-    if (mode == 0) {
+    if (tail_sets_up_free_readout(mode, calling_menu))
         SensorUS_SetupFreeRMS(9);
-    } else if (mode == 1) {
-        if (calling_menu == static_cast<int32_t>(TallowinMenu))
-            SensorUS_SetupTimedRMS(2);
-        else if (survey_active)
-            SensorUS_SetupFreeRMS(9);
-    }
+    else if (mode == 1 && calling_menu == static_cast<int32_t>(TallowinMenu))
+        SensorUS_SetupTimedRMS(2);
 }
 
 namespace {

@@ -260,7 +260,9 @@ TEST_F(LubeRun, TheEndShowsTheVerdictInTheLedsColourAndTheSurveyStepsOn)
 {
     const std::vector<double> recordings = journal_times(*run, "acadc start");
     ASSERT_FALSE(recordings.empty());
-    EXPECT_EQ(journal_between(*run, recordings.back(), guided->stop_press, "led "),
+    // Up to the stop press, not its own millisecond: the press turns the
+    // LED off at once.
+    EXPECT_EQ(journal_between(*run, recordings.back(), guided->stop_press - 0.0005, "led "),
               std::vector<std::string>{"led green"});
     EXPECT_EQ(journal_between(*run, guided->stop_press, guided->stop_press + 1, "led "),
               std::vector<std::string>{"led off"});

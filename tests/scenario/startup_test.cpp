@@ -128,7 +128,8 @@ TEST(Startup, FailedDeviceEndsWithCodeFourAfterEightHundredPasses)
     // then holds for the panel's pause of 10,000 rounds (0.4 ms).
     double loop_end = journal_time(run, "close /dev/keyboard");
     EXPECT_NEAR(loop_end, 8.0 + 0.925 + 50 * 0.0004, 0.011);
-    EXPECT_NEAR(journal_time(run, "command recorded: /sbin/poweroff -> 0"), loop_end + 1.0, 0.001);
+    // Both times are the journal's, each to the millisecond.
+    EXPECT_NEAR(journal_time(run, "command recorded: /sbin/poweroff -> 0"), loop_end + 1.0, 0.0015);
 }
 
 TEST(Startup, OnThenEnterSwitchesOffWithCodeOne)
