@@ -139,6 +139,27 @@ static void put_columns(const uint8_t* g, const uint8_t* repeat, const uint8_t* 
     // The glyph's columns inside the clip box.
     const int32_t j_first = c.x1 - x0 > 0 ? c.x1 - x0 : 0;
     const int32_t j_last = c.x2 - x0 < w - 1 ? c.x2 - x0 : w - 1;
+    if constexpr (!Noted) {
+        if (bpc == 1) {
+            // One byte a column: its upper part on page0, its lower part on
+            // the page below, each page's rows fixed for the whole glyph.
+            // A page off the display has no rows, and is never written.
+            const unsigned upper_rows = rows[page0 + 1], lower_rows = rows[page0 + 2];
+            for (int j = 0; j <= j_last; ++j) {
+                if (j > 0 && !((repeat[(j - 1) / 8] >> ((j - 1) % 8)) & 1))
+                    ++column;
+                if (j < j_first)
+                    continue;
+                const unsigned bits = static_cast<unsigned>(*column) << shift;
+                const int32_t dx = x0 + j;
+                if (upper_rows != 0)
+                    put(page0, dx, static_cast<uint8_t>(bits & upper_rows));
+                if (lower_rows != 0)
+                    put(page0 + 1, dx, static_cast<uint8_t>((bits >> 8) & lower_rows));
+            }
+            return;
+        }
+    }
     for (int j = 0; j <= j_last; ++j) {
         if (j > 0 && !((repeat[(j - 1) / 8] >> ((j - 1) % 8)) & 1))
             column += bpc;

@@ -296,3 +296,65 @@ TEST_F(FontTest, EveryIconMenuEntryHasAPictureOfItsOwn)
 }
 
 }  // namespace
+
+namespace {
+
+// A glyph drawn at any place, cut by the clip box and by the display's
+// edges, sets (or clears) exactly the pixels of its columns there: each
+// stored column byte b holds the cell's rows 8b to 8b + 7 from the top, a
+// column whose repeat bit is set repeats the one before.
+TEST_F(FontTest, AGlyphLandsOnItsPixelsWhereverItIsCut)
+{
+    struct Box {
+        int16_t x1, y1, x2, y2;
+    } boxes[] = {{0, 0, 127, 63}, {10, 5, 100, 50}, {0, 9, 127, 62}};
+    struct Glyph {
+        int font;
+        uint8_t code;
+    } glyphs[] = {{3, 'W'}, {4, 'g'}, {8, 'M'}, {18, 33}, {32, '5'}};
+    for (const Glyph& gl : glyphs) {
+        const GuiFontRecord* f = GuiLib_FontRecord(gl.font);
+        ASSERT_NE(f, nullptr) << gl.font;
+        const uint8_t* g = glyph(gl.font, gl.code);
+        ASSERT_NE(g, nullptr) << gl.font;
+        const int w = g[GuiGlyph_WIDTH];
+        const uint8_t* repeat = g + GuiGlyph_REPEAT;
+        const uint8_t* data = repeat + (w + 7) / 8;
+        for (const Box& b : boxes) {
+            for (int y = -8 * f->BytesPerColumn - 2; y <= 66; y += 3) {
+                for (int x = -12; x <= 124; x += 17) {
+                    for (uint8_t colour : {uint8_t{1}, uint8_t{0}}) {
+                        uint8_t expected[1024];
+                        const uint8_t ground = colour ? 0x00 : 0xFF;
+                        memset(GuiDisplayBuffer, ground, sizeof expected);
+                        memset(expected, ground, sizeof expected);
+                        const uint8_t* column = data;
+                        for (int j = 0; j < w; ++j) {
+                            if (j > 0 && !((repeat[(j - 1) / 8] >> ((j - 1) % 8)) & 1))
+                                column += f->BytesPerColumn;
+                            const int px = x + g[GuiGlyph_XOFFSET] + j;
+                            for (int r = 0; r < 8 * f->BytesPerColumn; ++r) {
+                                const int py = y + r;
+                                if (!((column[r / 8] >> (r % 8)) & 1) || px < b.x1 || px > b.x2 || py < b.y1 ||
+                                    py > b.y2)
+                                    continue;
+                                uint8_t& at = expected[(py / 8) * 128 + px];
+                                at = colour ? static_cast<uint8_t>(at | 1u << (py % 8))
+                                            : static_cast<uint8_t>(at & ~(1u << (py % 8)));
+                            }
+                        }
+                        GuiLib_SetClipBox(b.x1, b.y1, b.x2, b.y2);
+                        GuiLib_PutGlyph(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(gl.font),
+                                        gl.code, colour);
+                        GuiLib_ClearClipBox();
+                        ASSERT_EQ(memcmp(GuiDisplayBuffer, expected, sizeof expected), 0)
+                            << "font " << gl.font << " at " << x << "," << y << " colour " << int(colour) << " box "
+                            << b.x1 << "," << b.y1 << "," << b.x2 << "," << b.y2;
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
