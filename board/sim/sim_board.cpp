@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <netinet/in.h>
 #include <cstdarg>
@@ -32,7 +33,12 @@ struct OpenSlot {
 };
 
 OpenSlot open_slots[SIM_FD_COUNT];
-int next_fd = SIM_FD_BASE;
+// A descriptor names its slot, SIM_FD_BASE + serial * SIM_FD_COUNT + slot,
+// with the serial of the open among all since the start: every call finds
+// its slot at once.  The serial starts again from 0 only where the
+// descriptor would pass INT_MAX, some 33 million opens on.
+constexpr int SIM_FD_SERIALS = (INT_MAX - SIM_FD_BASE) / SIM_FD_COUNT;
+int open_serial = 0;
 
 std::string root_dir;
 bool virtual_time = true;
@@ -78,10 +84,8 @@ OpenSlot* slot_of(int fd)
 {
     if (fd < SIM_FD_BASE)
         return nullptr;
-    for (OpenSlot& s : open_slots)
-        if (s.used && s.fd == fd)
-            return &s;
-    return nullptr;
+    OpenSlot& s = open_slots[(fd - SIM_FD_BASE) % SIM_FD_COUNT];
+    return s.used && s.fd == fd ? &s : nullptr;
 }
 
 SimFile* sim_file_of(int fd)
@@ -443,15 +447,16 @@ int board_open(const char* path, int flags, mode_t mode)
         }
     }
     open_slots[i].used = true;
-    open_slots[i].fd = next_fd++;
+    open_slots[i].fd = SIM_FD_BASE + open_serial * SIM_FD_COUNT + i;
+    open_serial = open_serial + 1 < SIM_FD_SERIALS ? open_serial + 1 : 0;
     sim_journal("open %s", path);
     return open_slots[i].fd;
 }
 
 int board_close(int fd)
 {
-    SimFile* f = sim_file_of(fd);
-    if (!f) {
+    OpenSlot* slot = slot_of(fd);
+    if (!slot) {
         if (fd >= SIM_FD_BASE) {
             errno = EBADF;
             return -1;
@@ -460,10 +465,11 @@ int board_close(int fd)
             sim_powerloss_close(fd);
         return ::close(fd);
     }
+    SimFile* f = &slot->file;
     if (f->dev->close)
         f->dev->close(f);
     sim_journal("close %s", f->dev->path);
-    slot_of(fd)->used = false;
+    slot->used = false;
     return 0;
 }
 
@@ -543,10 +549,12 @@ int board_ioctl(int fd, long request, void* arg)
         errno = fd >= 0 ? ENOTTY : EBADF;
         return -1;
     }
-    auto fault = fail_ioctl.find({f->dev->path, request});
-    if (fault != fail_ioctl.end()) {
-        errno = fault->second;
-        return -1;
+    if (!fail_ioctl.empty()) {
+        auto fault = fail_ioctl.find({f->dev->path, request});
+        if (fault != fail_ioctl.end()) {
+            errno = fault->second;
+            return -1;
+        }
     }
     int rc = f->dev->ioctl ? f->dev->ioctl(f, request, arg) : 0;
     if (rc < 0) {

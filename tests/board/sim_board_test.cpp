@@ -171,6 +171,51 @@ TEST_F(SimBoard, FaultSwitches)
     board_close(fd);
 }
 
+// A descriptor of a simulated device reaches it until its close; kept past
+// the close, or past a reset of the board, it reaches no device, not even
+// the one that took its place (the same slot, the same path).
+TEST_F(SimBoard, AClosedDescriptorReachesNoDevice)
+{
+    const int first = board_open("/dev/keyboard", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(first, 0);
+    char props[16];
+    EXPECT_EQ(board_ioctl(first, -102, props), 0);
+    EXPECT_EQ(board_close(first), 0);
+    const int again = board_open("/dev/keyboard", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(again, 0);
+    EXPECT_NE(again, first);
+    std::vector<int> others;  // every other slot taken, and given back
+    for (int i = 0; i < 70; ++i) {
+        const int fd = board_open("/dev/rpm", O_RDWR);
+        if (fd < 0)
+            break;
+        others.push_back(fd);
+    }
+    EXPECT_EQ(errno, EMFILE);
+    for (const int fd : others)
+        EXPECT_EQ(board_close(fd), 0);
+    const struct {
+        int fd;
+        int ioctl_rc;
+    } cases[] = {{first, -1}, {again, 0}, {others.front(), -1}, {others.back(), -1}};
+    for (const auto& c : cases) {
+        errno = 0;
+        EXPECT_EQ(board_ioctl(c.fd, -102, props), c.ioctl_rc) << c.fd;
+        EXPECT_EQ(errno, c.ioctl_rc < 0 ? ENOTTY : 0) << c.fd;
+    }
+    EXPECT_EQ(board_close(first), -1);
+    EXPECT_EQ(errno, EBADF);
+    sim_reset();
+    const int after_reset = board_open("/dev/keyboard", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(after_reset, 0);
+    for (const int stale : {first, again}) {
+        EXPECT_NE(after_reset, stale);
+        EXPECT_EQ(board_read(stale, props, sizeof props), -1);
+        EXPECT_EQ(errno, EBADF);
+    }
+    EXPECT_EQ(board_close(after_reset), 0);
+}
+
 // The scenario's rename fault: renames from or to the path fail with EIO
 // and leave both files as they were; "off" lifts it, a reset clears it.
 TEST_F(SimBoard, RenameFault)
