@@ -14,8 +14,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -135,12 +137,51 @@ void sim_powerloss_end();
 
 // ---- Journal ---------------------------------------------------------------
 // What the board saw: device opens and closes, commands, keys, signals.
-// Each line is "<seconds> <what>"; tests read it back.  The journal file
-// gets every line; in memory a long run keeps the latest (at least
-// SIM_JOURNAL_LINES_KEPT / 2; the oldest half goes when it is full).
+// Each line is "<seconds> <what>", the what as printf gives it; tests read
+// it back.  The journal file gets every line at once (nothing waits in a
+// buffer); in memory a long run keeps the latest SIM_JOURNAL_LINES_KEPT,
+// in a ring: a line added moves none of the kept ones, and once the ring
+// is full it takes the place of the oldest.
 constexpr size_t SIM_JOURNAL_LINES_KEPT = 65536;
 void sim_journal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-const std::vector<std::string>& sim_journal_lines();
+
+// The kept lines, oldest first: a view of the live ring, as the reference
+// to a list would be.  It reads the ring at each use, so a view kept across
+// later lines shows them too, and a reset empties it.  A line read through
+// it stays where it is (and the same) until the ring, full, puts a newer
+// line in its place, or the board is reset.
+struct SimJournalLines {
+    struct Iterator {
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::string;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const std::string*;
+        using reference = const std::string&;
+        size_t index;  // from the oldest
+        reference operator*() const { return SimJournalLines{}[index]; }
+        pointer operator->() const { return &**this; }
+        Iterator& operator++()
+        {
+            ++index;
+            return *this;
+        }
+        Iterator operator++(int)
+        {
+            Iterator was = *this;
+            ++index;
+            return was;
+        }
+        bool operator==(const Iterator& o) const { return index == o.index; }
+    };
+    size_t size() const;
+    bool empty() const { return size() == 0; }
+    const std::string& operator[](size_t i) const;  // i from the oldest, below size()
+    const std::string& front() const { return (*this)[0]; }
+    const std::string& back() const { return (*this)[size() - 1]; }
+    Iterator begin() const { return {0}; }
+    Iterator end() const { return {size()}; }  // the lines kept at this call
+};
+SimJournalLines sim_journal_lines();
 
 // ---- Shell -----------------------------------------------------------------
 // Status that a recorded command ("ifconfig", "route", "/sbin/poweroff")

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <netinet/in.h>
 #include <cstdarg>
@@ -32,7 +33,12 @@ struct OpenSlot {
 };
 
 OpenSlot open_slots[SIM_FD_COUNT];
-int next_fd = SIM_FD_BASE;
+// A descriptor names its slot, SIM_FD_BASE + serial * SIM_FD_COUNT + slot,
+// with the serial of the open among all since the start: every call finds
+// its slot at once.  The serial starts again from 0 only where the
+// descriptor would pass INT_MAX, some 33 million opens on.
+constexpr int SIM_FD_SERIALS = (INT_MAX - SIM_FD_BASE) / SIM_FD_COUNT;
+int open_serial = 0;
 
 std::string root_dir;
 bool virtual_time = true;
@@ -55,8 +61,24 @@ int64_t file_space = -1;  // bytes the program's own file writes may still take;
 int64_t home_total_bytes = -1;  // the size of "/home" as set; -1 the host's
 bool home_stat_fails = false;  // asking for the size of "/home" fails
 
-std::vector<std::string> journal_lines;
-FILE* journal_fp = nullptr;
+// The kept lines: a ring of at most SIM_JOURNAL_LINES_KEPT slots, their
+// room taken at the first line, so that a line added never moves the
+// others.  Until the ring is full a line takes the slot after the newest;
+// after that the oldest one's.  A slot's string keeps its storage for the
+// line that takes it next, a reset's next lines too.
+struct JournalKept {
+    std::vector<std::string> slots;  // those used since the start, SIM_JOURNAL_LINES_KEPT at most
+    size_t count;  // lines kept
+    size_t oldest;  // slot of the oldest line; 0 until the ring is full
+};
+JournalKept kept{};
+int journal_fd = -1;  // the journal file; -1 none
+
+void journal_reset()
+{
+    kept.count = 0;
+    kept.oldest = 0;
+}
 
 uint64_t host_monotonic_us()
 {
@@ -78,10 +100,8 @@ OpenSlot* slot_of(int fd)
 {
     if (fd < SIM_FD_BASE)
         return nullptr;
-    for (OpenSlot& s : open_slots)
-        if (s.used && s.fd == fd)
-            return &s;
-    return nullptr;
+    OpenSlot& s = open_slots[(fd - SIM_FD_BASE) % SIM_FD_COUNT];
+    return s.used && s.fd == fd ? &s : nullptr;
 }
 
 SimFile* sim_file_of(int fd)
@@ -142,7 +162,7 @@ void sim_reset()
     sim_db_space_reset();
     home_total_bytes = -1;
     home_stat_fails = false;
-    journal_lines.clear();
+    journal_reset();
     sim_powerloss_end();
     sim_timed_reset();
     sim_shell_reset();
@@ -188,9 +208,9 @@ bool sim_terminal() { return terminal_keys; }
 
 void sim_set_journal_file(const std::string& path)
 {
-    if (journal_fp)
-        fclose(journal_fp);
-    journal_fp = path.empty() ? nullptr : fopen(path.c_str(), "w");
+    if (journal_fd >= 0)
+        ::close(journal_fd);
+    journal_fd = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
 // ---- Clock -------------------------------------------------------------------
@@ -260,6 +280,23 @@ namespace {
 
 constexpr size_t JOURNAL_TEXT = 512;  // of the line's own text, its end included
 
+void journal_keep(const char* line, size_t length)
+{
+    if (kept.count == SIM_JOURNAL_LINES_KEPT) {
+        kept.slots[kept.oldest].assign(line, length);
+        kept.oldest = (kept.oldest + 1) % SIM_JOURNAL_LINES_KEPT;
+        return;
+    }
+    if (kept.count < kept.slots.size()) {
+        kept.slots[kept.count++].assign(line, length);
+        return;
+    }
+    if (kept.slots.capacity() < SIM_JOURNAL_LINES_KEPT)
+        kept.slots.reserve(SIM_JOURNAL_LINES_KEPT);
+    kept.slots.emplace_back(line, length);
+    ++kept.count;
+}
+
 // The line's time, "%.3f " of the board's seconds, at the start of line;
 // its length.  The milliseconds are rounded from the microseconds by
 // integers, but where they stand half way (there the rounding is the one
@@ -289,32 +326,214 @@ size_t journal_time(char* line, size_t size, uint64_t us)
     return at;
 }
 
+// The text of a line as vsnprintf would write it into its bounded room:
+// what does not fit is cut, and the room always ends in a NUL.
+struct JournalText {
+    char* out;
+    size_t room;  // including the NUL
+    size_t length;  // written so far
+};
+
+void text_append(JournalText& t, const char* s, size_t n)
+{
+    const size_t fits = t.room - 1 - t.length;
+    if (n > fits)
+        n = fits;
+    memcpy(t.out + t.length, s, n);
+    t.length += n;
+}
+
+void text_pad(JournalText& t, char c, size_t count)
+{
+    const size_t fits = t.room - 1 - t.length;
+    if (count > fits)
+        count = fits;
+    memset(t.out + t.length, c, count);
+    t.length += count;
+}
+
+// A field of the given width: right-justified (padded with pad, after a
+// leading sign when the pad is '0'), or left-justified (padded with spaces).
+void text_field(JournalText& t, const char* body, size_t length, size_t width, bool left, char pad)
+{
+    const size_t fill = width > length ? width - length : 0;
+    if (fill == 0) {
+        text_append(t, body, length);
+    } else if (left) {
+        text_append(t, body, length);
+        text_pad(t, ' ', fill);
+    } else if (pad == '0' && length > 0 && body[0] == '-') {
+        text_append(t, body, 1);
+        text_pad(t, '0', fill);
+        text_append(t, body + 1, length - 1);
+    } else {
+        text_pad(t, pad, fill);
+        text_append(t, body, length);
+    }
+}
+
+// The digits of a magnitude in base 10 or 16, a '-' in front for a
+// negative value, into the end of buf; where they start.
+char* number_digits(char* end, uint64_t magnitude, bool negative, unsigned base, bool upper)
+{
+    const char* digit = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    char* at = end;
+    do {
+        *--at = digit[magnitude % base];
+        magnitude /= base;
+    } while (magnitude != 0);
+    if (negative)
+        *--at = '-';
+    return at;
+}
+
+enum class Length { Int, Char, Short, Long, LongLong, Size };
+
+// The line's text by the conversions the board's lines use: %d %i %u %x
+// %X %c %s %%, with the flags '0' and '-', a width, and the lengths hh h
+// l ll z.  A format with anything else gives false, and the caller hands
+// it to vsnprintf (the arguments read so far are then lost: the caller
+// gives a copy).  vsnprintf costs about a thousand instructions a line,
+// and register traffic journals some ten lines a key.
+bool journal_format(JournalText& t, const char* fmt, va_list ap)
+{
+    for (const char* p = fmt;; ++p) {
+        const char* mark = strchrnul(p, '%');
+        text_append(t, p, static_cast<size_t>(mark - p));
+        if (*mark == '\0')
+            break;
+        p = mark + 1;
+        bool left = false;
+        char pad = ' ';
+        for (;; ++p) {
+            if (*p == '-')
+                left = true;
+            else if (*p == '0')
+                pad = '0';
+            else
+                break;
+        }
+        size_t width = 0;
+        while (*p >= '0' && *p <= '9') {
+            width = width * 10 + static_cast<size_t>(*p++ - '0');
+            if (width >= JOURNAL_TEXT)
+                return false;
+        }
+        Length length = Length::Int;
+        if (p[0] == 'h' && p[1] == 'h') {
+            length = Length::Char;
+            p += 2;
+        } else if (p[0] == 'h') {
+            length = Length::Short;
+            ++p;
+        } else if (p[0] == 'l' && p[1] == 'l') {
+            length = Length::LongLong;
+            p += 2;
+        } else if (p[0] == 'l') {
+            length = Length::Long;
+            ++p;
+        } else if (p[0] == 'z') {
+            length = Length::Size;
+            ++p;
+        }
+        const char conversion = *p;
+        if (conversion == '%' && width == 0 && !left && pad == ' ' && length == Length::Int) {
+            text_append(t, "%", 1);
+            continue;
+        }
+        if (conversion == 's' || conversion == 'c') {
+            if (pad == '0' || length != Length::Int)
+                return false;
+            if (conversion == 'c') {
+                const char c = static_cast<char>(va_arg(ap, int));
+                text_field(t, &c, 1, width, left, ' ');
+            } else {
+                const char* s = va_arg(ap, const char*);
+                if (s == nullptr)
+                    return false;
+                text_field(t, s, strlen(s), width, left, ' ');
+            }
+            continue;
+        }
+        uint64_t magnitude = 0;
+        bool negative = false;
+        unsigned base = 10;
+        if (conversion == 'd' || conversion == 'i') {
+            int64_t v = 0;
+            switch (length) {
+            case Length::Int: v = va_arg(ap, int); break;
+            case Length::Char: v = static_cast<signed char>(va_arg(ap, int)); break;
+            case Length::Short: v = static_cast<short>(va_arg(ap, int)); break;
+            case Length::Long: v = va_arg(ap, long); break;
+            case Length::LongLong: v = va_arg(ap, long long); break;
+            case Length::Size: v = va_arg(ap, ssize_t); break;
+            }
+            negative = v < 0;
+            magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+        } else if (conversion == 'u' || conversion == 'x' || conversion == 'X') {
+            switch (length) {
+            case Length::Int: magnitude = va_arg(ap, unsigned); break;
+            case Length::Char: magnitude = static_cast<unsigned char>(va_arg(ap, unsigned)); break;
+            case Length::Short: magnitude = static_cast<unsigned short>(va_arg(ap, unsigned)); break;
+            case Length::Long: magnitude = va_arg(ap, unsigned long); break;
+            case Length::LongLong: magnitude = va_arg(ap, unsigned long long); break;
+            case Length::Size: magnitude = va_arg(ap, size_t); break;
+            }
+            base = conversion == 'u' ? 10 : 16;
+        } else {
+            return false;
+        }
+        char digits[24];
+        char* end = digits + sizeof digits;
+        const char* first = number_digits(end, magnitude, negative, base, conversion == 'X');
+        text_field(t, first, static_cast<size_t>(end - first), width, left, left ? ' ' : pad);
+    }
+    return true;
+}
+
 }  // namespace
 
 void sim_journal(const char* fmt, ...)
 {
-    // The time, then the text as vsnprintf gives it in its own 512 bytes.
+    // The time, then the text in its own 512 bytes, as vsnprintf gives it.
     char line[32 + JOURNAL_TEXT];
     const size_t at = journal_time(line, 32, sim_now_us());
-    va_list ap;
+    JournalText text{line + at, JOURNAL_TEXT, 0};
+    va_list ap, again;
     va_start(ap, fmt);
-    const int n = vsnprintf(line + at, JOURNAL_TEXT, fmt, ap);
+    va_copy(again, ap);
+    if (!journal_format(text, fmt, ap)) {
+        const int n = vsnprintf(line + at, JOURNAL_TEXT, fmt, again);
+        text.length = n < 0 ? 0 : static_cast<size_t>(n) < JOURNAL_TEXT ? static_cast<size_t>(n) : JOURNAL_TEXT - 1;
+    }
+    va_end(again);
     va_end(ap);
-    const size_t length = at +
-        (n < 0                                       ? 0
-             : static_cast<size_t>(n) < JOURNAL_TEXT ? static_cast<size_t>(n)
-                                                     : JOURNAL_TEXT - 1);
-    if (journal_lines.size() >= SIM_JOURNAL_LINES_KEPT)
-        journal_lines.erase(journal_lines.begin(), journal_lines.begin() + SIM_JOURNAL_LINES_KEPT / 2);
-    journal_lines.emplace_back(line, length);
-    if (journal_fp) {
+    const size_t length = at + text.length;
+    journal_keep(line, length);
+    if (journal_fd >= 0) {
+        // The whole line in one write: a run that ends at once (a time
+        // limit, a crash) leaves every line journalled so far in the file.
         line[length] = '\n';
-        fwrite(line, 1, length + 1, journal_fp);
-        fflush(journal_fp);
+        size_t done = 0;
+        while (done < length + 1) {
+            const ssize_t n = ::write(journal_fd, line + done, length + 1 - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
     }
 }
 
-const std::vector<std::string>& sim_journal_lines() { return journal_lines; }
+SimJournalLines sim_journal_lines() { return {}; }
+
+size_t SimJournalLines::size() const { return kept.count; }
+
+const std::string& SimJournalLines::operator[](size_t i) const
+{
+    return kept.slots[(kept.oldest + i) % SIM_JOURNAL_LINES_KEPT];
+}
 
 // ---- The board seam ----------------------------------------------------------
 
@@ -443,15 +662,16 @@ int board_open(const char* path, int flags, mode_t mode)
         }
     }
     open_slots[i].used = true;
-    open_slots[i].fd = next_fd++;
+    open_slots[i].fd = SIM_FD_BASE + open_serial * SIM_FD_COUNT + i;
+    open_serial = open_serial + 1 < SIM_FD_SERIALS ? open_serial + 1 : 0;
     sim_journal("open %s", path);
     return open_slots[i].fd;
 }
 
 int board_close(int fd)
 {
-    SimFile* f = sim_file_of(fd);
-    if (!f) {
+    OpenSlot* slot = slot_of(fd);
+    if (!slot) {
         if (fd >= SIM_FD_BASE) {
             errno = EBADF;
             return -1;
@@ -460,10 +680,11 @@ int board_close(int fd)
             sim_powerloss_close(fd);
         return ::close(fd);
     }
+    SimFile* f = &slot->file;
     if (f->dev->close)
         f->dev->close(f);
     sim_journal("close %s", f->dev->path);
-    slot_of(fd)->used = false;
+    slot->used = false;
     return 0;
 }
 
@@ -543,10 +764,12 @@ int board_ioctl(int fd, long request, void* arg)
         errno = fd >= 0 ? ENOTTY : EBADF;
         return -1;
     }
-    auto fault = fail_ioctl.find({f->dev->path, request});
-    if (fault != fail_ioctl.end()) {
-        errno = fault->second;
-        return -1;
+    if (!fail_ioctl.empty()) {
+        auto fault = fail_ioctl.find({f->dev->path, request});
+        if (fault != fail_ioctl.end()) {
+            errno = fault->second;
+            return -1;
+        }
     }
     int rc = f->dev->ioctl ? f->dev->ioctl(f, request, arg) : 0;
     if (rc < 0) {

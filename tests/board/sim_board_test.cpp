@@ -4,7 +4,10 @@
 #include "board/sim/sim_lcd.h"
 #include "support/instrument_run.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -171,6 +174,51 @@ TEST_F(SimBoard, FaultSwitches)
     board_close(fd);
 }
 
+// A descriptor of a simulated device reaches it until its close; kept past
+// the close, or past a reset of the board, it reaches no device, not even
+// the one that took its place (the same slot, the same path).
+TEST_F(SimBoard, AClosedDescriptorReachesNoDevice)
+{
+    const int first = board_open("/dev/keyboard", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(first, 0);
+    char props[16];
+    EXPECT_EQ(board_ioctl(first, -102, props), 0);
+    EXPECT_EQ(board_close(first), 0);
+    const int again = board_open("/dev/keyboard", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(again, 0);
+    EXPECT_NE(again, first);
+    std::vector<int> others;  // every other slot taken, and given back
+    for (int i = 0; i < 70; ++i) {
+        const int fd = board_open("/dev/rpm", O_RDWR);
+        if (fd < 0)
+            break;
+        others.push_back(fd);
+    }
+    EXPECT_EQ(errno, EMFILE);
+    for (const int fd : others)
+        EXPECT_EQ(board_close(fd), 0);
+    const struct {
+        int fd;
+        int ioctl_rc;
+    } cases[] = {{first, -1}, {again, 0}, {others.front(), -1}, {others.back(), -1}};
+    for (const auto& c : cases) {
+        errno = 0;
+        EXPECT_EQ(board_ioctl(c.fd, -102, props), c.ioctl_rc) << c.fd;
+        EXPECT_EQ(errno, c.ioctl_rc < 0 ? ENOTTY : 0) << c.fd;
+    }
+    EXPECT_EQ(board_close(first), -1);
+    EXPECT_EQ(errno, EBADF);
+    sim_reset();
+    const int after_reset = board_open("/dev/keyboard", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(after_reset, 0);
+    for (const int stale : {first, again}) {
+        EXPECT_NE(after_reset, stale);
+        EXPECT_EQ(board_read(stale, props, sizeof props), -1);
+        EXPECT_EQ(errno, EBADF);
+    }
+    EXPECT_EQ(board_close(after_reset), 0);
+}
+
 // The scenario's rename fault: renames from or to the path fail with EIO
 // and leave both files as they were; "off" lifts it, a reset clears it.
 TEST_F(SimBoard, RenameFault)
@@ -264,30 +312,159 @@ TEST_F(SimBoard, RegisterWriteRecordStaysBoundedOverALongRun)
     board_close(mem);
 }
 
-// The journal in memory keeps the latest lines of a long run; its file
-// keeps every one.
+// The journal in memory keeps the latest lines of a long run, oldest
+// first; a line added moves none of those kept (a long run has no lump of
+// moving them all, as a store that grows or drops its older half would);
+// its file keeps every one.
 TEST_F(SimBoard, JournalInMemoryStaysBoundedItsFileKeepsEveryLine)
 {
     const std::string path = std::string(root) + "/journal";
     sim_set_journal_file(path);
+    const SimJournalLines view = sim_journal_lines();  // taken before any line, read after them all
+    sim_journal("line %d", 1);
+    const std::string* first = &sim_journal_lines().front();
     constexpr int LINES = 200000;
-    for (int i = 1; i <= LINES; ++i)
+    std::vector<const std::string*> at_full;  // where each line stood when the ring filled
+    for (int i = 2; i <= LINES; ++i) {
         sim_journal("line %d", i);
+        if (i == static_cast<int>(SIM_JOURNAL_LINES_KEPT) - 1) {
+            EXPECT_EQ(&sim_journal_lines().front(), first);
+            EXPECT_EQ(sim_journal_lines().front(), "0.000 line 1");
+        }
+        if (i == static_cast<int>(SIM_JOURNAL_LINES_KEPT)) {
+            for (const std::string& l : sim_journal_lines())
+                at_full.push_back(&l);
+        }
+    }
     sim_set_journal_file("");
-    const std::vector<std::string>& kept = sim_journal_lines();
-    ASSERT_LE(kept.size(), SIM_JOURNAL_LINES_KEPT);
-    ASSERT_GE(kept.size(), SIM_JOURNAL_LINES_KEPT / 2);
+    const SimJournalLines kept = sim_journal_lines();
+    ASSERT_EQ(kept.size(), SIM_JOURNAL_LINES_KEPT);
+    const int oldest = LINES - static_cast<int>(SIM_JOURNAL_LINES_KEPT) + 1;
+    int expected = oldest;
+    for (const std::string& l : kept)
+        ASSERT_EQ(l, "0.000 line " + std::to_string(expected++));
     EXPECT_EQ(kept.back(), "0.000 line 200000");
     EXPECT_EQ(kept[kept.size() - 2], "0.000 line 199999");
+    // Every line still in the ring stands where it stood when it was written.
+    std::vector<const std::string*> now;
+    for (const std::string& l : kept)
+        now.push_back(&l);
+    std::sort(now.begin(), now.end());
+    std::sort(at_full.begin(), at_full.end());
+    EXPECT_EQ(now, at_full);
+    ASSERT_EQ(view.size(), SIM_JOURNAL_LINES_KEPT);
+    EXPECT_EQ(view.front(), "0.000 line " + std::to_string(oldest));
+    EXPECT_EQ(view.back(), "0.000 line 200000");
+
     std::ifstream in(path);
-    std::string line, last;
+    std::string line;
     int count = 0;
     while (std::getline(in, line)) {
-        last = line;
         ++count;
+        ASSERT_EQ(line, "0.000 line " + std::to_string(count));
     }
     EXPECT_EQ(count, LINES);
-    EXPECT_EQ(last, "0.000 line 200000");
+
+    // A reset empties the ring; it fills again from its start.
+    sim_reset();
+    EXPECT_TRUE(view.empty());
+    sim_journal("after %s", "reset");
+    ASSERT_EQ(view.size(), 1u);
+    EXPECT_EQ(view.front(), "0.000 after reset");
+    EXPECT_EQ(std::distance(view.begin(), view.end()), 1);
+}
+
+// Each line's text is the one snprintf gives for its format, whatever way
+// the journal writes it: the conversions of the board's lines at their
+// limits (0, the largest and the most negative, widths narrower and wider
+// than the number, padding with zeros and spaces), and formats the journal
+// leaves to printf.
+template <typename... Args>
+void expect_text_as_printf(const char* fmt, Args... args)
+{
+    char want[512];
+    snprintf(want, sizeof want, fmt, args...);
+    sim_journal(fmt, args...);
+    const std::string& line = sim_journal_lines().back();
+    EXPECT_EQ(line.substr(line.find(' ') + 1), want) << fmt;
+}
+
+TEST_F(SimBoard, JournalTextIsTheOnePrintfGives)
+{
+    expect_text_as_printf("plain text%s", "");
+    expect_text_as_printf("100%% sure, %d%%", 1);
+    for (const int v : {0, 1, -1, 9, -9, 42, 1000, INT32_MAX, INT32_MIN}) {
+        expect_text_as_printf("%d|%i|%5d|%-5d|%05d|%02d|%-05d|%1d", v, v, v, v, v, v, v, v);
+        expect_text_as_printf("rtc set %04d-%02d-%02d %02d:%02d:%02d", v, v, v, v, v, v);
+        expect_text_as_printf("%hhd %hd %hhu %hu", v, v, v, v);
+    }
+    for (const unsigned v : {0u, 1u, 0x9u, 0xAu, 0x200u, 0xFFFFu, 0x10000u, 0x80000000u, UINT32_MAX}) {
+        expect_text_as_printf("%u|%x|%X|%04x|%03X|%8x|%-8X|%08u", v, v, v, v, v, v, v, v);
+        expect_text_as_printf("dds word 0x%x control 0x%x", v, v ^ 0x5Au);
+        expect_text_as_printf("headphone word 0x%04x", v >> 16);
+    }
+    for (const long v : {0L, -1L, INT64_MAX, INT64_MIN})
+        expect_text_as_printf("%ld %lld %lx %llx %lu", v, static_cast<long long>(v), static_cast<unsigned long>(v),
+                              static_cast<unsigned long long>(v), static_cast<unsigned long>(v));
+    for (const size_t v : {size_t{0}, size_t{96}, SIZE_MAX})
+        expect_text_as_printf("acadc start %zu samples (request %ld)%s %zx", v, -104L, " short", v);
+    expect_text_as_printf("%s|%s|%8s|%-8s|%2s|", "open /dev/lcd", "", "abc", "abc", "abcdef");
+    expect_text_as_printf("%c%c%3c%-3c|", 'k', '0', 'x', 'y');
+    // Left to printf.
+    expect_text_as_printf("%.3f %e %g", 1.5, 2.5, 0.1);
+    expect_text_as_printf("%+d % d %#x %.4d %*d", 5, 5, 255, 7, 6, 3);
+    expect_text_as_printf("%p", static_cast<void*>(nullptr));
+    expect_text_as_printf("%s", static_cast<const char*>(nullptr));
+    expect_text_as_printf("%d then %.2f", 7, 0.25);
+    // A text longer than the line's room is cut at its last byte, a
+    // number in the middle too.
+    const std::string long_text(505, 'x');
+    expect_text_as_printf("%s %u", long_text.c_str(), UINT32_MAX);
+    expect_text_as_printf("%s%08x", long_text.c_str(), 0xABCDu);
+    expect_text_as_printf("%600d|", -12);
+}
+
+// The board's busiest lines, byte for byte, kept and in the file: a key
+// read, the LCD's settings, the audio words, a refused register call, an
+// open, at times on and off the millisecond.
+TEST_F(SimBoard, BusyJournalLinesByteForByte)
+{
+    const std::string path = std::string(root) + "/journal";
+    sim_set_journal_file(path);
+    const struct {
+        uint64_t at_us;
+        void (*journal)();
+        const char* line;
+    } cases[] = {
+        {0, [] { sim_journal("key 0x%x after %u passes", 0x1cu, 3u); }, "0.000 key 0x1c after 3 passes"},
+        {1499, [] { sim_journal("lcd backlight timeout %d mode %d", 30, -1); }, "0.001 lcd backlight timeout 30 mode -1"},
+        {2500, [] { sim_journal("headphone word 0x%04x", 0x2u); }, "0.003 headphone word 0x0002"},
+        {1002500, [] { sim_journal("dds word 0x%x control 0x%x", 0xABCDEFu, 0u); },
+         "1.002 dds word 0xabcdef control 0x0"},
+        {61000000,
+         [] { sim_journal("refused register %s at 0x%03X through an unmapped window", "write", 0xF4u); },
+         "61.000 refused register write at 0x0F4 through an unmapped window"},
+        {61000001, [] { sim_journal("rtc set %04d-%02d-%02d %02d:%02d:%02d", 2026, 12, 5, 7, 0, 59); },
+         "61.000 rtc set 2026-12-05 07:00:59"},
+        {3600000499, [] { sim_journal("acadc start %u samples (request %ld)%s", 4096u, -104L, " short"); },
+         "3600.000 acadc start 4096 samples (request -104) short"},
+        {3600000500, [] { sim_journal("open %s", "/dev/lcd"); }, "3600.001 open /dev/lcd"},
+        {3600000501, [] { sim_journal("battery page %d written", 7); }, "3600.001 battery page 7 written"},
+    };
+    std::string file_bytes;
+    uint64_t now = 0;
+    for (const auto& c : cases) {
+        sim_advance_us(c.at_us - now);
+        now = c.at_us;
+        c.journal();
+        EXPECT_EQ(sim_journal_lines().back(), c.line);
+        file_bytes += c.line;
+        file_bytes += '\n';
+    }
+    sim_set_journal_file("");
+    std::ifstream in(path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, file_bytes);
 }
 
 // A run of bytes to one register reaches the register and the record as
@@ -336,7 +513,7 @@ TEST_F(SimBoard, ARunOfBytesIsItsWritesOneByOne)
     board_reg_write_bytes(lcd, 12, bytes, std::size(bytes));
     board_reg_write_bytes(lcd, 12, bytes, 0);
     EXPECT_TRUE(sim_window_writes().empty());
-    const std::vector<std::string>& j = sim_journal_lines();
+    const SimJournalLines j = sim_journal_lines();
     ASSERT_EQ(j.size(), journalled + std::size(bytes));
     EXPECT_EQ(j[journalled], "0.000 refused register write at 0x00C through an unmapped window");
     board_unmap_window(other);
@@ -383,7 +560,7 @@ TEST_F(SimBoard, RegisterCallsThroughAnUnmappedWindowAreRefusedAndJournalled)
     EXPECT_EQ(board_reg_read(nullptr, 0x000), 0u);
     board_reg_write(nullptr, 0x0F4, 1);
     EXPECT_TRUE(sim_window_writes().empty());
-    const std::vector<std::string>& j = sim_journal_lines();
+    const SimJournalLines j = sim_journal_lines();
     ASSERT_EQ(j.size(), journalled + 4);
     EXPECT_EQ(j[journalled], "0.000 refused register read at 0x200 through an unmapped window");
     EXPECT_EQ(j[journalled + 1], "0.000 refused register write at 0x200 through an unmapped window");
