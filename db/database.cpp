@@ -89,10 +89,12 @@ int durable_commits(sqlite3* db, const char**, const sqlite3_api_routines*)
 // Set up before SQLite's first use (the extension's registration is that
 // use).  No memory statistics: nothing here reads them, and keeping them
 // takes a lock and a counter update on every allocation, a fifth of the
-// cost of compiling a statement.
+// cost of compiling a statement.  No mutexes either: the program is one
+// thread, and every call took and gave back a lock or two.
 struct DurableCommits {
     DurableCommits()
     {
+        (void)sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
         (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         (void)sqlite3_auto_extension(reinterpret_cast<void (*)()>(durable_commits));
     }
