@@ -118,13 +118,9 @@ static void put_columns(const uint8_t* g, const uint8_t* repeat, const uint8_t* 
                         int shift, uint8_t colour)
 {
     const GuiClipBox& c = GuiLib_Clip;
-    // The rows each page may take inside the clip box, by page + 1, with
-    // none on the pages just off the display (-1 and 8): a part that falls
-    // there has no bits left.
-    uint8_t rows[GuiConst_DISPLAY_PAGES + 2];
-    rows[0] = rows[GuiConst_DISPLAY_PAGES + 1] = 0;
-    for (int p = 0; p < GuiConst_DISPLAY_PAGES; ++p)
-        rows[p + 1] = c.full_height ? 0xFF : c.page_mask[p];
+    // The rows each page may take inside the clip box, by page + 1: a part
+    // that falls on a page just off the display has no bits left.
+    const uint8_t* const rows = c.framed_mask;
     const int w = g[GuiGlyph_WIDTH];
     // The column bytes whose first page, or second, is on the display.
     const int b_first = page0 < -1 ? -1 - page0 : 0;

@@ -296,14 +296,11 @@ void GuiLib_SetClipBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
     c.empty = x1 > x2 || y1 > y2;
     c.full_width = x1 == 0 && x2 == GuiConst_DISPLAY_WIDTH - 1;
     c.full_height = y1 == 0 && y2 == GuiConst_DISPLAY_HEIGHT - 1;
-    if (c.full_height) {
-        for (uint8_t& m : c.page_mask)
-            m = 0xFF;
-        return;
-    }
     for (int p = 0; p < GuiConst_DISPLAY_PAGES; ++p) {
         // An empty box (y2 < y1) may leave y2 below 0; no page is inside it.
-        if (c.empty || p < y1 / 8 || p > y2 / 8)
+        if (c.full_height)
+            c.page_mask[p] = 0xFF;
+        else if (c.empty || p < y1 / 8 || p > y2 / 8)
             c.page_mask[p] = 0;
         else if (p == y1 / 8 && p == y2 / 8)
             c.page_mask[p] = GuiLib_TopMask[y1 % 8] & GuiLib_BottomMask[y2 % 8];
@@ -313,7 +310,9 @@ void GuiLib_SetClipBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
             c.page_mask[p] = GuiLib_BottomMask[y2 % 8];
         else
             c.page_mask[p] = 0xFF;
+        c.framed_mask[p + 1] = c.page_mask[p];
     }
+    c.framed_mask[0] = c.framed_mask[GuiConst_DISPLAY_PAGES + 1] = 0;
 }
 
 void GuiLib_ClearClipBox() { GuiLib_SetClipBox(0, 0, GuiConst_DISPLAY_WIDTH - 1, GuiConst_DISPLAY_HEIGHT - 1); }

@@ -39,6 +39,9 @@ struct GuiClipBox {
     bool full_width;  // x1 = 0 and x2 = 127
     bool full_height;  // y1 = 0 and y2 = 63
     uint8_t page_mask[GuiConst_DISPLAY_PAGES];  // rows of each page inside y1..y2
+    // The same by page + 1, with no rows on the pages just off the display
+    // (-1 and 8): where a glyph's column looks for its rows.
+    uint8_t framed_mask[GuiConst_DISPLAY_PAGES + 2];
 };
 extern GuiClipBox GuiLib_Clip;
 

@@ -263,6 +263,10 @@ int CheckRelativeAlarm(const char* path, int64_t node_id, AlarmHeaderItem header
     const char* name = AlarmCheck_GetQuantityName(header.triggerOn);
     int32_t v = scaled(c, value);
     int result = 0;
+    // The reference found for an item: a later item of the header with the
+    // same reference type has the same one.
+    bool have_reference = false;
+    AlarmRelativeValueItem found{};
     for (int32_t i = 0; i < count; ++i) {
         const AlarmRelativeItem& item = alarmRelativeItems[i];
         (void)AlarmRelative_PrintItem(item);
@@ -274,7 +278,12 @@ int CheckRelativeAlarm(const char* path, int64_t node_id, AlarmHeaderItem header
         ref.refval_id = item.refval_id;
         ref.quantity = header.triggerOn;
         ref.softid = static_cast<int32_t>(header.softid);
-        if (AlarmRelativeValue_getItemForNodeID(&ref, time, path) != 1) {
+        if (have_reference && found.reftype == ref.reftype) {
+            ref.value = found.value;
+        } else if (AlarmRelativeValue_getItemForNodeID(&ref, time, path) == 1) {
+            have_reference = true;
+            found = ref;
+        } else {
             if (alarmcheck_verbose >= 1)
                 printf("no relative value found.");
             continue;

@@ -86,7 +86,8 @@ int CheckAbsAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int32
                   int32_t accelero_flag, int32_t celsius_flag, float rms, float peak, float crest, float realpeak,
                   float speed, int32_t size, AlarmResultLevel* level, char* detail, char* title);
 // 1 when a danger step was exceeded (level 5; texts set), else 0; records
-// warning steps in the relative warning slot.  Afterwards, unless the
+// warning steps in the relative warning slot.  Limits of the header with
+// the same reference type share one look-up of the reference.  Afterwards, unless the
 // header's last relative limit keeps a fixed reference (ReferenceValue),
 // the measured value becomes the latest value of the point and header.
 int CheckRelativeAlarm(const char* path, int64_t node_id, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag,

@@ -5,6 +5,7 @@
 #include "db/class_tables.h"
 #include "db/database.h"
 #include "db/table_rows.h"
+#include "store/alarm_tables.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -37,6 +38,40 @@ const char* build_ordered(char (&buffer)[QUERY_SIZE], const char* alias, const c
              "\t\t\t ORDER BY mes_datetime %s LIMIT 1",
              AlarmRelativeValue_GetColumnName(quantity), alias, table, node_id, static_cast<int64_t>(time), order);
     return buffer;
+}
+
+// The statements the look-up runs: those of the builders with the node and
+// the time (the node and the header) bound, so that on the shared
+// connection each text is compiled once.  The previous and first values
+// take their row by max() and min() of the times of the point's earlier
+// rows, which picks the row the ordered statement with LIMIT 1 gives (of
+// rows at the same time the one stored first) without sorting the rows
+// into a temporary b-tree on every run; no earlier row leaves the time
+// NULL.
+bool build_bound_reference(char (&buffer)[QUERY_SIZE], bool first, uint32_t softid_class, int32_t quantity)
+{
+    const char* table = AlarmRelativeValue_GetTableName(softid_class);
+    if (table[0] == '\0')
+        return false;
+    snprintf(buffer, sizeof buffer,
+             "SELECT %s as %s, %s(mes_datetime) FROM %s WHERE node_id=?1 AND mes_datetime < "
+             "DateTime(?2,'unixepoch','localtime')",
+             AlarmRelativeValue_GetColumnName(quantity), first ? "first_value" : "previous_value",
+             first ? "min" : "max", table);
+    return true;
+}
+
+// The first column of the row the statement stands on, as GetMeasurementValue
+// reads it: 1 a FLOAT or INTEGER in *value; -2 otherwise, with its line.
+int row_value(sqlite3_stmt* s, float* value)
+{
+    switch (sqlite3_column_type(s, 0)) {
+    case SQLITE_FLOAT: *value = static_cast<float>(sqlite3_column_double(s, 0)); return 1;
+    case SQLITE_INTEGER: *value = static_cast<float>(sqlite3_column_int64(s, 0)); return 1;
+    default:
+        printf("%s: 1th column type isn't FLOAT or INTEGER! Cannot parse correctly.\n", "GetMeasurementValue");
+        return -2;
+    }
 }
 
 }  // namespace
@@ -99,11 +134,7 @@ int GetMeasurementValue(const char* sql, float* value, sqlite3* db)
         return -2;
     if (sqlite3_step(st.stmt) != SQLITE_ROW)
         return -2;
-    switch (sqlite3_column_type(st.stmt, 0)) {
-    case SQLITE_FLOAT: *value = static_cast<float>(sqlite3_column_double(st.stmt, 0)); return 1;
-    case SQLITE_INTEGER: *value = static_cast<float>(sqlite3_column_int64(st.stmt, 0)); return 1;
-    default: printf("%s: 1th column type isn't FLOAT or INTEGER! Cannot parse correctly.\n", __func__); return -2;
-    }
+    return row_value(st.stmt, value);
 }
 
 int AlarmRelativeValue_getItemForNodeID(AlarmRelativeValueItem* item, time_t time, const char* path)
@@ -114,20 +145,32 @@ int AlarmRelativeValue_getItemForNodeID(AlarmRelativeValueItem* item, time_t tim
     DbReadConnection c(path, who);
     if (!c.db)
         return -100;
-    uint32_t cls = getSoftIdClass(static_cast<uint32_t>(item->softid));
-    const char* sql = nullptr;
-    switch (item->reftype) {
-    case 0:  // PreviousValue
-        sql = AlarmRelativeValue_BuildPreviousQuery(item->node_id, time, cls, item->quantity);
-        break;
-    case 2:  // FirstValue
-        sql = AlarmRelativeValue_BuildFirstQuery(item->node_id, time, cls, item->quantity);
-        break;
-    default: break;
+    const uint32_t cls = getSoftIdClass(static_cast<uint32_t>(item->softid));
+    // The point's previous or first value, read once: the row it stands on
+    // is the one the value is taken from.  No row, or a statement the
+    // point's table cannot run: the kept value.
+    int rc = -2;
+    bool found = false;
+    char sql[QUERY_SIZE];
+    if ((item->reftype == PreviousValue || item->reftype == FirstValue) &&
+        build_bound_reference(sql, item->reftype == FirstValue, cls, item->quantity)) {
+        if (relvalue_verbose >= 2)
+            printf("%s: qry=%s\n", who, sql);
+        DbKeptStatement st;
+        if (st.prepare(c.db, sql) == SQLITE_OK && sqlite3_bind_int64(st.stmt, 1, item->node_id) == SQLITE_OK &&
+            sqlite3_bind_int64(st.stmt, 2, static_cast<int64_t>(time)) == SQLITE_OK &&
+            sqlite3_step(st.stmt) == SQLITE_ROW && sqlite3_column_type(st.stmt, 1) != SQLITE_NULL) {
+            found = true;
+            rc = row_value(st.stmt, &item->value);
+        }
     }
-    if (!sql || AlarmRelativeValue_RowExists(sql, c.db) != 1)
-        sql = AlarmRelativeValue_BuildLatestQuery(item->node_id, item->ah_id);
-    int rc = GetMeasurementValue(sql, &item->value, c.db);
+    if (!found) {
+        DbKeptStatement st;
+        if (st.prepare(c.db, RELATIVE_SQL_LATEST) == SQLITE_OK &&
+            sqlite3_bind_int64(st.stmt, 1, item->node_id) == SQLITE_OK &&
+            sqlite3_bind_int(st.stmt, 2, item->ah_id) == SQLITE_OK && sqlite3_step(st.stmt) == SQLITE_ROW)
+            rc = row_value(st.stmt, &item->value);
+    }
     if (relvalue_verbose >= 2)
         printf("%s: exiting (rc2 %d). value: %.1f\n", who, rc, static_cast<double>(item->value));
     return rc;
@@ -145,8 +188,8 @@ int AlarmRelativeValue_SetItemForNodeID(int64_t node_id, int32_t ah_id, float va
     char six[64];
     snprintf(six, sizeof six, "%f", static_cast<double>(value));
     const DbValue values[] = {db_real(strtod(six, nullptr)), db_int(node_id), db_int(ah_id)};
-    const char* sql = "UPDATE tbl_mast_relative_values SET latest_value= ?1 WHERE node_id=?2 AND ah_id=?3";
-    if (run_bound_query_database(path, sql, values) != 0) {
+    const char* sql = RELATIVE_SQL_STORE_LATEST;
+    if (run_kept_query_database(path, sql, values) != 0) {
         if (relvalue_verbose >= 1)
             printf("%s: update query failed. (%s)\n", __func__, sql);
         return -1;

@@ -23,10 +23,13 @@
 // The look-up reads as a connection of its own on the path would,
 // whatever the access mode (DbReadConnection: the shared connection where
 // it reads the same, else one of its own closed before it returns); the
-// write-back runs through
-// run_query_database (the operation's connection).  The statement builders
-// write into a buffer of their own (1024 bytes) that their next call
-// overwrites.
+// write-back runs through run_kept_query_database (the operation's
+// connection).  Both run fixed texts with the node, the time and the
+// header bound, kept on the shared connection, and the look-up reads the
+// point's previous or first row once, taking it by the greatest or least
+// earlier time, which needs no sort.  The statement builders give the same
+// look-ups with the numbers written in; each writes into a buffer of its
+// own (1024 bytes) that its next call overwrites.
 #pragma once
 
 #include <sqlite3.h>
@@ -44,6 +47,13 @@ struct AlarmRelativeValueItem {
     int32_t softid;  // the header's sensor type code
     float value;  // the answer
 };
+
+// The fixed texts of the kept value, the node bound to ?1 and the header to
+// ?2 (the store: the value to ?1, the node to ?2 and the header to ?3).
+inline constexpr const char* RELATIVE_SQL_LATEST =
+    "SELECT latest_value FROM tbl_mast_relative_values WHERE node_id=?1 AND ah_id=?2";
+inline constexpr const char* RELATIVE_SQL_STORE_LATEST =
+    "UPDATE tbl_mast_relative_values SET latest_value= ?1 WHERE node_id=?2 AND ah_id=?3";
 
 // 1 a value was found (in item->value); -2 none; -100 the database cannot
 // be opened.  time: the measurement's, seconds since 1970.

@@ -9,6 +9,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -100,18 +101,16 @@ int load_items(sqlite3* db, const char* who, const char* sql, std::span<const Db
     return result;
 }
 
-// The row of table whose key column holds id, on the operation's
-// connection (load_single); -100 no connection, with *rows -1.
+// The row sql gives for id bound to ?1, on the operation's connection
+// (load_single); -100 no connection, with *rows -1.
 template <typename R>
-int load_by_key(const char* who, const char* table, const char* key, int32_t id, int verbose, bool first_only, R* item,
+int load_by_key(const char* who, const char* sql, int32_t id, int verbose, bool first_only, R* item,
                 int (*load)(sqlite3_stmt*, R*), int* rows, const char* path)
 {
     *rows = -1;
     DbConnection c(path);
     if (!c.db)
         return -100;
-    char sql[100];
-    snprintf(sql, sizeof sql, "select * from %s WHERE %s = ?1;", table, key);
     const DbValue values[] = {db_int(id)};
     return load_single(c.db, who, sql, values, verbose, first_only, item, load, rows);
 }
@@ -126,15 +125,6 @@ int count_on_shared(const char* who, const char* sql, int64_t key, int verbose, 
     return db_count_bound_value(c.db, who, sql, values, verbose);
 }
 
-// The alarms of a header in table: "select COUNT(*) from <table> where
-// ah_id=?1;" on the operation's connection.
-int count_of_header(const char* who, const char* table, int32_t ah_id, int verbose, const char* path)
-{
-    char sql[100];
-    snprintf(sql, sizeof sql, "select COUNT(*) from %s where ah_id=?1;", table);
-    return count_on_shared(who, sql, ah_id, verbose, path);
-}
-
 // The print of an item: its field lines between the entry and exit lines,
 // all of them at verbosity 2 and above only.
 template <typename F>
@@ -147,16 +137,6 @@ int print_item(const char* who, int verbose, F fields)
     }
     return 0;
 }
-
-// The relative definitions of a header or by id, the key bound to ?1.  They
-// read on the shared connection where that reads the same as a connection
-// of their own (DbReadConnection).
-#define RELATIVE_SELECT                                                                                                \
-    "select tbl_ra.det_id, tbl_ra.ah_id, tbl_rl.rl_type, tbl_rl.warning_value, tbl_rl.danger_value, "                  \
-    "tbl_ra.is_refvalue, tbl_ra.refval_id from tbl_mast_relativealarm AS tbl_ra INNER JOIN tbl_mast_relativelevels "   \
-    "AS tbl_rl on tbl_ra.det_id = tbl_rl.det_id where "
-constexpr const char* RELATIVE_BY_HEADER = RELATIVE_SELECT "tbl_ra.ah_id = ?1;";
-constexpr const char* RELATIVE_BY_ID = RELATIVE_SELECT "tbl_ra.det_id = ?1;";
 
 }  // namespace
 
@@ -270,23 +250,54 @@ int AlarmRelative_LoadFromRow(sqlite3_stmt* s, AlarmRelativeItem* item)
 int AlarmLinkNode_GetCountForNodeID(int64_t node_id, int32_t* count, const char* path)
 {
     *count = 0;
-    int result = count_on_shared(__func__, "select COUNT(*) from tbl_mast_alarminnode where node_id=?1;", node_id,
-                                 link_verbose, path);
+    int result = count_on_shared(__func__, ALARM_SQL_LINK_COUNT, node_id, link_verbose, path);
     if (result >= 0)
         *count = result;
     return result;
 }
 
+namespace {
+
+// The definition tables in the order their header ids are given, with the
+// links statement of each (ALARM_LINKS_IN_TABLE).  A join of the link table
+// with the definition table and DISTINCT would build, on the PC's tables,
+// which hold no indexes, a temporary index of the definition table and a
+// table of the ids given so far on every run; the links statement builds
+// neither, and a header already taken from the table is left out here.
+struct DefinitionTable {
+    const char* table;
+    const char* sql;
+};
+constexpr DefinitionTable definition_tables[] = {
+    {"tbl_mast_safealarm", ALARM_SQL_SAFE_IDS},
+    {"tbl_mast_absolutealarm", ALARM_SQL_ABSOLUTE_IDS},
+    {"tbl_mast_relativealarm", ALARM_SQL_RELATIVE_IDS},
+};
+
+// True when the row's header id (INTEGER) is among ids[from..to).
+bool taken(sqlite3_stmt* s, const int32_t* ids, int32_t from, int32_t to)
+{
+    const int64_t ah_id = sqlite3_column_int64(s, 0);
+    for (int32_t i = from; i < to; ++i)
+        if (ids[i] == ah_id)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 int AlarmLinkNode_GetHeaderIDForNodeID(int64_t node_id, const char* table, int32_t* ids, int32_t* index,
                                        int32_t maximum, sqlite3* db)
 {
     const char* who = __func__;
-    char sql[200];
-    if (!db ||
-        !db_format(sql, sizeof sql,
-                   "SELECT DISTINCT t.ah_id FROM  %s as t JOIN tbl_mast_alarminnode AS ai ON ai.ah_id = "
-                   "t.ah_id WHERE ai.node_id=?1",
-                   table))
+    if (!db)
+        return 0;
+    char text[220];
+    const char* sql = text;
+    for (const DefinitionTable& d : definition_tables)
+        if (strcmp(d.table, table) == 0)
+            sql = d.sql;
+    if (sql == text && !db_format(text, sizeof text, ALARM_LINKS_IN_TABLE("%s"), table))
         return 0;
     if (link_verbose > 1)
         printf("%s: entering (qry=%s).\n", who, sql);
@@ -297,13 +308,16 @@ int AlarmLinkNode_GetHeaderIDForNodeID(int64_t node_id, const char* table, int32
     const int32_t start = *index;
     int added = 0;
     while (sqlite3_step(st.stmt) == SQLITE_ROW) {
-        if (sqlite3_column_type(st.stmt, 0) != SQLITE_INTEGER) {
+        const int type = sqlite3_column_type(st.stmt, 0);
+        if (type == SQLITE_NULL)
+            continue;
+        if (type != SQLITE_INTEGER) {
             printf("%s: 1st column type in table %s isn't INTEGER! Cannot parse correctly.\n", who, table);
             // The table adds nothing: what it stored is given back.
             *index = start;
             return 0;
         }
-        if (*index < maximum) {
+        if (*index < maximum && !taken(st.stmt, ids, start, *index)) {
             ids[*index] = sqlite3_column_int(st.stmt, 0);
             ++*index;
             ++added;
@@ -321,11 +335,10 @@ int AlarmLinkNode_GetHeaderIDsForNodeID(int64_t node_id, int32_t* count, int32_t
     DbConnection c(path);
     if (!c.db)
         return -100;
-    static constexpr const char* tables[] = {"tbl_mast_safealarm", "tbl_mast_absolutealarm", "tbl_mast_relativealarm"};
     int32_t index = 0;
     int total = 0;
-    for (const char* table : tables)
-        total += AlarmLinkNode_GetHeaderIDForNodeID(node_id, table, ids, &index, maximum, c.db);
+    for (const DefinitionTable& d : definition_tables)
+        total += AlarmLinkNode_GetHeaderIDForNodeID(node_id, d.table, ids, &index, maximum, c.db);
     *count = total;
     return total;
 }
@@ -335,15 +348,15 @@ int AlarmLinkNode_GetHeaderIDsForNodeID(int64_t node_id, int32_t* count, int32_t
 int AlarmHeader_getItem(int32_t ah_id, AlarmHeaderItem* item, const char* path)
 {
     int rows = 0;
-    return load_by_key(__func__, "tbl_mast_alarmheader", "ah_id", ah_id, link_verbose, false, item,
-                       AlarmHeader_LoadFromRow, &rows, path);
+    return load_by_key(__func__, ALARM_SQL_HEADER, ah_id, link_verbose, false, item, AlarmHeader_LoadFromRow, &rows,
+                       path);
 }
 
 int AlarmLevel_getItem(int32_t al_id, AlarmLevelItem* item, const char* path)
 {
     int rows = 0;
-    int result = load_by_key(__func__, "tbl_mast_alarmlevels", "al_id", al_id, link_verbose, true, item,
-                             AlarmLevel_LoadFromRow, &rows, path);
+    int result =
+        load_by_key(__func__, ALARM_SQL_LEVEL, al_id, link_verbose, true, item, AlarmLevel_LoadFromRow, &rows, path);
     if (rows == 0)
         printf("No alarm level found.\n");
     return result;
@@ -353,12 +366,12 @@ int AlarmLevel_getItem(int32_t al_id, AlarmLevelItem* item, const char* path)
 
 int AlarmAbsolute_GetAlarmCountForHeaderID(int32_t ah_id, const char* path)
 {
-    return count_of_header(__func__, "tbl_mast_absolutealarm", ah_id, absolute_verbose, path);
+    return count_on_shared(__func__, ALARM_SQL_ABSOLUTE_COUNT, ah_id, absolute_verbose, path);
 }
 
 int AlarmSafe_GetAlarmCountForHeaderID(int32_t ah_id, const char* path)
 {
-    return count_of_header(__func__, "tbl_mast_safealarm", ah_id, absolute_verbose, path);
+    return count_on_shared(__func__, ALARM_SQL_SAFE_COUNT, ah_id, absolute_verbose, path);
 }
 
 int AlarmAbsolute_getItems(int32_t ah_id, int32_t maximum, int32_t* count, AlarmAbsoluteItem* items, const char* path)
@@ -368,14 +381,14 @@ int AlarmAbsolute_getItems(int32_t ah_id, int32_t maximum, int32_t* count, Alarm
     if (!c.db)
         return -100;
     const DbValue values[] = {db_int(ah_id)};
-    return load_items(c.db, __func__, "select * from tbl_mast_absolutealarm WHERE ah_id = ?1;", values,
-                      absolute_verbose, maximum, count, items, AlarmAbsolute_LoadFromRow);
+    return load_items(c.db, __func__, ALARM_SQL_ABSOLUTE_ITEMS, values, absolute_verbose, maximum, count, items,
+                      AlarmAbsolute_LoadFromRow);
 }
 
 int AlarmAbsolute_getItem(int32_t det_id, AlarmAbsoluteItem* item, const char* path)
 {
     int rows = 0;
-    int result = load_by_key(__func__, "tbl_mast_absolutealarm", "det_id", det_id, absolute_verbose, true, item,
+    int result = load_by_key(__func__, ALARM_SQL_ABSOLUTE_ITEM, det_id, absolute_verbose, true, item,
                              AlarmAbsolute_LoadFromRow, &rows, path);
     if (rows == 0 && absolute_verbose >= 3)
         printf("No list found.\n");
@@ -385,8 +398,8 @@ int AlarmAbsolute_getItem(int32_t det_id, AlarmAbsoluteItem* item, const char* p
 int AlarmSafe_getItem(int32_t ah_id, AlarmSafeItem* item, const char* path)
 {
     int rows = 0;
-    int result = load_by_key(__func__, "tbl_mast_safealarm", "ah_id", ah_id, absolute_verbose, true, item,
-                             AlarmSafe_LoadFromRow, &rows, path);
+    int result = load_by_key(__func__, ALARM_SQL_SAFE_ITEM, ah_id, absolute_verbose, true, item, AlarmSafe_LoadFromRow,
+                             &rows, path);
     if (rows == 0 && absolute_verbose >= 3)
         printf("No list found.\n");
     return result;
@@ -400,11 +413,7 @@ int AlarmRelative_GetAlarmCountForHeaderID(int32_t ah_id, const char* path)
     if (!c.db)
         return -1;
     const DbValue values[] = {db_int(ah_id)};
-    return db_count_bound_value(c.db, __func__,
-                                "SELECT COUNT(*) FROM tbl_mast_relativealarm AS tbl_ra \t\t\tINNER JOIN "
-                                "tbl_mast_relativelevels AS tbl_rl on tbl_ra.det_id = tbl_rl.det_id where "
-                                "\t\t\ttbl_ra.ah_id = ?1;",
-                                values, relative_verbose);
+    return db_count_bound_value(c.db, __func__, ALARM_SQL_RELATIVE_COUNT, values, relative_verbose);
 }
 
 int AlarmRelative_getItems(int32_t ah_id, int32_t maximum, int32_t* count, AlarmRelativeItem* items, const char* path)
@@ -414,7 +423,7 @@ int AlarmRelative_getItems(int32_t ah_id, int32_t maximum, int32_t* count, Alarm
     if (!c.db)
         return -100;
     const DbValue values[] = {db_int(ah_id)};
-    return load_items(c.db, __func__, RELATIVE_BY_HEADER, values, relative_verbose, maximum, count, items,
+    return load_items(c.db, __func__, ALARM_SQL_RELATIVE_ITEMS, values, relative_verbose, maximum, count, items,
                       AlarmRelative_LoadFromRow);
 }
 
@@ -425,7 +434,7 @@ int AlarmRelative_getItem(int32_t det_id, AlarmRelativeItem* item, const char* p
         return -100;
     const DbValue values[] = {db_int(det_id)};
     int rows = 0;
-    int result = load_single(c.db, __func__, RELATIVE_BY_ID, values, relative_verbose, true, item,
+    int result = load_single(c.db, __func__, ALARM_SQL_RELATIVE_ITEM, values, relative_verbose, true, item,
                              AlarmRelative_LoadFromRow, &rows);
     if (rows == 0)
         printf("No list found.\n");

@@ -139,6 +139,36 @@ struct AlarmRelativeItem {
     float danger_value;
 };
 
+// ---- Statement texts --------------------------------------------------------------
+// The fixed texts the operations run, their key bound to ?1 and kept on the
+// shared connection: the one place of each text, for the operations and for
+// whatever prepares them before they are first needed.
+#define ALARM_LINKS_IN_TABLE(table)                                                                                    \
+    "SELECT (SELECT t.ah_id FROM " table " AS t WHERE t.ah_id = ai.ah_id LIMIT 1) FROM tbl_mast_alarminnode AS ai "    \
+    "WHERE ai.node_id=?1 ORDER BY ai.rowid"
+#define ALARM_RELATIVE_SELECT                                                                                          \
+    "select tbl_ra.det_id, tbl_ra.ah_id, tbl_rl.rl_type, tbl_rl.warning_value, tbl_rl.danger_value, "                  \
+    "tbl_ra.is_refvalue, tbl_ra.refval_id from tbl_mast_relativealarm AS tbl_ra INNER JOIN tbl_mast_relativelevels "   \
+    "AS tbl_rl on tbl_ra.det_id = tbl_rl.det_id where "
+inline constexpr const char* ALARM_SQL_LINK_COUNT = "select COUNT(*) from tbl_mast_alarminnode where node_id=?1;";
+// The node's links in the link table's order, each with the header id of a
+// row of the definition table that has the link's header (NULL: none).
+inline constexpr const char* ALARM_SQL_SAFE_IDS = ALARM_LINKS_IN_TABLE("tbl_mast_safealarm");
+inline constexpr const char* ALARM_SQL_ABSOLUTE_IDS = ALARM_LINKS_IN_TABLE("tbl_mast_absolutealarm");
+inline constexpr const char* ALARM_SQL_RELATIVE_IDS = ALARM_LINKS_IN_TABLE("tbl_mast_relativealarm");
+inline constexpr const char* ALARM_SQL_HEADER = "select * from tbl_mast_alarmheader WHERE ah_id = ?1;";
+inline constexpr const char* ALARM_SQL_LEVEL = "select * from tbl_mast_alarmlevels WHERE al_id = ?1;";
+inline constexpr const char* ALARM_SQL_ABSOLUTE_COUNT = "select COUNT(*) from tbl_mast_absolutealarm where ah_id=?1;";
+inline constexpr const char* ALARM_SQL_ABSOLUTE_ITEMS = "select * from tbl_mast_absolutealarm WHERE ah_id = ?1;";
+inline constexpr const char* ALARM_SQL_ABSOLUTE_ITEM = "select * from tbl_mast_absolutealarm WHERE det_id = ?1;";
+inline constexpr const char* ALARM_SQL_SAFE_COUNT = "select COUNT(*) from tbl_mast_safealarm where ah_id=?1;";
+inline constexpr const char* ALARM_SQL_SAFE_ITEM = "select * from tbl_mast_safealarm WHERE ah_id = ?1;";
+inline constexpr const char* ALARM_SQL_RELATIVE_COUNT =
+    "SELECT COUNT(*) FROM tbl_mast_relativealarm AS tbl_ra \t\t\tINNER JOIN tbl_mast_relativelevels AS tbl_rl on "
+    "tbl_ra.det_id = tbl_rl.det_id where \t\t\ttbl_ra.ah_id = ?1;";
+inline constexpr const char* ALARM_SQL_RELATIVE_ITEMS = ALARM_RELATIVE_SELECT "tbl_ra.ah_id = ?1;";
+inline constexpr const char* ALARM_SQL_RELATIVE_ITEM = ALARM_RELATIVE_SELECT "tbl_ra.det_id = ?1;";
+
 // ---- Names of the codes --------------------------------------------------------------
 // "None", "Normal", "Alert", "Warning", "Danger"; "Unknown" otherwise.
 const char* alarm_level_name(int32_t al_id);
@@ -151,8 +181,8 @@ const char* alarm_relative_type_name(int32_t rl_type);
 int AlarmLinkNode_GetCountForNodeID(int64_t node_id, int32_t* count, const char* path);
 // The header ids of the node, grouped by kind: the headers of safe zones
 // first, then of absolute, then of relative definitions, each group in
-// the order SQLite returns the distinct ids; a header in two definition
-// tables is listed twice.  At most maximum ids are stored.  The number
+// the order of the node's link rows (their rowids), each header once; a
+// header in two definition tables is listed twice.  At most maximum ids are stored.  The number
 // stored (also in *count); -100 when the database cannot be opened.
 int AlarmLinkNode_GetHeaderIDsForNodeID(int64_t node_id, int32_t* count, int32_t maximum, int32_t* ids,
                                         const char* path);

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 
 using namespace alarmtest;
@@ -375,6 +377,98 @@ TEST_F(AlarmCheckTest, LatestValueWrittenBackUnlessTheReferenceIsFixed)
     add_relative(db, 1, RelativeIncreasing, "50.0", "60.0", ReferenceValue);
     (void)check(90, 34.0f);
     EXPECT_EQ(latest(db, 90, 1), "33.0");
+}
+
+// Every statement a check runs on the shared connection, as SQLite saw it.
+int note_statement(unsigned, void* texts, void* stmt, void*)
+{
+    static_cast<std::set<std::string>*>(texts)->insert(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+    return 0;
+}
+
+// The plan of a statement on the shared connection, its lines apart by "; ".
+std::string query_plan(const std::string& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    std::string plan;
+    if (sqlite3_prepare_v2(sharedDbHandle, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr) != SQLITE_OK)
+        return "not prepared";
+    while (sqlite3_step(st) == SQLITE_ROW)
+        plan += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + "; ";
+    sqlite3_finalize(st);
+    return plan;
+}
+
+// On the PC's tables, which hold no indexes, no statement of a check builds
+// a temporary index or b-tree on its run: with headers of every kind, and
+// relative limits on the previous and on the first value.
+TEST_F(AlarmCheckTest, NoStatementOfACheckBuildsATemporaryTable)
+{
+    add_point(db, 10, "0x020A");
+    add_header(db, 1, "Safe", AlarmQuantityRms, "0x020A", 10);
+    add_safe(db, 1, "0", "100", 1, 1);
+    add_header(db, 2, "Abs", AlarmQuantityRms, "0x020A", 10);
+    three_levels(db, 2);
+    add_header(db, 3, "Rel", AlarmQuantityRms, "0x020A", 10);
+    add_relative(db, 3, RelativeIncreasing, "50.0", "60.0", PreviousValue);
+    add_relative(db, 3, RelativeDecreasing, "50.0", "60.0", FirstValue);
+    set_latest(db, 10, 3, "20.0");
+    add_ultrabasic(db, 10, 30.0, 31.0, 32.0, "2026-03-10 10:00:00");
+    add_ultrabasic(db, 10, 31.0, 31.0, 32.0, "2026-03-10 11:00:00");
+    add_ultrabasic(db, 10, 32.0, 31.0, 32.0, "2026-03-10 12:00:00");
+    std::set<std::string> texts;
+    ASSERT_EQ(sqlite3_trace_v2(sharedDbHandle, SQLITE_TRACE_STMT, note_statement, &texts), SQLITE_OK);
+    Outcome o = check(10, 32.0f);
+    ASSERT_EQ(sqlite3_trace_v2(sharedDbHandle, 0, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(o.level, AlarmNone);
+    EXPECT_EQ(latest(db, 10, 3), "32.0");
+    EXPECT_GE(texts.size(), 8u);
+    for (const std::string& sql : texts) {
+        SCOPED_TRACE(sql);
+        std::string plan = query_plan(sql);
+        EXPECT_EQ(plan.find("AUTOMATIC"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    }
+}
+
+// Every statement a check runs on the shared connection with its values
+// written in, and how often.
+int count_statement(unsigned, void* runs, void* stmt, void*)
+{
+    char* text = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+    ++(*static_cast<std::map<std::string, int>*>(runs))[text ? text : "?"];
+    sqlite3_free(text);
+    return 0;
+}
+
+// A check reads nothing twice: two relative limits of a header on the same
+// reference take it from one read.
+TEST_F(AlarmCheckTest, ACheckReadsEachRowOnce)
+{
+    add_point(db, 10, "0x020A");
+    add_header(db, 1, "Abs", AlarmQuantityRms, "0x020A", 10);
+    three_levels(db, 1);
+    add_header(db, 2, "Rel", AlarmQuantityRms, "0x020A", 10);
+    add_relative(db, 2, RelativeIncreasing, "5.0", "10.0", PreviousValue);
+    add_relative(db, 2, RelativeDecreasing, "5.0", "10.0", PreviousValue);
+    add_header(db, 3, "Kept", AlarmQuantityRms, "0x020A", 10);
+    add_relative(db, 3, RelativeIncreasing, "5.0", "10.0", ReferenceValue);
+    add_relative(db, 3, RelativeDecreasing, "5.0", "10.0", ReferenceValue);
+    set_latest(db, 10, 2, "20.0");
+    set_latest(db, 10, 3, "30.0");
+    add_ultrabasic(db, 10, 30.0, 31.0, 32.0, "2026-03-10 11:00:00");
+    std::map<std::string, int> runs;
+    ASSERT_EQ(sqlite3_trace_v2(sharedDbHandle, SQLITE_TRACE_STMT, count_statement, &runs), SQLITE_OK);
+    Outcome o = check(10, 36.0f);
+    ASSERT_EQ(sqlite3_trace_v2(sharedDbHandle, 0, nullptr, nullptr), SQLITE_OK);
+    // 36 against the previous 30 and the kept 30: a warning step up on both.
+    EXPECT_EQ(o.level, AlarmWarning);
+    EXPECT_EQ(o.detail, "Rel RMS Increasing > 36.0");
+    EXPECT_EQ(o.title, "Kept - Warning");
+    EXPECT_EQ(latest(db, 10, 2), "36.0");
+    EXPECT_EQ(latest(db, 10, 3), "30.0");
+    for (const auto& [sql, n] : runs)
+        EXPECT_EQ(n, 1) << sql;
 }
 
 TEST_F(AlarmCheckTest, TextsAreCutTo29Characters)

@@ -66,6 +66,36 @@ TEST_F(AlarmRelativeTest, PreviousAndFirstValuesInLocalTime)
     }
 }
 
+// Of several rows at the same time the reference is the one stored first,
+// whatever order the times were stored in.
+TEST_F(AlarmRelativeTest, RowsAtTheSameTimeGiveTheOneStoredFirst)
+{
+    add_ultrabasic(db, 10, 21.0, 0, 0, "2026-03-10 11:00:00");
+    add_ultrabasic(db, 10, 11.0, 0, 0, "2026-03-10 09:00:00");
+    add_ultrabasic(db, 10, 22.0, 0, 0, "2026-03-10 11:00:00");
+    add_ultrabasic(db, 10, 12.0, 0, 0, "2026-03-10 09:00:00");
+    add_ultrabasic(db, 10, 31.0, 0, 0, "2026-03-10 12:00:00");
+    add_ultrabasic(db, 11, 1.0, 0, 0, "2026-03-10 08:00:00");
+    add_ultrabasic(db, 10, 15.0, 0, 0, "2026-03-10 10:00:00");
+    set_latest(db, 10, 1, "5.0");
+    struct Case {
+        int reftype;
+        const char* when;
+        float value;
+    } cases[] = {
+        {PreviousValue, "2026-03-10 12:00:00", 21.0f}, {PreviousValue, "2026-03-10 12:00:01", 31.0f},
+        {PreviousValue, "2026-03-10 10:00:00", 11.0f}, {PreviousValue, "2026-03-10 09:00:00", 5.0f},
+        {FirstValue, "2026-03-10 12:00:00", 11.0f},    {FirstValue, "2026-03-10 09:00:01", 11.0f},
+        {FirstValue, "2026-03-10 09:00:00", 5.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.reftype) + " " + c.when);
+        float v = 0;
+        EXPECT_EQ(lookup(10, 1, c.reftype, AlarmQuantityRms, 0x020A, c.when, &v), 1);
+        EXPECT_FLOAT_EQ(v, c.value);
+    }
+}
+
 TEST_F(AlarmRelativeTest, FallsBackToTheKeptValue)
 {
     add_ultrabasic(db, 10, 0.0, 1.0, 2.0, "2026-03-10 10:00:00");

@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace alarmtest;
 using dbtest::DbTest;
@@ -65,6 +66,65 @@ TEST_F(AlarmTablesTest, HeaderIdsComeGroupedByKindAndCapped)
     EXPECT_EQ(count, 0);
     EXPECT_EQ(AlarmLinkNode_GetHeaderIDsForNodeID(7, &count, 20, ids, db), 0);
     EXPECT_EQ(count, 0);
+}
+
+// A node's header ids as the join of the link table with each definition
+// table gives them: the links in their rowid order, each header once per
+// table, the tables in the order safe, absolute, relative.
+TEST_F(AlarmTablesTest, HeaderIdsFollowTheLinkTableOnce)
+{
+    struct Link {
+        int id, ah_id, node;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Link> links;
+        std::vector<int> safe, absolute, relative;  // header ids with a definition row, in row order
+        int32_t maximum;
+        std::vector<int32_t> ids;
+    } cases[] = {
+        {"duplicate links", {{1, 3, 5}, {2, 1, 5}, {3, 3, 5}, {4, 2, 5}, {5, 1, 5}}, {1, 2, 3}, {}, {}, 20, {3, 1, 2}},
+        {"a header in two tables", {{1, 4, 5}, {2, 6, 5}}, {4}, {6, 4}, {}, 20, {4, 4, 6}},
+        {"link ids out of their insertion order",
+         {{30, 9, 5}, {10, 2, 5}, {20, 7, 5}},
+         {7, 2, 9},
+         {},
+         {9, 7},
+         20,
+         {2, 7, 9, 7, 9}},
+        {"definition rows repeated", {{1, 8, 5}, {2, 5, 5}}, {5, 8, 8, 5}, {8, 8}, {}, 20, {8, 5, 8}},
+        {"links of other nodes and headers without definitions",
+         {{1, 1, 6}, {2, 2, 5}, {3, 3, 5}, {4, 4, 6}},
+         {1, 3, 4},
+         {2},
+         {},
+         20,
+         {3, 2}},
+        {"no links", {{1, 1, 6}}, {1}, {1}, {1}, 20, {}},
+        {"maximum reached", {{1, 1, 5}, {2, 2, 5}, {3, 3, 5}}, {1, 2}, {3, 1}, {2}, 3, {1, 2, 1}},
+        {"maximum reached in the first table", {{1, 1, 5}, {2, 2, 5}, {3, 3, 5}}, {3, 2, 1}, {1}, {}, 2, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rebuild_database();
+        for (const Link& l : c.links)
+            exec_sql(db,
+                     "insert into tbl_mast_alarminnode (ID, ah_id, node_id) values (" + std::to_string(l.id) + ", " +
+                         std::to_string(l.ah_id) + ", " + std::to_string(l.node) + ");");
+        for (int ah : c.safe)
+            add_safe(db, ah, "0", "1", 1, 1);
+        for (int ah : c.absolute)
+            add_absolute(db, ah, AlarmLevelIdAlert, "1");
+        for (int ah : c.relative)
+            add_relative(db, ah, RelativeIncreasing, "1", "2", PreviousValue);
+        std::vector<int32_t> ids(static_cast<size_t>(c.maximum) + 1, -7);
+        int32_t count = -1;
+        EXPECT_EQ(AlarmLinkNode_GetHeaderIDsForNodeID(5, &count, c.maximum, ids.data(), db),
+                  static_cast<int>(c.ids.size()));
+        EXPECT_EQ(count, static_cast<int32_t>(c.ids.size()));
+        EXPECT_EQ(std::vector<int32_t>(ids.begin(), ids.begin() + count), c.ids);
+        EXPECT_EQ(ids[static_cast<size_t>(c.maximum)], -7);  // never beyond the maximum
+    }
 }
 
 TEST_F(AlarmTablesTest, LoadersTakeEveryStorageClassTheyAccept)
