@@ -20,15 +20,6 @@ char activeDbPath[DB_PATH_SIZE] = "/home/dodezazo_qorda_mk2.db";
 sqlite3* sharedDbHandle = nullptr;
 int32_t dbAccessMode = 0;
 
-const char* const DB_BEGIN_READ_SQL = "begin;";
-const char* const DB_BEGIN_WRITE_SQL = "begin immediate;";
-const char* const DB_COMMIT_SQL = "commit;";
-const char* const DB_ROLLBACK_SQL = "rollback;";
-// The schema table has no index: the look-up stops at the first row of
-// that name rather than reading every row to count them.
-const char* const DB_TABLE_EXISTS_SQL = "select exists(select 1 from sqlite_master where name=?1)";
-const char* const DB_SCHEMA_VERSION_SQL = "PRAGMA schema_version;";
-
 namespace {
 
 int db_verbose = 0;  // entry, exit and per-call lines
@@ -49,11 +40,14 @@ struct KeptSlot {
 struct KeptStatements {
     KeptSlot slot[DB_KEPT_STATEMENTS_MAX];
     int32_t used = 0;
+    int64_t compiles = 0;  // db_kept_compiles
 };
 KeptStatements kept;
 
-// What the shared connection prepares as it opens (db_set_opening_list).
+// What the shared connection prepares as it opens on the database of
+// path (db_set_opening_list).
 struct Opening {
+    char path[DB_PATH_SIZE] = "";
     std::span<const DbOpeningItem> items;
 };
 Opening opening;
@@ -275,6 +269,8 @@ void db_kept_reset()
 
 int db_kept_count() { return kept.used; }
 
+int64_t db_kept_compiles() { return kept.compiles; }
+
 int DbKeptStatement::prepare(sqlite3* db, const char* sql)
 {
     release();
@@ -295,6 +291,8 @@ int DbKeptStatement::prepare(sqlite3* db, const char* sql)
             }
         }
     }
+    if (keep)
+        ++kept.compiles;
     int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
     if (rc == SQLITE_OK && !stmt)
         rc = SQLITE_ERROR;
@@ -599,6 +597,7 @@ const KeptTable* kept_table(sqlite3* db, const char* table)
     if (k.tables >= KEPT_TABLES_MAX)
         return nullptr;
     DbStatement st;
+    ++kept.compiles;
     if (prepare_table_info(&st, db, table) != SQLITE_OK)
         return nullptr;
     KeptTable& t = k.table[k.tables];
@@ -635,7 +634,7 @@ int read_column_pos(sqlite3* db, const char* table, const char* column)
 void prepare_opening_list()
 {
     sqlite3* db = sharedDbHandle;
-    if (db == nullptr)
+    if (db == nullptr || strcmp(opening.path, activeDbPath) != 0)
         return;
     for (const DbOpeningItem& item : opening.items) {
         if (item.columns_of != nullptr) {
@@ -667,8 +666,9 @@ bool column_in_list(const char* name, const char* const* names, int n)
 
 }  // namespace
 
-void db_set_opening_list(std::span<const DbOpeningItem> items)
+void db_set_opening_list(const char* path, std::span<const DbOpeningItem> items)
 {
+    snprintf(opening.path, sizeof opening.path, "%s", path ? path : "");
     opening.items = items;
     prepare_opening_list();
 }
