@@ -9,6 +9,7 @@
 #include "db/measnode.h"
 #include "db/node.h"
 #include "db/survey.h"
+#include "db/tempbasic.h"
 #include "db/ultrabasic.h"
 #include "db/ultraextended.h"
 #include "db/wavefile.h"
@@ -53,6 +54,8 @@ constexpr DbOpeningItem opening_items[] = {
     db_opening_built(MeasAcousticExtended_ScanTreeText),
     db_opening_text(ACOUSTICEXTENDED_INSERT),
     db_opening_text(WAVEFILE_INSERT),
+    db_opening_built(scanTempMeasTreeText),
+    db_opening_built(createTempMeasurementText),
     // The events of a store.
     db_opening_text(EVENT_INSERT),
     db_opening_text(EVENT_SQL_NARRATIVE),

@@ -7,6 +7,7 @@
 #include "db/measnode.h"
 #include "db/node.h"
 #include "db/survey.h"
+#include "db/tempbasic.h"
 #include "db/ultrabasic.h"
 #include "store/alarm_tables.h"
 
@@ -136,6 +137,17 @@ TEST_F(DbOpeningTest, AfterTheOpeningTheFirstUseOfAKeptStatementCompilesNothing)
              m.mes_softid = 0x020A;
              m.mes_datetime = 1766150000;
              return createUltraBasicMeasurement(m, ROUTE_DB_PATH);
+         },
+         0},
+        {"a point's temperatures", [] { return scanTempMeasTree(3, ROUTE_DB_PATH); }, 0},
+        {"a temperature row",
+         [] {
+             TempMeasurement m{};
+             m.node_id = 3;
+             m.mes_softid = 0x0901;
+             m.mes_rms = 21.5f;
+             m.mes_datetime = 1766150000;
+             return createTempMeasurement(m, ROUTE_DB_PATH);
          },
          0},
         {"a narrative",
