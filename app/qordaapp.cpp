@@ -1,5 +1,6 @@
 // qordaapp.cpp: start-up, hand-over to the main loop, shutdown.
 #include "app/qordaapp.h"
+#include "app/dbopening.h"
 #include "app/tcpserver.h"
 #include "app/usbcheck.h"
 
@@ -376,6 +377,9 @@ void openDatabase()
     db_neighbours.log_error = LogError_StoreMessage;
     const bool tank_test = hasDeviceVariant(DeviceVariant::TankTest);
     db_set_active_path(tank_test ? TANKTEST_DB_PATH : ROUTE_DB_PATH);
+    // Whenever the shared connection opens on this database it compiles the
+    // statements the operations keep, so that no key compiles one first.
+    dbopening_set(activeDbPath);
     if (dbAccessMode == 0)
         (void)db_open_shared("main");
     if (getPcInforation(activeDbPath, &pcInformation) == 0 && pcInformation.sqlite > 1)

@@ -11,15 +11,6 @@
 
 namespace {
 
-// The insert's column list and its values (bound, the readings cast).
-#define ACCELEROBASIC_COLUMNS                                                                                          \
-    "insert into tbl_tran_measur_accelerobasic (node_id, mes_flag, mes_softid, mes_rms, mes_realpeak, "                \
-    "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "                \
-    "mes_senlcdate, mes_inslcdate, mes_speed, mes_recordtime, mes_samplerate)"
-constexpr const char* ACCELEROBASIC_INSERT =
-    ACCELEROBASIC_COLUMNS " values (?1, ?2, ?3, CAST(?4 AS REAL), CAST(?5 AS REAL), CAST(?6 AS REAL), ?7, ?8, ?9, "
-                          "?10, ?11, ?12, null, ?13, CAST(?14 AS REAL), ?15, ?16);";
-
 int accelerobasic_verbose = 0;
 constexpr const char* TABLE = "tbl_tran_measur_accelerobasic";
 const MeasTable ACCELERO{TABLE, false, &accelerobasic_verbose};
@@ -53,6 +44,8 @@ int scanAcceleroBasicMeasTree(int64_t node_id, const char* path)
 {
     return meas_scan(ACCELERO, __func__, node_id, path);
 }
+
+bool scanAcceleroBasicMeasTreeText(char* out, size_t size) { return meas_scan_text(ACCELERO, out, size); }
 
 int scanAcceleroBasicMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path)
 {

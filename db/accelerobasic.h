@@ -33,6 +33,7 @@
 #include "db/database.h"
 #include "db/ultrabasic.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <ctime>
@@ -41,7 +42,18 @@
 // touched here.
 using AcceleroBasicMeasurement = UltraBasicMeasurement;
 
+// The insert's column list and its values (bound, the readings cast).
+#define ACCELEROBASIC_COLUMNS                                                                                          \
+    "insert into tbl_tran_measur_accelerobasic (node_id, mes_flag, mes_softid, mes_rms, mes_realpeak, "                \
+    "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "                \
+    "mes_senlcdate, mes_inslcdate, mes_speed, mes_recordtime, mes_samplerate)"
+inline constexpr const char* ACCELEROBASIC_INSERT =
+    ACCELEROBASIC_COLUMNS " values (?1, ?2, ?3, CAST(?4 AS REAL), CAST(?5 AS REAL), CAST(?6 AS REAL), ?7, ?8, ?9, "
+                          "?10, ?11, ?12, null, ?13, CAST(?14 AS REAL), ?15, ?16);";
+
 int scanAcceleroBasicMeasTree(int64_t node_id, const char* path);
+// The text of the scan's count (meas_scan_text).
+bool scanAcceleroBasicMeasTreeText(char* out, size_t size);
 int scanAcceleroBasicMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path);
 int getAcceleroBasicMeasFromTree(int64_t node_id, int order, const char* path, AcceleroBasicMeasurement* m);
 // List of the point: every row the n-th read counts, in one pass and in

@@ -12,16 +12,6 @@
 
 namespace {
 
-// The insert's column list, and its values bound (the values cast).
-#define ACCELEROEXTENDED_COLUMNS                                                                                       \
-    "insert into tbl_tran_measur_acceleroextended (node_id, mes_flag, mes_softid, mes_rms, "                           \
-    "mes_realpeak, mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, "                                 \
-    "mes_senserial, mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm, mes_recordtime, "                        \
-    "mes_speed)"
-constexpr const char* ACCELEROEXTENDED_INSERT =
-    ACCELEROEXTENDED_COLUMNS " values (?1, ?2, ?3, CAST(?4 AS REAL), CAST(?5 AS REAL), CAST(?6 AS REAL), ?7, ?8, ?9, "
-                             "?10, ?11, ?12, null, ?13, ?14, ?15, CAST(?16 AS REAL));";
-
 int acceleroextended_verbose = 0;
 constexpr const char* TABLE = "tbl_tran_measur_acceleroextended";
 const MeasTable ACCELERO{TABLE, false, &acceleroextended_verbose};
@@ -51,6 +41,8 @@ int MeasAcceleroExtended_ScanTree(int64_t node_id, const char* path)
 {
     return meas_scan(ACCELERO, __func__, node_id, path);
 }
+
+bool MeasAcceleroExtended_ScanTreeText(char* out, size_t size) { return meas_scan_text(ACCELERO, out, size); }
 
 int MeasAcceleroExtended_ScanTreeYoungerThenDate(int64_t node_id, time_t t, const char* path)
 {

@@ -37,13 +37,26 @@
 #include "db/ultraextended.h"
 #include "db/wavefile.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <ctime>
 
+// The insert's column list, and its values bound (the values cast).
+#define ACCELEROEXTENDED_COLUMNS                                                                                       \
+    "insert into tbl_tran_measur_acceleroextended (node_id, mes_flag, mes_softid, mes_rms, "                           \
+    "mes_realpeak, mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, "                                 \
+    "mes_senserial, mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm, mes_recordtime, "                        \
+    "mes_speed)"
+inline constexpr const char* ACCELEROEXTENDED_INSERT =
+    ACCELEROEXTENDED_COLUMNS " values (?1, ?2, ?3, CAST(?4 AS REAL), CAST(?5 AS REAL), CAST(?6 AS REAL), ?7, ?8, ?9, "
+                             "?10, ?11, ?12, null, ?13, ?14, ?15, CAST(?16 AS REAL));";
+
 using AcceleroExtendedMeasurement = UltraExtendedMeasurement;
 
 int MeasAcceleroExtended_ScanTree(int64_t node_id, const char* path);
+// The text of the scan's count (meas_scan_text).
+bool MeasAcceleroExtended_ScanTreeText(char* out, size_t size);
 int MeasAcceleroExtended_ScanTreeYoungerThenDate(int64_t node_id, time_t t, const char* path);
 int MeasAcceleroExtended_GetChildFromParent(int64_t node_id, int order, const char* path,
                                             AcceleroExtendedMeasurement* m);

@@ -12,15 +12,6 @@
 
 namespace {
 
-// The insert's column list, and its values bound (the values cast).
-#define ACOUSTICEXTENDED_COLUMNS                                                                                       \
-    "insert into tbl_tran_measur_acousticextended (node_id, mes_flag, mes_softid, mes_rms, "                           \
-    "mes_peak, mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "                      \
-    "mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm)"
-constexpr const char* ACOUSTICEXTENDED_INSERT =
-    ACOUSTICEXTENDED_COLUMNS " values (?1, ?2, ?3, CAST(?4 AS REAL), CAST(?5 AS REAL), CAST(?6 AS REAL), ?7, ?8, ?9, "
-                             "?10, ?11, ?12, null, ?13, ?14);";
-
 int acousticextended_verbose = 0;
 constexpr const char* TABLE = "tbl_tran_measur_acousticextended";
 const MeasTable ACOUSTIC{TABLE, false, &acousticextended_verbose};
@@ -48,6 +39,8 @@ int MeasAcousticExtended_ScanTree(int64_t node_id, const char* path)
 {
     return meas_scan(ACOUSTIC, __func__, node_id, path);
 }
+
+bool MeasAcousticExtended_ScanTreeText(char* out, size_t size) { return meas_scan_text(ACOUSTIC, out, size); }
 
 int MeasAcousticExtended_GetChildFromParent(int64_t node_id, int order, const char* path,
                                             AcousticExtendedMeasurement* m)

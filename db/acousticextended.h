@@ -31,8 +31,18 @@
 #include "db/database.h"
 #include "db/wavefile.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
+
+// The insert's column list, and its values bound (the values cast).
+#define ACOUSTICEXTENDED_COLUMNS                                                                                       \
+    "insert into tbl_tran_measur_acousticextended (node_id, mes_flag, mes_softid, mes_rms, "                           \
+    "mes_peak, mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "                      \
+    "mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm)"
+inline constexpr const char* ACOUSTICEXTENDED_INSERT =
+    ACOUSTICEXTENDED_COLUMNS " values (?1, ?2, ?3, CAST(?4 AS REAL), CAST(?5 AS REAL), CAST(?6 AS REAL), ?7, ?8, ?9, "
+                             "?10, ?11, ?12, null, ?13, ?14);";
 
 struct AcousticExtendedMeasurement {
     int64_t mes_id;
@@ -54,6 +64,8 @@ struct AcousticExtendedMeasurement {
 };
 
 int MeasAcousticExtended_ScanTree(int64_t node_id, const char* path);
+// The text of the scan's count (meas_scan_text).
+bool MeasAcousticExtended_ScanTreeText(char* out, size_t size);
 int MeasAcousticExtended_GetChildFromParent(int64_t node_id, int order, const char* path,
                                             AcousticExtendedMeasurement* m);
 int MeasAcousticExtended_getItem(int64_t mes_id, const char* path, AcousticExtendedMeasurement* m);

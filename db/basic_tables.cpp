@@ -112,6 +112,34 @@ int basic_load(const BasicTable& t, const char* who, sqlite3_stmt* s, const Basi
     return 0;
 }
 
+bool basic_insert_text(const BasicTable& t, char* out, size_t size)
+{
+    const size_t first = t.insert.size();
+    auto column = [&](size_t i) -> const InsertColumn& { return i < first ? t.insert[i] : t.insert_more[i - first]; };
+    const size_t count = first + t.insert_more.size();
+    StatementText text{out, size};
+    text.add("insert into %s (", t.meas.table);
+    for (size_t i = 0; i < count; ++i)
+        text.add("%s%s", i ? ", " : "", column(i).name);
+    text.add(") values%s", t.values_open);
+    int n = 0;
+    for (size_t i = 0; i < count && n < static_cast<int>(BASIC_INSERT_VALUES_MAX); ++i) {
+        const InsertColumn& c = column(i);
+        const char* sep = i ? ", " : "";
+        if (c.value == InsertValue::Null) {
+            text.add("%snull", sep);
+            continue;
+        }
+        ++n;
+        if (c.value == InsertValue::Real)
+            text.add("%sCAST(?%d AS REAL)", sep, n);
+        else
+            text.add("%s?%d", sep, n);
+    }
+    text.add(");");
+    return text.fits && count <= BASIC_INSERT_VALUES_MAX;
+}
+
 int basic_insert(const BasicTable& t, const char* who, const BasicRecordView& v, const char* path)
 {
     char when[TIMESTAMP_TEXT_SIZE], calibration[TIMESTAMP_TEXT_SIZE];
@@ -161,26 +189,17 @@ int basic_insert(const BasicTable& t, const char* who, const BasicRecordView& v,
     };
 
     // The statement run: one text for the table, kept, the row's values
-    // bound to it; a reading as its "%f" text cast to a real (db_level), the
-    // real the written-in text gave.
-    constexpr size_t MAX_VALUES = 16;
-    char sql[500];
-    StatementText text{sql, sizeof sql};
-    DbValue values[MAX_VALUES];
-    char reals[MAX_VALUES][64];
+    // bound to it in the order of its parameters; a reading as its "%f"
+    // text cast to a real (db_level), the real the written-in text gave.
+    char sql[BASIC_INSERT_TEXT_SIZE];
+    const bool fits = basic_insert_text(t, sql, sizeof sql);
+    DbValue values[BASIC_INSERT_VALUES_MAX];
+    char reals[BASIC_INSERT_VALUES_MAX][64];
     int n = 0;
-    text.add("insert into %s (", t.meas.table);
-    for (size_t i = 0; i < count; ++i)
-        text.add("%s%s", i ? ", " : "", column(i).name);
-    text.add(") values%s", t.values_open);
-    for (size_t i = 0; i < count && n < static_cast<int>(MAX_VALUES); ++i) {
+    for (size_t i = 0; i < count && n < static_cast<int>(BASIC_INSERT_VALUES_MAX); ++i) {
         const InsertColumn& c = column(i);
-        const char* sep = i ? ", " : "";
-        if (c.value == InsertValue::Null) {
-            text.add("%snull", sep);
+        if (c.value == InsertValue::Null)
             continue;
-        }
-        const int p = n + 1;
         switch (c.value) {
         case InsertValue::Int:
             if (const int64_t* id = id_field(v, c.field))
@@ -194,18 +213,11 @@ int basic_insert(const BasicTable& t, const char* who, const BasicRecordView& v,
         case InsertValue::Calibration: values[n] = db_text(calibration); break;
         case InsertValue::Null: break;
         }
-        if (c.value == InsertValue::Real)
-            text.add("%sCAST(?%d AS REAL)", sep, p);
-        else
-            text.add("%s?%d", sep, p);
         ++n;
     }
-    text.add(");");
-    if (count > MAX_VALUES)
-        text.fits = false;
     if (t.print_insert)
         printf("%s", logged_text());
-    if (!text.fits) {
+    if (!fits) {
         printf("insert query failed.\n");
         db_log_error(logged_text());
         return -2;

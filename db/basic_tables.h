@@ -189,6 +189,12 @@ int basic_load(const BasicTable& t, const char* who, sqlite3_stmt* s, const Basi
 // The insert: 0 stored; -1 the time has no text form; -2 the insert failed
 // (logged).
 int basic_insert(const BasicTable& t, const char* who, const BasicRecordView& v, const char* path);
+// The text the insert runs, its values bound to ?1, ?2, ... in the order
+// of the columns that are not written NULL: true when it fits (and the
+// table has at most BASIC_INSERT_VALUES_MAX columns).
+constexpr size_t BASIC_INSERT_TEXT_SIZE = 500;
+constexpr size_t BASIC_INSERT_VALUES_MAX = 16;
+bool basic_insert_text(const BasicTable& t, char* out, size_t size);
 // The record's print lines and a line end.  0.
 int basic_print(const BasicTable& t, const BasicRecordView& v);
 // The module's CREATE text: 0 created; -1 not.

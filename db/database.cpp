@@ -40,8 +40,18 @@ struct KeptSlot {
 struct KeptStatements {
     KeptSlot slot[DB_KEPT_STATEMENTS_MAX];
     int32_t used = 0;
+    int64_t compiles = 0;  // db_kept_compiles
 };
 KeptStatements kept;
+
+// What the shared connection prepares as it opens on the database of
+// path (db_set_opening_list).
+struct Opening {
+    char path[DB_PATH_SIZE] = "";
+    std::span<const DbOpeningItem> items;
+};
+Opening opening;
+void prepare_opening_list();
 
 struct TimeMark {
     long sec;
@@ -209,6 +219,7 @@ int db_open_shared(const char* caller)
         return -1;
     }
     shared_open_failed = false;
+    prepare_opening_list();
     return 0;
 }
 
@@ -260,6 +271,8 @@ void db_kept_reset()
 
 int db_kept_count() { return kept.used; }
 
+int64_t db_kept_compiles() { return kept.compiles; }
+
 int DbKeptStatement::prepare(sqlite3* db, const char* sql)
 {
     release();
@@ -280,6 +293,8 @@ int DbKeptStatement::prepare(sqlite3* db, const char* sql)
             }
         }
     }
+    if (keep)
+        ++kept.compiles;
     int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
     if (rc == SQLITE_OK && !stmt)
         rc = SQLITE_ERROR;
@@ -400,7 +415,7 @@ DbReadScope::DbReadScope()
 {
     if (dbAccessMode != 0 || sharedDbHandle == nullptr || sqlite3_get_autocommit(sharedDbHandle) == 0)
         return;
-    if (run_kept(sharedDbHandle, "begin;"))
+    if (run_kept(sharedDbHandle, DB_BEGIN_READ_SQL))
         db = sharedDbHandle;
 }
 
@@ -408,8 +423,8 @@ DbReadScope::~DbReadScope()
 {
     if (db == nullptr || sqlite3_get_autocommit(db) != 0)
         return;
-    if (!run_kept(db, "commit;"))
-        (void)run_kept(db, "rollback;");
+    if (!run_kept(db, DB_COMMIT_SQL))
+        (void)run_kept(db, DB_ROLLBACK_SQL);
 }
 
 int db_session_begin(DbSession* s, const char* path)
@@ -420,7 +435,7 @@ int db_session_begin(DbSession* s, const char* path)
         return -100;
     // IMMEDIATE: the write lock is taken now, so a PC holding the file makes
     // the session fail here, before anything is written.
-    if (run_on<DbKeptStatement>(s->db, "db_session_begin", "begin immediate;", {}, nullptr) != 0) {
+    if (run_on<DbKeptStatement>(s->db, "db_session_begin", DB_BEGIN_WRITE_SQL, {}, nullptr) != 0) {
         db_session_rollback(s);
         return 1;
     }
@@ -469,7 +484,7 @@ int db_session_commit(DbSession* s)
 {
     if (!s->open)
         return 1;
-    int rc = run_on<DbKeptStatement>(s->db, "db_session_commit", "commit;", {}, nullptr);
+    int rc = run_on<DbKeptStatement>(s->db, "db_session_commit", DB_COMMIT_SQL, {}, nullptr);
     if (rc == 0)
         s->open = false;
     db_session_rollback(s);
@@ -479,7 +494,7 @@ int db_session_commit(DbSession* s)
 void db_session_rollback(DbSession* s)
 {
     if (s->open && s->db)
-        (void)run_on<DbKeptStatement>(s->db, "db_session_rollback", "rollback;", {}, nullptr);
+        (void)run_on<DbKeptStatement>(s->db, "db_session_rollback", DB_ROLLBACK_SQL, {}, nullptr);
     s->open = false;
     if (s->own && s->db)
         sqlite3_close(s->db);
@@ -497,10 +512,8 @@ int check_if_table_exists(const char* path, const char* table)
     if (!c.db)
         return -1;
     int result = 0;
-    // The schema table has no index: the look-up stops at the first row of
-    // that name rather than reading every row to count them.
     DbKeptStatement st;
-    if (st.prepare(c.db, "select exists(select 1 from sqlite_master where name=?1)") != SQLITE_OK)
+    if (st.prepare(c.db, DB_TABLE_EXISTS_SQL) != SQLITE_OK)
         return result;
     sqlite3_bind_text(st.stmt, 1, table, -1, SQLITE_TRANSIENT);
     int rc = sqlite3_step(st.stmt);
@@ -548,7 +561,7 @@ KeptColumns kept_columns;
 int64_t schema_version(sqlite3* db)
 {
     DbKeptStatement st;
-    if (st.prepare(db, "PRAGMA schema_version;") != SQLITE_OK || sqlite3_step(st.stmt) != SQLITE_ROW)
+    if (st.prepare(db, DB_SCHEMA_VERSION_SQL) != SQLITE_OK || sqlite3_step(st.stmt) != SQLITE_ROW)
         return -1;
     return sqlite3_column_int64(st.stmt, 0);
 }
@@ -586,6 +599,7 @@ const KeptTable* kept_table(sqlite3* db, const char* table)
     if (k.tables >= KEPT_TABLES_MAX)
         return nullptr;
     DbStatement st;
+    ++kept.compiles;
     if (prepare_table_info(&st, db, table) != SQLITE_OK)
         return nullptr;
     KeptTable& t = k.table[k.tables];
@@ -617,6 +631,31 @@ int read_column_pos(sqlite3* db, const char* table, const char* column)
     return -1;
 }
 
+// Compiles every item of the opening list on the shared connection and
+// keeps it, without a line for one that does not compile.
+void prepare_opening_list()
+{
+    sqlite3* db = sharedDbHandle;
+    if (db == nullptr || strcmp(opening.path, activeDbPath) != 0)
+        return;
+    for (const DbOpeningItem& item : opening.items) {
+        if (item.columns_of != nullptr) {
+            (void)kept_table(db, item.columns_of);
+            continue;
+        }
+        char built[DB_OPENING_TEXT_SIZE];
+        const char* sql = item.text;
+        if (item.build != nullptr)
+            sql = item.build(built, sizeof built) ? built : nullptr;
+        if (sql == nullptr)
+            continue;
+        // Found kept or compiled and kept; handed back unrun at the end
+        // of the scope.
+        DbKeptStatement st;
+        (void)st.prepare(db, sql);
+    }
+}
+
 bool column_in_list(const char* name, const char* const* names, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -628,6 +667,13 @@ bool column_in_list(const char* name, const char* const* names, int n)
 }
 
 }  // namespace
+
+void db_set_opening_list(const char* path, std::span<const DbOpeningItem> items)
+{
+    snprintf(opening.path, sizeof opening.path, "%s", path ? path : "");
+    opening.items = items;
+    prepare_opening_list();
+}
 
 int get_column_pos(const char* path, const char* table, const char* column)
 {

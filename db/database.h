@@ -110,11 +110,54 @@ struct DbKeptStatement {
     // Hands the statement back now (as the scope's end does).
     void release();
 };
-constexpr int DB_KEPT_STATEMENTS_MAX = 48;
+// The places hold the statements the shared connection prepares as it
+// opens (about fifty) and those kept on their first use (the alarm
+// check's reads, a few more), with room to spare: a statement that finds
+// every place taken is compiled again on every use.
+constexpr int DB_KEPT_STATEMENTS_MAX = 96;
 // Finalizes every kept statement (none may be in use).
 void db_kept_reset();
 // Statements kept now (for the tests).
 int db_kept_count();
+// The compiles on the shared connection of what is kept there, statements
+// and the column lists of get_column_pos and exist_columns, since the
+// program started (for the tests).
+int64_t db_kept_compiles();
+
+// ---- Statements prepared as the shared connection opens ---------------------
+// A statement that runs again and again with only its values bound is
+// compiled as the shared connection opens, not inside the first key that
+// runs it: its fixed text, or the builder of a text made from a table's
+// name; or a table whose column list get_column_pos and exist_columns
+// keep.  The operation that runs the statement takes its text from the
+// same constant or builder.
+struct DbOpeningItem {
+    const char* text = nullptr;
+    bool (*build)(char* out, size_t size) = nullptr;  // true when the text fits
+    const char* columns_of = nullptr;
+};
+constexpr DbOpeningItem db_opening_text(const char* text) { return {text, nullptr, nullptr}; }
+constexpr DbOpeningItem db_opening_built(bool (*build)(char*, size_t)) { return {nullptr, build, nullptr}; }
+constexpr DbOpeningItem db_opening_columns(const char* table) { return {nullptr, nullptr, table}; }
+constexpr size_t DB_OPENING_TEXT_SIZE = 600;  // the longest built text and its end
+// The list db_open_shared prepares each time it opens the shared
+// connection on the database path names (the items stay the caller's; an
+// empty list prepares nothing); prepared at once when the connection is
+// open on it now.  A statement the database cannot compile (a table it
+// lacks) is left out without a line: the operation that runs it compiles
+// it and reports as it always does.
+void db_set_opening_list(const char* path, std::span<const DbOpeningItem> items);
+
+// The texts of the statements the runners here keep (the read scope's and
+// the session's begin and end, the schema look-ups).
+inline constexpr const char* DB_BEGIN_READ_SQL = "begin;";
+inline constexpr const char* DB_BEGIN_WRITE_SQL = "begin immediate;";
+inline constexpr const char* DB_COMMIT_SQL = "commit;";
+inline constexpr const char* DB_ROLLBACK_SQL = "rollback;";
+// The schema table has no index: the look-up stops at the first row of
+// that name rather than reading every row to count them.
+inline constexpr const char* DB_TABLE_EXISTS_SQL = "select exists(select 1 from sqlite_master where name=?1)";
+inline constexpr const char* DB_SCHEMA_VERSION_SQL = "PRAGMA schema_version;";
 
 // Prints "%s: sqlite3_prepare => %s(%d) => %s\n" for a failed prepare.
 void db_print_prepare_failure(const char* who, sqlite3* db, int rc);

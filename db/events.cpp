@@ -13,9 +13,6 @@ namespace {
 
 int events_verbose = 0;
 
-constexpr const char* EVENT_INSERT =
-    "insert into tbl_mast_events (node_id, event_desc, event_date, status, nar_id) values (?1, ?2, ?3, ?4, ?5);";
-
 }  // namespace
 
 int createEventLog(EventLogRecord event, const char* path, int status)
@@ -104,12 +101,11 @@ int getNarrativeFromTable(int32_t nar_id, const char* path, NarrativeRecord* nar
     snprintf(id, sizeof id, "%d", nar_id);
     const DbValue values[] = {db_text(id)};
     int found = 0;
-    db_each_bound_row(c.db, __func__, "select * from tbl_mast_event_narratives where nar_id=?1 LIMIT 1;", values,
-                      events_verbose, [&](sqlite3_stmt* s) {
-                          (void)loadNarrativeFromRow(s, nar);
-                          ++found;
-                          return false;
-                      });
+    db_each_bound_row(c.db, __func__, EVENT_SQL_NARRATIVE, values, events_verbose, [&](sqlite3_stmt* s) {
+        (void)loadNarrativeFromRow(s, nar);
+        ++found;
+        return false;
+    });
     return found;
 }
 

@@ -23,6 +23,12 @@
 #include <cstdint>
 #include <ctime>
 
+// The insert of an event, its values bound to ?1 to ?5, and the read of a
+// narrative by its id (?1), kept on the shared connection.
+inline constexpr const char* EVENT_INSERT =
+    "insert into tbl_mast_events (node_id, event_desc, event_date, status, nar_id) values (?1, ?2, ?3, ?4, ?5);";
+inline constexpr const char* EVENT_SQL_NARRATIVE = "select * from tbl_mast_event_narratives where nar_id=?1 LIMIT 1;";
+
 constexpr int EVENT_TEXT_SIZE = 52;
 constexpr int NARRATIVE_DISPLAY_SIZE = 30;
 constexpr int NARRATIVE_TEXT_SIZE = 50;

@@ -16,11 +16,8 @@
 namespace {
 
 int measnode_verbose = 0;
-constexpr const char* TABLE = "tbl_mast_categorydetail";
-// The settings row of a point, for the settings and for the interval view:
-// one text, so that the statement the settings read kept serves the alarm
-// check's interval view too.
-constexpr const char* ROW_OF_NODE = "select * from tbl_mast_categorydetail where node_id = ?1;";
+constexpr const char* TABLE = MEASNODE_TABLE;
+constexpr const char* ROW_OF_NODE = MEASNODE_SQL_ROW_OF_NODE;
 
 // The reader skeleton of table_rows.h at this module's verbosity.
 template <typename F>
@@ -264,9 +261,7 @@ int MeasNode_UpdateVolumeSensivity(int64_t node_id, int volume, float sensivity,
     char level[64];
     const DbValue values[] = {db_level(level, sizeof level, static_cast<double>(sensivity)), db_int(volume),
                               db_int(node_id)};
-    if (run_kept_query_database(
-            path, "update tbl_mast_categorydetail set sensivity=CAST(?1 AS REAL), volume=?2 where node_id=?3;",
-            values) != 0) {
+    if (run_kept_query_database(path, MEASNODE_SQL_SET_VOLUME_SENSIVITY, values) != 0) {
         printf("update query failed.\n");
         db_log_error(sql);
         return -2;

@@ -41,6 +41,16 @@
 
 #include <cstdint>
 
+constexpr const char* MEASNODE_TABLE = "tbl_mast_categorydetail";
+// The fixed texts kept on the shared connection.  The settings row of a
+// point (bound to ?1), for the settings and for the interval view: one
+// text, so that the statement the settings read kept serves the alarm
+// check's interval view too.  The amplification (?1, as the real its "%f"
+// text gives) and volume (?2) of a point (?3).
+inline constexpr const char* MEASNODE_SQL_ROW_OF_NODE = "select * from tbl_mast_categorydetail where node_id = ?1;";
+inline constexpr const char* MEASNODE_SQL_SET_VOLUME_SENSIVITY =
+    "update tbl_mast_categorydetail set sensivity=CAST(?1 AS REAL), volume=?2 where node_id=?3;";
+
 struct MeasureNode {
     int64_t mn_id;
     int64_t node_id;

@@ -170,7 +170,7 @@ int getNode(int64_t node_id, const char* path, NodeRecord* node)
     const DbValue values[] = {db_int(node_id)};
     const char* who = __func__;
     int rows = 0;
-    each_bound_row(c.db, who, "select * from tbl_mast_nodes where node_id=?1;", values, [&](sqlite3_stmt* s) {
+    each_bound_row(c.db, who, NODE_SQL_BY_ID, values, [&](sqlite3_stmt* s) {
         if (++rows > 1) {
             printf("%s: ERROR more then one row found with ID %" PRId64 ", not unique!\n.", who, node_id);
             return false;
@@ -245,16 +245,14 @@ int getChildNodesOfNode(int64_t parent_id, int max, const char* path,
     // The children as scanChildNodeTree lists them (its filter and order),
     // read whole in the same pass.
     std::vector<NodeRecord> rows;
-    each_bound_row(c.db, who,
-                   "select * from tbl_mast_nodes where node_parentid=?1 and node_key!=0 order by node_order;", values,
-                   [&](sqlite3_stmt* s) {
-                       if (rows.size() >= static_cast<size_t>(max))
-                           return false;
-                       NodeRecord node{};
-                       (void)loadNodeFromRow(s, &node);
-                       rows.push_back(node);
-                       return true;
-                   });
+    each_bound_row(c.db, who, NODE_SQL_CHILDREN, values, [&](sqlite3_stmt* s) {
+        if (rows.size() >= static_cast<size_t>(max))
+            return false;
+        NodeRecord node{};
+        (void)loadNodeFromRow(s, &node);
+        rows.push_back(node);
+        return true;
+    });
     // Their own children, counted in one pass over the parent column: the
     // table has no index on it, so any statement that counts them reads
     // every row anyway; this one compiles and runs at about a third of the
@@ -263,15 +261,14 @@ int getChildNodesOfNode(int64_t parent_id, int max, const char* path,
     counts.reserve(rows.size());
     for (const NodeRecord& row : rows)
         counts.emplace(row.node_id, 0);
-    bool counted = each_bound_row(c.db, who, "select node_parentid from tbl_mast_nodes where node_key!=0;", {},
-                                  [&](sqlite3_stmt* s) {
-                                      if (sqlite3_column_type(s, 0) == SQLITE_NULL)
-                                          return true;  // a parent of no row
-                                      auto n = counts.find(sqlite3_column_int64(s, 0));
-                                      if (n != counts.end())
-                                          ++n->second;
-                                      return true;
-                                  });
+    bool counted = each_bound_row(c.db, who, NODE_SQL_PARENTS, {}, [&](sqlite3_stmt* s) {
+        if (sqlite3_column_type(s, 0) == SQLITE_NULL)
+            return true;  // a parent of no row
+        auto n = counts.find(sqlite3_column_int64(s, 0));
+        if (n != counts.end())
+            ++n->second;
+        return true;
+    });
     for (const NodeRecord& row : rows) {
         auto n = counts.find(row.node_id);
         take(row, !counted ? 1 : n == counts.end() ? 0 : n->second);
@@ -323,9 +320,9 @@ int getRootNodes(NodeRecord* node, const char* path)
     DbConnection c(path);
     if (!c.db)
         return -100;
-    const char* sql = "select * from tbl_mast_nodes where node_key=0 order by node_order;";
-    DbStatement st;
-    int rc = st.prepare(c.db, sql);
+    // Read on every open of the tree: kept, compiled once.
+    DbKeptStatement st;
+    int rc = st.prepare(c.db, NODE_SQL_ROOTS);
     if (rc != SQLITE_OK) {
         db_print_prepare_failure(__func__, c.db, rc);
         return -1;

@@ -167,23 +167,19 @@ int MeasSurvey_GetCountForList(int32_t lst_id, const char* path)
 int MeasSurvey_getSurveyItem(int32_t lst_id, int index, SurveyItem* item, const char* path)
 {
     const DbValue values[] = {db_int(lst_id)};
-    return read_line(path, __func__, "select * from tbl_mast_listnodes WHERE lst_id = ?1 order by ln_order;", values,
-                     index, item);
+    return read_line(path, __func__, SURVEY_SQL_LINES_OF_LIST, values, index, item);
 }
 
 int MeasSurvey_getSurveyItembyline_id(int32_t lst_id, int32_t ln_id, SurveyItem* item, const char* path)
 {
     const DbValue values[] = {db_int(lst_id), db_int(ln_id)};
-    return read_line(path, __func__,
-                     "select * from tbl_mast_listnodes WHERE lst_id = ?1 and ln_id = ?2 order by ln_order;", values, 0,
-                     item);
+    return read_line(path, __func__, SURVEY_SQL_LINE_OF_LIST, values, 0, item);
 }
 
 int MeasSurvey_getSurveyItemOnID(int32_t ln_id, SurveyItem* item, const char* path)
 {
     const DbValue values[] = {db_int(ln_id)};
-    return read_line(path, __func__, "select * from tbl_mast_listnodes WHERE ln_id = ?1 order by ln_order;", values, 0,
-                     item);
+    return read_line(path, __func__, SURVEY_SQL_LINE, values, 0, item);
 }
 
 int MeasSurvey_GetPhysicalPointDescriptionStrings(int32_t lst_id, int index, char (*texts)[30], const char* path)
@@ -227,7 +223,7 @@ int MeasSurveyList_LoadSurveyFromRow(sqlite3_stmt* s, SurveyList* list)
 int MeasSurveyList_GetCount(const char* path)
 {
     DbConnection c(path);
-    return db_count_bound_value(c.db, __func__, "select COUNT(*) from tbl_mast_lists;", {}, survey_verbose);
+    return db_count_bound_value(c.db, __func__, SURVEY_SQL_LIST_COUNT, {}, survey_verbose);
 }
 
 int MeasSurveyList_getItem(int n, SurveyList* list, const char* path)
@@ -238,13 +234,12 @@ int MeasSurveyList_getItem(int n, SurveyList* list, const char* path)
     int result = -1, row = 0;
     // The chooser reads list 1 to n one after the other: the statement is
     // kept, so that only the first read compiles it.
-    db_each_bound_row(c.db, __func__, "select * from tbl_mast_lists order by lst_order;", {}, survey_verbose,
-                      [&](sqlite3_stmt* s) {
-                          if (++row != n)
-                              return true;
-                          result = MeasSurveyList_LoadSurveyFromRow(s, list) == 0 ? 0 : -1;
-                          return false;
-                      });
+    db_each_bound_row(c.db, __func__, SURVEY_SQL_LISTS, {}, survey_verbose, [&](sqlite3_stmt* s) {
+        if (++row != n)
+            return true;
+        result = MeasSurveyList_LoadSurveyFromRow(s, list) == 0 ? 0 : -1;
+        return false;
+    });
     return result;
 }
 
@@ -257,14 +252,13 @@ int MeasSurveyList_getItems(std::span<SurveyList> lists, std::span<int> results,
         return -100;
     std::fill(results.begin(), results.end(), -1);
     size_t row = 0;
-    db_each_bound_row(c.db, "MeasSurveyList_getItem", "select * from tbl_mast_lists order by lst_order;", {},
-                      survey_verbose, [&](sqlite3_stmt* s) {
-                          if (row >= lists.size())
-                              return false;
-                          results[row] = MeasSurveyList_LoadSurveyFromRow(s, &lists[row]) == 0 ? 0 : -1;
-                          ++row;
-                          return row < lists.size();
-                      });
+    db_each_bound_row(c.db, "MeasSurveyList_getItem", SURVEY_SQL_LISTS, {}, survey_verbose, [&](sqlite3_stmt* s) {
+        if (row >= lists.size())
+            return false;
+        results[row] = MeasSurveyList_LoadSurveyFromRow(s, &lists[row]) == 0 ? 0 : -1;
+        ++row;
+        return row < lists.size();
+    });
     return static_cast<int>(row);
 }
 

@@ -24,6 +24,17 @@
 #include <cstdint>
 #include <span>
 
+// The fixed texts of the reads kept on the shared connection: the lists
+// (their count, all in lst_order) and the lines of a list (bound to ?1),
+// of a list and a line (?1, ?2) and a line by its id (?1).
+inline constexpr const char* SURVEY_SQL_LIST_COUNT = "select COUNT(*) from tbl_mast_lists;";
+inline constexpr const char* SURVEY_SQL_LISTS = "select * from tbl_mast_lists order by lst_order;";
+inline constexpr const char* SURVEY_SQL_LINES_OF_LIST =
+    "select * from tbl_mast_listnodes WHERE lst_id = ?1 order by ln_order;";
+inline constexpr const char* SURVEY_SQL_LINE_OF_LIST =
+    "select * from tbl_mast_listnodes WHERE lst_id = ?1 and ln_id = ?2 order by ln_order;";
+inline constexpr const char* SURVEY_SQL_LINE = "select * from tbl_mast_listnodes WHERE ln_id = ?1 order by ln_order;";
+
 constexpr int SURVEY_LIST_NAME_SIZE = 30;
 constexpr int SURVEY_PATH_TEXTS = 7;
 

@@ -333,10 +333,15 @@ int count_on(const MeasTable& t, const char* who, const char* sql, std::span<con
 
 }  // namespace
 
+bool meas_scan_text(const MeasTable& t, char* out, size_t size)
+{
+    return db_format(out, size, "select count(*) from %s where node_id=?1%s;", t.table, t.point_rows);
+}
+
 int meas_scan(const MeasTable& t, const char* who, int64_t node_id, const char* path)
 {
     char sql[100];
-    if (!db_format(sql, sizeof sql, "select count(*) from %s where node_id=?1%s;", t.table, t.point_rows))
+    if (!meas_scan_text(t, sql, sizeof sql))
         return 0;
     const DbValue values[] = {db_int(node_id)};
     return count_on(t, who, sql, values, path);

@@ -225,6 +225,9 @@ struct MeasConnection {
 
 // Rows of the point: the count; 0 not prepared; -1 no connection.
 int meas_scan(const MeasTable& t, const char* who, int64_t node_id, const char* path);
+// The text of that count, the point bound to ?1: true when it fits.  The
+// table modules hand it to the opening list as the builder of their scan.
+bool meas_scan_text(const MeasTable& t, char* out, size_t size);
 // Rows of the point later than when (compared as timestamp texts).
 int meas_scan_younger(const MeasTable& t, const char* who, int64_t node_id, time_t when, const char* path);
 // The rows of the table; -1 otherwise.

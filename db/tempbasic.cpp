@@ -35,3 +35,7 @@ BASIC_TABLE_DEFINITIONS(TABLE, TempMeasurement, loadTempMeasFromRow, scanTempMea
 
 BASIC_TABLE_DEMO_DEFINITIONS(TABLE, TempMeasurement, dumpTempMeasTree, createFakeTempMeasTree, createTempMeasurement,
                              createTempMeasTable)
+
+bool scanTempMeasTreeText(char* out, size_t size) { return meas_scan_text(TABLE.meas, out, size); }
+
+bool createTempMeasurementText(char* out, size_t size) { return basic_insert_text(TABLE, out, size); }

@@ -41,3 +41,7 @@ BASIC_TABLE_DECLARATIONS(TempMeasurement, loadTempMeasFromRow, scanTempMeasTree,
                          createTempMeasTable);
 int dumpTempMeasTree(const char* path);
 int createFakeTempMeasTree(int unused, const char* path);
+// The texts of the scan's count (meas_scan_text) and of the insert
+// (basic_insert_text).
+bool scanTempMeasTreeText(char* out, size_t size);
+bool createTempMeasurementText(char* out, size_t size);

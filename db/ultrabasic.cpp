@@ -17,24 +17,9 @@
 namespace {
 
 int ultrabasic_verbose = 0;
-constexpr const char* TABLE = "tbl_tran_measur_ultrabasic";
+constexpr const char* TABLE = ULTRABASIC_TABLE;
 // Rows of flag 3 are left out of the reads by point.
 const MeasTable ULTRABASIC{TABLE, false, &ultrabasic_verbose, " and mes_flag<>3"};
-
-// The insert's column lists, and its values: the levels are bound as their
-// "%f" texts and cast (db_level), so that they are the reals the texts the
-// insert once held gave.
-#define ULTRABASIC_COLUMNS                                                                                             \
-    "insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, "        \
-    "mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, "                \
-    "mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate"
-#define ULTRABASIC_LUBE_COLUMNS ", mes_grease_id, mes_greasegun_id, mes_nb_grease_shot, mes_lube_alarm_status"
-#define ULTRABASIC_VALUES                                                                                              \
-    ") values (?1, ?2, ?3, CAST(?4 AS REAL), CAST(?5 AS REAL), CAST(?6 AS REAL), ?7, ?8, ?9, ?10, ?11, ?12, null, "    \
-    "?13, CAST(?14 AS REAL), ?15, ?16"
-constexpr const char* ULTRABASIC_INSERT = ULTRABASIC_COLUMNS ULTRABASIC_VALUES ");";
-constexpr const char* ULTRABASIC_INSERT_LUBE =
-    ULTRABASIC_COLUMNS ULTRABASIC_LUBE_COLUMNS ULTRABASIC_VALUES ", ?17, ?18, ?19, ?20);";
 
 }  // namespace
 
@@ -77,6 +62,8 @@ int loadUltraBasicMeasFromRow(sqlite3_stmt* s, UltraBasicMeasurement* m)
 // ---- Reads --------------------------------------------------------------------------------
 
 int scanUltraBasicMeasTree(int64_t node_id, const char* path) { return meas_scan(ULTRABASIC, __func__, node_id, path); }
+
+bool scanUltraBasicMeasTreeText(char* out, size_t size) { return meas_scan_text(ULTRABASIC, out, size); }
 
 int scanUltraBasicMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path)
 {

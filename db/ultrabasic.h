@@ -38,9 +38,27 @@
 
 #include "db/database.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <ctime>
+
+constexpr const char* ULTRABASIC_TABLE = "tbl_tran_measur_ultrabasic";
+
+// The insert's column lists, and its values: the levels are bound as their
+// "%f" texts and cast (db_level), so that they are the reals the texts the
+// insert once held gave.
+#define ULTRABASIC_COLUMNS                                                                                             \
+    "insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, "        \
+    "mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, "                \
+    "mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate"
+#define ULTRABASIC_LUBE_COLUMNS ", mes_grease_id, mes_greasegun_id, mes_nb_grease_shot, mes_lube_alarm_status"
+#define ULTRABASIC_VALUES                                                                                              \
+    ") values (?1, ?2, ?3, CAST(?4 AS REAL), CAST(?5 AS REAL), CAST(?6 AS REAL), ?7, ?8, ?9, ?10, ?11, ?12, null, "    \
+    "?13, CAST(?14 AS REAL), ?15, ?16"
+inline constexpr const char* ULTRABASIC_INSERT = ULTRABASIC_COLUMNS ULTRABASIC_VALUES ");";
+inline constexpr const char* ULTRABASIC_INSERT_LUBE =
+    ULTRABASIC_COLUMNS ULTRABASIC_LUBE_COLUMNS ULTRABASIC_VALUES ", ?17, ?18, ?19, ?20);";
 
 struct UltraBasicMeasurement {
     int64_t mes_id;
@@ -80,6 +98,8 @@ int createFakeUltraBasicMeasTree(int unused, const char* path);
 int dumpUltraBasicMeasTree(const char* path);
 // Scan: the number of rows of the point (mes_flag not 3); -1 no connection.
 int scanUltraBasicMeasTree(int64_t node_id, const char* path);
+// The text of the scan's count (meas_scan_text).
+bool scanUltraBasicMeasTreeText(char* out, size_t size);
 // Scan younger: rows of the point later than t (flag 3 counted); -1.
 int scanUltraBasicMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path);
 // Get n-th (n from 1) of the rows Scan counts: 0 loaded; 1 no n-th row

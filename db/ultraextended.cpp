@@ -14,15 +14,6 @@
 
 namespace {
 
-// The insert's column list, and its values bound (the levels cast).
-#define ULTRAEXTENDED_COLUMNS                                                                                          \
-    "insert into tbl_tran_measur_ultraextended (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "                    \
-    "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "                                \
-    "mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm, mes_realpeak, mes_recordtime) "
-constexpr const char* ULTRAEXTENDED_INSERT =
-    ULTRAEXTENDED_COLUMNS "values (?1, ?2, ?3, CAST(?4 AS REAL), CAST(?5 AS REAL), CAST(?6 AS REAL), ?7, ?8, ?9, ?10, "
-                          "?11, ?12, null, ?13, ?14, CAST(?15 AS REAL), ?16);";
-
 int ultraextended_verbose = 0;
 bool ultraextended_print_detail = false;  // the field lines of the print
 constexpr const char* TABLE = "tbl_tran_measur_ultraextended";
@@ -60,6 +51,8 @@ int MeasUltraExtended_ScanTree(int64_t node_id, const char* path)
 {
     return meas_scan(ULTRAEXTENDED, __func__, node_id, path);
 }
+
+bool MeasUltraExtended_ScanTreeText(char* out, size_t size) { return meas_scan_text(ULTRAEXTENDED, out, size); }
 
 int MeasUltraExtended_ScanTreeYoungerThenDate(int64_t node_id, time_t t, const char* path)
 {

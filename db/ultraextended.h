@@ -40,9 +40,19 @@
 #include "db/database.h"
 #include "db/wavefile.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <ctime>
+
+// The insert's column list, and its values bound (the levels cast).
+#define ULTRAEXTENDED_COLUMNS                                                                                          \
+    "insert into tbl_tran_measur_ultraextended (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "                    \
+    "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, "                                \
+    "mes_instserial, mes_senlcdate, mes_inslcdate, mes_avgrpm, mes_realpeak, mes_recordtime) "
+inline constexpr const char* ULTRAEXTENDED_INSERT =
+    ULTRAEXTENDED_COLUMNS "values (?1, ?2, ?3, CAST(?4 AS REAL), CAST(?5 AS REAL), CAST(?6 AS REAL), ?7, ?8, ?9, ?10, "
+                          "?11, ?12, null, ?13, ?14, CAST(?15 AS REAL), ?16);";
 
 struct UltraExtendedMeasurement {
     int64_t mes_id;
@@ -70,6 +80,8 @@ struct UltraExtendedMeasurement {
 
 // Scan: rows of the point; -1 no connection.
 int MeasUltraExtended_ScanTree(int64_t node_id, const char* path);
+// The text of the scan's count (meas_scan_text).
+bool MeasUltraExtended_ScanTreeText(char* out, size_t size);
 // Scan younger: rows of the point later than t; -1.
 int MeasUltraExtended_ScanTreeYoungerThenDate(int64_t node_id, time_t t, const char* path);
 // Get n-th (from 1): 0 loaded; 1 no such row; -1 refused; -100.

@@ -11,10 +11,6 @@ namespace {
 
 int wave_verbose = 0;
 
-constexpr const char* INSERT_SQL =
-    "insert into tbl_trans_wavefiles (mes_id, wave_name, node_id, sample_rate, noof_samples, bits_persample) "
-    "values (?1, ?2, ?3, ?4, ?5, ?6);";
-
 // One record read by a select that should find one row.
 int read_one(const char* path, const char* who, const char* sql, int64_t id, WaveFileRecord* w)
 {
@@ -129,12 +125,12 @@ int MeasWave_createMeasurement(WaveFileRecord w, const char* path)
 {
     const DbValue values[] = {db_int(w.mes_id),      db_text(w.wave_name),   db_int(w.node_id),
                               db_int(w.sample_rate), db_int(w.noof_samples), db_int(w.bits_persample)};
-    if (run_bound_query_database(path, INSERT_SQL, values) != 0) {
-        printf("insert query %s failed.\n", INSERT_SQL);
+    if (run_bound_query_database(path, WAVEFILE_INSERT, values) != 0) {
+        printf("insert query %s failed.\n", WAVEFILE_INSERT);
         return -2;
     }
     if (wave_verbose > 0)
-        printf("inserted measurement with qry %s\n", INSERT_SQL);
+        printf("inserted measurement with qry %s\n", WAVEFILE_INSERT);
     return 0;
 }
 
@@ -142,12 +138,12 @@ int MeasWave_insertInSession(DbSession* s, const WaveFileRecord& w)
 {
     const DbValue values[] = {db_int(w.mes_id),      db_text(w.wave_name),   db_int(w.node_id),
                               db_int(w.sample_rate), db_int(w.noof_samples), db_int(w.bits_persample)};
-    if (db_session_run_kept(s, INSERT_SQL, values) != 0) {
-        printf("insert query %s failed.\n", INSERT_SQL);
+    if (db_session_run_kept(s, WAVEFILE_INSERT, values) != 0) {
+        printf("insert query %s failed.\n", WAVEFILE_INSERT);
         return 1;
     }
     if (wave_verbose > 0)
-        printf("inserted measurement with qry %s\n", INSERT_SQL);
+        printf("inserted measurement with qry %s\n", WAVEFILE_INSERT);
     return 0;
 }
 

@@ -35,6 +35,11 @@
 
 constexpr int WAVE_NAME_SIZE = 52;
 
+// The insert of a wave file's row, its values bound to ?1 to ?6.
+inline constexpr const char* WAVEFILE_INSERT =
+    "insert into tbl_trans_wavefiles (mes_id, wave_name, node_id, sample_rate, noof_samples, bits_persample) "
+    "values (?1, ?2, ?3, ?4, ?5, ?6);";
+
 struct WaveFileRecord {
     int64_t wave_id;
     int64_t mes_id;

@@ -2,6 +2,7 @@
 // the simulated board: the store runs from a timer callback as it runs from
 // a key handler, and the pop-ups and question boxes it opens take their
 // keys and timers from the board.
+#include "app/dbopening.h"
 #include "core/kbled.h"
 #include "core/event.h"
 #include "db/node.h"
@@ -121,6 +122,38 @@ TEST_F(StoreTest, AnUltrasoundMeasurementIsWrittenUnderThePointAndStoredIsShown)
     EXPECT_EQ(current_meas.node_id, POINT);
     EXPECT_EQ(outcome.led, "off");
     EXPECT_TRUE(has(out, "insert measurement connected to NodeID 10002 with time"));
+}
+
+TEST_F(StoreTest, AfterTheOpeningTheFirstStoreCompilesNoStatementItKeeps)
+{
+    // The point has alarm limits of every kind, so that the store runs the
+    // whole alarm check: absolute levels, a safe zone and a relative limit
+    // on the reference the PC keeps.
+    exec_sql(ROUTE_DB_PATH,
+             "insert into tbl_mast_alarmheader values (1, 'Bearing', 0, '0x020A', '', 0, 0);"
+             "insert into tbl_mast_alarminnode (ah_id, node_id) values (1, 10002);"
+             "insert into tbl_mast_absolutealarm (ah_id, al_id, threshold, valid_on) values (1, 3, 40.0, 1), "
+             "(1, 5, 60.0, 1);"
+             "insert into tbl_mast_safealarm (ah_id, lowerLimit, upperLimit, has_lowerLimit, has_upperLimit) "
+             "values (1, 10.0, 90.0, 1, 1);"
+             "insert into tbl_mast_relativealarm (det_id, ah_id, is_refvalue, refval_id) values (1, 1, 1, NULL);"
+             "insert into tbl_mast_relativelevels (det_id, rl_type, warning_value, danger_value) "
+             "values (1, 1, 20.0, 50.0);"
+             "insert into tbl_mast_relative_values (node_id, ah_id, latest_value) values (10002, 1, 30.0);");
+    // As at start-up: the list set, then the connection opened.
+    ASSERT_EQ(db_close_shared(), SQLITE_OK);
+    dbopening_set(ROUTE_DB_PATH);
+    ASSERT_EQ(db_open_shared("test"), 0);
+    const int64_t compiles = db_kept_compiles();
+    const int kept = db_kept_count();
+    (void)store_in_loop("");
+    db_set_opening_list("", {});
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(rows("tbl_tran_measur_ultrabasic", POINT), 1);
+    EXPECT_EQ(outcome.structure, 90);  // the alert's question
+    EXPECT_EQ(current_meas.alarm_flag, 1);
+    EXPECT_EQ(db_kept_compiles(), compiles);
+    EXPECT_EQ(db_kept_count(), kept);
 }
 
 TEST_F(StoreTest, APointOfAnotherSensorTypeRefusesTheMeasurement)

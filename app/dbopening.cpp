@@ -1,0 +1,85 @@
+// dbopening.cpp: the statements the shared connection of the route database
+// prepares as it opens.
+#include "app/dbopening.h"
+
+#include "db/accelerobasic.h"
+#include "db/acceleroextended.h"
+#include "db/acousticextended.h"
+#include "db/events.h"
+#include "db/measnode.h"
+#include "db/node.h"
+#include "db/survey.h"
+#include "db/tempbasic.h"
+#include "db/ultrabasic.h"
+#include "db/ultraextended.h"
+#include "db/wavefile.h"
+#include "store/alarm_relative.h"
+#include "store/alarm_tables.h"
+
+namespace {
+
+constexpr DbOpeningItem opening_items[] = {
+    // The runners' own: read scopes, sessions and the schema look-ups.
+    db_opening_text(DB_BEGIN_READ_SQL),
+    db_opening_text(DB_BEGIN_WRITE_SQL),
+    db_opening_text(DB_COMMIT_SQL),
+    db_opening_text(DB_ROLLBACK_SQL),
+    db_opening_text(DB_TABLE_EXISTS_SQL),
+    db_opening_text(DB_SCHEMA_VERSION_SQL),
+    // The route tree and the survey lists.
+    db_opening_text(NODE_SQL_BY_ID),
+    db_opening_text(NODE_SQL_CHILDREN),
+    db_opening_text(NODE_SQL_PARENTS),
+    db_opening_text(NODE_SQL_ROOTS),
+    db_opening_text(SURVEY_SQL_LIST_COUNT),
+    db_opening_text(SURVEY_SQL_LISTS),
+    db_opening_text(SURVEY_SQL_LINES_OF_LIST),
+    db_opening_text(SURVEY_SQL_LINE_OF_LIST),
+    db_opening_text(SURVEY_SQL_LINE),
+    // A point's settings.
+    db_opening_text(MEASNODE_SQL_ROW_OF_NODE),
+    db_opening_text(MEASNODE_SQL_SET_VOLUME_SENSIVITY),
+    db_opening_columns(MEASNODE_TABLE),
+    // The measurement tables: the counts of a point's rows and the inserts.
+    db_opening_columns(ULTRABASIC_TABLE),
+    db_opening_built(scanUltraBasicMeasTreeText),
+    db_opening_text(ULTRABASIC_INSERT),
+    db_opening_text(ULTRABASIC_INSERT_LUBE),
+    db_opening_built(scanAcceleroBasicMeasTreeText),
+    db_opening_text(ACCELEROBASIC_INSERT),
+    db_opening_built(MeasUltraExtended_ScanTreeText),
+    db_opening_text(ULTRAEXTENDED_INSERT),
+    db_opening_built(MeasAcceleroExtended_ScanTreeText),
+    db_opening_text(ACCELEROEXTENDED_INSERT),
+    db_opening_built(MeasAcousticExtended_ScanTreeText),
+    db_opening_text(ACOUSTICEXTENDED_INSERT),
+    db_opening_text(WAVEFILE_INSERT),
+    db_opening_built(scanTempMeasTreeText),
+    db_opening_built(createTempMeasurementText),
+    // The events of a store.
+    db_opening_text(EVENT_INSERT),
+    db_opening_text(EVENT_SQL_NARRATIVE),
+    // The alarm check of a store.
+    db_opening_text(ALARM_SQL_LINK_COUNT),
+    db_opening_text(ALARM_SQL_SAFE_IDS),
+    db_opening_text(ALARM_SQL_ABSOLUTE_IDS),
+    db_opening_text(ALARM_SQL_RELATIVE_IDS),
+    db_opening_text(ALARM_SQL_HEADER),
+    db_opening_text(ALARM_SQL_LEVEL),
+    db_opening_text(ALARM_SQL_ABSOLUTE_COUNT),
+    db_opening_text(ALARM_SQL_ABSOLUTE_ITEMS),
+    db_opening_text(ALARM_SQL_ABSOLUTE_ITEM),
+    db_opening_text(ALARM_SQL_SAFE_COUNT),
+    db_opening_text(ALARM_SQL_SAFE_ITEM),
+    db_opening_text(ALARM_SQL_RELATIVE_COUNT),
+    db_opening_text(ALARM_SQL_RELATIVE_ITEMS),
+    db_opening_text(ALARM_SQL_RELATIVE_ITEM),
+    db_opening_text(RELATIVE_SQL_LATEST),
+    db_opening_text(RELATIVE_SQL_STORE_LATEST),
+};
+
+}  // namespace
+
+std::span<const DbOpeningItem> dbopening_list() { return opening_items; }
+
+void dbopening_set(const char* path) { db_set_opening_list(path, opening_items); }
