@@ -144,7 +144,10 @@ static void put_columns(const uint8_t* g, const uint8_t* repeat, const uint8_t* 
             // One byte a column: its upper part on page0, its lower part on
             // the page below, each page's rows fixed for the whole glyph.
             // A page off the display has no rows, and is never written.
-            const unsigned upper_rows = rows[page0 + 1], lower_rows = rows[page0 + 2];
+            const bool upper_on = page0 >= 0 && page0 < GuiConst_DISPLAY_PAGES;
+            const bool lower_on = page0 >= -1 && page0 < GuiConst_DISPLAY_PAGES - 1;
+            const unsigned upper_rows = upper_on ? rows[page0 + 1] : 0;
+            const unsigned lower_rows = lower_on ? rows[page0 + 2] : 0;
             for (int j = 0; j <= j_last; ++j) {
                 if (j > 0 && !((repeat[(j - 1) / 8] >> ((j - 1) % 8)) & 1))
                     ++column;
