@@ -190,7 +190,8 @@ int32_t NodeTree_CreateMenu(int32_t mode)
             // The root and its children see one state of the file, locked
             // once.
             const DbReadScope reads;
-            root_read = getRootNodes(&root, activeDbPath) == 0;
+            bool in_main_table = false;
+            root_read = getRootNodes(&root, activeDbPath, &in_main_table) == 0;
             if (root_read) {
                 PositionTreeNode root_row{};
                 root_row.id = root.node_id;
@@ -198,7 +199,10 @@ int32_t NodeTree_CreateMenu(int32_t mode)
                 root_row.type = root.node_key;
                 root_row.level = 0;
                 snprintf(root_row.name, sizeof root_row.name, "%s", root.node_name);
-                rc = NodeTree_CreateListBoxFromNodeTree(root_row, activeDbPath);
+                // The root was just read in this scope from the file's
+                // own node table: it is there, no look-up needed.
+                rc = in_main_table ? NodeTree_CreateListBoxFromReadTree(root_row, activeDbPath)
+                                   : NodeTree_CreateListBoxFromNodeTree(root_row, activeDbPath);
             }
         }
         if (!root_read) {

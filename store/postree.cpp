@@ -55,7 +55,9 @@ PositionTreeNode row_from_record(const NodeRecord& n, int32_t level, int32_t chi
     row.level = level;
     row.expanded = 0;
     row.child = children < 0 ? 0 : children;
-    snprintf(row.name, sizeof row.name, "%s", n.node_name);
+    // The record's name always fits the row's.
+    static_assert(sizeof row.name >= sizeof n.node_name);
+    memcpy(row.name, n.node_name, strnlen(n.node_name, sizeof n.node_name - 1));
     return row;
 }
 
@@ -182,14 +184,19 @@ int32_t NodeTree_CreateListBoxFromNodeTree(PositionTreeNode parent, const char* 
         printf("table %s did not exist.\n", "tbl_mast_nodes");
         return -1;
     }
-    std::vector<PositionTreeNode> rows = child_rows(parent.id, TREE_ROOT_CHILDREN_MAX, parent.level + 1, path);
-    printf("%s: nr_nodes : %d \n", __func__, static_cast<int>(rows.size()));
+    return NodeTree_CreateListBoxFromReadTree(parent, path);
+}
+
+int32_t NodeTree_CreateListBoxFromReadTree(PositionTreeNode parent, const char* path)
+{
+    // The rows go straight into the list, which they replace.
     int32_t count = 0;
-    for (const PositionTreeNode& row : rows) {
-        if (count >= POSITION_TREE_SIZE)
-            break;
-        treeArray[count++] = row;
-    }
+    const int32_t level = parent.level + 1;
+    const int n = getChildNodesOfNode(parent.id, TREE_ROOT_CHILDREN_MAX, path, [&](const NodeRecord& child, int children) {
+        if (count < POSITION_TREE_SIZE)
+            treeArray[count++] = row_from_record(child, level, children);
+    });
+    printf("%s: nr_nodes : %d \n", "NodeTree_CreateListBoxFromNodeTree", n < 0 ? 0 : n);
     treeArrayCount = count;
     list_root = parent;
     list_root_valid = true;
