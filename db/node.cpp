@@ -7,6 +7,7 @@
 #include "db/table_rows.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -111,6 +112,44 @@ const char* key_text(uint8_t key)
     case EndPointNode: return "EndPointNode ";
     default: return "Unknown type ";
     }
+}
+
+// Appends text at *at within line (LINE_SIZE bytes, always terminated).
+constexpr size_t ROOT_LINE_SIZE = 160;
+void append(char* line, size_t* at, const char* text)
+{
+    const size_t n = strnlen(text, ROOT_LINE_SIZE - 1 - *at);
+    memcpy(line + *at, text, n);
+    *at += n;
+    line[*at] = '\0';
+}
+
+void append(char* line, size_t* at, int64_t value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits - 1, value).ptr;
+    *end = '\0';
+    append(line, at, digits);
+}
+
+// "getRootNodes: found root node N ID: " and the printNode line of the
+// root, written at once.
+void print_root_line(int index, const NodeRecord& node)
+{
+    char line[ROOT_LINE_SIZE];
+    size_t at = 0;
+    append(line, &at, "getRootNodes: found root node ");
+    append(line, &at, index);
+    append(line, &at, " ID: treenode ID ");
+    append(line, &at, node.node_id);
+    append(line, &at, ", parentID ");
+    append(line, &at, node.node_parentid);
+    append(line, &at, ", type ");
+    append(line, &at, key_text(node.node_key));
+    append(line, &at, "name ");
+    append(line, &at, node.node_name);
+    append(line, &at, "\n");
+    printf("%s", line);
 }
 
 void print_tabs()
@@ -369,9 +408,7 @@ int getRootNodes(NodeRecord* node, const char* path, bool* in_main_table)
         if (rc != SQLITE_ROW)
             return -1;
         (void)loadNodeFromRow(st.stmt, node);
-        // The printNode line after the lead, in one write.
-        printf("%s: found root node %d ID: treenode ID %" PRId64 ", parentID %" PRId64 ", type %sname %s\n",
-               __func__, roots, node->node_id, node->node_parentid, key_text(node->node_key), node->node_name);
+        print_root_line(roots, *node);
         ++roots;
     }
     return roots == 1 ? 0 : -1;

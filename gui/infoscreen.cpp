@@ -115,9 +115,11 @@ void InfoScreen_SetLine(int line, const char* text)
     char* buf = line_buffer(line);
     if (!buf)
         return;
+    // The text, cut, and the rest of the line cleared.
     constexpr size_t size = sizeof GuiVar_InfoScreenLine1;
-    strncpy(buf, text, size - 1);
-    buf[size - 1] = '\0';
+    const size_t n = strnlen(text, size - 1);
+    memcpy(buf, text, n);
+    memset(buf + n, 0, size - n);
 }
 
 void InfoScreen_CreateMessageMenu(const char* line1, const char* line2, const char* line3, const char* line4,

@@ -200,7 +200,11 @@ int32_t NodeTree_CreateListBoxFromReadTree(PositionTreeNode parent, const char* 
     treeArrayCount = count;
     list_root = parent;
     list_root_valid = true;
-    snprintf(list_root_path, sizeof list_root_path, "%s", path);
+    if (path != list_root_path) {
+        const size_t chars = strnlen(path, sizeof list_root_path - 1);
+        memcpy(list_root_path, path, chars);
+        list_root_path[chars] = '\0';
+    }
     return 0;
 }
 
