@@ -395,11 +395,6 @@ int getRootNodes(NodeRecord* node, const char* path, bool* in_main_table)
         db_print_prepare_failure(__func__, c.db, rc);
         return -1;
     }
-    if (in_main_table) {
-        const char* schema = sqlite3_column_database_name(st.stmt, 0);
-        const char* table = sqlite3_column_table_name(st.stmt, 0);
-        *in_main_table = schema && table && strcmp(schema, "main") == 0 && strcmp(table, "tbl_mast_nodes") == 0;
-    }
     int roots = 0;
     for (;;) {
         rc = sqlite3_step(st.stmt);
@@ -410,6 +405,13 @@ int getRootNodes(NodeRecord* node, const char* path, bool* in_main_table)
         (void)loadNodeFromRow(st.stmt, node);
         print_root_line(roots, *node);
         ++roots;
+    }
+    if (in_main_table) {
+        // Asked once the statement has run: a statement kept from before a
+        // change of the schema is compiled again by its first step.
+        const char* schema = sqlite3_column_database_name(st.stmt, 0);
+        const char* table = sqlite3_column_table_name(st.stmt, 0);
+        *in_main_table = schema && table && strcmp(schema, "main") == 0 && strcmp(table, "tbl_mast_nodes") == 0;
     }
     return roots == 1 ? 0 : -1;
 }
