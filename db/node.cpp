@@ -114,8 +114,10 @@ const char* key_text(uint8_t key)
     }
 }
 
-// Appends text at *at within line (LINE_SIZE bytes, always terminated).
-constexpr size_t ROOT_LINE_SIZE = 160;
+// Appends text at *at within line (ROOT_LINE_SIZE bytes, always
+// terminated); the longest root line (ids of 20 characters, a name of 29)
+// takes 163.
+constexpr size_t ROOT_LINE_SIZE = 192;
 void append(char* line, size_t* at, const char* text)
 {
     const size_t n = strnlen(text, ROOT_LINE_SIZE - 1 - *at);
