@@ -7,10 +7,10 @@
 #include "db/table_rows.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 int node_print_depth = 0;
@@ -94,6 +94,64 @@ int measurement_point_query(int64_t* node_id, const char* sql, const char* path,
         return true;
     });
     return rows > 0 ? rows : -1;
+}
+
+// A level's node and the number of its own children.
+struct ChildCount {
+    int64_t id;
+    int children;
+};
+// Room taken at once for a level's rows: the common levels fit it.
+constexpr int LEVEL_ROWS_RESERVED = 64;
+
+const char* key_text(uint8_t key)
+{
+    switch (key) {
+    case RootNode: return "RootNode ";
+    case TreeNode: return "TreeNode ";
+    case EndPointNode: return "EndPointNode ";
+    default: return "Unknown type ";
+    }
+}
+
+// Appends text at *at within line (ROOT_LINE_SIZE bytes, always
+// terminated); the longest root line (ids of 20 characters, a name of 29)
+// takes 163.
+constexpr size_t ROOT_LINE_SIZE = 192;
+void append(char* line, size_t* at, const char* text)
+{
+    const size_t n = strnlen(text, ROOT_LINE_SIZE - 1 - *at);
+    memcpy(line + *at, text, n);
+    *at += n;
+    line[*at] = '\0';
+}
+
+void append(char* line, size_t* at, int64_t value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits - 1, value).ptr;
+    *end = '\0';
+    append(line, at, digits);
+}
+
+// "getRootNodes: found root node N ID: " and the printNode line of the
+// root, written at once.
+void print_root_line(int index, const NodeRecord& node)
+{
+    char line[ROOT_LINE_SIZE];
+    size_t at = 0;
+    append(line, &at, "getRootNodes: found root node ");
+    append(line, &at, index);
+    append(line, &at, " ID: treenode ID ");
+    append(line, &at, node.node_id);
+    append(line, &at, ", parentID ");
+    append(line, &at, node.node_parentid);
+    append(line, &at, ", type ");
+    append(line, &at, key_text(node.node_key));
+    append(line, &at, "name ");
+    append(line, &at, node.node_name);
+    append(line, &at, "\n");
+    printf("%s", line);
 }
 
 void print_tabs()
@@ -245,6 +303,7 @@ int getChildNodesOfNode(int64_t parent_id, int max, const char* path,
     // The children as scanChildNodeTree lists them (its filter and order),
     // read whole in the same pass.
     std::vector<NodeRecord> rows;
+    rows.reserve(static_cast<size_t>(std::min(max, LEVEL_ROWS_RESERVED)));
     each_bound_row(c.db, who, NODE_SQL_CHILDREN, values, [&](sqlite3_stmt* s) {
         if (rows.size() >= static_cast<size_t>(max))
             return false;
@@ -256,22 +315,31 @@ int getChildNodesOfNode(int64_t parent_id, int max, const char* path,
     // Their own children, counted in one pass over the parent column: the
     // table has no index on it, so any statement that counts them reads
     // every row anyway; this one compiles and runs at about a third of the
-    // cost of joining the level to its children.
-    std::unordered_map<int64_t, int> counts;
+    // cost of joining the level to its children.  The level's ids, sorted
+    // and each once, with the count of each.
+    std::vector<ChildCount> counts;
     counts.reserve(rows.size());
     for (const NodeRecord& row : rows)
-        counts.emplace(row.node_id, 0);
+        counts.push_back({row.node_id, 0});
+    std::sort(counts.begin(), counts.end(), [](const ChildCount& a, const ChildCount& b) { return a.id < b.id; });
+    counts.erase(std::unique(counts.begin(), counts.end(),
+                             [](const ChildCount& a, const ChildCount& b) { return a.id == b.id; }),
+                 counts.end());
+    auto count_of = [&](int64_t id) -> ChildCount* {
+        auto n = std::lower_bound(counts.begin(), counts.end(), id,
+                                  [](const ChildCount& a, int64_t v) { return a.id < v; });
+        return n != counts.end() && n->id == id ? &*n : nullptr;
+    };
     bool counted = each_bound_row(c.db, who, NODE_SQL_PARENTS, {}, [&](sqlite3_stmt* s) {
         if (sqlite3_column_type(s, 0) == SQLITE_NULL)
             return true;  // a parent of no row
-        auto n = counts.find(sqlite3_column_int64(s, 0));
-        if (n != counts.end())
-            ++n->second;
+        if (ChildCount* n = count_of(sqlite3_column_int64(s, 0)))
+            ++n->children;
         return true;
     });
     for (const NodeRecord& row : rows) {
-        auto n = counts.find(row.node_id);
-        take(row, !counted ? 1 : n == counts.end() ? 0 : n->second);
+        const ChildCount* n = count_of(row.node_id);
+        take(row, !counted ? 1 : n == nullptr ? 0 : n->children);
     }
     return static_cast<int>(rows.size());
 }
@@ -315,8 +383,10 @@ int getChildNodeTree(int64_t parent_id, int64_t child_id, const char* path, Node
     return found;
 }
 
-int getRootNodes(NodeRecord* node, const char* path)
+int getRootNodes(NodeRecord* node, const char* path, bool* in_main_table)
 {
+    if (in_main_table)
+        *in_main_table = false;
     DbConnection c(path);
     if (!c.db)
         return -100;
@@ -335,10 +405,15 @@ int getRootNodes(NodeRecord* node, const char* path)
         if (rc != SQLITE_ROW)
             return -1;
         (void)loadNodeFromRow(st.stmt, node);
-        printf("%s: found root node %d ID: ", __func__, roots);
-        (void)printNode(*node);
-        printf("\n");
+        print_root_line(roots, *node);
         ++roots;
+    }
+    if (in_main_table) {
+        // Asked once the statement has run: a statement kept from before a
+        // change of the schema is compiled again by its first step.
+        const char* schema = sqlite3_column_database_name(st.stmt, 0);
+        const char* table = sqlite3_column_table_name(st.stmt, 0);
+        *in_main_table = schema && table && strcmp(schema, "main") == 0 && strcmp(table, "tbl_mast_nodes") == 0;
     }
     return roots == 1 ? 0 : -1;
 }
@@ -548,17 +623,8 @@ int UpdateAllEPLevelsOnTree(int64_t parent_id, const char* path)
 
 int printNode(NodeRecord node)
 {
-    printf("treenode ");
-    printf("ID %" PRId64 ", ", node.node_id);
-    printf("parentID %" PRId64 ", ", node.node_parentid);
-    printf("type ");
-    switch (node.node_key) {
-    case RootNode: printf("RootNode "); break;
-    case TreeNode: printf("TreeNode "); break;
-    case EndPointNode: printf("EndPointNode "); break;
-    default: printf("Unknown type "); break;
-    }
-    printf("name %s", node.node_name);
+    printf("treenode ID %" PRId64 ", parentID %" PRId64 ", type %sname %s", node.node_id, node.node_parentid,
+           key_text(node.node_key), node.node_name);
     return 0;
 }
 

@@ -85,7 +85,10 @@ int scanForChildTreeNodes(int64_t parent_id, const char* path);
 // 1 the child was loaded; 0 no such child; -100 no connection.
 int getChildNodeTree(int64_t parent_id, int64_t child_id, const char* path, NodeRecord* node);
 // 0 exactly one root (the last root found stays in node); -1 otherwise.
-int getRootNodes(NodeRecord* node, const char* path);
+// in_main_table, when given, tells whether the rows were read from the
+// main schema's own table named exactly "tbl_mast_nodes" (so that the
+// schema look-up check_if_table_exists finds it).
+int getRootNodes(NodeRecord* node, const char* path, bool* in_main_table = nullptr);
 // End points (node_key 2) in node_order: at most max ids stored from
 // position 0, the total found in *total; returns the number stored.
 int getAllEPNodes(int* total, int max, int64_t* ids, const char* path);

@@ -63,10 +63,13 @@ constexpr int MESSAGE_LINES = 6;
 constexpr int MESSAGE_FONT = 6;  // the message box's lines
 constexpr uint16_t MESSAGE_WIDTH = 126;  // centred within the panel
 
-bool fits(const std::string& text)
+bool fits(const char* text)
 {
-    return GuiLib_TextWidthPixels(text.c_str(), GuiLib_FontRecord(MESSAGE_FONT), GuiLib_PS_ON) <= MESSAGE_WIDTH;
+    return text[0] == '\0' ||
+           GuiLib_TextWidthPixels(text, GuiLib_FontRecord(MESSAGE_FONT), GuiLib_PS_ON) <= MESSAGE_WIDTH;
 }
+
+bool fits(const std::string& text) { return fits(text.c_str()); }
 
 // A line wider than the panel, broken at its spaces into lines that fit.
 void wrap_into(const std::string& line, std::vector<std::string>* out)
@@ -112,18 +115,30 @@ void InfoScreen_SetLine(int line, const char* text)
     char* buf = line_buffer(line);
     if (!buf)
         return;
+    // The text, cut, and the rest of the line cleared.
     constexpr size_t size = sizeof GuiVar_InfoScreenLine1;
-    strncpy(buf, text, size - 1);
-    buf[size - 1] = '\0';
+    const size_t n = strnlen(text, size - 1);
+    memcpy(buf, text, n);
+    memset(buf + n, 0, size - n);
 }
 
 void InfoScreen_CreateMessageMenu(const char* line1, const char* line2, const char* line3, const char* line4,
                                   const char* line5, const char* line6, int stay)
 {
     const char* const given[MESSAGE_LINES] = {line1, line2, line3, line4, line5, line6};
-    const std::vector<std::string> lines = box_lines(given);
+    // Lines that all fit are the box's lines as they are; only a wider one
+    // is broken.
+    bool all_fit = true;
+    for (const char* line : given)
+        all_fit = all_fit && fits(line ? line : "");
+    std::vector<std::string> lines;
+    if (!all_fit)
+        lines = box_lines(given);
     for (int i = 0; i < MESSAGE_LINES; ++i) {
-        InfoScreen_SetLine(i + 1, i < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(i)].c_str() : "");
+        const char* text = all_fit ? (given[i] ? given[i] : "")
+                           : i < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(i)].c_str()
+                                                                : "";
+        InfoScreen_SetLine(i + 1, text);
         if (infoscreen_debug_level >= 2)
             printf("%s: line%d: %s.\n", __func__, i + 1, line_buffer(i + 1));
     }

@@ -190,15 +190,20 @@ int32_t NodeTree_CreateMenu(int32_t mode)
             // The root and its children see one state of the file, locked
             // once.
             const DbReadScope reads;
-            root_read = getRootNodes(&root, activeDbPath) == 0;
+            bool in_main_table = false;
+            root_read = getRootNodes(&root, activeDbPath, &in_main_table) == 0;
             if (root_read) {
                 PositionTreeNode root_row{};
                 root_row.id = root.node_id;
                 root_row.parentId = root.node_parentid;
                 root_row.type = root.node_key;
                 root_row.level = 0;
-                snprintf(root_row.name, sizeof root_row.name, "%s", root.node_name);
-                rc = NodeTree_CreateListBoxFromNodeTree(root_row, activeDbPath);
+                static_assert(sizeof root_row.name >= sizeof root.node_name);
+                memcpy(root_row.name, root.node_name, strnlen(root.node_name, sizeof root.node_name - 1));
+                // The root was just read in this scope from the file's
+                // own node table: it is there, no look-up needed.
+                rc = in_main_table ? NodeTree_CreateListBoxFromReadTree(root_row, activeDbPath)
+                                   : NodeTree_CreateListBoxFromNodeTree(root_row, activeDbPath);
             }
         }
         if (!root_read) {
@@ -218,8 +223,10 @@ int32_t NodeTree_CreateMenu(int32_t mode)
         GuiLib_PresentStructure(GuiStruct_RouteTree, -1, 1);
         tree_built = 1;
         treeCursorLine = 0;
-        char path[TREE_PATH_SIZE];
-        snprintf(path, sizeof path, "\\%s", root.node_name);
+        // A backslash and the root's name (which always fits).
+        static_assert(TREE_PATH_SIZE > sizeof root.node_name);
+        char path[TREE_PATH_SIZE] = "\\";
+        memcpy(path + 1, root.node_name, strnlen(root.node_name, sizeof root.node_name - 1));
         guivar_set_text(GuiVar_NodeTreePath, path);
     } else {
         GuiLib_ScrollActiveLine = 0;

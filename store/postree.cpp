@@ -13,6 +13,7 @@
 #include "gui_vars.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -55,7 +56,9 @@ PositionTreeNode row_from_record(const NodeRecord& n, int32_t level, int32_t chi
     row.level = level;
     row.expanded = 0;
     row.child = children < 0 ? 0 : children;
-    snprintf(row.name, sizeof row.name, "%s", n.node_name);
+    // The record's name always fits the row's.
+    static_assert(sizeof row.name >= sizeof n.node_name);
+    memcpy(row.name, n.node_name, strnlen(n.node_name, sizeof n.node_name - 1));
     return row;
 }
 
@@ -113,7 +116,11 @@ void write_line(int16_t line, bool marker, int name_chars)
             text[at++] = ' ';
         }
     }
-    snprintf(text + at, sizeof text - static_cast<size_t>(at), "%.*s", name_chars, row.name);
+    // At most name_chars of the name, as far as the line has room.
+    const size_t room = sizeof text - static_cast<size_t>(at) - 1;
+    const size_t chars = strnlen(row.name, std::min(static_cast<size_t>(name_chars), room));
+    memcpy(text + at, row.name, chars);
+    text[static_cast<size_t>(at) + chars] = '\0';
     const GuiFontRecord* font = GuiLib_FontRecord(TREE_LINE_FONT);
     if (GuiLib_TextWidthPixels(text, font, GuiLib_PS_ON) > TREE_LINE_WIDTH) {
         const size_t mark = strlen(NAME_CUT_MARK);
@@ -127,6 +134,19 @@ void write_line(int16_t line, bool marker, int name_chars)
         }
     }
     guivar_set_text(GuiVar_NodeTreeLine, text);
+}
+
+// "NodeTree_CreateListBoxFromNodeTree: nr_nodes : N \n", built and
+// written at once.
+void print_count_line(int nodes)
+{
+    constexpr const char LEAD[] = "NodeTree_CreateListBoxFromNodeTree: nr_nodes : ";
+    constexpr const char TAIL[] = " \n";
+    char line[sizeof LEAD + 16 + sizeof TAIL];
+    memcpy(line, LEAD, sizeof LEAD - 1);
+    char* end = std::to_chars(line + sizeof LEAD - 1, line + sizeof LEAD - 1 + 16, nodes).ptr;
+    memcpy(end, TAIL, sizeof TAIL);
+    printf("%s", line);
 }
 
 bool tree_on_show() { return nav.menu == NodeTreeMenu; }
@@ -182,18 +202,27 @@ int32_t NodeTree_CreateListBoxFromNodeTree(PositionTreeNode parent, const char* 
         printf("table %s did not exist.\n", "tbl_mast_nodes");
         return -1;
     }
-    std::vector<PositionTreeNode> rows = child_rows(parent.id, TREE_ROOT_CHILDREN_MAX, parent.level + 1, path);
-    printf("%s: nr_nodes : %d \n", __func__, static_cast<int>(rows.size()));
+    return NodeTree_CreateListBoxFromReadTree(parent, path);
+}
+
+int32_t NodeTree_CreateListBoxFromReadTree(PositionTreeNode parent, const char* path)
+{
+    // The rows go straight into the list, which they replace.
     int32_t count = 0;
-    for (const PositionTreeNode& row : rows) {
-        if (count >= POSITION_TREE_SIZE)
-            break;
-        treeArray[count++] = row;
-    }
+    const int32_t level = parent.level + 1;
+    const int n = getChildNodesOfNode(parent.id, TREE_ROOT_CHILDREN_MAX, path, [&](const NodeRecord& child, int children) {
+        if (count < POSITION_TREE_SIZE)
+            treeArray[count++] = row_from_record(child, level, children);
+    });
+    print_count_line(n < 0 ? 0 : n);
     treeArrayCount = count;
     list_root = parent;
     list_root_valid = true;
-    snprintf(list_root_path, sizeof list_root_path, "%s", path);
+    if (path != list_root_path) {
+        const size_t chars = strnlen(path, sizeof list_root_path - 1);
+        memcpy(list_root_path, path, chars);
+        list_root_path[chars] = '\0';
+    }
     return 0;
 }
 

@@ -34,6 +34,9 @@ extern int nodetree_verbose;  // 0; above 1 the dumps print
 // Replaces the list by the children of parent's node, at parent.level + 1.
 // -1 "tbl_mast_nodes" is missing (list unchanged); 0 otherwise.
 int32_t NodeTree_CreateListBoxFromNodeTree(PositionTreeNode parent, const char* path);
+// The same where the caller has just read the table in the read scope it
+// holds (the root of the tree), so it is known to exist: 0.
+int32_t NodeTree_CreateListBoxFromReadTree(PositionTreeNode parent, const char* path);
 // Marks the row expanded, lists its children under it in node_order and
 // redraws the list.  0.
 int32_t NodeTree_expandTreeNode(PositionTreeNode row, const char* path);

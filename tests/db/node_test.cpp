@@ -358,3 +358,83 @@ TEST_F(NodeTest, TheInstrumentsOwnTableDefinitionServesTheChildQueries)
 }
 
 }  // namespace
+
+// Every root found is printed on a line of its own, in node_order, with
+// its printNode text (the key by name, Unknown for any other); the read
+// answers 0 only for exactly one root.
+TEST_F(NodeTest, EachRootFoundIsPrintedInNodeOrder)
+{
+    struct Case {
+        const char* rows;
+        int result;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"insert into tbl_mast_nodes values (7, 'Plant \xc3\xa9 North', null, 0, 1);"
+         "insert into tbl_mast_nodes values (8, 'pump', 7, 1, 1);",
+         0, "getRootNodes: found root node 0 ID: treenode ID 7, parentID 10000, type RootNode name Plant \xe9 North\n"},
+        {"insert into tbl_mast_nodes values (9000000000, 'b', 4, 0, 2);"
+         "insert into tbl_mast_nodes values (-3, 'a', null, 0, 1);",
+         -1,
+         "getRootNodes: found root node 0 ID: treenode ID -3, parentID 10000, type RootNode name a\n"
+         "getRootNodes: found root node 1 ID: treenode ID 9000000000, parentID 4, type RootNode name b\n"},
+        {"insert into tbl_mast_nodes values (2, 'pump', 1, 1, 1);", -1, ""},
+    };
+    for (const Case& c : cases) {
+        exec_sql(db, "delete from tbl_mast_nodes;");
+        exec_sql(db, c.rows);
+        NodeRecord node{};
+        bool in_main = false;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(getRootNodes(&node, db, &in_main), c.result) << c.rows;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.rows;
+        EXPECT_TRUE(in_main) << c.rows;
+    }
+    struct Key {
+        uint8_t key;
+        const char* printed;
+    };
+    const Key keys[] = {{RootNode, "RootNode"}, {TreeNode, "TreeNode"}, {EndPointNode, "EndPointNode"},
+                        {QvkBasicNode, "Unknown type"}};
+    for (const Key& k : keys) {
+        NodeRecord node{12, 3, k.key, "bearing 100%"};
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(printNode(node), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  std::string("treenode ID 12, parentID 3, type ") + k.printed + " name bearing 100%");
+    }
+}
+
+// The root read tells where its rows came from: the file's own node table
+// (which the schema look-up finds) or anything else of that name.
+TEST_F(NodeTest, TheRootReadTellsWhetherTheFilesOwnTableWasRead)
+{
+    exec_sql(db, "insert into tbl_mast_nodes values (1, 'root', null, 0, 1);");
+    struct Case {
+        const char* what;
+        const char* sql;  // on the shared connection
+        bool in_main;
+        int exists;  // check_if_table_exists
+    };
+    const Case cases[] = {
+        {"the file's table", "", true, 0},
+        {"a temporary copy over the dropped table",
+         "create temp table tbl_mast_nodes as select * from main.tbl_mast_nodes; drop table main.tbl_mast_nodes;",
+         false, 1},
+        {"a table named in other letters",
+         "drop table temp.tbl_mast_nodes; create table TBL_Mast_Nodes (node_id INTEGER PRIMARY KEY, node_name TEXT, "
+         "node_parentid INTEGER, node_key INTEGER, node_order INTEGER);"
+         "insert into TBL_Mast_Nodes values (1, 'root', null, 0, 1);",
+         false, 1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(sqlite3_exec(sharedDbHandle, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << c.what;
+        NodeRecord node{};
+        bool in_main = !c.in_main;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(getRootNodes(&node, db, &in_main), 0) << c.what;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(in_main, c.in_main) << c.what;
+        EXPECT_EQ(check_if_table_exists(db, "tbl_mast_nodes"), c.exists) << c.what;
+    }
+}

@@ -82,6 +82,36 @@ TEST_F(MessageBox, LinesAreCutTo99Characters)
     EXPECT_EQ(std::string(GuiVar_InfoScreenLine1), std::string(99, 'x'));
 }
 
+// Lines that fit the panel are the box's lines as given (none for a null
+// line); a wider one is broken at its spaces and the lines after it move
+// down (empty lines at the end giving way), as long as all of them still
+// have a line of the box; a wider line without a space stays whole.
+TEST_F(MessageBox, LinesWiderThanThePanelAreBrokenAtTheirSpaces)
+{
+    const char* wide = "Measurement could not be stored under this node";
+    const char* unbroken = "Measurementcouldnotbestoredunderthisnode";
+    struct Case {
+        const char* given[INFOSCREEN_LINES];
+        const char* shown;  // the six lines, each after a bar
+    };
+    const Case cases[] = {
+        {{"", "", "Loading nodes", "", "", ""}, "|||Loading nodes|||"},
+        {{"Stored", nullptr, "under node 12", nullptr, "", "x"}, "|Stored||under node 12|||x"},
+        {{wide, "node 12", "", "", "", ""}, "|Measurement could not be|stored under this node|node 12|||"},
+        {{unbroken, "node 12", "", "", "", ""}, "|Measurementcouldnotbestoredunderthisnode|node 12||||"},
+        {{"a", "b", "c", "d", wide, ""}, "|a|b|c|d|Measurement could not be|stored under this node"},
+        {{"a", "b", "c", "d", wide, "f"}, "|a|b|c|d|Measurement could not be stored under this node|f"},
+    };
+    for (const Case& c : cases) {
+        InfoScreen_CreateMessageMenu(c.given[0], c.given[1], c.given[2], c.given[3], c.given[4], c.given[5], 1);
+        std::string shown;
+        for (char* line : InfoScreenLines)
+            shown += std::string("|") + line;
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(nav.menu, InfoMenu);
+    }
+}
+
 TEST_F(MessageBox, DebugLevelsPrintTheLinesAndTheLeave)
 {
     infoscreen_debug_level = 2;

@@ -287,3 +287,54 @@ TEST_F(PositionTreeTest, RedrawAtAKeptLineShowsWhatDownPressesFromTheFirstShow)
 }
 
 }  // namespace
+
+namespace {
+
+// A row as a text: what the list keeps of it.
+std::string row_text(const PositionTreeNode& r)
+{
+    return std::to_string(r.id) + "/" + std::to_string(r.parentId) + "/" + std::to_string(r.type) + "/" +
+           std::to_string(r.level) + "/" + std::to_string(r.expanded) + "/" + std::to_string(r.child) + "/" + r.name;
+}
+
+std::string list_text()
+{
+    std::string out;
+    for (int i = 0; i < treeArrayCount; ++i)
+        out += row_text(treeArray[i]) + " ";
+    return out;
+}
+
+}  // namespace
+
+// The build of a root just read (no table look-up) lists the same rows,
+// counts and order, prints the same count line and keeps the same root for
+// a collapse as the checked build; names of the full record length stay
+// whole.
+TEST_F(PositionTreeTest, TheBuildOfARootJustReadListsWhatTheCheckedBuildLists)
+{
+    dbtest::exec_sql(db,
+                     "insert into tbl_mast_nodes values (30,'ABCDEFGHIJKLMNOPQRSTUVWXYZabc',1,2,0);"
+                     "insert into tbl_mast_nodes values (31,'tie b',1,1,5);"
+                     "insert into tbl_mast_nodes values (29,'tie a',1,1,5);");
+    PositionTreeNode top = root_row();
+    top.level = 2;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(NodeTree_CreateListBoxFromNodeTree(top, db), 0);
+    const std::string checked_out = testing::internal::GetCapturedStdout();
+    const std::string checked = list_text();
+    treeArrayCount = 0;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(NodeTree_CreateListBoxFromReadTree(top, db), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), checked_out);
+    EXPECT_EQ(list_text(), checked);
+    EXPECT_EQ(checked_out, "NodeTree_CreateListBoxFromNodeTree: nr_nodes : 5 \n");
+    EXPECT_EQ(checked,
+              "30/1/2/3/0/0/ABCDEFGHIJKLMNOPQRSTUVWXYZabc 10/1/1/3/0/2/Hall 20/1/1/3/0/3/Yard "
+              "29/1/1/3/0/0/tie a 31/1/1/3/0/0/tie b ");
+    expand(20);
+    testing::internal::CaptureStdout();
+    NodeTree_CollapseTreeNode(1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(list_text(), checked);
+}
