@@ -64,8 +64,10 @@ DbOwnConnection::~DbOwnConnection() { sqlite3_close(db); }
 
 DbReadConnection::DbReadConnection(const char* path, const char* who)
 {
+    // A read scope's transaction reads the file as committed too: it writes
+    // nothing (a write ends it first).
     if (dbAccessMode == 0 && sharedDbHandle != nullptr && strcmp(path, activeDbPath) == 0 &&
-        sqlite3_get_autocommit(sharedDbHandle) != 0) {
+        (sqlite3_get_autocommit(sharedDbHandle) != 0 || db_read_scope_open(sharedDbHandle))) {
         db = sharedDbHandle;
         return;
     }

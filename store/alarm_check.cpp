@@ -329,6 +329,10 @@ int CheckTriggeredAlarmForNodeID(int64_t node_id, float rms, float peak, float c
     current_meas.safe_alarm_triggered = 0;
     *level = AlarmNone;
 
+    // The reads of the check see one state of the file, and the locking of
+    // a read is done once for all of them; a write (the relative latest
+    // value) ends the scope first.
+    const DbReadScope reads;
     uint32_t cls = 0;
     const Context c = point_context(node_id, path, &cls);
     // An accelerometer record holds its real peak where others hold the
@@ -344,12 +348,10 @@ int CheckTriggeredAlarmForNodeID(int64_t node_id, float rms, float peak, float c
     }
 
     int32_t links = 0;
-    if (AlarmLinkNode_GetCountForNodeID(node_id, &links, path) < 1 || links < 1)
-        return 0;
     int32_t ids[ALARM_HEADERS_MAX];
     int32_t n = 0;
-    if (AlarmLinkNode_GetHeaderIDsForNodeID(node_id, &n, ALARM_HEADERS_MAX, ids, path) < 1)
-        n = 0;
+    if (AlarmLinkNode_GetLinksForNodeID(node_id, &links, &n, ALARM_HEADERS_MAX, ids, path) < 1 || links < 1)
+        return 0;
     for (int32_t i = 0; i < n; ++i) {
         AlarmHeaderItem header{};
         if (AlarmHeader_getItem(ids[i], &header, path) != 0)
@@ -398,12 +400,11 @@ int CheckTriggeredAlarmForNodeID(int64_t node_id, float rms, float peak, float c
 
 int AlarmAbsolute_GetRmsItemsForNodeID(int64_t node_id, const char* path)
 {
+    const DbReadScope reads;
     int32_t links = 0;
-    if (AlarmLinkNode_GetCountForNodeID(node_id, &links, path) < 1 || links < 1)
-        return 0;
     int32_t ids[ALARM_HEADERS_MAX];
     int32_t n = 0;
-    if (AlarmLinkNode_GetHeaderIDsForNodeID(node_id, &n, ALARM_HEADERS_MAX, ids, path) < 1)
+    if (AlarmLinkNode_GetLinksForNodeID(node_id, &links, &n, ALARM_HEADERS_MAX, ids, path) < 1 || links < 1 || n < 1)
         return 0;
     int32_t last = 0;
     for (int32_t i = 0; i < n; ++i) {
