@@ -6,6 +6,7 @@
 #include "core/softid.h"
 #include "db/db_seam.h"
 #include "db/node.h"
+#include "db/numtext.h"
 #include "db/timestamp.h"
 #include "db/ultrabasic.h"
 
@@ -474,7 +475,7 @@ DbValue db_level_decimals(char* out, size_t size, double v, int decimals)
 {
     if (!std::isfinite(v))
         return db_null();
-    snprintf(out, size, "%.*f", decimals, v);
+    (void)numtext_fixed(out, size, v, decimals);
     return db_text(out);
 }
 
@@ -482,7 +483,7 @@ DbValue db_level(char* out, size_t size, double v)
 {
     if (!std::isfinite(v))
         return db_null();
-    snprintf(out, size, "%f", v);
+    (void)numtext_fixed(out, size, v, 6);
     return db_text(out);
 }
 
