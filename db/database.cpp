@@ -175,7 +175,8 @@ int db_bind_values(sqlite3_stmt* stmt, std::span<const DbValue> values)
             rc = std::isfinite(v.real) ? sqlite3_bind_double(stmt, i, v.real) : sqlite3_bind_null(stmt, i);
             break;
         case DbValue::Kind::Text:
-            rc = v.text ? sqlite3_bind_text(stmt, i, v.text, -1, SQLITE_TRANSIENT) : sqlite3_bind_null(stmt, i);
+            // Not copied: the caller's text lives while the statement runs.
+            rc = v.text ? sqlite3_bind_text(stmt, i, v.text, -1, SQLITE_STATIC) : sqlite3_bind_null(stmt, i);
             break;
         }
         if (rc != SQLITE_OK)

@@ -183,7 +183,10 @@ DbValue db_real(double value);
 DbValue db_text(const char* text);
 
 // Binds values to ?1, ?2, ... in order (a real that is not finite as NULL):
-// the first SQLite result that is not SQLITE_OK, else SQLITE_OK.
+// the first SQLite result that is not SQLITE_OK, else SQLITE_OK.  Texts
+// are bound without a copy: each must stay as it is until the statement
+// is reset, its bindings cleared or it is finalized (the runners here do
+// all of that before they return).
 int db_bind_values(sqlite3_stmt* stmt, std::span<const DbValue> values);
 
 // run_query_database with values bound to ?1, ?2, ... in order, on the same
