@@ -124,6 +124,12 @@ int numtext_int(char* out, size_t size, int64_t v)
     return put(out, size, text, int_text(text, v));
 }
 
+int numtext_copy(char* out, size_t size, const char* text, size_t max_chars)
+{
+    const size_t n = strnlen(text, max_chars);
+    return put(out, size, text, n);
+}
+
 void numline_text(NumLine* line, const char* text) { append(line, text, strlen(text)); }
 
 void numline_int(NumLine* line, int64_t v)

@@ -24,6 +24,9 @@ constexpr int NUMTEXT_DECIMALS_MAX = 9;
 int numtext_fixed(char* out, size_t size, double v, int decimals);
 // As snprintf(out, size, "%" PRId64, v).
 int numtext_int(char* out, size_t size, int64_t v);
+// As snprintf(out, size, "%.*s", max_chars, text) (with "%s" when
+// max_chars is SIZE_MAX).
+int numtext_copy(char* out, size_t size, const char* text, size_t max_chars = SIZE_MAX);
 
 constexpr size_t NUMLINE_SIZE = 256;
 struct NumLine {

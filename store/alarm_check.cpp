@@ -5,6 +5,7 @@
 #include "core/sensorparams.h"
 #include "core/softid.h"
 #include "db/measnode.h"
+#include "db/numtext.h"
 #include "db/table_rows.h"
 #include "store/internaltemp.h"
 #include "state/measurement.h"
@@ -49,7 +50,7 @@ struct Context {
 void copy_text(char* out, int32_t size, const char* text)
 {
     if (out && size > 0)
-        snprintf(out, static_cast<size_t>(size), "%s", text);
+        (void)numtext_copy(out, static_cast<size_t>(size), text);
 }
 
 void copy_pair(const TextPair& pair, int32_t size, char* detail, char* title)
@@ -232,9 +233,19 @@ int CheckAbsAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int32
         default: continue;
         }
         *slot = static_cast<float>(shown(c, t));
-        snprintf(pair->detail, sizeof pair->detail, "Abs %s %s > %.1f", name, alarm_level_name(item.al_id),
-                 shown(c, t));
-        snprintf(pair->title, sizeof pair->title, "%s", shown_name(header).text);
+        // "Abs <quantity> <level> > <threshold, one decimal>", cut to the slot.
+        char threshold[64];
+        (void)numtext_fixed(threshold, sizeof threshold, shown(c, t), 1);
+        const char* parts[] = {"Abs ", name, " ", alarm_level_name(item.al_id), " > ", threshold};
+        char text[160];
+        size_t at = 0;
+        for (const char* part : parts) {
+            at += static_cast<size_t>(numtext_copy(text + at, sizeof text - at, part));
+            if (at >= sizeof text)
+                at = sizeof text - 1;
+        }
+        (void)numtext_copy(pair->detail, sizeof pair->detail, text);
+        (void)numtext_copy(pair->title, sizeof pair->title, shown_name(header).text);
         if (alarmcheck_verbose >= 1)
             printf("Found triggered alarm: %s.\n", pair->detail);
         if (item.al_id == AlarmLevelIdDanger) {

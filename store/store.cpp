@@ -235,7 +235,7 @@ int32_t NodeTree_StoreMessage(int64_t node_id, int32_t message_id)
     NarrativeRecord narrative{};
     current_event.event_desc[0] = '\0';
     if (getNarrativeFromTable(message_id, activeDbPath, &narrative) == 1)
-        snprintf(current_event.event_desc, sizeof current_event.event_desc, "%s", narrative.text_utf8);
+        (void)numtext_copy(current_event.event_desc, sizeof current_event.event_desc, narrative.text_utf8);
     current_event.mes_id = message_id;
     current_event.nar_id = message_id;
     char now[64] = "";
@@ -245,7 +245,14 @@ int32_t NodeTree_StoreMessage(int64_t node_id, int32_t message_id)
         current_event.event_date = t;
     current_event.node_id = node.node_parentid;
     current_event.ep_node_id = node_id;
-    printf("%s: messageid: %d. Current time %s\n", __func__, message_id, now);
+    NumLine line;
+    numline_text(&line, __func__);
+    numline_text(&line, ": messageid: ");
+    numline_int(&line, message_id);
+    numline_text(&line, ". Current time ");
+    numline_text(&line, now);
+    numline_text(&line, "\n");
+    numline_print(&line);
     return createEventLog(current_event, activeDbPath, 1);
 }
 

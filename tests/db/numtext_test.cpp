@@ -135,3 +135,21 @@ TEST(NumText, ALineIsPrintedWholeEvenPastItsBuffer)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NumText, CopiesAreCutAsSnprintfCutsThem)
+{
+    const char* texts[] = {"", "Bearing RMS", "Température élevée and a text longer than the buffer"};
+    for (const char* text : texts)
+        for (size_t size : {size_t{0}, size_t{1}, size_t{5}, size_t{30}})
+            for (size_t max_chars : {size_t{3}, size_t{19}, SIZE_MAX}) {
+                char ours[32] = "untouched";
+                char theirs[32] = "untouched";
+                const int precision = max_chars == SIZE_MAX ? 1000 : static_cast<int>(max_chars);
+                EXPECT_EQ(numtext_copy(ours, size, text, max_chars), snprintf(theirs, size, "%.*s", precision, text));
+                EXPECT_STREQ(ours, theirs) << text << " " << size << " " << max_chars;
+            }
+}
+
+}  // namespace
