@@ -360,9 +360,16 @@ int CheckTriggeredAlarmForNodeID(int64_t node_id, float rms, float peak, float c
 
     int32_t links = 0;
     int32_t ids[ALARM_HEADERS_MAX];
+    uint8_t kinds[ALARM_HEADERS_MAX];
     int32_t n = 0;
-    if (AlarmLinkNode_GetLinksForNodeID(node_id, &links, &n, ALARM_HEADERS_MAX, ids, path) < 1 || links < 1)
+    if (AlarmLinkNode_GetLinksForNodeID(node_id, &links, &n, ALARM_HEADERS_MAX, ids, path, kinds) < 1 || links < 1)
         return 0;
+    // What the scan found holds for the reads below only while they see the
+    // same state of the file: in the read transaction (the only write that
+    // may end it early, the relative latest value, touches no definition).
+    if (reads.db == nullptr)
+        for (int32_t i = 0; i < n; ++i)
+            kinds[i] = ALARM_KINDS_UNKNOWN;
     for (int32_t i = 0; i < n; ++i) {
         AlarmHeaderItem header{};
         if (AlarmHeader_getItem(ids[i], &header, path) != 0)
@@ -371,15 +378,20 @@ int CheckTriggeredAlarmForNodeID(int64_t node_id, float rms, float peak, float c
         // A humidity record carries the relative humidity as rms and the
         // dry temperature as peak: a "Dry" alarm watches the latter.
         float q_rms = cls == 0xB00 && header.triggerOn == AlarmQuantityDry ? peak : rms;
-        if (CheckSafeAlarm(path, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest, realpeak,
+        // A check of a table without rows of the header finds nothing and
+        // changes nothing: the links scan has told which tables have some.
+        if ((kinds[i] & ALARM_KIND_SAFE) != 0 &&
+            CheckSafeAlarm(path, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest, realpeak,
                            speed, size, level, detail, title) == 1) {
             current_meas.safe_alarm_triggered = 1;
             return 1;
         }
-        if (CheckAbsAlarm(path, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest, realpeak, speed,
+        if ((kinds[i] & ALARM_KIND_ABSOLUTE) != 0 &&
+            CheckAbsAlarm(path, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest, realpeak, speed,
                           size, level, detail, title) == 1)
             return 1;
-        if (CheckRelativeAlarm(path, node_id, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest,
+        if ((kinds[i] & ALARM_KIND_RELATIVE) != 0 &&
+            CheckRelativeAlarm(path, node_id, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest,
                                realpeak, speed, time, size, level, detail, title) == 1)
             return 1;
     }

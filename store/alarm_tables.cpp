@@ -353,6 +353,7 @@ struct TableIds {
     int32_t ids[ALARM_LINK_IDS_MAX];
     int32_t n = 0;
     bool refused = false;
+    bool cut = false;  // an id was left out at the maximum
     void add(sqlite3_stmt* s, int col, int32_t maximum)
     {
         const int type = sqlite3_column_type(s, col);
@@ -368,13 +369,15 @@ struct TableIds {
                 return;
         if (n < maximum)
             ids[n++] = sqlite3_column_int(s, col);
+        else
+            cut = true;
     }
 };
 
 }  // namespace
 
 int AlarmLinkNode_GetLinksForNodeID(int64_t node_id, int32_t* links, int32_t* count, int32_t maximum, int32_t* ids,
-                                    const char* path)
+                                    const char* path, uint8_t* kinds)
 {
     *links = 0;
     *count = 0;
@@ -382,6 +385,9 @@ int AlarmLinkNode_GetLinksForNodeID(int64_t node_id, int32_t* links, int32_t* co
         const int result = AlarmLinkNode_GetCountForNodeID(node_id, links, path);
         if (result >= 1 && *links >= 1 && AlarmLinkNode_GetHeaderIDsForNodeID(node_id, count, maximum, ids, path) < 1)
             *count = 0;
+        if (kinds)
+            for (int32_t i = 0; i < *count; ++i)
+                kinds[i] = ALARM_KINDS_UNKNOWN;
         return result;
     };
     DbConnection c(path);
@@ -416,6 +422,19 @@ int AlarmLinkNode_GetLinksForNodeID(int64_t node_id, int32_t* links, int32_t* co
             ids[n++] = found[t].ids[i];
     }
     *count = n;
+    if (kinds) {
+        constexpr uint8_t kind_of[DEFINITION_TABLES] = {ALARM_KIND_SAFE, ALARM_KIND_ABSOLUTE, ALARM_KIND_RELATIVE};
+        bool known = true;
+        for (const TableIds& t : found)
+            known = known && !t.refused && !t.cut;
+        for (int32_t i = 0; i < n; ++i) {
+            kinds[i] = known ? 0 : ALARM_KINDS_UNKNOWN;
+            for (int t = 0; known && t < DEFINITION_TABLES; ++t)
+                for (int32_t j = 0; j < found[t].n; ++j)
+                    if (found[t].ids[j] == ids[i])
+                        kinds[i] |= kind_of[t];
+        }
+    }
     return rows;
 }
 

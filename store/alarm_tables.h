@@ -202,8 +202,16 @@ int AlarmLinkNode_GetHeaderIDsForNodeID(int64_t node_id, int32_t* count, int32_t
 // database that lacks a definition table).  The count's result: *links,
 // or -1 on failure (*links 0, no ids).
 constexpr int ALARM_LINK_IDS_MAX = 64;  // the most ids the one scan gives; more: the two look-ups
+// kinds, when given, receives for each id the definition tables that hold
+// rows of its header (ALARM_KIND_SAFE, _ABSOLUTE, _RELATIVE), as the same
+// scan found them; ALARM_KINDS_UNKNOWN for every id where the scan could not
+// tell (a table refused or cut at the maximum, the two look-ups run instead).
+constexpr uint8_t ALARM_KIND_SAFE = 1;
+constexpr uint8_t ALARM_KIND_ABSOLUTE = 2;
+constexpr uint8_t ALARM_KIND_RELATIVE = 4;
+constexpr uint8_t ALARM_KINDS_UNKNOWN = ALARM_KIND_SAFE | ALARM_KIND_ABSOLUTE | ALARM_KIND_RELATIVE;
 int AlarmLinkNode_GetLinksForNodeID(int64_t node_id, int32_t* links, int32_t* count, int32_t maximum, int32_t* ids,
-                                    const char* path);
+                                    const char* path, uint8_t* kinds = nullptr);
 // The ids of one definition table for the node, stored at ids[*index]
 // while *index is below maximum (*index advances); further rows are
 // dropped.  The number this table added.  A row whose id is not INTEGER
