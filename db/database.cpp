@@ -53,6 +53,18 @@ struct Opening {
 Opening opening;
 void prepare_opening_list();
 
+// The read scope whose transaction runs on the shared connection now, or
+// none: a write on the shared connection ends it first (db_read_scope_end).
+struct ReadScopes {
+    DbReadScope* open = nullptr;
+};
+ReadScopes read_scopes;
+void end_open_read_scope()
+{
+    if (read_scopes.open != nullptr)
+        db_read_scope_end(read_scopes.open);
+}
+
 struct TimeMark {
     long sec;
     int ms;
@@ -131,8 +143,12 @@ sqlite3* shared_connection()
 sqlite3* open_for_write(const char* path, const char* who, bool* own)
 {
     *own = false;
-    if (dbAccessMode < 1)
+    if (dbAccessMode < 1) {
+        // The write is committed as it always was, not with the reads of a
+        // scope that runs now.
+        end_open_read_scope();
         return shared_connection();
+    }
     sqlite3_enable_shared_cache(1);
     sqlite3* db = nullptr;
     std::string file = board_path(path);
@@ -159,7 +175,8 @@ int db_bind_values(sqlite3_stmt* stmt, std::span<const DbValue> values)
             rc = std::isfinite(v.real) ? sqlite3_bind_double(stmt, i, v.real) : sqlite3_bind_null(stmt, i);
             break;
         case DbValue::Kind::Text:
-            rc = v.text ? sqlite3_bind_text(stmt, i, v.text, -1, SQLITE_TRANSIENT) : sqlite3_bind_null(stmt, i);
+            // Not copied: the caller's text lives while the statement runs.
+            rc = v.text ? sqlite3_bind_text(stmt, i, v.text, -1, SQLITE_STATIC) : sqlite3_bind_null(stmt, i);
             break;
         }
         if (rc != SQLITE_OK)
@@ -226,6 +243,7 @@ int db_open_shared(const char* caller)
 int db_close_shared()
 {
     ++generation;
+    end_open_read_scope();
     db_kept_reset();
     int rc = sqlite3_close(sharedDbHandle);
     if (rc == SQLITE_OK)
@@ -415,16 +433,30 @@ DbReadScope::DbReadScope()
 {
     if (dbAccessMode != 0 || sharedDbHandle == nullptr || sqlite3_get_autocommit(sharedDbHandle) == 0)
         return;
-    if (run_kept(sharedDbHandle, DB_BEGIN_READ_SQL))
+    if (run_kept(sharedDbHandle, DB_BEGIN_READ_SQL)) {
         db = sharedDbHandle;
+        read_scopes.open = this;
+    }
 }
 
-DbReadScope::~DbReadScope()
+DbReadScope::~DbReadScope() { db_read_scope_end(this); }
+
+void db_read_scope_end(DbReadScope* scope)
 {
+    if (read_scopes.open == scope)
+        read_scopes.open = nullptr;
+    sqlite3* db = scope->db;
+    scope->db = nullptr;
     if (db == nullptr || sqlite3_get_autocommit(db) != 0)
         return;
     if (!run_kept(db, DB_COMMIT_SQL))
         (void)run_kept(db, DB_ROLLBACK_SQL);
+}
+
+bool db_read_scope_open(sqlite3* db)
+{
+    return read_scopes.open != nullptr && read_scopes.open->db == db && db != nullptr &&
+        sqlite3_txn_state(db, "main") != SQLITE_TXN_WRITE;
 }
 
 int db_session_begin(DbSession* s, const char* path)

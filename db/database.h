@@ -183,7 +183,10 @@ DbValue db_real(double value);
 DbValue db_text(const char* text);
 
 // Binds values to ?1, ?2, ... in order (a real that is not finite as NULL):
-// the first SQLite result that is not SQLITE_OK, else SQLITE_OK.
+// the first SQLite result that is not SQLITE_OK, else SQLITE_OK.  Texts
+// are bound without a copy: each must stay as it is until the statement
+// is reset, its bindings cleared or it is finalized (the runners here do
+// all of that before they return).
 int db_bind_values(sqlite3_stmt* stmt, std::span<const DbValue> values);
 
 // run_query_database with values bound to ?1, ?2, ... in order, on the same
@@ -234,6 +237,9 @@ void db_session_rollback(DbSession* s);
 // statement would do alone are done once.  Only while the instrument owns
 // the storage and no transaction is running; otherwise (and when the begin
 // fails) the reads run on their own as always.  The scope's end commits.
+// A write on the shared connection (run_query_database and the runners
+// beside it, a session's begin) ends the scope first, so that it commits
+// on its own as always; the reads after it run on their own.
 struct DbReadScope {
     sqlite3* db = nullptr;  // the connection with the read transaction, or none
     DbReadScope();
@@ -241,6 +247,10 @@ struct DbReadScope {
     DbReadScope(const DbReadScope&) = delete;
     DbReadScope& operator=(const DbReadScope&) = delete;
 };
+// Ends the scope's read transaction now (the scope's end then does nothing).
+void db_read_scope_end(DbReadScope* scope);
+// True while a read scope's transaction runs on db and has written nothing.
+bool db_read_scope_open(sqlite3* db);
 
 // ---- Schema look-ups ----------------------------------------------------------------
 // 0 a schema object of that name (table, index, ...) exists; 1 it does not;

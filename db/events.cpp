@@ -2,6 +2,7 @@
 #include "db/events.h"
 
 #include "db/db_seam.h"
+#include "db/numtext.h"
 #include "db/table_rows.h"
 #include "db/timestamp.h"
 
@@ -24,7 +25,7 @@ int createEventLog(EventLogRecord event, const char* path, int status)
         return -1;
     }
     char text[EVENT_TEXT_SIZE];
-    snprintf(text, sizeof text, "%.*s", EVENT_TEXT_SIZE - 1, event.event_desc);
+    (void)numtext_copy(text, sizeof text, event.event_desc, EVENT_TEXT_SIZE - 1);
     const DbValue values[] = {db_int(event.node_id), db_text(text), db_text(when), db_int(status),
                               db_int(event.nar_id)};
     rc = run_kept_query_database(path, EVENT_INSERT, values);
@@ -32,7 +33,14 @@ int createEventLog(EventLogRecord event, const char* path, int status)
         printf("insert query failed.\n");
         db_log_error(EVENT_INSERT);
     } else {
-        printf("%s: event stored for NodeID %" PRId64 " with time %s.\n", __func__, event.node_id, when);
+        NumLine line;
+        numline_text(&line, __func__);
+        numline_text(&line, ": event stored for NodeID ");
+        numline_int(&line, event.node_id);
+        numline_text(&line, " with time ");
+        numline_text(&line, when);
+        numline_text(&line, ".\n");
+        numline_print(&line);
     }
     return rc;
 }

@@ -248,14 +248,6 @@ int MeasNode_UpdateVolumeSensivity(int64_t node_id, int volume, float sensivity,
 {
     if (get_column_pos(path, TABLE, "sensivity") < 0 && get_column_pos(path, TABLE, "volume") < 0)
         return -1;
-    char amp[64];
-    if (std::isfinite(sensivity))
-        snprintf(amp, sizeof amp, "%f", static_cast<double>(sensivity));
-    else
-        snprintf(amp, sizeof amp, "null");
-    char sql[200];
-    snprintf(sql, sizeof sql, "update tbl_mast_categorydetail set sensivity=%s, volume=%d where node_id=%" PRId64 ";",
-             amp, volume, node_id);
     // Run as one kept text with the values bound, the amplification as the
     // real its "%f" text gives; the error log gets them written in.
     char level[64];
@@ -263,6 +255,10 @@ int MeasNode_UpdateVolumeSensivity(int64_t node_id, int volume, float sensivity,
                               db_int(node_id)};
     if (run_kept_query_database(path, MEASNODE_SQL_SET_VOLUME_SENSIVITY, values) != 0) {
         printf("update query failed.\n");
+        char sql[200];
+        snprintf(sql, sizeof sql,
+                 "update tbl_mast_categorydetail set sensivity=%s, volume=%d where node_id=%" PRId64 ";",
+                 std::isfinite(sensivity) ? level : "null", volume, node_id);
         db_log_error(sql);
         return -2;
     }

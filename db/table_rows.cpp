@@ -6,6 +6,7 @@
 #include "core/softid.h"
 #include "db/db_seam.h"
 #include "db/node.h"
+#include "db/numtext.h"
 #include "db/timestamp.h"
 #include "db/ultrabasic.h"
 
@@ -64,8 +65,10 @@ DbOwnConnection::~DbOwnConnection() { sqlite3_close(db); }
 
 DbReadConnection::DbReadConnection(const char* path, const char* who)
 {
+    // A read scope's transaction reads the file as committed too: it writes
+    // nothing (a write ends it first).
     if (dbAccessMode == 0 && sharedDbHandle != nullptr && strcmp(path, activeDbPath) == 0 &&
-        sqlite3_get_autocommit(sharedDbHandle) != 0) {
+        (sqlite3_get_autocommit(sharedDbHandle) != 0 || db_read_scope_open(sharedDbHandle))) {
         db = sharedDbHandle;
         return;
     }
@@ -472,7 +475,7 @@ DbValue db_level_decimals(char* out, size_t size, double v, int decimals)
 {
     if (!std::isfinite(v))
         return db_null();
-    snprintf(out, size, "%.*f", decimals, v);
+    (void)numtext_fixed(out, size, v, decimals);
     return db_text(out);
 }
 
@@ -480,7 +483,7 @@ DbValue db_level(char* out, size_t size, double v)
 {
     if (!std::isfinite(v))
         return db_null();
-    snprintf(out, size, "%f", v);
+    (void)numtext_fixed(out, size, v, 6);
     return db_text(out);
 }
 

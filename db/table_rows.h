@@ -127,7 +127,8 @@ struct DbOwnConnection {
 // as one of its own would: the shared connection while it reads exactly
 // what a connection of the read's own would read (the instrument owns the
 // storage, path names the shared connection's file and no transaction runs
-// on it, so that it sees the file as committed and nothing else), else a
+// on it but a read scope's, so that it sees the file as committed and
+// nothing else), else a
 // connection of its own as DbOwnConnection, with the same refusal line.
 // The shared connection saves the open, the schema read and the close of a
 // new one on every call.

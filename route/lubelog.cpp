@@ -3,6 +3,7 @@
 
 #include "board/board.h"
 #include "core/logfile.h"
+#include "db/numtext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,8 @@
 LubeFiles lube_files;
 
 namespace {
+
+constexpr int LINE_NUMBER_MAX = 9999;  // the console's four digits
 
 void close_test_input()
 {
@@ -70,12 +73,35 @@ void LubeLog(int line, const char* format, ...)
     va_end(args);
     // One write and one sync a line: a cut leaves whole lines but possibly
     // the last.
+    // "<line>: <text>\r\n" in the log, "!! <line, 4 digits>: <text>\n" on
+    // the console.
+    const size_t text_length = strlen(text);
     char record[2100];
-    const int n = snprintf(record, sizeof record, "%d: %s\r\n", line, text);
-    const size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof record - 1);
+    const size_t prefix = static_cast<size_t>(numtext_int(record, sizeof record, line));
+    const size_t length = std::min(prefix + 2 + text_length + 2, sizeof record - 1);
+    const char* tail[] = {": ", text, "\r\n"};
+    size_t at = prefix;
+    for (const char* part : tail)
+        for (const char* c = part; *c != '\0' && at < length; ++c)
+            record[at++] = *c;
+    record[length] = '\0';
     if (logfile_append(lube_files.log, record, length) != 0)
         printf("%s: could not write the lubrication log\n", __func__);
-    printf("!! %04d: %s\n", line, text);
+    if (line < 0 || line > LINE_NUMBER_MAX) {
+        printf("!! %04d: %s\n", line, text);
+        return;
+    }
+    char number[5];
+    for (int i = 3, v = line; i >= 0; --i, v /= 10)
+        number[i] = static_cast<char>('0' + v % 10);
+    number[4] = '\0';
+    NumLine out;
+    numline_text(&out, "!! ");
+    numline_text(&out, number);
+    numline_text(&out, ": ");
+    numline_text(&out, text);
+    numline_text(&out, "\n");
+    numline_print(&out);
 }
 
 void LubeLog_Open()

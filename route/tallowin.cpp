@@ -11,6 +11,7 @@
 #include "core/kbled.h"
 #include "db/database.h"
 #include "db/node.h"
+#include "db/numtext.h"
 #include "db/wavefile.h"
 #include "design_ids.h"
 #include "display/font.h"
@@ -660,6 +661,23 @@ void RecordStepMeasure(int mode)
     }
 }
 
+namespace {
+
+// "SetAlarmStatus<what><level><op><alarm level>", the levels with one decimal.
+void print_alarm_status(const char* what, float level, const char* op)
+{
+    NumLine line;
+    numline_text(&line, "SetAlarmStatus");
+    numline_text(&line, what);
+    numline_fixed(&line, static_cast<double>(level), 1);
+    numline_text(&line, op);
+    numline_fixed(&line, static_cast<double>(p.alarm_level), 1);
+    numline_text(&line, "\n");
+    numline_print(&line);
+}
+
+}  // namespace
+
 void SetAlarmStatus(float level)
 {
     if (!p.alarm_assigned) {
@@ -669,13 +687,11 @@ void SetAlarmStatus(float level)
     } else if (level > p.alarm_level) {
         p.alarm_triggered = 1;
         SET_TEXT(GuiVar_Tallowin_AlarmIcon, "C");
-        printf("%s ALARM TRIGGERED. %.1f  > %.1f\n", __func__, static_cast<double>(level),
-               static_cast<double>(p.alarm_level));
+        print_alarm_status(" ALARM TRIGGERED. ", level, "  > ");
     } else {
         p.alarm_triggered = 0;
         SET_TEXT(GuiVar_Tallowin_AlarmIcon, "D");
-        printf("%s ALARM NOT TRIGGERED. %.1f  <= %.1f\n", __func__, static_cast<double>(level),
-               static_cast<double>(p.alarm_level));
+        print_alarm_status(" ALARM NOT TRIGGERED. ", level, "  <= ");
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/sensorparams.h"
 #include "core/softid.h"
 #include "db/measnode.h"
+#include "db/numtext.h"
 #include "db/table_rows.h"
 #include "store/internaltemp.h"
 #include "state/measurement.h"
@@ -49,7 +50,7 @@ struct Context {
 void copy_text(char* out, int32_t size, const char* text)
 {
     if (out && size > 0)
-        snprintf(out, static_cast<size_t>(size), "%s", text);
+        (void)numtext_copy(out, static_cast<size_t>(size), text);
 }
 
 void copy_pair(const TextPair& pair, int32_t size, char* detail, char* title)
@@ -232,9 +233,19 @@ int CheckAbsAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int32
         default: continue;
         }
         *slot = static_cast<float>(shown(c, t));
-        snprintf(pair->detail, sizeof pair->detail, "Abs %s %s > %.1f", name, alarm_level_name(item.al_id),
-                 shown(c, t));
-        snprintf(pair->title, sizeof pair->title, "%s", shown_name(header).text);
+        // "Abs <quantity> <level> > <threshold, one decimal>", cut to the slot.
+        char threshold[64];
+        (void)numtext_fixed(threshold, sizeof threshold, shown(c, t), 1);
+        const char* parts[] = {"Abs ", name, " ", alarm_level_name(item.al_id), " > ", threshold};
+        char text[160];
+        size_t at = 0;
+        for (const char* part : parts) {
+            at += static_cast<size_t>(numtext_copy(text + at, sizeof text - at, part));
+            if (at >= sizeof text)
+                at = sizeof text - 1;
+        }
+        (void)numtext_copy(pair->detail, sizeof pair->detail, text);
+        (void)numtext_copy(pair->title, sizeof pair->title, shown_name(header).text);
         if (alarmcheck_verbose >= 1)
             printf("Found triggered alarm: %s.\n", pair->detail);
         if (item.al_id == AlarmLevelIdDanger) {
@@ -329,6 +340,10 @@ int CheckTriggeredAlarmForNodeID(int64_t node_id, float rms, float peak, float c
     current_meas.safe_alarm_triggered = 0;
     *level = AlarmNone;
 
+    // The reads of the check see one state of the file, and the locking of
+    // a read is done once for all of them; a write (the relative latest
+    // value) ends the scope first.
+    const DbReadScope reads;
     uint32_t cls = 0;
     const Context c = point_context(node_id, path, &cls);
     // An accelerometer record holds its real peak where others hold the
@@ -344,12 +359,17 @@ int CheckTriggeredAlarmForNodeID(int64_t node_id, float rms, float peak, float c
     }
 
     int32_t links = 0;
-    if (AlarmLinkNode_GetCountForNodeID(node_id, &links, path) < 1 || links < 1)
-        return 0;
     int32_t ids[ALARM_HEADERS_MAX];
+    uint8_t kinds[ALARM_HEADERS_MAX];
     int32_t n = 0;
-    if (AlarmLinkNode_GetHeaderIDsForNodeID(node_id, &n, ALARM_HEADERS_MAX, ids, path) < 1)
-        n = 0;
+    if (AlarmLinkNode_GetLinksForNodeID(node_id, &links, &n, ALARM_HEADERS_MAX, ids, path, kinds) < 1 || links < 1)
+        return 0;
+    // What the scan found holds for the reads below only while they see the
+    // same state of the file: in the read transaction (the only write that
+    // may end it early, the relative latest value, touches no definition).
+    if (reads.db == nullptr)
+        for (int32_t i = 0; i < n; ++i)
+            kinds[i] = ALARM_KINDS_UNKNOWN;
     for (int32_t i = 0; i < n; ++i) {
         AlarmHeaderItem header{};
         if (AlarmHeader_getItem(ids[i], &header, path) != 0)
@@ -358,15 +378,20 @@ int CheckTriggeredAlarmForNodeID(int64_t node_id, float rms, float peak, float c
         // A humidity record carries the relative humidity as rms and the
         // dry temperature as peak: a "Dry" alarm watches the latter.
         float q_rms = cls == 0xB00 && header.triggerOn == AlarmQuantityDry ? peak : rms;
-        if (CheckSafeAlarm(path, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest, realpeak,
+        // A check of a table without rows of the header finds nothing and
+        // changes nothing: the links scan has told which tables have some.
+        if ((kinds[i] & ALARM_KIND_SAFE) != 0 &&
+            CheckSafeAlarm(path, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest, realpeak,
                            speed, size, level, detail, title) == 1) {
             current_meas.safe_alarm_triggered = 1;
             return 1;
         }
-        if (CheckAbsAlarm(path, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest, realpeak, speed,
+        if ((kinds[i] & ALARM_KIND_ABSOLUTE) != 0 &&
+            CheckAbsAlarm(path, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest, realpeak, speed,
                           size, level, detail, title) == 1)
             return 1;
-        if (CheckRelativeAlarm(path, node_id, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest,
+        if ((kinds[i] & ALARM_KIND_RELATIVE) != 0 &&
+            CheckRelativeAlarm(path, node_id, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest,
                                realpeak, speed, time, size, level, detail, title) == 1)
             return 1;
     }
@@ -398,12 +423,11 @@ int CheckTriggeredAlarmForNodeID(int64_t node_id, float rms, float peak, float c
 
 int AlarmAbsolute_GetRmsItemsForNodeID(int64_t node_id, const char* path)
 {
+    const DbReadScope reads;
     int32_t links = 0;
-    if (AlarmLinkNode_GetCountForNodeID(node_id, &links, path) < 1 || links < 1)
-        return 0;
     int32_t ids[ALARM_HEADERS_MAX];
     int32_t n = 0;
-    if (AlarmLinkNode_GetHeaderIDsForNodeID(node_id, &n, ALARM_HEADERS_MAX, ids, path) < 1)
+    if (AlarmLinkNode_GetLinksForNodeID(node_id, &links, &n, ALARM_HEADERS_MAX, ids, path) < 1 || links < 1 || n < 1)
         return 0;
     int32_t last = 0;
     for (int32_t i = 0; i < n; ++i) {

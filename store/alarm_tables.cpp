@@ -343,6 +343,101 @@ int AlarmLinkNode_GetHeaderIDsForNodeID(int64_t node_id, int32_t* count, int32_t
     return total;
 }
 
+namespace {
+
+constexpr int DEFINITION_TABLES = static_cast<int>(sizeof definition_tables / sizeof definition_tables[0]);
+
+// The ids one definition table gives for the node, each once, at most
+// maximum of them; refused: a row whose id is not INTEGER was met.
+struct TableIds {
+    int32_t ids[ALARM_LINK_IDS_MAX];
+    int32_t n = 0;
+    bool refused = false;
+    bool cut = false;  // an id was left out at the maximum
+    void add(sqlite3_stmt* s, int col, int32_t maximum)
+    {
+        const int type = sqlite3_column_type(s, col);
+        if (refused || type == SQLITE_NULL)
+            return;
+        if (type != SQLITE_INTEGER) {
+            refused = true;
+            return;
+        }
+        const int64_t ah_id = sqlite3_column_int64(s, col);
+        for (int32_t i = 0; i < n; ++i)
+            if (ids[i] == ah_id)
+                return;
+        if (n < maximum)
+            ids[n++] = sqlite3_column_int(s, col);
+        else
+            cut = true;
+    }
+};
+
+}  // namespace
+
+int AlarmLinkNode_GetLinksForNodeID(int64_t node_id, int32_t* links, int32_t* count, int32_t maximum, int32_t* ids,
+                                    const char* path, uint8_t* kinds)
+{
+    *links = 0;
+    *count = 0;
+    const auto apart = [&] {
+        const int result = AlarmLinkNode_GetCountForNodeID(node_id, links, path);
+        if (result >= 1 && *links >= 1 && AlarmLinkNode_GetHeaderIDsForNodeID(node_id, count, maximum, ids, path) < 1)
+            *count = 0;
+        if (kinds)
+            for (int32_t i = 0; i < *count; ++i)
+                kinds[i] = ALARM_KINDS_UNKNOWN;
+        return result;
+    };
+    DbConnection c(path);
+    if (!c.db || maximum > ALARM_LINK_IDS_MAX)
+        return apart();
+    DbKeptStatement st;
+    if (st.prepare(c.db, ALARM_SQL_LINK_IDS) != SQLITE_OK || sqlite3_bind_int64(st.stmt, 1, node_id) != SQLITE_OK)
+        return apart();
+    TableIds found[DEFINITION_TABLES];
+    int32_t rows = 0;
+    int rc;
+    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
+        ++rows;
+        for (int t = 0; t < DEFINITION_TABLES; ++t)
+            found[t].add(st.stmt, t, maximum);
+    }
+    if (rc != SQLITE_DONE) {
+        st.release();
+        return apart();
+    }
+    *links = rows;
+    if (rows < 1)
+        return rows;
+    int32_t n = 0;
+    for (int t = 0; t < DEFINITION_TABLES; ++t) {
+        if (found[t].refused) {
+            printf("%s: 1st column type in table %s isn't INTEGER! Cannot parse correctly.\n",
+                   "AlarmLinkNode_GetHeaderIDForNodeID", definition_tables[t].table);
+            continue;
+        }
+        for (int32_t i = 0; i < found[t].n && n < maximum; ++i)
+            ids[n++] = found[t].ids[i];
+    }
+    *count = n;
+    if (kinds) {
+        constexpr uint8_t kind_of[DEFINITION_TABLES] = {ALARM_KIND_SAFE, ALARM_KIND_ABSOLUTE, ALARM_KIND_RELATIVE};
+        bool known = true;
+        for (const TableIds& t : found)
+            known = known && !t.refused && !t.cut;
+        for (int32_t i = 0; i < n; ++i) {
+            kinds[i] = known ? 0 : ALARM_KINDS_UNKNOWN;
+            for (int t = 0; known && t < DEFINITION_TABLES; ++t)
+                for (int32_t j = 0; j < found[t].n; ++j)
+                    if (found[t].ids[j] == ids[i])
+                        kinds[i] |= kind_of[t];
+        }
+    }
+    return rows;
+}
+
 // ---- Headers and levels -----------------------------------------------------------------
 
 int AlarmHeader_getItem(int32_t ah_id, AlarmHeaderItem* item, const char* path)

@@ -156,6 +156,14 @@ inline constexpr const char* ALARM_SQL_LINK_COUNT = "select COUNT(*) from tbl_ma
 inline constexpr const char* ALARM_SQL_SAFE_IDS = ALARM_LINKS_IN_TABLE("tbl_mast_safealarm");
 inline constexpr const char* ALARM_SQL_ABSOLUTE_IDS = ALARM_LINKS_IN_TABLE("tbl_mast_absolutealarm");
 inline constexpr const char* ALARM_SQL_RELATIVE_IDS = ALARM_LINKS_IN_TABLE("tbl_mast_relativealarm");
+// The node's links in the link table's order, each with the header ids of
+// the three definition tables side by side (safe, absolute, relative; as
+// the three statements above give them): one scan of the link table.
+inline constexpr const char* ALARM_SQL_LINK_IDS =
+    "SELECT (SELECT t.ah_id FROM tbl_mast_safealarm AS t WHERE t.ah_id = ai.ah_id LIMIT 1), "
+    "(SELECT t.ah_id FROM tbl_mast_absolutealarm AS t WHERE t.ah_id = ai.ah_id LIMIT 1), "
+    "(SELECT t.ah_id FROM tbl_mast_relativealarm AS t WHERE t.ah_id = ai.ah_id LIMIT 1) "
+    "FROM tbl_mast_alarminnode AS ai WHERE ai.node_id=?1 ORDER BY ai.rowid";
 inline constexpr const char* ALARM_SQL_HEADER = "select * from tbl_mast_alarmheader WHERE ah_id = ?1;";
 inline constexpr const char* ALARM_SQL_LEVEL = "select * from tbl_mast_alarmlevels WHERE al_id = ?1;";
 inline constexpr const char* ALARM_SQL_ABSOLUTE_COUNT = "select COUNT(*) from tbl_mast_absolutealarm where ah_id=?1;";
@@ -186,6 +194,24 @@ int AlarmLinkNode_GetCountForNodeID(int64_t node_id, int32_t* count, const char*
 // stored (also in *count); -100 when the database cannot be opened.
 int AlarmLinkNode_GetHeaderIDsForNodeID(int64_t node_id, int32_t* count, int32_t maximum, int32_t* ids,
                                         const char* path);
+// The number of link rows of the node (*links) and, when there is one, its
+// header ids as AlarmLinkNode_GetHeaderIDsForNodeID gives them (*count),
+// from one scan of the link table; the same results, lines and ids as
+// AlarmLinkNode_GetCountForNodeID followed by AlarmLinkNode_GetHeaderIDsForNodeID
+// (which it runs instead where the one scan cannot be compiled, as on a
+// database that lacks a definition table).  The count's result: *links,
+// or -1 on failure (*links 0, no ids).
+constexpr int ALARM_LINK_IDS_MAX = 64;  // the most ids the one scan gives; more: the two look-ups
+// kinds, when given, receives for each id the definition tables that hold
+// rows of its header (ALARM_KIND_SAFE, _ABSOLUTE, _RELATIVE), as the same
+// scan found them; ALARM_KINDS_UNKNOWN for every id where the scan could not
+// tell (a table refused or cut at the maximum, the two look-ups run instead).
+constexpr uint8_t ALARM_KIND_SAFE = 1;
+constexpr uint8_t ALARM_KIND_ABSOLUTE = 2;
+constexpr uint8_t ALARM_KIND_RELATIVE = 4;
+constexpr uint8_t ALARM_KINDS_UNKNOWN = ALARM_KIND_SAFE | ALARM_KIND_ABSOLUTE | ALARM_KIND_RELATIVE;
+int AlarmLinkNode_GetLinksForNodeID(int64_t node_id, int32_t* links, int32_t* count, int32_t maximum, int32_t* ids,
+                                    const char* path, uint8_t* kinds = nullptr);
 // The ids of one definition table for the node, stored at ids[*index]
 // while *index is below maximum (*index advances); further rows are
 // dropped.  The number this table added.  A row whose id is not INTEGER

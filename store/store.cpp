@@ -15,6 +15,7 @@
 #include "core/localtime.h"
 #include "db/database.h"
 #include "db/node.h"
+#include "db/numtext.h"
 #include "db/tanktest.h"
 #include "db/timestamp.h"
 #include "display/language.h"
@@ -134,8 +135,16 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
     const KindAlarmValues v = kind->alarm_values ? kind->alarm_values() : KindAlarmValues{};
     char when[32] = "";
     (void)convertTimestampToString(datetime, when);
-    printf("%s: insert measurement connected to NodeID %" PRId64 " with time %s and rms %f.\n", __func__, point.node_id,
-           when, static_cast<double>(v.rms));
+    NumLine line;
+    numline_text(&line, __func__);
+    numline_text(&line, ": insert measurement connected to NodeID ");
+    numline_int(&line, point.node_id);
+    numline_text(&line, " with time ");
+    numline_text(&line, when);
+    numline_text(&line, " and rms ");
+    numline_fixed(&line, static_cast<double>(v.rms), 6);
+    numline_text(&line, ".\n");
+    numline_print(&line);
     const int rc = kind->insert(point.node_id);
     NodeTree_CollapseTreeNode(node.node_parentid);
 
@@ -147,7 +156,13 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
     }
     // The row is committed: the line that says so comes before anything
     // the operator sees of it.
-    printf("%s: measurement stored under NodeID %" PRId64 " with time %s.\n", __func__, point.node_id, when);
+    numline_text(&line, __func__);
+    numline_text(&line, ": measurement stored under NodeID ");
+    numline_int(&line, point.node_id);
+    numline_text(&line, " with time ");
+    numline_text(&line, when);
+    numline_text(&line, ".\n");
+    numline_print(&line);
 
     if (!kind->alarm_values) {
         if (survey_active == 1 && kind->survey_step)
@@ -209,6 +224,9 @@ int32_t NodeTree_StoreEventToNode(int64_t node_id)
 
 int32_t NodeTree_StoreMessage(int64_t node_id, int32_t message_id)
 {
+    // The node and the narrative in one read transaction; the event's
+    // insert ends it.
+    const DbReadScope reads;
     NodeRecord node{};
     if (getNode(node_id, activeDbPath, &node) != 0) {
         box_parent_not_found();
@@ -217,7 +235,7 @@ int32_t NodeTree_StoreMessage(int64_t node_id, int32_t message_id)
     NarrativeRecord narrative{};
     current_event.event_desc[0] = '\0';
     if (getNarrativeFromTable(message_id, activeDbPath, &narrative) == 1)
-        snprintf(current_event.event_desc, sizeof current_event.event_desc, "%s", narrative.text_utf8);
+        (void)numtext_copy(current_event.event_desc, sizeof current_event.event_desc, narrative.text_utf8);
     current_event.mes_id = message_id;
     current_event.nar_id = message_id;
     char now[64] = "";
@@ -227,7 +245,14 @@ int32_t NodeTree_StoreMessage(int64_t node_id, int32_t message_id)
         current_event.event_date = t;
     current_event.node_id = node.node_parentid;
     current_event.ep_node_id = node_id;
-    printf("%s: messageid: %d. Current time %s\n", __func__, message_id, now);
+    NumLine line;
+    numline_text(&line, __func__);
+    numline_text(&line, ": messageid: ");
+    numline_int(&line, message_id);
+    numline_text(&line, ". Current time ");
+    numline_text(&line, now);
+    numline_text(&line, "\n");
+    numline_print(&line);
     return createEventLog(current_event, activeDbPath, 1);
 }
 

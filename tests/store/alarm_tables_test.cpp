@@ -3,6 +3,7 @@
 
 #include "route/alarm_fixture.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,6 +83,7 @@ TEST_F(AlarmTablesTest, HeaderIdsFollowTheLinkTableOnce)
         std::vector<int> safe, absolute, relative;  // header ids with a definition row, in row order
         int32_t maximum;
         std::vector<int32_t> ids;
+        bool cut = false;  // a table has more headers than the maximum: the one scan cannot tell the kinds
     } cases[] = {
         {"duplicate links", {{1, 3, 5}, {2, 1, 5}, {3, 3, 5}, {4, 2, 5}, {5, 1, 5}}, {1, 2, 3}, {}, {}, 20, {3, 1, 2}},
         {"a header in two tables", {{1, 4, 5}, {2, 6, 5}}, {4}, {6, 4}, {}, 20, {4, 4, 6}},
@@ -102,7 +104,7 @@ TEST_F(AlarmTablesTest, HeaderIdsFollowTheLinkTableOnce)
          {3, 2}},
         {"no links", {{1, 1, 6}}, {1}, {1}, {1}, 20, {}},
         {"maximum reached", {{1, 1, 5}, {2, 2, 5}, {3, 3, 5}}, {1, 2}, {3, 1}, {2}, 3, {1, 2, 1}},
-        {"maximum reached in the first table", {{1, 1, 5}, {2, 2, 5}, {3, 3, 5}}, {3, 2, 1}, {1}, {}, 2, {1, 2}},
+        {"maximum reached in the first table", {{1, 1, 5}, {2, 2, 5}, {3, 3, 5}}, {3, 2, 1}, {1}, {}, 2, {1, 2}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,6 +126,72 @@ TEST_F(AlarmTablesTest, HeaderIdsFollowTheLinkTableOnce)
         EXPECT_EQ(count, static_cast<int32_t>(c.ids.size()));
         EXPECT_EQ(std::vector<int32_t>(ids.begin(), ids.begin() + count), c.ids);
         EXPECT_EQ(ids[static_cast<size_t>(c.maximum)], -7);  // never beyond the maximum
+
+        // The one scan: the link count and the same ids, with the tables
+        // that hold rows of each header.
+        int32_t links = -1, n = -1;
+        std::vector<int32_t> one(static_cast<size_t>(c.maximum) + 1, -7);
+        std::vector<uint8_t> kinds(static_cast<size_t>(c.maximum) + 1, 0xEE);
+        int32_t node_links = 0;
+        for (const Link& l : c.links)
+            node_links += l.node == 5 ? 1 : 0;
+        EXPECT_EQ(AlarmLinkNode_GetLinksForNodeID(5, &links, &n, c.maximum, one.data(), db, kinds.data()), node_links);
+        EXPECT_EQ(links, node_links);
+        EXPECT_EQ(std::vector<int32_t>(one.begin(), one.begin() + n), c.ids);
+        EXPECT_EQ(one[static_cast<size_t>(c.maximum)], -7);
+        const auto has = [](const std::vector<int>& rows, int32_t id) {
+            return std::find(rows.begin(), rows.end(), id) != rows.end();
+        };
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t id = one[static_cast<size_t>(i)];
+            const uint8_t expected = c.cut ? ALARM_KINDS_UNKNOWN
+                                           : static_cast<uint8_t>((has(c.safe, id) ? ALARM_KIND_SAFE : 0) |
+                                                                  (has(c.absolute, id) ? ALARM_KIND_ABSOLUTE : 0) |
+                                                                  (has(c.relative, id) ? ALARM_KIND_RELATIVE : 0));
+            EXPECT_EQ(kinds[static_cast<size_t>(i)], expected) << id;
+        }
+    }
+}
+
+// Where the one scan cannot tell, the two look-ups answer, with their lines.
+TEST_F(AlarmTablesTest, TheOneScanGivesWhatTheTwoLookUpsGive)
+{
+    add_safe(db, 1, "0", "1", 1, 1);
+    add_absolute(db, 3, AlarmLevelIdAlert, "1");
+    add_relative(db, 4, RelativeIncreasing, "1", "2", PreviousValue);
+    link(db, 1, 5);
+    link(db, 3, 5);
+    link(db, 4, 5);
+    struct Case {
+        const char* what;
+        const char* change;
+    } cases[] = {
+        {"a header id that is not an integer",
+         "insert into tbl_mast_safealarm (ah_id, lowerLimit, upperLimit, has_lowerLimit, has_upperLimit) "
+         "values ('x', 0, 1, 1, 1); insert into tbl_mast_alarminnode (ah_id, node_id) values ('x', 5);"},
+        {"a definition table missing", "drop table tbl_mast_relativealarm;"},
+        {"no link table", "drop table tbl_mast_alarminnode;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec_sql(db, c.change);
+        int32_t links = -1, count = -1, ids[20] = {};
+        testing::internal::CaptureStdout();
+        const int counted = AlarmLinkNode_GetCountForNodeID(5, &links, db);
+        if (counted >= 1)
+            (void)AlarmLinkNode_GetHeaderIDsForNodeID(5, &count, 20, ids, db);
+        const std::string apart = testing::internal::GetCapturedStdout();
+        int32_t one_links = -1, n = -1, one[20] = {};
+        uint8_t kinds[20] = {};
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(AlarmLinkNode_GetLinksForNodeID(5, &one_links, &n, 20, one, db, kinds), counted);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), apart);
+        EXPECT_EQ(one_links, links);
+        if (counted >= 1) {
+            EXPECT_EQ(std::vector<int32_t>(one, one + n), std::vector<int32_t>(ids, ids + count));
+            for (int32_t i = 0; i < n; ++i)
+                EXPECT_EQ(kinds[i], ALARM_KINDS_UNKNOWN);
+        }
     }
 }
 
