@@ -108,6 +108,16 @@ static int32_t layout(const GuiFontRecord* f, const uint8_t* text, int length, u
 
 static int floor_div8(int v) { return v >= 0 ? v / 8 : -((-v + 7) / 8); }
 
+// Sets or clears the rows of mask in a display byte.
+template <bool Set>
+static inline void put_byte(uint8_t& target, uint8_t mask)
+{
+    if constexpr (Set)
+        target |= mask;
+    else
+        target &= static_cast<uint8_t>(~mask);
+}
+
 // The columns of a glyph into the display buffer, each stored column
 // byte shifted down to its rows and split over the two pages it covers,
 // cut to the clip box; with Noted every byte written goes to the layout
@@ -143,22 +153,25 @@ static void put_columns(const uint8_t* g, const uint8_t* repeat, const uint8_t* 
         if (bpc == 1) {
             // One byte a column: its upper part on page0, its lower part on
             // the page below, each page's rows fixed for the whole glyph.
-            // A page off the display has no rows, and is never written.
-            const bool upper_on = page0 >= 0 && page0 < GuiConst_DISPLAY_PAGES;
-            const bool lower_on = page0 >= -1 && page0 < GuiConst_DISPLAY_PAGES - 1;
-            const unsigned upper_rows = upper_on ? rows[page0 + 1] : 0;
-            const unsigned lower_rows = lower_on ? rows[page0 + 2] : 0;
+            // A page off the display has no rows (the frame's pages -1 and 8
+            // have none, a page further off is not looked up) and is never
+            // written.
+            constexpr unsigned FRAMED = GuiConst_DISPLAY_PAGES + 2;
+            const auto upper_at = static_cast<unsigned>(page0 + 1), lower_at = upper_at + 1;
+            const unsigned upper_rows = upper_at < FRAMED ? rows[upper_at] : 0;
+            const unsigned lower_rows = lower_at < FRAMED ? rows[lower_at] : 0;
+            // The display byte of the glyph's column j on each page.
+            const int32_t upper_at_x0 = page0 * 128 + x0, lower_at_x0 = upper_at_x0 + 128;
             for (int j = 0; j <= j_last; ++j) {
                 if (j > 0 && !((repeat[(j - 1) / 8] >> ((j - 1) % 8)) & 1))
                     ++column;
                 if (j < j_first)
                     continue;
                 const unsigned bits = static_cast<unsigned>(*column) << shift;
-                const int32_t dx = x0 + j;
                 if (upper_rows != 0)
-                    put(page0, dx, static_cast<uint8_t>(bits & upper_rows));
+                    put_byte<Set>(GuiDisplayBuffer[upper_at_x0 + j], static_cast<uint8_t>(bits & upper_rows));
                 if (lower_rows != 0)
-                    put(page0 + 1, dx, static_cast<uint8_t>((bits >> 8) & lower_rows));
+                    put_byte<Set>(GuiDisplayBuffer[lower_at_x0 + j], static_cast<uint8_t>((bits >> 8) & lower_rows));
             }
             return;
         }
