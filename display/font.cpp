@@ -118,6 +118,40 @@ static inline void put_byte(uint8_t& target, uint8_t mask)
         target &= static_cast<uint8_t>(~mask);
 }
 
+// The columns of a glyph of at most three bytes a column (the text fonts,
+// the large digits and the icons), without the layout record: a column's
+// bytes shifted down to its rows in one word, each of the pages it covers
+// taking its byte of the word, each page's rows fixed for the whole glyph.
+// A page off the display has no rows (the frame's pages -1 and 8 have
+// none, a page further off is not looked up) and is never written.
+template <bool Set, int Bpc>
+static void put_columns_short(const uint8_t* repeat, const uint8_t* column, int32_t x0, int page0, int shift,
+                              int32_t j_first, int32_t j_last)
+{
+    constexpr unsigned FRAMED = GuiConst_DISPLAY_PAGES + 2;
+    const uint8_t* const rows = GuiLib_Clip.framed_mask;
+    unsigned page_rows[Bpc + 1];
+    int32_t at_x0[Bpc + 1];  // the display byte of the glyph's column 0 on each page
+    for (int k = 0; k <= Bpc; ++k) {
+        const auto framed = static_cast<unsigned>(page0 + k + 1);
+        page_rows[k] = framed < FRAMED ? rows[framed] : 0;
+        at_x0[k] = (page0 + k) * 128 + x0;
+    }
+    for (int j = 0; j <= j_last; ++j) {
+        if (j > 0 && !((repeat[(j - 1) / 8] >> ((j - 1) % 8)) & 1))
+            column += Bpc;
+        if (j < j_first)
+            continue;
+        uint32_t bits = column[0];
+        for (int b = 1; b < Bpc; ++b)
+            bits |= static_cast<uint32_t>(column[b]) << (8 * b);
+        bits <<= shift;
+        for (int k = 0; k <= Bpc; ++k)
+            if (page_rows[k] != 0)
+                put_byte<Set>(GuiDisplayBuffer[at_x0[k] + j], static_cast<uint8_t>((bits >> (8 * k)) & page_rows[k]));
+    }
+}
+
 // The columns of a glyph into the display buffer, each stored column
 // byte shifted down to its rows and split over the two pages it covers,
 // cut to the clip box; with Noted every byte written goes to the layout
@@ -150,30 +184,11 @@ static void put_columns(const uint8_t* g, const uint8_t* repeat, const uint8_t* 
     const int32_t j_first = c.x1 - x0 > 0 ? c.x1 - x0 : 0;
     const int32_t j_last = c.x2 - x0 < w - 1 ? c.x2 - x0 : w - 1;
     if constexpr (!Noted) {
-        if (bpc == 1) {
-            // One byte a column: its upper part on page0, its lower part on
-            // the page below, each page's rows fixed for the whole glyph.
-            // A page off the display has no rows (the frame's pages -1 and 8
-            // have none, a page further off is not looked up) and is never
-            // written.
-            constexpr unsigned FRAMED = GuiConst_DISPLAY_PAGES + 2;
-            const auto upper_at = static_cast<unsigned>(page0 + 1), lower_at = upper_at + 1;
-            const unsigned upper_rows = upper_at < FRAMED ? rows[upper_at] : 0;
-            const unsigned lower_rows = lower_at < FRAMED ? rows[lower_at] : 0;
-            // The display byte of the glyph's column j on each page.
-            const int32_t upper_at_x0 = page0 * 128 + x0, lower_at_x0 = upper_at_x0 + 128;
-            for (int j = 0; j <= j_last; ++j) {
-                if (j > 0 && !((repeat[(j - 1) / 8] >> ((j - 1) % 8)) & 1))
-                    ++column;
-                if (j < j_first)
-                    continue;
-                const unsigned bits = static_cast<unsigned>(*column) << shift;
-                if (upper_rows != 0)
-                    put_byte<Set>(GuiDisplayBuffer[upper_at_x0 + j], static_cast<uint8_t>(bits & upper_rows));
-                if (lower_rows != 0)
-                    put_byte<Set>(GuiDisplayBuffer[lower_at_x0 + j], static_cast<uint8_t>((bits >> 8) & lower_rows));
-            }
-            return;
+        switch (bpc) {
+        case 1: return put_columns_short<Set, 1>(repeat, column, x0, page0, shift, j_first, j_last);
+        case 2: return put_columns_short<Set, 2>(repeat, column, x0, page0, shift, j_first, j_last);
+        case 3: return put_columns_short<Set, 3>(repeat, column, x0, page0, shift, j_first, j_last);
+        default: break;
         }
     }
     for (int j = 0; j <= j_last; ++j) {

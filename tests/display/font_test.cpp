@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "display/design_tables.h"
 #include "display/display_test_support.h"
@@ -311,7 +312,19 @@ TEST_F(FontTest, AGlyphLandsOnItsPixelsWhereverItIsCut)
     struct Glyph {
         int font;
         uint8_t code;
-    } glyphs[] = {{3, 'W'}, {4, 'g'}, {8, 'M'}, {18, 33}, {32, '5'}};
+    };
+    // A few of the text fonts, and the glyph of the middle of range 0 of
+    // every font: every height of column the design holds.
+    std::vector<Glyph> glyphs = {{3, 'W'}, {4, 'g'}, {8, 'M'}, {18, 33}, {32, '5'}};
+    std::set<int> heights;
+    for (int font = 1; font < GuiConst_FONT_COUNT; ++font) {
+        const GuiFontRecord* f = GuiLib_FontRecord(font);
+        if (f == nullptr)
+            continue;
+        heights.insert(f->BytesPerColumn);
+        glyphs.push_back({font, static_cast<uint8_t>((f->FirstChar0 + f->LastChar0) / 2)});
+    }
+    EXPECT_GE(heights.size(), 3u);
     for (const Glyph& gl : glyphs) {
         const GuiFontRecord* f = GuiLib_FontRecord(gl.font);
         ASSERT_NE(f, nullptr) << gl.font;
