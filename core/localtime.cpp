@@ -160,17 +160,60 @@ int GetTimeStampString(char* buffer, size_t size)
 {
     if (time_debug >= 1)
         printf("IN: %s(%s, %d)\n", __func__, "buffer", static_cast<int>(size));
-    char date[32], clock[32];
-    int32_t h, m, s, d, mo, y;
-    if (get_time(&h, &m, &s) == 0)
-        snprintf(clock, sizeof clock, "%02d:%02d:%02d", h, m, s);
-    else
-        snprintf(clock, sizeof clock, "00:00:00");
-    if (get_date(&d, &mo, &y) == 0)
-        snprintf(date, sizeof date, "%d-%02d-%02d", y, mo, d);
-    else
-        snprintf(date, sizeof date, "2008-01-01");
-    return snprintf(buffer, size, "%s %s", date, clock);
+    int32_t h = 0, m = 0, s = 0, d = 1, mo = 1, y = 2008;
+    if (get_time(&h, &m, &s) != 0)
+        h = m = s = 0;
+    if (get_date(&d, &mo, &y) != 0) {
+        d = mo = 1;
+        y = 2008;
+    }
+    return format_timestamp(buffer, size, y, mo, d, h, m, s);
+}
+
+namespace {
+
+// v as "%0*d" writes it with the width (the sign counted in it) at at.
+char* put_padded(char* at, int32_t v, int width)
+{
+    char digits[12];
+    int n = 0;
+    uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (v < 0) {
+        *at++ = '-';
+        --width;
+    }
+    for (int pad = width - n; pad > 0; --pad)
+        *at++ = '0';
+    while (n > 0)
+        *at++ = digits[--n];
+    return at;
+}
+
+}  // namespace
+
+int format_timestamp(char* buffer, size_t size, int32_t y, int32_t mo, int32_t d, int32_t h, int32_t m, int32_t s)
+{
+    // As snprintf(buffer, size, "%d-%02d-%02d %02d:%02d:%02d", ...), the
+    // key of every stored row, at a fraction of its cost.
+    char text[6 * 12];
+    char* at = put_padded(text, y, 1);
+    const int32_t rest[5] = {mo, d, h, m, s};
+    const char marks[5] = {'-', '-', ' ', ':', ':'};
+    for (int i = 0; i < 5; ++i) {
+        *at++ = marks[i];
+        at = put_padded(at, rest[i], 2);
+    }
+    const auto length = static_cast<size_t>(at - text);
+    if (size > 0) {
+        const size_t kept = length < size - 1 ? length : size - 1;
+        memcpy(buffer, text, kept);
+        buffer[kept] = '\0';
+    }
+    return static_cast<int>(length);
 }
 
 int GetTimeString(char* buffer, size_t size)

@@ -49,6 +49,9 @@ constexpr int8_t TIME_ZONE_MAX = 14;
 [[nodiscard]] int DaysInMonth(int year, int month);
 
 int GetTimeStampString(char* buffer, size_t size);  // "YYYY-MM-DD HH:MM:SS"
+// The same text of the given fields, as snprintf(buffer, size,
+// "%d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, m, s) writes it (its length).
+int format_timestamp(char* buffer, size_t size, int32_t y, int32_t mo, int32_t d, int32_t h, int32_t m, int32_t s);
 // The clock's time stamp in seconds; the result of its conversion, 0 or -1.
 int GetTimeStamp(time_t* seconds);
 int GetTimeString(char* buffer, size_t size);

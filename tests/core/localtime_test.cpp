@@ -8,6 +8,9 @@
 #include "gui/timedate.h"
 #include "support/board_fixture.h"
 
+#include <climits>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -296,6 +299,41 @@ TEST(CalendarTest, LeapYearsAndMonthLengths)
     EXPECT_EQ(DaysInMonth(2023, 4), 30);
     EXPECT_EQ(DaysInMonth(2023, 0), 31);  // a faulty month never reads outside the table
     EXPECT_EQ(DaysInMonth(2023, 13), 31);
+}
+
+}  // namespace
+
+namespace {
+
+// The stored rows' timestamp text, field by field as printf gives it:
+// every width, sign and end the fields can bring, and every room the
+// caller can give it.
+TEST(TimeStampText, IsPrintfsTextOfItsFields)
+{
+    struct Case {
+        int32_t y, mo, d, h, m, s;
+    } cases[] = {
+        {2026, 12, 25, 7, 5, 9},   {2008, 1, 1, 0, 0, 0},       {999, 10, 31, 23, 59, 59},
+        {12345, 99, 100, 123, 7, 60}, {-1, -5, -12, -100, 0, -3}, {INT32_MIN, INT32_MIN, 0, INT32_MAX, 1, 2},
+        {0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        char expected[96];
+        const int n = snprintf(expected, sizeof expected, "%d-%02d-%02d %02d:%02d:%02d", c.y, c.mo, c.d, c.h, c.m,
+                               c.s);
+        for (size_t size : {size_t{96}, static_cast<size_t>(n) + 1, static_cast<size_t>(n), size_t{5}, size_t{1}}) {
+            char got[96];
+            memset(got, 'x', sizeof got);
+            char want[96];
+            memset(want, 'x', sizeof want);
+            (void)snprintf(want, size, "%d-%02d-%02d %02d:%02d:%02d", c.y, c.mo, c.d, c.h, c.m, c.s);
+            EXPECT_EQ(format_timestamp(got, size, c.y, c.mo, c.d, c.h, c.m, c.s), n) << expected;
+            EXPECT_EQ(memcmp(got, want, sizeof got), 0) << expected << " in " << size;
+        }
+        char untouched = 'x';
+        EXPECT_EQ(format_timestamp(&untouched, 0, c.y, c.mo, c.d, c.h, c.m, c.s), n);
+        EXPECT_EQ(untouched, 'x');
+    }
 }
 
 }  // namespace
