@@ -43,16 +43,24 @@ WarningRun run_over_warning(const std::string& name, const std::string& keys_bef
     return r;
 }
 
-// The picture before the warning equals the first one after it.
-void expect_screen_back(const WarningRun& r)
+// The place of the warning's picture among the run's pictures, with one
+// before and one after it (0 where there is none such).
+size_t warning_at(const WarningRun& r)
 {
     Picture warning{};
-    ASSERT_TRUE(golden_image("powerdown_warning", &warning));
+    if (!golden_image("powerdown_warning", &warning))
+        return 0;
     size_t at = 0;
     while (at < r.pictures.size() && r.pictures[at] != warning)
         ++at;
-    ASSERT_GT(at, 0u) << "no warning shown";
-    ASSERT_LT(at + 1, r.pictures.size());
+    return at > 0 && at + 1 < r.pictures.size() ? at : 0;
+}
+
+// The picture before the warning equals the first one after it.
+void expect_screen_back(const WarningRun& r)
+{
+    const size_t at = warning_at(r);
+    ASSERT_GT(at, 0u) << "no warning shown between two pictures";
     EXPECT_TRUE(r.pictures[at - 1] == r.pictures[at + 1]) << "picture " << at + 1 << " differs from " << at - 1;
 }
 
@@ -93,12 +101,8 @@ TEST(PowerDownReturn, AKeyThatLeavesTheScreenSendsOnlyTheScreenItOpens)
     WarningRun r = run_over_warning("pd-leave", key(2.9, "ENTER"), 3.0, "ENTER", "");
     EXPECT_EQ(r.run.status, 0);
     EXPECT_TRUE(has(r.run.out, "IN: IconMenu_CreateMenu(Menu_type: 1")) << r.run.out;
-    Picture warning{};
-    ASSERT_TRUE(golden_image("powerdown_warning", &warning));
-    size_t at = 0;
-    while (at < r.pictures.size() && r.pictures[at] != warning)
-        ++at;
-    ASSERT_GT(at, 0u) << "no warning shown";
+    const size_t at = warning_at(r);
+    ASSERT_GT(at, 0u) << "no warning shown between two pictures";
     ASSERT_LT(at + 2, r.pictures.size());
     EXPECT_FALSE(r.pictures[at + 1] == r.pictures[at - 1]) << "the ultrasound screen was sent again";
     // The menu stays until the farewell.
