@@ -7,7 +7,6 @@
 #include "db/table_rows.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -114,44 +113,15 @@ const char* key_text(uint8_t key)
     }
 }
 
-// Appends text at *at within line (ROOT_LINE_SIZE bytes, always
-// terminated); the longest root line (ids of 20 characters, a name of 29)
-// takes 163.
-constexpr size_t ROOT_LINE_SIZE = 192;
-void append(char* line, size_t* at, const char* text)
-{
-    const size_t n = strnlen(text, ROOT_LINE_SIZE - 1 - *at);
-    memcpy(line + *at, text, n);
-    *at += n;
-    line[*at] = '\0';
-}
-
-void append(char* line, size_t* at, int64_t value)
-{
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits - 1, value).ptr;
-    *end = '\0';
-    append(line, at, digits);
-}
+// printNode's line (its id, parent id, key text and name).
+#define NODE_LINE_FORMAT "treenode ID %" PRId64 ", parentID %" PRId64 ", type %sname %s"
 
 // "getRootNodes: found root node N ID: " and the printNode line of the
-// root, written at once.
+// root, in one print.
 void print_root_line(int index, const NodeRecord& node)
 {
-    char line[ROOT_LINE_SIZE];
-    size_t at = 0;
-    append(line, &at, "getRootNodes: found root node ");
-    append(line, &at, index);
-    append(line, &at, " ID: treenode ID ");
-    append(line, &at, node.node_id);
-    append(line, &at, ", parentID ");
-    append(line, &at, node.node_parentid);
-    append(line, &at, ", type ");
-    append(line, &at, key_text(node.node_key));
-    append(line, &at, "name ");
-    append(line, &at, node.node_name);
-    append(line, &at, "\n");
-    printf("%s", line);
+    printf("getRootNodes: found root node %d ID: " NODE_LINE_FORMAT "\n", index, node.node_id, node.node_parentid,
+           key_text(node.node_key), node.node_name);
 }
 
 void print_tabs()
@@ -623,8 +593,7 @@ int UpdateAllEPLevelsOnTree(int64_t parent_id, const char* path)
 
 int printNode(NodeRecord node)
 {
-    printf("treenode ID %" PRId64 ", parentID %" PRId64 ", type %sname %s", node.node_id, node.node_parentid,
-           key_text(node.node_key), node.node_name);
+    printf(NODE_LINE_FORMAT, node.node_id, node.node_parentid, key_text(node.node_key), node.node_name);
     return 0;
 }
 

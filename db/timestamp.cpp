@@ -1,6 +1,7 @@
 // timestamp.cpp: timestamp text both ways, in local time.
 #include "db/timestamp.h"
 
+#include "core/localtime.h"
 #include "core/timeparse.h"
 
 #include <cstdint>
@@ -13,15 +14,6 @@ int timestamp_verbose = 0;
 // The years whose text is four digits wide: written here, others by strftime.
 constexpr int FOUR_DIGIT_YEAR_MIN = 1000;
 constexpr int FOUR_DIGIT_YEAR_MAX = 9999;
-
-// v (0 or more, below 10^width) in width digits with leading zeros.
-void put_digits(char* out, int v, int width)
-{
-    for (int i = width - 1; i >= 0; --i) {
-        out[i] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    }
-}
 }  // namespace
 
 void timestamp_reset() { timeparse_reset(); }
@@ -37,18 +29,8 @@ int convertTimestampToString(time_t t, char* buffer)
     const int year = tm.tm_year + 1900;
     if (year >= FOUR_DIGIT_YEAR_MIN && year <= FOUR_DIGIT_YEAR_MAX) {
         // The fields strftime gives, each of its fixed width.
-        put_digits(buffer, year, 4);
-        buffer[4] = '-';
-        put_digits(buffer + 5, tm.tm_mon + 1, 2);
-        buffer[7] = '-';
-        put_digits(buffer + 8, tm.tm_mday, 2);
-        buffer[10] = ' ';
-        put_digits(buffer + 11, tm.tm_hour, 2);
-        buffer[13] = ':';
-        put_digits(buffer + 14, tm.tm_min, 2);
-        buffer[16] = ':';
-        put_digits(buffer + 17, tm.tm_sec, 2);
-        buffer[TIMESTAMP_TEXT_SIZE - 1] = 0;
+        (void)format_timestamp(buffer, TIMESTAMP_TEXT_SIZE, year, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                               tm.tm_sec);
     } else {
         char work[50] = {};
         if (strftime(work, sizeof work, TIMESTAMP_TEXT_FORMAT, &tm) == 0)

@@ -3,6 +3,7 @@
 
 #include "db/database.h"
 #include "db/node.h"
+#include "db/numtext.h"
 #include "display/font.h"
 #include "display/guilib.h"
 #include "display/guivar.h"
@@ -13,7 +14,6 @@
 #include "gui_vars.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -116,11 +116,8 @@ void write_line(int16_t line, bool marker, int name_chars)
             text[at++] = ' ';
         }
     }
-    // At most name_chars of the name, as far as the line has room.
-    const size_t room = sizeof text - static_cast<size_t>(at) - 1;
-    const size_t chars = strnlen(row.name, std::min(static_cast<size_t>(name_chars), room));
-    memcpy(text + at, row.name, chars);
-    text[static_cast<size_t>(at) + chars] = '\0';
+    (void)numtext_copy(text + at, sizeof text - static_cast<size_t>(at), row.name,
+                       name_chars < 0 ? SIZE_MAX : static_cast<size_t>(name_chars));
     const GuiFontRecord* font = GuiLib_FontRecord(TREE_LINE_FONT);
     if (GuiLib_TextWidthPixels(text, font, GuiLib_PS_ON) > TREE_LINE_WIDTH) {
         const size_t mark = strlen(NAME_CUT_MARK);
@@ -134,19 +131,6 @@ void write_line(int16_t line, bool marker, int name_chars)
         }
     }
     guivar_set_text(GuiVar_NodeTreeLine, text);
-}
-
-// "NodeTree_CreateListBoxFromNodeTree: nr_nodes : N \n", built and
-// written at once.
-void print_count_line(int nodes)
-{
-    constexpr const char LEAD[] = "NodeTree_CreateListBoxFromNodeTree: nr_nodes : ";
-    constexpr const char TAIL[] = " \n";
-    char line[sizeof LEAD + 16 + sizeof TAIL];
-    memcpy(line, LEAD, sizeof LEAD - 1);
-    char* end = std::to_chars(line + sizeof LEAD - 1, line + sizeof LEAD - 1 + 16, nodes).ptr;
-    memcpy(end, TAIL, sizeof TAIL);
-    printf("%s", line);
 }
 
 bool tree_on_show() { return nav.menu == NodeTreeMenu; }
@@ -214,7 +198,7 @@ int32_t NodeTree_CreateListBoxFromReadTree(PositionTreeNode parent, const char* 
         if (count < POSITION_TREE_SIZE)
             treeArray[count++] = row_from_record(child, level, children);
     });
-    print_count_line(n < 0 ? 0 : n);
+    printf("%s: nr_nodes : %d \n", "NodeTree_CreateListBoxFromNodeTree", n < 0 ? 0 : n);
     treeArrayCount = count;
     list_root = parent;
     list_root_valid = true;
