@@ -143,9 +143,10 @@ struct AlarmRelativeItem {
 // The fixed texts the operations run, their key bound to ?1 and kept on the
 // shared connection: the one place of each text, for the operations and for
 // whatever prepares them before they are first needed.
-#define ALARM_LINKS_IN_TABLE(table)                                                                                    \
-    "SELECT (SELECT t.ah_id FROM " table " AS t WHERE t.ah_id = ai.ah_id LIMIT 1) FROM tbl_mast_alarminnode AS ai "    \
-    "WHERE ai.node_id=?1 ORDER BY ai.rowid"
+// The header id of a link (ai) in a definition table, or NULL.
+#define ALARM_HEADER_OF_LINK(table) "(SELECT t.ah_id FROM " table " AS t WHERE t.ah_id = ai.ah_id LIMIT 1)"
+#define ALARM_LINKS_OF_NODE "FROM tbl_mast_alarminnode AS ai WHERE ai.node_id=?1 ORDER BY ai.rowid"
+#define ALARM_LINKS_IN_TABLE(table) "SELECT " ALARM_HEADER_OF_LINK(table) " " ALARM_LINKS_OF_NODE
 #define ALARM_RELATIVE_SELECT                                                                                          \
     "select tbl_ra.det_id, tbl_ra.ah_id, tbl_rl.rl_type, tbl_rl.warning_value, tbl_rl.danger_value, "                  \
     "tbl_ra.is_refvalue, tbl_ra.refval_id from tbl_mast_relativealarm AS tbl_ra INNER JOIN tbl_mast_relativelevels "   \
@@ -160,10 +161,8 @@ inline constexpr const char* ALARM_SQL_RELATIVE_IDS = ALARM_LINKS_IN_TABLE("tbl_
 // the three definition tables side by side (safe, absolute, relative; as
 // the three statements above give them): one scan of the link table.
 inline constexpr const char* ALARM_SQL_LINK_IDS =
-    "SELECT (SELECT t.ah_id FROM tbl_mast_safealarm AS t WHERE t.ah_id = ai.ah_id LIMIT 1), "
-    "(SELECT t.ah_id FROM tbl_mast_absolutealarm AS t WHERE t.ah_id = ai.ah_id LIMIT 1), "
-    "(SELECT t.ah_id FROM tbl_mast_relativealarm AS t WHERE t.ah_id = ai.ah_id LIMIT 1) "
-    "FROM tbl_mast_alarminnode AS ai WHERE ai.node_id=?1 ORDER BY ai.rowid";
+    "SELECT " ALARM_HEADER_OF_LINK("tbl_mast_safealarm") ", " ALARM_HEADER_OF_LINK("tbl_mast_absolutealarm") ", "
+    ALARM_HEADER_OF_LINK("tbl_mast_relativealarm") " " ALARM_LINKS_OF_NODE;
 inline constexpr const char* ALARM_SQL_HEADER = "select * from tbl_mast_alarmheader WHERE ah_id = ?1;";
 inline constexpr const char* ALARM_SQL_LEVEL = "select * from tbl_mast_alarmlevels WHERE al_id = ?1;";
 inline constexpr const char* ALARM_SQL_ABSOLUTE_COUNT = "select COUNT(*) from tbl_mast_absolutealarm where ah_id=?1;";
