@@ -164,6 +164,8 @@ constexpr ScreenRecord low_battery()
     r.name = "LowBatteryMenu";
     r.flags = ScreenKeepsReturn;
     r.keys.f1 = r.keys.f2 = r.keys.f3 = LowBattery_HandleBtnFunction;
+    // It exists only under its picture, and these keys go straight back.
+    r.picture_keys = screen_key_bit(ScreenKeyF1) | screen_key_bit(ScreenKeyF2) | screen_key_bit(ScreenKeyF3);
     return r;
 }
 

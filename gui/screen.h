@@ -64,6 +64,10 @@ struct ScreenRecord {
     uint32_t flags = 0;
     uint32_t menu_keys = 0;  // keys the menu over it takes while the menu is shown (submenu 5)
     uint32_t mode_menu_keys = 0;  // keys the signal-mode menu over it takes (submenu 9)
+    // Keys it takes while a timed picture is on show (screen_key_bit); the
+    // frame drops every other key of F1 to Enter then.  A screen that exists
+    // only under its picture names the keys that answer the picture.
+    uint32_t picture_keys = 0;
     ScreenKeys keys = {};
     ScreenHandler leave = nullptr;  // ExitCurrentMenu's leave routine; null: see ScreenQuietLeave
     ScreenHandler back = nullptr;  // BackToOldMenu's way back, by old_smenu; null: the start screen
