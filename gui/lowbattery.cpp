@@ -11,6 +11,7 @@
 #include "gui/navigation.h"
 #include "gui/popup.h"
 #include "gui/screen.h"
+#include "gui/screen_table.h"
 
 #include <cstdio>
 
@@ -141,6 +142,9 @@ void LowBattery_Dismiss()
 
 void LowBattery_ShowEmpty()
 {
+    // Leaving the screen may end its work: what it holds goes on record
+    // first.
+    Screens_KeepWork();
     ExitCurrentMenu();
     LowBattery_CreateMenu();
     Popup_BatteryEmpty();

@@ -77,6 +77,8 @@ struct ScreenRecord {
         // covered it; null: BackToOldMenu's way back
     ScreenHandler resume = nullptr;  // back to it from a screen it called to measure for it
         // (nav.fcalling_menu names it), which leaves its results to it
+    ScreenHandler keep = nullptr;  // the instrument is about to switch off: puts on record the
+        // operator's work it holds that no stored row holds yet, whatever screen is on show
 };
 
 // Opens the screen of menu from a menu line or a pop-up: false, and
