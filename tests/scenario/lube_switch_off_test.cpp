@@ -40,10 +40,11 @@ struct Script {
 };
 
 // The first operator, the main menu's "Planned Survey", "Greasing round":
-// its first point, 103; Enter opens the assistant, Enter the measurement
+// its first point, 103 (free-running), or Right: 115 beside it (timed,
+// its recording 2 s); Enter opens the assistant, Enter the measurement
 // screen, Enter records, Enter stores M0 (above the point's Alert
 // threshold): "LUBE NEEDED!".
-void to_lube_needed(Script* s)
+void to_lube_needed(Script* s, bool timed = false)
 {
     s->key("ENTER", 1.0);
     s->key("F1", 0.2);
@@ -54,9 +55,11 @@ void to_lube_needed(Script* s)
     s->key("ENTER", 0.5);
     s->key("DOWN", 0.3);
     s->key("ENTER", 1.5);
+    if (timed)
+        s->key("RIGHT", 1);
     s->key("ENTER", 2);
     s->key("ENTER", 2);
-    s->key("ENTER", 3);
+    s->key("ENTER", timed ? 5 : 3);
     s->key("ENTER", 4);
 }
 
@@ -82,9 +85,15 @@ std::string rows_of(const InstrumentRun& run)
 
 std::string log_of(const InstrumentRun& run) { return read_file(run.root + "/home/lube_log.txt"); }
 
-constexpr const char* LOG_TO_M0 = "325: ------------- Node ID: 103 ------------\r\n"
-                                  "664: Initial measure: 38\r\n"
-                                  "1598: Create automatic message: Lubrication Needed\n\r\n";
+// The log of a process on node up to its stored M0.
+std::string log_to_m0(int node)
+{
+    return "325: ------------- Node ID: " + std::to_string(node) +
+        " ------------\r\n"
+        "664: Initial measure: 38\r\n"
+        "1598: Create automatic message: Lubrication Needed\n\r\n";
+}
+const std::string LOG_TO_M0 = log_to_m0(103);
 constexpr const char* LOG_STEP1 = "687: Step1: M1: 35.5. TAQ: 3.0 g. 2 nb shot. DELTA: 2.00\r\n"
                                   "1281:       --> SUCCESS.\r\n";
 constexpr const char* CLOSE = "433: close log file\r\n\r\n";
@@ -97,24 +106,24 @@ TEST(LubeSwitchOff, TheGuidedProcessStoresTheGreaseGivenAsAbortedBeforeTheBatter
         bool during_wait;  // the battery empties in the wait, else on Add grease
         const char* rows;
         std::string log;
+        bool timed = false;  // the timed point 115: its basic copy under 103, no timed row
     } cases[] = {
         // "ADD 2 SHOTS (3.0 g)", Enter: the wait of step 1.
         {"wait-1", false, true, "37.5|0|5;37.5|2|9",
-         std::string(LOG_TO_M0) + "1152: Last measurement: TAQ: 3.0 g. nb shot: 2. status: process aborted\r\n" +
-             CLOSE},
+         LOG_TO_M0 + "1152: Last measurement: TAQ: 3.0 g. nb shot: 2. status: process aborted\r\n" + CLOSE},
         // Step 1 greased and measured, "ADD 2 SHOTS" of step 2 not yet.
         {"add-grease-2", true, false, "37.5|0|5;35.5|2|9",
-         std::string(LOG_TO_M0) + LOG_STEP1 +
-             "1152: Last measurement: TAQ: 3.0 g. nb shot: 2. status: process aborted\r\n" + CLOSE},
+         LOG_TO_M0 + LOG_STEP1 + "1152: Last measurement: TAQ: 3.0 g. nb shot: 2. status: process aborted\r\n" + CLOSE},
         // Step 2's shots given too: four in all.
         {"wait-2", true, true, "37.5|0|5;35.5|4|9",
-         std::string(LOG_TO_M0) + LOG_STEP1 +
-             "1152: Last measurement: TAQ: 6.0 g. nb shot: 4. status: process aborted\r\n" + CLOSE},
+         LOG_TO_M0 + LOG_STEP1 + "1152: Last measurement: TAQ: 6.0 g. nb shot: 4. status: process aborted\r\n" + CLOSE},
+        {"timed-wait-1", false, true, "37.5|0|5;37.5|2|9",
+         log_to_m0(115) + "1152: Last measurement: TAQ: 3.0 g. nb shot: 2. status: process aborted\r\n" + CLOSE, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Script s;
-        to_lube_needed(&s);
+        to_lube_needed(&s, c.timed);
         s.key("F2", 1);  // guided: Add grease of step 1
         if (c.second_step) {
             s.key("ENTER", 0.4);
@@ -128,6 +137,12 @@ TEST(LubeSwitchOff, TheGuidedProcessStoresTheGreaseGivenAsAbortedBeforeTheBatter
         ASSERT_TRUE(has(run.out, "qordaapp: poweroff 3 command")) << run.out;
         EXPECT_EQ(rows_of(run), c.rows);
         EXPECT_EQ(log_of(run), c.log);
+        if (c.timed) {
+            EXPECT_EQ(run_db_text(run,
+                                  "select count(*) from tbl_tran_measur_ultraextended where node_id = 115 and "
+                                  "mes_datetime >= '2026-01-01';"),
+                      "1");
+        }
     }
 }
 
@@ -210,7 +225,7 @@ TEST(LubeSwitchOff, AProcessThatGaveNoGreaseStoresNothingMore)
         ASSERT_EQ(run.status, 0) << run.err;
         ASSERT_TRUE(has(run.out, "qordaapp: poweroff 3 command")) << run.out;
         EXPECT_EQ(rows_of(run), "37.5|0|5");
-        EXPECT_EQ(log_of(run), std::string(LOG_TO_M0) + CLOSE);
+        EXPECT_EQ(log_of(run), LOG_TO_M0 + CLOSE);
     }
 }
 
