@@ -162,6 +162,7 @@ void Screen_ShowStartScreen() { SensorUS_CreateMenu(1, 0); }
 void Screens_Reset()
 {
     Gui_ResetState();
+    Volume_Reset();
     Navigation_Reset();
     InfoScreen_Reset();
     Popup_Reset();
