@@ -169,6 +169,7 @@ void Screens_KeepWork()
 void Screens_Reset()
 {
     Gui_ResetState();
+    Volume_Reset();
     Navigation_Reset();
     InfoScreen_Reset();
     Popup_Reset();
