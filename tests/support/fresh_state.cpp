@@ -6,6 +6,7 @@
 #include "support/fresh_state.h"
 
 #include "app/qordaapp.h"
+#include "app/tcpserver.h"
 #include "board/sim/sim.h"
 #include "core/battery.h"
 #include "core/calibration.h"
@@ -21,12 +22,15 @@
 #include "core/process.h"
 #include "core/rtc.h"
 #include "core/sensorparams.h"
+#include "core/usbshare.h"
 #include "core/userparams.h"
 #include "db/database.h"
+#include "db/timestamp.h"
 #include "display/guilib.h"
 #include "display/lcd.h"
 #include "display/structure.h"
 #include "drivers/acadc.h"
+#include "drivers/accel.h"
 #include "drivers/analogcontrol.h"
 #include "drivers/dcadc.h"
 #include "drivers/dds.h"
@@ -35,11 +39,24 @@
 #include "drivers/iir.h"
 #include "drivers/playback.h"
 #include "drivers/rms.h"
+#include "drivers/recording.h"
 #include "drivers/rpm.h"
+#include "drivers/wave.h"
 #include "gui/screen_table.h"
 #include "measure/extdetect.h"
 #include "measure/extsensor_id.h"
+#include "measure/fft.h"
+#include "measure/humidity.h"
+#include "measure/sensoraccel.h"
+#include "measure/sensoraccel_timed.h"
+#include "measure/sensorus_timed.h"
+#include "measure/tanktest.h"
+#include "route/lubelog.h"
+#include "route/tallowin_process.h"
 #include "state/channels.h"
+#include "state/measuring.h"
+#include "state/surveystate.h"
+#include "store/internaltemp.h"
 
 #include <gtest/gtest.h>
 
@@ -72,18 +89,21 @@ void put_zone_back()
 void close_board_clients()
 {
     (void)db_close_shared();
-    (void)rms_fpgaunmap();
+    db_kept_reset();
+    TcpServer_Reset();
+    LubeFiles_Reset();
+    Rms_Reset();
     (void)lcd_close();
-    (void)acadc_close();
-    (void)analogcontrol_fpgaunmap();
-    (void)iir_close();
+    Acadc_Reset();
+    AnalogControl_Reset();
+    Iir_Reset();
     (void)headphone_fpgaunmap();
-    (void)i2c_fpgaunmap();
-    (void)dcadc_fpgaunmap();
-    (void)dds_close();
+    I2c_Reset();
+    Dcadc_Reset();
+    Dds_Reset();
+    Playback_Reset();
     (void)ds2438_close();
     (void)ds2431_close();
-    (void)playback_close();
     (void)rtc_close();
     (void)close_eeprom();
     (void)kbled_fpgaunmap();
@@ -159,6 +179,11 @@ void fresh_state()
     Battery_Reset();
     Events_Reset();
     Rpm_Reset();
+    Accel_Reset();
+    Recording_Reset();
+    Wave_Reset();
+    UsbShare_Reset();
+    timestamp_reset();
     SocketChannels_Reset();
     extsensor_id_reset();
     extdetect_reset();
@@ -168,6 +193,18 @@ void fresh_state()
     GuiLib_ResetVariables();
     GuiLib_ResetItemState();
     Screens_Reset();
+    // The mode state and the screens' own records that the frame's reset
+    // leaves to their modules.
+    MeasuringChannel_Reset();
+    SurveyState_Reset();
+    InternalTemp_ResetUnits();
+    HumidityMenu_ResetReadings();
+    SensorAccel_ResetScreen();
+    SensorAccel_ResetTimed();
+    SensorUS_ResetTimed();
+    SensorUS_ResetTankTest();
+    ResetProcess();
+    Fft_Reset();
     put_zone_back();
     (void)::testing::internal::GetCapturedStderr();
     (void)::testing::internal::GetCapturedStdout();
