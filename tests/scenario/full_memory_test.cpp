@@ -1,0 +1,84 @@
+// A full memory under the whole program: the databases' disk full
+// (db_space) while the operator stores, writes an event or has a point
+// made.  Each write that fails says that the memory is full; a write that
+// fails for another reason keeps its own words.
+#include "support/golden.h"
+#include "support/instrument_run.h"
+#include "support/text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace {
+
+constexpr const char* INTEGRITY = "pragma integrity_check";
+
+// From the logon: Measure and Save on the internal sensor's screen open the
+// route tree on the demo plant; Right opens it on its first house.
+std::string to_the_tree()
+{
+    return "signal 1 dbuv 36 39000\n" + key_stroke(3.0, "ENTER") + key_stroke(6.0, "MEASURE") +
+        key_stroke(7.0, "SAVE") + key_stroke(9.0, "RIGHT");
+}
+
+// The first operator; F1 and Enter the main menu, six lines down its
+// messages line, Enter the narrative list, Enter its first narrative: the
+// route tree to choose the node; Right, Down and Right open Feed pump
+// P-101, Down to Motor DE bearing, Enter writes the event at 7.8 s.
+const std::string EVENT_KEYS = key_stroke(3.0, "ENTER") + key_stroke(4.0, "F1") + key_stroke(4.2, "ENTER") +
+    key_stroke(4.4, "DOWN") + key_stroke(4.5, "DOWN") + key_stroke(4.6, "DOWN") + key_stroke(4.7, "DOWN") +
+    key_stroke(4.8, "DOWN") + key_stroke(4.9, "DOWN") + key_stroke(5.0, "ENTER") + key_stroke(6.0, "ENTER") +
+    key_stroke(7.0, "RIGHT") + key_stroke(7.2, "DOWN") + key_stroke(7.4, "RIGHT") + key_stroke(7.6, "DOWN") +
+    key_stroke(7.8, "ENTER");
+
+// Each failed write's box, as the operator sees it when it stays on show
+// (a measurement's row on a full memory: full_disk_test.cpp): the event's
+// row and the new point's rows on a full memory, and a measurement's row
+// whose table is gone (not a full memory: the box keeps "Query error").
+TEST(FullMemory, EachFailedWriteSaysWhetherTheMemoryIsFull)
+{
+    struct Case {
+        const char* name;
+        const char* fixture;  // SQL run on the demo database first
+        std::string scenario;
+        double until_s;
+        const char* golden;
+        const char* unchanged;  // a count the failed write leaves as it was
+    } cases[] = {
+        {"event", "", "7.5 set db_space 0\n" + EVENT_KEYS, 9, "route_event_memory_full",
+         "select count(*) from tbl_mast_events"},
+        // A tree node of its own under the plant, without a point: Enter on
+        // it makes the point for the internal sensor, whose rows do not fit.
+        {"point", "insert into tbl_mast_nodes values (11, 'Spare', 1, 1, 3);",
+         "12.9 set db_space 0\n" + to_the_tree() + key_stroke(10.0, "DOWN") + key_stroke(11.0, "DOWN") +
+             key_stroke(12.0, "DOWN") + key_stroke(12.5, "DOWN") + key_stroke(13.0, "ENTER"),
+         14.5, "route_point_memory_full", "select count(*) from tbl_mast_nodes"},
+        {"missing-table", "drop table tbl_tran_measur_ultrabasic;",
+         to_the_tree() + key_stroke(10.0, "DOWN") + key_stroke(11.0, "RIGHT") + key_stroke(12.0, "DOWN") +
+             key_stroke(13.0, "ENTER"),
+         14.5, "route_store_query_error", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstrumentRun run;
+        run.root = test_root(std::string("full-memory-") + c.name);
+        ASSERT_EQ(prepare_demo_db_with(run, c.fixture), "");
+        const std::string before = c.unchanged[0] ? run_db_text(run, c.unchanged) : "";
+        run.demo = true;
+        const std::string mirror = run.root + "/mirror.bin";
+        run.scenario = "lcd_mirror_file " + mirror + "\n" + c.scenario;
+        run.until_s = c.until_s;
+        run_instrument(run);
+        ASSERT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(golden_compare(c.golden, mirror_picture_before_farewell(mirror)), "");
+        if (c.unchanged[0]) {
+            EXPECT_EQ(run_db_text(run, c.unchanged), before);
+        }
+        EXPECT_EQ(run_db_text(run, INTEGRITY), "ok");
+    }
+}
+
+}  // namespace
