@@ -1,15 +1,18 @@
 // A full memory under the whole program: the databases' disk full
-// (db_space) while the operator stores, writes an event or has a point
-// made.  Each write that fails says that the memory is full; a write that
-// fails for another reason keeps its own words.
+// (db_space) while the operator stores, writes an event, has a point made
+// or runs a tank test.  Each write that fails says that the memory is full;
+// a write that fails for another reason keeps its own words; a tank test
+// whose readings could not be stored shows them as measured and says so.
 #include "support/golden.h"
 #include "support/instrument_run.h"
 #include "support/text.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <string>
 
 namespace {
@@ -78,6 +81,85 @@ TEST(FullMemory, EachFailedWriteSaysWhetherTheMemoryIsFull)
             EXPECT_EQ(run_db_text(run, c.unchanged), before);
         }
         EXPECT_EQ(run_db_text(run, INTEGRITY), "ok");
+    }
+}
+
+// The issue's tank test: the black probe on socket 2 at 80 dBuV and a
+// pseudo-dynamic time of one minute; F2 the mode menu, Down and Enter the
+// pseudo-dynamic mode, Measure at 5 s runs the test, whose report comes a
+// minute later.
+const char* const TANK_SCENARIO = "device_variant tank_test\n"
+                                  "plug 2 dweln73\n"
+                                  "signal 2 dbuv 80 39000\n"
+                                  "eeprom_byte 405 1\n";
+const std::string TANK_KEYS =
+    key_stroke(2.0, "F2") + key_stroke(3.0, "DOWN") + key_stroke(4.0, "ENTER") + key_stroke(5.0, "MEASURE");
+
+std::string tank_db_text(const InstrumentRun& run, const std::string& sql)
+{
+    return run_db_text_in(run, "/home/tanktest.db", sql);
+}
+
+// The report of a test none or only part of whose readings could be stored
+// shows the sixty readings as measured (the same peak, time and count as a
+// test stored whole) and the line that says they are not stored: "Memory
+// full: not stored" when the memory filled (from before the test, or in its
+// middle and given room again), "Readings not stored" when the tank test
+// database lacks the test's tables.
+TEST(FullMemory, ATankTestWhoseReadingsCouldNotBeStoredShowsThemAsMeasuredAndSaysSo)
+{
+    struct Case {
+        const char* name;
+        const char* settings;
+        const char* drop;  // SQL run on the demo tank test database first
+        const char* golden;
+        const char* pending;  // the pending rows left in the database
+    } cases[] = {
+        {"full", "3.0 set db_space 0\n", "", "tank_test_report_memory_full", "0"},
+        {"full-then-room", "3.0 set db_space 0\n35.5 set db_space off\n", "", "tank_test_report_memory_full", "30"},
+        {"no-tables", "", "drop table tbl_tran_measur_qvktestbasic; drop table tbl_tran_measur_qvktestsummary;",
+         "tank_test_report_not_stored", ""},
+        {"stored", "", "", "tank_test_report_stored", "60"},
+    };
+    std::map<std::string, std::array<uint8_t, 1024>> report;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstrumentRun run;
+        run.root = test_root(std::string("full-memory-tank-") + c.name);
+        run.demo = true;
+        if (c.drop[0]) {
+            // A first short run makes the demo databases.
+            run.until_s = 0.5;
+            run_instrument(run);
+            ASSERT_EQ(run.status, 0) << run.out;
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open((run.root + "/home/tanktest.db").c_str(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, c.drop, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        const std::string mirror = run.root + "/mirror.bin";
+        run.scenario = "lcd_mirror_file " + mirror + "\n" + TANK_SCENARIO + c.settings + TANK_KEYS;
+        run.until_s = 67.5;
+        run_instrument(run);
+        ASSERT_EQ(run.status, 0) << run.out;
+        report[c.name] = mirror_picture_before_farewell(mirror);
+        EXPECT_EQ(golden_compare(c.golden, report[c.name]), "");
+        if (c.pending[0]) {
+            EXPECT_EQ(tank_db_text(run, "select count(*) from tbl_tran_measur_qvktestbasic where node_id = -1000"),
+                      c.pending);
+        }
+        if (c.settings[0]) {
+            EXPECT_TRUE(has(run.out, "insert query failed.\n"));
+        }
+    }
+    // Peak, time and count read as those of the test stored whole.
+    for (const char* name : {"full", "full-then-room", "no-tables"}) {
+        SCOPED_TRACE(name);
+        int differ = 0;
+        for (int y = 0; y < 36; ++y)
+            for (int x = 0; x < 128; ++x)
+                differ += panel_pixel(report[name], x, y) != panel_pixel(report["stored"], x, y);
+        EXPECT_EQ(differ, 0);
     }
 }
 
