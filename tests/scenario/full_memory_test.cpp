@@ -1,8 +1,11 @@
 // A full memory under the whole program: the databases' disk full
-// (db_space) while the operator stores, writes an event, has a point made
-// or runs a tank test.  Each write that fails says that the memory is full;
-// a write that fails for another reason keeps its own words; a tank test
-// whose readings could not be stored shows them as measured and says so.
+// (db_space) while the operator stores, writes an event, has a point made,
+// writes a hatch test's row or runs a tank test.  Each write that fails
+// says that the memory is full; a write that fails for another reason
+// keeps its own words; a tank test whose readings could not be stored
+// shows them as measured and says so.
+#include "hatch_keys.h"
+
 #include "support/golden.h"
 #include "support/instrument_run.h"
 #include "support/text.h"
@@ -82,6 +85,18 @@ TEST(FullMemory, EachFailedWriteSaysWhetherTheMemoryIsFull)
         }
         EXPECT_EQ(run_db_text(run, INTEGRITY), "ok");
     }
+}
+
+// The hatch test's first write of a new survey, its new operator "A", on a
+// full memory: "Operator not stored" and "Memory full" until a key.
+TEST(FullMemory, AHatchTestWriteOnAFullMemorySaysSo)
+{
+    InstrumentRun run = hatch_run("full-memory-hatch-operator", "db_space 0\n" + hatch_survey_header, 12.6, 110);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(has(run.out, "insert query insert into tbl_operator")) << run.out;
+    EXPECT_EQ(golden_compare("hatch_operator_memory_full", mirror_picture_before_farewell(run.root + "/mirror.bin")),
+              "");
+    EXPECT_EQ(run_db_text_in(run, "/home/brisel.db", "select count(*) from tbl_operator where name = 'A'"), "0");
 }
 
 // The tank test: the black probe on socket 2 at 80 dBuV and a
