@@ -120,7 +120,7 @@ std::string tank_db_text(const InstrumentRun& run, const std::string& sql)
 // test stored whole) and the line that says they are not stored: "Memory
 // full: not stored" when the memory filled (from before the test, or in its
 // middle and given room again), "Readings not stored" when the tank test
-// database lacks the test's tables.
+// database lacks the test's tables or there is none.
 TEST(FullMemory, ATankTestWhoseReadingsCouldNotBeStoredShowsThemAsMeasuredAndSaysSo)
 {
     struct Case {
@@ -129,11 +129,13 @@ TEST(FullMemory, ATankTestWhoseReadingsCouldNotBeStoredShowsThemAsMeasuredAndSay
         const char* drop;  // SQL run on the demo tank test database first
         const char* golden;
         const char* pending;  // the pending rows left in the database
+        bool demo = true;  // false: no database at all on the root
     } cases[] = {
         {"full", "3.0 set db_space 0\n", "", "tank_test_report_memory_full", "0"},
         {"full-then-room", "3.0 set db_space 0\n35.5 set db_space off\n", "", "tank_test_report_memory_full", "30"},
         {"no-tables", "", "drop table tbl_tran_measur_qvktestbasic; drop table tbl_tran_measur_qvktestsummary;",
          "tank_test_report_not_stored", ""},
+        {"no-database", "", "", "tank_test_report_not_stored", "", false},
         {"stored", "", "", "tank_test_report_stored", "60"},
     };
     std::map<std::string, std::array<uint8_t, 1024>> report;
@@ -141,7 +143,7 @@ TEST(FullMemory, ATankTestWhoseReadingsCouldNotBeStoredShowsThemAsMeasuredAndSay
         SCOPED_TRACE(c.name);
         InstrumentRun run;
         run.root = test_root(std::string("full-memory-tank-") + c.name);
-        run.demo = true;
+        run.demo = c.demo;
         if (c.drop[0]) {
             // A first short run makes the demo databases.
             run.until_s = 0.5;
@@ -168,7 +170,7 @@ TEST(FullMemory, ATankTestWhoseReadingsCouldNotBeStoredShowsThemAsMeasuredAndSay
         }
     }
     // Peak, time and count read as those of the test stored whole.
-    for (const char* name : {"full", "full-then-room", "no-tables"}) {
+    for (const char* name : {"full", "full-then-room", "no-tables", "no-database"}) {
         SCOPED_TRACE(name);
         int differ = 0;
         for (int y = 0; y < 36; ++y)
