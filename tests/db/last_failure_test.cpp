@@ -6,6 +6,9 @@
 #include "db/database.h"
 
 #include "db_fixture.h"
+#include "support/scoped_tz.h"
+
+#include <optional>
 
 using dbtest::DbTest;
 using dbtest::query_int;
@@ -14,8 +17,12 @@ namespace {
 
 class LastFailureTest : public DbTest {
 protected:
+    // The fixture's zone for this test alone: the whole-program runs after
+    // it in the same process inherit none.
+    std::optional<ScopedTz> zone;
     void SetUp() override
     {
+        zone.emplace("Europe/Amsterdam");
         DbTest::SetUp();
         // The shared connection again, on the board's disk.
         ASSERT_EQ(db_close_shared(), SQLITE_OK);
@@ -28,6 +35,7 @@ protected:
         DbTest::TearDown();
         sim_db_space_reset();
         db_failure_reset();
+        zone.reset();
     }
 };
 
