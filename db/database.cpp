@@ -53,6 +53,13 @@ struct Opening {
 Opening opening;
 void prepare_opening_list();
 
+// The last statement the runners could not run to its end
+// (db_last_failure).
+struct LastFailure {
+    int code = SQLITE_OK;
+};
+LastFailure last_failure;
+
 // The read scope whose transaction runs on the shared connection now, or
 // none: a write on the shared connection ends it first (db_read_scope_end).
 struct ReadScopes {
@@ -196,17 +203,22 @@ int run_on(sqlite3* db, const char* who, const char* sql, std::span<const DbValu
     int rc = st.prepare(db, sql);
     if (rc != SQLITE_OK) {
         db_print_prepare_failure(who, db, rc);
+        last_failure.code = rc & 0xff;
         return 1;
     }
-    if (db_bind_values(st.stmt, values) != SQLITE_OK) {
+    rc = db_bind_values(st.stmt, values);
+    if (rc != SQLITE_OK) {
         printf("%s: sqlite3_bind => %s\n", who, sqlite3_errmsg(db));
+        last_failure.code = rc & 0xff;
         return 1;
     }
     rc = sqlite3_step(st.stmt);
     if (db_verbose >= 2)
         printf("%s: sqlite3_step => %s(%d) => %s\n", who, get_result_code_text(rc), rc, sqlite3_errmsg(db));
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
+        last_failure.code = rc & 0xff;
         return 1;
+    }
     if (new_id)
         *new_id = sqlite3_last_insert_rowid(db);
     return 0;
@@ -223,6 +235,9 @@ void db_set_active_path(const char* path)
 }
 
 uint32_t db_generation() { return generation; }
+
+int db_last_failure() { return last_failure.code; }
+void db_failure_reset() { last_failure = LastFailure{}; }
 
 int db_open_shared(const char* caller)
 {
@@ -525,8 +540,12 @@ int db_session_commit(DbSession* s)
 
 void db_session_rollback(DbSession* s)
 {
+    // The rollback after a failure is not that failure: a commit SQLite has
+    // rolled back already makes it fail, and the cause stays the commit's.
+    const LastFailure failure = last_failure;
     if (s->open && s->db)
         (void)run_on<DbKeptStatement>(s->db, "db_session_rollback", DB_ROLLBACK_SQL, {}, nullptr);
+    last_failure = failure;
     s->open = false;
     if (s->own && s->db)
         sqlite3_close(s->db);

@@ -58,6 +58,15 @@ int db_close_shared();
 // storage it may write at any time).
 uint32_t db_generation();
 
+// The primary SQLite result of the last statement the runners here
+// (run_query_database, the runners beside it and the sessions) could not
+// prepare or run to its end since db_failure_reset: SQLITE_FULL when the
+// disk had no room for what it wrote; SQLITE_OK when none failed.  A
+// statement that runs later does not clear it, so a caller resets it
+// before the writes it wants to judge.
+int db_last_failure();
+void db_failure_reset();
+
 // ---- Choosing the connection ---------------------------------------------------
 // While dbAccessMode is not above sharedUpTo: sharedDbHandle (opened again
 // first when the last db_open_shared failed).  Otherwise a

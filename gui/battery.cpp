@@ -9,11 +9,13 @@
 #include "design_ids.h"
 #include "display/font.h"
 #include "display/guilib.h"
+#include "display/language.h"
 #include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
+#include "gui/infoscreen.h"
 #include "gui/lowbattery.h"
 #include "gui/navigation.h"
 #include "gui/powerdown.h"
@@ -258,10 +260,13 @@ void RawBattery_HandleBtnFunction2()
 {
     printf("%s: putting factory static database.\n", __func__);
     const int status = board_system(FACTORY_COPY);
-    if (status == 0)
-        set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
-    else
+    set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
+    if (status != 0) {
         printf("%s: Error restoring factory static db (%d).\n", __func__, status);
+        // The operator sees it; the box closes back to this screen.
+        InfoScreen_CreateMessageMenu("", "", GuiLib_StructureText(GuiText_FactoryDatabase),
+                                     GuiLib_StructureText(GuiText_NotRestored), "", "", 1);
+    }
 }
 
 void RawBattery_HandleBtnFunction3()

@@ -10,7 +10,8 @@
 // on the measured cell after it.  The guard's low-battery picture comes
 // back to this screen.  F2 restores the factory static database with
 // "cp /home/static.db.factory /home/static.db" (a failing copy prints its
-// error and changes nothing else), F3 writes the charger pages and starts
+// error and shows "Factory database" / "not restored!" in the message box,
+// which closes back to the screen; it changes nothing else), F3 writes the charger pages and starts
 // the tick again, F1 and Enter go to the main menu, Left to Battery Info;
 // leaving puts the gauge back on the pack's input and gives slot 0 back to
 // the status line (every 3 s), and so does the tick itself when it finds

@@ -4,6 +4,7 @@
 
 #include "core/localtime.h"
 #include "core/userparams.h"
+#include "db/database.h"
 #include "db/timestamp.h"
 #include "design_ids.h"
 #include "display/language.h"
@@ -23,6 +24,7 @@
 #include "gui/screen_table.h"
 #include "state/measuring.h"
 #include "store/amplification.h"
+#include "store/store.h"
 
 #include <cstdio>
 #include <cstring>
@@ -42,8 +44,13 @@ void trace(const char* function, const char* what)
 void open_form(int32_t mode) { (void)Screen_Open(BriselUserEntryMenu, mode); }
 
 // A message box of two lines that stays until a key, back to the screen
-// recorded before it.
-void refusal_box(GuiTextRef text) { InfoScreen_CreateMessageMenu("", "", GuiLib_StructureText(text), "", "", "", 1); }
+// recorded before it; "Memory full" under the text where the write found
+// no room.
+void refusal_box(GuiTextRef text)
+{
+    InfoScreen_CreateMessageMenu("", "", GuiLib_StructureText(text),
+                                 Store_LastWriteFull() ? GuiLib_StructureText(GuiText_MemoryFull) : "", "", "", 1);
+}
 
 // The ultrasound screen of the channel on hand, its hold cleared.
 void ultrasound_screen()
@@ -182,6 +189,7 @@ void BriselSurvey_CreateSurvey()
     char now[TIMESTAMP_TEXT_SIZE + 8];
     (void)GetTimeStampString(now, sizeof now);
     (void)convertStringToTimestamp(&s.datetime, now);
+    db_failure_reset();
     if (BriselSurvey_createSurvey(s, brisel_db_path) != 0) {
         // Nothing may be stored under an old survey: back to the port
         // name, from which Enter runs the functional test again.
@@ -245,6 +253,7 @@ void BriselSurvey_StoreMeasurement(const char* comment)
     char text[BRISEL_COMMENT_SIZE];
     snprintf(text, sizeof text, "%.20s", comment);
     snprintf(current_brisel_measurement.comment, sizeof current_brisel_measurement.comment, "%s", text);
+    db_failure_reset();
     if (BriselMeasurement_createMeasurement(current_brisel_measurement, brisel_db_path) != 0) {
         measurement_not_stored();
         return;
@@ -297,6 +306,7 @@ void BriselSurvey_EndSurvey()
         BriselPopup_TakeOhvFirst();
         return;
     }
+    db_failure_reset();
     if (BriselSurvey_UpdateFunctionalEndTest(current_brisel_survey.id, 1, brisel_db_path) != 0) {
         // The survey stays open and its menu comes back over the
         // ultrasound screen.

@@ -7,6 +7,7 @@
 #include "core/localtime.h"
 #include "core/userparams.h"
 #include "db/brisel_measurement.h"
+#include "db/database.h"
 #include "db/brisel_operator.h"
 #include "db/timestamp.h"
 #include "design_ids.h"
@@ -29,6 +30,7 @@
 #include "state/briselstate.h"
 #include "hatch/briselsurvey.h"
 #include "store/amplification.h"
+#include "store/store.h"
 #include "gui/screen_table.h"
 #include "state/measuring.h"
 
@@ -132,11 +134,13 @@ void show_screen()
     lcd_refresh();
 }
 
-// A message box of one line that stays until a key, back to the mode.
+// A message box of one line that stays until a key, back to the mode;
+// "Memory full" under it where the write found no room.
 void refusal_box(GuiTextRef text)
 {
     set_return_menu(BriselUserEntryMenu, form.mode);
-    InfoScreen_CreateMessageMenu("", "", GuiLib_StructureText(text), "", "", "", 1);
+    InfoScreen_CreateMessageMenu("", "", GuiLib_StructureText(text),
+                                 Store_LastWriteFull() ? GuiLib_StructureText(GuiText_MemoryFull) : "", "", "", 1);
 }
 
 // ---- Text fields ----------------------------------------------------------------------
@@ -802,6 +806,7 @@ void certificate_date_enter()
     snprintf(op.name, sizeof op.name, "%.20s", form.operatorname);
     snprintf(op.certificateNr, sizeof op.certificateNr, "%.20s", form.certificatenr);
     op.expireDate = built_date();
+    db_failure_reset();
     if (BriselOperator_createOperator(op, brisel_db_path) != 0) {
         refusal_box(GuiText_MessageOperatorNotStored);
         return;

@@ -211,9 +211,14 @@ void end_interval_test()
 
 void SensorUS_ShowMessage(GuiTextRef text)
 {
+    SensorUS_DrawMessage(text);
+    GuiLib_RefreshScreen();
+}
+
+void SensorUS_DrawMessage(GuiTextRef text)
+{
     GuiLib_FillArea(0, MESSAGE_Y1, 127, MESSAGE_Y2, 0);
     put_centred(MESSAGE_BASELINE, MESSAGE_FONT, GuiLib_StructureText(text));
-    GuiLib_RefreshScreen();
 }
 
 void SensorUS_ResetTriggerSource()

@@ -64,6 +64,9 @@ int SensorUS_CalibrateDcOffset();
 // The message line of the timed screens (y 38 to 48): a text of the design
 // data centred at (63, 46).
 void SensorUS_ShowMessage(GuiTextRef text);
+// The same drawn into the display image alone, for a screen that refreshes
+// once it is whole.
+void SensorUS_DrawMessage(GuiTextRef text);
 // The trigger source back to free run when both sockets hold a usable
 // sensor and neither is the trigger sensor.
 void SensorUS_ResetTriggerSource();

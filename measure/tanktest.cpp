@@ -9,6 +9,7 @@
 #include "core/deviceblock.h"
 #include "core/event.h"
 #include "core/sensorparams.h"
+#include "db/database.h"
 #include "db/tanktest.h"
 #include "display/font.h"
 #include "display/guilib.h"
@@ -70,18 +71,51 @@ time_t sensor_calibration_date()
     return t;
 }
 
-// The function keys of the interval report on show, for its redraw.
+// The readings of the interval test on hand as they were measured, kept
+// beside their pending rows: the report shows these when a row could not
+// be stored, so that the operator sees the test and that it is not stored.
+struct IntervalReadings {
+    int32_t count = 0;
+    int16_t peak_tenths = 0;  // the largest mes_peak, tenths of dBuV
+    time_t first = 0, last = 0;  // mes_datetime of the first and the last
+    int32_t not_stored = 0;  // rows whose insert failed
+    bool earlier_kept = false;  // the pending rows of an earlier test could not be deleted
+    bool memory_full = false;  // one of those writes found the memory full
+};
+
+// The function keys and the note of the interval report on show, for its
+// redraw; the readings of the test on hand.
 struct TankTestState {
     int report_icons = FKEYS_RESULT;
+    bool report_note = false;
+    GuiTextRef note{};
+    IntervalReadings readings;
 };
 TankTestState tank;
 
 void present_report()
 {
     GuiLib_PresentStructure(GuiStruct_SensorUsIntervalReport, -1, 1);
+    if (tank.report_note)
+        SensorUS_DrawMessage(tank.note);
     GuiLib_UpdateScreen();
     nav.menu = StaticIntervalReportMenu;
     FunctionMenu_ShowIcons(tank.report_icons);
+}
+
+void note_reading(const UltraBasicMeasurement& m, bool stored)
+{
+    IntervalReadings& r = tank.readings;
+    if (r.count == 0 || GuiVar_SensorUS_RealPeak > r.peak_tenths)
+        r.peak_tenths = GuiVar_SensorUS_RealPeak;
+    if (r.count == 0)
+        r.first = m.mes_datetime;
+    r.last = m.mes_datetime;
+    ++r.count;
+    if (!stored) {
+        ++r.not_stored;
+        r.memory_full = r.memory_full || Store_LastWriteFull();
+    }
 }
 
 }  // namespace
@@ -157,7 +191,12 @@ void SensorUS_PseudoDynamicQvk_HandleBtnMeasureDown()
     GuiVar_SensorUS_MaxLevel = 0;
     GuiVar_SensorUS_RealPeak = 0;
     FunctionMenu_SetEscapeOnly();
-    (void)NodeTree_CleanQvkIntervalMeasurements();
+    tank.readings = IntervalReadings{};
+    db_failure_reset();
+    if (NodeTree_CleanQvkIntervalMeasurements() != 0) {
+        tank.readings.earlier_kept = true;
+        tank.readings.memory_full = Store_LastWriteFull();
+    }
     sensorus_interval_max = 0.0;
     sensorus_window_max = 0.0;
     (void)start_event(EVENT_READOUT, INTERVAL_PERIOD_MS, 0, SensorUS_ReadOutInterval);
@@ -205,24 +244,35 @@ void SensorUS_SaveQVKMeasurement(int channel)
     m.mes_senlcdate = sensor_calibration_date();
     MeasureNode pending{};
     pending.node_id = QVK_PENDING_NODE;
-    (void)NodeTree_StoreQVKMeasurementToNode(pending);
+    note_reading(m, NodeTree_StoreQVKMeasurementToNode(pending) == 0);
 }
 
 void SensorUS_ShowIntervalReport(int icons)
 {
     CurrentMeasurementType = QvkTest;
     set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
-    const double peak = NodeTree_GetQvkIntervalMaxRMS(QVK_PENDING_NODE);
-    const double span = NodeTree_GetQvkIntervalTimespan(QVK_PENDING_NODE);
-    const double count = NodeTree_GetQvkIntervalRecords(QVK_PENDING_NODE);
-    // The reads give -2 when they fail (a database without the test's
-    // tables) and the peak and span -2 when no reading was stored: the
-    // report then shows no readings, not the failure's marks.
-    const bool readings = count > 0;
-    GuiVar_SensorUS_MaxLevel = readings ? clip_int<int16_t>(peak * 10.0) : 0;
+    const IntervalReadings& r = tank.readings;
+    tank.report_note = r.not_stored > 0 || r.earlier_kept;
+    if (tank.report_note) {
+        // The pending rows are not the test: the readings as measured, and
+        // the line that says they are not stored.
+        GuiVar_SensorUS_MaxLevel = r.peak_tenths;
+        GuiVar_SensorUS_IntervalSpan = r.count > 0 ? clip_int<int32_t>(static_cast<double>(r.last - r.first) + 1.0) : 0;
+        GuiVar_SensorUS_IntervalCount = r.count;
+        tank.note = r.memory_full ? GuiText_MeasureMemoryFullNotStored : GuiText_MeasureReadingsNotStored;
+    } else {
+        const double peak = NodeTree_GetQvkIntervalMaxRMS(QVK_PENDING_NODE);
+        const double span = NodeTree_GetQvkIntervalTimespan(QVK_PENDING_NODE);
+        const double count = NodeTree_GetQvkIntervalRecords(QVK_PENDING_NODE);
+        // The reads give -2 when they fail and the peak and span -2 when no
+        // reading was stored: the report then shows no readings, not the
+        // failure's marks.
+        const bool readings = count > 0;
+        GuiVar_SensorUS_MaxLevel = readings ? clip_int<int16_t>(peak * 10.0) : 0;
+        GuiVar_SensorUS_IntervalSpan = readings && span > 0 ? clip_int<int32_t>(span) : 0;
+        GuiVar_SensorUS_IntervalCount = readings ? clip_int<int32_t>(count) : 0;
+    }
     GuiVar_SensorUS_RealPeak = 0;
-    GuiVar_SensorUS_IntervalSpan = readings && span > 0 ? clip_int<int32_t>(span) : 0;
-    GuiVar_SensorUS_IntervalCount = readings ? clip_int<int32_t>(count) : 0;
     tank.report_icons = icons != 0 ? FKEYS_RESULT : FKEYS_RESULT_DETAIL;
     present_report();
 }

@@ -11,7 +11,11 @@
 // (SensorUS_SaveQVKMeasurement).  After the pseudo-dynamic time, or on
 // escape, the report shows the rows' largest peak, their time span and
 // count; saving it attaches the rows to the point the operator picks.
-// Failed inserts are reported by the store and do not stop the test.
+// Failed inserts are reported by the store and do not stop the test: the
+// test keeps its readings as measured beside the rows, and when a row
+// could not be stored (or the rows of an earlier test could not be
+// deleted) the report shows those readings with the line "Readings not
+// stored", "Memory full: not stored" when the memory was full.
 #pragma once
 
 #include <cstdint>

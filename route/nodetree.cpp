@@ -120,13 +120,18 @@ void enter_on_node(const PositionTreeNode& row)
             // Written for this node itself; the screen to come back to is
             // the one that opened the narrative list.
             current_event.node_id = row.id;
+            db_failure_reset();
             if (createEventLog(current_event, activeDbPath, 0) != 0) {
                 // Left on show, as the store leaves its own: the operator
                 // chooses again from the tree.
                 printf("%s: event for node %" PRId64 " not stored.\n", __func__, row.id);
                 set_return_menu(NodeTreeMenu, nav.smenu);
-                InfoScreen_CreateMessageMenu("", "", text(GuiText_EventQueryError), "", "", "",
-                                             1);  // "Event query error."
+                if (Store_LastWriteFull())
+                    InfoScreen_CreateMessageMenu("", "", text(GuiText_MemoryFull), text(GuiText_EventStoreFailed), "",
+                                                 "", 1);  // "Memory full" ...
+                else
+                    InfoScreen_CreateMessageMenu("", "", text(GuiText_EventQueryError), "", "", "",
+                                                 1);  // "Event query error."
                 return;
             }
             nav.menu = return_preview_menu();

@@ -75,6 +75,7 @@ bool create_point(int64_t node_id, uint32_t softid, bool from_template, const Me
         return false;
     }
     int rc;
+    db_failure_reset();
     if (from_template) {
         printf("created epnode\n");
         rc = createEPNode_survey(node_id, FALLBACK_NAME, softid, CurrentMeasurementType, *templ, activeDbPath);
@@ -84,7 +85,10 @@ bool create_point(int64_t node_id, uint32_t softid, bool from_template, const Me
     if (rc == -2 || rc == -1) {
         cut(l1, text(rc == -2 ? GuiText_UnsupportedMeasNodeCreation : GuiText_InvalidMeasNodeCreation));
         kind_line(l2);
-        failure_box(l1, l2, " ", " ");
+        if (rc == -1 && Store_LastWriteFull())
+            failure_box(l1, l2, text(GuiText_MemoryFull), text(GuiText_MeasurementStoreFailed));
+        else
+            failure_box(l1, l2, " ", " ");
         return false;
     }
     return true;

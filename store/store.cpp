@@ -63,10 +63,13 @@ void box_parent_not_found()
 int32_t write_event(int64_t parent_id)
 {
     current_event.node_id = parent_id;
+    db_failure_reset();
     int rc = createEventLog(current_event, activeDbPath, 0);
     NodeTree_CollapseTreeNode(parent_id);
     if (rc == 0)
         Popup_Stored();
+    else if (Store_LastWriteFull())
+        message_box(text_of(GuiText_MemoryFull), text_of(GuiText_EventStoreFailed), "");  // "Memory full" ...
     else
         message_box(text_of(GuiText_EventQueryError), "", "");  // "Event query error."
     return rc;
@@ -145,13 +148,16 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
     numline_fixed(&line, static_cast<double>(v.rms), 6);
     numline_text(&line, ".\n");
     numline_print(&line);
+    db_failure_reset();
     const int rc = kind->insert(point.node_id);
     NodeTree_CollapseTreeNode(node.node_parentid);
 
     if (rc != 0) {
         printf("%s\n", kind->insert_failure_line);
         set_return_menu(refusal_return_menu(), nav.smenu);
-        message_box(text_of(GuiText_QueryError), text_of(GuiText_MeasurementStoreFailed), "");  // "Query error" ...
+        // "Memory full" or "Query error", then "Measurement store failed!"
+        message_box(text_of(Store_LastWriteFull() ? GuiText_MemoryFull : GuiText_QueryError),
+                    text_of(GuiText_MeasurementStoreFailed), "");
         return -1;
     }
     // The row is committed: the line that says so comes before anything
@@ -200,6 +206,7 @@ int32_t NodeTree_StoreQVKMeasurementToNode(MeasureNode point)
 {
     current_meas.node_id = point.node_id;
     current_meas.mes_flag = 0;
+    db_failure_reset();
     if (createQvkIntervalDetailMeasurements(current_meas, activeDbPath) != 0) {
         printf("insert query failed.\n");
         return -1;
@@ -255,6 +262,8 @@ int32_t NodeTree_StoreMessage(int64_t node_id, int32_t message_id)
     numline_print(&line);
     return createEventLog(current_event, activeDbPath, 1);
 }
+
+bool Store_LastWriteFull() { return db_last_failure() == SQLITE_FULL; }
 
 void Measurement_StoreOrPickPoint()
 {

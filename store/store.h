@@ -13,6 +13,8 @@ extern EventLogRecord current_event;  // the event to store
 // point; checks its sensor type, writes the row, checks the alarms, sets
 // the key LED and shows the outcome.  0 written; negative on failure.
 int32_t NodeTree_StoreMeasurementToNode(MeasureNode point);
+// One tank test interval row: 0; -1 after "insert query failed." (then
+// Store_LastWriteFull tells whether the memory was full).
 int32_t NodeTree_StoreQVKMeasurementToNode(MeasureNode point);
 int32_t NodeTree_StoreEventToNode(int64_t node_id);
 int32_t NodeTree_StoreMessage(int64_t node_id, int32_t message_id);
@@ -23,6 +25,10 @@ double NodeTree_GetQvkIntervalTimespan(int64_t node_id);
 double NodeTree_GetQvkIntervalRecords(int64_t node_id);
 // Deletes the pending interval rows (node -1000): 0; -2.
 int32_t NodeTree_CleanQvkIntervalMeasurements();
+
+// True when the last write of the store that failed found the memory
+// full (SQLITE_FULL: no room left on the disk), so that its box says so.
+bool Store_LastWriteFull();
 
 // The measurement on hand goes under the survey's current point; outside
 // a survey the route tree opens for the operator to pick the point.

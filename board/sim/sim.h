@@ -79,6 +79,12 @@ void sim_window_ram_write(uint32_t offset, uint32_t value);
 void sim_reset();
 void sim_set_root(const std::string& dir);  // creates its standard folders
 const std::string& sim_root();
+// What the instrument leaves production with in "/home", where the root
+// lacks it: the factory copy of the static database,
+// "/home/static.db.factory" (an SQLite database without tables), and the
+// static database copied from it, "/home/static.db".  0, or -1 when a
+// file could not be made.
+int sim_provide_instrument_files();
 void sim_set_virtual_time(bool on);
 bool sim_virtual_time();
 void sim_set_time_limit_s(double seconds);  // SIGINT at the limit; 0 = none

@@ -10,7 +10,9 @@
 #include <climits>
 #include <csignal>
 #include <netinet/in.h>
+#include <sqlite3.h>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -200,6 +202,58 @@ void sim_set_root(const std::string& dir)
 }
 
 const std::string& sim_root() { return root_dir; }
+
+namespace {
+
+constexpr const char* STATIC_DB_FACTORY = "/home/static.db.factory";
+constexpr const char* STATIC_DB = "/home/static.db";
+
+bool exists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// An SQLite database of one empty page: what a factory static database
+// holds is the PC's; the restore only copies it.
+bool make_empty_database(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    bool made = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "VACUUM;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return made;
+}
+
+bool copy_file(const std::string& from, const std::string& to)
+{
+    FILE* in = fopen(from.c_str(), "rb");
+    if (!in)
+        return false;
+    FILE* out = fopen(to.c_str(), "wb");
+    bool copied = out != nullptr;
+    char buf[8192];
+    size_t n;
+    while (copied && (n = fread(buf, 1, sizeof buf, in)) > 0)
+        copied = fwrite(buf, 1, n, out) == n;
+    fclose(in);
+    if (out && fclose(out) != 0)
+        copied = false;
+    return copied;
+}
+
+}  // namespace
+
+int sim_provide_instrument_files()
+{
+    const std::string factory = root_dir + STATIC_DB_FACTORY;
+    const std::string in_use = root_dir + STATIC_DB;
+    if (!exists(factory) && !make_empty_database(factory))
+        return -1;
+    if (!exists(in_use) && !copy_file(factory, in_use))
+        return -1;
+    return 0;
+}
 void sim_set_virtual_time(bool on)
 {
     if (on != virtual_time)

@@ -76,6 +76,10 @@ int sim_prepare(const SimRunOptions& opts)
     sim_reset();
     sim_set_virtual_time(opts.virtual_time);
     sim_set_root(opts.root);
+    if (sim_provide_instrument_files() != 0) {
+        fprintf(stderr, "qordaapp: could not make the static database in %s/home\n", opts.root.c_str());
+        return -1;
+    }
     sim_set_journal_file(opts.journal);
     sim_set_time_limit_s(opts.until_s);
     sim_set_terminal(!opts.virtual_time && isatty(STDIN_FILENO));

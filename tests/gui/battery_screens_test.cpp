@@ -184,13 +184,18 @@ TEST_F(BatteryScreens, FactoryDatabaseCopyAndItsFailure)
     write_file(board_path("/home/static.db"), "in use");
     (void)printed(BatteryMenu_CreateMenu);
     set_return_menu(SensorUSMenu, StatiqueSMenu);
-    // No factory copy: the error, and nothing else changes.
+    // No factory copy: the error, the box that says so and closes back to
+    // the screen, and nothing else changes.
     std::string out = printed(Gui_HandleBtnFuction2Down);
     EXPECT_TRUE(has(out, "RawBattery_HandleBtnFunction2: Error restoring factory static db (")) << out;
     EXPECT_EQ(read_file(board_path("/home/static.db")), "in use");
-    EXPECT_EQ(nav.old_menu, static_cast<int32_t>(SensorUSMenu));
-    EXPECT_EQ(nav.menu, RawBatteryMenu);
+    EXPECT_EQ(nav.menu, InfoMenu);
+    EXPECT_STREQ(GuiVar_InfoScreenLine3, "Factory database");
+    EXPECT_STREQ(GuiVar_InfoScreenLine4, "not restored!");
+    EXPECT_EQ(nav.old_menu, static_cast<int32_t>(RawBatteryMenu));
     EXPECT_EQ(event_callback(EVENT_STATUS_LINE), RawBattery_CheckBattery);
+    (void)printed(Gui_HandleBtnEnterDown);
+    EXPECT_EQ(nav.menu, RawBatteryMenu);
     // With it.
     write_file(board_path("/home/static.db.factory"), "factory");
     out = printed(Gui_HandleBtnFuction2Down);

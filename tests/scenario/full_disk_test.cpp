@@ -1,6 +1,6 @@
 // A full disk under the whole program: the databases' disk (db_space) and
 // the program's own files (file_space) fill while the instrument works.  A
-// store then fails with its message box, its "insert query failed." and
+// store then fails with its message box ("Memory full"), its "insert query failed." and
 // one error-log line; a recording fails with its messages and leaves no
 // file a row could name; nothing already stored is damaged, and once space
 // is free again the next store and recording work.
@@ -68,7 +68,7 @@ TEST(FullDisk, AStoreOnAFullDatabaseDiskFailsAndTheNextOneWorks)
         shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
         bool box_shown = false;
         std::array<uint8_t, 1024> box{};
-        ASSERT_TRUE(golden_image("route_store_query_error", &box));
+        ASSERT_TRUE(golden_image("route_store_memory_full", &box));
         for (const auto& picture : shown)
             box_shown = box_shown || picture == box;
         EXPECT_TRUE(box_shown);
@@ -83,8 +83,8 @@ TEST(FullDisk, AStoreOnAFullDatabaseDiskFailsAndTheNextOneWorks)
     }
 }
 
-// The failure box itself, as the operator sees it.
-TEST(FullDisk, TheFailedStoreShowsQueryErrorAndMeasurementStoreFailed)
+// The failure box itself, as the operator sees it: the memory is full.
+TEST(FullDisk, TheFailedStoreSaysTheMemoryIsFullAndMeasurementStoreFailed)
 {
     InstrumentRun run;
     run.root = test_root("full-db-box");
@@ -94,7 +94,7 @@ TEST(FullDisk, TheFailedStoreShowsQueryErrorAndMeasurementStoreFailed)
     run.until_s = 14.5;  // the box on show up to the farewell
     run_instrument(run);
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(golden_compare("route_store_query_error", mirror_picture_before_farewell(mirror)), "");
+    EXPECT_EQ(golden_compare("route_store_memory_full", mirror_picture_before_farewell(mirror)), "");
     EXPECT_EQ(run_db_text(run, INTEGRITY), "ok");
     EXPECT_EQ(run_db_text(run, POINT_ROWS), "3");
 }

@@ -121,15 +121,15 @@ TEST(TankTestRun, TheSettingsPageAndTheReport)
 
 // On a tank test database without the test's tables no reading can be
 // stored ("insert query failed." each second) and none read back: the
-// report shows no readings (0, 0 s, 0.0), not the reads' failure marks.
-TEST(TankTestRun, TheReportOfATestWithNoStoredReadingShowsNone)
+// report shows the readings as measured and that they are not stored.
+TEST(TankTestRun, TheReportOfATestWithNoStoredReadingSaysSo)
 {
     std::array<uint8_t, 1024> report{};
     InstrumentRun run =
         journey("tank-test-report-no-tables", 69.5, &report, SCENARIO, BLACK_POINT, "", SQL_ROUTE_TABLES);
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_GE(count_of(run.out, "insert query failed."), 59u);
-    EXPECT_EQ(golden_compare("tank_test_interval_report_no_readings", report), "");
+    EXPECT_EQ(golden_compare("tank_test_report_not_stored", report), "");
 }
 
 // The interval test waits on its own screen: the count of its 60 windows

@@ -90,6 +90,7 @@ void close_board_clients()
 {
     (void)db_close_shared();
     db_kept_reset();
+    db_failure_reset();
     TcpServer_Reset();
     LubeFiles_Reset();
     Rms_Reset();
