@@ -134,13 +134,21 @@ bool read_fields(const char* text, struct tm* tm)
 
 // ---- The zone ---------------------------------------------------------------------------
 
-// Drops the spans when the zone is not the one they were learnt in.
-void check_zone()
+// Drops the spans when the zone is not the one they were learnt in: what
+// tzset found (the zone names, the offset and the daylight saving rule,
+// looked at on every reading) or the TZ text (looked up only before the
+// C library is asked, a lookup costing as much as the rest of a reading:
+// localtime_r takes a new TZ only once tzset runs, which sets the names).
+void check_zone(bool text_too)
 {
-    const char* tz = getenv("TZ");
-    const bool same = state.zone_known && state.tz_set == (tz != nullptr) &&
-        (tz == nullptr || strncmp(tz, state.tz, sizeof state.tz) == 0) && state.names[0] == tzname[0] &&
-        state.names[1] == tzname[1] && state.zone_west == timezone && state.daylight_rule == daylight;
+    const bool rules_same = state.zone_known && state.names[0] == tzname[0] && state.names[1] == tzname[1] &&
+        state.zone_west == timezone && state.daylight_rule == daylight;
+    const char* tz = nullptr;
+    if (rules_same && !text_too)
+        return;
+    tz = getenv("TZ");
+    const bool same =
+        rules_same && state.tz_set == (tz != nullptr) && (tz == nullptr || strncmp(tz, state.tz, sizeof state.tz) == 0);
     if (same)
         return;
     for (ZoneSpan& span : state.spans)
@@ -167,6 +175,7 @@ struct LocalTime {
 
 bool ask_localtime(int64_t t, LocalTime* out)
 {
+    check_zone(true);
     const time_t when = static_cast<time_t>(t);
     struct tm got {};
     if (static_cast<int64_t>(when) != t || !localtime_r(&when, &got))
@@ -242,7 +251,8 @@ bool local_time_at(int64_t t, LocalTime* out)
             else
                 continue;
             LocalTime there{};
-            if (!ask_localtime(ahead, &there) || there.local - ahead != span.offset || there.isdst != span.isdst)
+            if (!ask_localtime(ahead, &there) || !span.used || there.local - ahead != span.offset ||
+                there.isdst != span.isdst)
                 break;
             span.lo = std::min(span.lo, ahead);
             span.hi = std::max(span.hi, ahead);
@@ -272,7 +282,7 @@ bool local_fields_to_seconds(const struct tm& f, time_t* out)
     const int sec_asked = f.tm_sec;
     const int sec = sec_asked < 0 ? 0 : sec_asked > 59 ? 59 : sec_asked;  // a minute of 60 s
     const int64_t wanted = fields_seconds(f, sec);
-    check_zone();
+    check_zone(false);
     int64_t t = wanted - state.offset_east;
     int64_t two_back = t, one_back = t;  // the probes before this one
     bool dst_before = false;
