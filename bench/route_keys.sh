@@ -17,6 +17,11 @@
 # zone's list against UTC's.  Not a test.
 #
 #   bench/route_keys.sh BUILD [ROUNDS] [STROKES]     (BUILD: a Release build folder)
+#
+# With QORDA_ROUTE_KEYS_CALLGRIND=1 each run is counted by callgrind instead,
+# the main loop's serving of the key records alone (its serve_key, by
+# --toggle-collect): the instructions of a pair, the same from run to run
+# (one round is enough; what the system does for a read is not counted).
 set -euo pipefail
 build=${1:?usage: route_keys.sh BUILD [ROUNDS] [STROKES]}
 rounds=${2:-5}
@@ -67,6 +72,7 @@ declare -A first=([save]=SAVE [level]=RIGHT [points]=RIGHT [list]=RIGHT)
 declare -A second=([save]="" [level]=LEFT [points]=LEFT [list]=F1)
 declare -A times=([save]=1 [level]=$strokes [points]=$strokes [list]=$strokes)
 declare -A repeats=([save]=$((3 * rounds)) [level]=$rounds [points]=$rounds [list]=$rounds)
+[ -n "${QORDA_ROUTE_KEYS_CALLGRIND:-}" ] && repeats[save]=$rounds
 declare -A names=([save]="Save, tree opened" [level]="Right, 1,999 positions, Left"
   [points]="Right, a position's points, Left" [list]="Right, list of 10,003, F1")
 start=14
@@ -104,6 +110,29 @@ u = resource.getrusage(resource.RUSAGE_CHILDREN)
 print(f"{u.ru_utime + u.ru_stime:.6f}")
 PY
 }
+# The instructions of the key records' serving in one run under TZ ($1).
+instructions_of() {
+  local tz=$1 out
+  shift
+  out=$(mktemp -p "$work")
+  if [ "$tz" = unset ]; then
+    env -u TZ valgrind --tool=callgrind --callgrind-out-file="$out" '--toggle-collect=*serve_key*' "$@" \
+      >/dev/null 2>&1 || true
+  else
+    TZ=$tz valgrind --tool=callgrind --callgrind-out-file="$out" '--toggle-collect=*serve_key*' "$@" \
+      >/dev/null 2>&1 || true
+  fi
+  awk '/^(summary|totals):/ {print $2; exit}' "$out"
+  rm -f "$out"
+}
+measure_of=cpu_of
+unit="ms"
+scale=1000
+if [ -n "${QORDA_ROUTE_KEYS_CALLGRIND:-}" ]; then
+  measure_of=instructions_of
+  unit="instructions"
+  scale=1
+fi
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
 zones=(unset UTC Europe/Amsterdam)
@@ -118,13 +147,13 @@ for db in grouped round; do
     for p in "${pairs[@]}"; do
       diffs=()
       for ((r = 0; r < ${repeats[$p]}; ++r)); do
-        a=$(cpu_of "$tz" "$build/qordaapp" --root "$work/root" --virtual --scenario "$work/$p-with" --until "$end")
-        b=$(cpu_of "$tz" "$build/qordaapp" --root "$work/root" --virtual --scenario "$work/$p-without" --until "$end")
-        diffs+=("$(awk -v a="$a" -v b="$b" -v n="${times[$p]}" 'BEGIN {print (a - b) * 1000 / n}')")
+        a=$($measure_of "$tz" "$build/qordaapp" --root "$work/root" --virtual --scenario "$work/$p-with" --until "$end")
+        b=$($measure_of "$tz" "$build/qordaapp" --root "$work/root" --virtual --scenario "$work/$p-without" --until "$end")
+        diffs+=("$(awk -v a="$a" -v b="$b" -v n="${times[$p]}" -v k="$scale" 'BEGIN {printf "%.2f\n", (a - b) * k / n}')")
       done
       ms=$(median "${diffs[@]}")
       [ "$p" = list ] && list_ms[$tz]=$ms
-      printf '  TZ %-16s %-34s %7.2f ms\n' "$tz" "${names[$p]}" "$ms"
+      printf '  TZ %-16s %-34s %12.2f %s\n' "$tz" "${names[$p]}" "$ms" "$unit"
     done
   done
   for tz in unset Europe/Amsterdam; do
