@@ -3,7 +3,7 @@
 # and system) of a headless run: Save (the route tree opened to store) with
 # nothing else (the screen it leaves takes a second Save only after a new
 # freeze), Right on the machine (its level of 1,999 positions opened) with
-# Left, Right on its first position (its 33 points) with Left, and Right on
+# Left, Right on its first position (its 49 points) with Left, and Right on
 # the first point (its list of 10,003 measurements, of which the list
 # holds 10,000) with F1 back.  Two databases: the demo made by
 # "qorda-demo-db --nodes 100000 --measurements 1000000" (the point's rows
