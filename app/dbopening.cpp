@@ -16,9 +16,49 @@
 #include "store/alarm_relative.h"
 #include "store/alarm_tables.h"
 
+#include <cstring>
+
 namespace {
 
+// The indexes the instrument adds to the route database: the rows of a
+// point in each measurement table and its recordings, and a tree level's
+// nodes with their keys (its rows and their own children counted from
+// the index alone).  None on a table that joins read in the order of its
+// rows (the points' settings, the alarm tables).
+#define QORDA_POINT_INDEX(table)                                                                                       \
+    {                                                                                                                  \
+        "qorda_" table "_node_id", table, "node_id", "node_id"                                                         \
+    }
+constexpr DbOpeningIndex route_indexes[] = {
+    {"qorda_tbl_mast_nodes_node_parentid", "tbl_mast_nodes", "node_parentid, node_key", "node_parentid"},
+    QORDA_POINT_INDEX("tbl_tran_measur_ultrabasic"),
+    QORDA_POINT_INDEX("tbl_tran_measur_ultraextended"),
+    QORDA_POINT_INDEX("tbl_trans_wavefiles"),
+    QORDA_POINT_INDEX("tbl_tran_measur_accelerobasic"),
+    QORDA_POINT_INDEX("tbl_tran_measur_acceleroextended"),
+    QORDA_POINT_INDEX("tbl_tran_measur_acousticextended"),
+    QORDA_POINT_INDEX("tbl_tran_measur_tempbasic"),
+    QORDA_POINT_INDEX("tbl_tran_measur_rpmbasic"),
+    QORDA_POINT_INDEX("tbl_tran_measur_massflowbasic"),
+    QORDA_POINT_INDEX("tbl_tran_measur_humiditybasic"),
+};
+#undef QORDA_POINT_INDEX
+constexpr size_t ROUTE_INDEXES = sizeof route_indexes / sizeof route_indexes[0];
+
 constexpr DbOpeningItem opening_items[] = {
+    // Made before anything compiles: a statement compiled before a change
+    // of the schema compiles again at its first step.
+    db_opening_index(&route_indexes[0]),
+    db_opening_index(&route_indexes[1]),
+    db_opening_index(&route_indexes[2]),
+    db_opening_index(&route_indexes[3]),
+    db_opening_index(&route_indexes[4]),
+    db_opening_index(&route_indexes[5]),
+    db_opening_index(&route_indexes[6]),
+    db_opening_index(&route_indexes[7]),
+    db_opening_index(&route_indexes[8]),
+    db_opening_index(&route_indexes[9]),
+    db_opening_index(&route_indexes[10]),
     // The runners' own: read scopes, sessions and the schema look-ups.
     db_opening_text(DB_BEGIN_READ_SQL),
     db_opening_text(DB_BEGIN_WRITE_SQL),
@@ -29,7 +69,7 @@ constexpr DbOpeningItem opening_items[] = {
     // The route tree and the survey lists.
     db_opening_text(NODE_SQL_BY_ID),
     db_opening_text(NODE_SQL_CHILDREN),
-    db_opening_text(NODE_SQL_PARENTS),
+    db_opening_text(NODE_SQL_CHILD_COUNTS),
     db_opening_text(NODE_SQL_ROOTS),
     db_opening_text(SURVEY_SQL_LIST_COUNT),
     db_opening_text(SURVEY_SQL_LISTS),
@@ -81,6 +121,16 @@ constexpr DbOpeningItem opening_items[] = {
 
 }  // namespace
 
+static_assert(ROUTE_INDEXES == 11, "every index has its item at the list's head");
+
+std::span<const DbOpeningIndex> dbopening_route_indexes() { return route_indexes; }
+
 std::span<const DbOpeningItem> dbopening_list() { return opening_items; }
 
-void dbopening_set(const char* path) { db_set_opening_list(path, opening_items); }
+void dbopening_set(const char* path)
+{
+    // The indexes go into the route database only (not the tank test's).
+    const std::span<const DbOpeningItem> items(opening_items);
+    const bool route = strcmp(path, ROUTE_DB_PATH) == 0;
+    db_set_opening_list(path, route ? items : items.subspan(ROUTE_INDEXES));
+}

@@ -15,7 +15,10 @@
 
 #include <span>
 
-// The list, in no particular order.
+// The indexes the route database gets (db_add_index), at the list's head.
+std::span<const DbOpeningIndex> dbopening_route_indexes();
+// The list, in no particular order but the indexes first.
 std::span<const DbOpeningItem> dbopening_list();
-// The list for the database path names (db_set_opening_list).
+// The list for the database path names (db_set_opening_list); the
+// indexes only when it is the route database.
 void dbopening_set(const char* path);

@@ -690,6 +690,10 @@ void prepare_opening_list()
     if (db == nullptr || strcmp(opening.path, activeDbPath) != 0)
         return;
     for (const DbOpeningItem& item : opening.items) {
+        if (item.index != nullptr) {
+            (void)db_add_index(db, *item.index);
+            continue;
+        }
         if (item.columns_of != nullptr) {
             (void)kept_table(db, item.columns_of);
             continue;
@@ -718,6 +722,34 @@ bool column_in_list(const char* name, const char* const* names, int n)
 }
 
 }  // namespace
+
+bool db_add_index(sqlite3* db, const DbOpeningIndex& index)
+{
+    if (db == nullptr)
+        return false;
+    // An index of the table whose first column is the one looked up.
+    bool found = false;
+    {
+        DbStatement st;
+        if (st.prepare(db,
+                       "select il.name from pragma_index_list(?1) il, pragma_index_info(il.name) ii "
+                       "where ii.seqno=0 and ii.name=?2 collate nocase;") != SQLITE_OK)
+            return false;
+        const DbValue values[] = {db_text(index.table), db_text(index.first_column)};
+        if (db_bind_values(st.stmt, values) != SQLITE_OK)
+            return false;
+        found = sqlite3_step(st.stmt) == SQLITE_ROW;
+    }
+    if (found)
+        return true;
+    // A missing table does not compile.
+    char sql[DB_OPENING_TEXT_SIZE];
+    if (snprintf(sql, sizeof sql, "CREATE INDEX IF NOT EXISTS %s ON %s (%s);", index.name, index.table,
+                 index.columns) >= static_cast<int>(sizeof sql))
+        return false;
+    DbStatement st;
+    return st.prepare(db, sql) == SQLITE_OK && sqlite3_step(st.stmt) == SQLITE_DONE;
+}
 
 void db_set_opening_list(const char* path, std::span<const DbOpeningItem> items)
 {

@@ -140,14 +140,36 @@ int64_t db_kept_compiles();
 // name; or a table whose column list get_column_pos and exist_columns
 // keep.  The operation that runs the statement takes its text from the
 // same constant or builder.
+//
+// An index item comes before them: an index the instrument adds to the
+// database where the PC's schema has none that starts with its first
+// column (the PC reads, replaces and writes the file as before; SQLite
+// keeps the index with every write of either side).  It is made as the
+// connection opens (once: a reopen finds it there), so that the reads of
+// a point's rows and of a tree level look up their rows rather than read
+// every row of the table.
+struct DbOpeningIndex {
+    const char* name;  // the index's name
+    const char* table;
+    const char* columns;  // its columns, the first the column it looks up
+    const char* first_column;
+};
 struct DbOpeningItem {
     const char* text = nullptr;
     bool (*build)(char* out, size_t size) = nullptr;  // true when the text fits
     const char* columns_of = nullptr;
+    const DbOpeningIndex* index = nullptr;
 };
-constexpr DbOpeningItem db_opening_text(const char* text) { return {text, nullptr, nullptr}; }
-constexpr DbOpeningItem db_opening_built(bool (*build)(char*, size_t)) { return {nullptr, build, nullptr}; }
-constexpr DbOpeningItem db_opening_columns(const char* table) { return {nullptr, nullptr, table}; }
+constexpr DbOpeningItem db_opening_text(const char* text) { return {text, nullptr, nullptr, nullptr}; }
+constexpr DbOpeningItem db_opening_built(bool (*build)(char*, size_t)) { return {nullptr, build, nullptr, nullptr}; }
+constexpr DbOpeningItem db_opening_columns(const char* table) { return {nullptr, nullptr, table, nullptr}; }
+constexpr DbOpeningItem db_opening_index(const DbOpeningIndex* index) { return {nullptr, nullptr, nullptr, index}; }
+// The index made where the database's table has none starting with its
+// first column: true when one is there afterwards (made now or before,
+// the instrument's or the PC's), false when the table is missing or the
+// index could not be made (the file locked or full: the next open tries
+// again).  No line either way.
+bool db_add_index(sqlite3* db, const DbOpeningIndex& index);
 constexpr size_t DB_OPENING_TEXT_SIZE = 600;  // the longest built text and its end
 // The list db_open_shared prepares each time it opens the shared
 // connection on the database path names (the items stay the caller's; an

@@ -282,11 +282,10 @@ int getChildNodesOfNode(int64_t parent_id, int max, const char* path,
         rows.push_back(node);
         return true;
     });
-    // Their own children, counted in one pass over the parent column: the
-    // table has no index on it, so any statement that counts them reads
-    // every row anyway; this one compiles and runs at about a third of the
-    // cost of joining the level to its children.  The level's ids, sorted
-    // and each once, with the count of each.
+    // Their own children, counted from the index on the parent column
+    // that the instrument adds to the route database (without it, in one
+    // pass over the table).  The level's ids, sorted and each once, with
+    // the count of each.
     std::vector<ChildCount> counts;
     counts.reserve(rows.size());
     for (const NodeRecord& row : rows)
@@ -296,15 +295,13 @@ int getChildNodesOfNode(int64_t parent_id, int max, const char* path,
                              [](const ChildCount& a, const ChildCount& b) { return a.id == b.id; }),
                  counts.end());
     auto count_of = [&](int64_t id) -> ChildCount* {
-        auto n = std::lower_bound(counts.begin(), counts.end(), id,
-                                  [](const ChildCount& a, int64_t v) { return a.id < v; });
+        auto n =
+            std::lower_bound(counts.begin(), counts.end(), id, [](const ChildCount& a, int64_t v) { return a.id < v; });
         return n != counts.end() && n->id == id ? &*n : nullptr;
     };
-    bool counted = each_bound_row(c.db, who, NODE_SQL_PARENTS, {}, [&](sqlite3_stmt* s) {
-        if (sqlite3_column_type(s, 0) == SQLITE_NULL)
-            return true;  // a parent of no row
+    bool counted = each_bound_row(c.db, who, NODE_SQL_CHILD_COUNTS, values, [&](sqlite3_stmt* s) {
         if (ChildCount* n = count_of(sqlite3_column_int64(s, 0)))
-            ++n->children;
+            n->children = sqlite3_column_int(s, 1);
         return true;
     });
     for (const NodeRecord& row : rows) {

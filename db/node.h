@@ -36,13 +36,16 @@ enum NodeKey : uint8_t {
 };
 
 // The fixed texts of the reads kept on the shared connection: a node by
-// its id, the children of a parent (both bound to ?1), the parents of
-// every node that is not a root, and the roots.
+// its id, the children of a parent (both bound to ?1), the number of
+// children of each of a parent's children (the parent bound to ?1; a child
+// without children has no row), and the roots.
 inline constexpr const char* NODE_SQL_BY_ID = "select * from tbl_mast_nodes where node_id=?1;";
 inline constexpr const char* NODE_SQL_ROOTS = "select * from tbl_mast_nodes where node_key=0 order by node_order;";
 inline constexpr const char* NODE_SQL_CHILDREN =
     "select * from tbl_mast_nodes where node_parentid=?1 and node_key!=0 order by node_order;";
-inline constexpr const char* NODE_SQL_PARENTS = "select node_parentid from tbl_mast_nodes where node_key!=0;";
+inline constexpr const char* NODE_SQL_CHILD_COUNTS =
+    "select node_parentid, count(*) from tbl_mast_nodes where node_key!=0 and node_parentid in "
+    "(select node_id from tbl_mast_nodes where node_parentid=?1 and node_key!=0) group by node_parentid;";
 
 constexpr int NODE_NAME_SIZE = 30;  // 29 Windows-1252 bytes and the terminator
 constexpr int32_t ROOT_PARENT_ID = 10000;  // parent id a root's NULL parent loads as

@@ -336,6 +336,11 @@ int count_on(const MeasTable& t, const char* who, const char* sql, std::span<con
 
 }  // namespace
 
+bool meas_point_rows_text(const MeasTable& t, char* out, size_t size)
+{
+    return db_format(out, size, "select * from %s where node_id=?1%s;", t.table, t.point_rows);
+}
+
 bool meas_scan_text(const MeasTable& t, char* out, size_t size)
 {
     return db_format(out, size, "select count(*) from %s where node_id=?1%s;", t.table, t.point_rows);

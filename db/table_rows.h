@@ -224,6 +224,9 @@ struct MeasConnection {
     MeasConnection& operator=(const MeasConnection&) = delete;
 };
 
+// The text of the rows of a point, the point bound to ?1 as an integer:
+// true when it fits.
+bool meas_point_rows_text(const MeasTable& t, char* out, size_t size);
 // Rows of the point: the count; 0 not prepared; -1 no connection.
 int meas_scan(const MeasTable& t, const char* who, int64_t node_id, const char* path);
 // The text of that count, the point bound to ?1: true when it fits.  The
@@ -251,10 +254,11 @@ int meas_get_nth(const MeasTable& t, const char* who, int64_t node_id, int order
     if (!c.db)
         return -100;
     char sql[100];
-    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%" PRId64 "'%s;", t.table, node_id, t.point_rows))
+    if (!meas_point_rows_text(t, sql, sizeof sql))
         return 1;
+    const DbValue values[] = {db_int(node_id)};
     int result = 1, count = 0;
-    db_each_row(c.db, who, sql, *t.verbose, [&](sqlite3_stmt* s) {
+    db_each_bound_row(c.db, who, sql, values, *t.verbose, [&](sqlite3_stmt* s) {
         if (*t.verbose > 0)
             printf("%s: found node %d: \n", who, count + 1);
         if (++count != order)
@@ -291,6 +295,25 @@ int db_each_loaded(sqlite3* db, const char* who, const char* sql, int verbose, i
     return ran ? taken : -1;
 }
 
+// The same with values bound (db_each_bound_row).
+template <typename R, typename F>
+int db_each_loaded_bound(sqlite3* db, const char* who, const char* sql, std::span<const DbValue> values, int verbose,
+                         int (*load)(sqlite3_stmt*, R*), F take)
+{
+    int taken = 0;
+    bool ran = db_each_bound_row(db, who, sql, values, verbose, [&](sqlite3_stmt* s) {
+        R rec{};
+        int rc = load(s, &rec);
+        if (rc != 0) {
+            printf("%s: Could not load measurement from this row (rc=%d).\n", who, rc);
+            return true;
+        }
+        ++taken;
+        return static_cast<bool>(take(rec));
+    });
+    return ran ? taken : -1;
+}
+
 // The rows meas_get_nth counts, all of them in one pass and in the same
 // order (db_each_loaded); -100 no connection.
 template <typename R, typename F>
@@ -301,9 +324,10 @@ int meas_each_of_node(const MeasTable& t, const char* who, int64_t node_id, cons
     if (!c.db)
         return -100;
     char sql[100];
-    if (!db_format(sql, sizeof sql, "select * from %s where node_id='%" PRId64 "'%s;", t.table, node_id, t.point_rows))
+    if (!meas_point_rows_text(t, sql, sizeof sql))
         return -1;
-    return db_each_loaded(c.db, who, sql, *t.verbose, load, take);
+    const DbValue values[] = {db_int(node_id)};
+    return db_each_loaded_bound(c.db, who, sql, values, *t.verbose, load, take);
 }
 
 // The one row selected by key_column = id: 0; -1 none, more than one

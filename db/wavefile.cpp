@@ -103,10 +103,9 @@ int MeasWave_GetListOfNode(int64_t node_id, const char* path,
     DbConnection c(path);
     if (!c.db)
         return -100;
-    char sql[100];
-    snprintf(sql, sizeof sql, "select * from tbl_trans_wavefiles where node_id='%" PRId64 "';", node_id);
+    const DbValue values[] = {db_int(node_id)};
     int rows = 0;
-    bool ran = db_each_row(c.db, __func__, sql, wave_verbose, [&](sqlite3_stmt* s) {
+    bool ran = db_each_bound_row(c.db, __func__, WAVEFILE_SQL_ROWS_OF_NODE, values, wave_verbose, [&](sqlite3_stmt* s) {
         WaveFileRecord w{};
         bool loaded = MeasWave_LoadMeasFromRow(s, &w) == 0;
         ++rows;

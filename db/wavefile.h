@@ -39,6 +39,8 @@ constexpr int WAVE_NAME_SIZE = 52;
 inline constexpr const char* WAVEFILE_INSERT =
     "insert into tbl_trans_wavefiles (mes_id, wave_name, node_id, sample_rate, noof_samples, bits_persample) "
     "values (?1, ?2, ?3, ?4, ?5, ?6);";
+// The recording rows of a point, its id bound to ?1.
+inline constexpr const char* WAVEFILE_SQL_ROWS_OF_NODE = "select * from tbl_trans_wavefiles where node_id=?1;";
 
 struct WaveFileRecord {
     int64_t wave_id;

@@ -125,6 +125,10 @@ void fuzz_timestamp_input(const uint8_t* data, size_t size)
     const std::string text = text_of(data, size, 64);
     time_t t = 0;
     if (convertStringToTimestamp(&t, text.c_str()) == 0) {
+        // The reading takes no text that strptime refuses.
+        struct tm fields {};
+        if (strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &fields) == nullptr)
+            __builtin_trap();
         char back[64];
         (void)convertTimestampToString(t, back);
     }

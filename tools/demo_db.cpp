@@ -426,8 +426,9 @@ struct Repeated {
     }
 };
 
-int add_load_test(const char* file, int nodes, int measurements)
+int add_load_test(const char* file, const DemoLoadTest& load)
 {
+    const int nodes = load.nodes, measurements = load.measurements;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
@@ -471,10 +472,20 @@ int add_load_test(const char* file, int nodes, int measurements)
                      "mes_instserial, mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) "
                      "values (?1, 0, '0x020A', ?2, ?3, 40.0, 3, 38400, 1, ?4, 0, 0, null, '2025-06-01 00:00:00', "
                      "?3, 0, 0);");
-        const int on_first = std::min(measurements, measurements / 10 + 3);
+        const int on_first =
+            std::min(measurements, load.point_measurements < 0 ? measurements / 10 + 3 : load.point_measurements);
         char when[32];
+        int others = 0;  // rows of the other points so far
         for (int i = 0; ok && i < measurements; ++i) {
-            int32_t point = i < on_first || points == 1 ? first_point : first_point + 1 + (i - on_first) % (points - 1);
+            // In a round's order the first point's rows fall evenly among
+            // the others' (row i is the first point's where the share of
+            // rows up to it reaches a whole row more); else they come first.
+            const bool on_point = load.round_order ? (static_cast<int64_t>(i) + 1) * on_first / measurements !=
+                    static_cast<int64_t>(i) * on_first / measurements
+                                                   : i < on_first;
+            int32_t point = on_point || points == 1 ? first_point : first_point + 1 + others % (points - 1);
+            if (!on_point)
+                ++others;
             time_t t = LOAD_TEST_LATEST - static_cast<time_t>(measurements - i) * 60;
             struct tm utc {};
             gmtime_r(&t, &utc);
@@ -494,9 +505,14 @@ int add_load_test(const char* file, int nodes, int measurements)
 
 int demo_db_create_sized(const char* file, int nodes, int measurements)
 {
+    return demo_db_create_load(file, DemoLoadTest{nodes, measurements});
+}
+
+int demo_db_create_load(const char* file, const DemoLoadTest& load)
+{
     if (demo_db_create(file) != 0)
         return -1;
-    if (add_load_test(file, nodes, measurements) != 0) {
+    if (add_load_test(file, load) != 0) {
         remove(file);
         return -1;
     }

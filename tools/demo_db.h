@@ -30,6 +30,19 @@ int demo_db_create(const char* file);
 // the other points, all dated before 2025-12-01.  0, or -1 as
 // demo_db_create.
 int demo_db_create_sized(const char* file, int nodes, int measurements);
+// The size of the load test: as demo_db_create_sized, with the first
+// point's share of the rows given (point_measurements, at most all of
+// them; -1 a tenth and three) and, with round_order, its rows spread
+// evenly through the others' in the order they are inserted (and dated),
+// as a round that passes the point now and then stores them, rather than
+// all of them first.
+struct DemoLoadTest {
+    int nodes = 0;
+    int measurements = 0;
+    int point_measurements = -1;
+    bool round_order = false;
+};
+int demo_db_create_load(const char* file, const DemoLoadTest& load);
 // Creates the route database under the board's root when it is missing:
 // 0 present or created; -1 not created.
 int demo_db_ensure_route_database();

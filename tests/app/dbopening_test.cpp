@@ -23,15 +23,19 @@ using dbtest::make_db;
 
 namespace {
 
-// The statements of the list (its other items are column lists).
+// The statements of the list (its other items are column lists and the
+// indexes, which are made, not kept).
 int listed_statements()
 {
     int n = 0;
     for (const DbOpeningItem& item : dbopening_list())
-        if (item.columns_of == nullptr)
+        if (item.columns_of == nullptr && item.index == nullptr)
             ++n;
     return n;
 }
+
+// What the list compiles and keeps: its statements and column lists.
+int64_t listed_compiles() { return static_cast<int64_t>(dbopening_list().size() - dbopening_route_indexes().size()); }
 
 class DbOpeningTest : public DbTest {
 protected:
@@ -63,7 +67,7 @@ TEST_F(DbOpeningTest, EveryOpeningOnTheRouteDatabaseCompilesTheWholeListAndLeave
     const int64_t compiles = db_kept_compiles();
     reopen();
     EXPECT_EQ(db_kept_count(), listed);
-    EXPECT_EQ(db_kept_compiles() - compiles, static_cast<int64_t>(dbopening_list().size()));
+    EXPECT_EQ(db_kept_compiles() - compiles, listed_compiles());
 
     // Another database (the hatch test's) opens without the list; back on
     // the route database it is there again.
