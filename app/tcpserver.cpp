@@ -289,16 +289,24 @@ void hardware_pass()
         start_first();
 }
 
-// The queue's work carried to its end at once for the entry under way
-// (the memory is never left half-written); the entries that wait close
-// their connections unanswered.
+// The queue's work carried to its end at once for the entry under way (the
+// memory is never left half-written) and answered; the entries that wait
+// close their connections unanswered.
 void end_queue()
 {
     if (tcp_server.queue_count > 0 && tcp_server.first_started) {
-        if (queue_first().kind == TcpHardwareKind::Load)
+        const TcpHardwareCommand& c = queue_first();
+        const char* answer = "load OK";
+        if (c.kind == TcpHardwareKind::Load) {
             finish_load();
-        else
+        } else {
             while (!setcomp_step()) {}
+            answer = tcp_server.setcomp_ok ? "SetComp OK" : "SetComp NOK";
+        }
+        if (c.socket >= 0)
+            tcp_send_text(c.socket, answer);
+        if (c.left && c.socket >= 0)
+            close(c.socket);
         tcp_server.queue_first = (tcp_server.queue_first + 1) % TCP_QUEUE_SIZE;
         --tcp_server.queue_count;
     }
