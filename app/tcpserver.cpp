@@ -142,13 +142,13 @@ bool write_chunk(int index)
 }
 
 // The record of the memory read and given the compensation and its date.
-bool read_and_change_record()
+bool read_and_change_record(const TcpHardwareCommand& c)
 {
     uint8_t bytes[4];
-    put_float_le(bytes, tcp_server.setcomp_db);
-    printf("compensation to write = %f, 0x %x %x %x %x\n", static_cast<double>(tcp_server.setcomp_db), bytes[0],
-           bytes[1], bytes[2], bytes[3]);
-    const uint8_t* date = tcp_server.setcomp_date;
+    put_float_le(bytes, c.setcomp_db);
+    printf("compensation to write = %f, 0x %x %x %x %x\n", static_cast<double>(c.setcomp_db), bytes[0], bytes[1],
+           bytes[2], bytes[3]);
+    const uint8_t* date = c.setcomp_date;
     printf("date = 0x %x %x %x \n", date[0], date[1], date[2]);
     uint8_t* record = tcp_server.setcomp_record;
     if (i2c_read_bytes(I2C_DEVICE_MEMORY, record, COMPENSATION_RECORD_SIZE, 0) != 0)
@@ -175,9 +175,13 @@ bool read_back_matches()
     return same;
 }
 
-// One step, once the wait of the step before has passed; a failed step
-// goes on with the pull-downs, the answer then "SetComp NOK".
-void setcomp_step()
+TcpHardwareCommand& queue_first() { return tcp_server.queue[tcp_server.queue_first]; }
+bool queue_full() { return tcp_server.queue_count >= TCP_QUEUE_SIZE; }
+
+// One step of the first entry's setcomp, once the wait of the step before
+// has passed; a failed step goes on with the pull-downs, the answer then
+// "SetComp NOK".  True once the last step is done.
+bool setcomp_step()
 {
     const uint64_t now = board_monotonic_us();
     if (now < tcp_server.setcomp_due_us)
@@ -188,7 +192,7 @@ void setcomp_step()
     case SETCOMP_PULLDOWN2_OFF: (void)analogcontrol_sensor2_sck_pulldown_off(); break;
     case SETCOMP_PULLDOWN3_OFF: (void)analogcontrol_sensor3_sck_pulldown_off(); break;
     case SETCOMP_MUX: (void)mux_selection(I2C_CHANNEL_A); break;
-    case SETCOMP_READ: ok = read_and_change_record() && write_chunk(0); break;
+    case SETCOMP_READ: ok = read_and_change_record(queue_first()) && write_chunk(0); break;
     case SETCOMP_CHUNK2: ok = write_chunk(1); break;
     case SETCOMP_CHUNK3: ok = write_chunk(2); break;
     case SETCOMP_READ_BACK: ok = read_back_matches(); break;
@@ -199,23 +203,170 @@ void setcomp_step()
     if (!ok) {
         tcp_server.setcomp_ok = false;
         tcp_server.setcomp_step = SETCOMP_PULLDOWN2_ON;
-        return;
+        return false;
     }
     if (step < SETCOMP_PULLDOWN3_ON) {
         tcp_server.setcomp_step = step + 1;
-        return;
+        return false;
     }
-    tcp_server.setcomp_pending = false;
-    if (tcp_server.setcomp_socket >= 0)
-        tcp_send_text(tcp_server.setcomp_socket, tcp_server.setcomp_ok ? "SetComp OK" : "SetComp NOK");
-    tcp_server.setcomp_socket = -1;
+    return true;
 }
 
-// A setcomp still under way carried to its end at once.
-void finish_setcomp()
+// The end of a load whose sensor was identified in the pass before: once
+// 100 us have passed since the identification (the main loop's pass in
+// between is longer), amplification 0.
+void finish_load()
 {
-    while (tcp_server.setcomp_pending)
-        setcomp_step();
+    const uint64_t since = board_monotonic_us() - tcp_server.load_identified_us;
+    if (since < LOAD_SETTLE_US)
+        board_sleep_us(LOAD_SETTLE_US - since);
+    SensorUS_SetAmplification(0);
+}
+
+// The first entry's work begun: a load's identification, or a setcomp's
+// steps made ready for the passes that follow.
+void start_first()
+{
+    tcp_server.first_started = true;
+    if (queue_first().kind == TcpHardwareKind::Load) {
+        ExternalDetection_IdentifySocket2Again();
+        tcp_server.load_identified_us = board_monotonic_us();
+        return;
+    }
+    tcp_server.setcomp_ok = true;
+    tcp_server.setcomp_step = SETCOMP_PULLDOWN2_OFF;
+    tcp_server.setcomp_due_us = 0;
+}
+
+int client_index(int socket)
+{
+    for (int i = 0; i < tcp_server.client_count; ++i)
+        if (tcp_server.clients[i].socket == socket)
+            return i;
+    return -1;
+}
+
+bool serve_client_that_left(int socket, const char* name);
+
+// The first entry answered and taken from the queue: its client is read
+// again, or, when it has left the table, what it sent after the command is
+// served and its connection closed.
+void answer_first(const char* answer)
+{
+    const TcpHardwareCommand done = queue_first();
+    tcp_server.queue_first = (tcp_server.queue_first + 1) % TCP_QUEUE_SIZE;
+    --tcp_server.queue_count;
+    tcp_server.first_started = false;
+    if (done.socket < 0)
+        return;
+    tcp_send_text(done.socket, answer);
+    if (!done.left) {
+        const int i = client_index(done.socket);
+        if (i >= 0)
+            tcp_server.clients[i].waiting = false;
+        return;
+    }
+    if (!serve_client_that_left(done.socket, done.name)) {
+        close(done.socket);
+        printf("disconnecting client %s\n", done.name);
+    }
+}
+
+// The queue's work of one pass: the first entry's next step (a load's end,
+// a step of a setcomp), and the next entry's start once the first is
+// answered.
+void hardware_pass()
+{
+    if (tcp_server.queue_count > 0 && tcp_server.first_started) {
+        if (queue_first().kind == TcpHardwareKind::Load) {
+            finish_load();
+            answer_first("load OK");
+        } else if (setcomp_step()) {
+            answer_first(tcp_server.setcomp_ok ? "SetComp OK" : "SetComp NOK");
+        }
+    }
+    if (tcp_server.queue_count > 0 && !tcp_server.first_started)
+        start_first();
+}
+
+// The queue's work carried to its end at once for the entry under way (the
+// memory is never left half-written) and answered; the entries that wait
+// close their connections unanswered.
+void end_queue()
+{
+    if (tcp_server.queue_count > 0 && tcp_server.first_started) {
+        const TcpHardwareCommand& c = queue_first();
+        const char* answer = "load OK";
+        if (c.kind == TcpHardwareKind::Load) {
+            finish_load();
+        } else {
+            while (!setcomp_step()) {}
+            answer = tcp_server.setcomp_ok ? "SetComp OK" : "SetComp NOK";
+        }
+        if (c.socket >= 0)
+            tcp_send_text(c.socket, answer);
+        if (c.left && c.socket >= 0)
+            close(c.socket);
+        tcp_server.queue_first = (tcp_server.queue_first + 1) % TCP_QUEUE_SIZE;
+        --tcp_server.queue_count;
+    }
+    if (tcp_server.queue_count > 0)
+        printf("%s: %d load or setcomp commands not answered.\n", __func__, tcp_server.queue_count);
+    for (; tcp_server.queue_count > 0; --tcp_server.queue_count) {
+        const TcpHardwareCommand& c = queue_first();
+        if (c.left && c.socket >= 0)
+            close(c.socket);
+        tcp_server.queue_first = (tcp_server.queue_first + 1) % TCP_QUEUE_SIZE;
+    }
+    tcp_server.first_started = false;
+}
+
+// A load or setcomp put last in the queue for the client on socket; false
+// when the queue is full.
+bool enqueue(TcpHardwareKind kind, int socket, float db, uint8_t day, uint8_t month, uint8_t year)
+{
+    if (queue_full()) {
+        printf("%s: the queue is full, the command is not taken.\n", __func__);
+        return false;
+    }
+    TcpHardwareCommand& c = tcp_server.queue[(tcp_server.queue_first + tcp_server.queue_count) % TCP_QUEUE_SIZE];
+    c = TcpHardwareCommand{kind, socket, false, {}, db, {day, month, year}};
+    ++tcp_server.queue_count;
+    const int i = client_index(socket);
+    if (i >= 0)
+        tcp_server.clients[i].waiting = true;
+    return true;
+}
+
+// The last entry of the client on socket, or nullptr.
+TcpHardwareCommand* waiting_entry(int socket)
+{
+    for (int k = tcp_server.queue_count - 1; k >= 0; --k) {
+        TcpHardwareCommand& c = tcp_server.queue[(tcp_server.queue_first + k) % TCP_QUEUE_SIZE];
+        if (c.socket == socket)
+            return &c;
+    }
+    return nullptr;
+}
+
+// What a client that has ended its side still has to be answered, block by
+// block, to its end; true when a block put a load or setcomp in the queue,
+// which then holds the connection (and serves the rest after its answer),
+// false when all is answered and the connection is the caller's to close.
+bool serve_client_that_left(int socket, const char* name)
+{
+    for (;;) {
+        const int n = tcp_receive(socket, receive_buffer);
+        if (n == 0)
+            return false;
+        tcp_handle_command(socket, receive_buffer, n);
+        TcpHardwareCommand* c = waiting_entry(socket);
+        if (c && !c->left) {
+            c->left = true;
+            snprintf(c->name, sizeof c->name, "%s", name);
+            return true;
+        }
+    }
 }
 
 // Closes the client at the index, removes it and reports it.
@@ -241,22 +392,29 @@ void serve_client(int index)
 }
 
 // A full table makes room for a new client with the clients whose peer has
-// ended its side: each is answered the block it sent first (as a client
-// that sends its command and ends its side at once expects), then closed.
-// What such a client sent after that goes with it, so that a new client is
+// ended its side: each is answered what it sent (as a client that sends its
+// command and ends its side at once expects), then closed; one whose load or
+// setcomp waits in the queue leaves the table to the queue, which answers
+// it and the rest of what it sent, then closes it.  A new client is so
 // neither refused nor kept waiting behind connections that have ended.
 void make_room()
 {
     for (int i = tcp_server.client_count - 1; i >= 0; --i) {
-        pollfd p{tcp_server.clients[i].socket, POLLIN | POLLRDHUP, 0};
+        TcpClientRecord& c = tcp_server.clients[i];
+        pollfd p{c.socket, POLLIN | POLLRDHUP, 0};
         if (poll(&p, 1, 0) <= 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0)
             continue;
-        if ((p.revents & POLLIN) != 0) {
-            const int n = tcp_receive(tcp_server.clients[i].socket, receive_buffer);
-            if (n != 0)
-                tcp_handle_command(tcp_server.clients[i].socket, receive_buffer, n);
+        TcpHardwareCommand* waiting = c.waiting ? waiting_entry(c.socket) : nullptr;
+        if (waiting) {
+            waiting->left = true;
+            snprintf(waiting->name, sizeof waiting->name, "%s", c.name);
+        } else if (queue_full()) {
+            continue;  // what it sent may need the queue: it keeps its place
+        } else if (!serve_client_that_left(c.socket, c.name)) {
+            disconnect_client(i);
+            continue;
         }
-        disconnect_client(i);
+        tcp_remove_client(i);
     }
 }
 
@@ -283,46 +441,28 @@ void accept_client()
     if (s > tcp_server.highest)
         tcp_server.highest = s;
     TcpClientRecord& c = tcp_server.clients[tcp_server.client_count++];
+    c = TcpClientRecord{};
     c.socket = s;
     snprintf(c.name, sizeof c.name, "%s", name);
     printf("connected client %s\n", c.name);
 }
 
-// The end of a "load" begun in the last pass: once 100 us have passed since
-// the identification (the main loop's pass in between is longer),
-// amplification 0 and "load OK" to the client, when it is still there.
-void finish_load()
-{
-    if (!tcp_server.load_pending)
-        return;
-    tcp_server.load_pending = false;
-    const uint64_t since = board_monotonic_us() - tcp_server.load_identified_us;
-    if (since < LOAD_SETTLE_US)
-        board_sleep_us(LOAD_SETTLE_US - since);
-    SensorUS_SetAmplification(0);
-    if (tcp_server.load_socket >= 0)
-        tcp_send_text(tcp_server.load_socket, "load OK");
-    tcp_server.load_socket = -1;
-}
-
 // The clients whose sockets are ready, in turn from where the last pass
-// stopped, one block each, while the pass's share lasts.  A command that
-// waits on the hardware for longer (a "load") ends the share.
+// stopped, one block each, while the pass's share lasts.  A client whose
+// load or setcomp waits is not read; the queue's room ends the share.
 void serve_ready_clients(const fd_set& ready)
 {
     int turn[TCP_MAX_CLIENTS];
     int count = 0;
     for (int k = 0; k < tcp_server.client_count; ++k) {
         const int i = (tcp_server.next_client + k) % tcp_server.client_count;
-        if (FD_ISSET(tcp_server.clients[i].socket, &ready))
+        if (!tcp_server.clients[i].waiting && FD_ISSET(tcp_server.clients[i].socket, &ready))
             turn[count++] = tcp_server.clients[i].socket;
     }
     const uint64_t start = board_monotonic_us();
-    for (int k = 0; k < count; ++k) {
-        int i = 0;
-        while (i < tcp_server.client_count && tcp_server.clients[i].socket != turn[k])
-            ++i;
-        if (i == tcp_server.client_count)
+    for (int k = 0; k < count && !queue_full(); ++k) {
+        const int i = client_index(turn[k]);
+        if (i < 0)
             continue;
         const int before = tcp_server.client_count;
         serve_client(i);
@@ -330,7 +470,7 @@ void serve_ready_clients(const fd_set& ready)
         tcp_server.next_client = tcp_server.client_count < before ? i : i + 1;
         if (tcp_server.next_client >= tcp_server.client_count)
             tcp_server.next_client = 0;
-        if (tcp_server.load_pending || tcp_server.setcomp_pending || board_monotonic_us() - start >= SERVICE_SHARE_US)
+        if (board_monotonic_us() - start >= SERVICE_SHARE_US)
             return;
     }
 }
@@ -400,14 +540,12 @@ void tcp_server_end()
     printf("end_qordasocket\n");
     if (tcp_server.listener == -1)
         return;
-    finish_setcomp();
+    end_queue();
     for (int i = 0; i < tcp_server.client_count; ++i) {
         printf("close socket for %s\n", tcp_server.clients[i].name);
         close(tcp_server.clients[i].socket);
     }
     tcp_server.client_count = 0;
-    tcp_server.load_pending = false;
-    tcp_server.load_socket = -1;
     printf("close qorda socket\n");
     close(tcp_server.listener);
     tcp_server.listener = -1;
@@ -419,6 +557,11 @@ void TcpServer_Reset()
 {
     for (int i = 0; i < tcp_server.client_count; ++i)
         close(tcp_server.clients[i].socket);
+    for (int k = 0; k < tcp_server.queue_count; ++k) {
+        const TcpHardwareCommand& c = tcp_server.queue[(tcp_server.queue_first + k) % TCP_QUEUE_SIZE];
+        if (c.left && c.socket >= 0)
+            close(c.socket);
+    }
     if (tcp_server.listener >= 0)
         close(tcp_server.listener);
     tcp_server = TcpServerState{};
@@ -461,10 +604,6 @@ void tcp_remove_client(int index)
 {
     if (index < 0 || index >= tcp_server.client_count)
         return;
-    if (tcp_server.clients[index].socket == tcp_server.load_socket)
-        tcp_server.load_socket = -1;
-    if (tcp_server.clients[index].socket == tcp_server.setcomp_socket)
-        tcp_server.setcomp_socket = -1;
     for (int i = index; i + 1 < tcp_server.client_count; ++i)
         tcp_server.clients[i] = tcp_server.clients[i + 1];
     --tcp_server.client_count;
@@ -474,25 +613,21 @@ void tcp_server_poll()
 {
     if (tcp_server.listener == -1)
         return;
-    finish_load();
-    if (tcp_server.setcomp_pending)
-        setcomp_step();
+    hardware_pass();
     fd_set ready;
     FD_ZERO(&ready);
     FD_SET(tcp_server.listener, &ready);
     for (int i = 0; i < tcp_server.client_count; ++i)
-        FD_SET(tcp_server.clients[i].socket, &ready);
+        if (!tcp_server.clients[i].waiting)
+            FD_SET(tcp_server.clients[i].socket, &ready);
     if (select(tcp_server.highest + 1, &ready, nullptr, nullptr, &wait_timeout) < 0) {
         printf("!!!! error when select() !!!\n");
         return;
     }
-    if (FD_ISSET(tcp_server.listener, &ready)) {
+    // A new client is taken in and the others are served in the same pass.
+    if (FD_ISSET(tcp_server.listener, &ready))
         accept_client();
-        return;
-    }
-    // The clients wait while a setcomp is under way.
-    if (!tcp_server.setcomp_pending)
-        serve_ready_clients(ready);
+    serve_ready_clients(ready);
 }
 
 void tcp_test_connection()
@@ -544,29 +679,18 @@ void tcp_handle_command(int socket, const char* text, int length)
         if (!parse_setcomp(text, &c)) {
             snprintf(reply, sizeof reply, "%s", "SetComp NOK");
         } else {
-            // The memory's work and the answer follow over the next passes,
-            // one hardware wait in each, so that the keys keep their pace
-            // under a flood of setcomps.
-            finish_setcomp();
-            tcp_server.setcomp_pending = true;
-            tcp_server.setcomp_ok = true;
-            tcp_server.setcomp_socket = socket;
-            tcp_server.setcomp_step = SETCOMP_PULLDOWN2_OFF;
-            tcp_server.setcomp_due_us = 0;
-            tcp_server.setcomp_db = c.db;
-            tcp_server.setcomp_date[0] = c.day;
-            tcp_server.setcomp_date[1] = c.month;
-            tcp_server.setcomp_date[2] = c.year;
+            // The memory's work and the answer follow over the passes after
+            // its turn comes, one hardware wait in each, so that the keys
+            // and the other clients keep their pace under a flood of setcomps.
+            (void)enqueue(TcpHardwareKind::Setcomp, socket, c.db, c.day, c.month, c.year);
             return;
         }
     } else if (strcasecmp(text, "load") == 0) {
-        // The amplification and the answer follow in the next pass: one
-        // pass holds no more hardware waits than a detection tick's, so
-        // that the keys keep their pace under a flood of loads.
-        ExternalDetection_IdentifySocket2Again();
-        tcp_server.load_identified_us = board_monotonic_us();
-        tcp_server.load_pending = true;
-        tcp_server.load_socket = socket;
+        // The identification when its turn comes, the amplification and the
+        // answer in the pass after it: one pass holds no more hardware waits
+        // than a detection tick's, so that the keys keep their pace under a
+        // flood of loads.
+        (void)enqueue(TcpHardwareKind::Load, socket, 0.0f, 0, 0, 0);
         return;
     } else {
         return;

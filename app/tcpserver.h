@@ -4,13 +4,23 @@
 // "/uboot/qordaserver" exists.  It listens where the board says
 // (board_server_address: every local address and port 3499 on the
 // instrument) and is served from the main loop: each pass accepts at most
-// one connection, or answers the clients that have sent something in
-// turn, one received block each, the turn going on in the next pass where
-// this one's share (2 ms) is used up.  There is no framing: one received
-// block is one command, the reply is bare text.  A client that has ended
-// its side is answered what it sent before it is closed.
+// one connection and answers the clients that have sent something in turn,
+// one received block each, the turn going on in the next pass where this
+// one's share (2 ms) is used up.  There is no framing: one received block
+// is one command, the reply is bare text.  A client that has ended its side
+// is answered what it sent before it is closed.
 // There is no authentication either: whoever reaches the port can set the
 // amplification and rewrite the compensation of the sensor on socket 2.
+//
+// The two commands that work the hardware for longer ("load" and
+// "setcomp") wait in a queue, in the order they came, and run one at a time
+// over the passes that follow, one hardware wait in each pass, so that
+// neither the keys nor the other clients wait behind a burst of them.  A
+// client whose command waits is not read again until it is answered, so
+// that its answers come in the order of its commands.  A client that ends
+// its side while the table is full leaves the table for a new one; its
+// waiting command keeps the connection open until it is answered, and what
+// the client sent after it is then served before the connection is closed.
 //
 // Commands (the first match decides):
 //   "hello" (case ignored)          "hello"
@@ -25,14 +35,13 @@
 //                                   writes the socket-2 sensor's
 //                                   compensation: "SetComp OK"; anything
 //                                   else that sorts there, or a field out
-//                                   of range, "SetComp NOK", nothing written;
-//                                   the write runs over the passes that
-//                                   follow, one step of the memory's work
-//                                   each, no other client served until
-//                                   it answers
-//   "load"                          the socket-2 sensor identified again;
-//                                   in the next pass amplification 0 and
-//                                   "load OK"
+//                                   of range, "SetComp NOK" at once, nothing
+//                                   written; the write runs over the passes
+//                                   after its turn comes, one step of the
+//                                   memory's work each
+//   "load"                          the socket-2 sensor identified again
+//                                   when its turn comes; in the pass after
+//                                   that amplification 0 and "load OK"
 //   anything else                   no reply
 #pragma once
 
@@ -46,7 +55,23 @@ constexpr int TCP_REPLY_SIZE = 150;
 struct TcpClientRecord {
     int socket;
     char name[256];  // "client#%02d" with the descriptor
+    bool waiting;  // a load or setcomp of its own waits in the queue
 };
+
+// A load or setcomp waiting for its turn (or under way, the first).
+enum class TcpHardwareKind : uint8_t { Load, Setcomp };
+struct TcpHardwareCommand {
+    TcpHardwareKind kind;
+    int socket;  // the client it answers (-1: gone)
+    // The client has left the table (it ended its side): the queue holds
+    // its connection, serves what it sent after this command and closes it.
+    bool left;
+    char name[32];  // the client's name, for its closing line
+    float setcomp_db;
+    uint8_t setcomp_date[3];  // day, month, year
+};
+// Every client of the table once, and as many that have left it.
+constexpr int TCP_QUEUE_SIZE = 2 * TCP_MAX_CLIENTS;
 
 struct TcpServerState {
     int listener = -1;
@@ -55,18 +80,15 @@ struct TcpServerState {
     TcpClientRecord clients[TCP_MAX_CLIENTS] = {};
     int client_count = 0;
     int next_client = 0;  // the table index served first in the next pass
-    bool load_pending = false;  // a "load" identified the sensor; its end comes next pass
-    int load_socket = -1;  // the client it answers (-1: gone)
-    uint64_t load_identified_us = 0;  // board time at the end of its identification
-    // A "setcomp" under way: one step of its sensor-memory work per pass,
-    // the clients waiting until it has answered.
-    bool setcomp_pending = false;
-    int setcomp_socket = -1;  // the client it answers (-1: gone)
+    TcpHardwareCommand queue[TCP_QUEUE_SIZE] = {};
+    int queue_first = 0;  // the ring's first entry
+    int queue_count = 0;
+    bool first_started = false;  // the first entry's work has begun
+    uint64_t load_identified_us = 0;  // board time at the end of a load's identification
+    // The setcomp under way: one step of its sensor-memory work per pass.
     int setcomp_step = 0;  // the next step
     uint64_t setcomp_due_us = 0;  // board time the next step may begin
     bool setcomp_ok = false;  // no step has failed
-    float setcomp_db = 0.0f;
-    uint8_t setcomp_date[3] = {};  // day, month, year
     uint8_t setcomp_record[17] = {};  // the memory's record as it is to be written
 };
 extern TcpServerState tcp_server;

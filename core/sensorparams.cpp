@@ -109,6 +109,18 @@ void keep_settings_in_range()
 
 uint8_t lo(int32_t v) { return static_cast<uint8_t>(v); }
 
+}  // namespace
+
+bool SensorSettings_CanSet(int32_t SensorSettings::*field, int32_t value)
+{
+    for (const SettingRange& r : SETTING_RANGES)
+        if (r.field == field)
+            return allowed(r, value);
+    return true;
+}
+
+namespace {
+
 // The whole block image from the settings in memory; reserved bytes 0.
 void build_image(uint8_t* b)
 {

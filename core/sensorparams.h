@@ -44,6 +44,10 @@ extern SensorSettings sensor_settings;
 extern int32_t AcceleroVelocityUnit;  // 0 inch/s, 1 mm/s
 
 [[nodiscard]] int load_sensor_parameters();
+// Whether the settings pages can give the setting the value (the record
+// times, the sample rates in kHz, the emissivity, the temperature unit and
+// family); true for a setting they do not limit.
+bool SensorSettings_CanSet(int32_t SensorSettings::*field, int32_t value);
 void load_factory_sensor_parameters();
 int save_sensor_parameters();
 int save_sensorStatique_parameters();

@@ -7,6 +7,7 @@
 #include "db/timestamp.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -51,14 +52,18 @@ int BriselMeasurement_LoadMeasurementFromRow(sqlite3_stmt* s, BriselMeasurementI
                cols);
         return -1;
     }
-    if (!db_col_int(s, 0, &item->id, who, "1st") || !db_col_int(s, 1, &item->surveyId, who, "2nd") ||
-        !db_col_int(s, 2, &item->x, who, "3rd") || !db_col_int(s, 3, &item->y, who, "4th") ||
-        !db_col_int(s, 4, &item->hold, who, "5th") || !db_col_int(s, 5, &item->hatch, who, "6th") ||
-        !db_col_int(s, 6, &item->subhatch, who, "7th") || !col_level(s, 7, &item->maxrms, who, "8th") ||
-        !col_level(s, 8, &item->rms, who, "9th") || !db_col_int(s, 9, &item->amplification, who, "10th") ||
-        !db_col_int(s, 10, &item->filter, who, "11th") || !db_col_int(s, 11, &item->mixer, who, "12th") ||
-        !db_col_int(s, 12, &item->sensorNr, who, "13th") || !db_col_int(s, 13, &item->spare1, who, "14th") ||
-        !db_col_int(s, 14, &item->spare2, who, "15th") || !db_col_int(s, 15, &item->type, who, "16th"))
+    auto number = [&](int col, int32_t* out, const char* ordinal, const char* what) {
+        return db_col_int_within(s, col, out, who, ordinal, what, INT32_MIN, INT32_MAX);
+    };
+    if (!db_col_int32(s, 0, &item->id, who, "1st") || !db_col_int32(s, 1, &item->surveyId, who, "2nd") ||
+        !db_col_int_within(s, 2, &item->x, who, "3rd", "x_coordinate", BRISEL_COORD_FIRST, BRISEL_X_LAST) ||
+        !db_col_int_within(s, 3, &item->y, who, "4th", "y_coordinate", BRISEL_COORD_FIRST, BRISEL_Y_LAST) ||
+        !number(4, &item->hold, "5th", "hold") || !number(5, &item->hatch, "6th", "hatch") ||
+        !number(6, &item->subhatch, "7th", "subhatch") || !col_level(s, 7, &item->maxrms, who, "8th") ||
+        !col_level(s, 8, &item->rms, who, "9th") || !number(9, &item->amplification, "10th", "amplification") ||
+        !number(10, &item->filter, "11th", "filter") || !number(11, &item->mixer, "12th", "mixer") ||
+        !number(12, &item->sensorNr, "13th", "sensorNr") || !number(13, &item->spare1, "14th", "spare1") ||
+        !number(14, &item->spare2, "15th", "spare2") || !number(15, &item->type, "16th", "type"))
         return -1;
     int comment_type = sqlite3_column_type(s, 16);
     if (comment_type == SQLITE_NULL) {
@@ -68,9 +73,9 @@ int BriselMeasurement_LoadMeasurementFromRow(sqlite3_stmt* s, BriselMeasurementI
                             "%s: 17th column type isn't SQLITE_TEXT! Cannot parse correctly.\n")) {
         return -1;
     }
-    if (!db_col_time(s, 17, &item->datetime, who, "18th", false) || !db_col_int(s, 18, &item->active, who, "19th") ||
-        !db_col_int_or_null(s, 19, &item->x2, who, "20th", "x2_coordinate") ||
-        !db_col_int_or_null(s, 20, &item->y2, who, "21st", "y2_coordinate"))
+    if (!db_col_time(s, 17, &item->datetime, who, "18th", false) || !number(18, &item->active, "19th", "active") ||
+        !db_col_int_within(s, 19, &item->x2, who, "20th", "x2_coordinate", BRISEL_COORD_FIRST, BRISEL_X_LAST, true) ||
+        !db_col_int_within(s, 20, &item->y2, who, "21st", "y2_coordinate", BRISEL_COORD_FIRST, BRISEL_Y_LAST, true))
         return -1;
     return 0;
 }

@@ -7,8 +7,10 @@
 // the two levels (a level that is not a number is stored as NULL, which the
 // loader reads as 0).
 //
-// tbl_measurement, exactly 23 columns read by position: 0 id, 1 surveyId,
-// 2 x_coordinate, 3 y_coordinate, 4 hold, 5 hatch, 6 subhatch INTEGER;
+// tbl_measurement, exactly 23 columns read by position: 0 id, 1 surveyId
+// (a 32-bit number, else the row is refused), 2 x_coordinate, 3
+// y_coordinate (held within the drawing), 4 hold, 5 hatch, 6 subhatch
+// INTEGER (every INTEGER held within 32 bits, with a line);
 // 7 maxrms, 8 rms FLOAT, INTEGER or NULL (0); 9 amplification, 10 filter,
 // 11 mixer, 12 sensorNr, 13 spare1, 14 spare2, 15 type INTEGER; 16 comment
 // TEXT (20 kept) or NULL (empty); 17 datetime timestamp text; 18 active
@@ -27,6 +29,11 @@
 #include <ctime>
 
 constexpr int BRISEL_COMMENT_SIZE = 21;  // 20 characters and the terminator
+// What the drawing of the hatch cover can show of a reading's coordinates:
+// the panel's pixels from the outline's origin, and -1 (not placed).  A
+// stored coordinate beyond them is taken at the nearer end when read.
+constexpr int32_t BRISEL_COORD_FIRST = -1;
+constexpr int32_t BRISEL_X_LAST = 127, BRISEL_Y_LAST = 63;
 
 enum BriselMeasurementType : int32_t {
     BRISEL_OPEN_HATCH_IN = 1,

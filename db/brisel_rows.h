@@ -64,8 +64,8 @@ int brisel_row_by_id(const char* path, const char* who, const char* sql, int ver
     return result;
 }
 
-// Column 0 of each row into ids, at most capacity: the number stored; -1
-// no connection.
+// Column 0 of each row into ids, at most capacity (an id no 32-bit number
+// holds left out, with a line): the number stored; -1 no connection.
 int brisel_scan_ids(const char* path, const char* who, const char* sql, int verbose, int32_t* ids, int capacity);
 
 // "select COUNT(*) ...": the count; -1.

@@ -172,12 +172,15 @@ int BriselPanelInfo_LoadPanelInfoFromRow(sqlite3_stmt* s, BriselPanelInfoItem* i
                cols);
         return -1;
     }
-    if (!db_col_int(s, 0, &item->id, who, "1st") || !db_col_int(s, 1, &item->surveyId, who, "2nd") ||
-        !db_col_int(s, 2, &item->nrOfHatch, who, "3rd") || !db_col_int(s, 3, &item->nrOfSubHatch, who, "4th") ||
-        !db_col_int(s, 4, &item->nrOfHold, who, "5th") || !db_col_int(s, 5, &item->nrOfPanels, who, "6th") ||
-        !db_col_int_or_null(s, 6, &item->spare1, who, "7th", "spare1") ||
-        !db_col_int_or_null(s, 7, &item->spare2, who, "8th", "spare1") ||
-        !db_col_time(s, 8, &item->datetime, who, "9th", false) || !db_col_int(s, 9, &item->active, who, "10th"))
+    auto number = [&](int col, int32_t* out, const char* ordinal, const char* what, bool nullable = false) {
+        return db_col_int_within(s, col, out, who, ordinal, what, INT32_MIN, INT32_MAX, nullable);
+    };
+    if (!db_col_int32(s, 0, &item->id, who, "1st") || !db_col_int32(s, 1, &item->surveyId, who, "2nd") ||
+        !number(2, &item->nrOfHatch, "3rd", "nrOfHatch") || !number(3, &item->nrOfSubHatch, "4th", "nrOfSubHatch") ||
+        !number(4, &item->nrOfHold, "5th", "nrOfHold") ||
+        !db_col_int_within(s, 5, &item->nrOfPanels, who, "6th", "nrOfPanels", 0, BRISEL_PANELS_MAX) ||
+        !number(6, &item->spare1, "7th", "spare1", true) || !number(7, &item->spare2, "8th", "spare1", true) ||
+        !db_col_time(s, 8, &item->datetime, who, "9th", false) || !number(9, &item->active, "10th", "active"))
         return -1;
     return 0;
 }
@@ -363,7 +366,12 @@ int brisel_scan_ids(const char* path, const char* who, const char* sql, int verb
     db_each_row(c.db, who, sql, verbose, [&](sqlite3_stmt* s) {
         if (n >= capacity)
             return false;
-        ids[n++] = sqlite3_column_int(s, 0);
+        const int64_t id = sqlite3_column_int64(s, 0);
+        if (id < INT32_MIN || id > INT32_MAX) {
+            printf("%s: id %lld is no 32-bit number, its row is left out.\n", who, static_cast<long long>(id));
+            return true;
+        }
+        ids[n++] = static_cast<int32_t>(id);
         return true;
     });
     return n;

@@ -16,10 +16,12 @@
 // text, 8 active INTEGER, 9 vesselName TEXT (29 kept), 10 portname TEXT (29
 // kept); then sensor1Octavon..sensor8Octavon, datetimeEnd and uid, which are
 // written and not read.
-// tbl_panelinfo, exactly 10 columns: 0 id, 1 surveyId, 2 nrOfHatch,
-// 3 nrOfSubHatch, 4 nrOfHold, 5 nrOfPanels INTEGER, 6 spare1 (bow side 0-3),
+// tbl_panelinfo, exactly 10 columns: 0 id, 1 surveyId (32-bit numbers, else
+// the row is refused), 2 nrOfHatch, 3 nrOfSubHatch, 4 nrOfHold, 5
+// nrOfPanels INTEGER (0 to BRISEL_PANELS_MAX), 6 spare1 (bow side 0-3),
 // 7 spare2 (open-hatch volume 0-63) INTEGER or NULL (0), 8 datetime
-// timestamp text, 9 active INTEGER.
+// timestamp text, 9 active INTEGER; every INTEGER held within 32 bits (the
+// panel count within its range), with a line.
 //
 // Results: 0 success; -1 refused row, failed count or no row; -2 failed
 // write (after "insert query %s failed.\n" or "update query %s failed.\n"
@@ -35,6 +37,9 @@ constexpr int BRISEL_IMMO_SIZE = 21;
 constexpr int BRISEL_NAME_SIZE = 30;
 constexpr int BRISEL_EMITTER_LEVELS = 8;
 constexpr int BRISEL_UID_SIZE = 37;  // 36 characters and the terminator
+// The most panels a hatch cover's drawing divides into (the form's limit);
+// a stored count beyond 0 to this is taken at the nearer end when read.
+constexpr int32_t BRISEL_PANELS_MAX = 99;
 
 struct BriselSurveyItem {
     int32_t id;

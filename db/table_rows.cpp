@@ -10,6 +10,7 @@
 #include "db/timestamp.h"
 #include "db/ultrabasic.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cmath>
@@ -195,6 +196,39 @@ bool db_col_int(sqlite3_stmt* s, int col, int64_t* out, const char* who, const c
         return false;
     }
     *out = sqlite3_column_int64(s, col);
+    return true;
+}
+
+bool db_col_int32(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal)
+{
+    int64_t v = 0;
+    if (!db_col_int(s, col, &v, who, ordinal))
+        return false;
+    if (v < INT32_MIN || v > INT32_MAX) {
+        printf("%s: %s column value %lld is no 32-bit number! Cannot parse correctly.\n", who, ordinal,
+               static_cast<long long>(v));
+        return false;
+    }
+    *out = static_cast<int32_t>(v);
+    return true;
+}
+
+bool db_col_int_within(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal, const char* what,
+                       int32_t lo, int32_t hi, bool nullable)
+{
+    if (nullable && sqlite3_column_type(s, col) == SQLITE_NULL) {
+        printf("%s: NULL value for %s.\n", who, what);
+        *out = 0;
+        return true;
+    }
+    int64_t v = 0;
+    if (!db_col_int(s, col, &v, who, ordinal))
+        return false;
+    const int64_t held = std::clamp<int64_t>(v, lo, hi);
+    if (held != v)
+        printf("%s: %s %lld beyond %d to %d, %d taken.\n", who, what, static_cast<long long>(v), static_cast<int>(lo),
+               static_cast<int>(hi), static_cast<int>(held));
+    *out = static_cast<int32_t>(held);
     return true;
 }
 

@@ -154,6 +154,15 @@ bool db_col_count(sqlite3_stmt* s, const char* who, int expected, bool at_least 
 bool db_col_int(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal);
 // The same for a 64-bit id, kept whole.
 bool db_col_int(sqlite3_stmt* s, int col, int64_t* out, const char* who, const char* ordinal);
+// INTEGER only, and one a 32-bit int holds (an id): a larger one refuses the
+// row with "%s: %s column value %lld is no 32-bit number! Cannot parse
+// correctly.\n".
+bool db_col_int32(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal);
+// INTEGER only (or, nullable, NULL read as 0 after the NULL line naming
+// what), held within lo to hi: a value beyond them is taken at the nearer
+// end after "%s: %s %lld beyond %d to %d, %d taken.\n".
+bool db_col_int_within(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal, const char* what,
+                       int32_t lo, int32_t hi, bool nullable = false);
 // INTEGER only, a negative value read as 0.
 bool db_col_int_not_negative(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal);
 // INTEGER, or NULL read as 0 after "%s: NULL value for %s.\n" (what names

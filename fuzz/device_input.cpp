@@ -104,6 +104,9 @@ void fuzz_tcp_input(const uint8_t* data, size_t size)
     tcp_handle_command(ds.peer[0], block, static_cast<int>(n));
     char sink[256];
     while (recv(ds.peer[1], sink, sizeof sink, MSG_DONTWAIT) > 0) {}
+    // A load or setcomp waits in the server's queue for the passes that
+    // never come here: each input starts with an empty one.
+    TcpServer_Reset();
 }
 
 void fuzz_wave_input(const uint8_t* data, size_t size)

@@ -381,7 +381,7 @@ FieldRange hold_field(int16_t field)
     case FIELD_HOLD: return {&GuiVar_Brisel_HoldNr, 1, 99};
     case FIELD_HATCH: return {&GuiVar_Brisel_HatchNr, 1, 99};
     case FIELD_SUBHATCH: return {&GuiVar_Brisel_SubHatchNr, 0, 99};
-    case FIELD_PANELS: return {&GuiVar_Brisel_PanelCount, 1, 99};
+    case FIELD_PANELS: return {&GuiVar_Brisel_PanelCount, 1, BRISEL_PANELS_MAX};
     default: return {&GuiVar_Brisel_BowSide, 0, 3};
     }
 }

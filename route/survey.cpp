@@ -22,6 +22,7 @@
 #include "display/guivar.h"
 #include "display/language.h"
 #include "display/structure.h"
+#include "drivers/iir.h"
 #include "gui/FunctionMenu.h"
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
@@ -45,6 +46,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -118,6 +120,47 @@ bool no_points() { return s.survey_count < 1; }
 // ---- The point table of Enter --------------------------------------------------
 const MeasureNode& point() { return current_measure_node; }
 
+constexpr int32_t MIXER_MODES = 4;  // the mixer's modes, 0 to 3
+constexpr int32_t POINT_AMPLIFICATION_MAX = 120;  // 90 dB, shown 30 up on a plus-30 sensor
+
+// A setting of the point as the settings pages' keys can set it, else the
+// instrument's own, with a line.
+int32_t point_setting(const char* name, int32_t value, bool can_set, int32_t own)
+{
+    if (can_set)
+        return value;
+    printf("Survey: point %d %s %d cannot be set, the setting's %d taken.\n", static_cast<int>(point().node_id), name,
+           static_cast<int>(value), static_cast<int>(own));
+    return own;
+}
+
+int32_t point_setting(const char* name, int32_t SensorSettings::*field, int32_t value)
+{
+    return point_setting(name, value, SensorSettings_CanSet(field, value), sensor_settings.*field);
+}
+
+int32_t point_mixer(const char* name, int32_t SensorSettings::*field, int32_t value)
+{
+    return point_setting(name, value, value >= 0 && value < MIXER_MODES, sensor_settings.*field);
+}
+
+int32_t point_filter(const char* name, int32_t SensorSettings::*field, int32_t value)
+{
+    return point_setting(name, value, iir_filter_exists(value) != 0, sensor_settings.*field);
+}
+
+// A level the keys step within: held at its ends, with a line.
+int32_t point_level(const char* name, int32_t value, int32_t lo, int32_t hi)
+{
+    const int32_t held = std::clamp(value, lo, hi);
+    if (held != value)
+        printf("Survey: point %d %s %d beyond the keys' %d to %d, %d taken.\n", static_cast<int>(point().node_id), name,
+               static_cast<int>(value), static_cast<int>(lo), static_cast<int>(hi), static_cast<int>(held));
+    return held;
+}
+
+int32_t point_amplification() { return point_level("amplification", point().sensivity, 0, POINT_AMPLIFICATION_MAX); }
+
 void static_setup(int32_t channel, int32_t amplification)
 {
     Survey_SetStaticParameters(point().recordtime, point().mixer, point().filter);
@@ -138,19 +181,19 @@ bool internal_point(uint32_t softid)
     case 0x020A:
         if (!internal)
             return false;
-        static_setup(CHANNEL_INTERNAL, point().sensivity);
+        static_setup(CHANNEL_INTERNAL, point_amplification());
         return true;
     case 0x030A:
         if (hasDeviceVariant(DeviceVariant::LubricationInstrument) || !internal)
             return false;
         key_lock = 1;
-        timed_setup(CHANNEL_INTERNAL, 1, point().sensivity);
+        timed_setup(CHANNEL_INTERNAL, 1, point_amplification());
         return true;
     case 0x040A:
         if (!internal)
             return false;
         key_lock = 1;
-        timed_setup(CHANNEL_INTERNAL, 0, point().sensivity);
+        timed_setup(CHANNEL_INTERNAL, 0, point_amplification());
         return true;
     case 0x0903:
         InternalTemp_TakePointEmissivity(point().emissivity);
@@ -228,7 +271,7 @@ bool socket2_point(uint32_t softid)
     for (const Socket2Sensor& row : socket2_sensors) {
         if (row.type != type)
             continue;
-        const int32_t amplification = point().sensivity - row.offset;
+        const int32_t amplification = point_amplification() - row.offset;
         if (softid == row.static_id) {
             key_lock = 1;
             static_setup(CHANNEL_SOCKET2, amplification);
@@ -259,7 +302,7 @@ bool socket3_point(uint32_t softid)
         key_lock = 1;
         Survey_SetAccelStaticParameters(point().recordtime, softid == 0x0C01 ? ACCEL_FILTER_1KHZ : ACCEL_FILTER_10KHZ,
                                         ACCEL_MIXER);
-        setVolume(point().volume);
+        setVolume(point_level("volume", point().volume, 0, VOLUME_OFF));
         measure_work.accel_free_readout();
         return true;
     }
@@ -267,7 +310,7 @@ bool socket3_point(uint32_t softid)
         key_lock = 1;
         Survey_SetAccelDynamicParameters(point().recordtime, softid == 0x0E01 ? ACCEL_FILTER_1KHZ : ACCEL_FILTER_10KHZ,
                                          ACCEL_MIXER, point().samplerate);
-        setVolume(point().volume);
+        setVolume(point_level("volume", point().volume, 0, VOLUME_OFF));
         measure_work.accel_timed_readout(CHANNEL_SOCKET3);
         return true;
     }
@@ -674,32 +717,36 @@ void ScrollSurveyItemLineStrings(int16_t line)
 
 void Survey_SetStaticParameters(int32_t record_time, int32_t mixer, int32_t filter)
 {
-    sensor_settings.static_record_time = record_time;
-    sensor_settings.static_mixer = mixer;
-    sensor_settings.static_filter = filter;
+    sensor_settings.static_record_time = point_setting("record time", &SensorSettings::static_record_time, record_time);
+    sensor_settings.static_mixer = point_mixer("mixer", &SensorSettings::static_mixer, mixer);
+    sensor_settings.static_filter = point_filter("filter", &SensorSettings::static_filter, filter);
 }
 
 // The accelerometer's settings have no mixer of their own (it always
 // measures without one).
 void Survey_SetAccelStaticParameters(int32_t record_time, int32_t filter, int32_t)
 {
-    sensor_settings.accel_record_time = record_time;
-    sensor_settings.accel_filter = filter;
+    sensor_settings.accel_record_time = point_setting("record time", &SensorSettings::accel_record_time, record_time);
+    sensor_settings.accel_filter = point_filter("filter", &SensorSettings::accel_filter, filter);
 }
 
+// Its sample rate follows its filter when the screen opens.
 void Survey_SetAccelDynamicParameters(int32_t record_time, int32_t filter, int32_t, int32_t sample_rate)
 {
-    sensor_settings.accel_dynamic_record_time = record_time;
-    sensor_settings.accel_dynamic_filter = filter;
+    sensor_settings.accel_dynamic_record_time =
+        point_setting("record time", &SensorSettings::accel_dynamic_record_time, record_time);
+    sensor_settings.accel_dynamic_filter = point_filter("filter", &SensorSettings::accel_dynamic_filter, filter);
     sensor_settings.accel_dynamic_sample_rate = sample_rate;
 }
 
 void Survey_SetDynamicParameters(int32_t record_time, int32_t mixer, int32_t filter, int32_t sample_rate)
 {
-    sensor_settings.dynamic_record_time = record_time;
-    sensor_settings.dynamic_mixer = mixer;
-    sensor_settings.dynamic_filter = filter;
-    sensor_settings.dynamic_sample_rate = sample_rate;
+    sensor_settings.dynamic_record_time =
+        point_setting("record time", &SensorSettings::dynamic_record_time, record_time);
+    sensor_settings.dynamic_mixer = point_mixer("mixer", &SensorSettings::dynamic_mixer, mixer);
+    sensor_settings.dynamic_filter = point_filter("filter", &SensorSettings::dynamic_filter, filter);
+    sensor_settings.dynamic_sample_rate =
+        point_setting("sample rate", &SensorSettings::dynamic_sample_rate, sample_rate);
 }
 
 void Survey_SetParameters(int32_t menu, int32_t sensitivity, int32_t volume, int32_t channel, int32_t free)
@@ -712,7 +759,7 @@ void Survey_SetParameters(int32_t menu, int32_t sensitivity, int32_t volume, int
             measure_work.timed_readout(channel);
     }
     SensorUS_SetAmplification(sensitivity);
-    setVolume(volume);
+    setVolume(point_level("volume", volume, 0, VOLUME_OFF));
 }
 
 void Survey_Reset() { SurveyState_Reset(); }

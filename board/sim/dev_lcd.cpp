@@ -1,7 +1,8 @@
 // dev_lcd.cpp: the 128 x 64 panel of the simulated board: the LCD driver
 // behind "/dev/lcd" (its properties record), the LCD core of the FPGA
 // window (a page-organised controller and its panel memory), and the mirror
-// device "/dev/lcdmirror" that keeps the stream written to it.
+// device "/dev/lcdmirror" that keeps the last writes of the stream written
+// to it and hands the whole stream to its file as it comes.
 //
 // Controller commands understood (the rest are taken and ignored):
 //   B0+p page p; 10+h column bits 4-6; 00+l column bits 0-3;
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 
 namespace {
@@ -37,8 +39,6 @@ constexpr LcdConfig config = {
     /* properties_size = */ 28,
 };
 
-constexpr size_t MIRROR_WORDS_RESERVED = size_t{1} << 21;  // 4 MB, ten minutes of a busy screen
-
 struct LcdState {
     SimPanel panel;
     int page, column;
@@ -46,7 +46,8 @@ struct LcdState {
     uint8_t read_latch;  // the byte the next read request answers
     uint8_t read_output;  // what register 8 reads
     uint16_t props[14];
-    std::vector<uint16_t> mirror;
+    std::vector<uint16_t> mirror;  // the last writes, whole
+    std::deque<size_t> mirror_starts;  // where each write kept begins in mirror
     unsigned mirror_writes;
     std::string mirror_file;
 };
@@ -82,9 +83,10 @@ void reset()
     st.props[P_BL_STATE] = 1;
     st.props[P_BL_INTENSITY] = 50;
     st.mirror.clear();
-    // Room for the stream of a long run from the start, so that keeping it
-    // costs no copies of all that came before as it grows.
-    st.mirror.reserve(MIRROR_WORDS_RESERVED);
+    st.mirror_starts.clear();
+    // Room for the words kept from the start, and for the write that comes
+    // when they are full.
+    st.mirror.reserve(2 * SIM_LCD_MIRROR_WORDS_KEPT);
     st.mirror_writes = 0;
     st.mirror_file.clear();
 }
@@ -155,10 +157,29 @@ bool lcd_scenario(const std::string& key, const std::string& value)
 
 // ---- "/dev/lcdmirror" ----------------------------------------------------------
 
+// When a write of words would take what is kept past twice the words
+// kept, the oldest writes are let go until the rest and the write fit in
+// the words kept (a write larger than that is kept alone).
+void make_room_for(size_t words)
+{
+    if (st.mirror.size() + words <= 2 * SIM_LCD_MIRROR_WORDS_KEPT)
+        return;
+    size_t cut = 0;
+    while (!st.mirror_starts.empty() && st.mirror.size() - cut + words > SIM_LCD_MIRROR_WORDS_KEPT) {
+        st.mirror_starts.pop_front();
+        cut = st.mirror_starts.empty() ? st.mirror.size() : st.mirror_starts.front();
+    }
+    st.mirror.erase(st.mirror.begin(), st.mirror.begin() + static_cast<std::ptrdiff_t>(cut));
+    for (size_t& start : st.mirror_starts)
+        start -= cut;
+}
+
 ssize_t mirror_write(SimFile*, const void* buf, size_t count)
 {
     const auto* b = static_cast<const uint8_t*>(buf);
+    make_room_for(count / 2);
     const size_t at = st.mirror.size();
+    st.mirror_starts.push_back(at);
     st.mirror.resize(at + count / 2);
     // The stream's words are little-endian, as the host's are where it is.
     if constexpr (std::endian::native == std::endian::little) {
@@ -263,6 +284,7 @@ unsigned sim_lcd_mirror_writes() { return st.mirror_writes; }
 void sim_lcd_mirror_clear()
 {
     st.mirror.clear();
+    st.mirror_starts.clear();
     st.mirror_writes = 0;
 }
 const uint16_t* sim_lcd_properties() { return st.props; }

@@ -218,6 +218,11 @@ int sim_scenario_text(const std::string& text);
 bool sim_scenario_sets_signal();
 // A setting by name; the devices' and cores' own settings included.
 bool sim_setting(const std::string& key, const std::string& value);
+// Why a setting that holds numbers refuses the value, with the ranges of
+// its form ("rpm 2147483648: out of range, rpm <0, or 0.447 to 5.99e+07>");
+// "" when its numbers are in range, or it holds none.  One table holds the
+// ranges of every such setting.
+std::string sim_setting_refusal(const std::string& key, const std::string& value);
 // Key code by name ("F1", "ENTER", "ON", "PLUG1", "0x83", "12").
 int sim_key_code(const std::string& name, uint32_t* code);
 

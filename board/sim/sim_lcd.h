@@ -23,6 +23,11 @@ struct SimPanel {
 
 const SimPanel& sim_lcd_panel();
 inline bool sim_panel_pixel(const SimPanel& p, int x, int y) { return (p.ram[(y / 8) * 128 + x] >> (y % 8)) & 1; }
+// The mirror stream's last writes, whole, since the last clear: at most
+// twice SIM_LCD_MIRROR_WORDS_KEPT words (then the oldest writes are let go
+// until the words kept remain, so that a long run holds its memory flat);
+// the whole stream goes to the scenario's lcd_mirror_file as it is written.
+constexpr size_t SIM_LCD_MIRROR_WORDS_KEPT = size_t{1} << 16;
 const std::vector<uint16_t>& sim_lcd_mirror();
 unsigned sim_lcd_mirror_writes();
 void sim_lcd_mirror_clear();

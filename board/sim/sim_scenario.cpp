@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -108,6 +110,155 @@ void add_timed(double seconds, int sig, const std::string& key, const std::strin
     timed.insert(pos, t);
 }
 
+// ---- The ranges of the numeric settings ------------------------------------------
+// Every setting whose value holds numbers, with what the board can model of
+// each: a value out of its range (or no number at all) refuses the line
+// with the range, before the setting's own device takes it.  A field is a
+// literal word (a form of the setting, "dbuv") or a number from lo to hi;
+// the last field may repeat.  A setting may also take whole words ("off").
+
+constexpr double CENTURY_S = 100.0 * 365 * 24 * 3600;
+constexpr double INT16_LO = -32768, WORD16_HI = 65535;  // a 16-bit register, signed or not
+constexpr double U32_HI = 4294967295.0, U64_HI = 18446744073709551615.0, BYTES_HI = 9223372036854775807.0;
+constexpr double RPM_SLOWEST = 60e7 / 0x07FFFFFF;  // the tachometer's 27 bits of 100 ns
+
+struct Field {
+    const char* word;  // this word; nullptr: a number
+    double lo, hi;
+    bool zero_too;  // 0 as well, below lo
+};
+constexpr Field number(double lo, double hi) { return {nullptr, lo, hi, false}; }
+constexpr Field word(const char* w) { return {w, 0, 0, false}; }
+
+struct NumericSetting {
+    const char* key;
+    const char* words;  // whole values taken as they are, "|" between them ("": none)
+    Field fields[4];
+    int count;
+    bool repeat_last;
+};
+
+constexpr NumericSetting numeric_settings[] = {
+    {"analog_busy", "off|stuck", {number(0, 1e9)}, 1, false},
+    {"analog_flip", "", {number(0, WORD16_HI)}, 1, false},
+    {"sensor2_resistor", "open", {number(0, 1e12)}, 1, false},
+    {"sensor3_resistor", "open", {number(0, 1e12)}, 1, false},
+    {"dc_input", "", {number(0, U32_HI), number(-1000, 1000)}, 2, false},
+    {"dcadc_conversion_us", "", {number(0, 1e9)}, 1, false},
+    {"ir_temperature", "", {number(-273.15, 10000)}, 1, false},
+    {"rms_latch", "off|stuck", {number(0, 1e9)}, 1, false},
+    {"acadc_status", "", {number(INT16_LO, WORD16_HI)}, 1, false},
+    {"acadc_stall_at", "", {number(0, U32_HI)}, 1, false},
+    {"acadc_pause", "off", {number(0, U32_HI), number(1e-6, CENTURY_S)}, 2, false},
+    {"acadc_short", "", {number(0, U32_HI)}, 1, false},
+    {"eeprom_byte", "", {number(0, 2047), number(0, 255)}, 2, true},
+    {"eeprom_status", "", {number(INT16_LO, WORD16_HI)}, 1, false},
+    {"eeprom_fail_write", "", {number(0, 2047)}, 1, false},
+    {"rtc_status", "", {number(INT16_LO, WORD16_HI)}, 1, false},
+    {"lcd_status", "", {number(INT16_LO, WORD16_HI)}, 1, false},
+    {"identity_code", "", {number(0, U64_HI)}, 1, false},
+    {"identity_pcb_issue", "", {number(INT16_LO, WORD16_HI)}, 1, false},
+    {"identity_kernel", "", {number(INT16_LO, WORD16_HI)}, 1, false},
+    {"identity_fpga", "", {number(INT16_LO, WORD16_HI)}, 1, false},
+    {"identity_uboot", "", {number(INT16_LO, WORD16_HI)}, 1, false},
+    {"battery_voltage", "", {number(-1000, 1000)}, 1, false},
+    {"battery_voltage2", "", {number(-1000, 1000)}, 1, false},
+    {"battery_current", "", {number(-1000, 1000)}, 1, false},
+    {"battery_temperature", "", {number(-1000, 1000)}, 1, false},
+    {"battery_id", "", {number(0, U32_HI)}, 1, false},
+    {"battery_version", "", {number(0, 255)}, 1, false},
+    {"battery_capacity", "", {number(0, WORD16_HI)}, 1, false},
+    {"battery_status", "", {number(INT16_LO, WORD16_HI)}, 1, false},
+    {"battery_write_status", "", {number(INT16_LO, WORD16_HI)}, 1, false},
+    {"battery_page", "", {number(0, 7), number(0, 255)}, 2, true},
+    {"file_space", "off", {number(0, BYTES_HI)}, 1, false},
+    {"db_space", "off", {number(0, BYTES_HI)}, 1, false},
+    {"home_free_bytes", "", {number(0, BYTES_HI)}, 1, false},
+    {"home_total_bytes", "", {number(0, BYTES_HI)}, 1, false},
+    {"home_stat_fails", "", {number(0, 1)}, 1, false},
+    {"tcp_port", "", {number(0, 65535)}, 1, false},
+    {"time_limit", "", {number(0, CENTURY_S)}, 1, false},
+    {"rpm", "", {{nullptr, RPM_SLOWEST, 5.99e7, true}}, 1, false},
+    {"reference", "", {number(1e-3, 1000)}, 1, false},
+    {"fpga_id", "", {number(0, U32_HI)}, 1, false},
+    {"signal", "", {number(1, 4), word("sine"), number(0, 1e6), number(0, 1e9)}, 4, false},
+    {"signal", "", {number(1, 4), word("dbuv"), number(-1000, 1000), number(0, 1e9)}, 4, false},
+    {"signal", "", {number(1, 4), word("dc"), number(-1e6, 1e6)}, 3, false},
+    {"signal", "", {number(1, 4), word("noise"), number(0, 1e6)}, 3, false},
+    {"signal", "", {number(1, 4), word("burst"), number(0, CENTURY_S), number(0, CENTURY_S)}, 4, false},
+};
+
+bool is_one_of(const std::string& v, const char* words)
+{
+    std::istringstream in(std::string(words) + "|");
+    std::string w;
+    while (std::getline(in, w, '|'))
+        if (!w.empty() && v == w)
+            return true;
+    return false;
+}
+
+bool number_in(const std::string& token, const Field& f)
+{
+    char* end = nullptr;
+    const double v = strtod(token.c_str(), &end);
+    if (token.empty() || *end != '\0' || !std::isfinite(v))
+        return false;
+    return (v >= f.lo && v <= f.hi) || (f.zero_too && v == 0);
+}
+
+char* add_number(char* at, const char* end, double v)
+{
+    return at + snprintf(at, static_cast<size_t>(end - at), "%.10g", v);
+}
+
+// "<key> <1 to 4> dbuv <-1000 to 1000> ...": the setting's form with its ranges.
+std::string form_of(const NumericSetting& n)
+{
+    std::string text = n.key;
+    if (n.words[0] != '\0') {
+        std::string words = n.words;
+        for (char& c : words)
+            if (c == '|')
+                c = '/';
+        text += std::string(" ") + words + " or";
+    }
+    for (int i = 0; i < n.count; ++i) {
+        const Field& f = n.fields[i];
+        if (f.word) {
+            text += std::string(" ") + f.word;
+            continue;
+        }
+        char buf[80];
+        char* at = buf;
+        const char* end = buf + sizeof buf;
+        at += snprintf(at, static_cast<size_t>(end - at), " <%s", f.zero_too ? "0, or " : "");
+        at = add_number(at, end, f.lo);
+        at += snprintf(at, static_cast<size_t>(end - at), " to ");
+        at = add_number(at, end, f.hi);
+        snprintf(at, static_cast<size_t>(end - at), ">%s", i == n.count - 1 && n.repeat_last ? "..." : "");
+        text += buf;
+    }
+    return text;
+}
+
+// The row of the table whose words the value's fields match; nullptr when
+// the setting holds no numbers, or none of its forms is the value's.
+const NumericSetting* numeric_setting(const std::string& key, const std::vector<std::string>& tokens)
+{
+    for (const NumericSetting& n : numeric_settings) {
+        if (key != n.key)
+            continue;
+        bool words_match = true;
+        for (int i = 0; i < n.count; ++i)
+            if (n.fields[i].word && (static_cast<size_t>(i) >= tokens.size() || tokens[i] != n.fields[i].word))
+                words_match = false;
+        if (words_match)
+            return &n;
+    }
+    return nullptr;
+}
+
 // The first word of the line (up to white space) and the rest of the line
 // after it, without the blanks around it.
 void split_key(const std::string& rest, std::string* key, std::string* value)
@@ -151,8 +302,36 @@ int sim_key_code(const std::string& name, uint32_t* code)
     return -1;
 }
 
+std::string sim_setting_refusal(const std::string& key, const std::string& value)
+{
+    std::vector<std::string> tokens;
+    std::istringstream words(value);
+    for (std::string t; words >> t;)
+        tokens.push_back(t);
+    const NumericSetting* n = numeric_setting(key, tokens);
+    if (!n || is_one_of(value, n->words))
+        return "";
+    bool fits = !tokens.empty();
+    for (size_t i = 0; fits && i < tokens.size(); ++i) {
+        const bool beyond = static_cast<int>(i) >= n->count;
+        if (beyond && !n->repeat_last)
+            break;  // what follows the numbers is the setting's own
+        const Field& f = n->fields[beyond ? n->count - 1 : static_cast<int>(i)];
+        if (!f.word && !number_in(tokens[i], f))
+            fits = false;
+    }
+    for (int i = static_cast<int>(tokens.size()); fits && i < n->count; ++i)
+        if (i < n->count - 1 || n->key != std::string("signal"))
+            fits = false;  // a field missing (a signal's frequency may be left out)
+    if (fits)
+        return "";
+    return key + " " + value + ": out of range, " + form_of(*n);
+}
+
 bool sim_setting(const std::string& key, const std::string& value)
 {
+    if (!sim_setting_refusal(key, value).empty())
+        return false;
     std::istringstream in(value);
     std::string a, b, c;
     in >> a >> b >> c;
@@ -286,7 +465,11 @@ int sim_scenario_line(const std::string& raw, const std::string& where)
             signal_set = signal_set || first == "signal";
             return 0;
         }
-        fprintf(stderr, "%s: unknown setting: %s\n", where.c_str(), raw.c_str());
+        const std::string refusal = sim_setting_refusal(first, rest);
+        if (!refusal.empty())
+            fprintf(stderr, "%s: %s\n", where.c_str(), refusal.c_str());
+        else
+            fprintf(stderr, "%s: unknown setting: %s\n", where.c_str(), raw.c_str());
         return -1;
     }
     std::string what, args;
@@ -365,7 +548,11 @@ void sim_timed_run(uint64_t now_us)
             sim_journal("signal %d", t.signal);
             raise(t.signal);
         } else if (!sim_setting(t.key, t.value)) {
-            sim_journal("unknown setting %s", t.key.c_str());
+            const std::string refusal = sim_setting_refusal(t.key, t.value);
+            if (!refusal.empty())
+                sim_journal("setting refused %s", refusal.c_str());
+            else
+                sim_journal("unknown setting %s", t.key.c_str());
         }
     }
 }

@@ -87,7 +87,7 @@ protected:
                 break;
             }
             // A setcomp answers once its memory work is done.
-            if (occurrences(out, "get command 3 (") > seen && i > 5 && !tcp_server.setcomp_pending)
+            if (occurrences(out, "get command 3 (") > seen && i > 5 && tcp_server.queue_count == 0)
                 break;
         }
         return reply;

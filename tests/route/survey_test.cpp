@@ -68,7 +68,7 @@ TEST_F(Survey, ShowsThePointWithItsPathPositionAndMarks)
 
 TEST_F(Survey, OnePointListShowsTheEndAtOnceAndLeftBringsThePointBack)
 {
-    point(101, "Sonvek50(ST-Ht)", "0x020A", 4, 0, 3, 8, 47, 40);
+    point(101, "Sonvek50(ST-Ht)", "0x020A", 4, 0, 218, 8, 47, 40);
     list(1, "One point", 1);
     line(1, 1, 101, 1);
     start(1, 0);
@@ -93,7 +93,7 @@ TEST_F(Survey, OnePointListShowsTheEndAtOnceAndLeftBringsThePointBack)
     EXPECT_EQ(current_measure_node.ready, 1);
     EXPECT_EQ(sensor_settings.static_record_time, 4);
     EXPECT_EQ(sensor_settings.static_mixer, 0);
-    EXPECT_EQ(sensor_settings.static_filter, 3);
+    EXPECT_EQ(sensor_settings.static_filter, 218);
     EXPECT_EQ(SensorUS_GetAmplification(), 47);
     EXPECT_EQ(GetVolume(), 40);
     // Back on the survey (nothing stored): the same point; F1 there ends

@@ -165,7 +165,8 @@ TEST(BadValues, AShaftSpeedBeyondTheModelIsRefusedAtParse)
         run.until_s = 2;
         run_instrument(run);
         EXPECT_NE(run.status, 0);
-        EXPECT_TRUE(has(run.err, std::string("unknown setting: rpm ") + speed)) << run.err;
+        EXPECT_TRUE(has(run.err, std::string("rpm ") + speed + ": out of range, rpm <0, or 4.470348391 to 59900000>"))
+            << run.err;
     }
 
     // The speed screen with 6000 rev/min (its supply on at 2 s), then a
@@ -181,7 +182,8 @@ TEST(BadValues, AShaftSpeedBeyondTheModelIsRefusedAtParse)
         run.while_running = [&](const std::string&) { end_if_stuck(run, 60); };
         run_instrument(run);
         EXPECT_EQ(run.status, 0);
-        EXPECT_TRUE(journal_has(run, "unknown setting rpm"));
+        EXPECT_TRUE(journal_has(
+            run, std::string("setting refused rpm ") + speed + ": out of range, rpm <0, or 4.470348391 to 59900000>"));
         EXPECT_TRUE(journal_has(run, "time limit, SIGINT"));
         EXPECT_EQ(golden_compare("speed_run_6000rpm", mirror_picture_before_farewell(mirror)), "");
     }
@@ -194,7 +196,8 @@ TEST(BadValues, AShaftSpeedBeyondTheModelIsRefusedAtParse)
     run.while_running = [&](const std::string&) { end_if_stuck(run, 60); };
     run_instrument(run);
     EXPECT_EQ(run.status, 0);
-    EXPECT_FALSE(journal_has(run, "unknown setting rpm"));
+    for (const std::string& e : journal_events(run))
+        EXPECT_FALSE(has(e, "setting refused rpm")) << e;
     EXPECT_TRUE(journal_has(run, "time limit, SIGINT"));
 }
 
@@ -213,7 +216,7 @@ TEST(BadValues, AbsurdScenarioNumbersAreRefusedWithTheirLine)
         run.until_s = 2;
         run_instrument(run);
         EXPECT_NE(run.status, 0);
-        EXPECT_TRUE(has(run.err, std::string("unknown setting: ") + line)) << run.err;
+        EXPECT_TRUE(has(run.err, std::string(line) + ": out of range, ")) << run.err;
     }
     for (const char* until : {"1e30", "inf", "nan"}) {
         SCOPED_TRACE(until);
