@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "display/font.h"
 #include "display/guilib.h"
@@ -347,10 +348,17 @@ void check_contact(std::vector<LayoutFinding>& out, const LayoutCheckInput& in, 
                     if (o >= count || o == n || r.entry[o].superseded || visible[o] == 0 ||
                         !GuiLayout_ShowsInk(r.entry[o]) || r.entry[o].highlighted)
                         continue;
+                    // Two the screen places: told once, by the later one.
+                    if (o > n && placed_by_screen(r.entry[o]))
+                        continue;
                     // Glyphs drawn one beside the other (icons, a row drawn
                     // glyph by glyph) meet as they are drawn.
                     const GuiLayoutEntry& t = r.entry[o];
                     if (e.kind == GuiLayout_GLYPH && t.kind == GuiLayout_GLYPH)
+                        continue;
+                    // A mark on a drawing of the screen's own lines (a hatch's
+                    // panels) stands where the operator placed it.
+                    if (t.kind == GuiLayout_LINE && e.kind != GuiLayout_ITEM)
                         continue;
                     // A value and its unit: the text of its structure that
                     // follows it on its row.
@@ -440,6 +448,35 @@ void check_glyphs(std::vector<LayoutFinding>& out, const LayoutCheckInput& in, c
             break;
         }
     }
+}
+
+// The findings that stay, each with its reason: the item by a part of its
+// report line (a variable's name, the structure of a screen's own drawing)
+// and its text.
+struct KnownFinding {
+    uint8_t kind;
+    const char* name;
+    const char* text;
+    const char* reason;
+};
+
+const KnownFinding known_findings[] = {
+    {LayoutFinding_EDGE, " InfoScreenLine3 ", "work order/survey mode only",
+     "the system's own text is 127 pixels wide in the message box's font, centred on the panel: no column is left "
+     "beside it"},
+    // The hatch drawing (structure 198, BriselNavigationScreen): the open
+    // hatch in (glyph 32) and out (glyph 33) of a survey marked at one place.
+    {LayoutFinding_STALE, "on structure 198 (text", " ",
+     "two positions of the survey stand at one place of the hatch drawing: the open hatch out's mark is drawn over "
+     "the open hatch in's, the picture holds both"},
+};
+
+const KnownFinding* known_finding(const LayoutFinding& f)
+{
+    for (const KnownFinding& k : known_findings)
+        if (k.kind == f.kind && f.text == k.text && f.line.find(k.name) != std::string::npos)
+            return &k;
+    return nullptr;
 }
 
 }  // namespace
@@ -573,12 +610,26 @@ std::vector<LayoutFinding> layout_check(const GuiLayoutRecord& record, const uin
             check_fit(out, input, e);
         if (shown > 0) {
             check_glyphs(out, input, e);
-            check_edge(out, input, record, picture, n);
-            check_contact(out, input, record, picture, visible, n);
+            // Placed by a variable, an item's review place is not its place.
+            if (!(input.skip_moved_overlaps && e.moved)) {
+                check_edge(out, input, record, picture, n);
+                check_contact(out, input, record, picture, visible, n);
+            }
         }
     }
     check_stale(out, input, record, picture, count);
-    return out;
+    std::vector<LayoutFinding> left;
+    for (LayoutFinding& f : out) {
+        const KnownFinding* k = known_finding(f);
+        if (k == nullptr) {
+            left.push_back(std::move(f));
+            continue;
+        }
+        f.line += std::string(" (known: ") + k->reason + ")";
+        if (input.known != nullptr)
+            input.known->push_back(std::move(f));
+    }
+    return left;
 }
 
 std::string layout_report(const std::vector<LayoutFinding>& findings)

@@ -27,9 +27,10 @@
 //                glyph of its own) whose ink touches the ink of another
 //                item (a text, a picture, a key's frame or a line) with no
 //                clear pixel between them; a value beside its unit (the
-//                text of its structure that follows it on its row) and
-//                glyphs beside glyphs (icons, rows drawn glyph by glyph)
-//                aside;
+//                text of its structure that follows it on its row), glyphs
+//                beside glyphs (icons, rows drawn glyph by glyph) and a
+//                mark on the screen's own drawing of lines (a hatch's
+//                panels) aside;
 //   8 glyph      a character of a drawn text that its font does not draw as
 //                itself: one the font lacks (its fallback glyph drawn), or
 //                a letter with an accent drawn exactly as a plain letter.
@@ -82,8 +83,13 @@ struct LayoutCheckInput {
     std::span<const LayoutVarLimits> var_limits;  // by GuiVarTable entry
     bool widest_values = true;  // finding 4 at the widest values (off: as drawn only)
     // Items placed by a variable stand where its value puts them: with the
-    // values of a design review (all 0) their overlaps are not told.
+    // values of a design review (all 0) their overlaps, their edges and
+    // their contacts are not told.
     bool skip_moved_overlaps = false;
+    // Findings the check knows and cannot be mended without breaking what
+    // the instrument must show (listed in layout_check.cpp with the reason)
+    // go here, their line ending in the reason, instead of the result.
+    std::vector<struct LayoutFinding>* known = nullptr;
 };
 
 // The findings of one picture.
