@@ -436,6 +436,8 @@ std::vector<TourRow> tour_rows()
         {"InternalTemperatureSettings", {"F1", "F3"}, GuiStruct_SensorSettingsIntTemp, "ir_temperature 25.0\n"},
         {"SpeedScreen", {"F1", "F1", "F2"}, GuiStruct_SpeedScreen, "rpm 6000\n", 3.0},
         {"SpeedScreenFast", {"F1", "F1", "F2"}, GuiStruct_SpeedScreen, "rpm 99999\n", 3.0},
+        {"SpeedScreen20000", {"F1", "F1", "F2"}, GuiStruct_SpeedScreen, "rpm 20000\n", 3.0},
+        {"SpeedScreen150000", {"F1", "F1", "F2"}, GuiStruct_SpeedScreen, "rpm 150000\n", 3.0},
     };
     rows.insert(rows.end(), std::begin(own), std::end(own));
     // Each device variant's own screens.
@@ -1072,6 +1074,8 @@ void tour(const TourRow& row, int index)
         findings += static_cast<int>(screen.findings.size());
         if (!screen.findings.empty())
             std::printf("%s, language %d:\n%s", row.name.c_str(), language, screen.report.c_str());
+        if (!screen.known.empty())
+            std::printf("%s, language %d, known:\n%s", row.name.c_str(), language, layout_report(screen.known).c_str());
 #ifdef QORDA_SCREEN_TOUR_FAILS
         EXPECT_TRUE(screen.findings.empty()) << screen.report;
 #endif

@@ -93,6 +93,7 @@ ScreenLayout layout_at(const std::string& frames_path, double at_s)
     input.language = s.language;
     input.var_names = {GuiReviewVarName, GuiConst_VARIABLE_COUNT};
     input.var_limits = {GuiReviewVarLimits, GuiConst_VARIABLE_COUNT};
+    input.known = &s.known;
     s.findings = layout_check(*kept, s.picture.data(), input);
     s.report = layout_report(s.findings);
     GuiLib_ClearDisplay();
