@@ -12,7 +12,7 @@
 namespace {
 
 constexpr size_t FRAME_FIXED = sizeof(GuiLayoutFrameHeader) + GuiConst_DISPLAY_BYTES + sizeof(GuiLayoutRecord::owner) +
-    sizeof(GuiLayoutRecord::background);
+    sizeof(GuiLayoutRecord::background) + sizeof(GuiLayoutRecord::text_put) + sizeof(GuiLayoutRecord::text_put_kept);
 
 // The record of the run's pictures and what was handed on last.
 struct LayoutFrames {
@@ -40,6 +40,9 @@ void hand_on(const GuiLayoutRecord& r)
     std::memcpy(f + sizeof h, GuiDisplayBuffer, GuiConst_DISPLAY_BYTES);
     std::memcpy(f + sizeof h + GuiConst_DISPLAY_BYTES, r.owner, sizeof r.owner);
     std::memcpy(f + sizeof h + GuiConst_DISPLAY_BYTES + sizeof r.owner, r.background, sizeof r.background);
+    uint8_t* texts = f + sizeof h + GuiConst_DISPLAY_BYTES + sizeof r.owner + sizeof r.background;
+    std::memcpy(texts, r.text_put, sizeof r.text_put);
+    std::memcpy(texts + sizeof r.text_put, r.text_put_kept, sizeof r.text_put_kept);
     std::memcpy(f + FRAME_FIXED, r.entry, entries);
     board_layout_frame(f, h.size);
 }

@@ -3,7 +3,8 @@
 // scenario, never the instrument), the display engine records from its
 // start-up on, and each picture it flushes is handed to the board as one
 // frame: the header, the 1024-byte image, the pixel owners, the pixels'
-// backgrounds and the entries
+// backgrounds, the lengths of the texts put into text variables and the
+// entries
 // in use.  A picture flushed again unchanged is not handed on twice.  The
 // tests read the frames back with their layout check.
 #pragma once

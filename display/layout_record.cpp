@@ -197,7 +197,38 @@ void GuiLib_RecordLayout(GuiLayoutRecord* record)
 {
     st = LayoutState{};
     GuiLib_LayoutRecord = record;
+    if (record != nullptr) {
+        for (uint16_t& t : record->text_put)
+            t = 0;
+        for (uint32_t& t : record->text_put_kept)
+            t = 0;
+    }
     GuiLib_LayoutRestart();
+}
+
+uint32_t GuiLib_LayoutHash(const char* text, size_t length)
+{
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (size_t k = 0; k < length; ++k)
+        h = (h ^ static_cast<uint8_t>(text[k])) * 16777619u;
+    return h;
+}
+
+void layout_note_text_put(const void* variable, size_t length)
+{
+    GuiLayoutRecord* r = GuiLib_LayoutRecord;
+    if (r == nullptr)
+        return;
+    const std::span<const void* const> vars = GuiLib_VariablesInUse();
+    const std::span<const uint16_t> sizes = GuiLib_VariableSizesInUse();
+    for (size_t k = 0; k < vars.size() && k < sizes.size() && k < GuiConst_LAYOUT_VARIABLES; ++k)
+        if (vars[k] == variable) {
+            const char* kept = static_cast<const char*>(variable);
+            const size_t held = sizes[k] > 0 ? sizes[k] - 1u : 0u;
+            r->text_put[k] = length > held ? static_cast<uint16_t>(length > 0xFFFF ? 0xFFFF : length) : 0;
+            r->text_put_kept[k] = length > held ? GuiLib_LayoutHash(kept, strnlen(kept, held)) : 0;
+            return;
+        }
 }
 
 void layout_item_begin(const GuiItem& item, uint16_t structure, uint16_t index, bool inverted, bool moved)

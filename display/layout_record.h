@@ -32,6 +32,7 @@
 
 constexpr int GuiConst_LAYOUT_ENTRIES = 1024;
 constexpr int GuiConst_LAYOUT_TEXT = 80;
+constexpr int GuiConst_LAYOUT_VARIABLES = 512;  // text variables whose put texts are kept
 constexpr uint16_t GuiLayout_NONE = 0xFFFF;  // no structure, item or entry
 constexpr uint16_t GuiLayout_UNRECORDED = 0xFFFE;  // drawn outside any entry (a pixel's background)
 
@@ -89,7 +90,16 @@ struct GuiLayoutRecord {
     // box) it holds; GuiLayout_NONE where it holds none, GuiLayout_UNRECORDED
     // where something the record keeps no entry of made it dark.
     uint16_t background[GuiConst_DISPLAY_WIDTH * GuiConst_DISPLAY_HEIGHT];
+    // By GuiVarTable entry, the text last put into a text variable
+    // (guivar_set_text) while the record was armed and cut there: its whole
+    // length (0: it fitted) and a hash of the part kept (GuiLib_LayoutHash).
+    // Kept over a cleared picture, as the variable's text is.
+    uint16_t text_put[GuiConst_LAYOUT_VARIABLES];
+    uint32_t text_put_kept[GuiConst_LAYOUT_VARIABLES];
 };
+
+// The hash of a text the record keeps of a cut text variable.
+[[nodiscard]] uint32_t GuiLib_LayoutHash(const char* text, size_t length);
 
 // The armed record, nullptr when recording is off.
 extern GuiLayoutRecord* GuiLib_LayoutRecord;

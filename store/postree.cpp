@@ -73,10 +73,22 @@ std::vector<PositionTreeNode> child_rows(int64_t parent_id, int max, int32_t lev
     return rows;
 }
 
-// ".." and the last 20 characters of a path longer than 20.
+// A path longer than 20 characters: ".." and its last names that fit in
+// 20, each whole (a slice from the middle of a name cannot be read); a last
+// name longer than that shows its start and "..".
 void cut_path(const std::string& full, char* out)
 {
-    std::string shown = full.size() > PATH_TAIL ? ".." + full.substr(full.size() - PATH_TAIL) : full;
+    std::string shown = full;
+    if (full.size() > PATH_TAIL) {
+        const size_t from = full.find('\\', full.size() - PATH_TAIL);
+        if (from != std::string::npos) {
+            shown = NAME_CUT_MARK + full.substr(from);
+        } else {
+            const size_t last = full.rfind('\\');
+            const std::string name = full.substr(last == std::string::npos ? 0 : last + 1);
+            shown = std::string(NAME_CUT_MARK) + "\\" + name.substr(0, PATH_TAIL - 5) + NAME_CUT_MARK;
+        }
+    }
     snprintf(out, TREE_PATH_SIZE, "%s", shown.c_str());
 }
 
@@ -194,10 +206,11 @@ int32_t NodeTree_CreateListBoxFromReadTree(PositionTreeNode parent, const char* 
     // The rows go straight into the list, which they replace.
     int32_t count = 0;
     const int32_t level = parent.level + 1;
-    const int n = getChildNodesOfNode(parent.id, TREE_ROOT_CHILDREN_MAX, path, [&](const NodeRecord& child, int children) {
-        if (count < POSITION_TREE_SIZE)
-            treeArray[count++] = row_from_record(child, level, children);
-    });
+    const int n =
+        getChildNodesOfNode(parent.id, TREE_ROOT_CHILDREN_MAX, path, [&](const NodeRecord& child, int children) {
+            if (count < POSITION_TREE_SIZE)
+                treeArray[count++] = row_from_record(child, level, children);
+        });
     printf("%s: nr_nodes : %d \n", "NodeTree_CreateListBoxFromNodeTree", n < 0 ? 0 : n);
     treeArrayCount = count;
     list_root = parent;

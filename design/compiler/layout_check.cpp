@@ -150,7 +150,8 @@ void add(std::vector<LayoutFinding>& out, const LayoutCheckInput& in, uint8_t ki
          const GuiLayoutBox& box, const std::string& text, const std::string& what,
          const GuiLayoutEntry* other = nullptr)
 {
-    static const char* const names[] = {"", "cut", "overlap", "highlight", "fit", "stale", "edge", "contact", "glyph"};
+    static const char* const names[] = {"",     "cut",     "overlap", "highlight", "fit",  "stale",
+                                        "edge", "contact", "glyph",   "filled",    "slice"};
     LayoutFinding f{};
     f.kind = kind;
     f.structure = e.structure;
@@ -479,6 +480,26 @@ const KnownFinding* known_finding(const LayoutFinding& f)
     return nullptr;
 }
 
+// A text variable showing a text that was cut when put into it, and a text
+// that starts with a name's middle.
+void check_text(std::vector<LayoutFinding>& out, const LayoutCheckInput& in, const GuiLayoutRecord& r,
+                const GuiLayoutEntry& e)
+{
+    if (!is_text(e) || e.text[0] == '\0')
+        return;
+    const size_t length = std::strlen(e.text);
+    if (e.kind == GuiLayout_ITEM && e.state.type == GuiItem_VAR && e.state.var_type == GuiVarType_STRING &&
+        e.var_entry < GuiConst_LAYOUT_VARIABLES && r.text_put[e.var_entry] > length && length < GuiConst_LAYOUT_TEXT &&
+        r.text_put_kept[e.var_entry] == GuiLib_LayoutHash(e.text, length))
+        add(out, in, LayoutFinding_FILLED, e, e.glyphs, e.text,
+            "a text of " + std::to_string(r.text_put[e.var_entry]) + " characters was put into it, cut to its " +
+                std::to_string(length) + " by the variable's size");
+    // "..\" before whole names: a path whose first names are left out.
+    if (length > 2 && e.text[0] == '.' && e.text[1] == '.' && e.text[2] != '\\')
+        add(out, in, LayoutFinding_SLICE, e, e.glyphs, e.text,
+            "it starts with \"..\": a cut name shows its start and ends in \"..\"");
+}
+
 }  // namespace
 
 std::string layout_widest_number(const GuiItem& item, int64_t min, int64_t max)
@@ -610,6 +631,7 @@ std::vector<LayoutFinding> layout_check(const GuiLayoutRecord& record, const uin
             check_fit(out, input, e);
         if (shown > 0) {
             check_glyphs(out, input, e);
+            check_text(out, input, record, e);
             // Placed by a variable, an item's review place is not its place.
             if (!(input.skip_moved_overlaps && e.moved)) {
                 check_edge(out, input, record, picture, n);

@@ -33,7 +33,14 @@
 //                panels) aside;
 //   8 glyph      a character of a drawn text that its font does not draw as
 //                itself: one the font lacks (its fallback glyph drawn), or
-//                a letter with an accent drawn exactly as a plain letter.
+//                a letter with an accent drawn exactly as a plain letter;
+//   9 filled     a text variable showing a text that was longer when put
+//                into it (guivar_set_text while the record was armed): the
+//                variable's size cut it;
+//  10 slice      a text that starts with ".." but for "..\" (a path whose
+//                first names are left out whole): a name's middle or end
+//                shown for a name that is cut, where its start belongs (a
+//                cut name ends in "..").
 //
 // A review and test tool: the design sheet's fit check and the tests use it;
 // the instrument does not.  It allocates freely.  The widest values are laid
@@ -57,6 +64,8 @@ enum LayoutFindingKind : uint8_t {
     LayoutFinding_EDGE = 6,
     LayoutFinding_CONTACT = 7,
     LayoutFinding_GLYPH = 8,
+    LayoutFinding_FILLED = 9,
+    LayoutFinding_SLICE = 10,
 };
 
 struct LayoutFinding {

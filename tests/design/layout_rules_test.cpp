@@ -17,9 +17,13 @@
 #include "display/structure.h"
 #include "Fixture_ids.h"
 #include "gui_vars.h"
+#include "display/guivar.h"
+
+#include <cstring>
 
 extern int16_t GuiVar_FixI16;
 extern uint8_t GuiVar_FixU8;
+extern char GuiVar_FixShort[8];
 
 namespace {
 
@@ -201,6 +205,54 @@ TEST_F(LayoutRules, ACharacterDrawnAsAnother)
     EXPECT_NE(f[0].line.find("character 65 is not in font 15: its fallback glyph is drawn"), std::string::npos)
         << f[0].line;
     engine_start_fixture();
+}
+
+// A text cut when it was put into its variable shows what the variable
+// kept; a text that fitted, or another text drawn through the same
+// variable, is whole.
+TEST_F(LayoutRules, ATextCutByItsVariableAndANamesSlice)
+{
+    struct Case {
+        const char* name;
+        const char* put;  // into FixShort (8 bytes), then drawn
+        const char* drawn;  // nullptr: as put
+        int filled;
+    };
+    const Case cases[] = {
+        {"a name longer than the variable", "Gebruiker", nullptr, 1},
+        {"seven characters", "Gebruik", nullptr, 0},
+        {"another text drawn after", "Gebruiker", "Nutzer", 0},
+    };
+    for (const Case& c : cases) {
+        GuiLib_RecordLayout(&record());
+        GuiLib_ClearDisplay();
+        guivar_set_text(GuiVar_FixShort, c.put);
+        if (c.drawn != nullptr)
+            std::strcpy(GuiVar_FixShort, c.drawn);
+        GuiLib_PresentStructure(FixtureStruct_ShortText, -1, 1);
+        GuiLib_RecordLayout(nullptr);
+        int filled = 0;
+        std::string report;
+        for (const LayoutFinding& f : layout_check(record(), GuiDisplayBuffer, LayoutCheckInput{}))
+            if (f.kind == LayoutFinding_FILLED) {
+                ++filled;
+                report += f.line + "\n";
+            }
+        EXPECT_EQ(filled, c.filled) << c.name << "\n" << report;
+        if (c.filled == 1) {
+            EXPECT_NE(report.find("(var \"Gebruik\")"), std::string::npos) << report;
+            EXPECT_NE(report.find("a text of 9 characters was put into it, cut to its 7"), std::string::npos) << report;
+        }
+    }
+    const DrawCase slices[] = {
+        {"a name's end after \"..\"", [] { text(1, 8, "..ring\\Sonvek50(ST-Ht)"); }, 1},
+        {"whole names after \"..\\\"", [] { text(1, 8, "..\\Motor\\Sonvek50(ST-Ht)"); }, 0},
+        {"a name cut at its end", [] { text(1, 8, "Feed pump P-101 wi.."); }, 0},
+    };
+    for (const DrawCase& c : slices) {
+        const std::vector<LayoutFinding> f = findings_of(LayoutFinding_SLICE, c.draw);
+        EXPECT_EQ(static_cast<int>(f.size()), c.findings) << c.name << "\n" << lines(f);
+    }
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ extern const LayoutVarLimits GuiReviewVarLimits[GuiConst_VARIABLE_COUNT];
 
 namespace {
 
-constexpr size_t OWNERS = sizeof(GuiLayoutRecord::owner), BACKGROUNDS = sizeof(GuiLayoutRecord::background);
+constexpr size_t OWNERS = sizeof(GuiLayoutRecord::owner), BACKGROUNDS = sizeof(GuiLayoutRecord::background),
+                 TEXTS_PUT = sizeof(GuiLayoutRecord::text_put) + sizeof(GuiLayoutRecord::text_put_kept);
 
 // Reads one frame into record and picture; false at the end or on a frame
 // that is not whole.
@@ -27,7 +28,8 @@ bool read_frame(std::ifstream& in, GuiLayoutRecord& record, std::array<uint8_t, 
     if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || std::memcmp(h.magic, "QLR2", 4) != 0 || h.count < 0 ||
         h.count > GuiConst_LAYOUT_ENTRIES ||
         h.size !=
-            sizeof h + picture.size() + OWNERS + BACKGROUNDS + static_cast<size_t>(h.count) * sizeof(GuiLayoutEntry))
+            sizeof h + picture.size() + OWNERS + BACKGROUNDS + TEXTS_PUT +
+                static_cast<size_t>(h.count) * sizeof(GuiLayoutEntry))
         return false;
     time_us = h.time_us;
     language = h.language;
@@ -36,6 +38,8 @@ bool read_frame(std::ifstream& in, GuiLayoutRecord& record, std::array<uint8_t, 
     return in.read(reinterpret_cast<char*>(picture.data()), static_cast<std::streamsize>(picture.size())) &&
         in.read(reinterpret_cast<char*>(record.owner), OWNERS) &&
         in.read(reinterpret_cast<char*>(record.background), BACKGROUNDS) &&
+        in.read(reinterpret_cast<char*>(record.text_put), sizeof record.text_put) &&
+        in.read(reinterpret_cast<char*>(record.text_put_kept), sizeof record.text_put_kept) &&
         in.read(reinterpret_cast<char*>(record.entry),
                 static_cast<std::streamsize>(static_cast<size_t>(h.count) * sizeof(GuiLayoutEntry)));
 }
