@@ -1013,6 +1013,32 @@ std::vector<TourRow> tour_rows()
         };
         rows.insert(rows.end(), std::begin(tank), std::end(tank));
     }
+    // Names from the database as long as their columns hold (29 characters
+    // and the terminator): the operators, the nodes, the survey lists and
+    // the narratives.
+    {
+        const std::string long_names =
+            "update tbl_mast_operators set op_name = substr(op_name || ' van Westerbroek-Mulder', 1, 29);"
+            "update tbl_mast_nodes set node_name = substr(node_name || ' with a very long name', 1, 29);"
+            "update tbl_mast_lists set lst_name = substr(lst_name || ' of the whole plant', 1, 29);"
+            "update tbl_mast_event_narratives set text = substr(text || ' and a long remark', 1, 29);";
+        TourRow names[] = {
+            {"LogonLongNames", {}, GuiStruct_ListScreen, "", 1.0, false, STANDARD_DEMO},
+            {"NodeTreeLongNames", then(then(then(menu, "DOWN", 3), "ENTER", 2), "DOWN", 2), GuiStruct_RouteTree, "",
+             1.0, false, STANDARD_DEMO},
+            {"RouteMeasListLongNames",
+             then(and_then(then(then(menu, "DOWN", 3), "ENTER"), {"RIGHT", "DOWN", "RIGHT", "DOWN", "RIGHT", "DOWN"}),
+                  "RIGHT"),
+             GuiStruct_RouteMeasList, "", 1.0, false, STANDARD_DEMO},
+            {"PlannedSurveyListsLongNames", then(then(menu, "DOWN", 4), "ENTER"), GuiStruct_SurveyListChooser, "", 1.0,
+             false, STANDARD_DEMO},
+            {"PlannedSurveyLongNames", survey, GuiStruct_SurveyItem, "", 1.0, false, STANDARD_DEMO},
+            {"SurveyNarrativeListLongNames", then(survey, "F3"), GuiStruct_ListScreen, "", 1.0, false, STANDARD_DEMO},
+        };
+        for (TourRow& r : names)
+            r.sql = long_names;
+        rows.insert(rows.end(), std::begin(names), std::end(names));
+    }
     return rows;
 }
 
