@@ -547,6 +547,10 @@ namespace {
 
 void shutdown_system_frame(uint32_t code)
 {
+    // The instrument switches off: the work the screens hold goes on
+    // record while the database is open.
+    if (code < sizeof farewells / sizeof farewells[0] && farewells[code].message)
+        Screens_KeepWork();
     analogcontrol_write_reg60_bit12(0);
     (void)save_gui_parameters();
     (void)store_statistics_parameters();

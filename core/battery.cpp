@@ -502,3 +502,9 @@ int ds2438_dump_properties()
     printf("driver version = %d.%02d\n", r.version / 100, r.version % 100);
     return 0;
 }
+
+void Battery_Reset()
+{
+    battery_gauge = BatteryGaugeRecord{};
+    continuous_voltage = 1650;
+}

@@ -116,3 +116,6 @@ int ds2438_set_continuous_mode(int on);
 int ds2438_test_page3();
 int ds2438_dump_charger_parameters();
 int ds2438_dump_properties();
+
+// The gauge record and the continuous voltage as at power-on.
+void Battery_Reset();

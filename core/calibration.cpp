@@ -197,3 +197,9 @@ void update_calibration_days_to_go()
         printf("ctime = %ld\n", static_cast<long>(calibration_due_time));
     }
 }
+
+void Calibration_Reset()
+{
+    calibration_time = 0;
+    calibration_due_time = 0;
+}

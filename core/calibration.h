@@ -41,3 +41,6 @@ extern uint32_t calibration_due_time;
 void load_factory_calibration();
 int save_calibration_timestamps(uint32_t date, uint32_t due);
 void update_calibration_days_to_go();
+
+// The calibration times as at power-on.
+void Calibration_Reset();

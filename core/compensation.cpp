@@ -45,3 +45,5 @@ int SetAmplifierCompensation(int stage, int channel, float c0, float c1, float c
 }
 
 void SetMixerCompensation(float value) { amplifier_compensation.mixer = value; }
+
+void Compensation_Reset() { amplifier_compensation = AmplifierCompensationTables{}; }

@@ -34,3 +34,6 @@ extern AmplifierCompensationTables amplifier_compensation;
 int SetUSBandCompensation(int stage, int channel, float c0, float c1, float c2, float c3);
 int SetAmplifierCompensation(int stage, int channel, float c0, float c1, float c2, float c3);
 void SetMixerCompensation(float value);
+
+// No compensation tables, as at power-on.
+void Compensation_Reset();

@@ -267,3 +267,12 @@ int GetMaxRecordingTime(int rate)
         return 0;
     return recording_time_for_free_space(static_cast<uint64_t>(free_bytes), rate);
 }
+
+void DeviceBlock_Reset()
+{
+    MemStructNr = PcbNr = EqNr = PcbIssue = BatchNr = BatchMonth = BatchYear = 0;
+    serialNr = 0;
+    device_id = 0;
+    statistics_uptime_minutes = statistics_measurements = 0;
+    statistics_total_uptime = statistics_total_measurements = 0;
+}

@@ -44,3 +44,6 @@ void statistics_minute_tick();
 int GetMaxRecordingTime(int rate);
 // The same arithmetic for a given free space, in 64 bits.
 int recording_time_for_free_space(uint64_t free_bytes, int rate);
+
+// The device block's and the statistics' values as at power-on.
+void DeviceBlock_Reset();

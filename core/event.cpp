@@ -136,3 +136,17 @@ const EventTimerRecord& event_record() { return events; }
 const EventTimerRecord& event_backup() { return eventBackup; }
 EventCallback event_callback(int id) { return id >= 0 && id < EVENT_SLOTS ? event_callbacks[id] : nullptr; }
 bool event_repeat_mark(int id) { return id >= 0 && id < EVENT_SLOTS && eventRepeatMarks[id] == 1; }
+
+void Events_Reset()
+{
+    if (event_fd >= 0)
+        (void)board_close(event_fd);
+    event_fd = -1;
+    events = EventTimerRecord{};
+    eventBackup = EventTimerRecord{};
+    for (int i = 0; i < EVENT_SLOTS; ++i) {
+        event_callbacks[i] = backup_callbacks[i] = nullptr;
+        eventRepeatMarks[i] = 0;
+    }
+    saved_slots = 0;
+}

@@ -85,3 +85,7 @@ const EventTimerRecord& event_record();
 const EventTimerRecord& event_backup();
 EventCallback event_callback(int id);
 bool event_repeat_mark(int id);
+
+// The timer service as at power-on: its device closed, no slot running,
+// nothing saved.
+void Events_Reset();

@@ -384,3 +384,5 @@ int LocalTimeToRtcAndSave()
     (void)set_time(hour, e.minute);
     return set_date(day, month, year);
 }
+
+void LocalTime_Reset() { time_editor = TimeEditor{0, 0, 1, 1, 2009, 0, 0, " ", "GMT", 0, 0}; }

@@ -72,3 +72,6 @@ void TimeDate_UpdateHourFormat();
 // when the step changed the format (TimeFormat follows it), so that the
 // editor's screen lays itself out again.
 bool time_editor_step(int delta);
+
+// The time editor's fields as at power-on.
+void LocalTime_Reset();

@@ -96,3 +96,20 @@ void report_signals()
         printf("!!!!!!! signal_watchdog_handler !!!!!!!!\n");
     fflush(stdout);
 }
+
+void Process_Reset()
+{
+    server_enabled = 0;
+    device_failure_count = 0;
+    invalid_database = 0;
+    board_identity_code = 0;
+    board_identity_number = 0;
+    pcb_issue = kernel_version = fpga_version = uboot_version = 0;
+    pcb_number = equipment_number = 0;
+    network_config = {false, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    network_status = 0;
+    fpe_count = 0;
+    pending_int = pending_quit = pending_fpe = pending_watchdog = 0;
+    for (bool& f : variant_flags)
+        f = false;
+}

@@ -64,3 +64,7 @@ enum class ProcessSignal { Int, Quit, Fpe, Watchdog };
 void count_signal(ProcessSignal sig);  // async-signal-safe
 void report_signals();
 extern std::atomic<int> fpe_count;
+
+// Every value of the frame's state and the device configuration flags as
+// at power-on.
+void Process_Reset();

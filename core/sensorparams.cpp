@@ -259,3 +259,9 @@ int save_sensorQVKDyn_parameters()
 }
 
 int save_sensorQVK_parameters() { return write_bytes(__func__, 32, 5); }
+
+void SensorParams_Reset()
+{
+    sensor_settings = SensorSettings{};
+    AcceleroVelocityUnit = 0;
+}

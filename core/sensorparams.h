@@ -59,3 +59,6 @@ int save_sensorQVKStatic_parameters();
 int save_sensorQVKPseudoDyn_parameters();
 int save_sensorQVKDyn_parameters();
 int save_sensorQVK_parameters();
+
+// The sensor settings as at power-on, before the block is loaded.
+void SensorParams_Reset();

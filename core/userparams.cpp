@@ -242,3 +242,15 @@ void dump_parameters()
     printf("qordaapp(user parameters): StaticFilter = %d\n", sensor_settings.static_filter);
     printf("qordaapp(user parameters): DynamicRecordTime = %d\n", sensor_settings.dynamic_record_time);
 }
+
+void UserParams_Reset()
+{
+    Language = TimeFormat = Contrast = Backlight = AutoPowerDown = LanEnabled = 0;
+    for (int i = 0; i < 4; ++i)
+        lan_address[i] = lan_gateway[i] = 0;
+    user_standard_amp = 0;
+    user_menu_style = 0;
+    user_trigger_level = 0;
+    user_byte22 = 0;
+    may_save = false;
+}

@@ -57,3 +57,6 @@ void dump_parameters();
 // shutdown (see above).
 void user_parameters_allow_save();
 bool user_parameters_may_save();
+
+// The user settings as at power-on, before the block is loaded.
+void UserParams_Reset();

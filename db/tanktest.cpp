@@ -189,6 +189,17 @@ int getQvkTestSummaryMeasListOfNode(int64_t node_id, const char* path,
     return list_of(path, __func__, sql, take);
 }
 
+int getQvkIntervalSummaryMeasListOfNode(int64_t node_id, const char* path,
+                                        const std::function<bool(const UltraBasicMeasurement&)>& take)
+{
+    char sql[200];
+    snprintf(sql, sizeof sql,
+             "select * from tbl_tran_measur_qvktestsummary where node_id='%" PRId64
+             "' and mes_flag<>3 and mes_softid like '0x05__';",
+             node_id);
+    return list_of(path, __func__, sql, take);
+}
+
 // ---- Writes --------------------------------------------------------------------------
 
 int createQvkBasicMeasurement(UltraBasicMeasurement m, const char* path)

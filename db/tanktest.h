@@ -45,6 +45,12 @@ int getQvkTestSummaryMeasFromTree(int64_t node_id, int n, const char* path, Ultr
 // prepared; -100 no connection.
 int getQvkTestSummaryMeasListOfNode(int64_t node_id, const char* path,
                                     const std::function<bool(const UltraBasicMeasurement&)>& take);
+// The tests saved on an interval test's point as this instrument saves
+// them: summary rows whose softid is of kind 0x05 (the probe's interval
+// code raised by 100, 0x0576 and 0x0577), listed as the kind 0x06 list
+// lists its rows.
+int getQvkIntervalSummaryMeasListOfNode(int64_t node_id, const char* path,
+                                        const std::function<bool(const UltraBasicMeasurement&)>& take);
 // A reference measurement: 0; -1 the time has no text form; -2 not stored.
 [[nodiscard]] int createQvkBasicMeasurement(UltraBasicMeasurement m, const char* path);
 // One reading of a test (node_id -1000 for a pending one): 0; -1; -2.

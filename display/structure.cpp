@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 GuiItem GuiLib_CurItem;
@@ -845,6 +846,30 @@ void GuiLib_ResetScreenState()
     // A list screen sets its lines up again before it presents its structure.
     GuiLib_ScrollLineCount = 0;
     scroll_callback = nullptr;
+}
+
+void GuiLib_ResetVariables()
+{
+    for (size_t i = 0; i < std::size(GuiVarTable); ++i)
+        memset(const_cast<void*>(GuiVarTable[i]), 0, GuiVarSizeTable[i]);
+}
+
+void GuiLib_ResetItemState()
+{
+    GuiLib_CurItem = GuiItem{};
+    for (int i = 0; i < 3; ++i)
+        GuiLib_MemoryX[i] = GuiLib_MemoryY[i] = 0;
+    raw = RawItem{};
+    read_pos = nullptr;
+    nesting = 0;
+    items_left = MAX_ITEMS_PER_RUN;
+    in_template = false;
+    first_cursor_field = -1;
+    active_field_drawn = false;
+    item_observer = nullptr;
+    layout_structure = GuiLayout_NONE;
+    layout_index = GuiLayout_NONE;
+    layout_moved = false;
 }
 
 void GuiLib_ResetEngineState()

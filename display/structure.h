@@ -195,6 +195,13 @@ void GuiLib_SetReadPosition(const uint8_t* position);
 // GuiLib_Startup.
 void GuiLib_ResetScreenState();
 void GuiLib_ResetEngineState();
+// Every GUI variable of the design data's table back to zero, as at
+// power-on.
+void GuiLib_ResetVariables();
+// The item state the decoder carries from item to item (GuiLib_CurItem,
+// the point memories, the read position, the nesting and the observer)
+// as at power-on.
+void GuiLib_ResetItemState();
 
 // True while drawing is enabled (false for a scroll line template).
 [[nodiscard]] bool GuiLib_DrawingEnabled();

@@ -361,3 +361,13 @@ void acadc_set_accel_marker(uint32_t value)
     if (map.window)
         board_reg_write(map.window, FPGA_REG_ACCEL_MARKER, value);
 }
+
+void Acadc_Reset()
+{
+    (void)acadc_close();
+    acadc_properties = acadc_properties_t{};
+    acadc_measuring_channel = 1;
+    acadc_progress_callback = acadc_progress_noop;
+    acadc_cancel_flag = 0;
+    samplerate = 8000;
+}

@@ -134,3 +134,7 @@ using acadc_progress_fn = void (*)(int percent);
 extern acadc_progress_fn acadc_progress_callback;
 extern volatile int acadc_cancel_flag;
 void acadc_progress_noop(int percent);
+
+// The converter's client as at power-on: closed, channel 1, 8000 Hz, no
+// progress shown, nothing cancelled.
+void Acadc_Reset();

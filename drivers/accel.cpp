@@ -322,3 +322,10 @@ void accel_reset_history()
     velocity_history[0] = velocity_history[1] = velocity_history[2] = 0.0;
     velocity_index = 0;
 }
+
+void Accel_Reset()
+{
+    cascade = Cascade{};
+    accel_reset_history();
+    accel_post_calc_hook = nullptr;
+}

@@ -40,3 +40,7 @@ int accel_compute_rms_values(double* y, uint32_t n, float* acceleration, float* 
 
 // Back to the state of a fresh start (the velocity history empty).
 void accel_reset_history();
+
+// The software filters as at power-on: no cascade loaded, no history,
+// no hook after the calculation.
+void Accel_Reset();

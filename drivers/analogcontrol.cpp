@@ -171,3 +171,10 @@ int analogcontrol_bypass_caps_on() { return analogcontrol_set_bit(ANALOG_BIT_BYP
 int analogcontrol_bypass_caps_off() { return analogcontrol_clear_bit(ANALOG_BIT_BYPASS_CAPS); }
 int analogcontrol_dc_amplifier_on() { return analogcontrol_set_bit(ANALOG_BIT_DC_AMPLIFIER); }
 int analogcontrol_dc_amplifier_off() { return analogcontrol_clear_bit(ANALOG_BIT_DC_AMPLIFIER); }
+
+void AnalogControl_Reset()
+{
+    (void)analogcontrol_fpgaunmap();
+    shadow = 0;
+    last_read = 0;
+}

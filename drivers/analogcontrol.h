@@ -85,3 +85,7 @@ int analogcontrol_bypass_caps_on();
 int analogcontrol_bypass_caps_off();
 int analogcontrol_dc_amplifier_on();
 int analogcontrol_dc_amplifier_off();
+
+// The register's client as at power-on: unmapped, its shadow and last
+// read 0.
+void AnalogControl_Reset();

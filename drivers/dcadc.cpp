@@ -186,3 +186,10 @@ int dcadc_reset()
     board_reg_write(map.window, DCADC_REG_COMMAND, DCADC_CMD_RESET);
     return 0;
 }
+
+void Dcadc_Reset()
+{
+    (void)dcadc_fpgaunmap();
+    analog_channel = AN2;
+    dcadc_trace = 0;
+}

@@ -40,3 +40,7 @@ int dcadc_measure_sensor_resistor(int socket, float* ohms);
 int dcadc_measure_channel_voltage(int input, float* volts);
 int dcadc_selfcalibration();
 int dcadc_reset();
+
+// The converter's client as at power-on: unmapped, on its second input,
+// no trace.
+void Dcadc_Reset();

@@ -161,3 +161,9 @@ int dds_print_properties()
     printf("clip level \t= 0x%x\n", p.clip_level);
     return 0;
 }
+
+void Dds_Reset()
+{
+    (void)dds_close();
+    dds_properties = dds_properties_t{};
+}

@@ -63,3 +63,6 @@ void dds_reg31c_set();
 void dds_reg31c_clear();
 int dds_print_properties();
 void dds_print_error(int16_t status);
+
+// The oscillator's client as at power-on: closed, its properties 0.
+void Dds_Reset();

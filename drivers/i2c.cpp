@@ -310,3 +310,10 @@ int i2c_write_byte(int device, uint8_t data, int address)
 }
 
 int i2c_read_byte(int device, uint8_t* data, int address) { return i2c_raw_read_bytes(device, data, 1, address); }
+
+void I2c_Reset()
+{
+    (void)i2c_fpgaunmap();
+    shadow = 0;
+    i2c_verbose = 0;
+}

@@ -60,3 +60,6 @@ int i2c_read_bytes(int device, uint8_t* buffer, int length, int address);
 int i2c_write_bytes(int device, const uint8_t* buffer, int length, int address);
 int i2c_write_byte(int device, uint8_t data, int address);
 int i2c_read_byte(int device, uint8_t* data, int address);
+
+// The bus master's client as at power-on: unmapped, its shadow 0, quiet.
+void I2c_Reset();

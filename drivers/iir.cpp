@@ -208,3 +208,9 @@ iir_filter_id iir_get_current_filter() { return current_filter; }
 iir_filter_id iir_get_default_accelero_filter() { return IIR_DEFAULT_ACCELERO_FILTER; }
 
 int changeAcceleroFilter(uint8_t) { return iir_load_filter(current_filter == 214 ? 215 : 214); }
+
+void Iir_Reset()
+{
+    (void)iir_close();
+    current_filter = 0;
+}

@@ -57,3 +57,6 @@ int changeAcceleroFilter(uint8_t ignored);
 
 // The 19 addresses in the order a load writes them.
 constexpr std::array<uint8_t, 19> iir_load_order = {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 7};
+
+// The filter bank's client as at power-on: unmapped, no filter loaded.
+void Iir_Reset();

@@ -125,3 +125,10 @@ void playback_check_done()
     restore_events();
     printf("restored!\n");
 }
+
+void Playback_Reset()
+{
+    (void)playback_close();
+    playback_properties = playback_properties_t{};
+    playback_done = 1;
+}

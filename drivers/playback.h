@@ -43,3 +43,6 @@ int playback_play(uint32_t n, uint32_t samplerate);
 int playback_stop();
 int playback_is_done();
 void playback_check_done();
+
+// The playback's client as at power-on: closed, nothing playing.
+void Playback_Reset();

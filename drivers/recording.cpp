@@ -447,3 +447,9 @@ int acadc_trigger_test(int32_t n)
         return 1;
     return acadc_cancel_flag ? 2 : -1;
 }
+
+void Recording_Reset()
+{
+    recording_hooks = RecordingHooks{};
+    acadc_sample_peak = 0;
+}

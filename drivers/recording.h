@@ -58,3 +58,6 @@ int acadc_record_triggered(uint32_t n, const char* filename);
 int acadc_trigger_test(int32_t n);
 void acadc_cancel_recording();
 void acadc_report_progress(int percent);
+
+// The recording loop as at power-on: no hooks, no peak.
+void Recording_Reset();

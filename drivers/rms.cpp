@@ -331,3 +331,11 @@ int rms_selftest(uint32_t subsamples)
     set_bits(RMS_DONE);
     return 0;
 }
+
+void Rms_Reset()
+{
+    (void)rms_fpgaunmap();
+    rms_scale = 5.0f / 65535.0f;
+    waitCounter = 0;
+    last_acceleration_root = 0.0f;
+}

@@ -68,3 +68,7 @@ int rms_read_acceleration_hardware(float* acceleration, float* velocity);
 // subsamples + 1 and stops; 0, or -1 (subsamples 0, or a test input that
 // the core never took: "TIMEOUT!").
 [[nodiscard]] int rms_selftest(uint32_t subsamples);
+
+// The RMS core's client as at power-on: unmapped, the 5 V reference's
+// scale, no wait counted, no acceleration.
+void Rms_Reset();

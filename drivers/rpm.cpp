@@ -129,3 +129,12 @@ uint32_t rpm_read_value()
 }
 
 double rpm_from_period(uint32_t period) { return period ? 60.0 / (period * 1e-7) : 0.0; }
+
+void Rpm_Reset()
+{
+    (void)rpm_fpgaunmap();
+    rpm_sensor_off = 1;
+    rpmcfg = 0;
+    rpm_properties = rpm_properties_t{};
+    rpm_trace = 0;
+}

@@ -39,3 +39,7 @@ void rpm_set_cfg_field(uint32_t value);
 uint32_t rpm_read_value();
 // Revolutions per minute of a period in units of 100 ns.
 double rpm_from_period(uint32_t period);
+
+// The core's client as at power-on: not mapped, the sensor's supply off.
+// Closes a mapping still held.
+void Rpm_Reset();

@@ -34,3 +34,6 @@ int play_mono_wav_file(const char* path);
 // What readout_mono_data left in the playback buffer.
 const int16_t* wave_playback_buffer();
 uint32_t wave_playback_count();
+
+// No playback samples held, as at power-on.
+void Wave_Reset();

@@ -213,12 +213,9 @@ int16_t first_active_line(int Menu_type, int32_t cursor)
     static constexpr CursorLine hatch_main_lines[] = {
         {Icon_Menu_QORDA, 1}, {Icon_Menu_Start_Brisel_survey, 2}, {Icon_Menu_View_Brisel_survey, 3}};
     // The lubrication instrument's lines: work orders, unfinished orders,
-    // the functional test, settings, system info.
-    static constexpr CursorLine lube_main_lines[] = {{Icon_Menu_survey, 0},
-                                                     {Icon_Menu_conditional_survey, 1},
-                                                     {Icon_Menu_SensorOption, 2},
-                                                     {Icon_Menu_setting2, 3},
-                                                     {Icon_Menu_QORDA, 4}};
+    // the functional test (no entry of its own), settings, system info.
+    static constexpr CursorLine lube_main_lines[] = {
+        {Icon_Menu_survey, 0}, {Icon_Menu_conditional_survey, 1}, {Icon_Menu_setting2, 3}, {Icon_Menu_QORDA, 4}};
     switch (Menu_type) {
     case MENU_TYPE_MAIN:
         if (hasDeviceVariant(DeviceVariant::LubricationInstrument))
@@ -367,7 +364,6 @@ bool IconMenu_HandleBtnEnter_Icon()
     case Icon_Menu_message: return Screen_Open(NarrativeListMenu, 0);
     case Icon_Menu_survey: return Screen_Open(SurveyListMenu, 0);
     case Icon_Menu_conditional_survey: return Screen_Open(SurveyListMenu, 1);
-    case Icon_Menu_SensorOption: return Screen_Open(SensorUSMenu, MEASUREMENT_FUNCTIONAL_TEST);
     case Icon_Menu_nodetree:
         set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
         nav.smenu = IconSMenu;
@@ -617,14 +613,9 @@ void create_Icon_menu_content(int Menu_type)
         printf("IN: %s(Menu_type: %d)\n", __func__, Menu_type);
     switch (Menu_type) {
     case MENU_TYPE_MAIN:
-        if (hasDeviceVariant(DeviceVariant::LubricationInstrument)) {
-            // The lubrication instrument's own entries, as its text menu
-            // lists them: work orders, unfinished orders, the functional
-            // test, settings, system info.
-            set_layout({Icon_Menu_survey, Icon_Menu_conditional_survey, Icon_Menu_SensorOption, Icon_Menu_setting2,
-                        Icon_Menu_QORDA},
-                       {8, 48, 88}, {28, 68}, 0);
-        } else if (hatch_mode_on()) {
+        // The lubrication instrument has no icon menu of its own: its text
+        // menu's lines are its own, its icons those of every instrument.
+        if (hatch_mode_on()) {
             *hatch_switch_work.step = 0;
             set_layout(
                 {Icon_Menu_setting2, Icon_Menu_QORDA, Icon_Menu_Start_Brisel_survey, Icon_Menu_View_Brisel_survey},

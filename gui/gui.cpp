@@ -32,6 +32,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <fcntl.h>
 
 uint32_t exit_reason = 0;
@@ -62,6 +63,19 @@ uint32_t mask_bit(uint32_t code)
     if (code == KEY_F3_UP || code == KEY_SAVE_UP || code == KEY_MEASURE_UP)
         return 1u << (code - KEY_RELEASE_FIRST - 1);
     return 0;
+}
+
+// The screen keys of the codes KEY_F1 to KEY_ENTER, in code order.
+constexpr ScreenKey SCREEN_KEY_OF_CODE[] = {ScreenKeyF1, ScreenKeyF2,   ScreenKeyF3,   ScreenKeySave,  ScreenKeyMeasure,
+                                            ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight, ScreenKeyEnter};
+static_assert(std::size(SCREEN_KEY_OF_CODE) == KEY_ENTER - KEY_F1 + 1);
+
+// Whether the screen on show takes the key (KEY_F1 to KEY_ENTER) while a
+// timed picture is on show.
+bool takes_under_picture(uint32_t code)
+{
+    const ScreenRecord* screen = screen_of(nav.menu);
+    return screen != nullptr && (screen->picture_keys & screen_key_bit(SCREEN_KEY_OF_CODE[code - KEY_F1])) != 0;
 }
 
 // One whole record, or nothing: an unreadable or short record is ignored.
@@ -116,8 +130,10 @@ bool dispatch_main(uint32_t code)
     // Under a timed picture the screen is hidden: a key press there would
     // act on what the operator cannot see (Enter on the route tree under
     // "stored" stores the reading a second time).  The picture goes by
-    // itself; ON still opens its menu or the shutdown question.
-    if (code >= KEY_F1 && code <= KEY_ENTER && Popup_OnShow())
+    // itself; ON still opens its menu or the shutdown question, and a
+    // screen that answers its picture (the low-battery screen) takes the
+    // keys its record names.
+    if (code >= KEY_F1 && code <= KEY_ENTER && Popup_OnShow() && !takes_under_picture(code))
         return true;
     if (dispatch_key(code))
         return true;

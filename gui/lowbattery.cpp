@@ -11,6 +11,7 @@
 #include "gui/navigation.h"
 #include "gui/popup.h"
 #include "gui/screen.h"
+#include "gui/screen_table.h"
 
 #include <cstdio>
 
@@ -141,6 +142,9 @@ void LowBattery_Dismiss()
 
 void LowBattery_ShowEmpty()
 {
+    // Leaving the screen may end its work: what it holds goes on record
+    // first.
+    Screens_KeepWork();
     ExitCurrentMenu();
     LowBattery_CreateMenu();
     Popup_BatteryEmpty();
@@ -164,6 +168,8 @@ constexpr ScreenRecord low_battery()
     r.name = "LowBatteryMenu";
     r.flags = ScreenKeepsReturn;
     r.keys.f1 = r.keys.f2 = r.keys.f3 = LowBattery_HandleBtnFunction;
+    // It exists only under its picture, and these keys go straight back.
+    r.picture_keys = screen_key_bit(ScreenKeyF1) | screen_key_bit(ScreenKeyF2) | screen_key_bit(ScreenKeyF3);
     return r;
 }
 

@@ -64,6 +64,10 @@ struct ScreenRecord {
     uint32_t flags = 0;
     uint32_t menu_keys = 0;  // keys the menu over it takes while the menu is shown (submenu 5)
     uint32_t mode_menu_keys = 0;  // keys the signal-mode menu over it takes (submenu 9)
+    // Keys it takes while a timed picture is on show (screen_key_bit); the
+    // frame drops every other key of F1 to Enter then.  A screen that exists
+    // only under its picture names the keys that answer the picture.
+    uint32_t picture_keys = 0;
     ScreenKeys keys = {};
     ScreenHandler leave = nullptr;  // ExitCurrentMenu's leave routine; null: see ScreenQuietLeave
     ScreenHandler back = nullptr;  // BackToOldMenu's way back, by old_smenu; null: the start screen
@@ -73,6 +77,8 @@ struct ScreenRecord {
         // covered it; null: BackToOldMenu's way back
     ScreenHandler resume = nullptr;  // back to it from a screen it called to measure for it
         // (nav.fcalling_menu names it), which leaves its results to it
+    ScreenHandler keep = nullptr;  // the instrument is about to switch off: puts on record the
+        // operator's work it holds that no stored row holds yet, whatever screen is on show
 };
 
 // Opens the screen of menu from a menu line or a pop-up: false, and

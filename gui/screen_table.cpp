@@ -159,9 +159,17 @@ const ScreenRecord* screen_of(MenuId menu)
 
 void Screen_ShowStartScreen() { SensorUS_CreateMenu(1, 0); }
 
+void Screens_KeepWork()
+{
+    for (const ScreenRecord* s : screens)
+        if (s->keep)
+            s->keep();
+}
+
 void Screens_Reset()
 {
     Gui_ResetState();
+    Volume_Reset();
     Navigation_Reset();
     InfoScreen_Reset();
     Popup_Reset();

@@ -20,6 +20,11 @@ void Screen_ShowStartScreen();
 // Every screen's state back to power-on, the frame's with them.
 void Screens_Reset();
 
+// The instrument is about to switch off (the battery empty, the power-down,
+// the operator's switch-off): every screen's keep puts on record the work
+// it holds that no stored row holds yet.
+void Screens_KeepWork();
+
 // What the frame does to the external sensor detection, which it does not
 // know: the table fills it.
 struct DetectionWork {

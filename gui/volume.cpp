@@ -100,3 +100,11 @@ void VolumeBar_Draw(int bars)
         GuiLib_FillArea(static_cast<int16_t>(26 + 11 * i), static_cast<int16_t>(39 - 4 * i),
                         static_cast<int16_t>(31 + 11 * i), 45, 1);
 }
+
+void Volume_Reset()
+{
+    volume_debug_level = 0;
+    volume = VOLUME_DEFAULT;
+    brisel_volume[0] = 43;
+    brisel_volume[1] = 10;
+}

@@ -32,3 +32,7 @@ void ChangeVolume(int quieter);
 // (the cap of ChangeVolume); the screen table names it.
 extern bool (*const volume_hatch_leak_step)();
 void VolumeBar_Draw(int bars);
+
+// The volume and the hatch test volumes as at power-on (nothing is sent to
+// the headphone core).
+void Volume_Reset();

@@ -58,14 +58,14 @@ constexpr uint16_t NAME_ROOM = 85;
 
 // Menus the status display knows.
 constexpr int MENU_INTERNAL_TEMPERATURE = 7, MENU_SPEED = 8, MENU_SENSOR_INFO = 14, MENU_ULTRASOUND = 31,
-              MENU_EXTERNAL_TEMPERATURE = 39, MENU_SONAR = 51, MENU_NO_SENSOR = 55, MENU_MASS_FLOW = 60;
-constexpr int measurement_menus[] = {MENU_INTERNAL_TEMPERATURE,
-                                     MENU_SPEED,
-                                     MENU_ULTRASOUND,
-                                     MENU_EXTERNAL_TEMPERATURE,
-                                     MENU_SONAR,
-                                     MENU_NO_SENSOR,
-                                     MENU_MASS_FLOW};
+              MENU_EXTERNAL_TEMPERATURE = 39, MENU_SONAR = 51, MENU_NO_SENSOR = 55, MENU_ACCELEROMETER = 58,
+              MENU_MASS_FLOW = 60;
+// The screens a sensor plugged in takes the instrument from: the
+// accelerometer's too, which runs the detection as every measurement
+// screen does.
+constexpr int measurement_menus[] = {MENU_INTERNAL_TEMPERATURE, MENU_SPEED,    MENU_ULTRASOUND,
+                                     MENU_EXTERNAL_TEMPERATURE, MENU_SONAR,    MENU_NO_SENSOR,
+                                     MENU_ACCELEROMETER,        MENU_MASS_FLOW};
 
 constexpr const char* REDIRECT = "ExternalDetection_RedirectMenuChannel";
 

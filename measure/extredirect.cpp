@@ -9,6 +9,7 @@
 #include "gui/navigation.h"
 #include "gui/screen_table.h"
 #include "gui/volume.h"
+#include "state/measuring.h"
 #include "store/amplification.h"
 #include "measure/sensorus.h"
 
@@ -26,9 +27,9 @@ struct LeftScreen {
     const char* line;
 };
 constexpr LeftScreen left_screens[] = {
-    {TempMenu, nullptr},     {RpmMenu, nullptr},   {SensorUSMenu, "%s: SensorUS_ExitMenu.\n"},
-    {ExtTempMenu, nullptr},  {SonarMenu, nullptr}, {NoSensorMenu, "%s: NoSensorMenu_ExitMenu.\n"},
-    {MassFlowMenu, nullptr},
+    {TempMenu, nullptr},        {RpmMenu, nullptr},      {SensorUSMenu, "%s: SensorUS_ExitMenu.\n"},
+    {ExtTempMenu, nullptr},     {SonarMenu, nullptr},    {NoSensorMenu, "%s: NoSensorMenu_ExitMenu.\n"},
+    {SensorAccelMenu, nullptr}, {MassFlowMenu, nullptr},
 };
 
 void redraw() { GuiLib_RefreshScreen(); }
@@ -72,8 +73,14 @@ void ExternalDetection_CarryOut(const ExternalPlan& p)
     if (p.hatch_check)
         (void)ExternalDetection_HatchChannelCheck(p.screen == ExternalScreen::UltrasoundPrepared ? HatchWait::F2Key
                                                                                                  : HatchWait::F2Flag);
-    if (p.amplification_50)
+    if (p.amplification_50) {
+        // Within the internal sensor's limits: the sensor left may have
+        // held them lower (an accelerometer's 0 dB would clamp the 50).
+        const MeasuringChannel internal{};
+        sensorus_maximum_amp = internal.maximum_amp;
+        sensorus_minimum_amp = internal.minimum_amp;
         SensorUS_SetAmplification(AMPLIFICATION_AFTER_LEAVING);
+    }
     if (p.internal_ultrasound_first)
         SensorUS_CreateMenu(1, 0);
     for (const PlanScreen& s : plan_screens) {

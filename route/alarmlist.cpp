@@ -144,6 +144,19 @@ struct LineTable {
     }
 };
 
+// The safe zone with the limits it has: a zone open on one side states
+// only its other limit, one open on both sides has nothing to state.
+void add_safe_zone_line(const AlarmSafeItem& safe, const char* quantity, const ShownContext& c, LineTable& t)
+{
+    const bool lower = safe.has_lowerLimit != 0, upper = safe.has_upperLimit != 0;
+    if (lower && upper)
+        t.add("Safe %s %.1f <> %.1f", quantity, shown(c, safe.lowerLimit), shown(c, safe.upperLimit));
+    else if (lower)
+        t.add("Safe %s > %.1f", quantity, shown(c, safe.lowerLimit));
+    else if (upper)
+        t.add("Safe %s < %.1f", quantity, shown(c, safe.upperLimit));
+}
+
 void add_header_lines(const AlarmHeaderItem& header, const ShownContext& c, LineTable& t, const char* path)
 {
     const char* quantity = AlarmCheck_GetQuantityName(header.triggerOn);
@@ -154,7 +167,7 @@ void add_header_lines(const AlarmHeaderItem& header, const ShownContext& c, Line
                   shown(c, alarmAbsoluteItems[i].threshold));
     AlarmSafeItem safe{};
     if (AlarmSafe_getItem(header.ah_id, &safe, path) == 0 && t.free() > 0)
-        t.add("Safe %s %.1f <> %.1f", quantity, shown(c, safe.lowerLimit), shown(c, safe.upperLimit));
+        add_safe_zone_line(safe, quantity, c, t);
     AlarmRelativeItem relative[ALARM_RELATIVE_ITEMS]{};
     n = 0;
     if (AlarmRelative_getItems(header.ah_id, ALARM_RELATIVE_ITEMS, &n, relative, path) == 0)

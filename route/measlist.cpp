@@ -21,6 +21,7 @@
 #include "db/wavefile.h"
 #include "design_ids.h"
 #include "display/font.h"
+#include "display/guilib.h"
 #include "display/guivar.h"
 #include "display/language.h"
 #include "display/structure.h"
@@ -72,6 +73,7 @@ struct MeasListScreen {
     int detail_shown = 0;  // the detail of the cursor's measurement is on show
     int delete_armed = 0;  // F2 pressed once: the second within a second deletes
     int volume_shown = 0;  // the volume bar is on show
+    int notice_shown = 0;  // the notice of a point without a list covers part of the tree
 };
 MeasListScreen screen;
 
@@ -302,9 +304,27 @@ void volume_key(int quieter)
     }
 }
 
+// The notice of a point whose list cannot be made, on the route tree: in a
+// framed box of its own, cleared first, so that it does not run into the
+// tree's lines.
+constexpr const char* NO_TYPE_FOUND = "No type found";
+constexpr int16_t NOTICE_MARGIN = 3;  // between the text and the frame, left and right
+// The box's rows: from below the tree frame's top line to below the
+// text's descenders.
+constexpr int16_t NOTICE_ABOVE = 8, NOTICE_BELOW = 2;
+
 void show_no_type_found()
 {
-    centred_text("No type found");
+    const int16_t half =
+        static_cast<int16_t>(GuiLib_TextWidthPixels(NO_TYPE_FOUND, GuiLib_FontRecord(MESSAGE_FONT), GuiLib_PS_ON) / 2);
+    const int16_t x1 = static_cast<int16_t>(MESSAGE_X - half - NOTICE_MARGIN - 1);
+    const int16_t x2 = static_cast<int16_t>(MESSAGE_X + half + NOTICE_MARGIN);
+    const int16_t y1 = static_cast<int16_t>(MESSAGE_Y - NOTICE_ABOVE);
+    const int16_t y2 = static_cast<int16_t>(MESSAGE_Y + NOTICE_BELOW);
+    GuiLib_FillArea(x1, y1, x2, y2, 0);
+    GuiLib_DrawFrame(x1, y1, x2, y2, 1);
+    centred_text(NO_TYPE_FOUND);
+    screen.notice_shown = 1;
     GuiLib_RefreshScreen();
 }
 
@@ -532,6 +552,10 @@ constexpr ListKind list_kinds[] = {
      remove_ultrasound_extended, "remove from us extended tree with rc = %d\n", true},
     {0x400, read_extended<MeasUltraExtended_GetListOfNode>, false, show_ultrasound, true, GuiStruct_DetailUltrasound,
      remove_ultrasound_extended, "remove from us extended tree with rc = %d\n", true},
+    // The interval test's point (its code the probe's interval code raised
+    // by 100) lists the tests saved on it as the tank test test kind does.
+    {0x500, read_basic<getQvkIntervalSummaryMeasListOfNode>, false, show_tank_test, false, GuiStruct_DetailTankTest,
+     nullptr, nullptr, false},
     {0x600, read_basic<getQvkTestSummaryMeasListOfNode>, false, show_tank_test, false, GuiStruct_DetailTankTest,
      nullptr, nullptr, false},
     {0x800, read_simple<getRpmMeasListOfNode>, false, show_speed, false, GuiStruct_DetailSpeed,
@@ -701,6 +725,13 @@ void NodeTree_ScrollMeasTreeLineStrings(int16_t line)
 }
 
 void NodeTreeMenuList_ClearDeleteConfirmation() { screen.delete_armed = 0; }
+
+bool NodeTreeMenuList_TakeNotice()
+{
+    const bool shown = screen.notice_shown != 0;
+    screen.notice_shown = 0;
+    return shown;
+}
 
 void NodeTreeMenuList_HandleBtnEnter()
 {

@@ -58,6 +58,9 @@ void NodeTreeMenuList_DumpList();
 void NodeTreeMenuList_GetLatestTime(char* out);
 void NodeTree_ScrollMeasTreeLineStrings(int16_t line);
 void NodeTreeMenuList_ClearDeleteConfirmation();
+// Whether the notice of a point without a list was on show over the tree
+// (drawn by Right on the point); a second call answers false.
+bool NodeTreeMenuList_TakeNotice();
 
 // Back to the power-on state: no list, no detail, no playback.
 void NodeTreeMenuList_Reset();

@@ -84,6 +84,18 @@ void store_at(const MeasureNode& point)
 
 void set_cursor_path() { NodeTree_SetPathLineOfRow(GuiLib_ScrollActiveLine); }
 
+// Every key of the tree first ends the list's delete confirmation and,
+// where the notice of a point without a list covers part of the tree,
+// draws the tree whole again at its line.
+void take_key()
+{
+    NodeTreeMenuList_ClearDeleteConfirmation();
+    if (NodeTreeMenuList_TakeNotice()) {
+        NodeTree_RedrawTreeList();
+        set_cursor_path();
+    }
+}
+
 bool cursor_row(PositionTreeNode* row)
 {
     int16_t line = GuiLib_ScrollActiveLine;
@@ -273,7 +285,7 @@ void NodeTree_HandleBtnEnter()
         NodeTree_PrintRow(GuiLib_ScrollActiveLine, row);
         printf(")\n");
     }
-    NodeTreeMenuList_ClearDeleteConfirmation();
+    take_key();
     if (playactive || !have)
         return;
     if (tree_view_mode == 1) {
@@ -310,7 +322,7 @@ void NodeTree_HandleBtnEnter()
 
 void NodeTree_HandleBtnRight()
 {
-    NodeTreeMenuList_ClearDeleteConfirmation();
+    take_key();
     PositionTreeNode row{};
     if (!cursor_row(&row))
         return;
@@ -327,7 +339,7 @@ void NodeTree_HandleBtnRight()
 
 void NodeTree_HandleBtnLeft()
 {
-    NodeTreeMenuList_ClearDeleteConfirmation();
+    take_key();
     int16_t line = GuiLib_ScrollActiveLine;
     if (line < 0 || line >= treeArrayCount)
         return;
@@ -339,7 +351,7 @@ void NodeTree_HandleBtnLeft()
 
 void NodeTree_HandleBtnUp()
 {
-    NodeTreeMenuList_ClearDeleteConfirmation();
+    take_key();
     if (playactive)
         return;
     (void)GuiLib_ScrollLineUp();
@@ -350,7 +362,7 @@ void NodeTree_HandleBtnUp()
 
 void NodeTree_HandleBtnDown()
 {
-    NodeTreeMenuList_ClearDeleteConfirmation();
+    take_key();
     if (playactive)
         return;
     (void)GuiLib_ScrollLineDown();
@@ -361,7 +373,7 @@ void NodeTree_HandleBtnDown()
 
 void NodeTree_HandleBtnFunction1Down()
 {
-    NodeTreeMenuList_ClearDeleteConfirmation();
+    take_key();
     if (playactive)
         return;
     BackToOldMenu();

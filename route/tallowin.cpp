@@ -276,6 +276,54 @@ void guided_action(int32_t action)
 
 void tallowin_open(int64_t node_id) { (void)TallowinMenu_CreateMenu(9, node_id, StatiqueSMenu); }
 
+// The guided process's last measurement, stored as the operator's stop
+// stores an aborted one.
+void keep_guided()
+{
+    if (p.total_shots == 0 || p.action == TallowinSaveLastMeasure || p.action == TallowinEnd ||
+        p.action == TallowinStop)
+        return;
+    printf("%s: switching off with %d shots given: the last measurement is stored as aborted.\n", __func__,
+           p.total_shots);
+    if (!p.aborted) {
+        PushStatus(LubeAborted);
+        p.aborted = 1;
+    }
+    p.action = TallowinSaveLastMeasure;
+    save_last_measure();
+    p.action = TallowinEnd;
+}
+
+// The free mode's shots counted since its last row, as the next step's
+// wait would store them; its ended process's last row, as its stop would.
+void keep_free()
+{
+    if (p.action == TallowinFreeMode && p.step_shots > 0) {
+        printf("%s: switching off with %d shots counted: stored as the step's row.\n", __func__, p.step_shots);
+        SetFreeModeCurrentValue(LubeFreeStep, 1);
+        p.step_shots = 0;
+        p.free_step_recorded = 1;
+    } else if (p.action == TallowinEnd && p.total_shots > 0) {
+        printf("%s: switching off on the end: the last row is stored.\n", __func__);
+        (void)measure_work.save(static_cast<int32_t>(TallowinMenu), 1);
+        p.action = TallowinStop;
+    }
+}
+
+// The instrument is about to switch off during a process: the grease
+// given goes on record in the rows the process writes, before the loss.
+void TallowinMenu_KeepGreaseGiven()
+{
+    if (tallowin_survey_active == 0)
+        return;
+    // The measurement record's own kind of row, as at the process's saves.
+    nav.smenu = s.submenu;
+    if (p.free_mode)
+        keep_free();
+    else
+        keep_guided();
+}
+
 void back_to_assistant() { TallowinMenu_ReturnToMenu(1); }
 
 void resume_assistant() { TallowinMenu_ReturnToMenu(0); }
@@ -304,6 +352,7 @@ extern const ScreenRecord tallowin_menu_screen = {
     .back = back_to_assistant,
     .open = tallowin_open,
     .resume = resume_assistant,
+    .keep = TallowinMenu_KeepGreaseGiven,
 };
 
 void TallowinMenu_Reset()

@@ -58,8 +58,13 @@ constexpr DemoPoint demo_points[] = {
     {109, 8, 0x0201, "Sonvek52(ST-Ht)", 2, 2, -1, 2, 1, 0, 0, 2, 2, 8},
     {110, 8, 0x0B01, "Nivlo5", 0, 0, -1, 0, 0, 0, 0, 0, 0, 0},
     {111, 9, 0x020A, "Sonvek50(ST-Ht)", 1, 2, -1, 3, 1, 0, 0, 0, 0, 0},
-    {112, 9, 0x0A01, "Flenvo5Qal3", 0, 0, -1, 0, 0, 0, 0, 0, 0, 0},
-    {113, 9, 0x040A, "Sonvek50(DY-Rw)", 2, 3, -1, 2, 0, 4, 4, 0, 0, 0},
+    // The mass-flow points take the codes the sensors' stores carry: the
+    // Flenvo5Qir4's 0x0A04 here, the Flenvo5Qal3's and Flenvo5Qal5's
+    // 0x0A02 at 114.
+    {112, 9, 0x0A04, "Flenvo5Qir4", 0, 0, -1, 0, 0, 0, 0, 0, 0, 0},
+    // The raw timed kind is the timed measurement of a sensor on socket 3
+    // (the internal sensor's input is never the raw one, 0x040A).
+    {113, 9, 0x0406, "Sonvek57(DY-Rw)", 2, 3, -1, 2, 0, 4, 4, 0, 0, 0},
     {114, 9, 0x0A02, "Flenvo5Qal2", 0, 0, -1, 0, 0, 0, 0, 0, 0, 0},
     // The timed lubrication point beside 103, greased with a recording of
     // each step: its alarm is 103's, and 103 takes its basic copies.
@@ -226,9 +231,10 @@ int demo_db_create(const char* file)
           "(3, 'Full round', 0, 3, 0, 0);",
           {});
     // The full round holds a point of every kind survey mode measures: the
-    // internal sensor free-running, timed with mixer 1 and with mixer 0,
-    // temperature, speed, the Sonvek52 of socket 2, humidity, mass flow and
-    // the accelerometer's free-running and timed kinds.  The greasing
+    // internal sensor free-running and timed, the Sonvek57 of socket 3
+    // timed (the raw kind), temperature, speed, the Sonvek52 of socket 2,
+    // humidity, mass flow and the accelerometer's free-running and timed
+    // kinds.  The greasing
     // round greases the lubrication points 103 and 115, then measures 109.
     b.run("insert into tbl_mast_listnodes (ln_id, lst_id, node_id, ln_order) values (1, 1, 101, 1), (2, 1, 106, 2), "
           "(3, 1, 107, 3), (4, 1, 111, 4), (5, 2, 103, 1), (6, 2, 109, 3), (17, 2, 115, 2), "
@@ -283,7 +289,7 @@ int demo_db_create(const char* file)
           {});
     b.run("insert into tbl_tran_measur_massflowbasic (node_id, mes_flag, mes_softid, mes_rms, mes_datetime, "
           "mes_senserial, mes_instserial, mes_senlcdate, mes_inslcdate) values "
-          "(112, 0, '0x0A01', 12.7, '2025-12-12 10:05:00', 0, 0, null, '2025-06-01 00:00:00');",
+          "(112, 0, '0x0A04', 12.7, '2025-12-12 10:05:00', 0, 0, null, '2025-06-01 00:00:00');",
           {});
     b.run("insert into tbl_tran_measur_accelerobasic (node_id, mes_flag, mes_softid, mes_rms, mes_realpeak, "
           "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
@@ -356,7 +362,7 @@ int demo_db_create(const char* file)
           "ah_spare2) values (1, 'Bearing RMS', 0, '0x020A', 'Absolute RMS levels', 0, 0), "
           "(2, 'Bearing temperature', 11, '0x0903', 'Upper temperature limit', 0, 0), "
           "(3, 'RMS trend', 0, '0x0201', 'Rise against the previous RMS', 0, 0), "
-          "(4, 'Timed RMS', 0, '0x040A', 'Zone and trend of the timed RMS', 0, 0), "
+          "(4, 'Timed RMS', 0, '0x0406', 'Zone and trend of the timed RMS', 0, 0), "
           "(5, 'Lubrication RMS', 0, '0x0222', 'Grease needed above this level', 0, 0);",
           {});
     b.run("insert into tbl_mast_absolutealarm (det_id, ah_id, al_id, threshold, valid_on) values "

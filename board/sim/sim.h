@@ -82,6 +82,14 @@ const std::string& sim_root();
 void sim_set_virtual_time(bool on);
 bool sim_virtual_time();
 void sim_set_time_limit_s(double seconds);  // SIGINT at the limit; 0 = none
+// A bound on the board time of a test in this process: the first time the
+// clock reaches it after the bound was set, a SIGINT, as at a time limit,
+// so that a loop that waits for a key or an event that never comes ends
+// on its stop flag.  It lives through sim_reset (a fixture's reset keeps
+// its test bounded); 0 = none.
+void sim_set_test_bound_s(double seconds);
+// Whether the clock reached the bound since it was set.
+bool sim_test_bound_reached();
 void sim_set_home_free_bytes(int64_t bytes);  // the free space of "/home"; -1 the host's
 void sim_set_home_total_bytes(int64_t bytes);  // the size of "/home"; -1 the host's
 void sim_set_home_stat_fails(bool fails);  // asking for the size of "/home" fails

@@ -50,6 +50,8 @@ constexpr time_t VIRTUAL_WALL_START = 1767225600;  // 2026-01-01 00:00:00 UTC
 time_t wall_at_start = VIRTUAL_WALL_START;
 uint64_t time_limit_us = 0;
 bool limit_signalled = false;
+uint64_t test_bound_us = 0;
+bool test_bound_signalled = false;
 bool terminal_keys = false;
 
 std::vector<std::string> fail_open_paths;
@@ -116,9 +118,16 @@ bool contains(const std::vector<std::string>& v, const char* s) { return std::fi
 // and if the program is still running 60 s later, the end of the process.
 void check_time_limit()
 {
-    if (time_limit_us == 0)
+    if (time_limit_us == 0 && test_bound_us == 0)
         return;
     uint64_t now = sim_now_us();
+    if (test_bound_us != 0 && now >= test_bound_us && !test_bound_signalled) {
+        test_bound_signalled = true;
+        sim_journal("test bound, SIGINT");
+        raise(SIGINT);
+    }
+    if (time_limit_us == 0)
+        return;
     if (now >= time_limit_us && !limit_signalled) {
         limit_signalled = true;
         sim_journal("time limit, SIGINT");
@@ -198,6 +207,13 @@ void sim_set_virtual_time(bool on)
     virtual_time = on;
 }
 bool sim_virtual_time() { return virtual_time; }
+void sim_set_test_bound_s(double seconds)
+{
+    test_bound_us = seconds > 0 ? static_cast<uint64_t>(seconds * 1e6) : 0;
+    test_bound_signalled = false;
+}
+bool sim_test_bound_reached() { return test_bound_signalled; }
+
 void sim_set_time_limit_s(double seconds)
 {
     time_limit_us = seconds > 0 ? static_cast<uint64_t>(seconds * 1e6) : 0;

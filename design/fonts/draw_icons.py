@@ -296,13 +296,6 @@ def recorded_wave(p):
 def lines_list(p):
     for i in range(4):
         fill(6, 4 + 4 * i, 7, 5 + 4 * i, p); fill(10, 4 + 4 * i, 25, 5 + 4 * i, p)
-def probe_test(p):
-    fill(4, 11, 6, 13, p); fill(7, 9, 17, 15, p); fill(18, 11, 19, 13, p); fill(20, 12, 23, 12, p)
-    for x in (10, 13):
-        for y in range(10, 15):
-            p.discard((x, y))
-    for d in (0, 1):
-        line(21, 6 + d, 23, 8 + d, p); line(23, 8 + d, 28, 3 + d, p)
 def clipboard(p):
     frame(32, 32, 7, 3, 24, 19, p); fill(12, 2, 19, 4, p)
     for y in (8, 11, 14, 17):
@@ -312,7 +305,6 @@ icons = {
     33: ("info", picture("INFO", info)),
     34: ("battery", picture("BATT", battery)),
     36: ("message", picture("MSG", envelope)),
-    41: ("sensor-option", picture("TEST", probe_test)),
     43: ("setting2", picture("SET", gear)),
     46: ("setting", picture("SET", gear)),
     47: ("return", picture("BACK", ret)),

@@ -2,6 +2,7 @@
 // databases: the whole list, again at every reopen, none on another
 // database, and a database that lacks tables.
 #include "app/dbopening.h"
+#include "support/captured.h"
 
 #include "db/events.h"
 #include "db/measnode.h"
@@ -44,13 +45,6 @@ protected:
     {
         ASSERT_EQ(db_close_shared(), SQLITE_OK);
         ASSERT_EQ(db_open_shared("test"), 0);
-    }
-    template <typename F>
-    static std::string printed(F f)
-    {
-        testing::internal::CaptureStdout();
-        f();
-        return testing::internal::GetCapturedStdout();
     }
 };
 

@@ -1,6 +1,7 @@
 // The temperature, speed, humidity, mass-flow and accelerometer tables on
 // real database files.
 #include "db/accelerobasic.h"
+#include "support/stamp.h"
 #include "db/humiditybasic.h"
 #include "db/massflowbasic.h"
 #include "db/rpmbasic.h"
@@ -18,13 +19,6 @@ using dbtest::query_int;
 using dbtest::query_text;
 
 namespace {
-
-time_t at(const char* text)
-{
-    time_t t = 0;
-    EXPECT_EQ(convertStringToTimestamp(&t, text), 0) << text;
-    return t;
-}
 
 // One module of the family, seen through its operations.
 template <typename R>

@@ -342,7 +342,7 @@ TEST_F(DemoDbTest, TheSurveyListsCoverEveryKindAndTwoGreases)
                                                "0 LUBRICANTS 0", "2 Lithium EP2 24", "2 Polyurea HT 8"};
     EXPECT_EQ(texts, expected);
     EXPECT_EQ(kinds,
-              (std::set<uint32_t>{0x020A, 0x030A, 0x040A, 0x0903, 0x0802, 0x0201, 0x0B01, 0x0A02, 0x0C01, 0x0E01}));
+              (std::set<uint32_t>{0x020A, 0x030A, 0x0406, 0x0903, 0x0802, 0x0201, 0x0B01, 0x0A02, 0x0C01, 0x0E01}));
     EXPECT_EQ(total, 10);
     EXPECT_GT(due, 0);
     EXPECT_LT(due, 10);

@@ -1,5 +1,6 @@
 // Operators, logbook and the table check on real database files.
 #include "db/operators.h"
+#include "support/stamp.h"
 
 #include "db/timestamp.h"
 #include "db_fixture.h"
@@ -12,16 +13,7 @@ using dbtest::exec_sql;
 using dbtest::query_int;
 using dbtest::query_text;
 
-namespace {
-
-time_t at(const char* text)
-{
-    time_t t = 0;
-    EXPECT_EQ(convertStringToTimestamp(&t, text), 0) << text;
-    return t;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 class OperatorsTest : public DbTest {};
 

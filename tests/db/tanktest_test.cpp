@@ -1,5 +1,6 @@
 // The tank test tables on a real tank test database.
 #include "db/tanktest.h"
+#include "support/stamp.h"
 
 #include "db/timestamp.h"
 #include "db_fixture.h"
@@ -13,13 +14,6 @@ using dbtest::query_int;
 using dbtest::query_text;
 
 namespace {
-
-time_t at(const char* text)
-{
-    time_t t = 0;
-    EXPECT_EQ(convertStringToTimestamp(&t, text), 0) << text;
-    return t;
-}
 
 UltraBasicMeasurement reading(int32_t node, float peak, const char* when, int32_t recordtime = 1)
 {

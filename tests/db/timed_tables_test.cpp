@@ -1,5 +1,6 @@
 // The timed accelerometer and acoustic tables with their recording rows.
 #include "db/acceleroextended.h"
+#include "support/stamp.h"
 #include "db/acousticextended.h"
 #include "db/ultraextended.h"
 #include "db/timestamp.h"
@@ -17,13 +18,6 @@ using dbtest::query_int;
 using dbtest::query_text;
 
 namespace {
-
-time_t at(const char* text)
-{
-    time_t t = 0;
-    EXPECT_EQ(convertStringToTimestamp(&t, text), 0) << text;
-    return t;
-}
 
 WaveFileRecord recording(int32_t node)
 {

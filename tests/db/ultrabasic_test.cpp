@@ -1,5 +1,6 @@
 // The basic ultrasound measurement table on real database files.
 #include "db/ultrabasic.h"
+#include "support/stamp.h"
 
 #include "db/timestamp.h"
 #include "db_fixture.h"
@@ -15,13 +16,6 @@ using dbtest::query_int;
 using dbtest::query_text;
 
 namespace {
-
-time_t at(const char* text)
-{
-    time_t t = 0;
-    EXPECT_EQ(convertStringToTimestamp(&t, text), 0) << text;
-    return t;
-}
 
 UltraBasicMeasurement reading(int32_t node, float rms, const char* when)
 {

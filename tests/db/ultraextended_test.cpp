@@ -1,5 +1,6 @@
 // The timed ultrasound table and its recording rows on real database files.
 #include "db/ultraextended.h"
+#include "support/stamp.h"
 
 #include "db/timestamp.h"
 #include "db/wavefile.h"
@@ -15,13 +16,6 @@ using dbtest::query_int;
 using dbtest::query_text;
 
 namespace {
-
-time_t at(const char* text)
-{
-    time_t t = 0;
-    EXPECT_EQ(convertStringToTimestamp(&t, text), 0) << text;
-    return t;
-}
 
 UltraExtendedMeasurement timed(int32_t node, float rms, const char* when)
 {

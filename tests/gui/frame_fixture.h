@@ -4,6 +4,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "support/captured.h"
 #include "board/sim/sim.h"
 #include "core/event.h"
 #include "core/deviceblock.h"
@@ -48,15 +49,6 @@ protected:
         uint32_t c = open_gui();
         if (code)
             *code = c;
-        return testing::internal::GetCapturedStdout();
-    }
-
-    // Captures stdout around f.
-    template <typename F>
-    static std::string printed(F f)
-    {
-        testing::internal::CaptureStdout();
-        f();
         return testing::internal::GetCapturedStdout();
     }
 };

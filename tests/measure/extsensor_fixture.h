@@ -5,6 +5,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "support/captured.h"
 #include "board/sim/sim.h"
 #include "core/compensation.h"
 #include "core/event.h"
@@ -80,13 +81,5 @@ protected:
     {
         board_sleep_us(EXTDETECT_PERIOD_MS * 1000);
         ExternalDetection_MeasureSockets();
-    }
-
-    template <typename F>
-    static std::string printed(F f)
-    {
-        testing::internal::CaptureStdout();
-        f();
-        return testing::internal::GetCapturedStdout();
     }
 };

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "measure/extsensor_fixture.h"
+#include "support/captured.h"
 
 #include "core/deviceblock.h"
 #include "core/kbled.h"
@@ -62,13 +63,6 @@ protected:
         sensor_settings.temperature_unit = 0;
         GuiVar_EmissivityFactor = 100;
         ExtSensorTest::TearDown();
-    }
-    template <typename F>
-    static std::string printed(F f)
-    {
-        testing::internal::CaptureStdout();
-        f();
-        return testing::internal::GetCapturedStdout();
     }
     // The survey's point is the test's point.
     void in_survey_at_point() const

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "support/captured.h"
 #include "board/sim/sim.h"
 #include "core/compensation.h"
 #include "core/event.h"
@@ -71,13 +72,5 @@ protected:
         s.sine_v_rms = v_rms;
         s.sine_hz = 39000;
         sim_signal_set(1, s);
-    }
-
-    template <typename F>
-    static std::string printed(F f)
-    {
-        testing::internal::CaptureStdout();
-        f();
-        return testing::internal::GetCapturedStdout();
     }
 };

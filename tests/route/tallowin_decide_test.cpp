@@ -197,6 +197,9 @@ const StepCase cases[] = {
      "1427:       --> suspected bearing failure. Process finished"},
 };
 
+// A case is named by its name in test lists and messages.
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+
 class DecideStepCases : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(DecideStepCases, EndsWithItsVerdict)
@@ -300,6 +303,9 @@ const BackReadCase back_read_cases[] = {
     // A third no change needs three entries: with one before it, S2 is missing.
     {"TwoNoChangesAreNotThree", {0.5f, 0.3f, 0.4f}, {LubeNoChange}, DecideStep3, LubeNoChange, 0},
 };
+
+// A case is named by its name in test lists and messages.
+void PrintTo(const BackReadCase& c, std::ostream* os) { *os << c.name; }
 
 class BackReads : public ::testing::TestWithParam<BackReadCase> {};
 

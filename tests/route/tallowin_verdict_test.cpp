@@ -201,6 +201,9 @@ const VerdictCase verdict_cases[] = {
      "1152: Last measurement: TAQ: 4.0 g. nb shot: 2. status: over lubrication\r\n"},
 };
 
+// A case is named by its name in test lists and messages.
+void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
+
 class GuidedVerdicts : public TallowinVerdict, public ::testing::WithParamInterface<VerdictCase> {};
 
 TEST_P(GuidedVerdicts, TheLastMeasurementCarriesTheVerdict)
@@ -261,6 +264,9 @@ const AlarmCase alarm_cases[] = {
     {"TimedPointWithoutSiblingHasNoAlarm", LONE_TIMED_POINT, DynamiqueSMenu, Alarms::OwnAlertNoSibling,
      "NO ALARM ASSIGNED", TallowinAlarmNotAssigned, "E", 0, -1},
 };
+
+// A case is named by its name in test lists and messages.
+void PrintTo(const AlarmCase& c, std::ostream* os) { *os << c.name; }
 
 class PointAlarms : public TallowinVerdict, public ::testing::WithParamInterface<AlarmCase> {};
 
@@ -373,6 +379,9 @@ const FreeCase free_cases[] = {
     {"RiseIsOverLubrication", "41.0", LubeFreeOverLubrication},
     {"TwoDecibelFallIsASuccess", "38.0", LubeFreeSuccess},
 };
+
+// A case is named by its name in test lists and messages.
+void PrintTo(const FreeCase& c, std::ostream* os) { *os << c.name; }
 
 class FreeModeRows : public TallowinVerdict, public ::testing::WithParamInterface<FreeCase> {};
 

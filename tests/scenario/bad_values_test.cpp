@@ -332,9 +332,11 @@ TEST(BadValues, AnAlarmLimitNoIntegerHoldsIsListedClipped)
 {
     InstrumentRun run;
     run.root = test_root("alarm-huge-limit");
-    ASSERT_EQ(prepare_demo_db_with(
-                  run, "update tbl_mast_safealarm set lowerLimit = -1e10, upperLimit = 1e10 where ah_id = 2;"),
-              "");
+    ASSERT_EQ(
+        prepare_demo_db_with(run,
+                             "update tbl_mast_safealarm set lowerLimit = -1e10, has_lowerLimit = 1, upperLimit = 1e10 "
+                             "where ah_id = 2;"),
+        "");
     double t = 3.0;
     const std::string keys = to_the_survey_temperature(&t, {"F3"});
     const std::string mirror = run.root + "/mirror.bin";

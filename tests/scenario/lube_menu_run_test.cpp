@@ -26,22 +26,15 @@ std::string keys(const std::vector<std::string>& names)
     return text;
 }
 
-// A run on the root of an earlier one (its parameter memory kept).
-InstrumentRun lube_instrument_on(const std::string& root, const std::string& scenario,
-                                 const std::vector<std::string>& k)
+InstrumentRun lube_instrument(const std::string& name, const std::string& scenario, const std::vector<std::string>& k)
 {
     InstrumentRun run;
-    run.root = root;
+    run.root = test_root(name);
     run.demo = true;
     run.scenario = "device_variant lubrication\nlcd_mirror_file " + run.root + "/mirror.bin\n" + scenario + keys(k);
     run.until_s = 3.0 + 0.6 * static_cast<double>(k.size()) + 2.0;
     run_instrument(run);
     return run;
-}
-
-InstrumentRun lube_instrument(const std::string& name, const std::string& scenario, const std::vector<std::string>& k)
-{
-    return lube_instrument_on(test_root(name), scenario, k);
 }
 
 std::array<uint8_t, 1024> last_picture(const InstrumentRun& run)
@@ -109,31 +102,46 @@ TEST(LubeMainMenuRun, FunctionalTestOpensTheReadOutOfSocketTwo)
     EXPECT_EQ(golden_compare("lube_functional_test_lower", last_picture(lower)), "");
 }
 
-// In icons the main menu shows the instrument's own entries, as its text
-// menu lists them: work orders and unfinished orders (the planned and
-// conditional survey lists), the functional test, settings and system
-// information; the functional test's icon opens the same read-out as its
-// line.
-TEST(LubeMainMenuRun, TheIconMenuShowsTheInstrumentsOwnEntries)
+// In icons the lubrication instrument's main menu is every instrument's:
+// back, settings, system information, route tree, planned and conditional
+// survey lists, messages, the first selected, each icon doing what it does
+// on every instrument; only its text menu has lines of its own.
+TEST(LubeMainMenuRun, TheIconMenuIsEveryInstrumentsMainMenu)
 {
-    const std::string root = test_root("lube-icon-menu");
-    // The settings menu's LCD line: the menu style set to icons, kept for
-    // the next start.
-    const InstrumentRun style = lube_instrument_on(root, "",
-                                                   {"ENTER", "F1", "DOWN", "DOWN", "DOWN", "ENTER", "DOWN", "DOWN",
-                                                    "DOWN", "ENTER", "RIGHT", "RIGHT", "UP", "ENTER"});
-    ASSERT_EQ(style.status, 0) << style.err;
-
-    const InstrumentRun menu = lube_instrument_on(root, "", {"ENTER", "F1"});
+    // The user settings' menu style (EEPROM block 120, byte 16): icons.
+    const std::string icons = "eeprom_byte 136 1\n";
+    const InstrumentRun menu = lube_instrument("lube-icon-menu", icons, {"ENTER", "F1"});
     ASSERT_EQ(menu.status, 0) << menu.err;
     EXPECT_TRUE(has(menu.out, "IN: IconMenu_CreateMenu(Menu_type: 1, Menu_cursor: 31, Menu_style: 1)")) << menu.out;
-    EXPECT_EQ(golden_compare("lube_main_icon_menu", last_picture(menu)), "");
+    // The standard instrument's main menu over its ultrasound screen.
+    InstrumentRun standard;
+    standard.root = test_root("lube-icon-menu-standard");
+    standard.demo = true;
+    standard.scenario = "lcd_mirror_file " + standard.root + "/mirror.bin\n" + icons + keys({"ENTER", "ENTER"});
+    standard.until_s = 3.0 + 0.6 * 2 + 2.0;
+    run_instrument(standard);
+    ASSERT_EQ(standard.status, 0) << standard.err;
+    ASSERT_TRUE(has(standard.out, "IN: IconMenu_CreateMenu(Menu_type: 1")) << standard.out;
+    EXPECT_EQ(last_picture(menu), last_picture(standard));
 
-    // Right twice: the functional test; Enter opens socket 2's read-out.
-    const InstrumentRun test = lube_instrument_on(root, "plug 2 unctor5\nsignal 2 dbuv 90 39000\n",
-                                                  {"ENTER", "F1", "ENTER", "RIGHT", "RIGHT", "ENTER"});
-    ASSERT_EQ(test.status, 0) << test.err;
-    EXPECT_EQ(golden_compare("lube_functional_test", last_picture(test)), "");
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;  // on the main menu
+        const char* shown;  // what the entry's screen prints
+    } cases[] = {
+        {"back", {"ENTER"}, "BackToOldMenu: back to sensor US menu on channel 1, smenu 2"},
+        {"settings", {"RIGHT", "ENTER"}, "IN: IconMenu_CreateMenu(Menu_type: 2, Menu_cursor: 47, Menu_style: 1)"},
+        {"route-tree", {"RIGHT", "RIGHT", "RIGHT", "ENTER"}, "NodeTree_CreateListBoxFromNodeTree: nr_nodes"},
+        {"planned-surveys", {"RIGHT", "RIGHT", "RIGHT", "RIGHT", "ENTER"}, "found 3 survey lists."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> k = {"ENTER", "F1"};
+        k.insert(k.end(), c.keys.begin(), c.keys.end());
+        const InstrumentRun run = lube_instrument(std::string("lube-icon-menu-") + c.name, icons, k);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(has(run.out, c.shown)) << run.out;
+    }
 }
 
 }  // namespace

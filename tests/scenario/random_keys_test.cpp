@@ -27,15 +27,15 @@ struct Weighted {
 };
 // The keypad, Enter and the arrows most; ON rarely (it asks to shut down).
 constexpr Weighted keypad[] = {
-    {"F1", 6},    {"F2", 6},   {"F3", 6},    {"SAVE", 5},  {"MEASURE", 5}, {"UP", 8},
-    {"DOWN", 10}, {"LEFT", 8}, {"RIGHT", 8}, {"ENTER", 12}, {"LIGHT", 1},  {"ON", 1},
+    {"F1", 6},    {"F2", 6},   {"F3", 6},    {"SAVE", 5},   {"MEASURE", 5}, {"UP", 8},
+    {"DOWN", 10}, {"LEFT", 8}, {"RIGHT", 8}, {"ENTER", 12}, {"LIGHT", 1},   {"ON", 1},
 };
 constexpr const char* accessories[] = {"PLUG1",   "PLUG2",   "PLUG3",   "PLUG4",   "PLUG5",
                                        "UNPLUG1", "UNPLUG2", "UNPLUG3", "UNPLUG4", "UNPLUG5"};
 constexpr const char* sensors[] = {
-    "sonvek54",     "sonar",  "zintar5",    "dweln53",   "dweln58",  "accelerometer", "flenvo5qal3", "flenvo5",
-    "thermocouple", "dba",    "gorvel4",    "tivmar5k20", "tivmar5w", "humidity",      "kembli5",     "smart34",
-    "orvask5",      "unctor5", "tivmar7k40", "prevna7",   "dweln73",  "dweln78",       "unknown",     "off",
+    "sonvek54",     "sonar",   "zintar5",    "dweln53",    "dweln58",  "accelerometer", "flenvo5qal3", "flenvo5",
+    "thermocouple", "dba",     "gorvel4",    "tivmar5k20", "tivmar5w", "humidity",      "kembli5",     "smart34",
+    "orvask5",      "unctor5", "tivmar7k40", "prevna7",    "dweln73",  "dweln78",       "unknown",     "off",
 };
 constexpr double steps_s[] = {0.2, 0.3, 0.5, 1.0, 2.0, 4.0};
 
@@ -92,6 +92,9 @@ std::string random_scenario(const Case& c, double end_s)
     return s;
 }
 
+// A case is named by its name in test lists and messages.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class RandomKeys : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RandomKeys, TheProgramRunsToItsEndAndLeavesItsDatabasesIntact)
@@ -114,7 +117,8 @@ TEST_P(RandomKeys, TheProgramRunsToItsEndAndLeavesItsDatabasesIntact)
         if (has(line, " key 0x"))
             last_key_s = atof(line.c_str());
     EXPECT_TRUE(last_key_s > end_s - 10 || journal_has(r, "command recorded: /sbin/poweroff -> 0"))
-        << "the last key at " << last_key_s << " s\n" << tail;
+        << "the last key at " << last_key_s << " s\n"
+        << tail;
 
     DIR* d = opendir((r.root + "/home").c_str());
     ASSERT_NE(d, nullptr);

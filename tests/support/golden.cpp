@@ -4,6 +4,19 @@
 #include "support/instrument_run.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+// Where a differing image goes: the build folder's golden-actual folder.
+std::string actual_path_of(const std::string& name)
+{
+    const std::string dir = std::string(QORDA_BINARY_DIR) + "/golden-actual";
+    ::mkdir(dir.c_str(), 0755);
+    return dir + "/" + name + ".actual.pbm";
+}
+
+}  // namespace
 
 std::string golden_compare(const std::string& name, const std::array<uint8_t, 1024>& image)
 {
@@ -16,8 +29,8 @@ std::string golden_compare(const std::string& name, const std::array<uint8_t, 10
     }
     std::array<uint8_t, 1024> want{};
     if (!file_exists(path) || sim_read_pbm(read_file(path), &want) != 0) {
-        write_file(path + ".actual.pbm", actual);
-        return "no golden image " + path;
+        write_file(actual_path_of(name), actual);
+        return "no golden image " + path + "; see " + actual_path_of(name);
     }
     int differ = 0;
     for (int y = 0; y < 64; ++y)
@@ -26,7 +39,7 @@ std::string golden_compare(const std::string& name, const std::array<uint8_t, 10
                 ++differ;
     if (differ == 0)
         return "";
-    std::string actual_path = path.substr(0, path.size() - 4) + ".actual.pbm";
+    const std::string actual_path = actual_path_of(name);
     write_file(actual_path, actual);
     return std::to_string(differ) + " pixels differ from " + path + "; see " + actual_path;
 }

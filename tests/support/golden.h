@@ -1,7 +1,8 @@
 // golden.h: compares a 1024-byte panel or display image with a committed
 // PBM under tests/display/golden.  On a difference the actual image is written
-// beside it as NAME.actual.pbm for review; with QORDA_UPDATE_GOLDEN=1 in
-// the environment the golden file itself is (re)written.
+// under the build folder as golden-actual/NAME.actual.pbm for review (the
+// source tree is not written); with QORDA_UPDATE_GOLDEN=1 in the
+// environment the golden file itself is (re)written.
 #pragma once
 
 #include <array>

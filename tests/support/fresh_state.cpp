@@ -1,0 +1,211 @@
+// fresh_state.cpp: every test of this process starts from the state a new
+// process has, whatever the tests before it left: a listener of the test
+// run puts every module back by its reset routine before each test starts
+// (before its fixture is made), so that no test passes or fails because of
+// another one, in any order.
+#include "support/fresh_state.h"
+
+#include "app/qordaapp.h"
+#include "app/tcpserver.h"
+#include "board/sim/sim.h"
+#include "core/battery.h"
+#include "core/calibration.h"
+#include "core/compensation.h"
+#include "core/deviceblock.h"
+#include "core/ds2431.h"
+#include "core/eeprom.h"
+#include "core/event.h"
+#include "core/exitflag.h"
+#include "core/kbled.h"
+#include "core/keyboard.h"
+#include "core/localtime.h"
+#include "core/process.h"
+#include "core/rtc.h"
+#include "core/sensorparams.h"
+#include "core/usbshare.h"
+#include "core/userparams.h"
+#include "db/database.h"
+#include "db/timestamp.h"
+#include "display/guilib.h"
+#include "display/lcd.h"
+#include "display/structure.h"
+#include "drivers/acadc.h"
+#include "drivers/accel.h"
+#include "drivers/analogcontrol.h"
+#include "drivers/dcadc.h"
+#include "drivers/dds.h"
+#include "drivers/headphone.h"
+#include "drivers/i2c.h"
+#include "drivers/iir.h"
+#include "drivers/playback.h"
+#include "drivers/rms.h"
+#include "drivers/recording.h"
+#include "drivers/rpm.h"
+#include "drivers/wave.h"
+#include "gui/screen_table.h"
+#include "measure/extdetect.h"
+#include "measure/extsensor_id.h"
+#include "measure/fft.h"
+#include "measure/humidity.h"
+#include "measure/sensoraccel.h"
+#include "measure/sensoraccel_timed.h"
+#include "measure/sensorus_timed.h"
+#include "measure/tanktest.h"
+#include "route/lubelog.h"
+#include "route/tallowin_process.h"
+#include "state/channels.h"
+#include "state/measuring.h"
+#include "state/surveystate.h"
+#include "store/internaltemp.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace {
+
+// The process's time zone as the test run found it.
+struct StartZone {
+    bool set = false;
+    std::string value;
+};
+StartZone start_zone;
+
+void put_zone_back()
+{
+    if (start_zone.set)
+        setenv("TZ", start_zone.value.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+// Every client of a board device closes its descriptor; a client that is
+// not open answers with an error, which is no matter here.
+void close_board_clients()
+{
+    (void)db_close_shared();
+    db_kept_reset();
+    TcpServer_Reset();
+    LubeFiles_Reset();
+    Rms_Reset();
+    (void)lcd_close();
+    Acadc_Reset();
+    AnalogControl_Reset();
+    Iir_Reset();
+    (void)headphone_fpgaunmap();
+    I2c_Reset();
+    Dcadc_Reset();
+    Dds_Reset();
+    Playback_Reset();
+    (void)ds2438_close();
+    (void)ds2431_close();
+    (void)rtc_close();
+    (void)close_eeprom();
+    (void)kbled_fpgaunmap();
+    keyboard_close();
+}
+
+// The handlers the program's start-up installs go back to the default;
+// SIGINT, which the test bound raises, sets the stop flag.
+void on_bound(int);
+void default_signal_handlers()
+{
+    for (int sig : {SIGFPE, SIGQUIT, SIGUSR1, SIGUSR2, 28, SIGTERM})
+        (void)signal(sig, SIG_DFL);
+    (void)signal(SIGINT, on_bound);
+}
+
+// A test may run this long on the board's clock; a wait past it is a wait
+// for what never comes (the longest wait of a test, the battery learning
+// run, sleeps about 31 minutes; a clock set ahead by sim_advance_us is no
+// wait and is not checked).
+constexpr double TEST_BOARD_BOUND_S = 2 * 3600;
+
+// The bound's SIGINT ends the loops of the program on their stop flag.
+void on_bound(int) { exit_flag = 1; }
+
+class FreshStateListener : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { fresh_state(); }
+    void OnTestEnd(const ::testing::TestInfo& info) override
+    {
+        if (getenv("QORDA_PRINT_BOARD_TIME"))
+            fprintf(stderr, "BOARDTIME %llu %s.%s\n", static_cast<unsigned long long>(sim_now_us()),
+                    info.test_suite_name(), info.name());
+        if (sim_test_bound_reached())
+            ADD_FAILURE() << "the test ran past its bound of " << TEST_BOARD_BOUND_S
+                          << " s of board time: it waited for what never came";
+        sim_set_test_bound_s(0);
+    }
+};
+
+// Registered as the test program starts, before any test runs; ahead of
+// the printer of results, so that a failure it adds at a test's end is
+// printed with the test.
+[[maybe_unused]] const bool registered = [] {
+    const char* tz = getenv("TZ");
+    start_zone = {tz != nullptr, tz ? tz : ""};
+    ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
+    ::testing::TestEventListener* printer = listeners.Release(listeners.default_result_printer());
+    listeners.Append(new FreshStateListener);
+    if (printer)
+        listeners.Append(printer);
+    return true;
+}();
+
+}  // namespace
+
+void fresh_state()
+{
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    close_board_clients();
+    default_signal_handlers();
+    sim_reset();
+    sim_set_virtual_time(true);
+    sim_set_test_bound_s(TEST_BOARD_BOUND_S);
+    exit_flag = 0;
+    Process_Reset();
+    DeviceBlock_Reset();
+    UserParams_Reset();
+    SensorParams_Reset();
+    Calibration_Reset();
+    Compensation_Reset();
+    LocalTime_Reset();
+    Battery_Reset();
+    Events_Reset();
+    Rpm_Reset();
+    Accel_Reset();
+    Recording_Reset();
+    Wave_Reset();
+    UsbShare_Reset();
+    timestamp_reset();
+    SocketChannels_Reset();
+    extsensor_id_reset();
+    extdetect_reset();
+    GuiLib_UseDesignTables({}, {}, {});
+    GuiLib_SetLcdSink(nullptr);
+    GuiLib_Startup();
+    GuiLib_ResetVariables();
+    GuiLib_ResetItemState();
+    Screens_Reset();
+    // The mode state and the screens' own records that the frame's reset
+    // leaves to their modules.
+    MeasuringChannel_Reset();
+    SurveyState_Reset();
+    InternalTemp_ResetUnits();
+    HumidityMenu_ResetReadings();
+    SensorAccel_ResetScreen();
+    SensorAccel_ResetTimed();
+    SensorUS_ResetTimed();
+    SensorUS_ResetTankTest();
+    ResetProcess();
+    Fft_Reset();
+    put_zone_back();
+    (void)::testing::internal::GetCapturedStderr();
+    (void)::testing::internal::GetCapturedStdout();
+}
