@@ -10,6 +10,7 @@
 #include "display/language.h"
 #include "display/structure.h"
 #include "design_ids.h"
+#include "gui/listline.h"
 #include "gui/navigation.h"
 #include "gui_vars.h"
 
@@ -28,7 +29,6 @@ int32_t treeCursorLine = 0;
 
 namespace {
 
-constexpr int PATH_TAIL = 20;
 constexpr int NAME_IN_LINE = 23;
 constexpr int NAME_IN_PLAIN_LINE = 24;
 // The indent stops where the marker and the name still fit the line.
@@ -73,20 +73,28 @@ std::vector<PositionTreeNode> child_rows(int64_t parent_id, int max, int32_t lev
     return rows;
 }
 
-// A path longer than 20 characters: ".." and its last names that fit in
-// 20, each whole (a slice from the middle of a name cannot be read); a last
-// name longer than that shows its start and "..".
+// A path the path line does not hold whole: ".." and its last names that
+// it holds, each whole (a slice from the middle of a name cannot be read);
+// a last name too wide for it shows its start and "..".
 void cut_path(const std::string& full, char* out)
 {
+    const GuiFontRecord* font = GuiLib_FontRecord(LIST_LINE_FONT);
+    auto fits = [&](const std::string& t) {
+        return GuiLib_TextWidthPixels(t.c_str(), font, GuiLib_PS_ON) <= PATH_LINE_WIDTH;
+    };
     std::string shown = full;
-    if (full.size() > PATH_TAIL) {
-        const size_t from = full.find('\\', full.size() - PATH_TAIL);
-        if (from != std::string::npos) {
-            shown = NAME_CUT_MARK + full.substr(from);
-        } else {
+    if (!fits(full)) {
+        shown.clear();
+        for (size_t from = full.find('\\', 1); from != std::string::npos && shown.empty();
+             from = full.find('\\', from + 1))
+            if (fits(NAME_CUT_MARK + full.substr(from)))
+                shown = NAME_CUT_MARK + full.substr(from);
+        if (shown.empty()) {
             const size_t last = full.rfind('\\');
-            const std::string name = full.substr(last == std::string::npos ? 0 : last + 1);
-            shown = std::string(NAME_CUT_MARK) + "\\" + name.substr(0, PATH_TAIL - 5) + NAME_CUT_MARK;
+            char name[TREE_PATH_SIZE];
+            ListLine_Fit(name, sizeof name, full.c_str() + (last == std::string::npos ? 0 : last + 1), LIST_LINE_FONT,
+                         PATH_LINE_WIDTH - GuiLib_TextWidthPixels("..\\", font, GuiLib_PS_ON));
+            shown = std::string(NAME_CUT_MARK) + "\\" + name;
         }
     }
     snprintf(out, TREE_PATH_SIZE, "%s", shown.c_str());
