@@ -759,6 +759,36 @@ std::vector<TourRow> tour_rows()
                             socket == 2 ? p.socket2 : p.socket3,
                             "1.0 set plug " + std::to_string(socket) + " " + p.sensor + "\n",
                             3.0});
+    // A sensor pulled from its measurement screen, and one swapped for
+    // another on the same socket: the screen after it.
+    struct Change {
+        const char* sensor;
+        int socket;
+        const char* then;  // "off": pulled
+        uint16_t after;
+    };
+    const Change changes[] = {
+        {"accelerometer", 3, "off", GuiStruct_SensorUsScreen},
+        {"humidity", 2, "off", GuiStruct_SensorUsScreen},
+        {"flenvo5", 2, "off", GuiStruct_SensorUsScreen},
+        {"sonar", 2, "off", GuiStruct_SensorUsScreen},
+        {"sonvek54", 2, "off", GuiStruct_SensorUsScreen},
+        {"dweln58", 3, "off", GuiStruct_SensorUsScreen},
+        {"accelerometer", 3, "dweln58", GuiStruct_SensorUsScreen},
+        {"sonvek54", 2, "humidity", GuiStruct_HumidityScreen},
+        {"sonar", 2, "sonvek54", GuiStruct_SensorUsScreen},
+    };
+    for (const Change& c : changes) {
+        const std::string socket = std::to_string(c.socket);
+        const std::string name = std::string(c.then) == "off"
+            ? std::string("Pull_") + c.sensor + "_Socket" + socket
+            : std::string("Swap_") + c.sensor + "_" + c.then + "_Socket" + socket;
+        rows.push_back({name,
+                        {},
+                        c.after,
+                        "1.0 set plug " + socket + " " + c.sensor + "\n4.0 set plug " + socket + " " + c.then + "\n",
+                        6.0});
+    }
     // The lubrication instrument's greasing, in each of its languages: the
     // assistant's steps from the work order to the verdict, the guided
     // steps' wait and end, the abort, the free mode and the alarm's
