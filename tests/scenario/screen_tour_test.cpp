@@ -798,6 +798,7 @@ std::vector<TourRow> tour_rows()
         const char* const ABOVE = "65";
         const char* const BELOW = "60";
         const char* const STEPS[3] = {"63", "61", "62.5"};
+        const char* const ONE_DB_APART[3] = {"64", "63", "62"};
         const std::string NO_ALARM = "delete from tbl_mast_alarminnode where node_id = 103;";
         const TourRow lube[] = {
             lube_instrument(ABOVE, 7).row("LubeInstrumentAssistant", GuiStruct_LubeMain, LUBRICATION),
@@ -858,6 +859,9 @@ std::vector<TourRow> tour_rows()
             lube_instrument(ABOVE).key("F3", 1.1).row("LubeInstrumentFreeMode", GuiStruct_LubeFreeMode, LUBRICATION),
             lube_instrument_free(ABOVE, STEPS)
                 .row("LubeInstrumentFreeModeBarGraph", GuiStruct_LubeFreeMode, LUBRICATION),
+            // Levels 1 dB apart: each bar and its label apart.
+            lube_instrument_free(ABOVE, ONE_DB_APART)
+                .row("LubeInstrumentFreeModeBarsOneDbApart", GuiStruct_LubeFreeMode, LUBRICATION),
             // Up and Save after the bar graph: the verdict saved.
             lube_instrument_free(ABOVE, STEPS)
                 .key("UP", 0.5)
