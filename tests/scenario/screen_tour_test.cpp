@@ -1073,6 +1073,31 @@ std::vector<TourRow> tour_rows()
             r.sql = long_names;
         rows.insert(rows.end(), std::begin(names), std::end(names));
     }
+    // Every measurement detail with its values at their widest: the demo's
+    // detail rows again on readings of five digits with sign and point, and
+    // the counts and times at their largest.
+    {
+        const std::string widest =
+            "update tbl_tran_measur_ultrabasic set mes_rms = -9999.9, mes_peak = -9999.9, mes_realpeak = -9999.9, "
+            "mes_resonant = 2147483647, mes_mixer = -2147483647, mes_recordtime = 2147483647, "
+            "mes_samplerate = -2147483647;"
+            "update tbl_tran_measur_tempbasic set mes_rms = -9999.9, mes_emissivity = 9.99;"
+            "update tbl_tran_measur_rpmbasic set mes_rms = -9999.9;"
+            "update tbl_tran_measur_massflowbasic set mes_rms = -9999.9;"
+            "update tbl_tran_measur_humiditybasic set mes_dry = -9999.9, mes_relativehumidity = -9999.9;"
+            "update tbl_tran_measur_accelerobasic set mes_rms = -9999.9, mes_realpeak = -9999.9, "
+            "mes_speed = -9999.9, mes_recordtime = 2147483647, mes_samplerate = -2147483647;"
+            "update tbl_tran_measur_acceleroextended set mes_rms = -9999.9, mes_realpeak = -9999.9, "
+            "mes_speed = -9999.9, mes_recordtime = 2147483647;";
+        const size_t count = rows.size();
+        for (size_t k = 0; k < count; ++k)
+            if (rows[k].name.rfind("Detail", 0) == 0 || rows[k].name == "MeasurementDetail") {
+                TourRow r = rows[k];
+                r.name += "Widest";
+                r.sql = widest;
+                rows.push_back(r);
+            }
+    }
     return rows;
 }
 
