@@ -404,7 +404,7 @@ void GuiLib_PutGlyph(int16_t x, int16_t y, int16_t font, uint8_t code, uint8_t c
     const uint8_t* g = lookup(f, code, 0, range0);
     if (g == nullptr)
         return;
-    const GuiLayoutFreeScope layout(GuiLayout_GLYPH, x, y, x, y);
+    const GuiLayoutFreeScope layout(GuiLayout_GLYPH, x, y, x, y, static_cast<uint8_t>(font));
     draw_glyph(f, g, x, y, colour);
     const int32_t gx = x + g[GuiGlyph_XOFFSET], gy = y + g[GuiGlyph_YOFFSET];
     if (g[GuiGlyph_WIDTH] > 0 && g[GuiGlyph_HEIGHT] > 0)

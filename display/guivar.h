@@ -68,6 +68,11 @@ uint8_t GuiLib_FormatNumber(int32_t value, uint8_t type);
 // plus the NUL, at most size bytes).
 [[nodiscard]] uint16_t GuiLib_VariableValueSize(const void* variable, uint8_t type, uint16_t size);
 
+// The layout record (display/layout_record.h), armed or nullptr, and its
+// note of the whole length of a text put into a text variable.
+extern struct GuiLayoutRecord* GuiLib_LayoutRecord;
+void layout_note_text_put(const void* variable, size_t length);
+
 // Copies a text into a text variable, cut to the variable's size.
 template <size_t N>
 void guivar_set_text(char (&variable)[N], const char* text)
@@ -75,4 +80,6 @@ void guivar_set_text(char (&variable)[N], const char* text)
     const size_t n = strnlen(text, N - 1);
     memcpy(variable, text, n);
     memset(variable + n, 0, N - n);
+    if (GuiLib_LayoutRecord != nullptr)
+        layout_note_text_put(variable, n + strnlen(text + n, 0xFFFF));
 }

@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr size_t FRAME_FIXED = sizeof(GuiLayoutFrameHeader) + GuiConst_DISPLAY_BYTES + sizeof(GuiLayoutRecord::owner);
+constexpr size_t FRAME_FIXED = sizeof(GuiLayoutFrameHeader) + GuiConst_DISPLAY_BYTES + sizeof(GuiLayoutRecord::owner) +
+    sizeof(GuiLayoutRecord::background) + sizeof(GuiLayoutRecord::text_put) + sizeof(GuiLayoutRecord::text_put_kept);
 
 // The record of the run's pictures and what was handed on last.
 struct LayoutFrames {
@@ -32,12 +33,16 @@ void hand_on(const GuiLayoutRecord& r)
     std::memcpy(frames.last_image, GuiDisplayBuffer, GuiConst_DISPLAY_BYTES);
     const size_t entries = static_cast<size_t>(r.count) * sizeof(GuiLayoutEntry);
     const GuiLayoutFrameHeader h{
-        {'Q', 'L', 'R', '1'}, static_cast<uint32_t>(FRAME_FIXED + entries), board_monotonic_us(), r.count, r.dropped,
+        {'Q', 'L', 'R', '2'}, static_cast<uint32_t>(FRAME_FIXED + entries), board_monotonic_us(), r.count, r.dropped,
         GuiLib_LanguageIndex};
     uint8_t* f = frames.frame.get();
     std::memcpy(f, &h, sizeof h);
     std::memcpy(f + sizeof h, GuiDisplayBuffer, GuiConst_DISPLAY_BYTES);
     std::memcpy(f + sizeof h + GuiConst_DISPLAY_BYTES, r.owner, sizeof r.owner);
+    std::memcpy(f + sizeof h + GuiConst_DISPLAY_BYTES + sizeof r.owner, r.background, sizeof r.background);
+    uint8_t* texts = f + sizeof h + GuiConst_DISPLAY_BYTES + sizeof r.owner + sizeof r.background;
+    std::memcpy(texts, r.text_put, sizeof r.text_put);
+    std::memcpy(texts + sizeof r.text_put, r.text_put_kept, sizeof r.text_put_kept);
     std::memcpy(f + FRAME_FIXED, r.entry, entries);
     board_layout_frame(f, h.size);
 }

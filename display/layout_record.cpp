@@ -71,10 +71,20 @@ GuiLayoutBox clip_box()
     return c.empty ? NO_BOX : GuiLayoutBox{c.x1, c.y1, c.x2, c.y2};
 }
 
+// The same item drawn again: a structure item at its place, a text of the
+// screens' own at its anchor, a glyph of the same font at its anchor (one
+// slot, an icon that changes); a line, fill, bitmap or inverted box of the
+// screens' own is the same only from the same corner to the same corner.
 bool same_item(const GuiLayoutEntry& a, const GuiLayoutEntry& b)
 {
-    return a.kind == b.kind && a.structure == b.structure && a.item == b.item && a.state.x1 == b.state.x1 &&
-        a.state.y1 == b.state.y1;
+    if (a.kind != b.kind || a.structure != b.structure || a.item != b.item || a.state.x1 != b.state.x1 ||
+        a.state.y1 != b.state.y1)
+        return false;
+    if (a.structure != GuiLayout_NONE || a.kind == GuiLayout_ITEM || a.kind == GuiLayout_PUTTEXT)
+        return true;
+    if (a.kind == GuiLayout_GLYPH)
+        return a.state.font == b.state.font;
+    return a.state.x2 == b.state.x2 && a.state.y2 == b.state.y2;
 }
 
 // A background over the whole panel starts a new picture.
@@ -176,6 +186,8 @@ void GuiLib_LayoutRestart()
     r->dropped = 0;
     for (uint16_t& o : r->owner)
         o = GuiLayout_NONE;
+    for (uint16_t& b : r->background)
+        b = GuiLayout_NONE;
     // Entries still being drawn are forgotten: their writes go to no entry.
     for (int k = 0; k < st.depth && k < STACK; ++k)
         st.open[k] = GuiLayout_NONE;
@@ -185,7 +197,38 @@ void GuiLib_RecordLayout(GuiLayoutRecord* record)
 {
     st = LayoutState{};
     GuiLib_LayoutRecord = record;
+    if (record != nullptr) {
+        for (uint16_t& t : record->text_put)
+            t = 0;
+        for (uint32_t& t : record->text_put_kept)
+            t = 0;
+    }
     GuiLib_LayoutRestart();
+}
+
+uint32_t GuiLib_LayoutHash(const char* text, size_t length)
+{
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (size_t k = 0; k < length; ++k)
+        h = (h ^ static_cast<uint8_t>(text[k])) * 16777619u;
+    return h;
+}
+
+void layout_note_text_put(const void* variable, size_t length)
+{
+    GuiLayoutRecord* r = GuiLib_LayoutRecord;
+    if (r == nullptr)
+        return;
+    const std::span<const void* const> vars = GuiLib_VariablesInUse();
+    const std::span<const uint16_t> sizes = GuiLib_VariableSizesInUse();
+    for (size_t k = 0; k < vars.size() && k < sizes.size() && k < GuiConst_LAYOUT_VARIABLES; ++k)
+        if (vars[k] == variable) {
+            const char* kept = static_cast<const char*>(variable);
+            const size_t held = sizes[k] > 0 ? sizes[k] - 1u : 0u;
+            r->text_put[k] = length > held ? static_cast<uint16_t>(length > 0xFFFF ? 0xFFFF : length) : 0;
+            r->text_put_kept[k] = length > held ? GuiLib_LayoutHash(kept, strnlen(kept, held)) : 0;
+            return;
+        }
 }
 
 void layout_item_begin(const GuiItem& item, uint16_t structure, uint16_t index, bool inverted, bool moved)
@@ -215,7 +258,7 @@ void layout_item_begin(const GuiItem& item, uint16_t structure, uint16_t index, 
 
 void layout_item_end() { pop(); }
 
-void layout_free_begin(uint8_t kind, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+void layout_free_begin(uint8_t kind, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t font)
 {
     if (st.depth > 0) {
         push(top_index());  // drawn on behalf of the entry being drawn
@@ -233,6 +276,7 @@ void layout_free_begin(uint8_t kind, int16_t x1, int16_t y1, int16_t x2, int16_t
     state.x2 = x2;
     state.y2 = y2;
     state.fg = 1;
+    state.font = font;
     state.cursor_field = -1;
     const uint16_t n = add(kind, state, GuiLayout_NONE, GuiLayout_NONE);
     if (n != GuiLayout_NONE && kind == GuiLayout_INVERT) {
@@ -345,8 +389,12 @@ void layout_note_write(int index, uint8_t mask, uint8_t colour)
             if (e->ink_pixels > 0)
                 --e->ink_pixels;
         }
+        // A dark pixel that is no item's ink is the background of what set it.
+        r->background[y * GuiConst_DISPLAY_WIDTH + x] =
+            ink || colour == 0 ? GuiLayout_NONE : (e != nullptr ? n : GuiLayout_UNRECORDED);
     }
     static_assert(PIXELS == sizeof(GuiLayoutRecord::owner) / sizeof(uint16_t));
+    static_assert(PIXELS == sizeof(GuiLayoutRecord::background) / sizeof(uint16_t));
 }
 
 static GuiLayoutFlushSink flush_sink = nullptr;

@@ -16,7 +16,9 @@
 //     background of a text), and, drawn highlighted (an active cursor
 //     field, the active line of a list), the box of the highlight;
 //   - the glyphs not drawn whole, and the first item that later drew over
-//     its ink or erased it, with the pixels it took.
+//     its ink or erased it, with the pixels it took;
+// and, pixel by pixel, the entry whose dark background (a block, a fill, a
+// back box) the pixel holds, so that a pixel nothing now draws is found.
 // Ink is what an item draws in its own colour: the dark colour, or the
 // clear one on a box of its own (an inverted text); a text drawn clear on
 // no box of its own erases.  Clearing a pixel that is clear changes nothing.
@@ -30,7 +32,9 @@
 
 constexpr int GuiConst_LAYOUT_ENTRIES = 1024;
 constexpr int GuiConst_LAYOUT_TEXT = 80;
+constexpr int GuiConst_LAYOUT_VARIABLES = 512;  // text variables whose put texts are kept
 constexpr uint16_t GuiLayout_NONE = 0xFFFF;  // no structure, item or entry
+constexpr uint16_t GuiLayout_UNRECORDED = 0xFFFE;  // drawn outside any entry (a pixel's background)
 
 // Entry kinds: the item types of structure items, and the screens' own drawing.
 enum GuiLayoutKind : uint8_t {
@@ -82,7 +86,20 @@ struct GuiLayoutRecord {
     // Per pixel (row * 128 + column) the entry whose ink it holds, or
     // GuiLayout_NONE.
     uint16_t owner[GuiConst_DISPLAY_WIDTH * GuiConst_DISPLAY_HEIGHT];
+    // Per pixel the entry whose dark background (a block, a fill, a back
+    // box) it holds; GuiLayout_NONE where it holds none, GuiLayout_UNRECORDED
+    // where something the record keeps no entry of made it dark.
+    uint16_t background[GuiConst_DISPLAY_WIDTH * GuiConst_DISPLAY_HEIGHT];
+    // By GuiVarTable entry, the text last put into a text variable
+    // (guivar_set_text) while the record was armed and cut there: its whole
+    // length (0: it fitted) and a hash of the part kept (GuiLib_LayoutHash).
+    // Kept over a cleared picture, as the variable's text is.
+    uint16_t text_put[GuiConst_LAYOUT_VARIABLES];
+    uint32_t text_put_kept[GuiConst_LAYOUT_VARIABLES];
 };
+
+// The hash of a text the record keeps of a cut text variable.
+[[nodiscard]] uint32_t GuiLib_LayoutHash(const char* text, size_t length);
 
 // The armed record, nullptr when recording is off.
 extern GuiLayoutRecord* GuiLib_LayoutRecord;
@@ -104,7 +121,9 @@ void GuiLib_LayoutRestart();
 void layout_item_begin(const GuiItem& item, uint16_t structure, uint16_t index, bool inverted, bool moved = false);
 void layout_item_end();
 // The screens' own drawing: an entry when no item is being drawn.
-void layout_free_begin(uint8_t kind, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// A glyph's entry keeps its font (a glyph of another font at the same
+// anchor is another item).
+void layout_free_begin(uint8_t kind, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t font = 0);
 void layout_free_end();
 // Fills of a back box or opaque background (between begin and end).
 void layout_back_begin(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
@@ -118,11 +137,11 @@ void layout_note_write(int index, uint8_t mask, uint8_t colour);
 // A scope of the screens' own drawing (no cost while nothing is armed).
 struct GuiLayoutFreeScope {
     bool on;
-    GuiLayoutFreeScope(uint8_t kind, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+    GuiLayoutFreeScope(uint8_t kind, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t font = 0)
         : on(GuiLib_LayoutRecord != nullptr)
     {
         if (on)
-            layout_free_begin(kind, x1, y1, x2, y2);
+            layout_free_begin(kind, x1, y1, x2, y2, font);
     }
     ~GuiLayoutFreeScope()
     {

@@ -5,6 +5,7 @@
 #include "core/process.h"
 #include "core/userparams.h"
 #include "display/font.h"
+#include "display/guilib.h"
 #include "display/lcd.h"
 #include "display/structure.h"
 #include "drivers/dds.h"
@@ -174,6 +175,10 @@ void put_glyphs()
         uint8_t code = IconFunctionDisplay[i];
         if (i == 0 && code == FKEY_BACK_TO_SURVEY)
             code = FKEY_BACK;
+        // The key's cell cleared first: a key drawn over another (a blank
+        // one over "DEL") left the other standing.
+        GuiLib_FillArea(FUNCTION_KEY_X[i], FUNCTION_KEY_Y, static_cast<int16_t>(FUNCTION_KEY_X[i] + FUNCTION_KEY_W - 1),
+                        static_cast<int16_t>(FUNCTION_KEY_Y + FUNCTION_KEY_H - 1), 0);
         GuiLib_PutGlyph(FUNCTION_KEY_X[i], FUNCTION_KEY_Y, FUNCTION_KEY_FONT, code, 1);
     }
 }

@@ -85,6 +85,7 @@ enum FunctionKeyContext : int {
 constexpr uint16_t FUNCTION_KEY_FONT = 32;
 constexpr int16_t FUNCTION_KEY_Y = 49;
 constexpr int16_t FUNCTION_KEY_X[3] = {8, 47, 86};
+constexpr int16_t FUNCTION_KEY_W = 32, FUNCTION_KEY_H = 15;  // a key's cell in its font
 
 // What the bar reads of the work in progress, and the measurement actions
 // of its glyphs.  The screen table fills it: it is the one part of the

@@ -8,6 +8,7 @@
 #include "core/event.h"
 #include "core/process.h"
 #include "core/sensorparams.h"
+#include "display/guivar.h"
 #include "display/language.h"
 #include "display/structure.h"
 #include "drivers/acadc.h"
@@ -63,7 +64,7 @@ SettingsState ss;
 template <size_t N>
 void set_text(char (&var)[N], const char* text)
 {
-    snprintf(var, N, "%s", text);
+    guivar_set_text(var, text);
 }
 
 // The texts of the page variables.

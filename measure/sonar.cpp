@@ -52,7 +52,8 @@ void draw_sonar(void (*status_line)())
 {
     lcd_clear_screen();
     GuiLib_PresentStructure(GuiStruct_SonarScreen, 0, 1);
-    title(GuiText_SensorNameSonar);
+    // The channel bar below names the sensor at the title's place: a title
+    // drawn first stood in parts beside the shorter name.
     status_line();
     if (sonar_hold != 0)
         SensorScreen_HoldText(true, 125, GuiLib_ALIGN_RIGHT);

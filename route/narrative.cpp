@@ -8,6 +8,7 @@
 #include "display/guivar.h"
 #include "display/language.h"
 #include "display/structure.h"
+#include "gui/listline.h"
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
@@ -136,8 +137,7 @@ int CreateListBoxFromNarrativeLists(const char* path)
 void ScrollNarrativeListTreeLineStrings(int16_t line)
 {
     if (line >= 0 && line < list.narrative_count) {
-        snprintf(GuiVar_ListLine, sizeof GuiVar_ListLine, "%.*s", static_cast<int>(NARRATIVE_LINE_CHARS),
-                 list.narratives[line].text);
+        ListLine_Fit(GuiVar_ListLine, sizeof GuiVar_ListLine, list.narratives[line].text);
         if (narrative_verbose >= 2)
             printf("%s: at index %d : %s\n", __func__, line, GuiVar_ListLine);
         return;

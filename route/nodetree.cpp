@@ -13,6 +13,7 @@
 #include "display/language.h"
 #include "design_ids.h"
 #include "display/structure.h"
+#include "gui/listline.h"
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
@@ -240,11 +241,12 @@ int32_t NodeTree_CreateMenu(int32_t mode)
         GuiLib_PresentStructure(GuiStruct_RouteTree, -1, 1);
         tree_built = 1;
         treeCursorLine = 0;
-        // A backslash and the root's name (which always fits).
+        // A backslash and the root's name, its start and ".." where the
+        // whole does not fit the path line.
         static_assert(TREE_PATH_SIZE > sizeof root.node_name);
         char path[TREE_PATH_SIZE] = "\\";
         memcpy(path + 1, root.node_name, strnlen(root.node_name, sizeof root.node_name - 1));
-        guivar_set_text(GuiVar_NodeTreePath, path);
+        ListLine_Fit(GuiVar_NodeTreePath, sizeof GuiVar_NodeTreePath, path, LIST_LINE_FONT, PATH_LINE_WIDTH);
     } else {
         GuiLib_ScrollActiveLine = 0;
         NodeTree_RedrawTreeList();

@@ -504,10 +504,12 @@ void Survey_DisplaySurveyItem()
         GuiLib_RefreshScreen();
         return;
     }
+    // The point mark comes before the structure, whose clearing block takes
+    // it: drawn after, it stood as a bar on the panel's first column.
+    GuiLib_PutGlyph(POINT_MARK_X, POINT_MARK_Y, POINT_MARK_FONT, POINT_MARK_GLYPH, 1);
     GuiLib_ScrollSetup(ScrollSurveyItemLineStrings, static_cast<int16_t>(s.survey_description_lines), -1);
     GuiLib_PresentStructure(GuiStruct_SurveyItem, -1, 1);
     (void)GuiLib_ScrollToLast();
-    GuiLib_PutGlyph(POINT_MARK_X, POINT_MARK_Y, POINT_MARK_FONT, POINT_MARK_GLYPH, 1);
     const bool settings_read = MeasNode_GetMeasureNode(s.survey_item.node_id, &current_measure_node, activeDbPath) == 0;
     if (settings_read) {
         if (lubrication_kind(current_measure_node.soft_id))

@@ -10,6 +10,7 @@
 #include "display/guivar.h"
 #include "display/language.h"
 #include "display/structure.h"
+#include "gui/listline.h"
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/popup.h"
@@ -238,8 +239,8 @@ void SurveyList_HandleBtnFunction1()
 void ScrollSurveyListTreeLineStrings(int16_t line)
 {
     if (line >= 0 && line < static_cast<int>(chooser.lists.size())) {
-        snprintf(GuiVar_SurveyListLine, sizeof GuiVar_SurveyListLine, "%.*s", static_cast<int>(SURVEY_LIST_LINE_CHARS),
-                 chooser.lists[static_cast<size_t>(line)].lst_name);
+        ListLine_Fit(GuiVar_SurveyListLine, sizeof GuiVar_SurveyListLine,
+                     chooser.lists[static_cast<size_t>(line)].lst_name);
         if (surveylist_verbose > 1)
             printf("%s: at index %d : %s\n", __func__, line, GuiVar_SurveyListLine);
         return;

@@ -12,6 +12,7 @@
 #include "drivers/acadc.h"
 #include "drivers/analogcontrol.h"
 #include "drivers/dds.h"
+#include "gui/listline.h"
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
@@ -29,7 +30,6 @@ int userlist_verbose = 0;
 
 namespace {
 
-constexpr size_t LINE_CHARS = 40;
 constexpr uint32_t START_CLIP_LEVEL = 65000;
 
 // The screen's state: the operators read for the list.
@@ -168,7 +168,7 @@ void ScrollUserListTreeLineStrings(int16_t line)
     // draws Windows-1252.
     char shown[OPERATOR_NAME_SIZE];
     db_utf8_to_cp1252(list.operators[line].op_name, sizeof shown - 1, shown, sizeof shown);
-    snprintf(GuiVar_ListLine, sizeof GuiVar_ListLine, "%.*s", static_cast<int>(LINE_CHARS), shown);
+    ListLine_Fit(GuiVar_ListLine, sizeof GuiVar_ListLine, shown);
 }
 
 void UserList_HandleBtnEnter()

@@ -10,6 +10,7 @@
 #include "display/language.h"
 #include "display/structure.h"
 #include "design_ids.h"
+#include "gui/listline.h"
 #include "gui/navigation.h"
 #include "gui_vars.h"
 
@@ -28,7 +29,6 @@ int32_t treeCursorLine = 0;
 
 namespace {
 
-constexpr int PATH_TAIL = 20;
 constexpr int NAME_IN_LINE = 23;
 constexpr int NAME_IN_PLAIN_LINE = 24;
 // The indent stops where the marker and the name still fit the line.
@@ -73,10 +73,30 @@ std::vector<PositionTreeNode> child_rows(int64_t parent_id, int max, int32_t lev
     return rows;
 }
 
-// ".." and the last 20 characters of a path longer than 20.
+// A path the path line does not hold whole: ".." and its last names that
+// it holds, each whole (a slice from the middle of a name cannot be read);
+// a last name too wide for it shows its start and "..".
 void cut_path(const std::string& full, char* out)
 {
-    std::string shown = full.size() > PATH_TAIL ? ".." + full.substr(full.size() - PATH_TAIL) : full;
+    const GuiFontRecord* font = GuiLib_FontRecord(LIST_LINE_FONT);
+    auto fits = [&](const std::string& t) {
+        return GuiLib_TextWidthPixels(t.c_str(), font, GuiLib_PS_ON) <= PATH_LINE_WIDTH;
+    };
+    std::string shown = full;
+    if (!fits(full)) {
+        shown.clear();
+        for (size_t from = full.find('\\', 1); from != std::string::npos && shown.empty();
+             from = full.find('\\', from + 1))
+            if (fits(NAME_CUT_MARK + full.substr(from)))
+                shown = NAME_CUT_MARK + full.substr(from);
+        if (shown.empty()) {
+            const size_t last = full.rfind('\\');
+            char name[TREE_PATH_SIZE];
+            ListLine_Fit(name, sizeof name, full.c_str() + (last == std::string::npos ? 0 : last + 1), LIST_LINE_FONT,
+                         PATH_LINE_WIDTH - GuiLib_TextWidthPixels("..\\", font, GuiLib_PS_ON));
+            shown = std::string(NAME_CUT_MARK) + "\\" + name;
+        }
+    }
     snprintf(out, TREE_PATH_SIZE, "%s", shown.c_str());
 }
 
@@ -194,10 +214,11 @@ int32_t NodeTree_CreateListBoxFromReadTree(PositionTreeNode parent, const char* 
     // The rows go straight into the list, which they replace.
     int32_t count = 0;
     const int32_t level = parent.level + 1;
-    const int n = getChildNodesOfNode(parent.id, TREE_ROOT_CHILDREN_MAX, path, [&](const NodeRecord& child, int children) {
-        if (count < POSITION_TREE_SIZE)
-            treeArray[count++] = row_from_record(child, level, children);
-    });
+    const int n =
+        getChildNodesOfNode(parent.id, TREE_ROOT_CHILDREN_MAX, path, [&](const NodeRecord& child, int children) {
+            if (count < POSITION_TREE_SIZE)
+                treeArray[count++] = row_from_record(child, level, children);
+        });
     printf("%s: nr_nodes : %d \n", "NodeTree_CreateListBoxFromNodeTree", n < 0 ? 0 : n);
     treeArrayCount = count;
     list_root = parent;

@@ -7,9 +7,9 @@
 // folder per language ("0" English to "10"), in it a picture file per row,
 // "NNN_ROW_FINDINGS.pic" (the 1024-byte page-organised panel image).  Each
 // language with pictures becomes OUT_PREFIX-<code>.png: the pictures twice
-// their size in the tour's order, four to a line, each under its row's name
-// and its number of layout findings; a picture with findings has a grey
-// frame.
+// their size in the tour's order, four to a line, each under its row's whole
+// name (broken into lines of the picture's width) and its number of layout
+// findings, 0 included; a picture with findings has a grey frame.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -23,8 +23,8 @@
 namespace {
 
 constexpr int W = GuiConst_DISPLAY_WIDTH, H = GuiConst_DISPLAY_HEIGHT;
-constexpr int SCALE = 2, COLUMNS = 4, LABEL_H = 2 * SHEET_LABEL_LINE * SCALE, GAP = 10;
-constexpr int CELL_W = W * SCALE + GAP, CELL_H = LABEL_H + 2 + H * SCALE + GAP;
+constexpr int SCALE = 2, COLUMNS = 4, GAP = 10;
+constexpr int CELL_W = W * SCALE + GAP;
 constexpr const char* CODES[11] = {"en", "nl", "fr", "de", "it", "es", "ru", "fi", "da", "pt", "sv"};
 
 struct Shot {
@@ -65,17 +65,33 @@ std::vector<Shot> read_shots(const std::string& dir)
     return shots;
 }
 
+// A shot's label: its row's whole name, broken into lines of the picture's
+// width, and its number of findings, 0 included.
+std::vector<std::string> label_of(const Shot& s)
+{
+    std::vector<std::string> lines = sheet_label_lines(s.row, W);
+    lines.push_back(std::to_string(s.findings) + " finding(s)");
+    return lines;
+}
+
+// The height of a cell: the longest label of the sheet over its picture.
+int cell_height(const std::vector<Shot>& shots)
+{
+    size_t lines = 2;
+    for (const Shot& s : shots)
+        lines = std::max(lines, label_of(s).size());
+    return static_cast<int>(lines) * SHEET_LABEL_LINE * SCALE + 2 + H * SCALE + GAP;
+}
+
 void draw_sheet(const std::vector<Shot>& shots, SheetImage& img)
 {
+    const int cell_h = cell_height(shots);
+    const int label_h = cell_h - 2 - H * SCALE - GAP;
     for (size_t i = 0; i < shots.size(); ++i) {
         const Shot& s = shots[i];
-        const int ox = GAP + static_cast<int>(i % COLUMNS) * CELL_W, oy = GAP + static_cast<int>(i / COLUMNS) * CELL_H;
-        // The label: the row's name and its findings.
-        char count[32] = "";
-        if (s.findings)
-            std::snprintf(count, sizeof count, "%d finding(s)", s.findings);
-        sheet_label(img, ox, oy, SCALE, {s.row.c_str(), count});
-        const int py = oy + LABEL_H + 2;
+        const int ox = GAP + static_cast<int>(i % COLUMNS) * CELL_W, oy = GAP + static_cast<int>(i / COLUMNS) * cell_h;
+        sheet_label(img, ox, oy, SCALE, label_of(s));
+        const int py = oy + label_h + 2;
         if (s.findings)
             sheet_frame(img, ox, py, W * SCALE, H * SCALE, 3);
         sheet_picture(img, s.picture.data(), ox, py, SCALE);
@@ -96,7 +112,7 @@ int main(int argc, char** argv)
         if (shots.empty())
             continue;
         const int lines = static_cast<int>((shots.size() + COLUMNS - 1) / COLUMNS);
-        SheetImage img(GAP + COLUMNS * CELL_W, GAP + lines * CELL_H);
+        SheetImage img(GAP + COLUMNS * CELL_W, GAP + lines * cell_height(shots));
         draw_sheet(shots, img);
         const std::string out = std::string(argv[2]) + "-" + CODES[language] + ".png";
         if (!sheet_write_png(out, img))

@@ -42,11 +42,49 @@ void sheet_picture(SheetImage& img, const uint8_t* picture, int ox, int oy, int 
 
 void sheet_label(SheetImage& img, int ox, int oy, int scale, std::initializer_list<const char*> lines)
 {
+    std::vector<std::string> all;
+    for (const char* line : lines)
+        all.emplace_back(line);
+    sheet_label(img, ox, oy, scale, all);
+}
+
+std::vector<std::string> sheet_label_lines(const std::string& text, int width)
+{
+    const GuiFontRecord* font = GuiLib_FontRecord(3);
+    auto fits = [&](const std::string& t) { return GuiLib_TextWidthPixels(t.c_str(), font, 2) <= width; };
+    std::vector<std::string> out;
+    std::string rest = text;
+    while (!rest.empty()) {
+        if (fits(rest)) {
+            out.push_back(rest);
+            break;
+        }
+        size_t n = 1;
+        while (n < rest.size() && fits(rest.substr(0, n + 1)))
+            ++n;
+        // A break at a word's start within the line, if there is one.
+        size_t cut = n;
+        for (size_t k = n; k > 0; --k) {
+            const char c = rest[k], before = rest[k - 1];
+            const bool digit = c >= '0' && c <= '9', digit_before = before >= '0' && before <= '9';
+            if ((c >= 'A' && c <= 'Z') || before == '_' || (digit && !digit_before)) {
+                cut = k;
+                break;
+            }
+        }
+        out.push_back(rest.substr(0, cut));
+        rest = rest.substr(cut);
+    }
+    return out;
+}
+
+void sheet_label(SheetImage& img, int ox, int oy, int scale, const std::vector<std::string>& lines)
+{
     GuiLib_Startup();
     int rows = 0;
-    for (const char* line : lines) {
+    for (const std::string& line : lines) {
         // Font 3's baseline lies 7 rows below the top of its line.
-        GuiLib_PutText(0, static_cast<int16_t>(rows + 7), 3, 0, line, 1, 2, 1, 0, 0, 0, 0, 0, 1, 0);
+        GuiLib_PutText(0, static_cast<int16_t>(rows + 7), 3, 0, line.c_str(), 1, 2, 1, 0, 0, 0, 0, 0, 1, 0);
         rows += SHEET_LABEL_LINE;
     }
     for (int y = 0; y < rows && y < GuiConst_DISPLAY_HEIGHT; ++y)

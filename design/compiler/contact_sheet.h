@@ -31,6 +31,11 @@ void sheet_picture(SheetImage& img, const uint8_t* picture, int ox, int oy, int 
 // (ox, oy), scaled, dark on the paper.  Starts the engine afresh: its
 // display image is left holding the label.
 void sheet_label(SheetImage& img, int ox, int oy, int scale, std::initializer_list<const char*> lines);
+void sheet_label(SheetImage& img, int ox, int oy, int scale, const std::vector<std::string>& lines);
+// A label text broken into lines of at most width panel pixels in the
+// label's font, each break before a capital, a digit run or after an
+// underscore where one falls in the line, else where the width ends.
+std::vector<std::string> sheet_label_lines(const std::string& text, int width);
 // A frame of width pixels in the frame's grey around the box (ox, oy) of
 // w x h pixels (outside it).
 void sheet_frame(SheetImage& img, int ox, int oy, int w, int h, int width);

@@ -2,8 +2,11 @@
 #include "design/compiler/layout_check.h"
 
 #include <cstdio>
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "display/font.h"
 #include "display/guilib.h"
@@ -147,7 +150,8 @@ void add(std::vector<LayoutFinding>& out, const LayoutCheckInput& in, uint8_t ki
          const GuiLayoutBox& box, const std::string& text, const std::string& what,
          const GuiLayoutEntry* other = nullptr)
 {
-    static const char* const names[] = {"", "cut", "overlap", "highlight", "fit"};
+    static const char* const names[] = {"",     "cut",     "overlap", "highlight", "fit",  "stale",
+                                        "edge", "contact", "glyph",   "filled",    "slice"};
     LayoutFinding f{};
     f.kind = kind;
     f.structure = e.structure;
@@ -193,6 +197,307 @@ void check_fit(std::vector<LayoutFinding>& out, const LayoutCheckInput& in, cons
         add(out, in, LayoutFinding_FIT, e, glyphs, widest,
             "its widest value \"" + widest + "\", glyphs at " + box_text(glyphs) + ", does not fit " + where + " " +
                 box_text(room));
+}
+
+// Superseded entries whose leftovers the overlap finding already tells.
+bool told_as_overlap(const GuiLayoutEntry& e, int count)
+{
+    return e.superseded && GuiLayout_ShowsInk(e) && e.hit_by != GuiLayout_NONE && e.hit_by < count && reads(e);
+}
+
+// Dark pixels the same items drawn once on a cleared display would not
+// hold: ink of an earlier drawing of an item drawn again, a dark background
+// of one, or a pixel no entry made dark.  Pixels in an inverted box flip
+// with it and are not judged.
+void check_stale(std::vector<LayoutFinding>& out, const LayoutCheckInput& in, const GuiLayoutRecord& r,
+                 const uint8_t* picture, int count)
+{
+    std::vector<GuiLayoutBox> inverted;
+    for (int n = 0; n < count; ++n)
+        if (r.entry[n].kind == GuiLayout_INVERT)
+            inverted.push_back(r.entry[n].highlight);
+    // By the entry that left them (count: none).
+    std::vector<int> pixels(static_cast<size_t>(count) + 1, 0);
+    std::vector<GuiLayoutBox> where(static_cast<size_t>(count) + 1, NO_BOX);
+    for (int y = 0; y < GuiConst_DISPLAY_HEIGHT; ++y)
+        for (int x = 0; x < GuiConst_DISPLAY_WIDTH; ++x) {
+            if (((picture[(y / 8) * GuiConst_DISPLAY_WIDTH + x] >> (y % 8)) & 1) == 0)
+                continue;
+            const GuiLayoutBox at{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x),
+                                  static_cast<int16_t>(y)};
+            bool flipped = false;
+            for (const GuiLayoutBox& b : inverted)
+                flipped = flipped || inside(at, b);
+            if (flipped)
+                continue;
+            const uint16_t owner = r.owner[y * GuiConst_DISPLAY_WIDTH + x];
+            const uint16_t back = r.background[y * GuiConst_DISPLAY_WIDTH + x];
+            int left_by = -1;
+            if (owner < count)
+                left_by = r.entry[owner].superseded && !told_as_overlap(r.entry[owner], count) ? owner : -1;
+            else if (back < count)
+                left_by = r.entry[back].superseded ? back : -1;
+            else if (back == GuiLayout_NONE)
+                left_by = count;
+            if (left_by < 0)
+                continue;
+            ++pixels[static_cast<size_t>(left_by)];
+            GuiLayoutBox& w = where[static_cast<size_t>(left_by)];
+            w = empty(w) ? at
+                         : GuiLayoutBox{std::min(w.x1, at.x1), std::min(w.y1, at.y1), std::max(w.x2, at.x2),
+                                        std::max(w.y2, at.y2)};
+        }
+    for (int n = 0; n <= count; ++n) {
+        const int p = pixels[static_cast<size_t>(n)];
+        if (p == 0)
+            continue;
+        const GuiLayoutBox& w = where[static_cast<size_t>(n)];
+        if (n < count) {
+            add(out, in, LayoutFinding_STALE, r.entry[n], w, r.entry[n].text,
+                std::to_string(p) + " pixel(s) at " + box_text(w) +
+                    " left by an earlier drawing of the item, which its last drawing does not hold");
+        } else {
+            GuiLayoutEntry none{};
+            none.structure = none.item = none.shown = none.var_entry = none.hit_by = GuiLayout_NONE;
+            none.kind = GuiLayout_FILL;
+            add(out, in, LayoutFinding_STALE, none, w, "",
+                std::to_string(p) + " dark pixel(s) at " + box_text(w) + " that no item of the picture draws");
+        }
+    }
+}
+
+// A value or mark the screen places: a variable, or a text or glyph of the
+// screen's own drawing.
+bool placed_by_screen(const GuiLayoutEntry& e)
+{
+    return e.kind == GuiLayout_PUTTEXT || e.kind == GuiLayout_GLYPH ||
+        (e.kind == GuiLayout_ITEM && e.state.type == GuiItem_VAR);
+}
+
+// The box of the pixels of the picture that show the entry's ink now.
+GuiLayoutBox shown_ink(const GuiLayoutRecord& r, const uint8_t* picture, int n)
+{
+    const GuiLayoutEntry& e = r.entry[n];
+    GuiLayoutBox b = NO_BOX;
+    if (empty(e.ink))
+        return b;
+    for (int y = e.ink.y1; y <= e.ink.y2; ++y)
+        for (int x = e.ink.x1; x <= e.ink.x2; ++x) {
+            if (r.owner[y * GuiConst_DISPLAY_WIDTH + x] != n)
+                continue;
+            if (((picture[(y / 8) * GuiConst_DISPLAY_WIDTH + x] >> (y % 8)) & 1) != e.state.fg)
+                continue;
+            const auto cx = static_cast<int16_t>(x), cy = static_cast<int16_t>(y);
+            b = empty(b) ? GuiLayoutBox{cx, cy, cx, cy}
+                         : GuiLayoutBox{std::min(b.x1, cx), std::min(b.y1, cy), std::max(b.x2, cx), std::max(b.y2, cy)};
+        }
+    return b;
+}
+
+// A glyph with another glyph of its font on its row (a row of icons).
+bool beside_a_glyph(const GuiLayoutRecord& r, int n)
+{
+    const GuiLayoutEntry& e = r.entry[n];
+    const int count = r.count < GuiConst_LAYOUT_ENTRIES ? r.count : GuiConst_LAYOUT_ENTRIES;
+    for (int k = 0; k < count; ++k)
+        if (k != n && r.entry[k].kind == GuiLayout_GLYPH && r.entry[k].state.font == e.state.font &&
+            r.entry[k].state.y1 == e.state.y1 && !r.entry[k].superseded)
+            return true;
+    return false;
+}
+
+void check_edge(std::vector<LayoutFinding>& out, const LayoutCheckInput& in, const GuiLayoutRecord& r,
+                const uint8_t* picture, int n)
+{
+    const GuiLayoutEntry& e = r.entry[n];
+    if (!is_text(e) || e.glyphs_cut > 0 || e.state.fg != 1)
+        return;
+    const GuiLayoutBox ink = shown_ink(r, picture, n);
+    if (empty(ink))
+        return;
+    const bool value = e.kind == GuiLayout_ITEM && e.state.type == GuiItem_VAR;
+    if (ink.x2 == GuiConst_DISPLAY_WIDTH - 1 && value)
+        add(out, in, LayoutFinding_EDGE, e, ink, e.text,
+            "its ink at " + box_text(ink) + " stands on the panel's last column: leave a column");
+    else if (ink.x1 == 0 && (value || (e.kind == GuiLayout_GLYPH && !beside_a_glyph(r, n))))
+        add(out, in, LayoutFinding_EDGE, e, ink, e.text,
+            "its ink at " + box_text(ink) + " stands on the panel's first column: leave a column");
+}
+
+// Another entry whose ink touches the screen-placed entry n's ink.
+void check_contact(std::vector<LayoutFinding>& out, const LayoutCheckInput& in, const GuiLayoutRecord& r,
+                   const uint8_t* picture, const std::vector<int>& visible, int n)
+{
+    const GuiLayoutEntry& e = r.entry[n];
+    if (!placed_by_screen(e) || e.state.fg != 1 || e.highlighted || empty(e.ink))
+        return;
+    const int count = r.count < GuiConst_LAYOUT_ENTRIES ? r.count : GuiConst_LAYOUT_ENTRIES;
+    int other = -1, touching = 0;
+    GuiLayoutBox at = NO_BOX;
+    auto dark = [&](int x, int y) { return ((picture[(y / 8) * GuiConst_DISPLAY_WIDTH + x] >> (y % 8)) & 1) != 0; };
+    for (int y = e.ink.y1; y <= e.ink.y2; ++y)
+        for (int x = e.ink.x1; x <= e.ink.x2; ++x) {
+            if (r.owner[y * GuiConst_DISPLAY_WIDTH + x] != n || !dark(x, y))
+                continue;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= GuiConst_DISPLAY_WIDTH ||
+                        ny >= GuiConst_DISPLAY_HEIGHT || !dark(nx, ny))
+                        continue;
+                    const uint16_t o = r.owner[ny * GuiConst_DISPLAY_WIDTH + nx];
+                    if (o >= count || o == n || r.entry[o].superseded || visible[o] == 0 ||
+                        !GuiLayout_ShowsInk(r.entry[o]) || r.entry[o].highlighted)
+                        continue;
+                    // Two the screen places: told once, by the later one.
+                    if (o > n && placed_by_screen(r.entry[o]))
+                        continue;
+                    // Glyphs drawn one beside the other (icons, a row drawn
+                    // glyph by glyph) meet as they are drawn.
+                    const GuiLayoutEntry& t = r.entry[o];
+                    if (e.kind == GuiLayout_GLYPH && t.kind == GuiLayout_GLYPH)
+                        continue;
+                    // A mark on a drawing of the screen's own lines (a hatch's
+                    // panels) stands where the operator placed it.
+                    if (t.kind == GuiLayout_LINE && e.kind != GuiLayout_ITEM)
+                        continue;
+                    // A value and its unit: the text of its structure that
+                    // follows it on its row.
+                    if (e.kind == GuiLayout_ITEM && t.kind == GuiLayout_ITEM && t.state.type == GuiItem_TEXT &&
+                        t.structure == e.structure && t.state.y1 == e.state.y1 && t.glyphs.x1 >= e.glyphs.x2)
+                        continue;
+                    if (other < 0)
+                        other = o;
+                    if (o != other)
+                        continue;
+                    ++touching;
+                    const auto cx = static_cast<int16_t>(nx), cy = static_cast<int16_t>(ny);
+                    at = empty(at) ? GuiLayoutBox{cx, cy, cx, cy}
+                                   : GuiLayoutBox{std::min(at.x1, cx), std::min(at.y1, cy), std::max(at.x2, cx),
+                                                  std::max(at.y2, cy)};
+                }
+        }
+    if (other >= 0)
+        add(out, in, LayoutFinding_CONTACT, e, at, e.text,
+            "its ink touches " + name_of(r.entry[other], in) + " at " + box_text(at) +
+                " with no clear pixel between them",
+            &r.entry[other]);
+}
+
+// The pixels of one character drawn alone in a font and character range,
+// on the side (the image and the armed record are kept).
+std::array<uint8_t, GuiConst_DISPLAY_BYTES> drawn_alone(uint8_t font, uint8_t range, uint8_t c)
+{
+    GuiLayoutRecord* const armed = GuiLib_LayoutRecord;
+    uint8_t image[GuiConst_DISPLAY_BYTES];
+    GuiPageSpan spans[GuiConst_DISPLAY_PAGES];
+    std::memcpy(image, GuiDisplayBuffer, sizeof image);
+    std::memcpy(spans, GuiLib_DisplayChanged, sizeof spans);
+    const GuiClipBox clip = GuiLib_Clip;
+    const GuiItem item = GuiLib_CurItem;
+    const GuiFontRecord* const cur = GuiLib_CurFont;
+    GuiLib_LayoutRecord = nullptr;
+    GuiLib_ClearClipBox();
+    std::memset(GuiDisplayBuffer, 0, sizeof image);
+    const char text[2] = {static_cast<char>(c), '\0'};
+    GuiLib_PutText(20, 30, font, static_cast<int8_t>(range), text, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 1,
+                   0);
+    std::array<uint8_t, GuiConst_DISPLAY_BYTES> out{};
+    std::memcpy(out.data(), GuiDisplayBuffer, out.size());
+    GuiLib_LayoutRecord = armed;
+    std::memcpy(GuiDisplayBuffer, image, sizeof image);
+    std::memcpy(GuiLib_DisplayChanged, spans, sizeof spans);
+    GuiLib_Clip = clip;
+    GuiLib_CurItem = item;
+    GuiLib_CurFont = cur;
+    return out;
+}
+
+void check_glyphs(std::vector<LayoutFinding>& out, const LayoutCheckInput& in, const GuiLayoutEntry& e)
+{
+    if (!is_text(e) || e.kind == GuiLayout_GLYPH)
+        return;
+    const uint8_t font = e.state.font == 255 ? 0 : e.state.font;
+    const GuiFontRecord* f = GuiLib_FontRecord(font);
+    if (f == nullptr)
+        return;
+    std::string told;
+    for (const char* p = e.text; *p != '\0'; ++p) {
+        const auto c = static_cast<uint8_t>(*p);
+        if (c == ' ' || told.find(static_cast<char>(c)) != std::string::npos)
+            continue;
+        const bool in1 = e.range == 1 && c >= f->FirstChar1 && c <= f->LastChar1;
+        const bool in0 = c >= f->FirstChar0 && c <= f->LastChar0;
+        if (!in0 && !in1) {
+            told += static_cast<char>(c);
+            add(out, in, LayoutFinding_GLYPH, e, e.glyphs, e.text,
+                "character " + std::to_string(c) + " is not in font " + std::to_string(font) +
+                    ": its fallback glyph is drawn");
+            continue;
+        }
+        // A letter with an accent (Latin-1) drawn as a plain letter.
+        if (c < 0xC0 || c == 0xD7 || c == 0xF7 || in1)  // the multiplication and division signs are no letters
+            continue;
+        const auto mine = drawn_alone(font, e.range, c);
+        for (uint8_t plain : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) {
+            if (drawn_alone(font, e.range, plain) != mine)
+                continue;
+            told += static_cast<char>(c);
+            add(out, in, LayoutFinding_GLYPH, e, e.glyphs, e.text,
+                "character " + std::to_string(c) + " is drawn in font " + std::to_string(font) +
+                    " exactly as the plain letter \"" + std::string(1, static_cast<char>(plain)) + "\"");
+            break;
+        }
+    }
+}
+
+// The findings that stay, each with its reason: the item by a part of its
+// report line (a variable's name, the structure of a screen's own drawing)
+// and its text.
+struct KnownFinding {
+    uint8_t kind;
+    const char* name;
+    const char* text;
+    const char* reason;
+};
+
+const KnownFinding known_findings[] = {
+    {LayoutFinding_EDGE, " InfoScreenLine3 ", "work order/survey mode only",
+     "the system's own text is 127 pixels wide in the message box's font, centred on the panel: no column is left "
+     "beside it"},
+    // The hatch drawing (structure 198, BriselNavigationScreen): the open
+    // hatch in (glyph 32) and out (glyph 33) of a survey marked at one place.
+    {LayoutFinding_STALE, "on structure 198 (text", " ",
+     "two positions of the survey stand at one place of the hatch drawing: the open hatch out's mark is drawn over "
+     "the open hatch in's, the picture holds both"},
+};
+
+const KnownFinding* known_finding(const LayoutFinding& f)
+{
+    for (const KnownFinding& k : known_findings)
+        if (k.kind == f.kind && f.text == k.text && f.line.find(k.name) != std::string::npos)
+            return &k;
+    return nullptr;
+}
+
+// A text variable showing a text that was cut when put into it, and a text
+// that starts with a name's middle.
+void check_text(std::vector<LayoutFinding>& out, const LayoutCheckInput& in, const GuiLayoutRecord& r,
+                const GuiLayoutEntry& e)
+{
+    if (!is_text(e) || e.text[0] == '\0')
+        return;
+    const size_t length = std::strlen(e.text);
+    if (e.kind == GuiLayout_ITEM && e.state.type == GuiItem_VAR && e.state.var_type == GuiVarType_STRING &&
+        e.var_entry < GuiConst_LAYOUT_VARIABLES && r.text_put[e.var_entry] > length && length < GuiConst_LAYOUT_TEXT &&
+        r.text_put_kept[e.var_entry] == GuiLib_LayoutHash(e.text, length))
+        add(out, in, LayoutFinding_FILLED, e, e.glyphs, e.text,
+            "a text of " + std::to_string(r.text_put[e.var_entry]) + " characters was put into it, cut to its " +
+                std::to_string(length) + " by the variable's size");
+    // "..\" before whole names: a path whose first names are left out.
+    if (length > 2 && e.text[0] == '.' && e.text[1] == '.' && e.text[2] != '\\')
+        add(out, in, LayoutFinding_SLICE, e, e.glyphs, e.text,
+            "it starts with \"..\": a cut name shows its start and ends in \"..\"");
 }
 
 }  // namespace
@@ -324,8 +629,29 @@ std::vector<LayoutFinding> layout_check(const GuiLayoutRecord& record, const uin
         }
         if (e.kind == GuiLayout_ITEM && e.state.type == GuiItem_VAR)
             check_fit(out, input, e);
+        if (shown > 0) {
+            check_glyphs(out, input, e);
+            check_text(out, input, record, e);
+            // Placed by a variable, an item's review place is not its place.
+            if (!(input.skip_moved_overlaps && e.moved)) {
+                check_edge(out, input, record, picture, n);
+                check_contact(out, input, record, picture, visible, n);
+            }
+        }
     }
-    return out;
+    check_stale(out, input, record, picture, count);
+    std::vector<LayoutFinding> left;
+    for (LayoutFinding& f : out) {
+        const KnownFinding* k = known_finding(f);
+        if (k == nullptr) {
+            left.push_back(std::move(f));
+            continue;
+        }
+        f.line += std::string(" (known: ") + k->reason + ")";
+        if (input.known != nullptr)
+            input.known->push_back(std::move(f));
+    }
+    return left;
 }
 
 std::string layout_report(const std::vector<LayoutFinding>& findings)

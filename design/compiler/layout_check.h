@@ -14,7 +14,33 @@
 //                background);
 //   4 fit        a variable that does not fit its field (its back box, or
 //                the panel and clip box without one): as drawn, and for a
-//                number at the widest value its format and range allow.
+//                number at the widest value its format and range allow;
+//   5 stale      dark pixels that the same items drawn once on a cleared
+//                display would not hold: what an earlier drawing of an item
+//                drawn again left beside it, or a pixel nothing recorded
+//                draws (inverted boxes aside, whose pixels flip);
+//   6 edge       a value (a variable) whose ink stands on the panel's
+//                first or last column (x = 0, x = 127), or a glyph the screen
+//                places on the first: whole, it still reads as cut (the
+//                status line's own texts, placed there on purpose, aside);
+//   7 contact    a value or mark the screen places (a variable, a text or
+//                glyph of its own) whose ink touches the ink of another
+//                item (a text, a picture, a key's frame or a line) with no
+//                clear pixel between them; a value beside its unit (the
+//                text of its structure that follows it on its row), glyphs
+//                beside glyphs (icons, rows drawn glyph by glyph) and a
+//                mark on the screen's own drawing of lines (a hatch's
+//                panels) aside;
+//   8 glyph      a character of a drawn text that its font does not draw as
+//                itself: one the font lacks (its fallback glyph drawn), or
+//                a letter with an accent drawn exactly as a plain letter;
+//   9 filled     a text variable showing a text that was longer when put
+//                into it (guivar_set_text while the record was armed): the
+//                variable's size cut it;
+//  10 slice      a text that starts with ".." but for "..\" (a path whose
+//                first names are left out whole): a name's middle or end
+//                shown for a name that is cut, where its start belongs (a
+//                cut name ends in "..").
 //
 // A review and test tool: the design sheet's fit check and the tests use it;
 // the instrument does not.  It allocates freely.  The widest values are laid
@@ -34,6 +60,12 @@ enum LayoutFindingKind : uint8_t {
     LayoutFinding_OVERLAP = 2,
     LayoutFinding_HIGHLIGHT = 3,
     LayoutFinding_FIT = 4,
+    LayoutFinding_STALE = 5,
+    LayoutFinding_EDGE = 6,
+    LayoutFinding_CONTACT = 7,
+    LayoutFinding_GLYPH = 8,
+    LayoutFinding_FILLED = 9,
+    LayoutFinding_SLICE = 10,
 };
 
 struct LayoutFinding {
@@ -60,8 +92,13 @@ struct LayoutCheckInput {
     std::span<const LayoutVarLimits> var_limits;  // by GuiVarTable entry
     bool widest_values = true;  // finding 4 at the widest values (off: as drawn only)
     // Items placed by a variable stand where its value puts them: with the
-    // values of a design review (all 0) their overlaps are not told.
+    // values of a design review (all 0) their overlaps, their edges and
+    // their contacts are not told.
     bool skip_moved_overlaps = false;
+    // Findings the check knows and cannot be mended without breaking what
+    // the instrument must show (listed in layout_check.cpp with the reason)
+    // go here, their line ending in the reason, instead of the result.
+    std::vector<struct LayoutFinding>* known = nullptr;
 };
 
 // The findings of one picture.

@@ -89,14 +89,15 @@ TEST_F(Narratives, TitleAndEmptyLineInTheOperatorsLanguage)
     }
 }
 
-TEST_F(Narratives, ALineShowsTwentySevenCharactersOfTheDisplayText)
+TEST_F(Narratives, ALineShowsTheDisplayTextWholeOrItsStartAndTwoDots)
 {
     narrative(1, "Oil level below the minimum", 1);  // 27
     narrative(2, "Vibration above the limit ok", 2);  // 28: Windows-1252 keeps 29
     narrative(3, "Température trop élevée", 3);
     EXPECT_EQ(open(0), 0);
-    EXPECT_EQ(line(0), "Oil level below the minimum");
-    EXPECT_EQ(line(1), "Vibration above the limit o");
+    // Wider than the line: the start and "..", which says that it goes on.
+    EXPECT_EQ(line(0), "Oil level below the mi..");
+    EXPECT_EQ(line(1), "Vibration above the li..");
     EXPECT_EQ(line(2),
               "Temp\xE9rature trop \xE9lev\xE9"
               "e");

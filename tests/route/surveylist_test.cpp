@@ -60,7 +60,8 @@ TEST_F(SurveyLists, ListsUnderTheTitleOfTheKind)
         EXPECT_EQ(GuiLib_ScrollLineCount, 2);
         EXPECT_EQ(GuiLib_ScrollActiveLine, 0);
     }
-    EXPECT_EQ(list_line(0), "Weekly round with a long na");  // 27 characters
+    // 27 characters are wider than the line: its start and "..".
+    EXPECT_EQ(list_line(0), "Weekly round with a lo..");
     EXPECT_EQ(list_line(1), "Greasing round");
     EXPECT_EQ(list_line(2), "");
 }

@@ -53,8 +53,8 @@ TEST(MeasurementDetail, ALevelStoredWithOneDecimalShowsThatDecimal)
 // Every value at the widest its field shows (five digits with sign and
 // point; larger ones stop at the field's end): in every language each label
 // ends before its value, with blank columns between them (36 and 37 in the
-// left column, whose values end at 62; 101 and 102 in the right one, whose
-// values end at the edge).
+// left column, whose values end at 62; 101 in the right one, whose values
+// end at 126, a column before the panel's edge, which stays blank).
 TEST(MeasurementDetail, TheWidestValuesLeaveEveryLabelWholeInEveryLanguage)
 {
     const std::string widest = "update tbl_tran_measur_ultrabasic set mes_rms = -9999.9, mes_peak = -9999.9, "
@@ -68,7 +68,8 @@ TEST(MeasurementDetail, TheWidestValuesLeaveEveryLabelWholeInEveryLanguage)
         // Four lines of label and value, rows 0 to 31.
         EXPECT_GT(picture_dark_pixels(p, 0, 0, 35, 31), 0);
         EXPECT_EQ(picture_dark_pixels(p, 36, 0, 37, 31), 0);
-        EXPECT_EQ(picture_dark_pixels(p, 101, 0, 102, 31), 0);
+        EXPECT_EQ(picture_dark_pixels(p, 101, 0, 101, 31), 0);
+        EXPECT_EQ(picture_dark_pixels(p, 127, 0, 127, 31), 0);
         if (language == 3) {
             EXPECT_EQ(golden_compare("route_detail_widest_de", p), "");
         }

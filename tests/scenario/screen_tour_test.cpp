@@ -436,6 +436,8 @@ std::vector<TourRow> tour_rows()
         {"InternalTemperatureSettings", {"F1", "F3"}, GuiStruct_SensorSettingsIntTemp, "ir_temperature 25.0\n"},
         {"SpeedScreen", {"F1", "F1", "F2"}, GuiStruct_SpeedScreen, "rpm 6000\n", 3.0},
         {"SpeedScreenFast", {"F1", "F1", "F2"}, GuiStruct_SpeedScreen, "rpm 99999\n", 3.0},
+        {"SpeedScreen20000", {"F1", "F1", "F2"}, GuiStruct_SpeedScreen, "rpm 20000\n", 3.0},
+        {"SpeedScreen150000", {"F1", "F1", "F2"}, GuiStruct_SpeedScreen, "rpm 150000\n", 3.0},
     };
     rows.insert(rows.end(), std::begin(own), std::end(own));
     // Each device variant's own screens.
@@ -757,6 +759,36 @@ std::vector<TourRow> tour_rows()
                             socket == 2 ? p.socket2 : p.socket3,
                             "1.0 set plug " + std::to_string(socket) + " " + p.sensor + "\n",
                             3.0});
+    // A sensor pulled from its measurement screen, and one swapped for
+    // another on the same socket: the screen after it.
+    struct Change {
+        const char* sensor;
+        int socket;
+        const char* then;  // "off": pulled
+        uint16_t after;
+    };
+    const Change changes[] = {
+        {"accelerometer", 3, "off", GuiStruct_SensorUsScreen},
+        {"humidity", 2, "off", GuiStruct_SensorUsScreen},
+        {"flenvo5", 2, "off", GuiStruct_SensorUsScreen},
+        {"sonar", 2, "off", GuiStruct_SensorUsScreen},
+        {"sonvek54", 2, "off", GuiStruct_SensorUsScreen},
+        {"dweln58", 3, "off", GuiStruct_SensorUsScreen},
+        {"accelerometer", 3, "dweln58", GuiStruct_SensorUsScreen},
+        {"sonvek54", 2, "humidity", GuiStruct_HumidityScreen},
+        {"sonar", 2, "sonvek54", GuiStruct_SensorUsScreen},
+    };
+    for (const Change& c : changes) {
+        const std::string socket = std::to_string(c.socket);
+        const std::string name = std::string(c.then) == "off"
+            ? std::string("Pull_") + c.sensor + "_Socket" + socket
+            : std::string("Swap_") + c.sensor + "_" + c.then + "_Socket" + socket;
+        rows.push_back({name,
+                        {},
+                        c.after,
+                        "1.0 set plug " + socket + " " + c.sensor + "\n4.0 set plug " + socket + " " + c.then + "\n",
+                        6.0});
+    }
     // The lubrication instrument's greasing, in each of its languages: the
     // assistant's steps from the work order to the verdict, the guided
     // steps' wait and end, the abort, the free mode and the alarm's
@@ -766,6 +798,7 @@ std::vector<TourRow> tour_rows()
         const char* const ABOVE = "65";
         const char* const BELOW = "60";
         const char* const STEPS[3] = {"63", "61", "62.5"};
+        const char* const ONE_DB_APART[3] = {"64", "63", "62"};
         const std::string NO_ALARM = "delete from tbl_mast_alarminnode where node_id = 103;";
         const TourRow lube[] = {
             lube_instrument(ABOVE, 7).row("LubeInstrumentAssistant", GuiStruct_LubeMain, LUBRICATION),
@@ -826,6 +859,9 @@ std::vector<TourRow> tour_rows()
             lube_instrument(ABOVE).key("F3", 1.1).row("LubeInstrumentFreeMode", GuiStruct_LubeFreeMode, LUBRICATION),
             lube_instrument_free(ABOVE, STEPS)
                 .row("LubeInstrumentFreeModeBarGraph", GuiStruct_LubeFreeMode, LUBRICATION),
+            // Levels 1 dB apart: each bar and its label apart.
+            lube_instrument_free(ABOVE, ONE_DB_APART)
+                .row("LubeInstrumentFreeModeBarsOneDbApart", GuiStruct_LubeFreeMode, LUBRICATION),
             // Up and Save after the bar graph: the verdict saved.
             lube_instrument_free(ABOVE, STEPS)
                 .key("UP", 0.5)
@@ -1011,6 +1047,57 @@ std::vector<TourRow> tour_rows()
         };
         rows.insert(rows.end(), std::begin(tank), std::end(tank));
     }
+    // Names from the database as long as their columns hold (29 characters
+    // and the terminator): the operators, the nodes, the survey lists and
+    // the narratives.
+    {
+        const std::string long_names =
+            "update tbl_mast_operators set op_name = substr(op_name || ' van Westerbroek-Mulder', 1, 29);"
+            "update tbl_mast_nodes set node_name = substr(node_name || ' with a very long name', 1, 29);"
+            "update tbl_mast_lists set lst_name = substr(lst_name || ' of the whole plant', 1, 29);"
+            "update tbl_mast_event_narratives set text = substr(text || ' and a long remark', 1, 29);";
+        TourRow names[] = {
+            {"LogonLongNames", {}, GuiStruct_ListScreen, "", 1.0, false, STANDARD_DEMO},
+            {"NodeTreeLongNames", then(then(then(menu, "DOWN", 3), "ENTER", 2), "DOWN", 2), GuiStruct_RouteTree, "",
+             1.0, false, STANDARD_DEMO},
+            {"RouteMeasListLongNames",
+             then(and_then(then(then(menu, "DOWN", 3), "ENTER"), {"RIGHT", "DOWN", "RIGHT", "DOWN", "RIGHT", "DOWN"}),
+                  "RIGHT"),
+             GuiStruct_RouteMeasList, "", 1.0, false, STANDARD_DEMO},
+            {"PlannedSurveyListsLongNames", then(then(menu, "DOWN", 4), "ENTER"), GuiStruct_SurveyListChooser, "", 1.0,
+             false, STANDARD_DEMO},
+            {"PlannedSurveyLongNames", survey, GuiStruct_SurveyItem, "", 1.0, false, STANDARD_DEMO},
+            {"SurveyNarrativeListLongNames", then(survey, "F3"), GuiStruct_ListScreen, "", 1.0, false, STANDARD_DEMO},
+        };
+        for (TourRow& r : names)
+            r.sql = long_names;
+        rows.insert(rows.end(), std::begin(names), std::end(names));
+    }
+    // Every measurement detail with its values at their widest: the demo's
+    // detail rows again on readings of five digits with sign and point, and
+    // the counts and times at their largest.
+    {
+        const std::string widest =
+            "update tbl_tran_measur_ultrabasic set mes_rms = -9999.9, mes_peak = -9999.9, mes_realpeak = -9999.9, "
+            "mes_resonant = 2147483647, mes_mixer = -2147483647, mes_recordtime = 2147483647, "
+            "mes_samplerate = -2147483647;"
+            "update tbl_tran_measur_tempbasic set mes_rms = -9999.9, mes_emissivity = 9.99;"
+            "update tbl_tran_measur_rpmbasic set mes_rms = -9999.9;"
+            "update tbl_tran_measur_massflowbasic set mes_rms = -9999.9;"
+            "update tbl_tran_measur_humiditybasic set mes_dry = -9999.9, mes_relativehumidity = -9999.9;"
+            "update tbl_tran_measur_accelerobasic set mes_rms = -9999.9, mes_realpeak = -9999.9, "
+            "mes_speed = -9999.9, mes_recordtime = 2147483647, mes_samplerate = -2147483647;"
+            "update tbl_tran_measur_acceleroextended set mes_rms = -9999.9, mes_realpeak = -9999.9, "
+            "mes_speed = -9999.9, mes_recordtime = 2147483647;";
+        const size_t count = rows.size();
+        for (size_t k = 0; k < count; ++k)
+            if (rows[k].name.rfind("Detail", 0) == 0 || rows[k].name == "MeasurementDetail") {
+                TourRow r = rows[k];
+                r.name += "Widest";
+                r.sql = widest;
+                rows.push_back(r);
+            }
+    }
     return rows;
 }
 
@@ -1072,6 +1159,8 @@ void tour(const TourRow& row, int index)
         findings += static_cast<int>(screen.findings.size());
         if (!screen.findings.empty())
             std::printf("%s, language %d:\n%s", row.name.c_str(), language, screen.report.c_str());
+        if (!screen.known.empty())
+            std::printf("%s, language %d, known:\n%s", row.name.c_str(), language, layout_report(screen.known).c_str());
 #ifdef QORDA_SCREEN_TOUR_FAILS
         EXPECT_TRUE(screen.findings.empty()) << screen.report;
 #endif

@@ -193,7 +193,7 @@ TEST_F(PositionTreeTest, PathTexts)
     EXPECT_STREQ(out, "\\Hall\\Pump\\Bearing");  // 18 characters: whole
 }
 
-TEST_F(PositionTreeTest, LongPathsKeepTheirLastTwentyCharacters)
+TEST_F(PositionTreeTest, LongPathsKeepTheirLastWholeNamesThatFitThePathLine)
 {
     treeArrayCount = 0;
     NodeTree_appendTreeNodeToPositionTree(named(2, 1, "Compressorhall"));  // 15 with "\"
@@ -201,17 +201,16 @@ TEST_F(PositionTreeTest, LongPathsKeepTheirLastTwentyCharacters)
     NodeTree_appendTreeNodeToPositionTree(named(4, 3, "P", 3));
     char out[TREE_PATH_SIZE];
     NodeTree_GetFullParentPath(treeArray[2], out);
-    EXPECT_STREQ(out, "..ressorhall\\Line-7890");
+    EXPECT_STREQ(out, "\\Compressorhall\\Line-7890");  // 25 characters that fit the line
     NodeTree_GetMeasPath(treeArray[2], out);
-    EXPECT_STREQ(out, "..ssorhall\\Line-7890\\P");
-    // Ancestors deeper than any buffer: the tail is still what shows.
+    EXPECT_STREQ(out, "..\\Line-7890\\P");
+    // Ancestors deeper than any buffer: the last name's start is what shows.
     treeArrayCount = 0;
     for (int i = 0; i < 200; ++i)
         NodeTree_appendTreeNodeToPositionTree(
             named(100 + i, i == 0 ? 1 : 99 + i, "Level-name-of-thirty-characte", i + 1));
     NodeTree_GetMeasPath(treeArray[199], out);
-    const std::string part = "\\Level-name-of-thirty-characte";
-    EXPECT_EQ(std::string(out), ".." + part.substr(part.size() - 20));
+    EXPECT_EQ(std::string(out), "..\\Level-name-of-thirty-c..");
 }
 
 TEST_F(PositionTreeTest, InsertAfterAnUnlistedIdPutsTheRowFirst)
@@ -294,7 +293,7 @@ namespace {
 std::string row_text(const PositionTreeNode& r)
 {
     return std::to_string(r.id) + "/" + std::to_string(r.parentId) + "/" + std::to_string(r.type) + "/" +
-           std::to_string(r.level) + "/" + std::to_string(r.expanded) + "/" + std::to_string(r.child) + "/" + r.name;
+        std::to_string(r.level) + "/" + std::to_string(r.expanded) + "/" + std::to_string(r.child) + "/" + r.name;
 }
 
 std::string list_text()

@@ -16,7 +16,8 @@ extern const LayoutVarLimits GuiReviewVarLimits[GuiConst_VARIABLE_COUNT];
 
 namespace {
 
-constexpr size_t OWNERS = sizeof(GuiLayoutRecord::owner);
+constexpr size_t OWNERS = sizeof(GuiLayoutRecord::owner), BACKGROUNDS = sizeof(GuiLayoutRecord::background),
+                 TEXTS_PUT = sizeof(GuiLayoutRecord::text_put) + sizeof(GuiLayoutRecord::text_put_kept);
 
 // Reads one frame into record and picture; false at the end or on a frame
 // that is not whole.
@@ -24,9 +25,11 @@ bool read_frame(std::ifstream& in, GuiLayoutRecord& record, std::array<uint8_t, 
                 int& language)
 {
     GuiLayoutFrameHeader h{};
-    if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || std::memcmp(h.magic, "QLR1", 4) != 0 || h.count < 0 ||
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || std::memcmp(h.magic, "QLR2", 4) != 0 || h.count < 0 ||
         h.count > GuiConst_LAYOUT_ENTRIES ||
-        h.size != sizeof h + picture.size() + OWNERS + static_cast<size_t>(h.count) * sizeof(GuiLayoutEntry))
+        h.size !=
+            sizeof h + picture.size() + OWNERS + BACKGROUNDS + TEXTS_PUT +
+                static_cast<size_t>(h.count) * sizeof(GuiLayoutEntry))
         return false;
     time_us = h.time_us;
     language = h.language;
@@ -34,6 +37,9 @@ bool read_frame(std::ifstream& in, GuiLayoutRecord& record, std::array<uint8_t, 
     record.dropped = h.dropped;
     return in.read(reinterpret_cast<char*>(picture.data()), static_cast<std::streamsize>(picture.size())) &&
         in.read(reinterpret_cast<char*>(record.owner), OWNERS) &&
+        in.read(reinterpret_cast<char*>(record.background), BACKGROUNDS) &&
+        in.read(reinterpret_cast<char*>(record.text_put), sizeof record.text_put) &&
+        in.read(reinterpret_cast<char*>(record.text_put_kept), sizeof record.text_put_kept) &&
         in.read(reinterpret_cast<char*>(record.entry),
                 static_cast<std::streamsize>(static_cast<size_t>(h.count) * sizeof(GuiLayoutEntry)));
 }
@@ -91,6 +97,7 @@ ScreenLayout layout_at(const std::string& frames_path, double at_s)
     input.language = s.language;
     input.var_names = {GuiReviewVarName, GuiConst_VARIABLE_COUNT};
     input.var_limits = {GuiReviewVarLimits, GuiConst_VARIABLE_COUNT};
+    input.known = &s.known;
     s.findings = layout_check(*kept, s.picture.data(), input);
     s.report = layout_report(s.findings);
     GuiLib_ClearDisplay();

@@ -22,6 +22,7 @@ struct ScreenLayout {
     std::array<uint8_t, 1024> picture{};
     std::set<uint16_t> shown;  // the structures on show while its items were drawn
     std::vector<LayoutFinding> findings;
+    std::vector<LayoutFinding> known;  // the check's known findings, each with its reason
     std::string report;  // the findings, a line each
 };
 
