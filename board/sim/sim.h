@@ -142,7 +142,7 @@ bool sim_open_fails(const char* path);
 // power there.  sim_powerloss_cut rewrites the host's files to what the
 // disk keeps: the synced state, a random subset (by seed) of the unsynced
 // sectors in a random order with the last possibly torn, and of the
-// unsynced creations and renames.  The caller then ends the process (the
+// unsynced creations, renames and removals.  The caller then ends the process (the
 // program starts again on what is left).  While the model is on, the
 // host's own syncs are left out: the model alone says what is durable.
 void sim_powerloss_begin(void (*on_operation)());

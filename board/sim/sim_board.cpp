@@ -672,6 +672,13 @@ int board_rename(const char* from, const char* to)
     return ::rename(board_path(from).c_str(), board_path(to).c_str());
 }
 
+int board_unlink(const char* path)
+{
+    if (sim_powerloss_on())
+        return sim_powerloss_unlink(path);
+    return ::unlink(board_path(path).c_str());
+}
+
 int board_fsync_dir(const char* path)
 {
     std::string dir = board_path(path);
