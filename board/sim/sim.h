@@ -122,6 +122,11 @@ void sim_fault_rename(const std::string& path, bool fail);
 // The disk fills: the program's own file writes (board_write on a file)
 // take at most this many bytes more, then fail with ENOSPC; -1 no limit.
 void sim_set_file_space(int64_t bytes);
+// The n-th write (from 1, counted from now) to a file of the program's own
+// opened under an instrument path that begins with prefix ends the process
+// at once with SIGKILL, before the write, as a kill or a power cut does to
+// the instrument; an empty prefix or n 0 disarms it.
+void sim_kill_at_write(const std::string& prefix, int64_t n);
 // The databases' disk: sim_db_space_install puts the simulated board's
 // SQLite VFS in front of the host's as the default one (the program's runs
 // install it before the program starts).  It counts what the database files
