@@ -11,6 +11,7 @@
 #include "drivers/recording.h"
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
+#include "gui/infoscreen.h"
 #include "gui/volume.h"
 #include "measure/sensorus_screen.h"
 #include "measure/sensorus_timed.h"
@@ -287,7 +288,8 @@ TEST_F(SensorUsTimed, WithoutTheWaveTableNoRecordingIsMade)
     db_set_active_path(ROUTE_DB_PATH);
 }
 
-// A recording that never completes: no results, nothing to save.
+// A recording that never completes: no results, nothing to save; its box
+// says it failed, and a key brings the timed screen back.
 TEST_F(SensorUsTimed, AFailedRecordingShowsNoResults)
 {
     SensorUS_SetupTimedRMS(9);
@@ -295,7 +297,12 @@ TEST_F(SensorUsTimed, AFailedRecordingShowsNoResults)
     std::string out = printed([] { EXPECT_EQ(USStartRecording(-1, 0, 1), 1); });
     EXPECT_TRUE(has(out, "record RC =1 /n")) << out;
     EXPECT_EQ(sensorus_measure_ready, 0);
+    EXPECT_EQ(nav.menu, InfoMenu);
+    EXPECT_STREQ(GuiVar_InfoScreenLine3, "Recording failed");
+    EXPECT_STREQ(GuiVar_InfoScreenLine4, "");
+    InfoScreen_Close();
     EXPECT_EQ(nav.menu, SensorUSMenu);
+    EXPECT_EQ(nav.smenu, DynamiqueSMenu);
 }
 
 // The static record: 3 s take 24,000 samples at 8000 Hz whatever the timed

@@ -4,18 +4,36 @@
 // table has no number left for it.  The operator is told, the timed screen
 // comes back ready for the next Measure, and no recording is left cut
 // short under its name.
+#include "support/golden.h"
 #include "support/instrument_run.h"
 #include "support/text.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 const std::string INTEGRITY = "pragma integrity_check";
+
+std::string mirror_line(const std::string& root) { return "lcd_mirror_file " + root + "/mirror.bin\n"; }
+
+// Where a picture equal to the golden one is first shown from the
+// picture `from` on; -1 when none is.
+long first_shown(const std::vector<std::array<uint8_t, 1024>>& pictures, const std::string& golden, size_t from = 0)
+{
+    std::array<uint8_t, 1024> image{};
+    if (!golden_image(golden, &image))
+        return -1;
+    for (size_t i = from; i < pictures.size(); ++i)
+        if (pictures[i] == image)
+            return static_cast<long>(i);
+    return -1;
+}
 
 // A file of 44 header bytes and the samples its header announces, and its
 // RIFF size that of the file less 8: a WAV file written to its end.
@@ -31,6 +49,85 @@ bool whole_wave(const std::string& bytes)
 
 // The demo's recordings are 1 to 3: a timed measurement records the fourth.
 const std::string FOURTH = "/home/recording4.wav";
+
+// ---- A full disk -----------------------------------------------------------------
+
+// The disk takes none of the recording: its box says the recording failed
+// because the memory is full, no part of its file stays, and a key brings
+// the timed screen back as it waits for Measure, which then records once
+// the disk has room again.
+TEST(RecordingFailure, ATimedRecordingOnAFullDiskSaysSoAndTheScreenIsReadyAgain)
+{
+    struct Case {
+        const char* name;
+        std::string scenario;  // signal, sensor and the keys to the timed screen, Measure at `measure`
+        double measure;  // the recording ends and fails within 4 s
+        const char* waiting;  // the timed screen waiting, 1.5 s after it is set up
+        uint32_t samples;  // of the recording
+    } const cases[] = {
+        {"ultrasound",
+         "signal 1 dbuv 60 39000\n" + key_stroke(3.0, "ENTER") + key_stroke(5.0, "F2") + key_stroke(6.0, "DOWN") +
+             key_stroke(6.5, "DOWN") + key_stroke(7.0, "ENTER") + key_stroke(9.0, "MEASURE"),
+         9.0, "timed_screen_waiting", 24000},
+        {"accelerometer",
+         "signal 3 sine 0.1 160\ndc_input 0x04 2.18\n5.0 set plug 3 accelerometer\n" + key_stroke(3.0, "ENTER") +
+             key_stroke(9.0, "F2") + key_stroke(9.5, "DOWN") + key_stroke(10.0, "ENTER") + key_stroke(12.0, "MEASURE"),
+         12.0, "accelerometer_timed_waiting", 16000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstrumentRun run;
+        run.root = test_root(std::string("recording-full-disk-") + c.name);
+        run.demo = true;
+        const double close = c.measure + 5.0;  // Enter closes the box
+        const double again = close + 3.0;  // Measure, with room on the disk
+        run.scenario = mirror_line(run.root) + "2.0 set file_space 0\n" + c.scenario + key_stroke(close, "ENTER") +
+            std::to_string(close + 2.0) + " set file_space off\n" + key_stroke(again, "MEASURE");
+        run.until_s = again + 5.0;
+        run_instrument(run);
+        ASSERT_EQ(run.status, 0) << run.out;
+
+        const size_t failed = run.out.find("error creating wave header!\n");
+        ASSERT_NE(failed, std::string::npos) << run.out;
+        EXPECT_TRUE(has(run.out.substr(failed),
+                        "could not write [/home/recording4.wav] wave file: No space left on "
+                        "device\n"));
+        EXPECT_TRUE(has(run.out.substr(failed), "record RC =1 /n"));
+
+        // The box, then the timed screen as it waits, then the second
+        // recording's results.
+        const std::vector<std::array<uint8_t, 1024>> pictures = mirror_pictures(run.root + "/mirror.bin");
+        const long box = first_shown(pictures, "recording_failed_memory_full");
+        ASSERT_GE(box, 0);
+        const long ready = first_shown(pictures, c.waiting, static_cast<size_t>(box));
+        EXPECT_GT(ready, box);
+
+        // The second recording is whole under the name the first could not
+        // take; no part of the first is left.
+        EXPECT_EQ(count_of(run.out, "acadctest: creating wave file /home/recording4.wav"), 2u);
+        EXPECT_EQ(count_of(run.out, "record RC =1 /n"), 1u);
+        const std::string file = read_file(run.root + FOURTH);
+        EXPECT_TRUE(whole_wave(file));
+        EXPECT_EQ(file.size(), 44u + 2u * c.samples);
+        EXPECT_FALSE(file_exists(run.root + FOURTH + ".part"));
+    }
+}
+
+// The box itself, as the operator sees it.
+TEST(RecordingFailure, TheFailedRecordingsBoxSaysTheMemoryIsFull)
+{
+    InstrumentRun run;
+    run.root = test_root("recording-full-disk-box");
+    run.demo = true;
+    run.scenario = mirror_line(run.root) + "2.0 set file_space 0\nsignal 1 dbuv 60 39000\n" + key_stroke(3.0, "ENTER") +
+        key_stroke(5.0, "F2") + key_stroke(6.0, "DOWN") + key_stroke(6.5, "DOWN") + key_stroke(7.0, "ENTER") +
+        key_stroke(9.0, "MEASURE");
+    run.until_s = 14.0;
+    run_instrument(run);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(golden_compare("recording_failed_memory_full", mirror_picture_before_farewell(run.root + "/mirror.bin")),
+              "");
+}
 
 // ---- A kill while the file is written ----------------------------------------------
 
