@@ -502,7 +502,7 @@ int USStartRecording(int callingMenu, int fixedName, int showPrompt)
     show_message(GuiText_MeasureRecording);
     sensorus_measure_ready = 0;
 
-    const int number = fixedName ? 1 : MeasWave_getNextID(activeDbPath);
+    const int64_t number = fixedName ? 1 : MeasWave_getNextID(activeDbPath);
     if (number < 0) {
         printf("Error fetching wavefile name information!\n");
         present_timed_screen();
@@ -514,7 +514,7 @@ int USStartRecording(int callingMenu, int fixedName, int showPrompt)
     if (fixedName)
         snprintf(name, sizeof name, "%s", "/home/recording.wav");
     else
-        snprintf(name, sizeof name, "/home/recording%d.wav", number);
+        snprintf(name, sizeof name, "/home/recording%" PRId64 ".wav", number);
     printf("recording wavefile name %s\n", name);
     const int rate = acadc_get_samplerate();
     const uint32_t samples = static_cast<uint32_t>(GuiVar_SensorUS_RecordTime) * static_cast<uint32_t>(rate);
@@ -553,13 +553,13 @@ void SensorUS_StartTriggeredRecording()
 {
     show_message(GuiVar_SensorUSOptionsUnitSel == TRIGGER_HARDWARE ? GuiText_MeasureWaitTacho : GuiText_MeasureWaitDc);
     GuiTextRef message = GuiText_SensorUsTriggeredRecorded;
-    const int number = MeasWave_getNextID(activeDbPath);
+    const int64_t number = MeasWave_getNextID(activeDbPath);
     if (number < 0) {
         printf("Error fetching wavefile name information!\n");
         message = GuiText_MeasureNoDatabase;
     } else {
         char name[WAVE_NAME_SIZE];
-        snprintf(name, sizeof name, "/home/recording%d.wav", number);
+        snprintf(name, sizeof name, "/home/recording%" PRId64 ".wav", number);
         // One second is what the triggered recording takes.
         const int rate = acadc_get_samplerate();
         fill_current_wave(name, static_cast<uint32_t>(rate), rate);

@@ -181,4 +181,65 @@ TEST(RecordingFailure, AKillWhileTheRecordingIsWrittenLeavesItsNameWholeOrAbsent
     }
 }
 
+// ---- The wave table's numbers ------------------------------------------------------
+
+// The next recording's number is one above the highest wave id, of 64
+// bits.  The highest id of all has none above it: Measure says so and
+// records nothing, and no file is left.  An id beyond 32 bits names its
+// file in full, so that the recording does not take the name of another
+// whose row is there ("/home/recording4.wav", of the wave id 4 row, kept
+// whole as it was).
+TEST(RecordingFailure, TheWaveIdsNumberTheRecordingInFullOrRefuseIt)
+{
+    struct Case {
+        const char* name;
+        const char* id;  // a wave row's id beside the demo's 1 to 3 and the row of id 4
+        const char* recorded;  // the recording's file, none when it is refused
+    } const cases[] = {
+        {"the largest id", "9223372036854775807", nullptr},
+        {"an id beyond 32 bits", "4294967299", "/home/recording4294967300.wav"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstrumentRun run;
+        run.root = test_root(std::string("recording-wave-id-") + (c.recorded ? "wide" : "last"));
+        run.demo = true;
+        ASSERT_EQ(prepare_demo_db_with(run,
+                                       std::string("insert into tbl_trans_wavefiles values (4, 1, 102, '") + FOURTH +
+                                           "', 8000, 16, 16); insert into tbl_trans_wavefiles values (" + c.id +
+                                           ", 1, 102, '/home/recording1.wav', 8000, 80000, 16);"),
+                  "");
+        // The recording the row of id 4 names: 16 samples.
+        const std::string kept = std::string("RIFF") + std::string("\x44\0\0\0", 4) + "WAVEfmt " +
+            std::string("\x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0", 20) + "data" +
+            std::string("\x20\0\0\0", 4) + std::string(32, '\x11');
+        write_file(run.root + FOURTH, kept);
+        run.scenario = timed_store_keys();
+        run.until_s = 25;
+        run_instrument(run);
+        ASSERT_EQ(run.status, 0) << run.out;
+
+        EXPECT_TRUE(read_file(run.root + FOURTH) == kept) << FOURTH << ", which its row names, was overwritten";
+        if (!c.recorded) {
+            EXPECT_TRUE(has(run.out, "MeasWave_getNextID: wave id 9223372036854775807 has no next id.\n")) << run.out;
+            EXPECT_TRUE(has(run.out, "Error fetching wavefile name information!\n"));
+            EXPECT_FALSE(has(run.out, "acadctest: creating wave file")) << run.out;
+            EXPECT_FALSE(has(run.out, "insert measurement connected to NodeID 102"));
+            EXPECT_EQ(run_db_text(run, "select count(*) from tbl_trans_wavefiles"), "5");
+            EXPECT_FALSE(file_exists(run.root + "/home/recording0.wav"));
+            EXPECT_FALSE(file_exists(run.root + "/home/recording-9223372036854775808.wav"));
+        } else {
+            EXPECT_TRUE(has(run.out, std::string("recording wavefile name ") + c.recorded + "\n")) << run.out;
+            EXPECT_TRUE(has(run.out, "NodeTree_StoreMeasurementToNode: measurement stored under NodeID 102"))
+                << run.out;
+            EXPECT_EQ(run_db_text(run, "select wave_name from tbl_trans_wavefiles order by wave_id desc limit 1"),
+                      c.recorded);
+            const std::string file = read_file(run.root + c.recorded);
+            EXPECT_TRUE(whole_wave(file));
+            EXPECT_EQ(file.size(), 44u + 2u * 24000u);
+        }
+        EXPECT_EQ(run_db_text(run, INTEGRITY), "ok");
+    }
+}
+
 }  // namespace
