@@ -460,4 +460,5 @@ void Recording_Reset()
 {
     recording_hooks = RecordingHooks{};
     acadc_sample_peak = 0;
+    acadc_wave_errno = 0;
 }

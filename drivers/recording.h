@@ -63,5 +63,5 @@ int acadc_trigger_test(int32_t n);
 void acadc_cancel_recording();
 void acadc_report_progress(int percent);
 
-// The recording loop as at power-on: no hooks, no peak.
+// The recording loop as at power-on: no hooks, no peak, no file error.
 void Recording_Reset();
