@@ -188,7 +188,7 @@ void recording_failed()
     const bool full = acadc_wave_errno == ENOSPC;
     set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
     InfoScreen_CreateMessageMenu("", "", GuiLib_StructureText(what),
-                                 full ? GuiLib_StructureText(GuiText_MessageMemoryFull) : "", "", "", 1);
+                                 full ? GuiLib_StructureText(GuiText_MemoryFull) : "", "", "", 1);
 }
 
 // The real peak and crest factor, from the largest mean-removed sample of
