@@ -59,10 +59,12 @@ std::string board_path(const char* path);
 int64_t board_free_bytes(const char* path);
 // The program's own files (recordings, logs) are written with board_open
 // and board_write; these make them durable, as fsync(2), rename(2) and an
-// fsync of the folder do.  0, or -1 with errno set.
+// fsync of the folder do, and remove one, as unlink(2) does (durable with
+// its folder's sync).  0, or -1 with errno set.
 int board_fsync(int fd);
 int board_rename(const char* from, const char* to);  // instrument paths
 int board_fsync_dir(const char* path);  // the folder that holds path
+int board_unlink(const char* path);  // an instrument path
 // The size of the file system that holds path (statvfs): its block size,
 // its blocks and the blocks still available for files.
 struct BoardFsStat {

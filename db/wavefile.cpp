@@ -71,6 +71,11 @@ int64_t MeasWave_getNextID(const char* path)
     WaveFileRecord w{};
     if (rc != SQLITE_ROW || MeasWave_LoadMeasFromRow(st.stmt, &w) != 0)
         return -1;
+    // The highest id of all has no next one: no recording can be numbered.
+    if (w.wave_id == INT64_MAX) {
+        printf("%s: wave id %" PRId64 " has no next id.\n", __func__, w.wave_id);
+        return -1;
+    }
     return w.wave_id + 1;
 }
 

@@ -54,7 +54,8 @@ struct WaveFileRecord {
 };
 
 // The highest wave_id plus 1; 1 on an empty table ("No wavefile records
-// found."); -1 row refused or the statement failed; -100 no connection.
+// found."); -1 row refused, the statement failed or the highest wave_id is
+// the largest there is; -100 no connection.
 int64_t MeasWave_getNextID(const char* path);
 // The one row of the measurement: 0; -1 none, more than one or refused; -100.
 int MeasWave_getItemOnMeasID(int64_t mes_id, int64_t node_id, const char* path, WaveFileRecord* w);

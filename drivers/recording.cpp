@@ -10,12 +10,14 @@
 #include "drivers/dcadc.h"
 #include "drivers/wave.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 RecordingHooks recording_hooks = {};
 int32_t acadc_sample_peak = 0;
+int acadc_wave_errno = 0;
 
 namespace {
 
@@ -171,6 +173,7 @@ void acadc_report_progress(int p)
 
 int acadc_record_log(uint32_t n, const char* filename, int record_status)
 {
+    acadc_wave_errno = 0;
     Buffer buffer(static_cast<int16_t*>(malloc(BUFFER_BYTES)));
     if (!buffer) {
         printf("adcbuffer: 5MB allocation error ");
@@ -308,8 +311,10 @@ int acadc_record_log(uint32_t n, const char* filename, int record_status)
             printf("acadctest: creating wave file %s (%d data bytes).\n", filename, static_cast<int>(got));
             // A recording whose file is not whole on the disk is no recording:
             // no row may name it.
-            if (wave_write_mono_file(filename, recorded, static_cast<uint32_t>(rate), buffer.get()) != 0)
+            if (wave_write_mono_file(filename, recorded, static_cast<uint32_t>(rate), buffer.get()) != 0) {
+                acadc_wave_errno = errno != 0 ? errno : EIO;
                 return finish(-1);
+            }
         }
         if (on_accel)
             postProccessDataAccel(buffer.get(), static_cast<int>(recorded), rate);
@@ -332,6 +337,7 @@ int acadc_record_log(uint32_t n, const char* filename, int record_status)
 
 int acadc_record_triggered(uint32_t n, const char* filename)
 {
+    acadc_wave_errno = 0;
     Buffer buffer;
     for (int i = 0; i < TRIGGERED_ALLOCATION_TRIES && !buffer; ++i) {
         buffer.reset(static_cast<int16_t*>(malloc(BUFFER_BYTES)));
@@ -400,8 +406,10 @@ int acadc_record_triggered(uint32_t n, const char* filename)
     if (filename) {
         printf("acadctest: creating wave file %s (%d data bytes).\n", filename, static_cast<int>(got));
         if (wave_write_mono_file(filename, static_cast<uint32_t>(got / 2),
-                                 static_cast<uint32_t>(acadc_get_samplerate()), buffer.get()) != 0)
+                                 static_cast<uint32_t>(acadc_get_samplerate()), buffer.get()) != 0) {
+            acadc_wave_errno = errno != 0 ? errno : EIO;
             return -1;
+        }
     }
     return 0;
 }
@@ -452,4 +460,5 @@ void Recording_Reset()
 {
     recording_hooks = RecordingHooks{};
     acadc_sample_peak = 0;
+    acadc_wave_errno = 0;
 }

@@ -52,6 +52,10 @@ extern RecordingHooks recording_hooks;
 // The largest sample of the last recording read back, less the
 // recording's mean, in converter steps.
 extern int32_t acadc_sample_peak;
+// Why the last recording's WAV file could not be written (errno, ENOSPC a
+// full disk); 0 when it was written or none was asked for.  Each
+// recording starts it at 0.
+extern int acadc_wave_errno;
 
 int acadc_record_log(uint32_t reqsamples, const char* filename, int record_status);
 int acadc_record_triggered(uint32_t n, const char* filename);
@@ -59,5 +63,5 @@ int acadc_trigger_test(int32_t n);
 void acadc_cancel_recording();
 void acadc_report_progress(int percent);
 
-// The recording loop as at power-on: no hooks, no peak.
+// The recording loop as at power-on: no hooks, no peak, no file error.
 void Recording_Reset();

@@ -6,6 +6,7 @@
 #include "drivers/playback.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -98,8 +99,10 @@ int wave_write_samples(uint32_t n, const int16_t* samples, FILE* fp)
 
 int wave_write_mono_file(const char* path, uint32_t n, uint32_t samplerate, const int16_t* samples)
 {
-    // The file is written whole, then made durable with its folder entry,
-    // before the row that names it is stored.
+    // The file is written whole under its part name beside the final one,
+    // made durable, then renamed with its folder synced: a kill or a power
+    // cut leaves the final name whole or absent, and the row that names it
+    // is stored only after that.
     WaveHeader h{};
     memcpy(h.riff, "RIFF", 4);
     h.riff_size = 2 * n + 36;
@@ -114,30 +117,43 @@ int wave_write_mono_file(const char* path, uint32_t n, uint32_t samplerate, cons
     ChunkHeader c{};
     memcpy(c.id, "data", 4);
     c.size = 2 * n;
-    int fd = board_open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string part = wave_part_name(path);
+    int fd = board_open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) {
         printf("could not create [%s] wave file\n", path);
         return -1;
     }
     int rc = 0;
-    if (!write_all(fd, &h, sizeof h) || !write_all(fd, &c, sizeof c)) {
-        printf("error creating wave header!\n");
+    int error = 0;
+    auto failed = [&](const char* message) {
+        error = errno;
+        if (message)
+            printf("%s\n", message);
         rc = -2;
-    } else if (n && !write_all(fd, samples, 2 * static_cast<size_t>(n))) {
-        printf("error dumping raw data!\n");
-        rc = -2;
-    } else if (board_fsync(fd) != 0) {
-        printf("error dumping raw data!\n");
-        rc = -2;
-    }
+    };
+    if (!write_all(fd, &h, sizeof h) || !write_all(fd, &c, sizeof c))
+        failed("error creating wave header!");
+    else if (n && !write_all(fd, samples, 2 * static_cast<size_t>(n)))
+        failed("error dumping raw data!");
+    else if (board_fsync(fd) != 0)
+        failed("error dumping raw data!");
     if (board_close(fd) != 0 && rc == 0)
-        rc = -2;
-    if (rc == 0 && board_fsync_dir(path) != 0)
-        rc = -2;
-    if (rc != 0)
-        (void)unlink(board_path(path).c_str());  // no part of a recording stays
+        failed(nullptr);
+    if (rc == 0 && board_rename(part.c_str(), path) != 0)
+        failed(nullptr);
+    else if (rc == 0 && board_fsync_dir(path) != 0) {
+        failed(nullptr);
+        (void)board_unlink(path);  // whole, but its name may not be on the disk: no row may name it
+    }
+    if (rc != 0) {
+        printf("could not write [%s] wave file: %s\n", path, strerror(error));
+        (void)board_unlink(part.c_str());  // no part of a recording stays
+        errno = error;
+    }
     return rc;
 }
+
+std::string wave_part_name(const char* path) { return std::string(path) + WAVE_PART_SUFFIX; }
 
 int readout_mono_wav_header(int32_t* samplerate, FILE* fp)
 {

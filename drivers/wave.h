@@ -13,11 +13,19 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // The playback buffer: 0x500000 bytes of samples.
 constexpr uint32_t WAVE_PLAYBACK_SAMPLES = 0x500000 / 2;
 
+// The file is written under its part name (wave_part_name) and renamed to
+// path once it is whole and synced, its folder synced after: path is
+// whole or absent, whatever cuts the writing short.  A failure leaves
+// neither name behind and errno telling why (ENOSPC: the disk is full).
 int wave_write_mono_file(const char* path, uint32_t n, uint32_t samplerate, const int16_t* samples);
+// The name a recording is written under until it is whole: path and ".part".
+constexpr const char* WAVE_PART_SUFFIX = ".part";
+std::string wave_part_name(const char* path);
 int wave_write_header(uint32_t n, uint32_t samplerate, FILE* fp);
 int wave_write_data_header(uint32_t n, uint32_t samplerate, FILE* fp);
 int wave_write_samples(uint32_t n, const int16_t* samples, FILE* fp);

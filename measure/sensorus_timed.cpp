@@ -26,6 +26,7 @@
 #include "drivers/rms.h"
 #include "gui/FunctionMenu.h"
 #include "gui/gui.h"
+#include "gui/infoscreen.h"
 #include "gui/navigation.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
@@ -36,6 +37,8 @@
 #include "measure/sensoraccel_timed.h"
 #include "state/surveystate.h"
 
+#include <cerrno>
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -172,6 +175,20 @@ void present_timed_screen()
         nav.menu == SensorAccelMenu ? GuiStruct_SensorAccelTimedScreen : GuiStruct_SensorUsTimedScreen, -1, 1);
     FunctionMenu_ShowIcons(FKEYS_RECORDING);
     GuiLib_RefreshScreen();
+}
+
+// A timed recording that did not end in a whole file: its box says so
+// (why, where the disk was full) and stays until a key, then the timed
+// screen is set up again, ready for the next Measure.  No file of it is
+// left.
+void recording_failed()
+{
+    (void)stop_event(EVENT_READOUT);
+    const GuiTextRef what = acadc_cancel_flag ? GuiText_MessageRecordingCancelled : GuiText_MessageRecordingFailed;
+    const bool full = acadc_wave_errno == ENOSPC;
+    set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
+    InfoScreen_CreateMessageMenu("", "", GuiLib_StructureText(what),
+                                 full ? GuiLib_StructureText(GuiText_MemoryFull) : "", "", "", 1);
 }
 
 // The real peak and crest factor, from the largest mean-removed sample of
@@ -485,7 +502,7 @@ int USStartRecording(int callingMenu, int fixedName, int showPrompt)
     show_message(GuiText_MeasureRecording);
     sensorus_measure_ready = 0;
 
-    const int number = fixedName ? 1 : MeasWave_getNextID(activeDbPath);
+    const int64_t number = fixedName ? 1 : MeasWave_getNextID(activeDbPath);
     if (number < 0) {
         printf("Error fetching wavefile name information!\n");
         present_timed_screen();
@@ -497,7 +514,7 @@ int USStartRecording(int callingMenu, int fixedName, int showPrompt)
     if (fixedName)
         snprintf(name, sizeof name, "%s", "/home/recording.wav");
     else
-        snprintf(name, sizeof name, "/home/recording%d.wav", number);
+        snprintf(name, sizeof name, "/home/recording%" PRId64 ".wav", number);
     printf("recording wavefile name %s\n", name);
     const int rate = acadc_get_samplerate();
     const uint32_t samples = static_cast<uint32_t>(GuiVar_SensorUS_RecordTime) * static_cast<uint32_t>(rate);
@@ -509,6 +526,9 @@ int USStartRecording(int callingMenu, int fixedName, int showPrompt)
     const int rc = acadc_record_log(samples, name, RECORD_WAVE);
     if (rc != 0) {
         printf("record RC =1 /n");
+        // The lubrication assistant goes on with its own screen.
+        if (nav.fcalling_menu != LUBE_MENU)
+            recording_failed();
         return 1;
     }
     // On the accelerometer screen the post-calculation gave the real peak.
@@ -533,13 +553,13 @@ void SensorUS_StartTriggeredRecording()
 {
     show_message(GuiVar_SensorUSOptionsUnitSel == TRIGGER_HARDWARE ? GuiText_MeasureWaitTacho : GuiText_MeasureWaitDc);
     GuiTextRef message = GuiText_SensorUsTriggeredRecorded;
-    const int number = MeasWave_getNextID(activeDbPath);
+    const int64_t number = MeasWave_getNextID(activeDbPath);
     if (number < 0) {
         printf("Error fetching wavefile name information!\n");
         message = GuiText_MeasureNoDatabase;
     } else {
         char name[WAVE_NAME_SIZE];
-        snprintf(name, sizeof name, "/home/recording%d.wav", number);
+        snprintf(name, sizeof name, "/home/recording%" PRId64 ".wav", number);
         // One second is what the triggered recording takes.
         const int rate = acadc_get_samplerate();
         fill_current_wave(name, static_cast<uint32_t>(rate), rate);

@@ -212,7 +212,7 @@ void remove_recording(const char* name)
         printf("%s: not a recording, kept: %s\n", __func__, name);
         return;
     }
-    if (unlink(board_path(name).c_str()) != 0)
+    if (board_unlink(name) != 0)
         printf("%s: could not remove %s\n", __func__, name);
 }
 

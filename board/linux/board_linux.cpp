@@ -68,6 +68,7 @@ time_t board_time() { return ::time(nullptr); }
 std::string board_path(const char* path) { return path; }
 int board_fsync(int fd) { return ::fsync(fd); }
 int board_rename(const char* from, const char* to) { return ::rename(from, to); }
+int board_unlink(const char* path) { return ::unlink(path); }
 
 int board_fsync_dir(const char* path)
 {

@@ -122,6 +122,11 @@ void sim_fault_rename(const std::string& path, bool fail);
 // The disk fills: the program's own file writes (board_write on a file)
 // take at most this many bytes more, then fail with ENOSPC; -1 no limit.
 void sim_set_file_space(int64_t bytes);
+// The n-th write (from 1, counted from now) to a file of the program's own
+// opened under an instrument path that begins with prefix ends the process
+// at once with SIGKILL, before the write, as a kill or a power cut does to
+// the instrument; an empty prefix or n 0 disarms it.
+void sim_kill_at_write(const std::string& prefix, int64_t n);
 // The databases' disk: sim_db_space_install puts the simulated board's
 // SQLite VFS in front of the host's as the default one (the program's runs
 // install it before the program starts).  It counts what the database files
@@ -142,7 +147,7 @@ bool sim_open_fails(const char* path);
 // power there.  sim_powerloss_cut rewrites the host's files to what the
 // disk keeps: the synced state, a random subset (by seed) of the unsynced
 // sectors in a random order with the last possibly torn, and of the
-// unsynced creations and renames.  The caller then ends the process (the
+// unsynced creations, renames and removals.  The caller then ends the process (the
 // program starts again on what is left).  While the model is on, the
 // host's own syncs are left out: the model alone says what is durable.
 void sim_powerloss_begin(void (*on_operation)());

@@ -64,6 +64,14 @@ int64_t home_free_bytes = -1;  // the free space of "/home" as set; -1 the host'
 int64_t file_space = -1;  // bytes the program's own file writes may still take; -1 no limit
 int64_t home_total_bytes = -1;  // the size of "/home" as set; -1 the host's
 bool home_stat_fails = false;  // asking for the size of "/home" fails
+// The write that ends the process: files opened under the prefix, and
+// how many of their writes are still let through before it.
+struct KillAtWrite {
+    std::string prefix;
+    int64_t left = 0;
+    std::vector<int> fds;
+};
+KillAtWrite kill_at_write;
 
 // The kept lines: a ring of at most SIM_JOURNAL_LINES_KEPT slots, their
 // room taken at the first line, so that a line added never moves the
@@ -173,6 +181,7 @@ void sim_reset()
     sim_db_space_reset();
     home_total_bytes = -1;
     home_stat_fails = false;
+    kill_at_write = KillAtWrite{};
     journal_reset();
     sim_powerloss_end();
     sim_timed_reset();
@@ -650,6 +659,43 @@ int board_fs_stat(const char* path, BoardFsStat* out)
 
 void sim_set_file_space(int64_t bytes) { file_space = bytes; }
 
+void sim_kill_at_write(const std::string& prefix, int64_t n)
+{
+    kill_at_write = KillAtWrite{};
+    if (!prefix.empty() && n > 0) {
+        kill_at_write.prefix = prefix;
+        kill_at_write.left = n;
+    }
+}
+
+namespace {
+
+void watch_for_kill(const char* path, int fd)
+{
+    if (fd >= 0 && kill_at_write.left > 0 &&
+        strncmp(path, kill_at_write.prefix.c_str(), kill_at_write.prefix.size()) == 0)
+        kill_at_write.fds.push_back(fd);
+}
+
+void unwatch_for_kill(int fd)
+{
+    std::vector<int>& fds = kill_at_write.fds;
+    fds.erase(std::remove(fds.begin(), fds.end(), fd), fds.end());
+}
+
+// A write to a watched file: the n-th ends the process before it is made.
+void kill_if_due(int fd)
+{
+    const std::vector<int>& fds = kill_at_write.fds;
+    if (kill_at_write.left <= 0 || std::find(fds.begin(), fds.end(), fd) == fds.end() || --kill_at_write.left > 0)
+        return;
+    sim_journal("killed at a write to a file under %s", kill_at_write.prefix.c_str());
+    fflush(nullptr);
+    raise(SIGKILL);
+}
+
+}  // namespace
+
 int board_fsync(int fd)
 {
     if (sim_file_of(fd)) {
@@ -670,6 +716,13 @@ int board_rename(const char* from, const char* to)
     if (sim_powerloss_on())
         return sim_powerloss_rename(from, to);
     return ::rename(board_path(from).c_str(), board_path(to).c_str());
+}
+
+int board_unlink(const char* path)
+{
+    if (sim_powerloss_on())
+        return sim_powerloss_unlink(path);
+    return ::unlink(board_path(path).c_str());
 }
 
 int board_fsync_dir(const char* path)
@@ -705,9 +758,10 @@ int board_open(const char* path, int flags, mode_t mode)
             errno = ENOENT;
             return -1;
         }
-        if (sim_powerloss_on())
-            return sim_powerloss_open(path, flags, mode);
-        return ::open(board_path(path).c_str(), flags, mode);
+        const int fd =
+            sim_powerloss_on() ? sim_powerloss_open(path, flags, mode) : ::open(board_path(path).c_str(), flags, mode);
+        watch_for_kill(path, fd);
+        return fd;
     }
     if (sim_open_fails(path)) {
         sim_journal("open %s failed (fault)", path);
@@ -748,6 +802,7 @@ int board_close(int fd)
         }
         if (sim_powerloss_on())
             sim_powerloss_close(fd);
+        unwatch_for_kill(fd);
         return ::close(fd);
     }
     SimFile* f = &slot->file;
@@ -787,6 +842,7 @@ ssize_t board_write(int fd, const void* buf, size_t count)
             return -1;
         }
         // A file of the program's own: a full disk takes what fits.
+        kill_if_due(fd);
         if (file_space >= 0) {
             if (file_space == 0) {
                 errno = ENOSPC;

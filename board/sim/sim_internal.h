@@ -56,4 +56,5 @@ void sim_powerloss_close(int fd);  // before the descriptor is closed
 ssize_t sim_powerloss_write(int fd, const void* buf, size_t count);
 int sim_powerloss_fsync(int fd);
 int sim_powerloss_rename(const char* from, const char* to);  // instrument paths
+int sim_powerloss_unlink(const char* path);  // an instrument path
 int sim_powerloss_fsync_dir(const std::string& host_folder);

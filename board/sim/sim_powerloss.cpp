@@ -13,12 +13,12 @@
 //     of its last board_fsync and the changes since (writes, and the
 //     truncation of an open with O_TRUNC);
 //   - per name, the file the folder held at its last board_fsync_dir, and
-//     the creations and renames since.
+//     the creations, renames and removals since.
 //
 // At the cut each file keeps a random subset of its unsynced sectors
 // (4096-byte pieces of its writes), applied in a random order, the last one
-// possibly torn; a truncation and each creation or rename is kept or lost
-// by chance.  No byte outside a written range changes.  The host's files
+// possibly torn; a truncation and each creation, rename or removal is kept
+// or lost by chance.  No byte outside a written range changes.  The host's files
 // are then rewritten to that.  SQLite's files are not here: the test's
 // SQLite file system models them the same way.
 #include "board/board.h"
@@ -52,12 +52,12 @@ struct Inode {
     std::vector<Change> pending;
 };
 
-enum class NameOpKind { Create, Rename };
+enum class NameOpKind { Create, Rename, Remove };
 
 struct NameOp {
     NameOpKind kind;
     std::string from;  // host paths; from is empty for a creation
-    std::string to;
+    std::string to;  // empty for a removal
     int inode;
 };
 
@@ -134,6 +134,10 @@ void apply_name_op(std::map<std::string, int>& names, const NameOp& op)
         names[op.to] = op.inode;
         return;
     }
+    if (op.kind == NameOpKind::Remove) {
+        names[op.from] = NO_FILE;
+        return;
+    }
     auto from = names.find(op.from);
     if (from == names.end() || from->second == NO_FILE)
         return;  // the disk does not hold the file under its old name
@@ -147,7 +151,8 @@ void dir_synced(const std::string& host_folder)
     // durable, in their order.
     std::vector<NameOp> rest;
     for (const NameOp& op : pl.name_ops) {
-        const bool here = folder_of(op.to) == host_folder || (!op.from.empty() && folder_of(op.from) == host_folder);
+        const bool here = (!op.to.empty() && folder_of(op.to) == host_folder) ||
+            (!op.from.empty() && folder_of(op.from) == host_folder);
         if (here)
             apply_name_op(pl.durable_names, op);
         else
@@ -317,6 +322,18 @@ int sim_powerloss_rename(const char* from, const char* to)
     if (!pl.durable_names.count(ht))
         pl.durable_names[ht] = NO_FILE;
     pl.name_ops.push_back({NameOpKind::Rename, hf, ht, ino});
+    return rc;
+}
+
+int sim_powerloss_unlink(const char* path)
+{
+    const std::string host = board_path(path);
+    const int ino = inode_of(host);  // the file the disk may still hold under the name
+    const int rc = ::unlink(host.c_str());
+    if (rc != 0 || ino == NO_FILE)
+        return rc;
+    pl.live.erase(host);
+    pl.name_ops.push_back({NameOpKind::Remove, host, "", ino});
     return rc;
 }
 

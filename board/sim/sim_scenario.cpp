@@ -396,6 +396,17 @@ bool sim_setting(const std::string& key, const std::string& value)
         sim_set_file_space(bytes);
         return true;
     }
+    if (key == "kill_at_write") {
+        long n;
+        if (a == "off") {
+            sim_kill_at_write("", 0);
+            return true;
+        }
+        if (a.empty() || !parse_number(b, &n) || n < 1)
+            return false;
+        sim_kill_at_write(a, n);
+        return true;
+    }
     if (key == "db_space") {
         long bytes;
         if (a == "off") {

@@ -188,6 +188,40 @@ TEST_F(SimPowerLoss, ACreationOrRenameIsDurableOnlyWithItsFolderSynced)
     }
 }
 
+// A removed file is gone for good once its folder is synced; before that
+// the cut may bring it back, whole, as the disk held it.
+TEST_F(SimPowerLoss, ARemovalIsDurableOnlyWithItsFolderSynced)
+{
+    const std::string a = pattern('a', 5000);
+    for (const bool sync_dir : {false, true}) {
+        SCOPED_TRACE(sync_dir ? "folder synced" : "folder not synced");
+        int back = 0;
+        const int all = over_seeds(
+            [&] {
+                write_all("/home/a", O_WRONLY | O_CREAT | O_TRUNC, a, false, false);  // on the disk before
+                sim_powerloss_begin(count);
+                ASSERT_EQ(board_unlink("/home/a"), 0);
+                EXPECT_FALSE(exists(host("/home/a")));
+                if (sync_dir) {
+                    ASSERT_EQ(board_fsync_dir("/home/a"), 0);
+                }
+            },
+            [&] { return !exists(host("/home/a")); },
+            [&] {
+                if (exists(host("/home/a"))) {
+                    ++back;
+                    EXPECT_EQ(read_file(host("/home/a")), a);
+                }
+            });
+        if (sync_dir) {
+            EXPECT_EQ(all, SEEDS);
+        } else {
+            EXPECT_GT(back, 0);
+            EXPECT_LT(back, SEEDS);
+        }
+    }
+}
+
 TEST_F(SimPowerLoss, EveryWriteAndSyncOfTheProgramsFilesIsAnOperation)
 {
     operations = 0;

@@ -11,6 +11,7 @@
 #include "drivers/recording.h"
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
+#include "gui/infoscreen.h"
 #include "gui/volume.h"
 #include "measure/sensorus_screen.h"
 #include "measure/sensorus_timed.h"
@@ -287,15 +288,38 @@ TEST_F(SensorUsTimed, WithoutTheWaveTableNoRecordingIsMade)
     db_set_active_path(ROUTE_DB_PATH);
 }
 
-// A recording that never completes: no results, nothing to save.
+// A recording that never completes, or whose trigger never comes: no
+// results, nothing to save; its box says it failed or was given up, and a
+// key brings the timed screen back.
 TEST_F(SensorUsTimed, AFailedRecordingShowsNoResults)
 {
-    SensorUS_SetupTimedRMS(9);
-    ASSERT_EQ(sim_scenario_text("acadc_stall\n"), 0);
-    std::string out = printed([] { EXPECT_EQ(USStartRecording(-1, 0, 1), 1); });
-    EXPECT_TRUE(has(out, "record RC =1 /n")) << out;
-    EXPECT_EQ(sensorus_measure_ready, 0);
-    EXPECT_EQ(nav.menu, SensorUSMenu);
+    struct Case {
+        const char* name;
+        const char* scenario;
+        uint8_t trigger;
+        const char* line;
+    } const cases[] = {
+        {"the count never grows", "acadc_stall\n", TRIGGER_FREE_RUN, "Recording failed"},
+        {"the trigger never comes", "acadc_hold_trigger\n", TRIGGER_HARDWARE, "Recording cancelled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuiVar_SensorUSOptionsUnitSel = TRIGGER_FREE_RUN;
+        SensorUS_SetupTimedRMS(9);
+        ASSERT_EQ(sim_scenario_text(c.scenario), 0);
+        GuiVar_SensorUSOptionsUnitSel = c.trigger;
+        std::string out = printed([] { EXPECT_EQ(USStartRecording(-1, 0, 1), 1); });
+        GuiVar_SensorUSOptionsUnitSel = TRIGGER_FREE_RUN;
+        EXPECT_TRUE(has(out, "record RC =1 /n")) << out;
+        EXPECT_EQ(sensorus_measure_ready, 0);
+        EXPECT_EQ(nav.menu, InfoMenu);
+        EXPECT_STREQ(GuiVar_InfoScreenLine3, c.line);
+        EXPECT_STREQ(GuiVar_InfoScreenLine4, "");
+        InfoScreen_Close();
+        EXPECT_EQ(nav.menu, SensorUSMenu);
+        EXPECT_EQ(nav.smenu, DynamiqueSMenu);
+        ASSERT_EQ(sim_scenario_text("acadc_stall off\nacadc_hold_trigger off\n"), 0);
+    }
 }
 
 // The static record: 3 s take 24,000 samples at 8000 Hz whatever the timed

@@ -101,8 +101,9 @@ TEST(FullDisk, TheFailedStoreSaysTheMemoryIsFullAndMeasurementStoreFailed)
 
 // The program's own files fill while a timed measurement records: the
 // WAV file does not fit and the recording fails (the recording layer
-// leaves no part of such a file, its own test shows); with space again the
-// next recording is stored, its row naming the whole file.
+// leaves no part of such a file, its own test shows); its box is closed at
+// 13.5 s and with space again the next recording is stored, its row naming
+// the whole file.
 TEST(FullDisk, ARecordingOnAFullDiskFailsAndTheNextOneIsStoredWhole)
 {
     InstrumentRun run;
@@ -110,9 +111,9 @@ TEST(FullDisk, ARecordingOnAFullDiskFailsAndTheNextOneIsStoredWhole)
     run.demo = true;
     run.scenario = "signal 1 dbuv 50 39000\n8 set file_space 1000\n13 set file_space off\n" + key_stroke(3.0, "ENTER") +
         key_stroke(5.0, "F2") + key_stroke(6.0, "DOWN") + key_stroke(6.5, "DOWN") + key_stroke(7.0, "ENTER") +
-        key_stroke(9.0, "MEASURE") + key_stroke(14.0, "MEASURE") + key_stroke(20.0, "SAVE") +
-        key_stroke(22.0, "RIGHT") + key_stroke(23.0, "DOWN") + key_stroke(24.0, "RIGHT") + key_stroke(25.0, "DOWN") +
-        key_stroke(26.0, "ENTER");
+        key_stroke(9.0, "MEASURE") + key_stroke(13.5, "ENTER") + key_stroke(14.0, "MEASURE") +
+        key_stroke(20.0, "SAVE") + key_stroke(22.0, "RIGHT") + key_stroke(23.0, "DOWN") + key_stroke(24.0, "RIGHT") +
+        key_stroke(25.0, "DOWN") + key_stroke(26.0, "ENTER");
     run.until_s = 30;
     run_instrument(run);
     ASSERT_EQ(run.status, 0) << run.out;

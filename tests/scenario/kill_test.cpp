@@ -27,7 +27,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <set>
@@ -367,8 +369,8 @@ void expect_whole_recordings(const std::string& root, const std::string& when)
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2((root + ROUTE_DB).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK) << when;
     sqlite3_stmt* st = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, "select wave_name, noof_samples, bits_persample from tbl_trans_wavefiles", -1,
-                                 &st, nullptr),
+    EXPECT_EQ(sqlite3_prepare_v2(db, "select wave_name, noof_samples, bits_persample from tbl_trans_wavefiles", -1, &st,
+                                 nullptr),
               SQLITE_OK)
         << sqlite3_errmsg(db) << " " << when;
     while (st && sqlite3_step(st) == SQLITE_ROW) {
@@ -379,6 +381,19 @@ void expect_whole_recordings(const std::string& root, const std::string& when)
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
+    // And every file under a recording's name, named by a row or not, is
+    // whole: a recording reaches its name only once it is.
+    for (const std::string& file : files_in(root + "/home", ".wav")) {
+        const std::string bytes = read_file(file);
+        uint32_t riff = 0, data = 0;
+        if (bytes.size() >= 44) {
+            memcpy(&riff, bytes.data() + 4, 4);
+            memcpy(&data, bytes.data() + 40, 4);
+        }
+        EXPECT_TRUE(bytes.size() >= 44 && bytes.compare(0, 4, "RIFF") == 0 && riff + 8u == bytes.size() &&
+                    data + 44u == bytes.size())
+            << file << " is cut (" << bytes.size() << " bytes) " << when;
+    }
 }
 
 // The lines of the program's logs: "<line>: <text>\r\n" in the lubrication

@@ -294,10 +294,38 @@ std::string file_bytes(const char* path)
     return s.str();
 }
 
+// Every file under a recording's name ("/home/recording*.wav"), whether a
+// row names it or not, is whole: the header of the samples of one store and
+// those samples.  A recording reaches its name only once it is whole on the
+// disk; the part it is written under until then may be cut.
+void check_recording_names()
+{
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry& e : fs::directory_iterator(board_path("/home"))) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("recording", 0) != 0 || name.size() < 4 || name.compare(name.size() - 4, 4, ".wav") != 0)
+            continue;
+        const std::string bytes = file_bytes(("/home/" + name).c_str());
+        if (bytes.size() != 44 + 2 * TIMED_SAMPLES) {
+            ADD_FAILURE() << name << " is cut (" << bytes.size() << " bytes)";
+            continue;
+        }
+        bool of_a_store = false;
+        for (int i = 0; i <= AGAIN && !of_a_store; ++i) {
+            const std::vector<int16_t> samples = timed_samples(i);
+            of_a_store = memcmp(bytes.data() + 44, samples.data(), 2 * samples.size()) == 0;
+        }
+        EXPECT_EQ(bytes.compare(0, 4, "RIFF"), 0) << name;
+        EXPECT_TRUE(of_a_store) << name << " is damaged";
+    }
+}
+
 // An extended row and its wave row both or neither; every recording a row
-// names is there, whole, with the samples of its store.
+// names is there, whole, with the samples of its store, and no file under a
+// recording's name is cut.
 void check_timed()
 {
+    check_recording_names();
     EXPECT_EQ(query_int(ROUTE_DB_PATH,
                         "select count(*) from tbl_tran_measur_ultraextended e where not exists "
                         "(select 1 from tbl_trans_wavefiles w where w.mes_id = e.mes_id)"),
