@@ -264,7 +264,8 @@ bool socket2_point(uint32_t softid)
     }
     if (type == SENSOR_LUBRICATION && softid == 0x0322) {
         Survey_SetDynamicParameters(point().recordtime, 0, point().filter, point().samplerate);
-        sensor_settings.static_record_time = point().recordtime;
+        sensor_settings.static_record_time =
+            point_setting("record time", &SensorSettings::static_record_time, point().recordtime);
         (void)TallowinMenu_CreateMenu(CHANNEL_SOCKET2, point().node_id, DynamiqueSMenu);
         return true;
     }

@@ -42,33 +42,33 @@ struct DemoPoint {
     const char* name;
     int interval, interval_type;  // interval 0: none
     double emissivity;  // < 0: NULL
-    int filter, mixer, recordtime, samplerate;
+    int filter, mixer, recordtime, samplerate;  // filter: the IIR filter's number (219 the factory's)
     int grease_id, greasegun_id, max_grease_qty;  // grease_id 0: no greasing data
 };
 
 constexpr DemoPoint demo_points[] = {
-    {101, 6, 0x020A, "Sonvek50(ST-Ht)", 1, 2, -1, 3, 1, 0, 0, 0, 0, 0},
-    {102, 6, 0x030A, "Sonvek50(DY-Ht)", 1, 3, -1, 3, 1, 10, 2, 0, 0, 0},
-    {103, 6, 0x0222, "Unctor5(ST-Ht)", 1, 2, -1, 3, 1, 0, 0, 1, 1, 12},
+    {101, 6, 0x020A, "Sonvek50(ST-Ht)", 1, 2, -1, 219, 1, 0, 0, 0, 0, 0},
+    {102, 6, 0x030A, "Sonvek50(DY-Ht)", 1, 3, -1, 219, 1, 10, 2, 0, 0, 0},
+    {103, 6, 0x0222, "Unctor5(ST-Ht)", 1, 2, -1, 219, 1, 0, 0, 1, 1, 12},
     {104, 6, 0x0C01, "Kolvat5[10-1k](ST-Rw)", 0, 0, -1, 1, 0, 0, 0, 0, 0, 0},
     {105, 6, 0x0E01, "Kolvat5[10-1k](DY-Rw)", 0, 0, -1, 1, 0, 5, 1, 0, 0, 0},
-    {106, 7, 0x020A, "Sonvek50(ST-Ht)", 1, 1, -1, 3, 1, 0, 0, 0, 0, 0},
+    {106, 7, 0x020A, "Sonvek50(ST-Ht)", 1, 1, -1, 219, 1, 0, 0, 0, 0, 0},
     {107, 7, 0x0903, "Ostrel7", 1, 1, 0.95, 0, 0, 0, 0, 0, 0, 0},
     {108, 7, 0x0802, "Tachvo6", 0, 0, -1, 0, 0, 0, 0, 0, 0, 0},
-    {109, 8, 0x0201, "Sonvek52(ST-Ht)", 2, 2, -1, 2, 1, 0, 0, 2, 2, 8},
+    {109, 8, 0x0201, "Sonvek52(ST-Ht)", 2, 2, -1, 219, 1, 0, 0, 2, 2, 8},
     {110, 8, 0x0B01, "Nivlo5", 0, 0, -1, 0, 0, 0, 0, 0, 0, 0},
-    {111, 9, 0x020A, "Sonvek50(ST-Ht)", 1, 2, -1, 3, 1, 0, 0, 0, 0, 0},
+    {111, 9, 0x020A, "Sonvek50(ST-Ht)", 1, 2, -1, 219, 1, 0, 0, 0, 0, 0},
     // The mass-flow points take the codes the sensors' stores carry: the
     // Flenvo5Qir4's 0x0A04 here, the Flenvo5Qal3's and Flenvo5Qal5's
     // 0x0A02 at 114.
     {112, 9, 0x0A04, "Flenvo5Qir4", 0, 0, -1, 0, 0, 0, 0, 0, 0, 0},
     // The raw timed kind is the timed measurement of a sensor on socket 3
     // (the internal sensor's input is never the raw one, 0x040A).
-    {113, 9, 0x0406, "Sonvek57(DY-Rw)", 2, 3, -1, 2, 0, 4, 4, 0, 0, 0},
+    {113, 9, 0x0406, "Sonvek57(DY-Rw)", 2, 3, -1, 219, 0, 4, 4, 0, 0, 0},
     {114, 9, 0x0A02, "Flenvo5Qal2", 0, 0, -1, 0, 0, 0, 0, 0, 0, 0},
     // The timed lubrication point beside 103, greased with a recording of
     // each step: its alarm is 103's, and 103 takes its basic copies.
-    {115, 6, 0x0322, "Unctor5(DY-Ht)", 1, 3, -1, 3, 1, 2, 8, 1, 1, 12},
+    {115, 6, 0x0322, "Unctor5(DY-Ht)", 1, 3, -1, 219, 1, 2, 8, 1, 1, 12},
 };
 
 struct Builder {

@@ -107,4 +107,37 @@ TEST(SurveyPointSettings, SettingsNoKeySetsAreRefusedOrHeld)
     }
 }
 
+// The lubrication assistant's timed point (115 of "Greasing round", beside
+// its first point) takes its record time for the assistant's static
+// recording too: a record time no key sets is refused there as well, and
+// the assistant opens as on a point that holds the instrument's own.
+TEST(SurveyPointSettings, TheLubricationPointsRecordTimeIsRefusedForTheAssistantToo)
+{
+    auto run_lube_point = [](const std::string& name, const std::string& settings) {
+        InstrumentRun run;
+        run.root = test_root(name);
+        EXPECT_EQ(prepare_demo_db_with(run, "update tbl_mast_categorydetail set " + settings + " where node_id = 115;"),
+                  "");
+        const std::string mirror = run.root + "/mirror.bin";
+        double t = 3.0;
+        std::string keys;
+        for (const char* k : {"ENTER", "F1", "ENTER", "DOWN", "DOWN", "DOWN", "DOWN", "ENTER", "DOWN", "ENTER", "RIGHT",
+                              "ENTER"}) {
+            keys += key_stroke(t, k);
+            t += 1.2;
+        }
+        run.scenario = "lcd_mirror_file " + mirror + "\nsignal 2 dbuv 65 39000\nplug 2 unctor5\n" + keys;
+        run.until_s = t + 2;
+        run_instrument(run);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return PointRun{run.out, mirror_picture_before_farewell(mirror)};
+    };
+    const PointRun bad = run_lube_point("survey-lube-point-long-record-time", "recordtime = 3000000");
+    const PointRun as = run_lube_point("survey-lube-point-record-time", "recordtime = 3");
+    EXPECT_TRUE(has(bad.out, "Survey: point 115 record time 3000000 cannot be set, the setting's 3 taken.")) << bad.out;
+    EXPECT_TRUE(has(bad.out, "Survey: point 115 record time 3000000 cannot be set, the setting's 0 taken.")) << bad.out;
+    EXPECT_FALSE(has(as.out, "cannot be set")) << as.out;
+    EXPECT_TRUE(bad.picture == as.picture);
+}
+
 }  // namespace
