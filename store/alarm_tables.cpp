@@ -259,11 +259,7 @@ int AlarmLinkNode_GetCountForNodeID(int64_t node_id, int32_t* count, const char*
 namespace {
 
 // The definition tables in the order their header ids are given, with the
-// links statement of each (ALARM_LINKS_IN_TABLE).  A join of the link table
-// with the definition table and DISTINCT would build, on the PC's tables,
-// which hold no indexes, a temporary index of the definition table and a
-// table of the ids given so far on every run; the links statement builds
-// neither, and a header already taken from the table is left out here.
+// header-id statement of each (ALARM_LINKS_IN_TABLE), kept compiled.
 struct DefinitionTable {
     const char* table;
     const char* sql;
@@ -273,16 +269,6 @@ constexpr DefinitionTable definition_tables[] = {
     {"tbl_mast_absolutealarm", ALARM_SQL_ABSOLUTE_IDS},
     {"tbl_mast_relativealarm", ALARM_SQL_RELATIVE_IDS},
 };
-
-// True when the row's header id (INTEGER) is among ids[from..to).
-bool taken(sqlite3_stmt* s, const int32_t* ids, int32_t from, int32_t to)
-{
-    const int64_t ah_id = sqlite3_column_int64(s, 0);
-    for (int32_t i = from; i < to; ++i)
-        if (ids[i] == ah_id)
-            return true;
-    return false;
-}
 
 }  // namespace
 
@@ -302,6 +288,7 @@ int AlarmLinkNode_GetHeaderIDForNodeID(int64_t node_id, const char* table, int32
     if (link_verbose > 1)
         printf("%s: entering (qry=%s).\n", who, sql);
     // Kept on the shared connection: the node is bound, the text is the table's.
+    // The ids come as SQLite returns them, each once (DISTINCT).
     DbKeptStatement st;
     if (st.prepare(db, sql) != SQLITE_OK || sqlite3_bind_int64(st.stmt, 1, node_id) != SQLITE_OK)
         return 0;
@@ -317,7 +304,7 @@ int AlarmLinkNode_GetHeaderIDForNodeID(int64_t node_id, const char* table, int32
             *index = start;
             return 0;
         }
-        if (*index < maximum && !taken(st.stmt, ids, start, *index)) {
+        if (*index < maximum) {
             ids[*index] = sqlite3_column_int(st.stmt, 0);
             ++*index;
             ++added;
@@ -393,20 +380,30 @@ int AlarmLinkNode_GetLinksForNodeID(int64_t node_id, int32_t* links, int32_t* co
     DbConnection c(path);
     if (!c.db || maximum > ALARM_LINK_IDS_MAX)
         return apart();
-    DbKeptStatement st;
-    if (st.prepare(c.db, ALARM_SQL_LINK_IDS) != SQLITE_OK || sqlite3_bind_int64(st.stmt, 1, node_id) != SQLITE_OK)
-        return apart();
-    TableIds found[DEFINITION_TABLES];
     int32_t rows = 0;
-    int rc;
-    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
-        ++rows;
-        for (int t = 0; t < DEFINITION_TABLES; ++t)
-            found[t].add(st.stmt, t, maximum);
+    {
+        DbKeptStatement st;
+        if (st.prepare(c.db, ALARM_SQL_LINK_COUNT) != SQLITE_OK ||
+            sqlite3_bind_int64(st.stmt, 1, node_id) != SQLITE_OK || sqlite3_step(st.stmt) != SQLITE_ROW ||
+            sqlite3_column_type(st.stmt, 0) != SQLITE_INTEGER) {
+            st.release();
+            return apart();
+        }
+        rows = sqlite3_column_int(st.stmt, 0);
     }
-    if (rc != SQLITE_DONE) {
-        st.release();
-        return apart();
+    TableIds found[DEFINITION_TABLES];
+    for (int t = 0; rows >= 1 && t < DEFINITION_TABLES; ++t) {
+        DbKeptStatement st;
+        if (st.prepare(c.db, definition_tables[t].sql) != SQLITE_OK ||
+            sqlite3_bind_int64(st.stmt, 1, node_id) != SQLITE_OK)
+            return apart();
+        int rc;
+        while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW)
+            found[t].add(st.stmt, 0, maximum);
+        if (rc != SQLITE_DONE) {
+            st.release();
+            return apart();
+        }
     }
     *links = rows;
     if (rows < 1)
