@@ -61,6 +61,10 @@ constexpr DbOpeningItem opening_items[] = {
     db_opening_text(EVENT_SQL_NARRATIVE),
     // The alarm check of a store.
     db_opening_text(ALARM_SQL_LINK_COUNT),
+    db_opening_text(ALARM_SQL_LINK_IDS),
+    db_opening_text(ALARM_SQL_SAFE_IDS_PLAN),
+    db_opening_text(ALARM_SQL_ABSOLUTE_IDS_PLAN),
+    db_opening_text(ALARM_SQL_RELATIVE_IDS_PLAN),
     db_opening_text(ALARM_SQL_SAFE_IDS),
     db_opening_text(ALARM_SQL_ABSOLUTE_IDS),
     db_opening_text(ALARM_SQL_RELATIVE_IDS),

@@ -269,6 +269,30 @@ constexpr DefinitionTable definition_tables[] = {
     {"tbl_mast_absolutealarm", ALARM_SQL_ABSOLUTE_IDS},
     {"tbl_mast_relativealarm", ALARM_SQL_RELATIVE_IDS},
 };
+constexpr const char* definition_plans[] = {ALARM_SQL_SAFE_IDS_PLAN, ALARM_SQL_ABSOLUTE_IDS_PLAN,
+                                            ALARM_SQL_RELATIVE_IDS_PLAN};
+
+// True when SQLite's plan of the join (plan_sql, kept compiled: it is made
+// again whenever the schema changes) has the link table's plain scan as its
+// outer loop: the loop that sets the order the ids come in.  Any other
+// plan, or a plan that cannot be read, is false.
+bool walks_links_in_order(sqlite3* db, const char* plan_sql)
+{
+    DbKeptStatement st;
+    if (st.prepare(db, plan_sql) != SQLITE_OK)
+        return false;
+    while (sqlite3_step(st.stmt) == SQLITE_ROW) {
+        const char* detail = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 3));
+        if (detail == nullptr)
+            return false;
+        if (strncmp(detail, "SCAN ", 5) != 0 && strncmp(detail, "SEARCH ", 7) != 0)
+            continue;
+        // The first loop: the links' own rows in rowid order (the older
+        // SQLite's text names the table).
+        return strcmp(detail, "SCAN ai") == 0 || strcmp(detail, "SCAN TABLE tbl_mast_alarminnode AS ai") == 0;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -380,29 +404,48 @@ int AlarmLinkNode_GetLinksForNodeID(int64_t node_id, int32_t* links, int32_t* co
     DbConnection c(path);
     if (!c.db || maximum > ALARM_LINK_IDS_MAX)
         return apart();
-    int32_t rows = 0;
-    {
-        DbKeptStatement st;
-        if (st.prepare(c.db, ALARM_SQL_LINK_COUNT) != SQLITE_OK ||
-            sqlite3_bind_int64(st.stmt, 1, node_id) != SQLITE_OK || sqlite3_step(st.stmt) != SQLITE_ROW ||
-            sqlite3_column_type(st.stmt, 0) != SQLITE_INTEGER) {
-            st.release();
-            return apart();
-        }
-        rows = sqlite3_column_int(st.stmt, 0);
-    }
+    bool in_link_order = true;
+    for (const char* plan : definition_plans)
+        in_link_order = in_link_order && walks_links_in_order(c.db, plan);
     TableIds found[DEFINITION_TABLES];
-    for (int t = 0; rows >= 1 && t < DEFINITION_TABLES; ++t) {
+    int32_t rows = 0;
+    if (in_link_order) {
+        // One scan: the ids of each table in the links' order, each once.
         DbKeptStatement st;
-        if (st.prepare(c.db, definition_tables[t].sql) != SQLITE_OK ||
-            sqlite3_bind_int64(st.stmt, 1, node_id) != SQLITE_OK)
+        if (st.prepare(c.db, ALARM_SQL_LINK_IDS) != SQLITE_OK || sqlite3_bind_int64(st.stmt, 1, node_id) != SQLITE_OK)
             return apart();
         int rc;
-        while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW)
-            found[t].add(st.stmt, 0, maximum);
+        while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
+            ++rows;
+            for (int t = 0; t < DEFINITION_TABLES; ++t)
+                found[t].add(st.stmt, t, maximum);
+        }
         if (rc != SQLITE_DONE) {
             st.release();
             return apart();
+        }
+    } else {
+        // The count, then each table's join as SQLite runs it.
+        DbKeptStatement counted;
+        if (counted.prepare(c.db, ALARM_SQL_LINK_COUNT) != SQLITE_OK ||
+            sqlite3_bind_int64(counted.stmt, 1, node_id) != SQLITE_OK || sqlite3_step(counted.stmt) != SQLITE_ROW ||
+            sqlite3_column_type(counted.stmt, 0) != SQLITE_INTEGER) {
+            counted.release();
+            return apart();
+        }
+        rows = sqlite3_column_int(counted.stmt, 0);
+        for (int t = 0; rows >= 1 && t < DEFINITION_TABLES; ++t) {
+            DbKeptStatement st;
+            if (st.prepare(c.db, definition_tables[t].sql) != SQLITE_OK ||
+                sqlite3_bind_int64(st.stmt, 1, node_id) != SQLITE_OK)
+                return apart();
+            int rc;
+            while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW)
+                found[t].add(st.stmt, 0, maximum);
+            if (rc != SQLITE_DONE) {
+                st.release();
+                return apart();
+            }
         }
     }
     *links = rows;

@@ -157,6 +157,23 @@ inline constexpr const char* ALARM_SQL_LINK_COUNT = "select COUNT(*) from tbl_ma
 inline constexpr const char* ALARM_SQL_SAFE_IDS = ALARM_LINKS_IN_TABLE("tbl_mast_safealarm");
 inline constexpr const char* ALARM_SQL_ABSOLUTE_IDS = ALARM_LINKS_IN_TABLE("tbl_mast_absolutealarm");
 inline constexpr const char* ALARM_SQL_RELATIVE_IDS = ALARM_LINKS_IN_TABLE("tbl_mast_relativealarm");
+// The plans SQLite makes of the three: where each one's outer loop is a
+// plain scan of the link table, its ids come in the link table's order
+// (the first link of each header), as the one scan below gives them.
+#define ALARM_LINKS_PLAN(table) "EXPLAIN QUERY PLAN " ALARM_LINKS_IN_TABLE(table)
+inline constexpr const char* ALARM_SQL_SAFE_IDS_PLAN = ALARM_LINKS_PLAN("tbl_mast_safealarm");
+inline constexpr const char* ALARM_SQL_ABSOLUTE_IDS_PLAN = ALARM_LINKS_PLAN("tbl_mast_absolutealarm");
+inline constexpr const char* ALARM_SQL_RELATIVE_IDS_PLAN = ALARM_LINKS_PLAN("tbl_mast_relativealarm");
+// The node's links in the link table's order, each with the header ids of
+// the three definition tables side by side (safe, absolute, relative; NULL
+// where the table has no row of the link's header): one scan of the link
+// table, without the index and the distinct set the three joins build.
+#define ALARM_HEADER_OF_LINK(table) "(SELECT t.ah_id FROM " table " AS t WHERE t.ah_id = ai.ah_id LIMIT 1)"
+inline constexpr const char* ALARM_SQL_LINK_IDS =
+    "SELECT " ALARM_HEADER_OF_LINK("tbl_mast_safealarm") ", " ALARM_HEADER_OF_LINK(
+        "tbl_mast_absolutealarm") ", " ALARM_HEADER_OF_LINK("tbl_mast_relativealarm") " FROM tbl_mast_alarminnode AS "
+                                                                                      "ai WHERE ai.node_id=?1 ORDER BY "
+                                                                                      "ai.rowid";
 inline constexpr const char* ALARM_SQL_HEADER = "select * from tbl_mast_alarmheader WHERE ah_id = ?1;";
 inline constexpr const char* ALARM_SQL_LEVEL = "select * from tbl_mast_alarmlevels WHERE al_id = ?1;";
 inline constexpr const char* ALARM_SQL_ABSOLUTE_COUNT = "select COUNT(*) from tbl_mast_absolutealarm where ah_id=?1;";
@@ -189,7 +206,9 @@ int AlarmLinkNode_GetHeaderIDsForNodeID(int64_t node_id, int32_t* count, int32_t
                                         const char* path);
 // The number of link rows of the node (*links) and, when there is one, its
 // header ids as AlarmLinkNode_GetHeaderIDsForNodeID gives them (*count),
-// in one read of the shared connection; the same results, lines and ids as
+// from one scan of the link table where SQLite's plans of the three joins
+// walk the links in their order (as on the PC's tables), else from the
+// count and the joins themselves; the same results, lines and ids as
 // AlarmLinkNode_GetCountForNodeID followed by AlarmLinkNode_GetHeaderIDsForNodeID
 // (which it runs instead where a statement cannot be compiled, as on a
 // database that lacks a definition table).  The count's result: *links,
