@@ -31,6 +31,8 @@ constexpr DbOpeningItem opening_items[] = {
     db_opening_text(NODE_SQL_CHILDREN),
     db_opening_text(NODE_SQL_PARENTS),
     db_opening_text(NODE_SQL_ROOTS),
+    db_opening_text(NODE_SQL_POINT_OF_PARENT),
+    db_opening_text(NODE_SQL_POINT_OF_PARENT_BY_KEY),
     db_opening_text(SURVEY_SQL_LIST_COUNT),
     db_opening_text(SURVEY_SQL_LISTS),
     db_opening_text(SURVEY_SQL_LINES_OF_LIST),
