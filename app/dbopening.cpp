@@ -8,6 +8,7 @@
 #include "db/events.h"
 #include "db/measnode.h"
 #include "db/node.h"
+#include "db/operators.h"
 #include "db/survey.h"
 #include "db/tempbasic.h"
 #include "db/ultrabasic.h"
@@ -38,6 +39,9 @@ constexpr DbOpeningItem opening_items[] = {
     db_opening_text(SURVEY_SQL_LINES_OF_LIST),
     db_opening_text(SURVEY_SQL_LINE_OF_LIST),
     db_opening_text(SURVEY_SQL_LINE),
+    // The logon's logbook.
+    db_opening_text(OPERATORS_SQL_LATEST_SESSION),
+    db_opening_text(OPERATORS_SQL_LOGBOOK_INSERT),
     // A point's settings.
     db_opening_text(MEASNODE_SQL_ROW_OF_NODE),
     db_opening_text(MEASNODE_SQL_SET_VOLUME_SENSIVITY),
