@@ -65,6 +65,7 @@ constexpr DbOpeningItem opening_items[] = {
     // The events of a store.
     db_opening_text(EVENT_INSERT),
     db_opening_text(EVENT_SQL_NARRATIVE),
+    db_opening_text(EVENT_SQL_NARRATIVE_IDS),
     // The alarm check of a store.
     db_opening_text(ALARM_SQL_LINK_COUNT),
     db_opening_text(ALARM_SQL_LINK_IDS),

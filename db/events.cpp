@@ -63,12 +63,11 @@ int scanForNarratives(const char* path, int32_t* ids, int capacity)
     if (!c.db)
         return -100;
     int n = 0;
-    db_each_row(c.db, __func__, "select nar_id from tbl_mast_event_narratives order by nar_order;", events_verbose,
-                [&](sqlite3_stmt* s) {
-                    if (n < capacity)
-                        ids[n++] = sqlite3_column_int(s, 0);
-                    return true;
-                });
+    db_each_bound_row(c.db, __func__, EVENT_SQL_NARRATIVE_IDS, {}, events_verbose, [&](sqlite3_stmt* s) {
+        if (n < capacity)
+            ids[n++] = sqlite3_column_int(s, 0);
+        return true;
+    });
     return n;
 }
 

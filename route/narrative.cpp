@@ -100,6 +100,9 @@ int32_t NarrativeList_CreateMenu(int64_t node_id)
 
 int CreateListBoxFromNarrativeLists(const char* path)
 {
+    // The look-up, the ids and each narrative see one state of the file,
+    // locked once.
+    const DbReadScope reads;
     if (check_if_table_exists(path, "tbl_mast_event_narratives") != 0) {
         show_no_messages();
         return -2;
