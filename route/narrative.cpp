@@ -5,6 +5,7 @@
 #include "db/database.h"
 #include "db/events.h"
 #include "db/timestamp.h"
+#include "display/guilib.h"
 #include "display/guivar.h"
 #include "display/language.h"
 #include "display/structure.h"
@@ -177,8 +178,12 @@ void NarrativeList_HandleBtnEnter()
         // The event waits in current_event for the point picked there.
         (void)NodeTree_CreateMenu(0);
     } else {
+        // The screen gone back to is drawn over what the store shows in the
+        // same key: that picture goes to the panel with it.
+        const bool held = GuiLib_HoldHandToLcd(true);
         (void)NodeTree_StoreEventToNode(list.narrative_node);
         BackToOldMenu();
+        (void)GuiLib_HoldHandToLcd(held);
     }
     trace_out(__func__);
 }
