@@ -18,6 +18,7 @@
 #include "db/numtext.h"
 #include "db/tanktest.h"
 #include "db/timestamp.h"
+#include "display/guilib.h"
 #include "display/language.h"
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
@@ -42,6 +43,16 @@ namespace {
 
 const char* text_of(GuiTextRef t) { return GuiLib_StructureText(t); }
 
+// The parent's branch collapsed in the position tree, the tree drawn
+// again; every outcome of the store draws its box or question over it in
+// the same key, and the tree's picture goes to the panel with that one.
+void collapse_unsent(int64_t parent_id)
+{
+    const bool held = GuiLib_HoldHandToLcd(true);
+    NodeTree_CollapseTreeNode(parent_id);
+    (void)GuiLib_HoldHandToLcd(held);
+}
+
 // The message box with texts on lines 3 to 5, left on show until a key.
 void message_box(const char* line3, const char* line4, const char* line5)
 {
@@ -64,7 +75,7 @@ int32_t write_event(int64_t parent_id)
 {
     current_event.node_id = parent_id;
     int rc = createEventLog(current_event, activeDbPath, 0);
-    NodeTree_CollapseTreeNode(parent_id);
+    collapse_unsent(parent_id);
     if (rc == 0)
         Popup_Stored();
     else
@@ -146,7 +157,7 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
     numline_text(&line, ".\n");
     numline_print(&line);
     const int rc = kind->insert(point.node_id);
-    NodeTree_CollapseTreeNode(node.node_parentid);
+    collapse_unsent(node.node_parentid);
 
     if (rc != 0) {
         printf("%s\n", kind->insert_failure_line);
