@@ -194,10 +194,11 @@ int32_t NodeTree_CreateListBoxFromReadTree(PositionTreeNode parent, const char* 
     // The rows go straight into the list, which they replace.
     int32_t count = 0;
     const int32_t level = parent.level + 1;
-    const int n = getChildNodesOfNode(parent.id, TREE_ROOT_CHILDREN_MAX, path, [&](const NodeRecord& child, int children) {
-        if (count < POSITION_TREE_SIZE)
-            treeArray[count++] = row_from_record(child, level, children);
-    });
+    const int n =
+        getChildNodesOfNode(parent.id, TREE_ROOT_CHILDREN_MAX, path, [&](const NodeRecord& child, int children) {
+            if (count < POSITION_TREE_SIZE)
+                treeArray[count++] = row_from_record(child, level, children);
+        });
     printf("%s: nr_nodes : %d \n", "NodeTree_CreateListBoxFromNodeTree", n < 0 ? 0 : n);
     treeArrayCount = count;
     list_root = parent;
@@ -220,7 +221,10 @@ int32_t NodeTree_expandTreeNode(PositionTreeNode row, const char* path)
     return 0;
 }
 
-int32_t NodeTree_CollapseTreeNode(int64_t id)
+namespace {
+
+// The collapse of CollapseTreeNode without its redraw.
+void collapse_rows(int64_t id)
 {
     if (list_root_valid && id == list_root.id) {
         // The first level hangs under the root: read it again.
@@ -232,8 +236,33 @@ int32_t NodeTree_CollapseTreeNode(int64_t id)
             if (treeArray[i].id == id)
                 treeArray[i].expanded = 0;
     }
+}
+
+}  // namespace
+
+int32_t NodeTree_CollapseTreeNode(int64_t id)
+{
+    collapse_rows(id);
     if (tree_on_show())
         NodeTree_RedrawTreeList();
+    return 0;
+}
+
+int32_t NodeTree_CollapseTreeNodeCovered(int64_t id)
+{
+    collapse_rows(id);
+    if (tree_on_show() && treeArrayCount >= 0) {
+        // The scroll's lines, active line and window as the redraw leaves
+        // them, for the tree's next drawing.
+        GuiLib_ScrollSetup(ScrollNodeExpandTreeLineStrings, static_cast<int16_t>(treeArrayCount),
+                           std::max<int16_t>(GuiLib_ScrollActiveLine, 0));
+        const int16_t n = GuiLib_ScrollLineCount, v = GuiLib_ScrollVisibleLines;
+        if (GuiLib_ScrollActiveLine >= 0)
+            GuiLib_ScrollTopLine = top_after_down_presses(GuiLib_ScrollActiveLine);
+        else
+            GuiLib_ScrollTopLine =
+                n > v ? static_cast<int16_t>(std::clamp(GuiLib_ScrollActiveLine - v / 2, 0, n - v)) : 0;
+    }
     return 0;
 }
 

@@ -18,7 +18,6 @@
 #include "db/numtext.h"
 #include "db/tanktest.h"
 #include "db/timestamp.h"
-#include "display/guilib.h"
 #include "display/language.h"
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
@@ -43,15 +42,10 @@ namespace {
 
 const char* text_of(GuiTextRef t) { return GuiLib_StructureText(t); }
 
-// The parent's branch collapsed in the position tree, the tree drawn
-// again; every outcome of the store draws its box or question over it in
-// the same key, and the tree's picture goes to the panel with that one.
-void collapse_unsent(int64_t parent_id)
-{
-    const bool held = GuiLib_HoldHandToLcd(true);
-    NodeTree_CollapseTreeNode(parent_id);
-    (void)GuiLib_HoldHandToLcd(held);
-}
+// The parent's branch collapsed in the position tree; every outcome of the
+// store presents its box or question as a new screen over the tree in the
+// same key, so the tree is not drawn again for nothing.
+void collapse_unsent(int64_t parent_id) { (void)NodeTree_CollapseTreeNodeCovered(parent_id); }
 
 // The message box with texts on lines 3 to 5, left on show until a key.
 void message_box(const char* line3, const char* line4, const char* line5)
