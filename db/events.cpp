@@ -93,7 +93,11 @@ int loadNarrativeFromRow(sqlite3_stmt* s, NarrativeRecord* nar)
         return -1;
     }
     const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-    snprintf(nar->text_utf8, sizeof nar->text_utf8, "%s", text);
+    // The text cut to the record as "%s" into its size cuts it, copied
+    // without a format.
+    const size_t chars = strnlen(text, sizeof nar->text_utf8 - 1);
+    memcpy(nar->text_utf8, text, chars);
+    nar->text_utf8[chars] = '\0';
     db_utf8_to_cp1252(text, NARRATIVE_DISPLAY_SIZE - 1, nar->text, sizeof nar->text);
     return 0;
 }

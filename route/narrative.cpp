@@ -21,6 +21,7 @@
 #include "design_ids.h"
 #include "gui_vars.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -140,8 +141,11 @@ int CreateListBoxFromNarrativeLists(const char* path)
 void ScrollNarrativeListTreeLineStrings(int16_t line)
 {
     if (line >= 0 && line < list.narrative_count) {
-        snprintf(GuiVar_ListLine, sizeof GuiVar_ListLine, "%.*s", static_cast<int>(NARRATIVE_LINE_CHARS),
-                 list.narratives[line].text);
+        // Its first characters, as "%.*s" cuts them, copied without a format.
+        const size_t chars =
+            strnlen(list.narratives[line].text, std::min<size_t>(NARRATIVE_LINE_CHARS, sizeof GuiVar_ListLine - 1));
+        memcpy(GuiVar_ListLine, list.narratives[line].text, chars);
+        GuiVar_ListLine[chars] = '\0';
         if (narrative_verbose >= 2)
             printf("%s: at index %d : %s\n", __func__, line, GuiVar_ListLine);
         return;
