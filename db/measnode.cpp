@@ -277,16 +277,18 @@ int MeasNode_GetMeasureNode(int64_t node_id, MeasureNode* node, const char* path
 
 int MeasNode_UpdateVolumeSensivity(int64_t node_id, int volume, float sensivity, const char* path)
 {
-    if (get_column_pos(path, TABLE, "sensivity") < 0 && get_column_pos(path, TABLE, "volume") < 0)
+    // Each column's affinity, none where the table lacks it.
+    const DbAffinity amplification_affinity = get_column_affinity(path, TABLE, "sensivity");
+    const DbAffinity volume_affinity = get_column_affinity(path, TABLE, "volume");
+    if (amplification_affinity == DbAffinity::None && volume_affinity == DbAffinity::None)
         return -1;
     // Run as one kept text with the values bound, the amplification as the
     // real its "%f" text gives; the error log gets them written in.
     char level[64];
     const DbValue amplification = db_level(level, sizeof level, static_cast<double>(sensivity));
-    const char* amplification_class = std::isfinite(sensivity)
-        ? stored_class(get_column_affinity(path, TABLE, "sensivity"), std::strtod(level, nullptr))
-        : "null";
-    const char* volume_class = integer_stored_class(get_column_affinity(path, TABLE, "volume"));
+    const char* amplification_class =
+        std::isfinite(sensivity) ? stored_class(amplification_affinity, std::strtod(level, nullptr)) : "null";
+    const char* volume_class = integer_stored_class(volume_affinity);
     const DbValue values[] = {amplification, db_int(volume), db_int(node_id),
                               amplification_class ? db_text(amplification_class) : db_null(),
                               volume_class ? db_text(volume_class) : db_null()};

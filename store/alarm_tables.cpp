@@ -294,7 +294,38 @@ bool walks_links_in_order(sqlite3* db, const char* plan_sql)
     return false;
 }
 
+// What the plans of the three joins tell, kept while the shared connection
+// and its schema stay the same (a plan is made anew only when the schema
+// changes).
+struct PlanVerdict {
+    sqlite3* db = nullptr;
+    uint32_t generation = 0;
+    int64_t schema = -1;
+    bool in_link_order = false;
+};
+PlanVerdict plan_verdict;
+
+bool joins_walk_links_in_order(sqlite3* db)
+{
+    int64_t schema = -1;
+    if (db == sharedDbHandle && dbAccessMode == 0) {
+        DbKeptStatement st;
+        if (st.prepare(db, DB_SCHEMA_VERSION_SQL) == SQLITE_OK && sqlite3_step(st.stmt) == SQLITE_ROW)
+            schema = sqlite3_column_int64(st.stmt, 0);
+    }
+    PlanVerdict& v = plan_verdict;
+    if (schema >= 0 && v.db == db && v.generation == db_generation() && v.schema == schema)
+        return v.in_link_order;
+    bool in_order = true;
+    for (const char* plan : definition_plans)
+        in_order = in_order && walks_links_in_order(db, plan);
+    v = schema >= 0 ? PlanVerdict{db, db_generation(), schema, in_order} : PlanVerdict{};
+    return in_order;
+}
+
 }  // namespace
+
+void AlarmTables_Reset() { plan_verdict = PlanVerdict{}; }
 
 int AlarmLinkNode_GetHeaderIDForNodeID(int64_t node_id, const char* table, int32_t* ids, int32_t* index,
                                        int32_t maximum, sqlite3* db)
@@ -404,9 +435,7 @@ int AlarmLinkNode_GetLinksForNodeID(int64_t node_id, int32_t* links, int32_t* co
     DbConnection c(path);
     if (!c.db || maximum > ALARM_LINK_IDS_MAX)
         return apart();
-    bool in_link_order = true;
-    for (const char* plan : definition_plans)
-        in_link_order = in_link_order && walks_links_in_order(c.db, plan);
+    const bool in_link_order = joins_walk_links_in_order(c.db);
     TableIds found[DEFINITION_TABLES];
     int32_t rows = 0;
     if (in_link_order) {

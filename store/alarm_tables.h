@@ -222,6 +222,9 @@ constexpr uint8_t ALARM_KIND_SAFE = 1;
 constexpr uint8_t ALARM_KIND_ABSOLUTE = 2;
 constexpr uint8_t ALARM_KIND_RELATIVE = 4;
 constexpr uint8_t ALARM_KINDS_UNKNOWN = ALARM_KIND_SAFE | ALARM_KIND_ABSOLUTE | ALARM_KIND_RELATIVE;
+// Forgets what the plans of the header joins told (kept per connection and
+// schema).
+void AlarmTables_Reset();
 int AlarmLinkNode_GetLinksForNodeID(int64_t node_id, int32_t* links, int32_t* count, int32_t maximum, int32_t* ids,
                                     const char* path, uint8_t* kinds = nullptr);
 // The ids of one definition table for the node, stored at ids[*index]
