@@ -8,6 +8,7 @@
 #include "db/events.h"
 #include "db/measnode.h"
 #include "db/node.h"
+#include "db/operators.h"
 #include "db/survey.h"
 #include "db/tempbasic.h"
 #include "db/ultrabasic.h"
@@ -71,11 +72,16 @@ constexpr DbOpeningItem opening_items[] = {
     db_opening_text(NODE_SQL_CHILDREN),
     db_opening_text(NODE_SQL_CHILD_COUNTS),
     db_opening_text(NODE_SQL_ROOTS),
+    db_opening_text(NODE_SQL_POINT_OF_PARENT),
+    db_opening_text(NODE_SQL_POINT_OF_PARENT_BY_KEY),
     db_opening_text(SURVEY_SQL_LIST_COUNT),
     db_opening_text(SURVEY_SQL_LISTS),
     db_opening_text(SURVEY_SQL_LINES_OF_LIST),
     db_opening_text(SURVEY_SQL_LINE_OF_LIST),
     db_opening_text(SURVEY_SQL_LINE),
+    // The logon's logbook.
+    db_opening_text(OPERATORS_SQL_LATEST_SESSION),
+    db_opening_text(OPERATORS_SQL_LOGBOOK_INSERT),
     // A point's settings.
     db_opening_text(MEASNODE_SQL_ROW_OF_NODE),
     db_opening_text(MEASNODE_SQL_SET_VOLUME_SENSIVITY),
@@ -99,9 +105,13 @@ constexpr DbOpeningItem opening_items[] = {
     // The events of a store.
     db_opening_text(EVENT_INSERT),
     db_opening_text(EVENT_SQL_NARRATIVE),
+    db_opening_text(EVENT_SQL_NARRATIVE_IDS),
     // The alarm check of a store.
     db_opening_text(ALARM_SQL_LINK_COUNT),
     db_opening_text(ALARM_SQL_LINK_IDS),
+    db_opening_text(ALARM_SQL_SAFE_IDS_PLAN),
+    db_opening_text(ALARM_SQL_ABSOLUTE_IDS_PLAN),
+    db_opening_text(ALARM_SQL_RELATIVE_IDS_PLAN),
     db_opening_text(ALARM_SQL_SAFE_IDS),
     db_opening_text(ALARM_SQL_ABSOLUTE_IDS),
     db_opening_text(ALARM_SQL_RELATIVE_IDS),

@@ -14,12 +14,14 @@
 # and so cost less than none).  A pausing row has a line of its pair's key
 # handling too, "key handling, pauses": the same strokes with callgrind
 # counting only the main loop's reading and serving of the key records, the
-# figure its screen is counted by.  Where every pair takes the screen away the
-# row has one stroke of the key it goes on by instead, "one stroke, leaves":
-# that stroke against none, both runs ended just after it was handled.  An
-# ignored or pausing row has such a line too, of its way on or of the
-# pair's first key; one whose stroke shows no picture within a second says
-# so.  Then the counts and the most.
+# figure its screen is counted by.  Every row has one stroke of each key it
+# goes on by (the row's way on, else Enter), that stroke against none, both
+# runs ended just after it was handled: "one stroke, leaves" where every
+# pair takes the screen away, "one stroke, way on" where a pair keeps it on
+# show, "one stroke, ignored" where the pair is ignored; a pausing row has
+# such a line of the pair's first key too.  One whose stroke shows no
+# picture within a second says so.  Then the counts (the ways on at 200,000
+# or more by name) and the most.
 set -euo pipefail
 build=$(cd "${1:?usage: key_cost.sh BUILD [N] [JOBS]}" && pwd)
 strokes=${2:-40}
@@ -48,13 +50,14 @@ fi
 printf '%-40s %-12s %10s\n' screen stroke instr/key
 cat "$work"/rows/*.txt | awk -F '\t' '
   { printf "%-40s %-12s %10s %s\n", $1, $2, $3, $4 }
-  { one = $4 ~ /^one stroke/; leaves = $4 ~ /^one stroke, leaves/ }
+  { one = $4 ~ /^one stroke/; leaves = $4 ~ /^one stroke, leaves/; going = $4 ~ /^one stroke, way on/ }
   $4 ~ /no picture/ { ++unseen }
   $3 == "-" { ++gone; next }
   { handling = $4 ~ /^key handling/; checking = $4 == "key handling, check" }
   !one && $4 != "pauses" && !checking { ++pairs; if ($3 + 0 >= 200000) ++pairs_over }
   leaves { ++left; if ($3 + 0 >= 200000) ++left_over }
-  one && !leaves { ++way_on; if ($3 + 0 >= 200000) ++way_on_over }
+  going { ++kept_on; if ($3 + 0 >= 200000) { ++kept_on_over; over = over "  " $1 " (" $2 ") " $3 "\n" } }
+  one && !leaves && !going { ++way_on; if ($3 + 0 >= 200000) ++way_on_over }
   $4 != "pauses" && !checking && $3 + 0 > most { most = $3 + 0; where = $1 " (" $2 ")" }
   handling && !checking { ++handled }
   END {
@@ -63,6 +66,8 @@ cat "$work"/rows/*.txt | awk -F '\t' '
     printf "\n"
     printf "%d screens every pair leaves, by one stroke: %d at 200,000 or more\n", left, left_over
     printf "%d ignored or pausing screens, one stroke of their way on: %d at 200,000 or more\n", way_on, way_on_over
+    printf "%d ways on of screens a pair keeps on show, by one stroke: %d at 200,000 or more\n", kept_on, kept_on_over
+    printf "%s", over
     if (unseen) printf "%d one strokes show no picture within 1 s (the key may act after the runs end)\n", unseen
     if (gone) printf "%d screens gone before the stroke\n", gone
     printf "the most: %d, %s\n", most, where

@@ -605,6 +605,7 @@ struct KeptColumns {
     int32_t columns = 0;
     KeptTable table[KEPT_TABLES_MAX];
     char column[KEPT_COLUMNS_MAX][KEPT_NAME_SIZE];
+    DbAffinity affinity[KEPT_COLUMNS_MAX];
 };
 KeptColumns kept_columns;
 
@@ -617,9 +618,34 @@ int64_t schema_version(sqlite3* db)
     return sqlite3_column_int64(st.stmt, 0);
 }
 
+// The affinity of a declared type, by SQLite's rules in their order.
+DbAffinity affinity_of(const char* declared)
+{
+    if (declared == nullptr || *declared == '\0')
+        return DbAffinity::Blob;
+    const size_t length = strlen(declared);
+    const auto has = [declared, length](const char* part) {
+        const size_t n = strlen(part);
+        for (size_t i = 0; i + n <= length; ++i)
+            if (strncasecmp(declared + i, part, n) == 0)
+                return true;
+        return false;
+    };
+    if (has("INT"))
+        return DbAffinity::Integer;
+    if (has("CHAR") || has("CLOB") || has("TEXT"))
+        return DbAffinity::Text;
+    if (has("BLOB"))
+        return DbAffinity::Blob;
+    if (has("REAL") || has("FLOA") || has("DOUB"))
+        return DbAffinity::Real;
+    return DbAffinity::Numeric;
+}
+
 // "PRAGMA table_info('<table>')" prepared on db: the pragma itself costs
 // less than the table-valued pragma_table_info, which runs it inside a
-// virtual table.  The rows' second column is the column's name.
+// virtual table.  The rows' second column is the column's name, the third
+// its declared type.
 int prepare_table_info(DbStatement* st, sqlite3* db, const char* table)
 {
     char sql[200];
@@ -661,6 +687,7 @@ const KeptTable* kept_table(sqlite3* db, const char* table)
         if (!name || strlen(name) >= KEPT_NAME_SIZE || t.first + t.count >= KEPT_COLUMNS_MAX)
             return nullptr;  // not kept: the caller reads it again itself
         snprintf(k.column[t.first + t.count], KEPT_NAME_SIZE, "%s", name);
+        k.affinity[t.first + t.count] = affinity_of(reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 2)));
         ++t.count;
     }
     snprintf(t.name, sizeof t.name, "%s", table);
@@ -771,6 +798,28 @@ int get_column_pos(const char* path, const char* table, const char* column)
         if (strcasecmp(kept_columns.column[t->first + i], column) == 0)
             return i;
     return -1;
+}
+
+DbAffinity get_column_affinity(const char* path, const char* table, const char* column)
+{
+    DbConnection c(path);
+    if (!c.db)
+        return DbAffinity::None;
+    if (const KeptTable* t = kept_table(c.db, table)) {
+        for (int32_t i = 0; i < t->count; ++i)
+            if (strcasecmp(kept_columns.column[t->first + i], column) == 0)
+                return kept_columns.affinity[t->first + i];
+        return DbAffinity::None;
+    }
+    DbStatement st;
+    if (prepare_table_info(&st, c.db, table) != SQLITE_OK)
+        return DbAffinity::None;
+    while (sqlite3_step(st.stmt) == SQLITE_ROW) {
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 1));
+        if (name && strcasecmp(name, column) == 0)
+            return affinity_of(reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 2)));
+    }
+    return DbAffinity::None;
 }
 
 int exist_columns(const char* path, const char* table, const char* const* names, int n)

@@ -292,6 +292,12 @@ bool db_read_scope_open(sqlite3* db);
 // On the shared connection a table's column list is read once and kept for
 // both look-ups while the connection and its schema stay the same.
 [[nodiscard]] int get_column_pos(const char* path, const char* table, const char* column);
+// The affinity SQLite gives a column by its declared type (its rules: INT,
+// then CHAR, CLOB or TEXT, then BLOB or no type, then REAL, FLOA or DOUB,
+// else NUMERIC), read from the same column list; DbAffinityNone when the
+// column is not there or the list cannot be read.
+enum class DbAffinity { None, Integer, Text, Blob, Real, Numeric };
+[[nodiscard]] DbAffinity get_column_affinity(const char* path, const char* table, const char* column);
 // 1 every name is a column of the table; 0 otherwise; -1 no connection.
 [[nodiscard]] int exist_columns(const char* path, const char* table, const char* const* names, int n);
 

@@ -63,12 +63,11 @@ int scanForNarratives(const char* path, int32_t* ids, int capacity)
     if (!c.db)
         return -100;
     int n = 0;
-    db_each_row(c.db, __func__, "select nar_id from tbl_mast_event_narratives order by nar_order;", events_verbose,
-                [&](sqlite3_stmt* s) {
-                    if (n < capacity)
-                        ids[n++] = sqlite3_column_int(s, 0);
-                    return true;
-                });
+    db_each_bound_row(c.db, __func__, EVENT_SQL_NARRATIVE_IDS, {}, events_verbose, [&](sqlite3_stmt* s) {
+        if (n < capacity)
+            ids[n++] = sqlite3_column_int(s, 0);
+        return true;
+    });
     return n;
 }
 
@@ -94,7 +93,11 @@ int loadNarrativeFromRow(sqlite3_stmt* s, NarrativeRecord* nar)
         return -1;
     }
     const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-    snprintf(nar->text_utf8, sizeof nar->text_utf8, "%s", text);
+    // The text cut to the record as "%s" into its size cuts it, copied
+    // without a format.
+    const size_t chars = strnlen(text, sizeof nar->text_utf8 - 1);
+    memcpy(nar->text_utf8, text, chars);
+    nar->text_utf8[chars] = '\0';
     db_utf8_to_cp1252(text, NARRATIVE_DISPLAY_SIZE - 1, nar->text, sizeof nar->text);
     return 0;
 }

@@ -28,6 +28,8 @@
 inline constexpr const char* EVENT_INSERT =
     "insert into tbl_mast_events (node_id, event_desc, event_date, status, nar_id) values (?1, ?2, ?3, ?4, ?5);";
 inline constexpr const char* EVENT_SQL_NARRATIVE = "select * from tbl_mast_event_narratives where nar_id=?1 LIMIT 1;";
+inline constexpr const char* EVENT_SQL_NARRATIVE_IDS =
+    "select nar_id from tbl_mast_event_narratives order by nar_order;";
 
 constexpr int EVENT_TEXT_SIZE = 52;
 constexpr int NARRATIVE_DISPLAY_SIZE = 30;

@@ -11,6 +11,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -171,6 +172,36 @@ int create_point(int64_t parent_id, const char* fallback_name, uint32_t softid, 
     return 0;
 }
 
+// The storage class (its typeof name) a real v written into a column of
+// affinity a is stored in; nullptr where the written text would have to be
+// compared (a TEXT column) or there is no such column.
+const char* stored_class(DbAffinity a, double v)
+{
+    switch (a) {
+    case DbAffinity::Blob:
+    case DbAffinity::Real: return "real";
+    case DbAffinity::Integer:
+    case DbAffinity::Numeric: return v == std::trunc(v) && std::fabs(v) < 9.0e18 ? "integer" : "real";
+    case DbAffinity::Text:
+    case DbAffinity::None: break;
+    }
+    return nullptr;
+}
+
+// The same for an integer.
+const char* integer_stored_class(DbAffinity a)
+{
+    switch (a) {
+    case DbAffinity::Real: return "real";
+    case DbAffinity::Blob:
+    case DbAffinity::Integer:
+    case DbAffinity::Numeric: return "integer";
+    case DbAffinity::Text:
+    case DbAffinity::None: break;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 // ---- Settings of a point -----------------------------------------------------------------
@@ -246,13 +277,21 @@ int MeasNode_GetMeasureNode(int64_t node_id, MeasureNode* node, const char* path
 
 int MeasNode_UpdateVolumeSensivity(int64_t node_id, int volume, float sensivity, const char* path)
 {
-    if (get_column_pos(path, TABLE, "sensivity") < 0 && get_column_pos(path, TABLE, "volume") < 0)
+    // Each column's affinity, none where the table lacks it.
+    const DbAffinity amplification_affinity = get_column_affinity(path, TABLE, "sensivity");
+    const DbAffinity volume_affinity = get_column_affinity(path, TABLE, "volume");
+    if (amplification_affinity == DbAffinity::None && volume_affinity == DbAffinity::None)
         return -1;
     // Run as one kept text with the values bound, the amplification as the
     // real its "%f" text gives; the error log gets them written in.
     char level[64];
-    const DbValue values[] = {db_level(level, sizeof level, static_cast<double>(sensivity)), db_int(volume),
-                              db_int(node_id)};
+    const DbValue amplification = db_level(level, sizeof level, static_cast<double>(sensivity));
+    const char* amplification_class =
+        std::isfinite(sensivity) ? stored_class(amplification_affinity, std::strtod(level, nullptr)) : "null";
+    const char* volume_class = integer_stored_class(volume_affinity);
+    const DbValue values[] = {amplification, db_int(volume), db_int(node_id),
+                              amplification_class ? db_text(amplification_class) : db_null(),
+                              volume_class ? db_text(volume_class) : db_null()};
     if (run_kept_query_database(path, MEASNODE_SQL_SET_VOLUME_SENSIVITY, values) != 0) {
         printf("update query failed.\n");
         char sql[200];

@@ -46,13 +46,17 @@ constexpr const char* MEASNODE_TABLE = "tbl_mast_categorydetail";
 // point (bound to ?1), for the settings and for the interval view: one
 // text, so that the statement the settings read kept serves the alarm
 // check's interval view too.  The amplification (?1, as the real its "%f"
-// text gives) and volume (?2) of a point (?3), written into the rows that
-// hold other values: a row that holds them already is left as it is, so a
-// store with the point's settings unchanged writes no page for them.
+// text gives) and volume (?2) of a point (?3), written into every row but
+// one that holds them already as the write would store them: the same
+// values in the storage classes the columns' affinities give them (?4 for
+// the amplification, ?5 for the volume; NULL where that cannot be told,
+// and then the row is written).  So a store with the point's settings
+// unchanged writes no page for them, and an INTEGER 50 in a column of no
+// declared type becomes the REAL the write stores.
 inline constexpr const char* MEASNODE_SQL_ROW_OF_NODE = "select * from tbl_mast_categorydetail where node_id = ?1;";
 inline constexpr const char* MEASNODE_SQL_SET_VOLUME_SENSIVITY =
     "update tbl_mast_categorydetail set sensivity=CAST(?1 AS REAL), volume=?2 where node_id=?3 "
-    "and (sensivity IS NOT CAST(?1 AS REAL) OR volume IS NOT ?2);";
+    "and not (sensivity IS CAST(?1 AS REAL) AND typeof(sensivity) IS ?4 AND volume IS ?2 AND typeof(volume) IS ?5);";
 
 struct MeasureNode {
     int64_t mn_id;

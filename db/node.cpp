@@ -77,14 +77,16 @@ int collect_by_key(int* total, int max, int64_t* ids, const char* path, const ch
     return stored;
 }
 
-int measurement_point_query(int64_t* node_id, const char* sql, const char* path, const char* who)
+// The first of the rows sql gives with values bound, kept compiled.
+int measurement_point_query(int64_t* node_id, const char* sql, std::span<const DbValue> values, const char* path,
+                            const char* who)
 {
     DbConnection c(path);
     if (!c.db)
         return -100;
     int rows = 0;
     NodeRecord node{};
-    each_row(c.db, who, sql, [&](sqlite3_stmt* s) {
+    each_bound_row(c.db, who, sql, values, [&](sqlite3_stmt* s) {
         if (rows == 0) {
             (void)loadNodeFromRow(s, &node);
             *node_id = node.node_id;
@@ -414,14 +416,8 @@ int getMeasurementNodeIdForNode(int64_t* node_id, int64_t parent_id, uint32_t so
 {
     char text[8];
     snprintf(text, sizeof text, "%.6s", convertSoftIdToString(softid));
-    char sql[500];
-    snprintf(sql, sizeof sql,
-             "select tbl_mast_nodes.node_id, tbl_mast_nodes.node_name, tbl_mast_nodes.node_parentid, "
-             "tbl_mast_nodes.node_key, tbl_mast_nodes.node_order from tbl_mast_nodes inner join "
-             "tbl_mast_categorydetail ON tbl_mast_nodes.node_id = tbl_mast_categorydetail.node_id where node_key=%d "
-             "and tbl_mast_nodes.node_parentid=%" PRId64 " and tbl_mast_categorydetail.soft_id='%s';",
-             node_key, parent_id, text);
-    int rows = measurement_point_query(node_id, sql, path, __func__);
+    const DbValue values[] = {db_int(node_key), db_int(parent_id), db_text(text)};
+    int rows = measurement_point_query(node_id, NODE_SQL_POINT_OF_PARENT, values, path, __func__);
     if (node_verbose >= 1)
         printf(" nodeid %" PRId64 " , softid \"%s\" \n \r", *node_id, text);
     return rows;
@@ -434,14 +430,8 @@ int getMeasurementNodeIdForNodeByKey(int64_t* node_id, int64_t parent_id, uint32
         return getMeasurementNodeIdForNode(node_id, parent_id, softid, node_key, path);
     char text[8];
     snprintf(text, sizeof text, "%.6s", convertSoftIdToString(softid));
-    char sql[500];
-    snprintf(sql, sizeof sql,
-             "select meas.node_id, meas.node_name, meas.node_parentid, meas.node_key, meas.node_order from "
-             "tbl_mast_nodes meas inner join tbl_mast_categorydetail cat ON meas.node_id = cat.node_id inner join "
-             "tbl_mast_nodes parent ON parent.node_id = meas.node_parentid where meas.node_key=%d and "
-             "parent.node_key=%d and meas.node_parentid=%" PRId64 " and cat.soft_id='%s';",
-             node_key, parent_key, parent_id, text);
-    int rows = measurement_point_query(node_id, sql, path, __func__);
+    const DbValue values[] = {db_int(node_key), db_int(parent_id), db_text(text), db_int(parent_key)};
+    int rows = measurement_point_query(node_id, NODE_SQL_POINT_OF_PARENT_BY_KEY, values, path, __func__);
     if (node_verbose >= 1)
         printf("%s:  nodeid %" PRId64 " , softid \"%s\" \n \r", __func__, *node_id, text);
     return rows;

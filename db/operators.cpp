@@ -85,15 +85,14 @@ int UserList_getLatestLogBookOperatorID(int32_t* op_id, const char* path)
     int result = -1;
     // The texts sort in time order; NULL sessions come last, so one is
     // loaded (and refused) only when no row has a time.
-    db_each_row(c.db, __func__, "select * from tbl_mast_logbook order by session desc;", operators_verbose,
-                [&](sqlite3_stmt* s) {
-                    LogBookItem item{};
-                    if (UserList_LoadLogBookItemFromRow(s, &item) == 0) {
-                        *op_id = item.op_id;
-                        result = 0;
-                    }
-                    return false;
-                });
+    db_each_bound_row(c.db, __func__, OPERATORS_SQL_LATEST_SESSION, {}, operators_verbose, [&](sqlite3_stmt* s) {
+        LogBookItem item{};
+        if (UserList_LoadLogBookItemFromRow(s, &item) == 0) {
+            *op_id = item.op_id;
+            result = 0;
+        }
+        return false;
+    });
     return result;
 }
 
@@ -105,9 +104,8 @@ int UserList_CreateLogBookItem(int32_t op_id, time_t when, const char* path)
         printf("%s: could insert measurement due time string %s parse error (rc=%d)\n", __func__, text, rc);
         return -1;
     }
-    char sql[150];
-    snprintf(sql, sizeof sql, "insert into tbl_mast_logbook (session, op_id) values ( '%s', %d)", text, op_id);
-    if (run_query_database(path, sql) != 0) {
+    const DbValue values[] = {db_text(text), db_int(op_id)};
+    if (run_kept_query_database(path, OPERATORS_SQL_LOGBOOK_INSERT, values) != 0) {
         printf("insert query failed.\n");
         return -2;
     }

@@ -25,6 +25,12 @@
 
 constexpr int OPERATOR_NAME_SIZE = 30;
 
+// The fixed texts kept on the shared connection: the logbook's rows newest
+// first, and a logbook row (the session text ?1, the operator ?2).
+inline constexpr const char* OPERATORS_SQL_LATEST_SESSION = "select * from tbl_mast_logbook order by session desc;";
+inline constexpr const char* OPERATORS_SQL_LOGBOOK_INSERT =
+    "insert into tbl_mast_logbook (session, op_id) values ( ?1, ?2)";
+
 struct OperatorRecord {
     int32_t op_id;
     char op_name[OPERATOR_NAME_SIZE];

@@ -156,6 +156,11 @@ bool tail_sets_up_free_readout(int32_t mode, int32_t calling_menu)
     return mode == 0 || (mode == 1 && calling_menu != static_cast<int32_t>(TallowinMenu) && survey_active);
 }
 
+// True while a set-up of the free read-out runs whose screen the opening's
+// tail presents anew (a new screen, its picture the one sent): that set-up
+// does all its work but the drawing, which nothing would ever show.
+bool free_rms_drawn_by_tail = false;
+
 }  // namespace
 
 void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
@@ -192,7 +197,9 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
             // The tail sets the read-out up again, and the picture it
             // sends is the panel's; this one goes with it.
             const bool held = GuiLib_HoldHandToLcd(true);
+            free_rms_drawn_by_tail = true;
             SensorUS_SetupFreeRMS(1);
+            free_rms_drawn_by_tail = false;
             (void)GuiLib_HoldHandToLcd(held);
         } else {
             SensorUS_SetupFreeRMS(1);
@@ -430,25 +437,32 @@ void SensorUS_SetupFreeRMS(int32_t channel_code)
     GuiVar_SensorUS_RecordTime = static_cast<uint16_t>(SensorUS_GetStaticMeasureTime());
 
     const bool hatch = SensorUS_IsHatchTestMode();
-    GuiLib_PresentStructure(hatch ? GuiStruct_SensorUsHatchScreen : GuiStruct_SensorUsScreen, -1, 1);
-    // The glyphs go into the picture that the refresh at the end sends.
-    FunctionMenu_PutIcons(function_key_context());
-    sensorus_channel_bar = ExternalDetection_DrawChannelBar(sensorus_current_channel, -1);
-    if (MeasurementMode == 1)
-        GuiLib_PutText(63, 6, 3, -1, "Ref", GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+    const bool drawn = !free_rms_drawn_by_tail;
+    if (drawn) {
+        GuiLib_PresentStructure(hatch ? GuiStruct_SensorUsHatchScreen : GuiStruct_SensorUsScreen, -1, 1);
+        // The glyphs go into the picture that the refresh at the end sends.
+        FunctionMenu_PutIcons(function_key_context());
+        sensorus_channel_bar = ExternalDetection_DrawChannelBar(sensorus_current_channel, -1);
+        if (MeasurementMode == 1)
+            GuiLib_PutText(63, 6, 3, -1, "Ref", GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+    }
 
     SensorUS_SetLevelIndicator(1);
     (void)rms_setup_free_measurement_hardware(FREE_SUBSAMPLES);
     (void)start_event(EVENT_READOUT, READOUT_PERIOD_MS, 0, SensorUS_ReadOut);
     ExternalDetection_Start();
 
-    erase_hold_text();
-    GuiLib_PresentStructure(hatch ? GuiStruct_SensorUsHatchValues : GuiStruct_SensorUsValues, -1, 0);
+    if (drawn) {
+        erase_hold_text();
+        GuiLib_PresentStructure(hatch ? GuiStruct_SensorUsHatchValues : GuiStruct_SensorUsValues, -1, 0);
+    }
     if (briselsurvey > 0) {
         GuiVar_SensorUS_RecordTime = 1;
+        // Drawn either way: each drawing turns the line to its other text.
         draw_hatch_info_line();
     }
-    GuiLib_RefreshScreen();
+    if (drawn)
+        GuiLib_RefreshScreen();
 }
 
 void SensorUS_SelectChannelSensor(int32_t channel_code)

@@ -5,6 +5,7 @@
 #include "db/database.h"
 #include "db/events.h"
 #include "db/timestamp.h"
+#include "display/guilib.h"
 #include "display/guivar.h"
 #include "display/language.h"
 #include "display/structure.h"
@@ -21,6 +22,7 @@
 #include "design_ids.h"
 #include "gui_vars.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -101,6 +103,9 @@ int32_t NarrativeList_CreateMenu(int64_t node_id)
 
 int CreateListBoxFromNarrativeLists(const char* path)
 {
+    // The look-up, the ids and each narrative see one state of the file,
+    // locked once.
+    const DbReadScope reads;
     if (check_if_table_exists(path, "tbl_mast_event_narratives") != 0) {
         show_no_messages();
         return -2;
@@ -174,8 +179,12 @@ void NarrativeList_HandleBtnEnter()
         // The event waits in current_event for the point picked there.
         (void)NodeTree_CreateMenu(0);
     } else {
+        // The screen gone back to is drawn over what the store shows in the
+        // same key: that picture goes to the panel with it.
+        const bool held = GuiLib_HoldHandToLcd(true);
         (void)NodeTree_StoreEventToNode(list.narrative_node);
         BackToOldMenu();
+        (void)GuiLib_HoldHandToLcd(held);
     }
     trace_out(__func__);
 }

@@ -169,10 +169,15 @@ void enter_on_node(const PositionTreeNode& row)
         }
     }
     int64_t point_id = 0;
-    if (getMeasurementNodeIdForNodeByKey(&point_id, search, softid, EndPointNode, parent_key, activeDbPath) != 1 &&
-        !create_point(search, softid, false, nullptr))
+    // Found once under its parent, the point is the one the look-up of every
+    // point of the parent finds too (the parent is one node, of its kind or
+    // not): only a point created here, or none or many found, is looked up
+    // again.
+    const int found =
+        getMeasurementNodeIdForNodeByKey(&point_id, search, softid, EndPointNode, parent_key, activeDbPath);
+    if (found != 1 && !create_point(search, softid, false, nullptr))
         return;
-    if (getMeasurementNodeIdForNode(&point_id, search, softid, EndPointNode, activeDbPath) != 1) {
+    if (found != 1 && getMeasurementNodeIdForNode(&point_id, search, softid, EndPointNode, activeDbPath) != 1) {
         multi_child();
         return;
     }

@@ -259,11 +259,7 @@ int AlarmLinkNode_GetCountForNodeID(int64_t node_id, int32_t* count, const char*
 namespace {
 
 // The definition tables in the order their header ids are given, with the
-// links statement of each (ALARM_LINKS_IN_TABLE).  A join of the link table
-// with the definition table and DISTINCT would build, on the PC's tables,
-// which hold no indexes, a temporary index of the definition table and a
-// table of the ids given so far on every run; the links statement builds
-// neither, and a header already taken from the table is left out here.
+// header-id statement of each (ALARM_LINKS_IN_TABLE), kept compiled.
 struct DefinitionTable {
     const char* table;
     const char* sql;
@@ -273,18 +269,63 @@ constexpr DefinitionTable definition_tables[] = {
     {"tbl_mast_absolutealarm", ALARM_SQL_ABSOLUTE_IDS},
     {"tbl_mast_relativealarm", ALARM_SQL_RELATIVE_IDS},
 };
+constexpr const char* definition_plans[] = {ALARM_SQL_SAFE_IDS_PLAN, ALARM_SQL_ABSOLUTE_IDS_PLAN,
+                                            ALARM_SQL_RELATIVE_IDS_PLAN};
 
-// True when the row's header id (INTEGER) is among ids[from..to).
-bool taken(sqlite3_stmt* s, const int32_t* ids, int32_t from, int32_t to)
+// True when SQLite's plan of the join (plan_sql, kept compiled: it is made
+// again whenever the schema changes) has the link table's plain scan as its
+// outer loop: the loop that sets the order the ids come in.  Any other
+// plan, or a plan that cannot be read, is false.
+bool walks_links_in_order(sqlite3* db, const char* plan_sql)
 {
-    const int64_t ah_id = sqlite3_column_int64(s, 0);
-    for (int32_t i = from; i < to; ++i)
-        if (ids[i] == ah_id)
-            return true;
+    DbKeptStatement st;
+    if (st.prepare(db, plan_sql) != SQLITE_OK)
+        return false;
+    while (sqlite3_step(st.stmt) == SQLITE_ROW) {
+        const char* detail = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 3));
+        if (detail == nullptr)
+            return false;
+        if (strncmp(detail, "SCAN ", 5) != 0 && strncmp(detail, "SEARCH ", 7) != 0)
+            continue;
+        // The first loop: the links' own rows in rowid order (the older
+        // SQLite's text names the table).
+        return strcmp(detail, "SCAN ai") == 0 || strcmp(detail, "SCAN TABLE tbl_mast_alarminnode AS ai") == 0;
+    }
     return false;
 }
 
+// What the plans of the three joins tell, kept while the shared connection
+// and its schema stay the same (a plan is made anew only when the schema
+// changes).
+struct PlanVerdict {
+    sqlite3* db = nullptr;
+    uint32_t generation = 0;
+    int64_t schema = -1;
+    bool in_link_order = false;
+};
+PlanVerdict plan_verdict;
+
+bool joins_walk_links_in_order(sqlite3* db)
+{
+    int64_t schema = -1;
+    if (db == sharedDbHandle && dbAccessMode == 0) {
+        DbKeptStatement st;
+        if (st.prepare(db, DB_SCHEMA_VERSION_SQL) == SQLITE_OK && sqlite3_step(st.stmt) == SQLITE_ROW)
+            schema = sqlite3_column_int64(st.stmt, 0);
+    }
+    PlanVerdict& v = plan_verdict;
+    if (schema >= 0 && v.db == db && v.generation == db_generation() && v.schema == schema)
+        return v.in_link_order;
+    bool in_order = true;
+    for (const char* plan : definition_plans)
+        in_order = in_order && walks_links_in_order(db, plan);
+    v = schema >= 0 ? PlanVerdict{db, db_generation(), schema, in_order} : PlanVerdict{};
+    return in_order;
+}
+
 }  // namespace
+
+void AlarmTables_Reset() { plan_verdict = PlanVerdict{}; }
 
 int AlarmLinkNode_GetHeaderIDForNodeID(int64_t node_id, const char* table, int32_t* ids, int32_t* index,
                                        int32_t maximum, sqlite3* db)
@@ -302,6 +343,7 @@ int AlarmLinkNode_GetHeaderIDForNodeID(int64_t node_id, const char* table, int32
     if (link_verbose > 1)
         printf("%s: entering (qry=%s).\n", who, sql);
     // Kept on the shared connection: the node is bound, the text is the table's.
+    // The ids come as SQLite returns them, each once (DISTINCT).
     DbKeptStatement st;
     if (st.prepare(db, sql) != SQLITE_OK || sqlite3_bind_int64(st.stmt, 1, node_id) != SQLITE_OK)
         return 0;
@@ -317,7 +359,7 @@ int AlarmLinkNode_GetHeaderIDForNodeID(int64_t node_id, const char* table, int32
             *index = start;
             return 0;
         }
-        if (*index < maximum && !taken(st.stmt, ids, start, *index)) {
+        if (*index < maximum) {
             ids[*index] = sqlite3_column_int(st.stmt, 0);
             ++*index;
             ++added;
@@ -393,20 +435,47 @@ int AlarmLinkNode_GetLinksForNodeID(int64_t node_id, int32_t* links, int32_t* co
     DbConnection c(path);
     if (!c.db || maximum > ALARM_LINK_IDS_MAX)
         return apart();
-    DbKeptStatement st;
-    if (st.prepare(c.db, ALARM_SQL_LINK_IDS) != SQLITE_OK || sqlite3_bind_int64(st.stmt, 1, node_id) != SQLITE_OK)
-        return apart();
+    const bool in_link_order = joins_walk_links_in_order(c.db);
     TableIds found[DEFINITION_TABLES];
     int32_t rows = 0;
-    int rc;
-    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
-        ++rows;
-        for (int t = 0; t < DEFINITION_TABLES; ++t)
-            found[t].add(st.stmt, t, maximum);
-    }
-    if (rc != SQLITE_DONE) {
-        st.release();
-        return apart();
+    if (in_link_order) {
+        // One scan: the ids of each table in the links' order, each once.
+        DbKeptStatement st;
+        if (st.prepare(c.db, ALARM_SQL_LINK_IDS) != SQLITE_OK || sqlite3_bind_int64(st.stmt, 1, node_id) != SQLITE_OK)
+            return apart();
+        int rc;
+        while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
+            ++rows;
+            for (int t = 0; t < DEFINITION_TABLES; ++t)
+                found[t].add(st.stmt, t, maximum);
+        }
+        if (rc != SQLITE_DONE) {
+            st.release();
+            return apart();
+        }
+    } else {
+        // The count, then each table's join as SQLite runs it.
+        DbKeptStatement counted;
+        if (counted.prepare(c.db, ALARM_SQL_LINK_COUNT) != SQLITE_OK ||
+            sqlite3_bind_int64(counted.stmt, 1, node_id) != SQLITE_OK || sqlite3_step(counted.stmt) != SQLITE_ROW ||
+            sqlite3_column_type(counted.stmt, 0) != SQLITE_INTEGER) {
+            counted.release();
+            return apart();
+        }
+        rows = sqlite3_column_int(counted.stmt, 0);
+        for (int t = 0; rows >= 1 && t < DEFINITION_TABLES; ++t) {
+            DbKeptStatement st;
+            if (st.prepare(c.db, definition_tables[t].sql) != SQLITE_OK ||
+                sqlite3_bind_int64(st.stmt, 1, node_id) != SQLITE_OK)
+                return apart();
+            int rc;
+            while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW)
+                found[t].add(st.stmt, 0, maximum);
+            if (rc != SQLITE_DONE) {
+                st.release();
+                return apart();
+            }
+        }
     }
     *links = rows;
     if (rows < 1)

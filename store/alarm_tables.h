@@ -143,26 +143,37 @@ struct AlarmRelativeItem {
 // The fixed texts the operations run, their key bound to ?1 and kept on the
 // shared connection: the one place of each text, for the operations and for
 // whatever prepares them before they are first needed.
-// The header id of a link (ai) in a definition table, or NULL.
-#define ALARM_HEADER_OF_LINK(table) "(SELECT t.ah_id FROM " table " AS t WHERE t.ah_id = ai.ah_id LIMIT 1)"
-#define ALARM_LINKS_OF_NODE "FROM tbl_mast_alarminnode AS ai WHERE ai.node_id=?1 ORDER BY ai.rowid"
-#define ALARM_LINKS_IN_TABLE(table) "SELECT " ALARM_HEADER_OF_LINK(table) " " ALARM_LINKS_OF_NODE
+// The header ids of a node's links in one definition table, each once, in
+// the order SQLite returns them: the order of the link table where the
+// definition table has no index on ah_id, the index's where it has one.
+#define ALARM_LINKS_IN_TABLE(table)                                                                                    \
+    "SELECT DISTINCT t.ah_id FROM  " table " as t JOIN tbl_mast_alarminnode AS ai ON ai.ah_id = t.ah_id WHERE "        \
+    "ai.node_id=?1"
 #define ALARM_RELATIVE_SELECT                                                                                          \
     "select tbl_ra.det_id, tbl_ra.ah_id, tbl_rl.rl_type, tbl_rl.warning_value, tbl_rl.danger_value, "                  \
     "tbl_ra.is_refvalue, tbl_ra.refval_id from tbl_mast_relativealarm AS tbl_ra INNER JOIN tbl_mast_relativelevels "   \
     "AS tbl_rl on tbl_ra.det_id = tbl_rl.det_id where "
 inline constexpr const char* ALARM_SQL_LINK_COUNT = "select COUNT(*) from tbl_mast_alarminnode where node_id=?1;";
-// The node's links in the link table's order, each with the header id of a
-// row of the definition table that has the link's header (NULL: none).
 inline constexpr const char* ALARM_SQL_SAFE_IDS = ALARM_LINKS_IN_TABLE("tbl_mast_safealarm");
 inline constexpr const char* ALARM_SQL_ABSOLUTE_IDS = ALARM_LINKS_IN_TABLE("tbl_mast_absolutealarm");
 inline constexpr const char* ALARM_SQL_RELATIVE_IDS = ALARM_LINKS_IN_TABLE("tbl_mast_relativealarm");
+// The plans SQLite makes of the three: where each one's outer loop is a
+// plain scan of the link table, its ids come in the link table's order
+// (the first link of each header), as the one scan below gives them.
+#define ALARM_LINKS_PLAN(table) "EXPLAIN QUERY PLAN " ALARM_LINKS_IN_TABLE(table)
+inline constexpr const char* ALARM_SQL_SAFE_IDS_PLAN = ALARM_LINKS_PLAN("tbl_mast_safealarm");
+inline constexpr const char* ALARM_SQL_ABSOLUTE_IDS_PLAN = ALARM_LINKS_PLAN("tbl_mast_absolutealarm");
+inline constexpr const char* ALARM_SQL_RELATIVE_IDS_PLAN = ALARM_LINKS_PLAN("tbl_mast_relativealarm");
 // The node's links in the link table's order, each with the header ids of
-// the three definition tables side by side (safe, absolute, relative; as
-// the three statements above give them): one scan of the link table.
+// the three definition tables side by side (safe, absolute, relative; NULL
+// where the table has no row of the link's header): one scan of the link
+// table, without the index and the distinct set the three joins build.
+#define ALARM_HEADER_OF_LINK(table) "(SELECT t.ah_id FROM " table " AS t WHERE t.ah_id = ai.ah_id LIMIT 1)"
 inline constexpr const char* ALARM_SQL_LINK_IDS =
-    "SELECT " ALARM_HEADER_OF_LINK("tbl_mast_safealarm") ", " ALARM_HEADER_OF_LINK("tbl_mast_absolutealarm") ", "
-    ALARM_HEADER_OF_LINK("tbl_mast_relativealarm") " " ALARM_LINKS_OF_NODE;
+    "SELECT " ALARM_HEADER_OF_LINK("tbl_mast_safealarm") ", " ALARM_HEADER_OF_LINK(
+        "tbl_mast_absolutealarm") ", " ALARM_HEADER_OF_LINK("tbl_mast_relativealarm") " FROM tbl_mast_alarminnode AS "
+                                                                                      "ai WHERE ai.node_id=?1 ORDER BY "
+                                                                                      "ai.rowid";
 inline constexpr const char* ALARM_SQL_HEADER = "select * from tbl_mast_alarmheader WHERE ah_id = ?1;";
 inline constexpr const char* ALARM_SQL_LEVEL = "select * from tbl_mast_alarmlevels WHERE al_id = ?1;";
 inline constexpr const char* ALARM_SQL_ABSOLUTE_COUNT = "select COUNT(*) from tbl_mast_absolutealarm where ah_id=?1;";
@@ -188,27 +199,32 @@ const char* alarm_relative_type_name(int32_t rl_type);
 int AlarmLinkNode_GetCountForNodeID(int64_t node_id, int32_t* count, const char* path);
 // The header ids of the node, grouped by kind: the headers of safe zones
 // first, then of absolute, then of relative definitions, each group in
-// the order of the node's link rows (their rowids), each header once; a
-// header in two definition tables is listed twice.  At most maximum ids are stored.  The number
+// the order SQLite returns its ids (ALARM_LINKS_IN_TABLE), each header
+// once; a header in two definition tables is listed twice.  At most maximum ids are stored.  The number
 // stored (also in *count); -100 when the database cannot be opened.
 int AlarmLinkNode_GetHeaderIDsForNodeID(int64_t node_id, int32_t* count, int32_t maximum, int32_t* ids,
                                         const char* path);
 // The number of link rows of the node (*links) and, when there is one, its
 // header ids as AlarmLinkNode_GetHeaderIDsForNodeID gives them (*count),
-// from one scan of the link table; the same results, lines and ids as
+// from one scan of the link table where SQLite's plans of the three joins
+// walk the links in their order (as on the PC's tables), else from the
+// count and the joins themselves; the same results, lines and ids as
 // AlarmLinkNode_GetCountForNodeID followed by AlarmLinkNode_GetHeaderIDsForNodeID
-// (which it runs instead where the one scan cannot be compiled, as on a
+// (which it runs instead where a statement cannot be compiled, as on a
 // database that lacks a definition table).  The count's result: *links,
 // or -1 on failure (*links 0, no ids).
-constexpr int ALARM_LINK_IDS_MAX = 64;  // the most ids the one scan gives; more: the two look-ups
+constexpr int ALARM_LINK_IDS_MAX = 64;  // the most ids one read gives; more: the two look-ups
 // kinds, when given, receives for each id the definition tables that hold
 // rows of its header (ALARM_KIND_SAFE, _ABSOLUTE, _RELATIVE), as the same
-// scan found them; ALARM_KINDS_UNKNOWN for every id where the scan could not
+// read found them; ALARM_KINDS_UNKNOWN for every id where it could not
 // tell (a table refused or cut at the maximum, the two look-ups run instead).
 constexpr uint8_t ALARM_KIND_SAFE = 1;
 constexpr uint8_t ALARM_KIND_ABSOLUTE = 2;
 constexpr uint8_t ALARM_KIND_RELATIVE = 4;
 constexpr uint8_t ALARM_KINDS_UNKNOWN = ALARM_KIND_SAFE | ALARM_KIND_ABSOLUTE | ALARM_KIND_RELATIVE;
+// Forgets what the plans of the header joins told (kept per connection and
+// schema).
+void AlarmTables_Reset();
 int AlarmLinkNode_GetLinksForNodeID(int64_t node_id, int32_t* links, int32_t* count, int32_t maximum, int32_t* ids,
                                     const char* path, uint8_t* kinds = nullptr);
 // The ids of one definition table for the node, stored at ids[*index]

@@ -241,7 +241,10 @@ int32_t NodeTree_expandTreeNode(PositionTreeNode row, const char* path)
     return 0;
 }
 
-int32_t NodeTree_CollapseTreeNode(int64_t id)
+namespace {
+
+// The collapse of CollapseTreeNode without its redraw.
+void collapse_rows(int64_t id)
 {
     if (list_root_valid && id == list_root.id) {
         // The first level hangs under the root: read it again.
@@ -253,8 +256,33 @@ int32_t NodeTree_CollapseTreeNode(int64_t id)
             if (treeArray[i].id == id)
                 treeArray[i].expanded = 0;
     }
+}
+
+}  // namespace
+
+int32_t NodeTree_CollapseTreeNode(int64_t id)
+{
+    collapse_rows(id);
     if (tree_on_show())
         NodeTree_RedrawTreeList();
+    return 0;
+}
+
+int32_t NodeTree_CollapseTreeNodeCovered(int64_t id)
+{
+    collapse_rows(id);
+    if (tree_on_show() && treeArrayCount >= 0) {
+        // The scroll's lines, active line and window as the redraw leaves
+        // them, for the tree's next drawing.
+        GuiLib_ScrollSetup(ScrollNodeExpandTreeLineStrings, static_cast<int16_t>(treeArrayCount),
+                           std::max<int16_t>(GuiLib_ScrollActiveLine, 0));
+        const int16_t n = GuiLib_ScrollLineCount, v = GuiLib_ScrollVisibleLines;
+        if (GuiLib_ScrollActiveLine >= 0)
+            GuiLib_ScrollTopLine = top_after_down_presses(GuiLib_ScrollActiveLine);
+        else
+            GuiLib_ScrollTopLine =
+                n > v ? static_cast<int16_t>(std::clamp(GuiLib_ScrollActiveLine - v / 2, 0, n - v)) : 0;
+    }
     return 0;
 }
 

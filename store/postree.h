@@ -46,6 +46,10 @@ int32_t NodeTree_expandTreeNode(PositionTreeNode row, const char* path);
 // again from the database instead.  0.
 int32_t NodeTree_CollapseTreeNode(int64_t id);
 int32_t NodeTree_CollapseTreeNodeNoScreenUpdate(int64_t id);
+// NodeTree_CollapseTreeNode for a caller that presents a new screen over
+// the tree in the same key (the store's box or question): the list's
+// scroll set up for its new rows as the redraw sets it, nothing drawn.
+int32_t NodeTree_CollapseTreeNodeCovered(int64_t id);
 // Inserts after the first row of after_id, or first when there is none.
 int32_t NodeTree_addTreeNodeAfterNodeIDTree(PositionTreeNode row, int64_t after_id);
 int32_t NodeTree_addTreeNodeToPositionTree(PositionTreeNode row, int32_t position);

@@ -42,6 +42,11 @@ namespace {
 
 const char* text_of(GuiTextRef t) { return GuiLib_StructureText(t); }
 
+// The parent's branch collapsed in the position tree; every outcome of the
+// store presents its box or question as a new screen over the tree in the
+// same key, so the tree is not drawn again for nothing.
+void collapse_unsent(int64_t parent_id) { (void)NodeTree_CollapseTreeNodeCovered(parent_id); }
+
 // The message box with texts on lines 3 to 5, left on show until a key.
 void message_box(const char* line3, const char* line4, const char* line5)
 {
@@ -65,7 +70,7 @@ int32_t write_event(int64_t parent_id)
     current_event.node_id = parent_id;
     db_failure_reset();
     int rc = createEventLog(current_event, activeDbPath, 0);
-    NodeTree_CollapseTreeNode(parent_id);
+    collapse_unsent(parent_id);
     if (rc == 0)
         Popup_Stored();
     else if (Store_LastWriteFull())
@@ -150,7 +155,7 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
     numline_print(&line);
     db_failure_reset();
     const int rc = kind->insert(point.node_id);
-    NodeTree_CollapseTreeNode(node.node_parentid);
+    collapse_unsent(node.node_parentid);
 
     if (rc != 0) {
         printf("%s\n", kind->insert_failure_line);

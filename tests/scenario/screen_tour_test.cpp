@@ -46,7 +46,17 @@ struct TourRow {
     bool first_language_only = false;
     std::string sql = "";  // run on the demo route database before the start
     std::string hatch_sql = "";  // run on the demo hatch test database before the start
+    // The keys the screen goes on by on its road, for the key-cost
+    // benchmark (support/key_cost.h); none: the one of its structure.
+    Keys way_on = {};
 };
+
+// The row with the keys its screen goes on by.
+TourRow going_on_by(TourRow row, const Keys& way_on)
+{
+    row.way_on = way_on;
+    return row;
+}
 
 // A device variant the tour visits: its scenario line, whether it starts on
 // the demo databases (and then with the operator logon's Enter, keys from
@@ -332,7 +342,7 @@ TourRow hatch_row_on(const std::string& name, uint16_t structure, const std::str
 std::vector<TourRow> tour_rows()
 {
     std::vector<TourRow> rows = {
-        {"UltrasoundScreen", {}, GuiStruct_SensorUsScreen},
+        going_on_by({"UltrasoundScreen", {}, GuiStruct_SensorUsScreen}, {"MEASURE"}),
         {"UltrasoundScreenLoud", {}, GuiStruct_SensorUsScreen, "signal 1 dbuv 120 39000\n", 1.0},
         {"MainMenu", {"ENTER"}, GuiStruct_MainTextMenu},
     };
@@ -661,11 +671,26 @@ std::vector<TourRow> tour_rows()
          5.0,
          false,
          STANDARD_DEMO},
+        // The main road's keys: the reading held (Save), the route tree
+        // opened to store (Enter stores, F1 goes back), with the alarm
+        // question to come; the second's reading of the first point of
+        // the survey "Full round" (Save stores it).
+        going_on_by({"HeldReading", {"ENTER", "MEASURE"}, GuiStruct_SensorUsScreen, "", 0.5, false, STANDARD_DEMO},
+                    {"SAVE"}),
+        going_on_by({"StorePosition", saved, GuiStruct_RouteTree, "", 1.0, false, STANDARD_DEMO}, {"ENTER", "F1"}),
+        going_on_by(
+            {"StorePositionAlarm", saved, GuiStruct_RouteTree, "signal 1 dbuv 100 39000\n", 1.0, false, STANDARD_DEMO},
+            {"ENTER"}),
+        going_on_by({"SurveyHeldReading",
+                     and_then(then(then(menu, "DOWN", 4), "ENTER"), {"DOWN", "DOWN", "ENTER", "ENTER", "MEASURE"}),
+                     GuiStruct_SensorUsTimedResults, "", 2.0, false, STANDARD_DEMO},
+                    {"SAVE"}),
         {"Stored", then(saved, "ENTER"), GuiStruct_PopupStored, "", 0.3, false, STANDARD_DEMO},
         // A reading over the point's danger threshold: the question, then
         // each answer.
-        {"StoredWithAlarm", then(saved, "ENTER"), GuiStruct_Question, "signal 1 dbuv 100 39000\n", 0.5, false,
-         STANDARD_DEMO},
+        going_on_by({"StoredWithAlarm", then(saved, "ENTER"), GuiStruct_Question, "signal 1 dbuv 100 39000\n", 0.5,
+                     false, STANDARD_DEMO},
+                    {"ENTER", "F2"}),
         {"StoredWithAlarmAnsweredNo", and_then(saved, {"ENTER", "ENTER"}), GuiStruct_PopupAnswerNo,
          "signal 1 dbuv 100 39000\n", 0.3, false, STANDARD_DEMO},
         {"StoredWithAlarmAnsweredYes", and_then(saved, {"ENTER", "F2"}), GuiStruct_ListScreen,
@@ -1147,7 +1172,7 @@ void tour(const TourRow& row, int index)
         const double at = t + row.settle_s;
         run.until_s = at + 0.5;
         if (key_cost_asked())
-            return key_cost_measure(index, row.name, run, at, row.structure);
+            return key_cost_measure(index, row.name, run, at, row.structure, row.way_on);
         const ScreenLayout screen = run_to_screen(run, at);
         ASSERT_EQ(run.status, 0) << run.err;
         ASSERT_TRUE(screen.found);

@@ -185,7 +185,7 @@ uint64_t instructions(const Measuring& m, const std::string& scenario, const cha
             total = std::strtoull(line.c_str() + 9, nullptr, 10);
     const char* keep = std::getenv("QORDA_KEY_COST_KEEP");
     if (keep != nullptr && *keep != '\0') {
-        char name[80];
+        char name[120];
         std::snprintf(name, sizeof name, "/%03d-%s.callgrind", m.index, kept_as);
         std::filesystem::copy_file(out, std::getenv("QORDA_KEY_COST") + std::string(name),
                                    std::filesystem::copy_options::overwrite_existing);
@@ -297,8 +297,10 @@ std::string one_stroke_line(const Measuring& model, const std::string& name, con
             break;
         }
     m.until_s = handled_s + ONE_END_S;
-    const uint64_t without = instructions(m, unkeyed, "one-without");
-    const uint64_t with = instructions(m, keyed, "one-with");
+    const std::string without_name = std::string("one-") + key + "-without";
+    const std::string with_name = std::string("one-") + key + "-with";
+    const uint64_t without = instructions(m, unkeyed, without_name.c_str());
+    const uint64_t with = instructions(m, keyed, with_name.c_str());
     const long long cost =
         without == 0 || with == 0 ? -1 : static_cast<long long>(with) - static_cast<long long>(without);
     // A stroke whose picture is not seen within the look (a farewell, a
@@ -316,7 +318,8 @@ bool key_cost_asked()
     return dir != nullptr && *dir != '\0';
 }
 
-void key_cost_measure(int index, const std::string& name, const InstrumentRun& run, double at_s, uint16_t structure)
+void key_cost_measure(int index, const std::string& name, const InstrumentRun& run, double at_s, uint16_t structure,
+                      const std::vector<std::string>& way_on)
 {
     Measuring m;
     m.index = index;
@@ -355,23 +358,29 @@ void key_cost_measure(int index, const std::string& name, const InstrumentRun& r
         }
     }
 
+    // The keys the screen goes on by: the row's own, else the one of its
+    // structure (Enter for most).
+    std::vector<std::string> ways = way_on;
+    if (ways.empty())
+        ways.push_back(one_stroke_key(structure));
     std::string lines;
-    if (chosen == nullptr) {
-        lines = one_stroke_line(m, name, one_stroke_key(structure), "leaves", structure);
-    } else {
+    const char* why = "leaves";
+    if (chosen != nullptr) {
         lines = pair_line(m, name, *chosen, note);
-        // Where the pair is ignored or holds the screen's work back, the
-        // stroke of the key that does something says more: the pair's first
-        // key where it pauses, else the screen's own way on.  A pausing
-        // pair has its key handling counted on its own as well.
+        // Where the pair holds the screen's work back, the stroke of its
+        // first key says more, and its key handling is counted on its own
+        // as well.  Every row has its way on measured too: where the pair
+        // is ignored, that is the key that does something; where the pair
+        // keeps the screen on show, it is the key the operator goes on by.
         const bool pauses = lines.find("\tpauses\n") != std::string::npos;
         if (pauses || handling_everywhere())
             lines += handling_line(m, name, *chosen, pauses ? "pauses" : "check");
         if (pauses)
             lines += one_stroke_line(m, name, chosen->first, "pauses", structure);
-        else if (*note != '\0')
-            lines += one_stroke_line(m, name, one_stroke_key(structure), "ignored", structure);
+        why = pauses ? "way on" : *note != '\0' ? "ignored" : "way on";
     }
+    for (const std::string& key : ways)
+        lines += one_stroke_line(m, name, key.c_str(), why, structure);
     std::fputs(lines.c_str(), stdout);
     char path[64];
     std::snprintf(path, sizeof path, "/%03d.txt", index);

@@ -21,13 +21,14 @@
 // without them, over the strokes): the key's own cost, without the work it
 // holds back or starts for later.  QORDA_KEY_COST_HANDLING gives every
 // pair row that line ("key handling, check"), to set the two ways of
-// counting side by side.  Where no pair keeps the
-// screen on show, one stroke of the key the screen goes on by (Enter; Down
-// along the information pages) is measured instead, soon after the row's
-// picture, against the same run with that stroke due only after its end,
-// both ended just after the stroke was handled: "one stroke, leaves".  An
-// ignored or pausing row has such a line too ("one stroke, ignored", of
-// its way on; "one stroke, pauses", of the pair's first key), and a row
+// counting side by side.  Every row has one stroke of each key the screen
+// goes on by (the row's way on; else Enter, Down along the information
+// pages) measured too, soon after the row's picture, against the same run
+// with that stroke due only after its end, both ended just after the
+// stroke was handled: "one stroke, way on" where a pair keeps the screen
+// on show, "one stroke, leaves" where none does, "one stroke, ignored"
+// where the pair is ignored.  A pausing row has a line of the pair's first
+// key too ("one stroke, pauses"), and a row
 // whose screen is gone by the press says "one stroke, gone" with no number;
 // a stroke that changes no picture within a second says so (its key may
 // act after the runs end: a farewell, a recording that holds keys back).
@@ -37,6 +38,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "support/instrument_run.h"
 
@@ -45,4 +47,8 @@ bool key_cost_asked();
 // Measures the screen the run reaches by at_s (its root as the run would
 // start on it, the root itself left as it was) and writes the row's line;
 // a run of the program that fails fails the calling test.
-void key_cost_measure(int index, const std::string& name, const InstrumentRun& run, double at_s, uint16_t structure);
+// way_on: the keys the screen goes on by on its road (Save on a held
+// reading, Enter and F1 in the route tree opened to store), each measured
+// by one stroke; none given: the one of its structure (Enter for most).
+void key_cost_measure(int index, const std::string& name, const InstrumentRun& run, double at_s, uint16_t structure,
+                      const std::vector<std::string>& way_on = {});
