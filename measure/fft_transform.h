@@ -98,7 +98,3 @@ void fft_last_stage_microvolts_plain(const FftTables& t, const double* re, const
 void fft_stages_avx2(const FftTables& t, int first, int last, double* re, double* im, FftStagePoll poll);
 void fft_last_stage_microvolts_avx2(const FftTables& t, const double* re, const double* im, float volts_per_step,
                                     float gain, float* u);
-// The last three stages (spans 4, 2 and 1) in one pass, with the bins'
-// microvolts; n at least 16.
-void fft_last_stages_microvolts_avx2(const FftTables& t, const double* re, const double* im, float volts_per_step,
-                                     float gain, float* u);

@@ -224,52 +224,69 @@ void fft_last_stage_microvolts_avx2(const FftTables& t, const double* re, const 
     fft_last_stage_microvolts_plain(t, re, im, volts_per_step, gain, u, j);
 }
 
-// The last three stages in one pass, eight values at a time (a block of
-// the stage of span 4): its butterflies with twiddle g, then the two
-// blocks of span 2 (twiddles 2g and 2g + 1) with the halves of the values
-// gathered into lanes, then the four pairs of the last stage (twiddles 4g
-// to 4g + 3) with the even and odd values gathered, forming only their
-// upper outputs, the bins.
-void fft_last_stages_microvolts_avx2(const FftTables& t, const double* re, const double* im, float volts_per_step,
-                                     float gain, float* u)
+namespace {
+
+// The last three stages of one block of the stage of span 4 (eight
+// values, twiddle b): its butterflies with twiddle b, then the two blocks
+// of span 2 (twiddles 2b and 2b + 1) with the halves of the values
+// gathered into lanes, then the four pairs of the last stage (twiddles 4b
+// to 4b + 3) with the even and odd values gathered, forming only their
+// upper outputs, the bins of pairs 4b to 4b + 3: their magnitudes
+// sqrt(re^2 + im^2) / (n / 2).
+inline __m256d last_stages_magnitudes(const FftTables& t, const double* re, const double* im, int b,
+                                      __m256d inverse_half)
+{
+    const double* r = re + 8 * b;
+    const double* m = im + 8 * b;
+    __m256d ar = _mm256_loadu_pd(r), br = _mm256_loadu_pd(r + 4);
+    __m256d ai = _mm256_loadu_pd(m), bi = _mm256_loadu_pd(m + 4);
+    butterflies(ar, ai, br, bi, _mm256_set1_pd(t.cos[static_cast<size_t>(b)]),
+                _mm256_set1_pd(t.sin[static_cast<size_t>(b)]));
+    // Span 2: values 0, 1, 4, 5 against 2, 3, 6, 7.
+    __m256d xr = _mm256_permute2f128_pd(ar, br, 0x20), yr = _mm256_permute2f128_pd(ar, br, 0x31);
+    __m256d xi = _mm256_permute2f128_pd(ai, bi, 0x20), yi = _mm256_permute2f128_pd(ai, bi, 0x31);
+    const double* c2 = t.cos.data() + 2 * b;
+    const double* s2 = t.sin.data() + 2 * b;
+    butterflies(xr, xi, yr, yi, _mm256_setr_pd(c2[0], c2[0], c2[1], c2[1]), _mm256_setr_pd(s2[0], s2[0], s2[1], s2[1]));
+    // Span 1: the even values 0, 2, 4, 6 against the odd ones.
+    const __m256d er = _mm256_unpacklo_pd(xr, yr), orr = _mm256_unpackhi_pd(xr, yr);
+    const __m256d ei = _mm256_unpacklo_pd(xi, yi), oi = _mm256_unpackhi_pd(xi, yi);
+    const __m256d c = _mm256_loadu_pd(t.cos.data() + 4 * b);
+    const __m256d sn = _mm256_loadu_pd(t.sin.data() + 4 * b);
+    const __m256d tr = _mm256_add_pd(_mm256_mul_pd(orr, c), _mm256_mul_pd(oi, sn));
+    const __m256d ti = _mm256_sub_pd(_mm256_mul_pd(oi, c), _mm256_mul_pd(orr, sn));
+    const __m256d fr = _mm256_add_pd(er, tr), fi = _mm256_add_pd(ei, ti);
+    return _mm256_mul_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(fr, fr), _mm256_mul_pd(fi, fi))), inverse_half);
+}
+
+// The last three stages in one pass, two blocks of the stage of span 4 at
+// a time, the microvolts of their eight bins in one vector of floats
+// (n at least 16).
+void last_stages_microvolts(const FftTables& t, const double* re, const double* im, float volts_per_step, float gain,
+                            float* u)
 {
     const __m256d inverse_half = _mm256_set1_pd(1.0 / static_cast<double>(t.n / 2));
-    const __m128 volts = _mm_set1_ps(volts_per_step), g = _mm_set1_ps(gain), micro = _mm_set1_ps(1e-6f);
+    const __m256 volts = _mm256_set1_ps(volts_per_step), g = _mm256_set1_ps(gain), micro = _mm256_set1_ps(1e-6f);
     const uint32_t* bins = t.bins.data();
-    for (int b = 0; b < t.n / 8; ++b) {
-        const double* r = re + 8 * b;
-        const double* m = im + 8 * b;
-        __m256d ar = _mm256_loadu_pd(r), br = _mm256_loadu_pd(r + 4);
-        __m256d ai = _mm256_loadu_pd(m), bi = _mm256_loadu_pd(m + 4);
-        butterflies(ar, ai, br, bi, _mm256_set1_pd(t.cos[static_cast<size_t>(b)]),
-                    _mm256_set1_pd(t.sin[static_cast<size_t>(b)]));
-        // Span 2: values 0, 1, 4, 5 against 2, 3, 6, 7.
-        __m256d xr = _mm256_permute2f128_pd(ar, br, 0x20), yr = _mm256_permute2f128_pd(ar, br, 0x31);
-        __m256d xi = _mm256_permute2f128_pd(ai, bi, 0x20), yi = _mm256_permute2f128_pd(ai, bi, 0x31);
-        const double* c2 = t.cos.data() + 2 * b;
-        const double* s2 = t.sin.data() + 2 * b;
-        butterflies(xr, xi, yr, yi, _mm256_setr_pd(c2[0], c2[0], c2[1], c2[1]),
-                    _mm256_setr_pd(s2[0], s2[0], s2[1], s2[1]));
-        // Span 1: the even values 0, 2, 4, 6 against the odd ones.
-        const __m256d er = _mm256_unpacklo_pd(xr, yr), orr = _mm256_unpackhi_pd(xr, yr);
-        const __m256d ei = _mm256_unpacklo_pd(xi, yi), oi = _mm256_unpackhi_pd(xi, yi);
-        const __m256d c = _mm256_loadu_pd(t.cos.data() + 4 * b);
-        const __m256d sn = _mm256_loadu_pd(t.sin.data() + 4 * b);
-        const __m256d tr = _mm256_add_pd(_mm256_mul_pd(orr, c), _mm256_mul_pd(oi, sn));
-        const __m256d ti = _mm256_sub_pd(_mm256_mul_pd(oi, c), _mm256_mul_pd(orr, sn));
-        const __m256d fr = _mm256_add_pd(er, tr), fi = _mm256_add_pd(ei, ti);
-        const __m256d a =
-            _mm256_mul_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(fr, fr), _mm256_mul_pd(fi, fi))), inverse_half);
-        const __m128 v = _mm_div_ps(_mm_mul_ps(_mm256_cvtpd_ps(a), volts), g);
-        alignas(16) float out[4];
-        _mm_store_ps(out, _mm_div_ps(v, micro));
+    for (int b = 0; b < t.n / 8; b += 2) {
+        const __m128 low = _mm256_cvtpd_ps(last_stages_magnitudes(t, re, im, b, inverse_half));
+        const __m128 high = _mm256_cvtpd_ps(last_stages_magnitudes(t, re, im, b + 1, inverse_half));
+        const __m256 v = _mm256_div_ps(_mm256_mul_ps(_mm256_set_m128(high, low), volts), g);
+        alignas(32) float out[8];
+        _mm256_store_ps(out, _mm256_div_ps(v, micro));
         const uint32_t* at = bins + 4 * b;
         u[at[0]] = out[0];
         u[at[1]] = out[1];
         u[at[2]] = out[2];
         u[at[3]] = out[3];
+        u[at[4]] = out[4];
+        u[at[5]] = out[5];
+        u[at[6]] = out[6];
+        u[at[7]] = out[7];
     }
 }
+
+}  // namespace
 
 void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, float volts_per_step, float gain,
                                    float* u, FftStagePoll poll)
@@ -292,7 +309,7 @@ void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, f
     // The last three stages' polls come at once: they run in one pass.
     for (int l = t.m - 2; l <= t.m && poll != nullptr; ++l)
         poll();
-    fft_last_stages_microvolts_avx2(t, re, im, volts_per_step, gain, u);
+    last_stages_microvolts(t, re, im, volts_per_step, gain, u);
 }
 
 void fft_microvolts_avx2(const double* re, const double* im, int n, float volts_per_step, float gain, float* u)
@@ -326,13 +343,6 @@ void fft_stages_avx2(const FftTables& t, int first, int last, double* re, double
 void fft_last_stage_microvolts_avx2(const FftTables& t, const double* re, const double* im, float volts_per_step,
                                     float gain, float* u)
 {
-    fft_last_stage_microvolts_plain(t, re, im, volts_per_step, gain, u, 0);
-}
-
-void fft_last_stages_microvolts_avx2(const FftTables& t, const double* re, const double* im, float volts_per_step,
-                                     float gain, float* u)
-{
-    // Only reached through the AVX-512 path, which needs this file's.
     fft_last_stage_microvolts_plain(t, re, im, volts_per_step, gain, u, 0);
 }
 

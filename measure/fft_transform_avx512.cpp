@@ -4,7 +4,8 @@
 // order; stages run in pairs, one memory pass for two, while a quarter
 // block holds eight values; the stages after them, whose blocks are
 // narrower, run on the AVX2 path's code (every processor with AVX-512 has
-// AVX2), and so do the microvolts' last three stages.  The key poll of
+// AVX2); the microvolts' last three stages run in one pass of their own,
+// two blocks of span 4 side by side.  The key poll of
 // every stage stays, two of them back to back before a pair.
 #include "measure/fft_transform.h"
 
@@ -142,6 +143,78 @@ void first_stages_real(const FftTables& t, double* re, double* im)
     }
 }
 
+// GCC 12's AVX-512 headers leave the unused lanes' source of the unmasked
+// shuffles, square roots and conversions undefined on purpose, which its
+// optimiser then reports as maybe uninitialized.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// The last three stages in one pass, sixteen values at a time, blocks b
+// and b + 1 of the stage of span 4 side by side in the lanes: their
+// butterflies (twiddles b and b + 1), then the four blocks of span 2
+// (twiddles 2b to 2b + 3) with the halves of the values gathered into
+// lanes, then the eight pairs of the last stage (twiddles 4b to 4b + 7)
+// with the even and odd values gathered, forming only their upper
+// outputs, the bins, and their microvolts.
+void last_stages_microvolts(const FftTables& t, const double* re, const double* im, float volts_per_step, float gain,
+                            float* u)
+{
+    const __m512d inverse_half = _mm512_set1_pd(1.0 / static_cast<double>(t.n / 2));
+    const __m256 volts = _mm256_set1_ps(volts_per_step), g = _mm256_set1_ps(gain), micro = _mm256_set1_ps(1e-6f);
+    // Lanes from the two sources (0 to 7 the first, 8 to 15 the second).
+    const __m512i first_halves = _mm512_setr_epi64(0, 1, 2, 3, 8, 9, 10, 11);
+    const __m512i second_halves = _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15);
+    const __m512i upper_pairs = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13);
+    const __m512i lower_pairs = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
+    const __m512i doubled = _mm512_setr_epi64(0, 0, 1, 1, 2, 2, 3, 3);
+    const uint32_t* bins = t.bins.data();
+    const double* cosines = t.cos.data();
+    const double* sines = t.sin.data();
+    for (int b = 0; b < t.n / 8; b += 2) {
+        const double* r = re + 8 * b;
+        const double* m = im + 8 * b;
+        const __m512d r0 = _mm512_loadu_pd(r), r1 = _mm512_loadu_pd(r + 8);
+        const __m512d m0 = _mm512_loadu_pd(m), m1 = _mm512_loadu_pd(m + 8);
+        // Span 4: values 0 to 3 of each block against 4 to 7.
+        __m512d ar = _mm512_permutex2var_pd(r0, first_halves, r1), br = _mm512_permutex2var_pd(r0, second_halves, r1);
+        __m512d ai = _mm512_permutex2var_pd(m0, first_halves, m1), bi = _mm512_permutex2var_pd(m0, second_halves, m1);
+        const __m512d c4 = _mm512_insertf64x4(_mm512_set1_pd(cosines[b]), _mm256_set1_pd(cosines[b + 1]), 1);
+        const __m512d s4 = _mm512_insertf64x4(_mm512_set1_pd(sines[b]), _mm256_set1_pd(sines[b + 1]), 1);
+        butterflies(ar, ai, br, bi, c4, s4);
+        // Span 2: values 0, 1, 4, 5 of each block against 2, 3, 6, 7.
+        __m512d xr = _mm512_permutex2var_pd(ar, upper_pairs, br), yr = _mm512_permutex2var_pd(ar, lower_pairs, br);
+        __m512d xi = _mm512_permutex2var_pd(ai, upper_pairs, bi), yi = _mm512_permutex2var_pd(ai, lower_pairs, bi);
+        const __m512d c2 = _mm512_permutexvar_pd(doubled, _mm512_castpd256_pd512(_mm256_loadu_pd(cosines + 2 * b)));
+        const __m512d s2 = _mm512_permutexvar_pd(doubled, _mm512_castpd256_pd512(_mm256_loadu_pd(sines + 2 * b)));
+        butterflies(xr, xi, yr, yi, c2, s2);
+        // Span 1: the even values against the odd ones, pairs 4b to 4b + 7
+        // in lane order.
+        const __m512d er = _mm512_unpacklo_pd(xr, yr), orr = _mm512_unpackhi_pd(xr, yr);
+        const __m512d ei = _mm512_unpacklo_pd(xi, yi), oi = _mm512_unpackhi_pd(xi, yi);
+        const __m512d c = _mm512_loadu_pd(cosines + 4 * b);
+        const __m512d sn = _mm512_loadu_pd(sines + 4 * b);
+        const __m512d tr = _mm512_add_pd(_mm512_mul_pd(orr, c), _mm512_mul_pd(oi, sn));
+        const __m512d ti = _mm512_sub_pd(_mm512_mul_pd(oi, c), _mm512_mul_pd(orr, sn));
+        const __m512d fr = _mm512_add_pd(er, tr), fi = _mm512_add_pd(ei, ti);
+        const __m512d a =
+            _mm512_mul_pd(_mm512_sqrt_pd(_mm512_add_pd(_mm512_mul_pd(fr, fr), _mm512_mul_pd(fi, fi))), inverse_half);
+        const __m256 v = _mm256_div_ps(_mm256_mul_ps(_mm512_cvtpd_ps(a), volts), g);
+        alignas(32) float out[8];
+        _mm256_store_ps(out, _mm256_div_ps(v, micro));
+        const uint32_t* at = bins + 4 * b;
+        u[at[0]] = out[0];
+        u[at[1]] = out[1];
+        u[at[2]] = out[2];
+        u[at[3]] = out[3];
+        u[at[4]] = out[4];
+        u[at[5]] = out[5];
+        u[at[6]] = out[6];
+        u[at[7]] = out[7];
+    }
+}
+
+#pragma GCC diagnostic pop
+
 }  // namespace
 
 void fft_transform_avx512(const FftTables& t, double* re, double* im, FftStagePoll poll)
@@ -166,7 +239,7 @@ void fft_transform_microvolts_avx512(const FftTables& t, double* re, double* im,
     // The last three stages' polls come at once: they run in one pass.
     for (int l = t.m - 2; l <= t.m && poll != nullptr; ++l)
         poll();
-    fft_last_stages_microvolts_avx2(t, re, im, volts_per_step, gain, u);
+    last_stages_microvolts(t, re, im, volts_per_step, gain, u);
 }
 
 #else
