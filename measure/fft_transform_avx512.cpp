@@ -143,6 +143,65 @@ void first_stages_real(const FftTables& t, double* re, double* im)
     }
 }
 
+// Stages 1 to 3 of a real input in one pass (an eighth of n at least
+// eight), eight values an eighth of n apart: stage 1 and block 0 of stages 2
+// and 3 (twiddle exactly (1, 0)) only add and subtract, block 1 of stages
+// 2 and 3 (its inputs real, twiddle 1) multiplies the real parts alone,
+// and blocks 2 and 3 of stage 3 are full butterflies.  The results are
+// those of the full butterflies but for the sign of an exact zero.
+void first_three_stages_real(const FftTables& t, double* re, double* im)
+{
+    const int e = t.n / 8;
+    const __m512d c1 = _mm512_set1_pd(t.cos[1]), s1 = _mm512_set1_pd(t.sin[1]);
+    const __m512d c2 = _mm512_set1_pd(t.cos[2]), s2 = _mm512_set1_pd(t.sin[2]);
+    const __m512d c3 = _mm512_set1_pd(t.cos[3]), s3 = _mm512_set1_pd(t.sin[3]);
+    const __m512d zero = _mm512_setzero_pd();
+    for (int i = 0; i < e; i += 8) {
+        double* r = re + i;
+        double* m = im + i;
+        const __m512d x0 = _mm512_loadu_pd(r), x1 = _mm512_loadu_pd(r + e), x2 = _mm512_loadu_pd(r + 2 * e),
+                      x3 = _mm512_loadu_pd(r + 3 * e);
+        const __m512d x4 = _mm512_loadu_pd(r + 4 * e), x5 = _mm512_loadu_pd(r + 5 * e), x6 = _mm512_loadu_pd(r + 6 * e),
+                      x7 = _mm512_loadu_pd(r + 7 * e);
+        // Stage 1.
+        const __m512d y0 = _mm512_add_pd(x0, x4), y4 = _mm512_sub_pd(x0, x4), y1 = _mm512_add_pd(x1, x5),
+                      y5 = _mm512_sub_pd(x1, x5);
+        const __m512d y2 = _mm512_add_pd(x2, x6), y6 = _mm512_sub_pd(x2, x6), y3 = _mm512_add_pd(x3, x7),
+                      y7 = _mm512_sub_pd(x3, x7);
+        // Stage 2, block 0.
+        const __m512d z0 = _mm512_add_pd(y0, y2), z2 = _mm512_sub_pd(y0, y2), z1 = _mm512_add_pd(y1, y3),
+                      z3 = _mm512_sub_pd(y1, y3);
+        // Stage 2, block 1: ti below is the product br s', the butterfly's ti
+        // its negative.
+        const __m512d tr6 = _mm512_mul_pd(y6, c1), ti6 = _mm512_mul_pd(y6, s1), tr7 = _mm512_mul_pd(y7, c1),
+                      ti7 = _mm512_mul_pd(y7, s1);
+        __m512d z4r = _mm512_add_pd(y4, tr6), z4i = _mm512_sub_pd(zero, ti6), z6r = _mm512_sub_pd(y4, tr6), z6i = ti6;
+        __m512d z5r = _mm512_add_pd(y5, tr7), z5i = _mm512_sub_pd(zero, ti7), z7r = _mm512_sub_pd(y5, tr7), z7i = ti7;
+        // Stage 3, block 0.
+        _mm512_storeu_pd(r, _mm512_add_pd(z0, z1));
+        _mm512_storeu_pd(r + e, _mm512_sub_pd(z0, z1));
+        _mm512_storeu_pd(m, zero);
+        _mm512_storeu_pd(m + e, zero);
+        // Stage 3, block 1.
+        const __m512d tr3 = _mm512_mul_pd(z3, c1), ti3 = _mm512_mul_pd(z3, s1);
+        _mm512_storeu_pd(r + 2 * e, _mm512_add_pd(z2, tr3));
+        _mm512_storeu_pd(r + 3 * e, _mm512_sub_pd(z2, tr3));
+        _mm512_storeu_pd(m + 2 * e, _mm512_sub_pd(zero, ti3));
+        _mm512_storeu_pd(m + 3 * e, ti3);
+        // Stage 3, blocks 2 and 3.
+        butterflies(z4r, z4i, z5r, z5i, c2, s2);
+        butterflies(z6r, z6i, z7r, z7i, c3, s3);
+        _mm512_storeu_pd(r + 4 * e, z4r);
+        _mm512_storeu_pd(r + 5 * e, z5r);
+        _mm512_storeu_pd(r + 6 * e, z6r);
+        _mm512_storeu_pd(r + 7 * e, z7r);
+        _mm512_storeu_pd(m + 4 * e, z4i);
+        _mm512_storeu_pd(m + 5 * e, z5i);
+        _mm512_storeu_pd(m + 6 * e, z6i);
+        _mm512_storeu_pd(m + 7 * e, z7i);
+    }
+}
+
 // GCC 12's AVX-512 headers leave the unused lanes' source of the unmasked
 // shuffles, square roots and conversions undefined on purpose, which its
 // optimiser then reports as maybe uninitialized.
@@ -230,12 +289,21 @@ void fft_transform_microvolts_avx512(const FftTables& t, double* re, double* im,
         fft_transform_microvolts_avx2(t, re, im, volts_per_step, gain, u, poll);
         return;
     }
-    if (poll != nullptr) {
-        poll();
-        poll();
+    // The first stages' polls come at once too.
+    if (t.m % 2 == 0) {
+        // Then stages 4 to m - 3 in pairs.
+        for (int l = 1; l <= 3 && poll != nullptr; ++l)
+            poll();
+        first_three_stages_real(t, re, im);
+        stages(t, 4, t.m - 3, re, im, poll);
+    } else {
+        if (poll != nullptr) {
+            poll();
+            poll();
+        }
+        first_stages_real(t, re, im);
+        stages(t, 3, t.m - 3, re, im, poll);
     }
-    first_stages_real(t, re, im);
-    stages(t, 3, t.m - 3, re, im, poll);
     // The last three stages' polls come at once: they run in one pass.
     for (int l = t.m - 2; l <= t.m && poll != nullptr; ++l)
         poll();
