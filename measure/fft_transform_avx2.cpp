@@ -68,14 +68,15 @@ void stage_span1(const FftTables& t, double* re, double* im)
     }
 }
 
-// Stages l and l + 1 in one pass: for each block j of stage l, four values
+// Stages l and l + 1 in one pass: for each block j of stage l (from
+// first_block on), four values
 // a quarter block apart take stage l's two butterflies (twiddle j) and then
 // stage l + 1's (twiddles 2j and 2j + 1), in registers.
-void stages_fused(const FftTables& t, int l, double* re, double* im)
+void stages_fused(const FftTables& t, int l, double* re, double* im, int first_block = 0)
 {
     const int s = t.n >> l, q = s / 2;
     const int blocks = 1 << (l - 1);
-    for (int j = 0; j < blocks; ++j) {
+    for (int j = first_block; j < blocks; ++j) {
         const __m256d c = _mm256_set1_pd(t.cos[static_cast<size_t>(j)]);
         const __m256d sn = _mm256_set1_pd(t.sin[static_cast<size_t>(j)]);
         const __m256d c0 = _mm256_set1_pd(t.cos[static_cast<size_t>(2 * j)]);
@@ -103,6 +104,63 @@ void stages_fused(const FftTables& t, int l, double* re, double* im)
             _mm256_storeu_pd(m + s + q + i, m3);
         }
     }
+}
+
+// Blocks 0 and 1 of stages l and l + 1 in one pass where the stages before
+// l ran on a real input from stage 1 on, so that these blocks' imaginary
+// parts are zero: block 0 of stage l and of stage l + 1 (twiddle exactly
+// (1, 0)) only add and subtract, block 1 of each (its inputs real,
+// twiddle 1) multiplies the real parts alone, and blocks 2 and 3 of stage
+// l + 1 are full butterflies.  The results are those of the full
+// butterflies but for the sign of an exact zero.  The other blocks are
+// stages_fused's from block 2 on.
+void stages_fused_real_head(const FftTables& t, int l, double* re, double* im)
+{
+    const int s = t.n >> l, q = s / 2;
+    const __m256d c1 = _mm256_set1_pd(t.cos[1]), s1 = _mm256_set1_pd(t.sin[1]);
+    const __m256d c2 = _mm256_set1_pd(t.cos[2]), s2 = _mm256_set1_pd(t.sin[2]);
+    const __m256d c3 = _mm256_set1_pd(t.cos[3]), s3 = _mm256_set1_pd(t.sin[3]);
+    const __m256d zero = _mm256_setzero_pd();
+    for (int i = 0; i < q; i += 4) {
+        // Block 0: values r[i], r[q + i], r[s + i], r[s + q + i].
+        double* r = re + i;
+        double* m = im + i;
+        const __m256d x0 = _mm256_loadu_pd(r), x1 = _mm256_loadu_pd(r + q), x2 = _mm256_loadu_pd(r + s),
+                      x3 = _mm256_loadu_pd(r + s + q);
+        const __m256d y0 = _mm256_add_pd(x0, x2), y2 = _mm256_sub_pd(x0, x2), y1 = _mm256_add_pd(x1, x3),
+                      y3 = _mm256_sub_pd(x1, x3);
+        // ti below is the product br s', the butterfly's ti its negative.
+        const __m256d tr3 = _mm256_mul_pd(y3, c1), ti3 = _mm256_mul_pd(y3, s1);
+        _mm256_storeu_pd(r, _mm256_add_pd(y0, y1));
+        _mm256_storeu_pd(r + q, _mm256_sub_pd(y0, y1));
+        _mm256_storeu_pd(r + s, _mm256_add_pd(y2, tr3));
+        _mm256_storeu_pd(r + s + q, _mm256_sub_pd(y2, tr3));
+        _mm256_storeu_pd(m, zero);
+        _mm256_storeu_pd(m + q, zero);
+        _mm256_storeu_pd(m + s, _mm256_sub_pd(zero, ti3));
+        _mm256_storeu_pd(m + s + q, ti3);
+        // Block 1, 2s further on.
+        r += 2 * s;
+        m += 2 * s;
+        const __m256d u0 = _mm256_loadu_pd(r), u1 = _mm256_loadu_pd(r + q), u2 = _mm256_loadu_pd(r + s),
+                      u3 = _mm256_loadu_pd(r + s + q);
+        const __m256d tr2 = _mm256_mul_pd(u2, c1), ti2 = _mm256_mul_pd(u2, s1), tr3b = _mm256_mul_pd(u3, c1),
+                      ti3b = _mm256_mul_pd(u3, s1);
+        __m256d v0r = _mm256_add_pd(u0, tr2), v0i = _mm256_sub_pd(zero, ti2), v2r = _mm256_sub_pd(u0, tr2), v2i = ti2;
+        __m256d v1r = _mm256_add_pd(u1, tr3b), v1i = _mm256_sub_pd(zero, ti3b), v3r = _mm256_sub_pd(u1, tr3b),
+                v3i = ti3b;
+        butterflies(v0r, v0i, v1r, v1i, c2, s2);
+        butterflies(v2r, v2i, v3r, v3i, c3, s3);
+        _mm256_storeu_pd(r, v0r);
+        _mm256_storeu_pd(r + q, v1r);
+        _mm256_storeu_pd(r + s, v2r);
+        _mm256_storeu_pd(r + s + q, v3r);
+        _mm256_storeu_pd(m, v0i);
+        _mm256_storeu_pd(m + q, v1i);
+        _mm256_storeu_pd(m + s, v2i);
+        _mm256_storeu_pd(m + s + q, v3i);
+    }
+    stages_fused(t, l, re, im, 2);
 }
 
 // Stages 1 and 2 of a real input in one pass (a quarter of n at least
@@ -360,20 +418,32 @@ void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, f
         return;
     }
     // The first stages' polls come at once too.
+    int next = 0;
     if (t.m % 2 == 0) {
         // Then stages 4 to m - 3 in pairs.
         for (int l = 1; l <= 3 && poll != nullptr; ++l)
             poll();
         first_three_stages_real(t, re, im);
-        fft_stages_avx2(t, 4, t.m - 3, re, im, poll);
+        next = 4;
     } else {
         if (poll != nullptr) {
             poll();
             poll();
         }
         first_stages_real(t, re, im);
-        fft_stages_avx2(t, 3, t.m - 3, re, im, poll);
+        next = 3;
     }
+    // The first pair after them with its real blocks, where it is not one
+    // of the last three stages.
+    if (next + 1 <= t.m - 3) {
+        if (poll != nullptr) {
+            poll();
+            poll();
+        }
+        stages_fused_real_head(t, next, re, im);
+        next += 2;
+    }
+    fft_stages_avx2(t, next, t.m - 3, re, im, poll);
     // The last three stages' polls come at once: they run in one pass.
     for (int l = t.m - 2; l <= t.m && poll != nullptr; ++l)
         poll();
