@@ -344,19 +344,15 @@ void fft_last_stage_microvolts_avx2(const FftTables& t, const double* re, const 
 namespace {
 
 // The last three stages of one block of the stage of span 4 (eight
-// values, twiddle b): its butterflies with twiddle b, then the two blocks
-// of span 2 (twiddles 2b and 2b + 1) with the halves of the values
-// gathered into lanes, then the four pairs of the last stage (twiddles 4b
-// to 4b + 3) with the even and odd values gathered, forming only their
-// upper outputs, the bins of pairs 4b to 4b + 3: their magnitudes
-// sqrt(re^2 + im^2) / (n / 2).
-__attribute__((always_inline)) inline __m256d last_stages_magnitudes(const FftTables& t, const double* re,
-                                                                     const double* im, int b, __m256d inverse_half)
+// values, twiddle b), its values 0 to 3 in ar, ai and 4 to 7 in br, bi:
+// its butterflies with twiddle b, then the two blocks of span 2 (twiddles
+// 2b and 2b + 1) with the halves of the values gathered into lanes, then
+// the four pairs of the last stage (twiddles 4b to 4b + 3) with the even
+// and odd values gathered, forming only their upper outputs, the bins of
+// pairs 4b to 4b + 3: their magnitudes sqrt(re^2 + im^2) / (n / 2).
+__attribute__((always_inline)) inline __m256d last_three_magnitudes(const FftTables& t, __m256d ar, __m256d ai,
+                                                                    __m256d br, __m256d bi, int b, __m256d inverse_half)
 {
-    const double* r = re + 8 * b;
-    const double* m = im + 8 * b;
-    __m256d ar = _mm256_loadu_pd(r), br = _mm256_loadu_pd(r + 4);
-    __m256d ai = _mm256_loadu_pd(m), bi = _mm256_loadu_pd(m + 4);
     butterflies(ar, ai, br, bi, _mm256_set1_pd(t.cos[static_cast<size_t>(b)]),
                 _mm256_set1_pd(t.sin[static_cast<size_t>(b)]));
     // Span 2: values 0, 1, 4, 5 against 2, 3, 6, 7.
@@ -376,6 +372,35 @@ __attribute__((always_inline)) inline __m256d last_stages_magnitudes(const FftTa
     return _mm256_mul_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(fr, fr), _mm256_mul_pd(fi, fi))), inverse_half);
 }
 
+// The same for block b read from re and im.
+__attribute__((always_inline)) inline __m256d last_stages_magnitudes(const FftTables& t, const double* re,
+                                                                     const double* im, int b, __m256d inverse_half)
+{
+    const double* r = re + 8 * b;
+    const double* m = im + 8 * b;
+    return last_three_magnitudes(t, _mm256_loadu_pd(r), _mm256_loadu_pd(m), _mm256_loadu_pd(r + 4),
+                                 _mm256_loadu_pd(m + 4), b, inverse_half);
+}
+
+// The microvolts of eight bins from their magnitudes, low the bins at
+// at[0 .. 3], high those at at[4 .. 7], in one vector of floats.
+__attribute__((always_inline)) inline void store_microvolts(__m256d low, __m256d high, __m256 volts, __m256 gain,
+                                                            const uint32_t* at, float* u)
+{
+    const __m256 a = _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
+    const __m256 v = _mm256_div_ps(_mm256_mul_ps(a, volts), gain);
+    alignas(32) float out[8];
+    _mm256_store_ps(out, _mm256_div_ps(v, _mm256_set1_ps(1e-6f)));
+    u[at[0]] = out[0];
+    u[at[1]] = out[1];
+    u[at[2]] = out[2];
+    u[at[3]] = out[3];
+    u[at[4]] = out[4];
+    u[at[5]] = out[5];
+    u[at[6]] = out[6];
+    u[at[7]] = out[7];
+}
+
 // The last three stages in one pass, two blocks of the stage of span 4 at
 // a time, the microvolts of their eight bins in one vector of floats
 // (n at least 16).
@@ -383,23 +408,35 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
                             float* u)
 {
     const __m256d inverse_half = _mm256_set1_pd(1.0 / static_cast<double>(t.n / 2));
-    const __m256 volts = _mm256_set1_ps(volts_per_step), g = _mm256_set1_ps(gain), micro = _mm256_set1_ps(1e-6f);
-    const uint32_t* bins = t.bins.data();
-    for (int b = 0; b < t.n / 8; b += 2) {
-        const __m128 low = _mm256_cvtpd_ps(last_stages_magnitudes(t, re, im, b, inverse_half));
-        const __m128 high = _mm256_cvtpd_ps(last_stages_magnitudes(t, re, im, b + 1, inverse_half));
-        const __m256 v = _mm256_div_ps(_mm256_mul_ps(_mm256_set_m128(high, low), volts), g);
-        alignas(32) float out[8];
-        _mm256_store_ps(out, _mm256_div_ps(v, micro));
-        const uint32_t* at = bins + 4 * b;
-        u[at[0]] = out[0];
-        u[at[1]] = out[1];
-        u[at[2]] = out[2];
-        u[at[3]] = out[3];
-        u[at[4]] = out[4];
-        u[at[5]] = out[5];
-        u[at[6]] = out[6];
-        u[at[7]] = out[7];
+    const __m256 volts = _mm256_set1_ps(volts_per_step), g = _mm256_set1_ps(gain);
+    for (int b = 0; b < t.n / 8; b += 2)
+        store_microvolts(last_stages_magnitudes(t, re, im, b, inverse_half),
+                         last_stages_magnitudes(t, re, im, b + 1, inverse_half), volts, g, t.bins.data() + 4 * b, u);
+}
+
+// The last four stages in one pass, sixteen values at a time (a block g of
+// the stage of span 8): its butterflies with twiddle g, then the last
+// three stages of its halves, blocks 2g and 2g + 1 of the stage of span
+// 4, and the microvolts of their eight bins (n at least 16).
+void last_four_stages_microvolts(const FftTables& t, const double* re, const double* im, float volts_per_step,
+                                 float gain, float* u)
+{
+    const __m256d inverse_half = _mm256_set1_pd(1.0 / static_cast<double>(t.n / 2));
+    const __m256 volts = _mm256_set1_ps(volts_per_step), g = _mm256_set1_ps(gain);
+    for (int b = 0; b < t.n / 16; ++b) {
+        const double* r = re + 16 * b;
+        const double* m = im + 16 * b;
+        __m256d r0 = _mm256_loadu_pd(r), r1 = _mm256_loadu_pd(r + 4);
+        __m256d r2 = _mm256_loadu_pd(r + 8), r3 = _mm256_loadu_pd(r + 12);
+        __m256d m0 = _mm256_loadu_pd(m), m1 = _mm256_loadu_pd(m + 4);
+        __m256d m2 = _mm256_loadu_pd(m + 8), m3 = _mm256_loadu_pd(m + 12);
+        const __m256d c = _mm256_set1_pd(t.cos[static_cast<size_t>(b)]);
+        const __m256d sn = _mm256_set1_pd(t.sin[static_cast<size_t>(b)]);
+        butterflies(r0, m0, r2, m2, c, sn);
+        butterflies(r1, m1, r3, m3, c, sn);
+        store_microvolts(last_three_magnitudes(t, r0, m0, r1, m1, 2 * b, inverse_half),
+                         last_three_magnitudes(t, r2, m2, r3, m3, 2 * b + 1, inverse_half), volts, g,
+                         t.bins.data() + 8 * b, u);
     }
 }
 
@@ -419,6 +456,26 @@ void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, f
     }
     // The first stages' polls come at once too.
     int next = 0;
+    if (t.m % 2 == 1 && t.m >= 7) {
+        // Stages 1 to 3, 4 to m - 4 in pairs, and the last four.
+        for (int l = 1; l <= 3 && poll != nullptr; ++l)
+            poll();
+        first_three_stages_real(t, re, im);
+        next = 4;
+        if (next + 1 <= t.m - 4) {
+            if (poll != nullptr) {
+                poll();
+                poll();
+            }
+            stages_fused_real_head(t, next, re, im);
+            next += 2;
+        }
+        fft_stages_avx2(t, next, t.m - 4, re, im, poll);
+        for (int l = t.m - 3; l <= t.m && poll != nullptr; ++l)
+            poll();
+        last_four_stages_microvolts(t, re, im, volts_per_step, gain, u);
+        return;
+    }
     if (t.m % 2 == 0) {
         // Then stages 4 to m - 3 in pairs.
         for (int l = 1; l <= 3 && poll != nullptr; ++l)
