@@ -360,7 +360,10 @@ __attribute__((always_inline)) inline __m256d last_three_magnitudes(const FftTab
     __m256d xi = _mm256_permute2f128_pd(ai, bi, 0x20), yi = _mm256_permute2f128_pd(ai, bi, 0x31);
     const double* c2 = t.cos.data() + 2 * b;
     const double* s2 = t.sin.data() + 2 * b;
-    butterflies(xr, xi, yr, yi, _mm256_setr_pd(c2[0], c2[0], c2[1], c2[1]), _mm256_setr_pd(s2[0], s2[0], s2[1], s2[1]));
+    // (c2[0], c2[0], c2[1], c2[1]) and the same of s2.
+    const __m256d c2s = _mm256_permute4x64_pd(_mm256_castpd128_pd256(_mm_loadu_pd(c2)), 0x50);
+    const __m256d s2s = _mm256_permute4x64_pd(_mm256_castpd128_pd256(_mm_loadu_pd(s2)), 0x50);
+    butterflies(xr, xi, yr, yi, c2s, s2s);
     // Span 1: the even values 0, 2, 4, 6 against the odd ones.
     const __m256d er = _mm256_unpacklo_pd(xr, yr), orr = _mm256_unpackhi_pd(xr, yr);
     const __m256d ei = _mm256_unpacklo_pd(xi, yi), oi = _mm256_unpackhi_pd(xi, yi);
@@ -382,23 +385,28 @@ __attribute__((always_inline)) inline __m256d last_stages_magnitudes(const FftTa
                                  _mm256_loadu_pd(m + 4), b, inverse_half);
 }
 
-// The microvolts of eight bins from their magnitudes, low the bins at
-// at[0 .. 3], high those at at[4 .. 7], in one vector of floats.
+// The microvolts of eight bins from their magnitudes in one vector of
+// floats: low those of pairs 4b to 4b + 3, high those of pairs 4b + 4 to
+// 4b + 7 (b even), their bins at[0] + (0, 2, 1, 3) n / 8, the high ones
+// n / 16 further.
 __attribute__((always_inline)) inline void store_microvolts(__m256d low, __m256d high, __m256 volts, __m256 gain,
-                                                            const uint32_t* at, float* u)
+                                                            const uint32_t* at, int n, float* u)
 {
     const __m256 a = _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
     const __m256 v = _mm256_div_ps(_mm256_mul_ps(a, volts), gain);
-    alignas(32) float out[8];
-    _mm256_store_ps(out, _mm256_div_ps(v, _mm256_set1_ps(1e-6f)));
-    u[at[0]] = out[0];
-    u[at[1]] = out[1];
-    u[at[2]] = out[2];
-    u[at[3]] = out[3];
-    u[at[4]] = out[4];
-    u[at[5]] = out[5];
-    u[at[6]] = out[6];
-    u[at[7]] = out[7];
+    const __m256 w = _mm256_div_ps(v, _mm256_set1_ps(1e-6f));
+    const __m128 l = _mm256_castps256_ps128(w), h = _mm256_extractf128_ps(w, 1);
+    const size_t e = static_cast<size_t>(n / 8);
+    float* p = u + at[0];
+    _mm_store_ss(p, l);
+    _mm_store_ss(p + 2 * e, _mm_movehdup_ps(l));
+    _mm_store_ss(p + e, _mm_movehl_ps(l, l));
+    _mm_store_ss(p + 3 * e, _mm_shuffle_ps(l, l, 3));
+    p += e / 2;
+    _mm_store_ss(p, h);
+    _mm_store_ss(p + 2 * e, _mm_movehdup_ps(h));
+    _mm_store_ss(p + e, _mm_movehl_ps(h, h));
+    _mm_store_ss(p + 3 * e, _mm_shuffle_ps(h, h, 3));
 }
 
 // The last three stages in one pass, two blocks of the stage of span 4 at
@@ -411,7 +419,8 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
     const __m256 volts = _mm256_set1_ps(volts_per_step), g = _mm256_set1_ps(gain);
     for (int b = 0; b < t.n / 8; b += 2)
         store_microvolts(last_stages_magnitudes(t, re, im, b, inverse_half),
-                         last_stages_magnitudes(t, re, im, b + 1, inverse_half), volts, g, t.bins.data() + 4 * b, u);
+                         last_stages_magnitudes(t, re, im, b + 1, inverse_half), volts, g, t.bins.data() + 4 * b, t.n,
+                         u);
 }
 
 // The last four stages in one pass, sixteen values at a time (a block g of
@@ -436,7 +445,7 @@ void last_four_stages_microvolts(const FftTables& t, const double* re, const dou
         butterflies(r1, m1, r3, m3, c, sn);
         store_microvolts(last_three_magnitudes(t, r0, m0, r1, m1, 2 * b, inverse_half),
                          last_three_magnitudes(t, r2, m2, r3, m3, 2 * b + 1, inverse_half), volts, g,
-                         t.bins.data() + 8 * b, u);
+                         t.bins.data() + 8 * b, t.n, u);
     }
 }
 
