@@ -63,7 +63,7 @@ constexpr float COMPENSATION = 1.25f;
 constexpr int WARM_UP_ROUNDS = 5;
 
 struct Options {
-    int rounds = 101;
+    int rounds = 301;
     double sample_ms = 2.0;
     std::vector<int> sizes = {256, 512, 1024, 2048, 4096, 8192};
     std::string wisdom;
