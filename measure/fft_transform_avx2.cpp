@@ -1,10 +1,12 @@
 // fft_transform_avx2.cpp: the 256-bit vector path of the transform, built
 // with AVX2 on x86-64 and chosen at run time.  Four butterflies of a block
 // at a time, each lane with the plain path's operations in its order;
-// stages run in pairs, one memory pass for two; in the last two stages,
-// whose blocks hold fewer butterflies than a vector has lanes, the halves
-// of neighbouring blocks are gathered into lanes.  The key poll of every
-// stage stays, two of them back to back before a pair.
+// stages run in pairs, one memory pass for two (for the microvolts of a
+// real input, stages 1 to 3 in one pass, and the last three or four); in
+// the last two stages, whose blocks hold fewer butterflies than a vector
+// has lanes, the halves of neighbouring blocks are gathered into lanes.
+// The key poll of every stage stays, those of a pass back to back before
+// it.
 #include "measure/fft_transform.h"
 
 #if defined(__AVX2__)

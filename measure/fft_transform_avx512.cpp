@@ -4,9 +4,10 @@
 // order; stages run in pairs, one memory pass for two, while a quarter
 // block holds eight values; the stages after them, whose blocks are
 // narrower, run on the AVX2 path's code (every processor with AVX-512 has
-// AVX2); the microvolts' last three stages run in one pass of their own,
-// two blocks of span 4 side by side.  The key poll of
-// every stage stays, two of them back to back before a pair.
+// AVX2).  For the microvolts of a real input stages 1 to 3 may share one
+// pass, and the last three run in one pass of their own, two blocks of
+// span 4 side by side.  The key poll of every stage stays, those of a pass
+// back to back before it.
 #include "measure/fft_transform.h"
 
 #if defined(__AVX512F__)
