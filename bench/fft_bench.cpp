@@ -19,10 +19,11 @@
 // KissFFT the header kissfft.hh in double with transform_real.  The
 // libraries are used here only.
 //
-// The measurement: every case of one N is timed in rounds, one sample of
-// each case per round in a new random order, a sample being as many blocks
-// as fill SAMPLE_MS milliseconds of the thread's processor time (a share
-// of the processor lost to another process does not count).  A ratio is
+// The measurement: the cases are timed in rounds, one sample of each case
+// per round, the N in a new random order and the cases of each N in a new
+// random order, a sample being as many times the eight blocks as fill
+// about SAMPLE_MS milliseconds of the thread's processor time (a share of
+// the processor lost to another process does not count).  A ratio is
 // taken within each round, between the two samples of that round, so that
 // a drift of the clock or of the machine's load falls on both alike; the
 // tables give the median over the rounds, and its spread, the half width
@@ -488,12 +489,23 @@ int main(int argc, char** argv)
                 if (t > options.sample_ms * 1e-3 / 4)
                     break;
             }
-            c.count = std::max(1, static_cast<int>(count * options.sample_ms * 1e-3 / std::max(t, 1e-9)));
+            // A whole number of the eight blocks, so that every sample of
+            // the full row holds as many averages.
+            const int blocks_in_time = static_cast<int>(count * options.sample_ms * 1e-3 / std::max(t, 1e-9));
+            c.count = BLOCKS * std::max(1, (blocks_in_time + BLOCKS / 2) / BLOCKS);
         }
-        std::vector<size_t> order(cases.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        for (int round = -WARM_UP_ROUNDS; round < options.rounds; ++round) {
+    }
+    // The rounds: every N in a new random order, and within it every case
+    // in a new random order, so that a spell of load on the machine falls
+    // on all N alike.
+    std::vector<int> sizes = options.sizes;
+    for (int round = -WARM_UP_ROUNDS; round < options.rounds; ++round) {
+        std::shuffle(sizes.begin(), sizes.end(), shuffle);
+        for (int n : sizes) {
+            std::vector<Case>& cases = results[n];
+            std::vector<size_t> order(cases.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
             std::shuffle(order.begin(), order.end(), shuffle);
             for (size_t i : order) {
                 Case& c = cases[i];
@@ -504,7 +516,6 @@ int main(int argc, char** argv)
                     c.seconds.push_back(t / c.count);
             }
         }
-        fprintf(stderr, "N = %d measured\n", n);
     }
 
     auto find = [&](int n, Row row, size_t column) -> const Case& {
