@@ -377,16 +377,6 @@ __attribute__((always_inline)) inline __m256d last_three_magnitudes(const FftTab
     return _mm256_mul_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(fr, fr), _mm256_mul_pd(fi, fi))), inverse_half);
 }
 
-// The same for block b read from re and im.
-__attribute__((always_inline)) inline __m256d last_stages_magnitudes(const FftTables& t, const double* re,
-                                                                     const double* im, int b, __m256d inverse_half)
-{
-    const double* r = re + 8 * b;
-    const double* m = im + 8 * b;
-    return last_three_magnitudes(t, _mm256_loadu_pd(r), _mm256_loadu_pd(m), _mm256_loadu_pd(r + 4),
-                                 _mm256_loadu_pd(m + 4), b, inverse_half);
-}
-
 // The microvolts of eight bins from their magnitudes in one vector of
 // floats: low those of pairs 4b to 4b + 3, high those of pairs 4b + 4 to
 // 4b + 7 (b even), their bins at[0] + (0, 2, 1, 3) n / 8, the high ones
@@ -411,18 +401,79 @@ __attribute__((always_inline)) inline void store_microvolts(__m256d low, __m256d
     _mm_store_ss(p + 3 * e, _mm_shuffle_ps(h, h, 3));
 }
 
-// The last three stages in one pass, two blocks of the stage of span 4 at
-// a time, the microvolts of their eight bins in one vector of floats
-// (n at least 16).
+// A 4 x 4 transpose: v[p] lane i = a[i] lane p.
+__attribute__((always_inline)) inline void transpose(__m256d a0, __m256d a1, __m256d a2, __m256d a3, __m256d* v)
+{
+    const __m256d t0 = _mm256_unpacklo_pd(a0, a1), t1 = _mm256_unpackhi_pd(a0, a1);
+    const __m256d t2 = _mm256_unpacklo_pd(a2, a3), t3 = _mm256_unpackhi_pd(a2, a3);
+    v[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+    v[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+    v[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+    v[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
+// The last three stages in one pass, the blocks of span 4 four at a time,
+// one a lane, taken in the order of their first bins k (t.last_blocks):
+// value p of the four blocks in vector p, each stage's butterflies lane by
+// lane with each block's twiddle (t.last_cos, t.last_sin), and pair p of
+// the last stage giving bins k + (0, 2, 1, 3)[p] n / 8 of the four blocks,
+// four bins side by side (n at least 32).
 void last_stages_microvolts(const FftTables& t, const double* re, const double* im, float volts_per_step, float gain,
                             float* u)
 {
+    const int e = t.n / 8;
     const __m256d inverse_half = _mm256_set1_pd(1.0 / static_cast<double>(t.n / 2));
-    const __m256 volts = _mm256_set1_ps(volts_per_step), g = _mm256_set1_ps(gain);
-    for (int b = 0; b < t.n / 8; b += 2)
-        store_microvolts(last_stages_magnitudes(t, re, im, b, inverse_half),
-                         last_stages_magnitudes(t, re, im, b + 1, inverse_half), volts, g, t.bins.data() + 4 * b, t.n,
-                         u);
+    const __m256 volts = _mm256_set1_ps(volts_per_step), g = _mm256_set1_ps(gain), micro = _mm256_set1_ps(1e-6f);
+    const double* tc = t.last_cos.data();
+    const double* ts = t.last_sin.data();
+    for (int k = 0; k < e; k += 4) {
+        __m256d vr[8], vi[8];
+        {
+            const double* r0 = re + 8 * t.last_blocks[static_cast<size_t>(k)];
+            const double* r1 = re + 8 * t.last_blocks[static_cast<size_t>(k + 1)];
+            const double* r2 = re + 8 * t.last_blocks[static_cast<size_t>(k + 2)];
+            const double* r3 = re + 8 * t.last_blocks[static_cast<size_t>(k + 3)];
+            const ptrdiff_t to_im = im - re;
+            transpose(_mm256_loadu_pd(r0), _mm256_loadu_pd(r1), _mm256_loadu_pd(r2), _mm256_loadu_pd(r3), vr);
+            transpose(_mm256_loadu_pd(r0 + 4), _mm256_loadu_pd(r1 + 4), _mm256_loadu_pd(r2 + 4),
+                      _mm256_loadu_pd(r3 + 4), vr + 4);
+            transpose(_mm256_loadu_pd(r0 + to_im), _mm256_loadu_pd(r1 + to_im), _mm256_loadu_pd(r2 + to_im),
+                      _mm256_loadu_pd(r3 + to_im), vi);
+            transpose(_mm256_loadu_pd(r0 + to_im + 4), _mm256_loadu_pd(r1 + to_im + 4), _mm256_loadu_pd(r2 + to_im + 4),
+                      _mm256_loadu_pd(r3 + to_im + 4), vi + 4);
+        }
+        // Span 4: value p against p + 4.
+        const __m256d c4 = _mm256_loadu_pd(tc + k), s4 = _mm256_loadu_pd(ts + k);
+        for (int p = 0; p < 4; ++p)
+            butterflies(vr[p], vi[p], vr[p + 4], vi[p + 4], c4, s4);
+        // Span 2: values 0, 1 against 2, 3 (twiddle 2b), 4, 5 against 6, 7
+        // (twiddle 2b + 1).
+        for (int h = 0; h < 2; ++h) {
+            const __m256d c2 = _mm256_loadu_pd(tc + (1 + h) * e + k), s2 = _mm256_loadu_pd(ts + (1 + h) * e + k);
+            butterflies(vr[4 * h], vi[4 * h], vr[4 * h + 2], vi[4 * h + 2], c2, s2);
+            butterflies(vr[4 * h + 1], vi[4 * h + 1], vr[4 * h + 3], vi[4 * h + 3], c2, s2);
+        }
+        // Span 1: pair p of values 2p and 2p + 1 (twiddle 4b + p), its
+        // upper outputs' magnitudes.
+        __m256d a[4];
+        for (int p = 0; p < 4; ++p) {
+            const __m256d c = _mm256_loadu_pd(tc + (3 + p) * e + k), sn = _mm256_loadu_pd(ts + (3 + p) * e + k);
+            const __m256d br = vr[2 * p + 1], bi = vi[2 * p + 1];
+            const __m256d tr = _mm256_add_pd(_mm256_mul_pd(br, c), _mm256_mul_pd(bi, sn));
+            const __m256d ti = _mm256_sub_pd(_mm256_mul_pd(bi, c), _mm256_mul_pd(br, sn));
+            const __m256d fr = _mm256_add_pd(vr[2 * p], tr), fi = _mm256_add_pd(vi[2 * p], ti);
+            a[p] = _mm256_mul_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(fr, fr), _mm256_mul_pd(fi, fi))),
+                                 inverse_half);
+        }
+        // Pairs 0 and 1 give bins k and k + 2e, pairs 2 and 3 bins k + e
+        // and k + 3e.
+        for (int h = 0; h < 2; ++h) {
+            const __m256 f = _mm256_set_m128(_mm256_cvtpd_ps(a[2 * h + 1]), _mm256_cvtpd_ps(a[2 * h]));
+            const __m256 w = _mm256_div_ps(_mm256_div_ps(_mm256_mul_ps(f, volts), g), micro);
+            _mm_storeu_ps(u + k + h * e, _mm256_castps256_ps128(w));
+            _mm_storeu_ps(u + k + (2 + h) * e, _mm256_extractf128_ps(w, 1));
+        }
+    }
 }
 
 // The last four stages in one pass, sixteen values at a time (a block g of
