@@ -2,9 +2,11 @@
 // with AVX2 on x86-64 and chosen at run time.  Four butterflies of a block
 // at a time, each lane with the plain path's operations in its order;
 // stages run in pairs, one memory pass for two (for the microvolts of a
-// real input, stages 1 to 3 in one pass, and the last three or four); in
-// the last two stages, whose blocks hold fewer butterflies than a vector
-// has lanes, the halves of neighbouring blocks are gathered into lanes.
+// real input, stages 1 to 3 in one pass for an even number of stages, and
+// the last three in one pass, four blocks at a time, one a lane); in the
+// complex transform's last two stages, whose blocks hold fewer butterflies
+// than a vector has lanes, the halves of neighbouring blocks are gathered
+// into lanes.
 // The key poll of every stage stays, those of a pass back to back before
 // it.
 #include "measure/fft_transform.h"
@@ -345,62 +347,6 @@ void fft_last_stage_microvolts_avx2(const FftTables& t, const double* re, const 
 
 namespace {
 
-// The last three stages of one block of the stage of span 4 (eight
-// values, twiddle b), its values 0 to 3 in ar, ai and 4 to 7 in br, bi:
-// its butterflies with twiddle b, then the two blocks of span 2 (twiddles
-// 2b and 2b + 1) with the halves of the values gathered into lanes, then
-// the four pairs of the last stage (twiddles 4b to 4b + 3) with the even
-// and odd values gathered, forming only their upper outputs, the bins of
-// pairs 4b to 4b + 3: their magnitudes sqrt(re^2 + im^2) / (n / 2).
-__attribute__((always_inline)) inline __m256d last_three_magnitudes(const FftTables& t, __m256d ar, __m256d ai,
-                                                                    __m256d br, __m256d bi, int b, __m256d inverse_half)
-{
-    butterflies(ar, ai, br, bi, _mm256_set1_pd(t.cos[static_cast<size_t>(b)]),
-                _mm256_set1_pd(t.sin[static_cast<size_t>(b)]));
-    // Span 2: values 0, 1, 4, 5 against 2, 3, 6, 7.
-    __m256d xr = _mm256_permute2f128_pd(ar, br, 0x20), yr = _mm256_permute2f128_pd(ar, br, 0x31);
-    __m256d xi = _mm256_permute2f128_pd(ai, bi, 0x20), yi = _mm256_permute2f128_pd(ai, bi, 0x31);
-    const double* c2 = t.cos.data() + 2 * b;
-    const double* s2 = t.sin.data() + 2 * b;
-    // (c2[0], c2[0], c2[1], c2[1]) and the same of s2.
-    const __m256d c2s = _mm256_permute4x64_pd(_mm256_castpd128_pd256(_mm_loadu_pd(c2)), 0x50);
-    const __m256d s2s = _mm256_permute4x64_pd(_mm256_castpd128_pd256(_mm_loadu_pd(s2)), 0x50);
-    butterflies(xr, xi, yr, yi, c2s, s2s);
-    // Span 1: the even values 0, 2, 4, 6 against the odd ones.
-    const __m256d er = _mm256_unpacklo_pd(xr, yr), orr = _mm256_unpackhi_pd(xr, yr);
-    const __m256d ei = _mm256_unpacklo_pd(xi, yi), oi = _mm256_unpackhi_pd(xi, yi);
-    const __m256d c = _mm256_loadu_pd(t.cos.data() + 4 * b);
-    const __m256d sn = _mm256_loadu_pd(t.sin.data() + 4 * b);
-    const __m256d tr = _mm256_add_pd(_mm256_mul_pd(orr, c), _mm256_mul_pd(oi, sn));
-    const __m256d ti = _mm256_sub_pd(_mm256_mul_pd(oi, c), _mm256_mul_pd(orr, sn));
-    const __m256d fr = _mm256_add_pd(er, tr), fi = _mm256_add_pd(ei, ti);
-    return _mm256_mul_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(fr, fr), _mm256_mul_pd(fi, fi))), inverse_half);
-}
-
-// The microvolts of eight bins from their magnitudes in one vector of
-// floats: low those of pairs 4b to 4b + 3, high those of pairs 4b + 4 to
-// 4b + 7 (b even), their bins at[0] + (0, 2, 1, 3) n / 8, the high ones
-// n / 16 further.
-__attribute__((always_inline)) inline void store_microvolts(__m256d low, __m256d high, __m256 volts, __m256 gain,
-                                                            const uint32_t* at, int n, float* u)
-{
-    const __m256 a = _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
-    const __m256 v = _mm256_div_ps(_mm256_mul_ps(a, volts), gain);
-    const __m256 w = _mm256_div_ps(v, _mm256_set1_ps(1e-6f));
-    const __m128 l = _mm256_castps256_ps128(w), h = _mm256_extractf128_ps(w, 1);
-    const size_t e = static_cast<size_t>(n / 8);
-    float* p = u + at[0];
-    _mm_store_ss(p, l);
-    _mm_store_ss(p + 2 * e, _mm_movehdup_ps(l));
-    _mm_store_ss(p + e, _mm_movehl_ps(l, l));
-    _mm_store_ss(p + 3 * e, _mm_shuffle_ps(l, l, 3));
-    p += e / 2;
-    _mm_store_ss(p, h);
-    _mm_store_ss(p + 2 * e, _mm_movehdup_ps(h));
-    _mm_store_ss(p + e, _mm_movehl_ps(h, h));
-    _mm_store_ss(p + 3 * e, _mm_shuffle_ps(h, h, 3));
-}
-
 // A 4 x 4 transpose: v[p] lane i = a[i] lane p.
 __attribute__((always_inline)) inline void transpose(__m256d a0, __m256d a1, __m256d a2, __m256d a3, __m256d* v)
 {
@@ -476,32 +422,6 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
     }
 }
 
-// The last four stages in one pass, sixteen values at a time (a block g of
-// the stage of span 8): its butterflies with twiddle g, then the last
-// three stages of its halves, blocks 2g and 2g + 1 of the stage of span
-// 4, and the microvolts of their eight bins (n at least 16).
-void last_four_stages_microvolts(const FftTables& t, const double* re, const double* im, float volts_per_step,
-                                 float gain, float* u)
-{
-    const __m256d inverse_half = _mm256_set1_pd(1.0 / static_cast<double>(t.n / 2));
-    const __m256 volts = _mm256_set1_ps(volts_per_step), g = _mm256_set1_ps(gain);
-    for (int b = 0; b < t.n / 16; ++b) {
-        const double* r = re + 16 * b;
-        const double* m = im + 16 * b;
-        __m256d r0 = _mm256_loadu_pd(r), r1 = _mm256_loadu_pd(r + 4);
-        __m256d r2 = _mm256_loadu_pd(r + 8), r3 = _mm256_loadu_pd(r + 12);
-        __m256d m0 = _mm256_loadu_pd(m), m1 = _mm256_loadu_pd(m + 4);
-        __m256d m2 = _mm256_loadu_pd(m + 8), m3 = _mm256_loadu_pd(m + 12);
-        const __m256d c = _mm256_set1_pd(t.cos[static_cast<size_t>(b)]);
-        const __m256d sn = _mm256_set1_pd(t.sin[static_cast<size_t>(b)]);
-        butterflies(r0, m0, r2, m2, c, sn);
-        butterflies(r1, m1, r3, m3, c, sn);
-        store_microvolts(last_three_magnitudes(t, r0, m0, r1, m1, 2 * b, inverse_half),
-                         last_three_magnitudes(t, r2, m2, r3, m3, 2 * b + 1, inverse_half), volts, g,
-                         t.bins.data() + 8 * b, t.n, u);
-    }
-}
-
 }  // namespace
 
 void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, float volts_per_step, float gain,
@@ -518,26 +438,6 @@ void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, f
     }
     // The first stages' polls come at once too.
     int next = 0;
-    if (t.m % 2 == 1 && t.m >= 7) {
-        // Stages 1 to 3, 4 to m - 4 in pairs, and the last four.
-        for (int l = 1; l <= 3 && poll != nullptr; ++l)
-            poll();
-        first_three_stages_real(t, re, im);
-        next = 4;
-        if (next + 1 <= t.m - 4) {
-            if (poll != nullptr) {
-                poll();
-                poll();
-            }
-            stages_fused_real_head(t, next, re, im);
-            next += 2;
-        }
-        fft_stages_avx2(t, next, t.m - 4, re, im, poll);
-        for (int l = t.m - 3; l <= t.m && poll != nullptr; ++l)
-            poll();
-        last_four_stages_microvolts(t, re, im, volts_per_step, gain, u);
-        return;
-    }
     if (t.m % 2 == 0) {
         // Then stages 4 to m - 3 in pairs.
         for (int l = 1; l <= 3 && poll != nullptr; ++l)
