@@ -39,6 +39,25 @@ void fft_transform_tables(FftTables* t, int n)
     t->bins.assign(static_cast<size_t>(n / 2), 0);
     for (int j = 0; j < n / 2; ++j)
         t->bins[static_cast<size_t>(j)] = static_cast<uint32_t>(Fft_BitReverse(2 * j, m));
+    t->last_blocks.clear();
+    t->last_cos.clear();
+    t->last_sin.clear();
+    if (m >= 5) {
+        const int e = n / 8;
+        t->last_blocks.assign(static_cast<size_t>(e), 0);
+        t->last_cos.assign(static_cast<size_t>(7 * e), 0.0);
+        t->last_sin.assign(static_cast<size_t>(7 * e), 0.0);
+        for (int k = 0; k < e; ++k) {
+            const int b = Fft_BitReverse(k, m - 3);
+            t->last_blocks[static_cast<size_t>(k)] = static_cast<uint32_t>(b);
+            // Run r holds the twiddle of block index[r].
+            const int index[7] = {b, 2 * b, 2 * b + 1, 4 * b, 4 * b + 1, 4 * b + 2, 4 * b + 3};
+            for (int r = 0; r < 7; ++r) {
+                t->last_cos[static_cast<size_t>(r * e + k)] = t->cos[static_cast<size_t>(index[r])];
+                t->last_sin[static_cast<size_t>(r * e + k)] = t->sin[static_cast<size_t>(index[r])];
+            }
+        }
+    }
     t->swaps.clear();
     for (int i = 0; i < n; ++i) {
         int r = Fft_BitReverse(i, m);

@@ -26,6 +26,13 @@ struct FftTables {
     // The bin that position 2j holds after the last stage, bit reverse of
     // 2j: the last stage's upper outputs are exactly bins 0 .. n/2 - 1.
     std::vector<uint32_t> bins;  // by pair j, j < n / 2
+    // The last three stages by their output bins (n at least 32, e = n / 8):
+    // the block b of span 4 whose first bin is k, bit reverse of k over
+    // m - 3 bits; and the twiddles those blocks take, each a run of e by k:
+    // cos[b] (span 4), cos[2b] and cos[2b + 1] (span 2), cos[4b] to
+    // cos[4b + 3] (span 1), seven runs, and the same of sin.
+    std::vector<uint32_t> last_blocks;  // by k, k < e
+    std::vector<double> last_cos, last_sin;
 };
 
 // The paths of the transform: the plain one every compiler builds, the
@@ -98,7 +105,3 @@ void fft_last_stage_microvolts_plain(const FftTables& t, const double* re, const
 void fft_stages_avx2(const FftTables& t, int first, int last, double* re, double* im, FftStagePoll poll);
 void fft_last_stage_microvolts_avx2(const FftTables& t, const double* re, const double* im, float volts_per_step,
                                     float gain, float* u);
-// The last three stages (spans 4, 2 and 1) in one pass, with the bins'
-// microvolts; n at least 16.
-void fft_last_stages_microvolts_avx2(const FftTables& t, const double* re, const double* im, float volts_per_step,
-                                     float gain, float* u);

@@ -1,10 +1,14 @@
 // fft_transform_avx2.cpp: the 256-bit vector path of the transform, built
 // with AVX2 on x86-64 and chosen at run time.  Four butterflies of a block
 // at a time, each lane with the plain path's operations in its order;
-// stages run in pairs, one memory pass for two; in the last two stages,
-// whose blocks hold fewer butterflies than a vector has lanes, the halves
-// of neighbouring blocks are gathered into lanes.  The key poll of every
-// stage stays, two of them back to back before a pair.
+// stages run in pairs, one memory pass for two (for the microvolts of a
+// real input, stages 1 to 3 in one pass for an even number of stages, and
+// the last three in one pass, four blocks at a time, one a lane); in the
+// complex transform's last two stages, whose blocks hold fewer butterflies
+// than a vector has lanes, the halves of neighbouring blocks are gathered
+// into lanes.
+// The key poll of every stage stays, those of a pass back to back before
+// it.
 #include "measure/fft_transform.h"
 
 #if defined(__AVX2__)
@@ -68,14 +72,15 @@ void stage_span1(const FftTables& t, double* re, double* im)
     }
 }
 
-// Stages l and l + 1 in one pass: for each block j of stage l, four values
+// Stages l and l + 1 in one pass: for each block j of stage l (from
+// first_block on), four values
 // a quarter block apart take stage l's two butterflies (twiddle j) and then
 // stage l + 1's (twiddles 2j and 2j + 1), in registers.
-void stages_fused(const FftTables& t, int l, double* re, double* im)
+void stages_fused(const FftTables& t, int l, double* re, double* im, int first_block = 0)
 {
     const int s = t.n >> l, q = s / 2;
     const int blocks = 1 << (l - 1);
-    for (int j = 0; j < blocks; ++j) {
+    for (int j = first_block; j < blocks; ++j) {
         const __m256d c = _mm256_set1_pd(t.cos[static_cast<size_t>(j)]);
         const __m256d sn = _mm256_set1_pd(t.sin[static_cast<size_t>(j)]);
         const __m256d c0 = _mm256_set1_pd(t.cos[static_cast<size_t>(2 * j)]);
@@ -105,6 +110,63 @@ void stages_fused(const FftTables& t, int l, double* re, double* im)
     }
 }
 
+// Blocks 0 and 1 of stages l and l + 1 in one pass where the stages before
+// l ran on a real input from stage 1 on, so that these blocks' imaginary
+// parts are zero: block 0 of stage l and of stage l + 1 (twiddle exactly
+// (1, 0)) only add and subtract, block 1 of each (its inputs real,
+// twiddle 1) multiplies the real parts alone, and blocks 2 and 3 of stage
+// l + 1 are full butterflies.  The results are those of the full
+// butterflies but for the sign of an exact zero.  The other blocks are
+// stages_fused's from block 2 on.
+void stages_fused_real_head(const FftTables& t, int l, double* re, double* im)
+{
+    const int s = t.n >> l, q = s / 2;
+    const __m256d c1 = _mm256_set1_pd(t.cos[1]), s1 = _mm256_set1_pd(t.sin[1]);
+    const __m256d c2 = _mm256_set1_pd(t.cos[2]), s2 = _mm256_set1_pd(t.sin[2]);
+    const __m256d c3 = _mm256_set1_pd(t.cos[3]), s3 = _mm256_set1_pd(t.sin[3]);
+    const __m256d zero = _mm256_setzero_pd();
+    for (int i = 0; i < q; i += 4) {
+        // Block 0: values r[i], r[q + i], r[s + i], r[s + q + i].
+        double* r = re + i;
+        double* m = im + i;
+        const __m256d x0 = _mm256_loadu_pd(r), x1 = _mm256_loadu_pd(r + q), x2 = _mm256_loadu_pd(r + s),
+                      x3 = _mm256_loadu_pd(r + s + q);
+        const __m256d y0 = _mm256_add_pd(x0, x2), y2 = _mm256_sub_pd(x0, x2), y1 = _mm256_add_pd(x1, x3),
+                      y3 = _mm256_sub_pd(x1, x3);
+        // ti below is the product br s', the butterfly's ti its negative.
+        const __m256d tr3 = _mm256_mul_pd(y3, c1), ti3 = _mm256_mul_pd(y3, s1);
+        _mm256_storeu_pd(r, _mm256_add_pd(y0, y1));
+        _mm256_storeu_pd(r + q, _mm256_sub_pd(y0, y1));
+        _mm256_storeu_pd(r + s, _mm256_add_pd(y2, tr3));
+        _mm256_storeu_pd(r + s + q, _mm256_sub_pd(y2, tr3));
+        _mm256_storeu_pd(m, zero);
+        _mm256_storeu_pd(m + q, zero);
+        _mm256_storeu_pd(m + s, _mm256_sub_pd(zero, ti3));
+        _mm256_storeu_pd(m + s + q, ti3);
+        // Block 1, 2s further on.
+        r += 2 * s;
+        m += 2 * s;
+        const __m256d u0 = _mm256_loadu_pd(r), u1 = _mm256_loadu_pd(r + q), u2 = _mm256_loadu_pd(r + s),
+                      u3 = _mm256_loadu_pd(r + s + q);
+        const __m256d tr2 = _mm256_mul_pd(u2, c1), ti2 = _mm256_mul_pd(u2, s1), tr3b = _mm256_mul_pd(u3, c1),
+                      ti3b = _mm256_mul_pd(u3, s1);
+        __m256d v0r = _mm256_add_pd(u0, tr2), v0i = _mm256_sub_pd(zero, ti2), v2r = _mm256_sub_pd(u0, tr2), v2i = ti2;
+        __m256d v1r = _mm256_add_pd(u1, tr3b), v1i = _mm256_sub_pd(zero, ti3b), v3r = _mm256_sub_pd(u1, tr3b),
+                v3i = ti3b;
+        butterflies(v0r, v0i, v1r, v1i, c2, s2);
+        butterflies(v2r, v2i, v3r, v3i, c3, s3);
+        _mm256_storeu_pd(r, v0r);
+        _mm256_storeu_pd(r + q, v1r);
+        _mm256_storeu_pd(r + s, v2r);
+        _mm256_storeu_pd(r + s + q, v3r);
+        _mm256_storeu_pd(m, v0i);
+        _mm256_storeu_pd(m + q, v1i);
+        _mm256_storeu_pd(m + s, v2i);
+        _mm256_storeu_pd(m + s + q, v3i);
+    }
+    stages_fused(t, l, re, im, 2);
+}
+
 // Stages 1 and 2 of a real input in one pass (a quarter of n at least
 // four): the imaginary parts are zero, so stage 1 (twiddle exactly
 // (1, 0)) and block 0 of stage 2 (the same twiddle) only add and
@@ -130,6 +192,65 @@ void first_stages_real(const FftTables& t, double* re, double* im)
         _mm256_storeu_pd(im + q + i, zero);
         _mm256_storeu_pd(im + 2 * q + i, _mm256_sub_pd(zero, ti));
         _mm256_storeu_pd(im + 3 * q + i, ti);
+    }
+}
+
+// Stages 1 to 3 of a real input in one pass (an eighth of n at least
+// four), eight values an eighth of n apart: stage 1 and block 0 of stages 2
+// and 3 (twiddle exactly (1, 0)) only add and subtract, block 1 of stages
+// 2 and 3 (its inputs real, twiddle 1) multiplies the real parts alone,
+// and blocks 2 and 3 of stage 3 are full butterflies.  The results are
+// those of the full butterflies but for the sign of an exact zero.
+void first_three_stages_real(const FftTables& t, double* re, double* im)
+{
+    const int e = t.n / 8;
+    const __m256d c1 = _mm256_set1_pd(t.cos[1]), s1 = _mm256_set1_pd(t.sin[1]);
+    const __m256d c2 = _mm256_set1_pd(t.cos[2]), s2 = _mm256_set1_pd(t.sin[2]);
+    const __m256d c3 = _mm256_set1_pd(t.cos[3]), s3 = _mm256_set1_pd(t.sin[3]);
+    const __m256d zero = _mm256_setzero_pd();
+    for (int i = 0; i < e; i += 4) {
+        double* r = re + i;
+        double* m = im + i;
+        const __m256d x0 = _mm256_loadu_pd(r), x1 = _mm256_loadu_pd(r + e), x2 = _mm256_loadu_pd(r + 2 * e),
+                      x3 = _mm256_loadu_pd(r + 3 * e);
+        const __m256d x4 = _mm256_loadu_pd(r + 4 * e), x5 = _mm256_loadu_pd(r + 5 * e), x6 = _mm256_loadu_pd(r + 6 * e),
+                      x7 = _mm256_loadu_pd(r + 7 * e);
+        // Stage 1.
+        const __m256d y0 = _mm256_add_pd(x0, x4), y4 = _mm256_sub_pd(x0, x4), y1 = _mm256_add_pd(x1, x5),
+                      y5 = _mm256_sub_pd(x1, x5);
+        const __m256d y2 = _mm256_add_pd(x2, x6), y6 = _mm256_sub_pd(x2, x6), y3 = _mm256_add_pd(x3, x7),
+                      y7 = _mm256_sub_pd(x3, x7);
+        // Stage 2, block 0.
+        const __m256d z0 = _mm256_add_pd(y0, y2), z2 = _mm256_sub_pd(y0, y2), z1 = _mm256_add_pd(y1, y3),
+                      z3 = _mm256_sub_pd(y1, y3);
+        // Stage 2, block 1: ti below is the product br s', the butterfly's ti
+        // its negative.
+        const __m256d tr6 = _mm256_mul_pd(y6, c1), ti6 = _mm256_mul_pd(y6, s1), tr7 = _mm256_mul_pd(y7, c1),
+                      ti7 = _mm256_mul_pd(y7, s1);
+        __m256d z4r = _mm256_add_pd(y4, tr6), z4i = _mm256_sub_pd(zero, ti6), z6r = _mm256_sub_pd(y4, tr6), z6i = ti6;
+        __m256d z5r = _mm256_add_pd(y5, tr7), z5i = _mm256_sub_pd(zero, ti7), z7r = _mm256_sub_pd(y5, tr7), z7i = ti7;
+        // Stage 3, block 0.
+        _mm256_storeu_pd(r, _mm256_add_pd(z0, z1));
+        _mm256_storeu_pd(r + e, _mm256_sub_pd(z0, z1));
+        _mm256_storeu_pd(m, zero);
+        _mm256_storeu_pd(m + e, zero);
+        // Stage 3, block 1.
+        const __m256d tr3 = _mm256_mul_pd(z3, c1), ti3 = _mm256_mul_pd(z3, s1);
+        _mm256_storeu_pd(r + 2 * e, _mm256_add_pd(z2, tr3));
+        _mm256_storeu_pd(r + 3 * e, _mm256_sub_pd(z2, tr3));
+        _mm256_storeu_pd(m + 2 * e, _mm256_sub_pd(zero, ti3));
+        _mm256_storeu_pd(m + 3 * e, ti3);
+        // Stage 3, blocks 2 and 3.
+        butterflies(z4r, z4i, z5r, z5i, c2, s2);
+        butterflies(z6r, z6i, z7r, z7i, c3, s3);
+        _mm256_storeu_pd(r + 4 * e, z4r);
+        _mm256_storeu_pd(r + 5 * e, z5r);
+        _mm256_storeu_pd(r + 6 * e, z6r);
+        _mm256_storeu_pd(r + 7 * e, z7r);
+        _mm256_storeu_pd(m + 4 * e, z4i);
+        _mm256_storeu_pd(m + 5 * e, z5i);
+        _mm256_storeu_pd(m + 6 * e, z6i);
+        _mm256_storeu_pd(m + 7 * e, z7i);
     }
 }
 
@@ -224,52 +345,84 @@ void fft_last_stage_microvolts_avx2(const FftTables& t, const double* re, const 
     fft_last_stage_microvolts_plain(t, re, im, volts_per_step, gain, u, j);
 }
 
-// The last three stages in one pass, eight values at a time (a block of
-// the stage of span 4): its butterflies with twiddle g, then the two
-// blocks of span 2 (twiddles 2g and 2g + 1) with the halves of the values
-// gathered into lanes, then the four pairs of the last stage (twiddles 4g
-// to 4g + 3) with the even and odd values gathered, forming only their
-// upper outputs, the bins.
-void fft_last_stages_microvolts_avx2(const FftTables& t, const double* re, const double* im, float volts_per_step,
-                                     float gain, float* u)
+namespace {
+
+// A 4 x 4 transpose: v[p] lane i = a[i] lane p.
+__attribute__((always_inline)) inline void transpose(__m256d a0, __m256d a1, __m256d a2, __m256d a3, __m256d* v)
 {
+    const __m256d t0 = _mm256_unpacklo_pd(a0, a1), t1 = _mm256_unpackhi_pd(a0, a1);
+    const __m256d t2 = _mm256_unpacklo_pd(a2, a3), t3 = _mm256_unpackhi_pd(a2, a3);
+    v[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+    v[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+    v[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+    v[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
+// The last three stages in one pass, the blocks of span 4 four at a time,
+// one a lane, taken in the order of their first bins k (t.last_blocks):
+// value p of the four blocks in vector p, each stage's butterflies lane by
+// lane with each block's twiddle (t.last_cos, t.last_sin), and pair p of
+// the last stage giving bins k + (0, 2, 1, 3)[p] n / 8 of the four blocks,
+// four bins side by side (n at least 32).
+void last_stages_microvolts(const FftTables& t, const double* re, const double* im, float volts_per_step, float gain,
+                            float* u)
+{
+    const int e = t.n / 8;
     const __m256d inverse_half = _mm256_set1_pd(1.0 / static_cast<double>(t.n / 2));
-    const __m128 volts = _mm_set1_ps(volts_per_step), g = _mm_set1_ps(gain), micro = _mm_set1_ps(1e-6f);
-    const uint32_t* bins = t.bins.data();
-    for (int b = 0; b < t.n / 8; ++b) {
-        const double* r = re + 8 * b;
-        const double* m = im + 8 * b;
-        __m256d ar = _mm256_loadu_pd(r), br = _mm256_loadu_pd(r + 4);
-        __m256d ai = _mm256_loadu_pd(m), bi = _mm256_loadu_pd(m + 4);
-        butterflies(ar, ai, br, bi, _mm256_set1_pd(t.cos[static_cast<size_t>(b)]),
-                    _mm256_set1_pd(t.sin[static_cast<size_t>(b)]));
-        // Span 2: values 0, 1, 4, 5 against 2, 3, 6, 7.
-        __m256d xr = _mm256_permute2f128_pd(ar, br, 0x20), yr = _mm256_permute2f128_pd(ar, br, 0x31);
-        __m256d xi = _mm256_permute2f128_pd(ai, bi, 0x20), yi = _mm256_permute2f128_pd(ai, bi, 0x31);
-        const double* c2 = t.cos.data() + 2 * b;
-        const double* s2 = t.sin.data() + 2 * b;
-        butterflies(xr, xi, yr, yi, _mm256_setr_pd(c2[0], c2[0], c2[1], c2[1]),
-                    _mm256_setr_pd(s2[0], s2[0], s2[1], s2[1]));
-        // Span 1: the even values 0, 2, 4, 6 against the odd ones.
-        const __m256d er = _mm256_unpacklo_pd(xr, yr), orr = _mm256_unpackhi_pd(xr, yr);
-        const __m256d ei = _mm256_unpacklo_pd(xi, yi), oi = _mm256_unpackhi_pd(xi, yi);
-        const __m256d c = _mm256_loadu_pd(t.cos.data() + 4 * b);
-        const __m256d sn = _mm256_loadu_pd(t.sin.data() + 4 * b);
-        const __m256d tr = _mm256_add_pd(_mm256_mul_pd(orr, c), _mm256_mul_pd(oi, sn));
-        const __m256d ti = _mm256_sub_pd(_mm256_mul_pd(oi, c), _mm256_mul_pd(orr, sn));
-        const __m256d fr = _mm256_add_pd(er, tr), fi = _mm256_add_pd(ei, ti);
-        const __m256d a =
-            _mm256_mul_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(fr, fr), _mm256_mul_pd(fi, fi))), inverse_half);
-        const __m128 v = _mm_div_ps(_mm_mul_ps(_mm256_cvtpd_ps(a), volts), g);
-        alignas(16) float out[4];
-        _mm_store_ps(out, _mm_div_ps(v, micro));
-        const uint32_t* at = bins + 4 * b;
-        u[at[0]] = out[0];
-        u[at[1]] = out[1];
-        u[at[2]] = out[2];
-        u[at[3]] = out[3];
+    const __m256 volts = _mm256_set1_ps(volts_per_step), g = _mm256_set1_ps(gain), micro = _mm256_set1_ps(1e-6f);
+    const double* tc = t.last_cos.data();
+    const double* ts = t.last_sin.data();
+    for (int k = 0; k < e; k += 4) {
+        __m256d vr[8], vi[8];
+        {
+            const double* r0 = re + 8 * t.last_blocks[static_cast<size_t>(k)];
+            const double* r1 = re + 8 * t.last_blocks[static_cast<size_t>(k + 1)];
+            const double* r2 = re + 8 * t.last_blocks[static_cast<size_t>(k + 2)];
+            const double* r3 = re + 8 * t.last_blocks[static_cast<size_t>(k + 3)];
+            const ptrdiff_t to_im = im - re;
+            transpose(_mm256_loadu_pd(r0), _mm256_loadu_pd(r1), _mm256_loadu_pd(r2), _mm256_loadu_pd(r3), vr);
+            transpose(_mm256_loadu_pd(r0 + 4), _mm256_loadu_pd(r1 + 4), _mm256_loadu_pd(r2 + 4),
+                      _mm256_loadu_pd(r3 + 4), vr + 4);
+            transpose(_mm256_loadu_pd(r0 + to_im), _mm256_loadu_pd(r1 + to_im), _mm256_loadu_pd(r2 + to_im),
+                      _mm256_loadu_pd(r3 + to_im), vi);
+            transpose(_mm256_loadu_pd(r0 + to_im + 4), _mm256_loadu_pd(r1 + to_im + 4), _mm256_loadu_pd(r2 + to_im + 4),
+                      _mm256_loadu_pd(r3 + to_im + 4), vi + 4);
+        }
+        // Span 4: value p against p + 4.
+        const __m256d c4 = _mm256_loadu_pd(tc + k), s4 = _mm256_loadu_pd(ts + k);
+        for (int p = 0; p < 4; ++p)
+            butterflies(vr[p], vi[p], vr[p + 4], vi[p + 4], c4, s4);
+        // Span 2: values 0, 1 against 2, 3 (twiddle 2b), 4, 5 against 6, 7
+        // (twiddle 2b + 1).
+        for (int h = 0; h < 2; ++h) {
+            const __m256d c2 = _mm256_loadu_pd(tc + (1 + h) * e + k), s2 = _mm256_loadu_pd(ts + (1 + h) * e + k);
+            butterflies(vr[4 * h], vi[4 * h], vr[4 * h + 2], vi[4 * h + 2], c2, s2);
+            butterflies(vr[4 * h + 1], vi[4 * h + 1], vr[4 * h + 3], vi[4 * h + 3], c2, s2);
+        }
+        // Span 1: pair p of values 2p and 2p + 1 (twiddle 4b + p), its
+        // upper outputs' magnitudes.
+        __m256d a[4];
+        for (int p = 0; p < 4; ++p) {
+            const __m256d c = _mm256_loadu_pd(tc + (3 + p) * e + k), sn = _mm256_loadu_pd(ts + (3 + p) * e + k);
+            const __m256d br = vr[2 * p + 1], bi = vi[2 * p + 1];
+            const __m256d tr = _mm256_add_pd(_mm256_mul_pd(br, c), _mm256_mul_pd(bi, sn));
+            const __m256d ti = _mm256_sub_pd(_mm256_mul_pd(bi, c), _mm256_mul_pd(br, sn));
+            const __m256d fr = _mm256_add_pd(vr[2 * p], tr), fi = _mm256_add_pd(vi[2 * p], ti);
+            a[p] = _mm256_mul_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(fr, fr), _mm256_mul_pd(fi, fi))),
+                                 inverse_half);
+        }
+        // Pairs 0 and 1 give bins k and k + 2e, pairs 2 and 3 bins k + e
+        // and k + 3e.
+        for (int h = 0; h < 2; ++h) {
+            const __m256 f = _mm256_set_m128(_mm256_cvtpd_ps(a[2 * h + 1]), _mm256_cvtpd_ps(a[2 * h]));
+            const __m256 w = _mm256_div_ps(_mm256_div_ps(_mm256_mul_ps(f, volts), g), micro);
+            _mm_storeu_ps(u + k + h * e, _mm256_castps256_ps128(w));
+            _mm_storeu_ps(u + k + (2 + h) * e, _mm256_extractf128_ps(w, 1));
+        }
     }
 }
+
+}  // namespace
 
 void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, float volts_per_step, float gain,
                                    float* u, FftStagePoll poll)
@@ -283,16 +436,37 @@ void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, f
         fft_last_stage_microvolts_avx2(t, re, im, volts_per_step, gain, u);
         return;
     }
-    if (poll != nullptr) {
-        poll();
-        poll();
+    // The first stages' polls come at once too.
+    int next = 0;
+    if (t.m % 2 == 0) {
+        // Then stages 4 to m - 3 in pairs.
+        for (int l = 1; l <= 3 && poll != nullptr; ++l)
+            poll();
+        first_three_stages_real(t, re, im);
+        next = 4;
+    } else {
+        if (poll != nullptr) {
+            poll();
+            poll();
+        }
+        first_stages_real(t, re, im);
+        next = 3;
     }
-    first_stages_real(t, re, im);
-    fft_stages_avx2(t, 3, t.m - 3, re, im, poll);
+    // The first pair after them with its real blocks, where it is not one
+    // of the last three stages.
+    if (next + 1 <= t.m - 3) {
+        if (poll != nullptr) {
+            poll();
+            poll();
+        }
+        stages_fused_real_head(t, next, re, im);
+        next += 2;
+    }
+    fft_stages_avx2(t, next, t.m - 3, re, im, poll);
     // The last three stages' polls come at once: they run in one pass.
     for (int l = t.m - 2; l <= t.m && poll != nullptr; ++l)
         poll();
-    fft_last_stages_microvolts_avx2(t, re, im, volts_per_step, gain, u);
+    last_stages_microvolts(t, re, im, volts_per_step, gain, u);
 }
 
 void fft_microvolts_avx2(const double* re, const double* im, int n, float volts_per_step, float gain, float* u)
@@ -326,13 +500,6 @@ void fft_stages_avx2(const FftTables& t, int first, int last, double* re, double
 void fft_last_stage_microvolts_avx2(const FftTables& t, const double* re, const double* im, float volts_per_step,
                                     float gain, float* u)
 {
-    fft_last_stage_microvolts_plain(t, re, im, volts_per_step, gain, u, 0);
-}
-
-void fft_last_stages_microvolts_avx2(const FftTables& t, const double* re, const double* im, float volts_per_step,
-                                     float gain, float* u)
-{
-    // Only reached through the AVX-512 path, which needs this file's.
     fft_last_stage_microvolts_plain(t, re, im, volts_per_step, gain, u, 0);
 }
 
