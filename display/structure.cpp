@@ -850,8 +850,10 @@ void GuiLib_ResetScreenState()
 
 void GuiLib_ResetVariables()
 {
+    // The table's unused entries are null.
     for (size_t i = 0; i < std::size(GuiVarTable); ++i)
-        memset(const_cast<void*>(GuiVarTable[i]), 0, GuiVarSizeTable[i]);
+        if (GuiVarTable[i] != nullptr)
+            memset(const_cast<void*>(GuiVarTable[i]), 0, GuiVarSizeTable[i]);
 }
 
 void GuiLib_ResetItemState()

@@ -259,12 +259,11 @@ extern const SystemInfoWork system_info_work = {
     .start_detection = ExternalDetection_Start,
     .socket_sensor =
         [](int socket, const char** name, uint32_t* serial) {
-            const bool present = socket == 2 ? sensor2_active != 0 : sensor3_active != 0;
-            const ResistorSensor& r = socket == 2 ? resistor_sensor2 : resistor_sensor3;
-            if (!present)
+            const SocketChannel* channel = socket_channel(socket);
+            if (channel == nullptr || channel->active == 0)
                 return false;
-            *name = r.name;
-            *serial = r.serial;
+            *name = channel->sensor.name;
+            *serial = channel->sensor.serial;
             return true;
         },
 };
@@ -273,8 +272,8 @@ extern const DetectionWork detection_work = {
     .stop = ExternalDetection_Stop,
     .sockets_empty =
         [] {
-            resistor_sensor2.sensor_class = SENSOR_CLASS_NONE;
-            resistor_sensor3.sensor_class = SENSOR_CLASS_NONE;
+            for (SocketChannel& socket : socket_channels.socket)
+                socket.sensor.sensor_class = SENSOR_CLASS_NONE;
         },
     .start = ExternalDetection_Start,
     .measure_channels = ExternalDetection_MeasureChannels,

@@ -23,6 +23,10 @@
 #include <cstdio>
 
 ExtDetectState extdetect{};
+uint32_t& old_sensor2_active = extdetect.socket[socket_index(2)].old_active;
+uint32_t& old_sensor3_active = extdetect.socket[socket_index(3)].old_active;
+uint8_t& old_sensor2_class = extdetect.socket[socket_index(2)].old_class;
+uint8_t& old_sensor3_class = extdetect.socket[socket_index(3)].old_class;
 uint32_t external_sensor_channel = 1;
 void (*extdetect_display_status)() = nullptr;
 int (*extdetect_hatch_channel_changed)() = nullptr;
@@ -238,12 +242,8 @@ void label(ResistorSensor* rec, const char* name, uint32_t softid)
     rec->softid = softid;
 }
 
-uint32_t& active_flag(int socket) { return socket == 2 ? sensor2_active : sensor3_active; }
-uint32_t& old_active_flag(int socket)
-{
-    return socket == 2 ? extdetect.old_sensor2_active : extdetect.old_sensor3_active;
-}
-uint8_t& old_class(int socket) { return socket == 2 ? extdetect.old_sensor2_class : extdetect.old_sensor3_class; }
+// What the detection remembers of socket 2 or 3.
+ExtDetectSocket& memory(int socket) { return extdetect.socket[socket_index(socket)]; }
 
 void pulldown_off(int socket)
 {
@@ -264,17 +264,18 @@ void accelerometer_supply_off(int socket)
 
 // One sensor replaced by another within one cycle: the socket reads empty
 // for this cycle and the new sensor is identified in the next.
-void replaced(int socket, ResistorSensor* rec)
+void replaced(int socket, SocketChannel* channel)
 {
     if (socket == 3)
         accelerometer_supply_off(3);
-    active_flag(socket) = 0;
-    old_active_flag(socket) = 1;
-    rec->sensor_class = SENSOR_CLASS_NONE;
+    channel->active = 0;
+    memory(socket).old_active = 1;
+    channel->sensor.sensor_class = SENSOR_CLASS_NONE;
 }
 
-void identify_smart(int socket, ResistorSensor* rec)
+void identify_smart(int socket, SocketChannel* channel)
 {
+    const ResistorSensor* rec = &channel->sensor;
     pulldown_off(socket);
     board_sleep_us(PULLDOWN_SETTLE_US);
     int rc = -1;
@@ -287,20 +288,21 @@ void identify_smart(int socket, ResistorSensor* rec)
         else
             printf("ERROR: %s: I2C Sensor 3 error (0x%02X) ..... \n", "ExternalDetection_MeasureChannels",
                    static_cast<unsigned>(rec->type));
-        rec->sensor_class = SENSOR_CLASS_NONE;
-        active_flag(socket) = 0;
+        channel->sensor.sensor_class = SENSOR_CLASS_NONE;
+        channel->active = 0;
         return;
     }
     if (socket == 2)
         printf("%s: Sensor2 (0x%02X) active..... \n", "ExternalDetection_MeasureChannels",
                static_cast<unsigned>(rec->type));
-    active_flag(socket) = 1;
+    channel->active = 1;
 }
 
 // One socket of the cycle.
 void measure_socket(int socket)
 {
-    ResistorSensor* rec = extsensor_record(socket);
+    SocketChannel* channel = socket_channel(socket);
+    ResistorSensor* rec = &channel->sensor;
     float r = 0;
     if (raw_sensor_resistor_test(socket, &r) != 0) {
         printf("ERROR: %s: bad result from raw_sensor_resistor_test().\n", "ExternalDetection_MeasureChannels");
@@ -314,19 +316,19 @@ void measure_socket(int socket)
     if (identify_sensor_resistor_class(socket) < 1)
         return;
     const uint8_t letter = rec->sensor_class;
-    const uint8_t previous = old_class(socket);
+    const uint8_t previous = memory(socket).old_class;
     if (letter == previous)
         return;
     rec->serial = 0;
-    uint32_t& active = active_flag(socket);
+    uint32_t& active = channel->active;
     if (letter == SENSOR_CLASS_NONE) {
         accelerometer_supply_off(socket);
         active = 0;
     } else if (letter == SENSOR_CLASS_SMART) {
         if (previous == SENSOR_CLASS_NONE)
-            identify_smart(socket, rec);
+            identify_smart(socket, channel);
         else
-            replaced(socket, rec);
+            replaced(socket, channel);
     } else if (letter == SENSOR_CLASS_ACCELEROMETER) {
         if (socket == 3)
             board_sleep_us(ACCELEROMETER_SETTLE_US);
@@ -343,7 +345,7 @@ void measure_socket(int socket)
         } else if (previous == SENSOR_CLASS_NONE) {
             active = 1;
         } else {
-            replaced(socket, rec);
+            replaced(socket, channel);
         }
     } else {
         active = 0;
@@ -352,7 +354,7 @@ void measure_socket(int socket)
         (void)ExternalDetection_UpdateSensorProperties(socket);
     else if (socket == 2)
         rec->type = 0;
-    old_class(socket) = rec->sensor_class;
+    memory(socket).old_class = rec->sensor_class;
 }
 
 ExternalPlan plan(ExternalScreen screen, int channel)
@@ -375,8 +377,8 @@ ExternalPlan fallback()
 void extdetect_reset()
 {
     extdetect = ExtDetectState{};
-    extdetect.old_sensor2_class = SENSOR_CLASS_NONE;
-    extdetect.old_sensor3_class = SENSOR_CLASS_NONE;
+    for (ExtDetectSocket& socket : extdetect.socket)
+        socket.old_class = SENSOR_CLASS_NONE;
     external_sensor_channel = 1;
     SocketChannels_Reset();
 }
@@ -405,7 +407,7 @@ void ExternalDetection_MeasureChannels()
 
 void ExternalDetection_IdentifySocket2Again()
 {
-    extdetect.old_sensor2_class = SENSOR_CLASS_NONE;
+    old_sensor2_class = SENSOR_CLASS_NONE;
     measure_socket(2);
     if (extdetect_display_status)
         extdetect_display_status();
@@ -415,11 +417,12 @@ void ExternalDetection_IdentifySocket2Again()
 
 int ExternalDetection_UpdateSensorProperties(int channel)
 {
-    ResistorSensor* rec = extsensor_record(channel);
-    if (!rec) {
+    SocketChannel* socket = socket_channel(channel);
+    if (!socket) {
         printf("ERROR: %s: bad channel (channel: %d)\n", __func__, channel);
         return -2;
     }
+    ResistorSensor* rec = &socket->sensor;
     if (rec->valid == 0) {
         printf("ERROR: %s: sensor not valid.\n", __func__);
         return -1;
@@ -461,14 +464,15 @@ int ExternalDetection_UpdateSensorProperties(int channel)
 
 int ExternalDetection_isSensorWorksOnChannel(int channel)
 {
-    if (channel != 2 && channel != 3)
+    const SocketChannel* socket = socket_channel(channel);
+    if (!socket)
         return 0;
-    if (active_flag(channel) == 0) {
+    if (socket->active == 0) {
         if (extdetect.verbose >= 1 && extdetect.verbose < 1000)
             printf("%s: no sensor connected (channel %d)!\n", __func__, channel);
         return 1;
     }
-    const int32_t type = extsensor_record(channel)->type;
+    const int32_t type = socket->sensor.type;
     return channel == 2 ? listed(allowed_socket2, type) : listed(allowed_socket3, type);
 }
 
@@ -506,7 +510,8 @@ int ExternalDetection_WaitUntilAllowed(int channel)
 ExternalPlan ExternalDetection_RedirectPlan(int channel)
 {
     const bool hatch_mode = SensorUS_IsHatchTestMode();
-    if (channel != 2 && channel != 3) {
+    const SocketChannel* socket = socket_channel(channel);
+    if (!socket) {
         printf("ERROR: %s: unknown channel %d,  returning to internal US.\n", REDIRECT, channel);
         ExternalPlan p = fallback();
         p.default_volume = !hatch_mode;
@@ -517,8 +522,8 @@ ExternalPlan ExternalDetection_RedirectPlan(int channel)
         }
         return p;
     }
-    const ResistorSensor* rec = extsensor_record(channel);
-    if (active_flag(channel) == 0) {
+    const ResistorSensor* rec = &socket->sensor;
+    if (socket->active == 0) {
         if (channel == 3) {
             external_sensor_channel = 1;
             return plan(ExternalScreen::Ultrasound, 1);
@@ -576,9 +581,8 @@ ExternalPlan ExternalDetection_ExitPlan()
 {
     if (survey_active == 1) {
         ExternalPlan p = plan(ExternalScreen::SurveyScreen, sensorus_current_channel);
-        p.internal_ultrasound_first = !lubrication() &&
-            ((sensorus_current_channel == 2 && sensor2_active == 0) ||
-             (sensorus_current_channel == 3 && sensor3_active == 0));
+        const SocketChannel* socket = socket_channel(sensorus_current_channel);
+        p.internal_ultrasound_first = !lubrication() && socket && socket->active == 0;
         return p;
     }
     if (!internal_sensor())
@@ -597,10 +601,11 @@ bool ExternalDetection_StatusOnlyRedraws() { return tallowin_survey_active == 1;
 SocketStatus ExternalDetection_SocketStatus(int socket, int menu)
 {
     SocketStatus s{};
-    if (socket != 2 && socket != 3)
+    const SocketChannel* channel = socket_channel(socket);
+    if (!channel)
         return s;
-    uint32_t& old = old_active_flag(socket);
-    const uint32_t now = active_flag(socket);
+    uint32_t& old = memory(socket).old_active;
+    const uint32_t now = channel->active;
     if (old == now)
         return s;
     s.changed = true;
@@ -677,13 +682,12 @@ int ExternalDetection_DrawChannelBar(int channel, int highlight)
         }
         return 0;
     }
-    if (channel == 2 || channel == 3) {
-        ResistorSensor* rec = extsensor_record(channel);
+    if (const SocketChannel* socket = socket_channel(channel)) {
         (void)ExternalDetection_UpdateSensorProperties(channel);
-        name(rec->name);
+        name(socket->sensor.name);
         if (lube)
             return 0;
-        if (active_flag(channel) == 1) {
+        if (socket->active == 1) {
             if (channel == 2)
                 GuiLib_InvertArea(0, 18, 4, 25);
             else

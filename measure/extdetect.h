@@ -43,15 +43,24 @@
 
 #include "state/channels.h"
 
-// Detection state (the active flags themselves are in state/channels.h).
+// What the detection remembers of a socket (its record and active flag are
+// in state/channels.h).
+struct ExtDetectSocket {
+    uint32_t old_active;  // the value the status display last acted on
+    uint8_t old_class;  // the class letter at the previous cycle
+};
+// Detection state: one entry per socket, indexed as the sockets' state
+// (socket_index).
 struct ExtDetectState {
-    uint32_t old_sensor2_active;  // the value the status display last acted on
-    uint32_t old_sensor3_active;
-    uint8_t old_sensor2_class;  // the class letter at the previous cycle
-    uint8_t old_sensor3_class;
+    ExtDetectSocket socket[SOCKET_COUNT];
     int verbose;  // 0 silent; 1 to 999 diagnostics
 };
 extern ExtDetectState extdetect;
+// The Parts' names.
+extern uint32_t& old_sensor2_active;
+extern uint32_t& old_sensor3_active;
+extern uint8_t& old_sensor2_class;
+extern uint8_t& old_sensor3_class;
 // The channel of the external screen opened by the redirect (1 at start);
 // the trigger screen and triggered recordings take their channel from it.
 extern uint32_t external_sensor_channel;

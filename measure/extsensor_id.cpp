@@ -56,7 +56,7 @@ constexpr SensorTypeId known_smart_types[] = {
     SensorTypeId::Unctor5,    SensorTypeId::Prevna7,        SensorTypeId::Dweln73,    SensorTypeId::Dweln78,
 };
 
-bool valid_channel(int channel) { return channel == 2 || channel == 3; }
+bool valid_channel(int channel) { return socket_index(channel) >= 0; }
 
 int select_line(int channel) { return mux_selection(channel == 2 ? I2C_CHANNEL_A : I2C_CHANNEL_B); }
 
@@ -102,15 +102,6 @@ bool sensor_class_is_resistor_coded(uint8_t letter)
     return false;
 }
 
-ResistorSensor* extsensor_record(int channel)
-{
-    if (channel == 2)
-        return &resistor_sensor2;
-    if (channel == 3)
-        return &resistor_sensor3;
-    return nullptr;
-}
-
 int raw_sensor_resistor_test(int channel, float* ohms)
 {
     if (!valid_channel(channel)) {
@@ -129,11 +120,12 @@ int raw_sensor_resistor_test(int channel, float* ohms)
 
 int identify_sensor_resistor_class(int channel)
 {
-    ResistorSensor* rec = extsensor_record(channel);
-    if (!rec) {
+    SocketChannel* socket = socket_channel(channel);
+    if (!socket) {
         printf("%s: unknown sensor %d.\n", __func__, channel);
         return -2;
     }
+    ResistorSensor* rec = &socket->sensor;
     if (rec->valid == 0) {
         printf("%s: resistor sensor %d not valid.\n", __func__, channel);
         return -1;
@@ -158,11 +150,12 @@ int identify_sensor_resistor_class(int channel)
 
 int identify_sensor_i2c(int channel)
 {
-    ResistorSensor* rec = extsensor_record(channel);
-    if (!rec) {
+    SocketChannel* socket = socket_channel(channel);
+    if (!socket) {
         printf("%s: bad channel %d.\n", __func__, channel);
         return -2;
     }
+    ResistorSensor* rec = &socket->sensor;
     if (rec->valid == 0) {
         printf("resistor sensor %d not valid.\n", channel);
         return -1;
@@ -176,11 +169,12 @@ int identify_sensor_i2c(int channel)
 
 int read_sensor_id(int channel)
 {
-    ResistorSensor* rec = extsensor_record(channel);
-    if (!rec) {
+    SocketChannel* socket = socket_channel(channel);
+    if (!socket) {
         printf("%s: unknown channel %d.\n", __func__, channel);
         return -2;
     }
+    ResistorSensor* rec = &socket->sensor;
     (void)select_line(channel);
     uint8_t b[ID_BLOCK_SIZE] = {};
     if (i2c_read_bytes(I2C_DEVICE_MEMORY, b, ID_BLOCK_SIZE, 0) != 0) {
@@ -286,9 +280,10 @@ int sensor2_resistor_test()
 
 int measure_resistor(int channel)
 {
-    ResistorSensor* rec = extsensor_record(channel);
-    if (!rec)
+    SocketChannel* socket = socket_channel(channel);
+    if (!socket)
         return -1;
+    ResistorSensor* rec = &socket->sensor;
     float r = 0;
     int rc = raw_sensor_resistor_test(channel, &r);
     if (rc != 0) {

@@ -49,9 +49,6 @@ enum SensorClass : uint8_t {
 // group 1 on the device.
 bool sensor_class_is_resistor_coded(uint8_t letter);
 
-// The channel record of socket 2 or 3; null for any other channel.
-ResistorSensor* extsensor_record(int channel);
-
 // Verbosity of the module: 0 silent; 1 the out-of-band line and the pull-
 // down lines; 2 the unknown type id.
 struct ExtSensorIdState {

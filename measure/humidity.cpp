@@ -108,10 +108,8 @@ float dew_point_with(const Magnus& c, float rh, float t)
 
 int32_t socket_serial(uint32_t channel)
 {
-    if (channel == 2)
-        return static_cast<int32_t>(resistor_sensor2.serial);
-    if (channel == 3)
-        return static_cast<int32_t>(resistor_sensor3.serial);
+    if (const SocketChannel* socket = socket_channel(static_cast<int>(channel)))
+        return static_cast<int32_t>(socket->sensor.serial);
     printf("%s: Humidity on unknown channel %d!\n", "HumidityMenu_HandleBtnMemSave", humidity_current_channel);
     return -1;
 }

@@ -86,23 +86,15 @@ void rewrite_accelerometer_record(int32_t filter_setting)
 // Sensor type code and serial of the static record, by channel.
 void static_code(uint32_t* softid, int32_t* serial)
 {
-    switch (sensorus_current_channel) {
-    case 1:
+    if (const SocketChannel* socket = socket_channel(sensorus_current_channel)) {
+        *softid = socket->sensor.softid;
+        *serial = static_cast<int32_t>(socket->sensor.serial);
+    } else if (sensorus_current_channel == 1) {
         *softid = SOFTID_INTERNAL_STATIC;
         *serial = 0;
-        break;
-    case 2:
-        *softid = resistor_sensor2.softid;
-        *serial = static_cast<int32_t>(resistor_sensor2.serial);
-        break;
-    case 3:
-        *softid = resistor_sensor3.softid;
-        *serial = static_cast<int32_t>(resistor_sensor3.serial);
-        break;
-    default:
+    } else {
         printf("%s: Sensor US on unknown channel %d!\n", "SaveMeasurement", sensorus_current_channel);
         *serial = -1;
-        break;
     }
 }
 
@@ -110,23 +102,17 @@ void static_code(uint32_t* softid, int32_t* serial)
 void timed_code(uint32_t* softid, int32_t* serial)
 {
     const bool raw = SensorUS_GetMux() == 2;
-    switch (sensorus_current_channel) {
-    case 1:
+    if (const SocketChannel* socket = socket_channel(sensorus_current_channel)) {
+        // Socket 3 records the raw signal only.
+        const bool raw_code = raw || sensorus_current_channel == 3;
+        *softid = socket->sensor.softid + (raw_code ? 0x200 : 0x100);
+        *serial = static_cast<int32_t>(socket->sensor.serial);
+    } else if (sensorus_current_channel == 1) {
         *softid = raw ? SOFTID_INTERNAL_TIMED_RAW : SOFTID_INTERNAL_TIMED;
         *serial = 0;
-        break;
-    case 2:
-        *softid = resistor_sensor2.softid + (raw ? 0x200 : 0x100);
-        *serial = static_cast<int32_t>(resistor_sensor2.serial);
-        break;
-    case 3:
-        *softid = resistor_sensor3.softid + 0x200;
-        *serial = static_cast<int32_t>(resistor_sensor3.serial);
-        break;
-    default:
+    } else {
         printf("%s: Sensor US on unknown channel %d!\n", "SaveMeasurement", sensorus_current_channel);
         *serial = -1;
-        break;
     }
 }
 

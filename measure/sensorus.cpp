@@ -351,10 +351,8 @@ void SensorUS_DrawHatchHeader()
     if (sensorus_info_toggle == 1) {
         sensorus_info_toggle = 0;
         const char* name = GuiLib_StructureText(GuiText_SensorUsInternalSensorName);
-        if (sensorus_current_channel == 2)
-            name = resistor_sensor2.name;
-        else if (sensorus_current_channel == 3)
-            name = resistor_sensor3.name;
+        if (const SocketChannel* socket = socket_channel(sensorus_current_channel))
+            name = socket->sensor.name;
         snprintf(text, sizeof text, "%.60s", name);
     } else {
         sensorus_info_toggle = 1;
@@ -374,15 +372,14 @@ void SensorUS_SetupFreeRMS(int32_t channel_code)
     sensorus_minimum_amp = 0;
     sensorus_maximum_amp = 90;
     sensorus_hold = 0;
-    if (sensor2_active == 0)
-        resistor_sensor2.type = 0;
-    if (sensor3_active == 0)
-        resistor_sensor3.type = 0;
+    for (SocketChannel& socket : socket_channels.socket)
+        if (socket.active == 0)
+            socket.sensor.type = 0;
 
     SensorUS_SelectChannelSensor(channel_code);
 
-    const bool socket_empty = (sensorus_current_channel == 2 && sensor2_active == 0) ||
-        (sensorus_current_channel == 3 && sensor3_active == 0);
+    const SocketChannel* measured = socket_channel(sensorus_current_channel);
+    const bool socket_empty = measured && measured->active == 0;
     if (socket_empty && hasDeviceVariant(DeviceVariant::NoInternalSensor)) {
         printf("%s: no unctra5 connected! \n", __func__);
         ExternalDetection_RedirectMenuChannel(sensorus_current_channel);
@@ -488,10 +485,8 @@ void SensorUS_SelectChannelSensor(int32_t channel_code)
         sensorus_current_type = resistor_sensor2.type;
         break;
     case 9:
-        if (sensorus_current_channel == 2)
-            sensorus_current_type = resistor_sensor2.type;
-        else if (sensorus_current_channel == 3)
-            sensorus_current_type = resistor_sensor3.type;
+        if (const SocketChannel* socket = socket_channel(sensorus_current_channel))
+            sensorus_current_type = socket->sensor.type;
         break;
     default: select_channel(channel_code); break;
     }

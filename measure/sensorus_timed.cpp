@@ -333,8 +333,8 @@ void SensorUS_SetupTimedRMS(int32_t channel_code)
     sensorus_hold = 0;
 
     SensorUS_SelectChannelSensor(channel_code);
-    const bool socket_empty = (sensorus_current_channel == 2 && sensor2_active == 0) ||
-        (sensorus_current_channel == 3 && sensor3_active == 0);
+    const SocketChannel* measured = socket_channel(sensorus_current_channel);
+    const bool socket_empty = measured && measured->active == 0;
     if (socket_empty && hasDeviceVariant(DeviceVariant::NoInternalSensor)) {
         printf("%s: no unctra5 connected! \n", __func__);
         ExternalDetection_RedirectMenuChannel(sensorus_current_channel);

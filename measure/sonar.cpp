@@ -186,8 +186,8 @@ void NoSensor_CreateMenu()
 // With no sensor on either socket F1 does nothing.
 void NoSensor_HandleBtnFunction1()
 {
-    for (int socket : {2, 3}) {
-        if ((socket == 2 ? sensor2_active : sensor3_active) != 1)
+    for (int socket : external_sockets) {
+        if (socket_channel(socket)->active != 1)
             continue;
         key_lock = 1;
         NoSensor_ExitMenu();

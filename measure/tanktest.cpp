@@ -148,12 +148,34 @@ void SensorUS_SetupQVKRedSensor()
     trace(__func__, "%s: Exiting.\n");
 }
 
+namespace {
+
+// The tank probe each socket takes (socket 2 first) and its set-up.
+struct SocketProbe {
+    int32_t type;
+    void (*setup)();
+};
+constexpr SocketProbe socket_probes[SOCKET_COUNT] = {
+    {TYPE_BLACK_PROBE, SensorUS_SetupQVKBlackSensor},
+    {TYPE_RED_PROBE, SensorUS_SetupQVKRedSensor},
+};
+
+// The probe on the measured socket; null when it holds none.
+const SocketProbe* measured_probe()
+{
+    const SocketChannel* socket = socket_channel(sensorus_current_channel);
+    if (!socket)
+        return nullptr;
+    const SocketProbe& probe = socket_probes[socket_index(sensorus_current_channel)];
+    return socket->sensor.type == probe.type ? &probe : nullptr;
+}
+
+}  // namespace
+
 void SensorUS_SetupQVKProbe()
 {
-    if (sensorus_current_channel == 2 && resistor_sensor2.type == TYPE_BLACK_PROBE)
-        SensorUS_SetupQVKBlackSensor();
-    else if (sensorus_current_channel == 3 && resistor_sensor3.type == TYPE_RED_PROBE)
-        SensorUS_SetupQVKRedSensor();
+    if (const SocketProbe* probe = measured_probe())
+        probe->setup();
 }
 
 void SensorUS_SetupQVKRedSensorMixerOff()
@@ -216,23 +238,15 @@ void SensorUS_SaveQVKMeasurement(int channel)
     m.mes_mixer = SensorUS_GetMixer();
     m.mes_resonant = SensorUS_GetMixer() == 1 ? SensorUS_GetMixerFrequency() : 0;
     m.mes_sensivity = amplification_db();
-    switch (channel) {
-    case 2:
-        m.mes_softid = resistor_sensor2.softid;
-        m.mes_senserial = static_cast<int32_t>(resistor_sensor2.serial);
-        break;
-    case 3:
-        m.mes_softid = resistor_sensor3.softid;
-        m.mes_senserial = static_cast<int32_t>(resistor_sensor3.serial);
-        break;
-    case 1:
+    if (const SocketChannel* socket = socket_channel(channel)) {
+        m.mes_softid = socket->sensor.softid;
+        m.mes_senserial = static_cast<int32_t>(socket->sensor.serial);
+    } else if (channel == 1) {
         m.mes_softid = SOFTID_INTERNAL_STATIC;
         m.mes_senserial = 0;
-        break;
-    default:
+    } else {
         printf("%s: Sensor US on unknown channel %d!\n", __func__, channel);
         m.mes_senserial = -1;
-        break;
     }
     if (MeasurementMode == PSEUDO_DYNAMIC_MODE)
         m.mes_softid += PSEUDO_DYNAMIC_CODE_OFFSET;
@@ -301,9 +315,7 @@ void SensorUS_TimedQVKFinished()
 
 void SensorUS_StartStaticQvk()
 {
-    const bool probe = (sensorus_current_channel == 2 && resistor_sensor2.type == TYPE_BLACK_PROBE) ||
-        (sensorus_current_channel == 3 && resistor_sensor3.type == TYPE_RED_PROBE);
-    if (probe) {
+    if (measured_probe() != nullptr) {
         SensorUS_SetupQVKProbe();
     } else {
         SensorUS_SetMixer(sensor_settings.static_mixer);

@@ -33,6 +33,7 @@
 #include "store/store.h"
 #include "route/survey.h"
 #include "state/surveystate.h"
+#include "route/tallowin_course.h"
 #include "route/tallowin_decide.h"
 #include "route/tallowin_free.h"
 #include "route/tallowin_process.h"
@@ -174,8 +175,6 @@ void refuse_opening(GuiTextRef line3, GuiTextRef line4)
     refresh();
 }
 
-void guided_action(int32_t action);
-
 void start_initial_recording()
 {
     if (s.recording)
@@ -248,31 +247,84 @@ void stop_process()
     return_to_survey();
 }
 
-void guided_action(int32_t action)
+void save_initial_reading()
 {
-    switch (action) {
-    case TallowinRecordInitial: start_initial_recording(); return;
-    case TallowinSaveInitial: save_initial(); break;
-    case TallowinShowMeasure: show_measure(); return;
-    case TallowinAddGrease: add_grease(); break;
-    case TallowinWait: tallowin_wait_step(); return;
-    case TallowinRecordCurrent:
-        tallowin_record_current();
-        DecideStep();
-        ShowStatusText();
-        TallowinMenu_NextStep();
-        return;
-    case TallowinSaveLastMeasure: save_last_measure(); return;
-    case TallowinEnd:
-        lcd_clear_screen();
-        ShowResultLed();
-        GuiLib_PresentStructure(GuiStruct_LubeEnd, 0, 1);
-        break;
-    case TallowinStop: stop_process(); return;
-    default: tallowin_show_action_structure(action); break;
-    }
+    save_initial();
     refresh();
 }
+
+void to_add_grease()
+{
+    add_grease();
+    refresh();
+}
+
+// The step's shots go on the total and the quantity on show is the grease
+// given so far, this step's shots included (the end screen shows it); then
+// the churning wait.
+void count_shots_and_wait()
+{
+    p.step_shots = GetNbShotsForStep();
+    p.total_shots += p.step_shots;
+    p.step_quantity = static_cast<float>(p.step_shots * p.grease_per_shot);
+    p.taq += p.step_quantity;
+    ShowQuantityTexts();
+    reset_max_level();
+    tallowin_wait_step();
+}
+
+void record_and_decide()
+{
+    tallowin_record_current();
+    DecideStep();
+    ShowStatusText();
+    TallowinMenu_NextStep();
+}
+
+void to_end()
+{
+    lcd_clear_screen();
+    ShowResultLed();
+    GuiLib_PresentStructure(GuiStruct_LubeEnd, 0, 1);
+    refresh();
+}
+
+void stop_after_message()
+{
+    p.message_request = 0;
+    stop_process();
+}
+
+using When = TallowinWhen;
+
+// The guided course: 0 → 3 Show measure → 1 Record initial → 2 Save initial
+// → 11, 12 or 14 → 4 Add grease → 5 Wait → 18 Record current → 4 ... until
+// finished → 8 Save last measure → 6 End → 9 Stop.
+constexpr TallowinMove guided_course[] = {
+    tallowin_move_take_reading,
+    {TallowinShowMeasure, When::Always, TallowinRecordInitial, start_initial_recording},
+    {TallowinRecordInitial, When::Always, TallowinSaveInitial, save_initial_reading},
+    tallowin_move_no_alarm,
+    tallowin_move_alarm_triggered,
+    tallowin_move_alarm_not_triggered,
+    tallowin_move_no_alarm_message,
+    {TallowinAlarmNotAssigned, When::Always, TallowinAddGrease, to_add_grease},
+    tallowin_move_triggered_exit,
+    {TallowinAlarmTriggered, When::Always, TallowinAddGrease, to_add_grease},
+    {TallowinAlarmTriggeredExit, When::Always, TallowinStop, stop_process},
+    tallowin_move_not_triggered_message,
+    {TallowinAlarmNotTriggered2, When::Always, TallowinAddGrease, to_add_grease},
+    {TallowinAddGrease, When::Always, TallowinWait, count_shots_and_wait},
+    {TallowinWait, When::Always, TallowinRecordCurrent, record_and_decide},
+    {TallowinRecordCurrent, When::Finished, TallowinSaveLastMeasure, save_last_measure},
+    {TallowinRecordCurrent, When::Always, TallowinAddGrease, to_add_grease},
+    {TallowinSaveLastMeasure, When::Aborted, TallowinStop, stop_process},
+    {TallowinSaveLastMeasure, When::Always, TallowinEnd, to_end},
+    {TallowinUserStop, When::Always, TallowinSaveLastMeasure, save_last_measure},
+    {TallowinProcessAborted, When::Always, TallowinStop, stop_after_message},
+    {TallowinEnd, When::Always, TallowinStop, stop_process},
+    tallowin_move_start_again,
+};
 
 void tallowin_open(int64_t node_id) { (void)TallowinMenu_CreateMenu(9, node_id, StatiqueSMenu); }
 
@@ -480,50 +532,12 @@ int32_t GetNbShotsForStep()
     return s.lube.nb_shot_other_step;
 }
 
-int32_t NextAction()
+const TallowinMove& NextAction() { return tallowin_next_move(guided_course); }
+
+void tallowin_to_show_measure()
 {
-    switch (p.action) {
-    case TallowinInitialState: reset_max_level(); return TallowinShowMeasure;
-    case TallowinShowMeasure: return TallowinRecordInitial;
-    case TallowinRecordInitial: return TallowinSaveInitial;
-    case TallowinSaveInitial:
-        if (!p.alarm_assigned)
-            return TallowinAlarmNotAssigned;
-        return p.alarm_triggered ? TallowinAlarmTriggered : TallowinAlarmNotTriggered;
-    case TallowinAlarmNotAssigned:
-        if (p.message_request) {
-            p.message_request = 0;
-            return TallowinAlarmNotAssigned;
-        }
-        return TallowinAddGrease;
-    case TallowinAlarmTriggered:
-        if (p.message_request) {
-            p.message_request = 0;
-            return TallowinAlarmTriggeredExit;
-        }
-        return TallowinAddGrease;
-    case TallowinAlarmTriggeredExit: return TallowinStop;
-    case TallowinAlarmNotTriggered: p.message_request = 0; return TallowinAlarmNotTriggered2;
-    case TallowinAlarmNotTriggered2: return TallowinAddGrease;
-    case TallowinAddGrease: {
-        p.step_shots = GetNbShotsForStep();
-        p.total_shots += p.step_shots;
-        p.step_quantity = static_cast<float>(p.step_shots * p.grease_per_shot);
-        p.taq += p.step_quantity;
-        // The quantity on show is the grease given so far, this step's
-        // shots included: the end screen shows it.
-        ShowQuantityTexts();
-        reset_max_level();
-        return TallowinWait;
-    }
-    case TallowinWait: return TallowinRecordCurrent;
-    case TallowinRecordCurrent: return p.finished ? TallowinSaveLastMeasure : TallowinAddGrease;
-    case TallowinSaveLastMeasure: return p.aborted ? TallowinStop : TallowinEnd;
-    case TallowinUserStop: return TallowinSaveLastMeasure;
-    case TallowinProcessAborted: p.message_request = 0; return TallowinStop;
-    case TallowinEnd: return TallowinStop;
-    default: return TallowinInitialState;
-    }
+    reset_max_level();
+    show_measure();
 }
 
 bool tallowin_left_without_sensor()
@@ -561,8 +575,7 @@ void TallowinMenu_HandleBtnEnter()
         TallowinMenu_HandleBtnEnter_FreeMode();
         return;
     }
-    p.action = NextAction();
-    guided_action(p.action);
+    tallowin_take_move(NextAction());
 }
 
 void TallowinMenu_NextStep() { TallowinMenu_HandleBtnEnter(); }

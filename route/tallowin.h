@@ -20,6 +20,7 @@
 #include "db/measnode.h"
 #include "db/units.h"
 #include "gui/screen.h"
+#include "route/tallowin_course.h"
 
 #include <cstdint>
 
@@ -65,7 +66,8 @@ void TallowinMenu_ReturnToMenu(int32_t fromPeakScreen);
 void TallowinMenu_NextStep();
 int IsKeyEnabled(int key);
 
-int32_t NextAction();
+// The guided course's move from the action in force (route/tallowin_course.h).
+const TallowinMove& NextAction();
 int32_t GetNbShotsForStep();
 void SetAlarmStatus(float level);
 void CreateAutomaticMessage(int32_t id);

@@ -16,6 +16,7 @@
 #include "route/survey.h"
 #include "state/surveystate.h"
 #include "route/tallowin.h"
+#include "route/tallowin_course.h"
 #include "route/tallowin_decide.h"
 #include "route/tallowin_process.h"
 #include "gui/screen_table.h"
@@ -60,116 +61,118 @@ void end_and_leave()
     Survey_ReturnToMenu();
 }
 
+// The initial reading is a static recording, also for a timed point.
+void record_initial()
+{
+    TallowinScreen& s = tallowin_menu_state;
+    if (s.recording)
+        return;
+    s.recording = 1;
+    measure_work.static_record(static_cast<int>(TallowinMenu), 1);
+}
+
+// The initial reading is stored without a verdict and without an automatic
+// message.
+void save_initial()
+{
+    RecordStepMeasure(0);
+    current_meas.mes_lube_alarm_status = LubeNoStatus;
+    (void)measure_work.save(static_cast<int32_t>(TallowinMenu), 1);
+    tallowin_menu_state.recording = 0;
+    ShowStatusText();
+    SetAlarmStatus(p.m0);
+    GuiLib_RefreshScreen();
+}
+
+// The values first: the structure draws them in their boxes, so no text of
+// the step before shows beside them or under the bars.
+void show_free_mode()
+{
+    ShowStatusText();
+    lcd_clear_screen();
+    GuiLib_PresentStructure(GuiStruct_LubeFreeMode, 0, 1);
+    DrawFreeModeBarGraph();
+    GuiLib_RefreshScreen();
+}
+
+void add_grease()
+{
+    lcd_clear_screen();
+    GuiLib_PresentStructure(GuiStruct_LubeAddGrease, 0, 1);
+    ShowStatusText();
+    TallowinMenu_NextStep();
+}
+
+// The row of the shots counted goes in at once; the wait starts from no
+// shot of the new step, and the bar graph it ends on shows the total again.
+void store_shots_and_wait()
+{
+    GuiVar_SensorUS_MaxLevel = GuiVar_SensorUS_Level;
+    SetFreeModeCurrentValue(LubeFreeStep, 1);
+    ++p.step;
+    p.step_quantity = 0.0f;
+    p.step_shots = 0;
+    set_qty(0.0f);
+    tallowin_wait_step();
+}
+
+void record_and_decide()
+{
+    tallowin_record_current();
+    DecideStep();
+    ShowStatusText();
+    p.free_step_recorded = 1;
+    TallowinMenu_NextStep();
+}
+
+void to_end()
+{
+    if (tallowin_menu_state.submenu != StatiqueSMenu)
+        PrepareLastWave();
+    SetFreeModeCurrentValue(90, 0);
+    ShowFreeModeResult();
+    lcd_clear_screen();
+    ShowResultLed();
+    GuiLib_PresentStructure(GuiStruct_LubeSaved, 0, 1);
+    GuiLib_RefreshScreen();
+}
+
+using When = TallowinWhen;
+
+// The free course: as the guided one up to the alarm steps, then 16 Free
+// mode → (Enter) 4 Add grease → 5 Wait → 18 Record current → 16 ... until
+// Save (8) → 6 End → 9 Stop.
+constexpr TallowinMove free_course[] = {
+    tallowin_move_take_reading,
+    {TallowinShowMeasure, When::Always, TallowinRecordInitial, record_initial},
+    {TallowinRecordInitial, When::Always, TallowinSaveInitial, save_initial},
+    tallowin_move_no_alarm,
+    tallowin_move_alarm_triggered,
+    tallowin_move_alarm_not_triggered,
+    tallowin_move_no_alarm_message,
+    {TallowinAlarmNotAssigned, When::Always, TallowinFreeMode, show_free_mode},
+    tallowin_move_triggered_exit,
+    {TallowinAlarmTriggered, When::Always, TallowinFreeMode, show_free_mode},
+    {TallowinAlarmTriggeredExit, When::Always, TallowinEnd, to_end},
+    tallowin_move_not_triggered_message,
+    {TallowinAlarmNotTriggered2, When::Always, TallowinFreeMode, show_free_mode},
+    {TallowinFreeMode, When::Always, TallowinAddGrease, add_grease},
+    {TallowinAddGrease, When::Always, TallowinWait, store_shots_and_wait},
+    {TallowinWait, When::Always, TallowinRecordCurrent, record_and_decide},
+    {TallowinRecordCurrent, When::Always, TallowinFreeMode, show_free_mode},
+    {TallowinSaveLastMeasure, When::Always, TallowinEnd, to_end},
+    {TallowinEnd, When::Always, TallowinStop, end_and_leave},
+    tallowin_move_start_again,
+};
+
 }  // namespace
 
-int32_t NextActionFreeMode()
-{
-    switch (p.action) {
-    case TallowinInitialState: GuiVar_SensorUS_MaxLevel = GuiVar_SensorUS_Level; return TallowinShowMeasure;
-    case TallowinShowMeasure: return TallowinRecordInitial;
-    case TallowinRecordInitial: return TallowinSaveInitial;
-    case TallowinSaveInitial:
-        if (!p.alarm_assigned)
-            return TallowinAlarmNotAssigned;
-        return p.alarm_triggered ? TallowinAlarmTriggered : TallowinAlarmNotTriggered;
-    case TallowinAlarmNotAssigned:
-        if (p.message_request) {
-            p.message_request = 0;
-            return TallowinAlarmNotAssigned;
-        }
-        return TallowinFreeMode;
-    case TallowinAlarmTriggered:
-        if (p.message_request) {
-            p.message_request = 0;
-            return TallowinAlarmTriggeredExit;
-        }
-        return TallowinFreeMode;
-    case TallowinAlarmTriggeredExit: return TallowinEnd;
-    case TallowinAlarmNotTriggered: p.message_request = 0; return TallowinAlarmNotTriggered2;
-    case TallowinAlarmNotTriggered2: return TallowinFreeMode;
-    case TallowinFreeMode: return TallowinAddGrease;
-    case TallowinAddGrease: GuiVar_SensorUS_MaxLevel = GuiVar_SensorUS_Level; return TallowinWait;
-    case TallowinWait: return TallowinRecordCurrent;
-    case TallowinRecordCurrent: return TallowinFreeMode;
-    case TallowinSaveLastMeasure: return TallowinEnd;
-    case TallowinEnd: return TallowinStop;
-    default: return TallowinInitialState;
-    }
-}
+const TallowinMove& NextActionFreeMode() { return tallowin_next_move(free_course); }
 
 void TallowinMenu_HandleBtnEnter_FreeMode()
 {
     p.f3_request = 0;
-    p.action = NextActionFreeMode();
-    TallowinScreen& s = tallowin_menu_state;
-    switch (p.action) {
-    case TallowinRecordInitial:
-        if (!s.recording) {
-            s.recording = 1;
-            measure_work.static_record(static_cast<int>(TallowinMenu), 1);
-        }
-        return;
-    case TallowinSaveInitial:
-        RecordStepMeasure(0);
-        current_meas.mes_lube_alarm_status = LubeNoStatus;
-        (void)measure_work.save(static_cast<int32_t>(TallowinMenu), 1);
-        s.recording = 0;
-        ShowStatusText();
-        SetAlarmStatus(p.m0);
-        break;
-    case TallowinShowMeasure:
-        // As in the guided mode: the measurement screen for the initial level.
-        p.action = TallowinInitialState;
-        p.free_mode = 0;
-        p.guided = 1;
-        TallowinMenu_HandleBtnEnter();
-        p.free_mode = 1;
-        p.guided = 0;
-        return;
-    case TallowinAddGrease:
-        lcd_clear_screen();
-        GuiLib_PresentStructure(GuiStruct_LubeAddGrease, 0, 1);
-        ShowStatusText();
-        TallowinMenu_NextStep();
-        return;
-    case TallowinWait:
-        SetFreeModeCurrentValue(LubeFreeStep, 1);
-        ++p.step;
-        p.step_quantity = 0.0f;
-        p.step_shots = 0;
-        // The wait starts from no shot of the new step; the bar graph it
-        // ends on shows the total again.
-        set_qty(0.0f);
-        tallowin_wait_step();
-        return;
-    case TallowinRecordCurrent:
-        tallowin_record_current();
-        DecideStep();
-        ShowStatusText();
-        p.free_step_recorded = 1;
-        TallowinMenu_NextStep();
-        return;
-    case TallowinFreeMode:
-        // The values first: the structure draws them in their boxes, so no
-        // text of the step before shows beside them or under the bars.
-        ShowStatusText();
-        lcd_clear_screen();
-        GuiLib_PresentStructure(GuiStruct_LubeFreeMode, 0, 1);
-        DrawFreeModeBarGraph();
-        break;
-    case TallowinEnd:
-        if (s.submenu != StatiqueSMenu)
-            PrepareLastWave();
-        SetFreeModeCurrentValue(90, 0);
-        ShowFreeModeResult();
-        lcd_clear_screen();
-        ShowResultLed();
-        GuiLib_PresentStructure(GuiStruct_LubeSaved, 0, 1);
-        break;
-    case TallowinStop: end_and_leave(); return;
-    default: tallowin_show_action_structure(p.action); break;
-    }
-    GuiLib_RefreshScreen();
+    tallowin_take_move(NextActionFreeMode());
 }
 
 void SetFreeModeCurrentValue(int32_t kind, int store)

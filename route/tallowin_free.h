@@ -9,9 +9,12 @@
 // history that is full refuses another step.
 #pragma once
 
+#include "route/tallowin_course.h"
+
 #include <cstdint>
 
-int32_t NextActionFreeMode();
+// The free course's move from the action in force (route/tallowin_course.h).
+const TallowinMove& NextActionFreeMode();
 void TallowinMenu_HandleBtnEnter_FreeMode();
 // Kind 90 the last value (verdict and total shots), any other the status of
 // an intermediate row (step shots); store inserts the row at once.

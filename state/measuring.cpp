@@ -31,15 +31,15 @@ bool SensorUS_IsAccelerometerType(int32_t type) { return sensor_type(type).famil
 
 bool SensorUS_IsPlus30Sensor()
 {
-    if (sensorus_current_channel == 2) {
-        const Socket2Setup setup = sensor_type(resistor_sensor2.type).socket2;
-        return shown_plus30(resistor_sensor2, setup == Socket2Setup::Plus30, setup == Socket2Setup::TankProbe);
-    }
-    if (sensorus_current_channel == 3) {
-        const Socket3Setup setup = sensor_type(resistor_sensor3.type).socket3;
-        return shown_plus30(resistor_sensor3, false, setup == Socket3Setup::TankProbe);
-    }
-    return false;
+    const SocketChannel* socket = socket_channel(sensorus_current_channel);
+    if (!socket)
+        return false;
+    const ResistorSensor& s = socket->sensor;
+    const SensorType& type = sensor_type(s.type);
+    // The plus-30 group is measured so on socket 2 only.
+    if (sensorus_current_channel == 2)
+        return shown_plus30(s, type.socket2 == Socket2Setup::Plus30, type.socket2 == Socket2Setup::TankProbe);
+    return shown_plus30(s, false, type.socket3 == Socket3Setup::TankProbe);
 }
 
 void MeasuringChannel_Reset() { measuring_channel = MeasuringChannel{}; }

@@ -90,9 +90,9 @@ int adjust(const Band& band, bool us_band, int32_t total, int32_t s1, int32_t s2
     if (us_band) {
         // A sensor's own compensation comes from its memory or over the
         // command server; a value that is not a number is left out.
-        const ResistorSensor* s = channel == 2 ? &resistor_sensor2 : channel == 3 ? &resistor_sensor3 : nullptr;
-        if (s != nullptr && compensation_usable(s->us_compensation))
-            sum += s->us_compensation;
+        const SocketChannel* socket = socket_channel(channel);
+        if (socket != nullptr && compensation_usable(socket->sensor.us_compensation))
+            sum += socket->sensor.us_compensation;
         if (mixer == 1)
             sum += amplifier_compensation.mixer;
     }

@@ -248,7 +248,7 @@ TEST_F(TcpServer, LoadIdentifiesTheSensorAgain)
     SensorUS_SetAmplification(40);
     EXPECT_EQ(exchange(c, "load"), "load OK");
     EXPECT_EQ(SensorUS_GetAmplification(), 0);
-    EXPECT_EQ(extdetect.old_sensor2_class, 'f');
+    EXPECT_EQ(old_sensor2_class, 'f');
 }
 
 TEST_F(TcpServer, ClosingClientIsReportedByItsName)

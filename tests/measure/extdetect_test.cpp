@@ -78,7 +78,7 @@ TEST_F(ExtSensorTest, NamesAndCodesByClassAndType)
 {
     for (const PropertiesCase& c : properties_cases) {
         for (int socket : {2, 3}) {
-            ResistorSensor* rec = extsensor_record(socket);
+            ResistorSensor* rec = &socket_channel(socket)->sensor;
             *rec = ResistorSensor{};
             rec->valid = 1;
             rec->sensor_class = c.letter;
@@ -165,14 +165,14 @@ TEST_F(ExtSensorTest, HumiditySensorIsNamedAndActiveOnEitherSocket)
         extdetect_reset();
         plug(socket, "humidity");
         std::string out = printed([] { cycle(); });
-        ResistorSensor* rec = extsensor_record(socket);
+        ResistorSensor* rec = &socket_channel(socket)->sensor;
         EXPECT_EQ(rec->sensor_class, 'f');
         EXPECT_EQ(rec->type, 31);
         EXPECT_STREQ(rec->name, "Humidity");
         EXPECT_EQ(rec->softid, 0x0B01u);
         EXPECT_EQ(rec->serial, 1234567u);
         EXPECT_EQ(socket == 2 ? sensor2_active : sensor3_active, 1u);
-        EXPECT_EQ(socket == 2 ? extdetect.old_sensor2_class : extdetect.old_sensor3_class, 'f');
+        EXPECT_EQ(extdetect.socket[socket_index(socket)].old_class, 'f');
         if (socket == 2) {
             EXPECT_TRUE(has(out, "ExternalDetection_MeasureChannels: Sensor2 (0x1F) active..... \n")) << out;
         }
@@ -223,7 +223,7 @@ TEST_F(ExtSensorTest, ResistorCodedAndOtherClassesOnTheSockets)
         extdetect_reset();
         plug(c.socket, c.preset);
         std::string out = printed([] { cycle(); });
-        ResistorSensor* rec = extsensor_record(c.socket);
+        ResistorSensor* rec = &socket_channel(c.socket)->sensor;
         EXPECT_EQ(c.socket == 2 ? sensor2_active : sensor3_active, 1u) << c.preset;
         EXPECT_EQ(rec->type, c.type) << c.preset;
         EXPECT_STREQ(rec->name, c.name);
@@ -254,17 +254,17 @@ TEST_F(ExtSensorTest, ReplacedSensorIsAbsentForOneCycle)
         plug(c.socket, c.first);
         cycle();
         uint32_t& active = c.socket == 2 ? sensor2_active : sensor3_active;
-        uint32_t& old_active = c.socket == 2 ? extdetect.old_sensor2_active : extdetect.old_sensor3_active;
+        uint32_t& old_active = extdetect.socket[socket_index(c.socket)].old_active;
         ASSERT_EQ(active, 1u) << c.first;
         old_active = 1;  // the status display has acted on it
         plug(c.socket, c.second);
         cycle();
         EXPECT_EQ(active, 0u) << c.first << " -> " << c.second;
         EXPECT_EQ(old_active, 1u);
-        EXPECT_EQ(extsensor_record(c.socket)->sensor_class, 'd');
+        EXPECT_EQ(socket_channel(c.socket)->sensor.sensor_class, 'd');
         cycle();
         EXPECT_EQ(active, 1u) << c.first << " -> " << c.second;
-        EXPECT_EQ(extsensor_record(c.socket)->type, c.type);
+        EXPECT_EQ(socket_channel(c.socket)->sensor.type, c.type);
         plug(c.socket, "off");
     }
 }
@@ -285,7 +285,7 @@ TEST_F(ExtSensorTest, SmartSensorGetsFourTriesPerCycle)
     EXPECT_TRUE(has(out, "ERROR: ExternalDetection_MeasureChannels: I2C Sensor 2 error (0x00)..... \n")) << out;
     EXPECT_EQ(sensor2_active, 0u);
     EXPECT_EQ(resistor_sensor2.sensor_class, 'd');
-    EXPECT_EQ(extdetect.old_sensor2_class, 'd');
+    EXPECT_EQ(old_sensor2_class, 'd');
     cycle();  // the next cycle tries anew
     EXPECT_EQ(sensor2_active, 1u);
     EXPECT_STREQ(resistor_sensor2.name, "Orvask5");
@@ -309,18 +309,18 @@ TEST_F(ExtSensorTest, ReadingInNoBandKeepsTheRecord)
         for (const char* between : {"47000", "2110", "5150"}) {
             scenario(key + between + "\n");
             cycle();
-            ResistorSensor* rec = extsensor_record(socket);
+            ResistorSensor* rec = &socket_channel(socket)->sensor;
             EXPECT_EQ(socket == 2 ? sensor2_active : sensor3_active, 1u) << between;
             EXPECT_EQ(rec->type, 38) << between;
             EXPECT_EQ(rec->sensor_class, 'f');
             EXPECT_STREQ(rec->name, "Orvask7");
             EXPECT_EQ(rec->softid, 0x0211u);
             EXPECT_EQ(rec->serial, 1234567u);
-            EXPECT_EQ(socket == 2 ? extdetect.old_sensor2_class : extdetect.old_sensor3_class, 'f');
+            EXPECT_EQ(extdetect.socket[socket_index(socket)].old_class, 'f');
         }
         scenario(key + "100000\n");
         cycle();
-        EXPECT_EQ(extsensor_record(socket)->type, 38);
+        EXPECT_EQ(socket_channel(socket)->sensor.type, 38);
     }
 }
 
@@ -471,7 +471,7 @@ TEST_F(ExtSensorTest, RedirectChoosesTheScreenByType)
 {
     for (const RedirectCase& c : redirect_cases) {
         extdetect_reset();
-        ResistorSensor* rec = extsensor_record(c.channel);
+        ResistorSensor* rec = &socket_channel(c.channel)->sensor;
         rec->valid = 1;
         rec->type = c.type;
         (c.channel == 2 ? sensor2_active : sensor3_active) = 1;
@@ -835,7 +835,7 @@ TEST_F(ExtSensorTest, StatusActsOnAChangeOfTheActiveFlag)
     for (const auto& c : cases) {
         for (int socket : {2, 3}) {
             (socket == 2 ? sensor2_active : sensor3_active) = c.now;
-            (socket == 2 ? extdetect.old_sensor2_active : extdetect.old_sensor3_active) = 1 - c.now;
+            extdetect.socket[socket_index(socket)].old_active = 1 - c.now;
             SocketStatus s = ExternalDetection_SocketStatus(socket, c.menu);
             EXPECT_TRUE(s.changed);
             EXPECT_EQ(s.draw_glyph, c.glyph) << c.menu << " " << c.now;
@@ -843,7 +843,7 @@ TEST_F(ExtSensorTest, StatusActsOnAChangeOfTheActiveFlag)
             EXPECT_EQ(s.redirect, c.redirect) << c.menu << " " << c.now;
             EXPECT_EQ(s.erase_glyph, c.erase) << c.menu << " " << c.now;
             EXPECT_EQ(s.redraw_sensor_info, c.info) << c.menu << " " << c.now;
-            EXPECT_EQ(socket == 2 ? extdetect.old_sensor2_active : extdetect.old_sensor3_active, c.now);
+            EXPECT_EQ(extdetect.socket[socket_index(socket)].old_active, c.now);
             // Acted on: the next display sees no change.
             s = ExternalDetection_SocketStatus(socket, c.menu);
             EXPECT_FALSE(s.changed);

@@ -147,7 +147,7 @@ TEST_F(ExtRedirectTest, ChannelKeyFromSocket2GoesToSocket3ThroughTheRedirect)
     plug(3, "gorvel4");
     status_cycle();
     ASSERT_EQ(sensor3_active, 1u);
-    extdetect.old_sensor3_active = 1;
+    old_sensor3_active = 1;
     resistor_sensor2.type = 38;
     sensor2_active = 1;
     SensorUS_CreateMenu(2, 0);

@@ -107,7 +107,7 @@ TEST_F(ExtSensorTest, SocketsMeasureTheClassOfThePluggedSensor)
     for (const PlugCase& c : plug_cases) {
         plug(c.socket, c.preset);
         ASSERT_EQ(measure_resistor(c.socket), 0) << c.preset;
-        ResistorSensor* rec = extsensor_record(c.socket);
+        ResistorSensor* rec = &socket_channel(c.socket)->sensor;
         EXPECT_EQ(rec->valid, 1u);
         EXPECT_EQ(rec->sensor_class, c.letter) << c.preset << " on socket " << c.socket;
     }
@@ -202,7 +202,7 @@ TEST_F(ExtSensorTest, IdentificationBlockFillsTheRecord)
     for (const BlockCase& c : block_cases) {
         for (int socket : {2, 3}) {
             extdetect_reset();
-            ResistorSensor* rec = extsensor_record(socket);
+            ResistorSensor* rec = &socket_channel(socket)->sensor;
             rec->us_compensation = rec->audio_compensation = 55.0f;
             scenario("sensor" + std::to_string(socket) + "_memory " + image(c.id, c.preamp, c.mark, c.audio, c.db) +
                      "\n");

@@ -353,3 +353,45 @@ TEST_F(TankTest, TheReportsKeysByTheSurveyAndTheHatchStep)
 }
 
 }  // namespace
+
+namespace {
+
+// The static start sets up the tank probe of the measured socket, the
+// black one on socket 2 and the red one on socket 3; a probe on the other
+// socket, or the internal sensor, takes the static mixer and filter.
+TEST_F(TankTest, TheStaticStartSetsUpTheProbeOfTheMeasuredSocketOnly)
+{
+    const struct {
+        int channel;
+        int socket;  // where the probe is plugged
+        int32_t type;
+        const char* setup;  // the set-up traced, "" none
+    } cases[] = {
+        {2, 2, 145, "SensorUS_SetupQVKBlackSensor: Setup Black Sensor.\n"},
+        {3, 3, 146, "SensorUS_SetupQVKRedSensor: Setup Red Sensor.\n"},
+        {2, 2, 146, ""},
+        {3, 3, 145, ""},
+        {1, 2, 145, ""},
+    };
+    const int debug_level = tanktest_debug_level;
+    tanktest_debug_level = 1;
+    for (const auto& c : cases) {
+        SocketChannels_Reset();
+        SocketChannel* socket = socket_channel(c.socket);
+        socket->sensor.type = c.type;
+        socket->sensor.sensor_class = 'f';
+        socket->active = 1;
+        (void)acadc_select_channel(static_cast<uint32_t>(c.channel));
+        const std::string out = printed(SensorUS_StartStaticQvk);
+        EXPECT_EQ(has(out, "Setup Black Sensor"), has(c.setup, "Black")) << c.channel << "/" << c.type << out;
+        EXPECT_EQ(has(out, "Setup Red Sensor"), has(c.setup, "Red")) << c.channel << "/" << c.type << out;
+        if (*c.setup) {
+            EXPECT_TRUE(has(out, c.setup)) << out;
+        }
+        EXPECT_EQ(nav.smenu, QvkStatiqueSMenu);
+        EXPECT_EQ(MeasurementMode, 1);
+    }
+    tanktest_debug_level = debug_level;
+}
+
+}  // namespace

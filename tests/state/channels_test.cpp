@@ -17,9 +17,9 @@ TEST(SocketChannels, TheNamesAreTheRecordAndTheResetEmptiesBothSockets)
     std::strcpy(resistor_sensor3.name, "Kolvat5");
     sensor2_active = 1;
     sensor3_active = 1;
-    EXPECT_EQ(socket_channels.sensor2.type, 37);
-    EXPECT_STREQ(socket_channels.sensor3.name, "Kolvat5");
-    EXPECT_EQ(socket_channels.sensor2_active, 1u);
+    EXPECT_EQ(socket_channel(2)->sensor.type, 37);
+    EXPECT_STREQ(socket_channel(3)->sensor.name, "Kolvat5");
+    EXPECT_EQ(socket_channel(2)->active, 1u);
 
     SocketChannels_Reset();
     EXPECT_EQ(resistor_sensor2.type, 0);
@@ -27,6 +27,29 @@ TEST(SocketChannels, TheNamesAreTheRecordAndTheResetEmptiesBothSockets)
     EXPECT_STREQ(resistor_sensor3.name, "");
     EXPECT_EQ(sensor2_active, 0u);
     EXPECT_EQ(sensor3_active, 0u);
+}
+
+// The one accessor: sockets 2 and 3 are the array's entries, any other
+// channel (the internal sensor, the mixer's channel, "keep the channel")
+// has none.
+TEST(SocketChannels, OnlyTheTwoSocketsHaveAState)
+{
+    const struct {
+        int channel;
+        SocketChannel* state;
+    } cases[] = {
+        {2, &socket_channels.socket[0]},
+        {3, &socket_channels.socket[1]},
+        {0, nullptr},
+        {1, nullptr},
+        {4, nullptr},
+        {9, nullptr},
+        {-1, nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(socket_channel(c.channel), c.state) << c.channel;
+    EXPECT_EQ(&resistor_sensor2, &socket_channel(2)->sensor);
+    EXPECT_EQ(&sensor3_active, &socket_channel(3)->active);
 }
 
 TEST(MeasuringChannel, TheResetBringsBackTheInternalSensorsLimitsAndKeepsTheChannel)
