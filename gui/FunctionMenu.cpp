@@ -101,6 +101,8 @@ void internal_temp_glyphs()
 void socket2_supply_glyphs() { set(FKEY_SWITCH_SENSOR, supply(), FKEY_BLANK); }
 void battery_learning_glyphs() { set(FKEY_BACK, logger(), FKEY_BLANK); }
 void mass_flow_glyphs() { set(survey() ? FKEY_BACK_TO_SURVEY : FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_BLANK); }
+
+// The record of the screen on show, and its flags.
 const ScreenRecord* shown() { return screen_of(nav.menu); }
 
 bool shown_flag(ScreenFlag f)

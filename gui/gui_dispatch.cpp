@@ -74,7 +74,7 @@ void close_shutdown_request()
 bool bar_f2_submenu(SMenuId smenu)
 {
     const ScreenRecord* s = shown();
-    return s != nullptr && smenu >= 0 && smenu < 32 && (s->bar_f2_submenus & (1u << smenu)) != 0;
+    return s != nullptr && smenu_listed(s->bar_f2_submenus, smenu);
 }
 
 // The frame's default per key: the dispatcher's name and unhandled line

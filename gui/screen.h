@@ -66,13 +66,19 @@ enum ScreenFlag : uint32_t {
     ScreenLubeSupplyKey = 1u << 9,
 };
 
-// The bits of submenus, for a field that lists submenus.
+// The bits of submenus, for a field that lists submenus (submenus 0 to 31).
+constexpr SMenuId SMENU_BITS = 32;
 constexpr uint32_t smenu_bits(std::initializer_list<SMenuId> list)
 {
     uint32_t bits = 0;
     for (SMenuId s : list)
         bits |= 1u << s;
     return bits;
+}
+// The submenu is one of the bits.
+constexpr bool smenu_listed(uint32_t bits, SMenuId smenu)
+{
+    return smenu >= 0 && smenu < SMENU_BITS && (bits & (1u << smenu)) != 0;
 }
 
 // The signal-mode menu F2 '0' opens over a submenu of the screen: the menu
