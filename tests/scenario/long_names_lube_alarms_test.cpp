@@ -3,7 +3,8 @@
 // and "..", whole where they fit, in the shopping list and the lubrication
 // assistant, the grease's quantity whole after it; and the alarm overview's
 // highlight covers every line of a definition broken over several, Up and
-// Down moving it from definition to definition.
+// Down moving it from definition to definition.  Values and the texts
+// beside them keep a clear gap.
 #include "support/golden.h"
 #include "support/instrument_run.h"
 #include "support/layout_run.h"
@@ -129,6 +130,81 @@ TEST(AlarmOverviewHighlight, CoversEveryLineOfTheDefinition)
     };
     for (const PictureCase& c : cases)
         expect_picture(c);
+}
+
+// A value and the text beside it read apart: columns clear between them.
+TEST(ValueGaps, AValueAndTheTextBesideItKeepAClearGap)
+{
+    const struct {
+        const char* name;
+        bool demo;
+        std::string scenario;
+        std::vector<std::pair<const char*, double>> keys;
+        uint16_t structure;
+        int x1, y1, x2, y2;  // clear
+    } cases[] = {
+        // The measurement detail's left values (ending at x 62) and the
+        // right column's labels ("21.4" and "Mixer").
+        {"detail",
+         true,
+         "",
+         {{"ENTER", 0.5},
+          {"ENTER", 0.5},
+          {"DOWN", 0.5},
+          {"DOWN", 0.5},
+          {"DOWN", 0.5},
+          {"ENTER", 0.5},
+          {"RIGHT", 0.5},
+          {"DOWN", 0.5},
+          {"RIGHT", 0.5},
+          {"DOWN", 0.5},
+          {"RIGHT", 0.5},
+          {"DOWN", 0.5},
+          {"RIGHT", 0.5},
+          {"ENTER", 0.5}},
+         GuiStruct_DetailUltrasound,
+         63,
+         0,
+         65,
+         33},
+        // The temperature settings: the emissivity's cursor box (to x 119)
+        // and its "%"; the box and the material on the line below.
+        {"emissivity-unit",
+         false,
+         "ir_temperature 25.0\n",
+         {{"F1", 0.5}, {"F3", 0.5}},
+         GuiStruct_SensorSettingsIntTemp,
+         120,
+         8,
+         121,
+         16},
+        {"emissivity-material",
+         false,
+         "ir_temperature 25.0\n",
+         {{"F1", 0.5}, {"F3", 0.5}},
+         GuiStruct_SensorSettingsIntTemp,
+         90,
+         17,
+         127,
+         17},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstrumentRun run;
+        run.root = test_root(std::string("value-gaps-") + c.name);
+        double t = 1.0;
+        if (c.demo) {
+            ASSERT_EQ(prepare_demo_db_with(run, ""), "");
+            t = 3.0;
+        }
+        run.scenario = "signal 1 dbuv 40 39000\n" + c.scenario + timed_keys(&t, c.keys);
+        run.until_s = t + 1.0;
+        const ScreenLayout screen = run_to_screen(run, t + 0.5);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(screen.found);
+        EXPECT_TRUE(screen.shown.count(c.structure)) << "structure " << c.structure << " not on show";
+        EXPECT_EQ(picture_dark_pixels(screen.picture, c.x1, c.y1, c.x2, c.y2), 0);
+    }
 }
 
 }  // namespace

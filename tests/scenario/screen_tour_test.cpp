@@ -1177,6 +1177,11 @@ std::vector<TourRow> tour_rows()
              fitting_greases},
         };
         rows.insert(rows.end(), std::begin(greases), std::end(greases));
+        // The temperature settings with the cursor on each field.
+        for (int down = 1; down <= 2; ++down)
+            rows.push_back({std::string("InternalTemperatureSettingsField") + std::to_string(down + 1),
+                            then({"F1", "F3"}, "RIGHT", down), GuiStruct_SensorSettingsIntTemp,
+                            "ir_temperature 25.0\n"});
         TourRow lube =
             lube_instrument("65", 7).row("LubeInstrumentAssistantLongGreaseNames", GuiStruct_LubeMain, LUBRICATION);
         lube.sql = long_greases;
