@@ -1123,6 +1123,95 @@ std::vector<TourRow> tour_rows()
                 rows.push_back(r);
             }
     }
+    // The alarm overview of a survey point for every kind of alarm
+    // definition, on the longest quantity name and the widest values, and
+    // the grease and grease gun names as long as the catalogue holds them,
+    // in the shopping lists and the lubrication assistants.
+    {
+        const Keys alarm_list = then(then(then(menu, "DOWN", 4), "ENTER", 2), "F2");
+        const std::string every_point =
+            "delete from tbl_mast_alarminnode;"
+            "insert into tbl_mast_alarmheader (ah_id, ah_name, triggerOn, soft_id, ah_description, ah_spare1, "
+            "ah_spare2) values (6, 'Speed limits', 10, '0x020A', 'Every kind', 0, 0);"
+            "insert into tbl_mast_alarminnode (ID, ah_id, node_id) select 100 + node_id, 6, node_id from "
+            "(select distinct node_id from tbl_mast_listnodes);";
+        const std::pair<const char*, std::string> kinds[] = {
+            {"Absolute",
+             "insert into tbl_mast_absolutealarm (det_id, ah_id, al_id, threshold, valid_on) values "
+             "(10, 6, 3, -9999.9, 1), (11, 6, 4, -9999.9, 1), (12, 6, 5, -9999.9, 1);"},
+            {"SafeZone",
+             "insert into tbl_mast_safealarm (ID, ah_id, lowerLimit, upperLimit, has_lowerLimit, has_upperLimit) "
+             "values (10, 6, -9999.9, -9999.9, 1, 1);"},
+            {"SafeZoneLower",
+             "insert into tbl_mast_safealarm (ID, ah_id, lowerLimit, upperLimit, has_lowerLimit, has_upperLimit) "
+             "values (10, 6, -9999.9, NULL, 1, 0);"},
+            {"SafeZoneUpper",
+             "insert into tbl_mast_safealarm (ID, ah_id, lowerLimit, upperLimit, has_lowerLimit, has_upperLimit) "
+             "values (10, 6, NULL, -9999.9, 0, 1);"},
+            {"Relative",
+             "insert into tbl_mast_relativealarm (det_id, ah_id, is_refvalue, refval_id) values (10, 6, 0, NULL);"
+             "insert into tbl_mast_relativelevels (det_id, rl_type, warning_value, danger_value) values "
+             "(10, 1, -9999.9, -9999.9);"},
+        };
+        for (const auto& [kind, sql] : kinds)
+            for (int down = 0; down <= 1; ++down) {
+                TourRow r{std::string("AlarmOverview") + kind + (down ? "SecondLine" : ""),
+                          then(alarm_list, "DOWN", down),
+                          GuiStruct_ListScreen,
+                          "",
+                          1.0,
+                          false,
+                          STANDARD_DEMO};
+                r.sql = every_point + sql;
+                rows.push_back(r);
+            }
+        const std::string long_greases =
+            "update tbl_mast_greasegun set greasegun_name = 'Lincoln gun ' || greasegun_name || ' of the plant';"
+            "update tbl_mast_grease set grease_type = grease_type || ' complex high temperature';";
+        const std::string fitting_greases = "update tbl_mast_greasegun set greasegun_name = 'GUN-LONG';"
+                                            "update tbl_mast_grease set grease_type = 'Lithium comp2';";
+        const TourRow greases[] = {
+            {"ShoppingListLongGreaseNames", and_then(then(then(menu, "DOWN", 4), "ENTER"), {"DOWN", "RIGHT"}),
+             GuiStruct_ShoppingList, "", 1.0, false, STANDARD_DEMO, false, long_greases},
+            {"LubeShoppingListLongGreaseNames",
+             {"ENTER", "F1", "ENTER", "DOWN", "RIGHT"},
+             GuiStruct_ShoppingList,
+             "",
+             1.0,
+             false,
+             LUBRICATION,
+             false,
+             long_greases},
+            {"LubeAssistantLongGreaseNames",
+             {},
+             GuiStruct_LubeMain,
+             lube_keys(11),
+             8.2,
+             false,
+             STANDARD_DEMO,
+             false,
+             long_greases},
+            {"LubeAssistantFittingGreaseNames",
+             {},
+             GuiStruct_LubeMain,
+             lube_keys(11),
+             8.2,
+             false,
+             STANDARD_DEMO,
+             false,
+             fitting_greases},
+        };
+        rows.insert(rows.end(), std::begin(greases), std::end(greases));
+        // The temperature settings with the cursor on each field.
+        for (int down = 1; down <= 2; ++down)
+            rows.push_back({std::string("InternalTemperatureSettingsField") + std::to_string(down + 1),
+                            then({"F1", "F3"}, "RIGHT", down), GuiStruct_SensorSettingsIntTemp,
+                            "ir_temperature 25.0\n"});
+        TourRow lube =
+            lube_instrument("65", 7).row("LubeInstrumentAssistantLongGreaseNames", GuiStruct_LubeMain, LUBRICATION);
+        lube.sql = long_greases;
+        rows.push_back(lube);
+    }
     return rows;
 }
 
