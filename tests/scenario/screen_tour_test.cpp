@@ -1098,6 +1098,92 @@ std::vector<TourRow> tour_rows()
             r.sql = long_names;
         rows.insert(rows.end(), std::begin(names), std::end(names));
     }
+    // A store, a timed measurement, a tank test and a survey with the
+    // databases' disk full (db_space 0), the program's own files' disk full
+    // (file_space 0) and without any database: each box and screen they
+    // show.
+    {
+        // The disk of the files fills once the program has started (its lock
+        // file written).
+        const std::string FULL_DB = "db_space 0\n", FULL_DISK = "0.5 set file_space 0\n";
+        // From the logon: the reading held, Save, the route tree down to
+        // "Motor DE bearing", Enter stores it under point 101.
+        const Timeline store = Timeline()
+                                   .key("ENTER", 1.0)
+                                   .key("MEASURE", 0.5)
+                                   .key("SAVE", 1.0)
+                                   .key("RIGHT", 0.5)
+                                   .key("DOWN", 0.5)
+                                   .key("RIGHT", 0.5)
+                                   .key("DOWN", 0.5)
+                                   .key("ENTER", 0.6);
+        // From the logon: F2, "Dynamic", Measure records (its results), Save,
+        // the tree down to "Motor DE bearing", Enter stores it under 102.
+        const Timeline timed_results = Timeline()
+                                           .key("ENTER", 2.0)
+                                           .key("F2", 1.0)
+                                           .key("DOWN", 0.5)
+                                           .key("DOWN", 0.5)
+                                           .key("ENTER", 2.0)
+                                           .key("MEASURE", 6.0);
+        const Timeline timed_store = Timeline(timed_results)
+                                         .key("SAVE", 2.0)
+                                         .key("RIGHT", 0.5)
+                                         .key("DOWN", 0.5)
+                                         .key("RIGHT", 0.5)
+                                         .key("DOWN", 0.5)
+                                         .key("ENTER", 0.6);
+        // The planned survey's first point (111): Enter its screen, the
+        // reading held, Save stores it.
+        const Timeline survey_store = Timeline()
+                                          .key("ENTER", 1.0)
+                                          .key("ENTER", 0.5)
+                                          .key("DOWN", 0.5)
+                                          .key("DOWN", 0.5)
+                                          .key("DOWN", 0.5)
+                                          .key("DOWN", 0.5)
+                                          .key("ENTER", 1.0)
+                                          .key("ENTER", 1.5)
+                                          .key("ENTER", 2.0)
+                                          .key("MEASURE", 1.0)
+                                          .key("SAVE", 0.6);
+        auto on = [](TourRow r, const std::string& setting) {
+            r.scenario = setting + r.scenario;
+            return r;
+        };
+        const Keys tank_test = {"F2", "DOWN", "ENTER", "MEASURE"};
+        const Keys tank_wave = {"F2", "DOWN", "DOWN", "ENTER", "MEASURE"};
+        const Keys no_db_timed = {"F2", "DOWN", "DOWN", "ENTER", PAUSE, PAUSE, PAUSE, "MEASURE"};
+        const TourRow full[] = {
+            // The databases' disk full.
+            on(timed_store.row("FullDatabaseTimedStore", GuiStruct_MessageBox, STANDARD_DEMO), FULL_DB),
+            on(survey_store.row("FullDatabaseSurveyStore", GuiStruct_MessageBox, STANDARD_DEMO), FULL_DB),
+            on(Timeline(survey_store)
+                   .key("ENTER", 1.0)
+                   .row("FullDatabaseSurveyAfterTheBox", GuiStruct_SurveyItem, STANDARD_DEMO),
+               FULL_DB),
+            {"FullDatabaseTankTestReport", tank_test, GuiStruct_SensorUsIntervalReport, FULL_DB, 62.0, false,
+             TANK_TEST_DEMO},
+            {"FullDatabaseTankWave", tank_wave, GuiStruct_SensorUsTimedResults, FULL_DB, 7.0, false, TANK_TEST_DEMO},
+            // The program's own files' disk full.
+            on(store.row("FullDiskStore", GuiStruct_PopupStored, STANDARD_DEMO), FULL_DISK),
+            // The timed screen on a disk with no space left, and a recording
+            // whose file does not fit: its box.
+            on(Timeline(timed_results).row("FullDiskTimed", GuiStruct_SensorUsTimedScreen, STANDARD_DEMO),
+               "home_free_bytes 0\n" + FULL_DISK),
+            on(timed_results.row("FullDiskTimedRecording", GuiStruct_MessageBox, STANDARD_DEMO), FULL_DISK),
+            on(survey_store.row("FullDiskSurveyStore", GuiStruct_PopupStored, STANDARD_DEMO), FULL_DISK),
+            {"FullDiskTankTestReport", tank_test, GuiStruct_SensorUsIntervalReport, FULL_DISK, 62.0, false,
+             TANK_TEST_DEMO},
+            {"FullDiskTankWave", tank_wave, GuiStruct_MessageBox, FULL_DISK, 7.0, false, TANK_TEST_DEMO},
+            // No database at all: Save finds no route; a timed measurement
+            // has no number for its recording.
+            {"NoDatabaseStore", {"MEASURE", "SAVE"}, GuiStruct_PopupNoRoute, "", 0.3},
+            {"NoDatabaseTimed", no_db_timed, GuiStruct_SensorUsTimedScreen, "", 6.0},
+            {"NoDatabaseTankWave", tank_wave, GuiStruct_SensorUsTimedScreen, "", 7.0, false, TANK_TEST},
+        };
+        rows.insert(rows.end(), std::begin(full), std::end(full));
+    }
     // The alarm question of a reading stored on a point of each kind, its
     // alarm watching the kind's longest quantity name with a threshold of
     // the longest level name ("Warning"), the header's name as long as its
