@@ -1,0 +1,171 @@
+// The signal sensors' tables (ultrasound, accelerometer, acoustic; basic and
+// timed): the statement a refused write hands to the error log, with the
+// row's values written in as each table has always written them.
+#include "db/accelerobasic.h"
+#include "db/acceleroextended.h"
+#include "db/acousticextended.h"
+#include "db/ultrabasic.h"
+#include "db/ultraextended.h"
+#include "db_fixture.h"
+#include "support/stamp.h"
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+using dbtest::DbTest;
+using dbtest::exec_sql;
+
+namespace {
+
+template <typename R>
+R reading(float rms)
+{
+    R m{};
+    m.node_id = 7;
+    m.mes_flag = 1;
+    m.mes_softid = 0x020B;
+    m.mes_rms = rms;
+    m.mes_peak = 30.25f;
+    m.mes_sensivity = 40;
+    m.mes_filter = 2;
+    m.mes_resonant = 38000;
+    m.mes_mixer = 1;
+    m.mes_datetime = at("2026-02-01 10:00:00");
+    m.mes_senserial = 1234;
+    m.mes_instserial = 5678;
+    m.mes_senlcdate = at("2025-01-01 00:00:00");
+    m.mes_inslcdate = at("2025-06-01 00:00:00");
+    if constexpr (requires { m.mes_speed; }) {
+        m.mes_realpeak = 31.5f;
+        m.mes_recordtime = 10;
+        m.mes_speed = 3.75f;
+    }
+    if constexpr (requires { m.mes_samplerate; })
+        m.mes_samplerate = 256000;
+    if constexpr (requires { m.mes_avgrpm; })
+        m.mes_avgrpm = 1500;
+    return m;
+}
+
+WaveFileRecord recording()
+{
+    WaveFileRecord w{};
+    snprintf(w.wave_name, sizeof w.wave_name, "%s", "/home/recording7.wav");
+    w.node_id = 7;
+    w.sample_rate = 25600;
+    w.noof_samples = 256000;
+    w.bits_persample = 16;
+    return w;
+}
+
+struct RefusedWrite {
+    const char* name;
+    const char* table;
+    bool survey;  // a lubrication survey is on
+    std::function<int(const char*)> write;
+    int result;
+    const char* logged;
+};
+
+UltraBasicMeasurement greased(float rms)
+{
+    UltraBasicMeasurement m = reading<UltraBasicMeasurement>(rms);
+    m.mes_grease_id = 3;
+    m.mes_greasegun_id = 4;
+    m.mes_nb_grease_shot = 5;
+    m.mes_lube_alarm_status = 6;
+    return m;
+}
+
+const RefusedWrite CASES[] = {
+    {"UltrasoundBasic", "tbl_tran_measur_ultrabasic", false,
+     [](const char* p) { return createUltraBasicMeasurement(reading<UltraBasicMeasurement>(12.5f), p); }, -2,
+     "insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, "
+     "mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, "
+     "mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) values ( 7, 1, '0x020B', 12.500000, 30.250000, "
+     "40.000000, 2, 38460, 2, '2026-02-01 10:00:00', 1234, 5678, null, '2025-06-01 00:00:00', 31.500000, 10, "
+     "256000);"},
+    {"UltrasoundBasicNotANumber", "tbl_tran_measur_ultrabasic", false,
+     [](const char* p) { return createUltraBasicMeasurement(reading<UltraBasicMeasurement>(NAN), p); }, -2,
+     "insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, "
+     "mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, "
+     "mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate) values ( 7, 1, '0x020B', null, 30.250000, "
+     "40.000000, 2, 38460, 2, '2026-02-01 10:00:00', 1234, 5678, null, '2025-06-01 00:00:00', 31.500000, 10, "
+     "256000);"},
+    {"UltrasoundBasicInALubricationSurvey", "tbl_tran_measur_ultrabasic", true,
+     [](const char* p) { return createUltraBasicMeasurement(greased(12.5f), p); }, -2,
+     "insert into tbl_tran_measur_ultrabasic (node_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, "
+     "mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, "
+     "mes_inslcdate, mes_realpeak, mes_recordtime, mes_samplerate, mes_grease_id, mes_greasegun_id, "
+     "mes_nb_grease_shot, mes_lube_alarm_status) values ( 7, 1, '0x020B', 12.500000, 30.250000, 40.000000, 2, "
+     "38460, 2, '2026-02-01 10:00:00', 1234, 5678, null, '2025-06-01 00:00:00', 31.500000, 10, 256000, 3, 4, 5, "
+     "6);"},
+    {"AccelerometerBasic", "tbl_tran_measur_accelerobasic", false,
+     [](const char* p) { return createAcceleroBasicMeasurement(reading<AcceleroBasicMeasurement>(12.5f), p); }, -2,
+     "insert into tbl_tran_measur_accelerobasic (node_id, mes_flag, mes_softid, mes_rms, mes_realpeak, "
+     "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
+     "mes_senlcdate, mes_inslcdate, mes_speed, mes_recordtime, mes_samplerate) values ( 7, 1, '0x020B', "
+     "12.500000, 30.250000, 40.000000, 2, 38000, 1, '2026-02-01 10:00:00', 1234, 5678, "
+     "null,'2025-06-01 00:00:00',3.750000,10,256000);"},
+    {"UltrasoundTimed", "tbl_tran_measur_ultraextended", false,
+     [](const char* p) {
+         return MeasUltraExtended_createMeasurement(reading<UltraExtendedMeasurement>(12.5f), recording(), p);
+     },
+     -2,
+     "insert into tbl_tran_measur_ultraextended (node_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, "
+     "mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, "
+     "mes_inslcdate, mes_avgrpm, mes_realpeak, mes_recordtime) values ( 7, 1, '0x020B', 12.500, 30.250, 40.000, "
+     "2, 38460, 2, '2026-02-01 10:00:00', 1234, 5678, null, '2025-06-01 00:00:00', 1500, 31.500000, 10);"},
+    {"UltrasoundTimedNotANumber", "", false,
+     [](const char* p) {
+         return MeasUltraExtended_createMeasurement(reading<UltraExtendedMeasurement>(INFINITY), recording(), p);
+     },
+     -2,
+     "insert into tbl_tran_measur_ultraextended (node_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, "
+     "mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, "
+     "mes_inslcdate, mes_avgrpm, mes_realpeak, mes_recordtime) values ( 7, 1, '0x020B', inf, 30.250, 40.000, "
+     "2, 38460, 2, '2026-02-01 10:00:00', 1234, 5678, null, '2025-06-01 00:00:00', 1500, 31.500000, 10);"},
+    {"AccelerometerTimed", "tbl_tran_measur_acceleroextended", false,
+     [](const char* p) {
+         return MeasAcceleroExtended_createMeasurement(reading<AcceleroExtendedMeasurement>(12.5f), recording(), p);
+     },
+     -2,
+     "insert into tbl_tran_measur_acceleroextended (node_id, mes_flag, mes_softid, mes_rms, mes_realpeak, "
+     "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
+     "mes_senlcdate, mes_inslcdate, mes_avgrpm, mes_recordtime, mes_speed) values ( 7, 1, '0x020B', 12.500, "
+     "30.250, 40.000, 2, 38000, 1, '2026-02-01 10:00:00', 1234, 5678, null, '2025-06-01 00:00:00', 1500, 10, "
+     "3.750);"},
+    {"AcousticTimed", "tbl_tran_measur_acousticextended", false,
+     [](const char* p) {
+         return MeasAcousticExtended_createMeasurement(reading<AcousticExtendedMeasurement>(12.5f), recording(), p);
+     },
+     -2,
+     "insert into tbl_tran_measur_acousticextended (node_id, mes_flag, mes_softid, mes_rms, mes_peak, "
+     "mes_sensivity, mes_filter, mes_resonant, mes_mixer, mes_datetime, mes_senserial, mes_instserial, "
+     "mes_senlcdate, mes_inslcdate, mes_avgrpm) values ( 7, 1, '0x020B', 12.500000, 30.250000, 40.000000, 2, "
+     "38000, 1, '2026-02-01 10:00:00', 1234, 5678, null, '2025-06-01 00:00:00', 1500);"},
+};
+
+}  // namespace
+
+class SignalTablesTest : public DbTest, public ::testing::WithParamInterface<RefusedWrite> {};
+
+// The file refuses the row (a trigger aborts it, or the value is no
+// number): the write fails and the error log gets the statement once.
+TEST_P(SignalTablesTest, ARefusedWriteLogsItsStatement)
+{
+    const RefusedWrite& c = GetParam();
+    dbtest::survey_flag = c.survey ? 1 : 0;
+    dbtest::calibration_value = at("2025-06-01 00:00:00");
+    if (*c.table)
+        exec_sql(db,
+                 std::string("create trigger refuse before insert on ") + c.table +
+                     " begin select raise(abort, 'refused'); end;");
+    EXPECT_EQ(c.write(db), c.result);
+    ASSERT_EQ(dbtest::logged_errors.size(), 1u);
+    EXPECT_EQ(dbtest::logged_errors[0], c.logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, SignalTablesTest, ::testing::ValuesIn(CASES),
+                         [](const auto& param) { return std::string(param.param.name); });
