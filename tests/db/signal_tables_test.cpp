@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 using dbtest::DbTest;
 using dbtest::exec_sql;
@@ -168,4 +169,179 @@ TEST_P(SignalTablesTest, ARefusedWriteLogsItsStatement)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, SignalTablesTest, ::testing::ValuesIn(CASES),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+namespace {
+
+struct LoaderCase {
+    const char* name;
+    std::vector<std::string> row;  // a row the loader takes
+    std::function<int(sqlite3_stmt*)> load;
+    // The loader's lines for a value of a wrong class in each column, in
+    // column order, then for a date text that does not parse, then for a
+    // row one column short.
+    std::vector<std::string> refusals;
+};
+
+template <typename R>
+std::function<int(sqlite3_stmt*)> loader(int (*load)(sqlite3_stmt*, R*))
+{
+    return [load](sqlite3_stmt* s) {
+        R m{};
+        return load(s, &m);
+    };
+}
+
+const char* const WHEN = "'2026-02-01 10:00:00'";
+
+const LoaderCase LOADERS[] = {
+    {"AccelerometerBasic",
+     {"1", "7", "1", "'0x0205'", "1.5", "2.5", "3.5", "2", "38000", "1", WHEN, "12.0", "13.0", WHEN, WHEN, "4.5", "10",
+      "256000"},
+     loader(loadAcceleroBasicMeasFromRow),
+     {"loadAcceleroBasicMeasFromRow: 1st column type isn't INTEGER! Cannot parse correctly.\n",
+      "loadAcceleroBasicMeasFromRow: 2nd column type isn't INTEGER! Cannot parse correctly.\n",
+      "loadAcceleroBasicMeasFromRow: 3rd column type isn't INTEGER! Cannot parse correctly.\n",
+      "loadAcceleroBasicMeasFromRow: 4th column type isn't TEXT! Cannot parse correctly.\n",
+      "loadAcceleroBasicMeasFromRow: 5th column type isn't FLOAT/NULL/INTEGER! Cannot parse correctly.\n",
+      "loadAcceleroBasicMeasFromRow: 6th column type isn't FLOAT/NULL/INTEGER! Cannot parse correctly.\n",
+      "loadAcceleroBasicMeasFromRow: 7th column type isn't FLOAT/NULL/INTEGER! Cannot parse correctly.\n",
+      "loadAcceleroBasicMeasFromRow: 8th column type isn't INTEGER! Cannot parse correctly.\n",
+      "loadAcceleroBasicMeasFromRow: 9th column type isn't INTEGER! Cannot parse correctly.\n",
+      "loadAcceleroBasicMeasFromRow: 10th column type isn't INTEGER! Cannot parse correctly.\n",
+      "loadAcceleroBasicMeasFromRow: 11rd column type isn't STRING but type 1! Cannot parse correctly.\n",
+      "loadAcceleroBasicMeasFromRow: 12th column type isn't FLOAT/NULL/INTEGER! Cannot parse correctly.\n",
+      "loadAcceleroBasicMeasFromRow: 13th column type isn't FLOAT/NULL/INTEGER! Cannot parse correctly.\n",
+      "loadAcceleroBasicMeasFromRow: 14th column type isn't STRING but type 1! Cannot parse correctly.\n",
+      "loadAcceleroBasicMeasFromRow: 15th column type isn't STRING but type 1! Cannot parse correctly.\n",
+      "loadAcceleroBasicMeasFromRow: 16th column type isn't FLOAT/NULL/INTEGER! Cannot parse correctly.\n",
+      "loadAcceleroBasicMeasFromRow: 17th column type isn't INTEGER! Cannot parse correctly.\n",
+      "loadAcceleroBasicMeasFromRow: 18th column type isn't INTEGER! Cannot parse correctly.\n",
+      "convertStringToTimestamp: could not parse date string 2019-03-04\nloadAcceleroBasicMeasFromRow: 11th colunm "
+      "could not parse date string 2019-03-04\n",
+      "loadAcceleroBasicMeasFromRow: Number of columns in node record should be >= 18 and not 17! Cannot parse "
+      "correctly.\n"}},
+    {"UltrasoundTimed",
+     {"1", "7", "1", "'0x0205'", "1.5", "2.5", "3.5", "2", "38000", "1", WHEN, "12", "13", WHEN, WHEN, "1500", "4.5",
+      "10"},
+     loader(MeasUltraExtended_LoadMeasFromRow),
+     {"MeasUltraExtended_LoadMeasFromRow: 1st column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasUltraExtended_LoadMeasFromRow: 2nd column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasUltraExtended_LoadMeasFromRow: 3rd column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasUltraExtended_LoadMeasFromRow: 4th column type isn't SQLITE_TEXT! Cannot parse correctly.\n",
+      "MeasUltraExtended_LoadMeasFromRow: 5th column type isn't FLOAT! Cannot parse correctly.\n",
+      "MeasUltraExtended_LoadMeasFromRow: 6th column type isn't FLOAT! Cannot parse correctly.\n",
+      "MeasUltraExtended_LoadMeasFromRow: 7th column type isn't FLOAT! Cannot parse correctly.\n",
+      "MeasUltraExtended_LoadMeasFromRow: 8th column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasUltraExtended_LoadMeasFromRow: 9th column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasUltraExtended_LoadMeasFromRow: 10th column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasUltraExtended_LoadMeasFromRow: 11rd column type isn't STRING but type 1! Cannot parse correctly.\n",
+      "MeasUltraExtended_LoadMeasFromRow: 12th column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasUltraExtended_LoadMeasFromRow: 13th column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasUltraExtended_LoadMeasFromRow: 14th column type isn't STRING but type 1! Cannot parse correctly.\n",
+      "MeasUltraExtended_LoadMeasFromRow: 15th column type isn't STRING but type 1! Cannot parse correctly.\n",
+      "MeasUltraExtended_LoadMeasFromRow: 16th column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasUltraExtended_LoadMeasFromRow: 17th column type isn't FLOAT! Cannot parse correctly.\n",
+      "MeasUltraExtended_LoadMeasFromRow: 18th column type isn't INTEGER! Cannot parse correctly.\n",
+      "convertStringToTimestamp: could not parse date string 2019-03-04\nMeasUltraExtended_LoadMeasFromRow: could not "
+      "parse date string 2019-03-04\n",
+      "MeasUltraExtended_LoadMeasFromRow: Number of columns in node record should be >= 18 and not 17! Cannot parse "
+      "correctly.\n"}},
+    {"AccelerometerTimed",
+     {"1", "7", "1", "'0x0205'", "1.5", "2.5", "3.5", "2", "38000", "1", WHEN, "12", "13", WHEN, WHEN, "1500", "10",
+      "4.5"},
+     loader(MeasAcceleroExtended_LoadMeasFromRow),
+     {"MeasAcceleroExtended_LoadMeasFromRow: 1st column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasAcceleroExtended_LoadMeasFromRow: 2nd column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasAcceleroExtended_LoadMeasFromRow: 3rd column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasAcceleroExtended_LoadMeasFromRow: 4th column type isn't SQLITE_TEXT! Cannot parse correctly.\n",
+      "MeasAcceleroExtended_LoadMeasFromRow: 5th column type isn't FLOAT! Cannot parse correctly.\n",
+      "MeasAcceleroExtended_LoadMeasFromRow: 6th column type isn't FLOAT! Cannot parse correctly.\n",
+      "MeasAcceleroExtended_LoadMeasFromRow: 7th column type isn't FLOAT! Cannot parse correctly.\n",
+      "MeasAcceleroExtended_LoadMeasFromRow: 8th column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasAcceleroExtended_LoadMeasFromRow: 9th column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasAcceleroExtended_LoadMeasFromRow: 10th column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasAcceleroExtended_LoadMeasFromRow: 11rd column type isn't STRING but type 1! Cannot parse correctly.\n",
+      "MeasAcceleroExtended_LoadMeasFromRow: 12th column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasAcceleroExtended_LoadMeasFromRow: 13th column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasAcceleroExtended_LoadMeasFromRow: 14th column type isn't STRING but type 1! Cannot parse correctly.\n",
+      "MeasAcceleroExtended_LoadMeasFromRow: 15th column type isn't STRING but type 1! Cannot parse correctly.\n",
+      "MeasAcceleroExtended_LoadMeasFromRow: 16th column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasAcceleroExtended_LoadMeasFromRow: 17th column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasAcceleroExtended_LoadMeasFromRow: 18th column type isn't FLOAT! Cannot parse correctly.\n",
+      "convertStringToTimestamp: could not parse date string 2019-03-04\nMeasAcceleroExtended_LoadMeasFromRow: could "
+      "not parse date string 2019-03-04\n",
+      "MeasAcceleroExtended_LoadMeasFromRow: Number of columns in node record should be >= 18 and not 17! Cannot parse "
+      "correctly.\n"}},
+    {"AcousticTimed",
+     {"1", "7", "1", "'0x0205'", "1.5", "2.5", "3.5", "2", "38000", "1", WHEN, "12", "13", WHEN, WHEN, "1500"},
+     loader(MeasAcousticExtended_LoadMeasFromRow),
+     {"MeasAcousticExtended_LoadMeasFromRow: 1st column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasAcousticExtended_LoadMeasFromRow: 2nd column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasAcousticExtended_LoadMeasFromRow: 3rd column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasAcousticExtended_LoadMeasFromRow: 4th column type isn't SQLITE_TEXT! Cannot parse correctly.\n",
+      "MeasAcousticExtended_LoadMeasFromRow: 5th column type isn't FLOAT! Cannot parse correctly.\n",
+      "MeasAcousticExtended_LoadMeasFromRow: 6th column type isn't FLOAT! Cannot parse correctly.\n",
+      "MeasAcousticExtended_LoadMeasFromRow: 7th column type isn't FLOAT! Cannot parse correctly.\n",
+      "MeasAcousticExtended_LoadMeasFromRow: 8th column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasAcousticExtended_LoadMeasFromRow: 9th column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasAcousticExtended_LoadMeasFromRow: 10th column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasAcousticExtended_LoadMeasFromRow: 11rd column type isn't STRING but type 1! Cannot parse correctly.\n",
+      "MeasAcousticExtended_LoadMeasFromRow: 12th column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasAcousticExtended_LoadMeasFromRow: 13th column type isn't INTEGER! Cannot parse correctly.\n",
+      "MeasAcousticExtended_LoadMeasFromRow: 14th column type isn't STRING but type 1! Cannot parse correctly.\n",
+      "MeasAcousticExtended_LoadMeasFromRow: 15th column type isn't STRING but type 1! Cannot parse correctly.\n",
+      "MeasAcousticExtended_LoadMeasFromRow: 16th column type isn't INTEGER! Cannot parse correctly.\n",
+      "convertStringToTimestamp: could not parse date string 2019-03-04\nMeasAcousticExtended_LoadMeasFromRow: could "
+      "not parse date string 2019-03-04\n",
+      "MeasAcousticExtended_LoadMeasFromRow: Number of columns in node record should be 16 and not 15! Cannot parse "
+      "correctly.\n"}},
+};
+
+}  // namespace
+
+class SignalLoaderTest : public DbTest, public ::testing::WithParamInterface<LoaderCase> {
+protected:
+    // The loader's result on a row of these values, and what it printed.
+    int load(const std::vector<std::string>& values, std::string* out)
+    {
+        std::string sql = "select ";
+        for (size_t i = 0; i < values.size(); ++i)
+            sql += (i ? ", " : "") + values[i];
+        DbStatement st;
+        EXPECT_EQ(st.prepare(sharedDbHandle, sql.c_str()), SQLITE_OK) << sql;
+        EXPECT_EQ(sqlite3_step(st.stmt), SQLITE_ROW);
+        testing::internal::CaptureStdout();
+        int rc = GetParam().load(st.stmt);
+        *out = testing::internal::GetCapturedStdout();
+        return rc;
+    }
+};
+
+// A text column gets a number, every other one a text: the row is refused
+// with the loader's own line naming the column.
+TEST_P(SignalLoaderTest, ARowOfAWrongClassIsRefusedWithTheLinesOfTheTable)
+{
+    const LoaderCase& c = GetParam();
+    std::string out;
+    EXPECT_EQ(load(c.row, &out), 0);
+    EXPECT_EQ(out, "");
+    std::vector<std::string> got;
+    for (size_t col = 0; col < c.row.size(); ++col) {
+        std::vector<std::string> values = c.row;
+        values[col] = values[col][0] == '\'' ? "5" : "'x'";
+        EXPECT_EQ(load(values, &out), -1) << col;
+        got.push_back(out);
+    }
+    std::vector<std::string> bad_date = c.row;
+    bad_date[10] = "'2019-03-04'";
+    EXPECT_EQ(load(bad_date, &out), -1);
+    got.push_back(out);
+    std::vector<std::string> short_row(c.row.begin(), c.row.end() - 1);
+    EXPECT_EQ(load(short_row, &out), -1);
+    got.push_back(out);
+    EXPECT_EQ(got, c.refusals);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, SignalLoaderTest, ::testing::ValuesIn(LOADERS),
                          [](const auto& param) { return std::string(param.param.name); });
