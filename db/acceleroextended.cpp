@@ -11,55 +11,34 @@ using A = AcceleroExtendedMeasurement;
 
 // The 6th column, the real peak, is written from mes_peak and read into
 // mes_realpeak.
-constexpr SignalColumn<A> LOAD[] = {
-    signal_strict(4, &A::mes_rms, "5th"),       signal_strict(5, &A::mes_realpeak, "6th"),
-    signal_strict(6, &A::mes_sensivity, "7th"), signal_int(7, &A::mes_filter, "8th"),
-    signal_int(8, &A::mes_resonant, "9th"),     signal_int(9, &A::mes_mixer, "10th"),
-    signal_time(10, &A::mes_datetime, "11rd"),  signal_int(11, &A::mes_senserial, "12th"),
-    signal_int(12, &A::mes_instserial, "13th"), signal_time_nullable(13, &A::mes_senlcdate, "14th"),
-    signal_time(14, &A::mes_inslcdate, "15th"), signal_int(15, &A::mes_avgrpm, "16th"),
-    signal_int(16, &A::mes_recordtime, "17th"), signal_strict(17, &A::mes_speed, "18th"),
-};
-constexpr SignalInsert<A> INSERT[] = {
-    {SignalValue::Node, ""},
-    {SignalValue::Flag, ", "},
-    {SignalValue::Softid, ", "},
-    {SignalValue::Level3, ", ", nullptr, &A::mes_rms},
-    {SignalValue::Level3, ", ", nullptr, &A::mes_peak},
-    {SignalValue::Level3, ", ", nullptr, &A::mes_sensivity},
-    {SignalValue::Int, ", ", &A::mes_filter},
-    {SignalValue::Int, ", ", &A::mes_resonant},
-    {SignalValue::Int, ", ", &A::mes_mixer},
-    {SignalValue::When, ", "},
-    {SignalValue::Int, ", ", &A::mes_senserial},
-    {SignalValue::Int, ", ", &A::mes_instserial},
-    {SignalValue::Null, ", "},
-    {SignalValue::Inslcdate, ", "},
-    {SignalValue::Int, ", ", &A::mes_avgrpm},
-    {SignalValue::Int, ", ", &A::mes_recordtime},
-    {SignalValue::Level3, ", ", nullptr, &A::mes_speed},
-};
+constexpr auto LOAD = signal_join<SignalColumn<A>>(
+    {signal_strict(4, &A::mes_rms, "5th"), signal_strict(5, &A::mes_realpeak, "6th")}, TIMED_SETTINGS_LOAD<A>,
+    {signal_int(16, &A::mes_recordtime, "17th"), signal_strict(17, &A::mes_speed, "18th")});
+constexpr auto INSERT = signal_join<SignalInsert<A>>(
+    TIMED_INSERT_HEAD<A>,
+    {{SignalValue::Int, ", ", &A::mes_recordtime}, {SignalValue::Level3, ", ", nullptr, &A::mes_speed}});
 constexpr SignalTable<A> TABLE{
-    {"tbl_tran_measur_acceleroextended", false, &acceleroextended_verbose},
-    18,
-    true,
-    false,
-    "SQLITE_TEXT",
-    LOAD,
-    "mes_id",
-    "ultrasound extended",
-    SignalTimes::Timed,
-    false,
-    ACCELEROEXTENDED_INSERT,
-    ACCELEROEXTENDED_COLUMNS,
-    " values ( ",
-    INSERT,
-    500,
-    "value",
-    "CREATE TABLE tbl_tran_measur_acceleroextended ( mes_id INTEGER PRIMARY KEY, node_id int, mes_flag integer, "
-    "mes_softid integer, mes_rms float,mes_realpeak float,mes_sensivity float,mes_filter int,mes_resonant "
-    "int,mes_mixer int,mes_datetime datetime, mes_senserial integer, mes_instserial integer, mes_senlcdate "
-    "datetime, mes_inslcdate datetime, mes_avgrpm int, mes_recordtime int);",
+    .meas = {"tbl_tran_measur_acceleroextended", false, &acceleroextended_verbose},
+    .column_count = 18,
+    .at_least = true,
+    .trace_load = false,
+    .softid_kind = "SQLITE_TEXT",
+    .load = LOAD,
+    .single_key = "mes_id",
+    .last_kind = "ultrasound extended",
+    .times = SignalTimes::Timed,
+    .dish_correction = false,
+    .insert_sql = ACCELEROEXTENDED_INSERT,
+    .logged_columns = ACCELEROEXTENDED_COLUMNS,
+    .logged_open = " values ( ",
+    .insert = INSERT,
+    .logged_size = 500,
+    .not_a_number = "value",
+    .create_sql =
+        "CREATE TABLE tbl_tran_measur_acceleroextended ( mes_id INTEGER PRIMARY KEY, node_id int, mes_flag integer, "
+        "mes_softid integer, mes_rms float,mes_realpeak float,mes_sensivity float,mes_filter int,mes_resonant "
+        "int,mes_mixer int,mes_datetime datetime, mes_senserial integer, mes_instserial integer, mes_senlcdate "
+        "datetime, mes_inslcdate datetime, mes_avgrpm int, mes_recordtime int);",
 };
 
 }  // namespace

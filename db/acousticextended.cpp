@@ -9,14 +9,8 @@ namespace {
 int acousticextended_verbose = 0;
 using A = AcousticExtendedMeasurement;
 
-constexpr SignalColumn<A> LOAD[] = {
-    signal_strict(4, &A::mes_rms, "5th"),       signal_strict(5, &A::mes_peak, "6th"),
-    signal_strict(6, &A::mes_sensivity, "7th"), signal_int(7, &A::mes_filter, "8th"),
-    signal_int(8, &A::mes_resonant, "9th"),     signal_int(9, &A::mes_mixer, "10th"),
-    signal_time(10, &A::mes_datetime, "11rd"),  signal_int(11, &A::mes_senserial, "12th"),
-    signal_int(12, &A::mes_instserial, "13th"), signal_time_nullable(13, &A::mes_senlcdate, "14th"),
-    signal_time(14, &A::mes_inslcdate, "15th"), signal_int(15, &A::mes_avgrpm, "16th"),
-};
+constexpr auto LOAD = signal_join<SignalColumn<A>>(
+    {signal_strict(4, &A::mes_rms, "5th"), signal_strict(5, &A::mes_peak, "6th")}, TIMED_SETTINGS_LOAD<A>);
 constexpr SignalInsert<A> INSERT[] = {
     {SignalValue::Node, ""},
     {SignalValue::Flag, ", "},
@@ -36,26 +30,27 @@ constexpr SignalInsert<A> INSERT[] = {
 };
 // Exactly 16 columns.
 constexpr SignalTable<A> TABLE{
-    {"tbl_tran_measur_acousticextended", false, &acousticextended_verbose},
-    16,
-    false,
-    false,
-    "SQLITE_TEXT",
-    LOAD,
-    "mes_id",
-    "acoustic extended",
-    SignalTimes::Timed,
-    false,
-    ACOUSTICEXTENDED_INSERT,
-    ACOUSTICEXTENDED_COLUMNS,
-    " values ( ",
-    INSERT,
-    500,
-    "value",
-    "CREATE TABLE tbl_tran_measur_acousticextended ( mes_id INTEGER PRIMARY KEY, node_id int, mes_flag integer, "
-    "mes_softid integer, mes_rms float,mes_peak float,mes_sensivity float,mes_filter int,mes_resonant "
-    "int,mes_mixer int,mes_datetime datetime, mes_senserial integer, mes_instserial integer, mes_senlcdate "
-    "datetime, mes_inslcdate datetime, mes_avgrpm int);",
+    .meas = {"tbl_tran_measur_acousticextended", false, &acousticextended_verbose},
+    .column_count = 16,
+    .at_least = false,
+    .trace_load = false,
+    .softid_kind = "SQLITE_TEXT",
+    .load = LOAD,
+    .single_key = "mes_id",
+    .last_kind = "acoustic extended",
+    .times = SignalTimes::Timed,
+    .dish_correction = false,
+    .insert_sql = ACOUSTICEXTENDED_INSERT,
+    .logged_columns = ACOUSTICEXTENDED_COLUMNS,
+    .logged_open = " values ( ",
+    .insert = INSERT,
+    .logged_size = 500,
+    .not_a_number = "value",
+    .create_sql =
+        "CREATE TABLE tbl_tran_measur_acousticextended ( mes_id INTEGER PRIMARY KEY, node_id int, mes_flag integer, "
+        "mes_softid integer, mes_rms float,mes_peak float,mes_sensivity float,mes_filter int,mes_resonant "
+        "int,mes_mixer int,mes_datetime datetime, mes_senserial integer, mes_instserial integer, mes_senlcdate "
+        "datetime, mes_inslcdate datetime, mes_avgrpm int);",
 };
 
 }  // namespace

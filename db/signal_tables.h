@@ -24,6 +24,8 @@
 #include "db/timestamp.h"
 #include "db/wavefile.h"
 
+#include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -112,6 +114,85 @@ struct SignalInsert {
     const char* sep;  // what stands before it in the logged statement
     int32_t R::*int_field = nullptr;
     float R::*real_field = nullptr;
+};
+
+// A table's list of columns or values made of the pieces it shares with
+// others and its own, in order.
+template <typename T, size_t... N>
+constexpr std::array<T, (N + ...)> signal_join(const T (&... parts)[N])
+{
+    std::array<T, (N + ...)> out{};
+    size_t at = 0;
+    ((std::copy(parts, parts + N, out.begin() + static_cast<std::ptrdiff_t>(at)), at += N), ...);
+    return out;
+}
+
+// The columns the basic tables share after the 6th: the amplification, the
+// filter, mixer frequency and mode (a negative one read as 0), the time,
+// the serial numbers and the calibration dates.
+template <typename R>
+inline constexpr SignalColumn<R> BASIC_SETTINGS_LOAD[] = {
+    signal_lenient(6, &R::mes_sensivity, "7th", "sensivity"),
+    signal_int_not_negative(7, &R::mes_filter, "8th"),
+    signal_int_not_negative(8, &R::mes_resonant, "9th"),
+    signal_int_not_negative(9, &R::mes_mixer, "10th"),
+    signal_time(10, &R::mes_datetime, "11rd", "%s: 11th colunm could not parse date string %s\n"),
+    signal_serial(11, &R::mes_senserial, "12th", "sensor serial"),
+    signal_serial(12, &R::mes_instserial, "13th", "instrument serial"),
+    signal_time_nullable(13, &R::mes_senlcdate, "14th"),
+    signal_time(14, &R::mes_inslcdate, "15th"),
+};
+// The columns the timed tables share after the 6th, each of one class
+// only: the amplification, the filter, mixer frequency and mode, the time,
+// the serial numbers, the calibration dates and the average speed.
+template <typename R>
+inline constexpr SignalColumn<R> TIMED_SETTINGS_LOAD[] = {
+    signal_strict(6, &R::mes_sensivity, "7th"), signal_int(7, &R::mes_filter, "8th"),
+    signal_int(8, &R::mes_resonant, "9th"),     signal_int(9, &R::mes_mixer, "10th"),
+    signal_time(10, &R::mes_datetime, "11rd"),  signal_int(11, &R::mes_senserial, "12th"),
+    signal_int(12, &R::mes_instserial, "13th"), signal_time_nullable(13, &R::mes_senlcdate, "14th"),
+    signal_time(14, &R::mes_inslcdate, "15th"), signal_int(15, &R::mes_avgrpm, "16th"),
+};
+
+// The values the basic tables' inserts start with: the point, flag, code,
+// the level, peak and amplification, the filter, mixer frequency and mode,
+// the time, the serial numbers and no sensor calibration date.
+template <typename R>
+inline constexpr SignalInsert<R> BASIC_INSERT_HEAD[] = {
+    {SignalValue::Node, ""},
+    {SignalValue::Flag, ", "},
+    {SignalValue::Softid, ", "},
+    {SignalValue::Level, ", ", nullptr, &R::mes_rms},
+    {SignalValue::Level, ", ", nullptr, &R::mes_peak},
+    {SignalValue::Level, ", ", nullptr, &R::mes_sensivity},
+    {SignalValue::Int, ", ", &R::mes_filter},
+    {SignalValue::Int, ", ", &R::mes_resonant},
+    {SignalValue::Int, ", ", &R::mes_mixer},
+    {SignalValue::When, ", "},
+    {SignalValue::Int, ", ", &R::mes_senserial},
+    {SignalValue::Int, ", ", &R::mes_instserial},
+    {SignalValue::Null, ", "},
+};
+// The same for the timed ultrasound and accelerometer tables, the levels
+// with three decimals, then the record's instrument calibration date and
+// the average speed.
+template <typename R>
+inline constexpr SignalInsert<R> TIMED_INSERT_HEAD[] = {
+    {SignalValue::Node, ""},
+    {SignalValue::Flag, ", "},
+    {SignalValue::Softid, ", "},
+    {SignalValue::Level3, ", ", nullptr, &R::mes_rms},
+    {SignalValue::Level3, ", ", nullptr, &R::mes_peak},
+    {SignalValue::Level3, ", ", nullptr, &R::mes_sensivity},
+    {SignalValue::Int, ", ", &R::mes_filter},
+    {SignalValue::Int, ", ", &R::mes_resonant},
+    {SignalValue::Int, ", ", &R::mes_mixer},
+    {SignalValue::When, ", "},
+    {SignalValue::Int, ", ", &R::mes_senserial},
+    {SignalValue::Int, ", ", &R::mes_instserial},
+    {SignalValue::Null, ", "},
+    {SignalValue::Inslcdate, ", "},
+    {SignalValue::Int, ", ", &R::mes_avgrpm},
 };
 
 // How the insert takes the times: a basic table's time text (the

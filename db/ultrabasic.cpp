@@ -16,41 +16,16 @@ namespace {
 int ultrabasic_verbose = 0;
 using U = UltraBasicMeasurement;
 
-constexpr SignalColumn<U> LOAD[] = {
-    signal_lenient(4, &U::mes_rms, "5th", "rms"),
-    signal_lenient(5, &U::mes_peak, "6th", "peak"),
-    signal_lenient(6, &U::mes_sensivity, "7th", "sensivity"),
-    signal_int_not_negative(7, &U::mes_filter, "8th"),
-    signal_int_not_negative(8, &U::mes_resonant, "9th"),
-    signal_int_not_negative(9, &U::mes_mixer, "10th"),
-    signal_time(10, &U::mes_datetime, "11rd", "%s: 11th colunm could not parse date string %s\n"),
-    signal_serial(11, &U::mes_senserial, "12th", "sensor serial"),
-    signal_serial(12, &U::mes_instserial, "13th", "instrument serial"),
-    signal_time_nullable(13, &U::mes_senlcdate, "14th"),
-    signal_time(14, &U::mes_inslcdate, "15th"),
-    signal_lenient(15, &U::mes_realpeak, "16th", "real peak"),
-    signal_int(16, &U::mes_recordtime, "17th"),
-    signal_int(17, &U::mes_samplerate, "18th"),
-};
-constexpr SignalInsert<U> INSERT[] = {
-    {SignalValue::Node, ""},
-    {SignalValue::Flag, ", "},
-    {SignalValue::Softid, ", "},
-    {SignalValue::Level, ", ", nullptr, &U::mes_rms},
-    {SignalValue::Level, ", ", nullptr, &U::mes_peak},
-    {SignalValue::Level, ", ", nullptr, &U::mes_sensivity},
-    {SignalValue::Int, ", ", &U::mes_filter},
-    {SignalValue::Int, ", ", &U::mes_resonant},
-    {SignalValue::Int, ", ", &U::mes_mixer},
-    {SignalValue::When, ", "},
-    {SignalValue::Int, ", ", &U::mes_senserial},
-    {SignalValue::Int, ", ", &U::mes_instserial},
-    {SignalValue::Null, ", "},
-    {SignalValue::Calibration, ", "},
-    {SignalValue::Level, ", ", nullptr, &U::mes_realpeak},
-    {SignalValue::Int, ", ", &U::mes_recordtime},
-    {SignalValue::Int, ", ", &U::mes_samplerate},
-};
+constexpr auto LOAD = signal_join<SignalColumn<U>>(
+    {signal_lenient(4, &U::mes_rms, "5th", "rms"), signal_lenient(5, &U::mes_peak, "6th", "peak")},
+    BASIC_SETTINGS_LOAD<U>,
+    {signal_lenient(15, &U::mes_realpeak, "16th", "real peak"), signal_int(16, &U::mes_recordtime, "17th"),
+     signal_int(17, &U::mes_samplerate, "18th")});
+constexpr auto INSERT = signal_join<SignalInsert<U>>(BASIC_INSERT_HEAD<U>,
+                                                     {{SignalValue::Calibration, ", "},
+                                                      {SignalValue::Level, ", ", nullptr, &U::mes_realpeak},
+                                                      {SignalValue::Int, ", ", &U::mes_recordtime},
+                                                      {SignalValue::Int, ", ", &U::mes_samplerate}});
 constexpr SignalInsert<U> LUBE_INSERT[] = {
     {SignalValue::Int, ", ", &U::mes_grease_id},
     {SignalValue::Int, ", ", &U::mes_greasegun_id},
@@ -59,32 +34,32 @@ constexpr SignalInsert<U> LUBE_INSERT[] = {
 };
 // Rows of flag 3 are left out of the reads by point.
 constexpr SignalTable<U> TABLE{
-    {ULTRABASIC_TABLE, false, &ultrabasic_verbose, " and mes_flag<>3"},
-    18,
-    true,
-    true,
-    "TEXT",
-    LOAD,
-    "mes_id",
-    nullptr,
-    SignalTimes::BasicCalibrationChecked,
-    true,
-    ULTRABASIC_INSERT,
-    ULTRABASIC_COLUMNS,
-    ") values ( ",
-    INSERT,
-    1024,
-    nullptr,
-    "CREATE TABLE tbl_tran_measur_ultrabasic ( mes_id INTEGER PRIMARY KEY, node_id int, mes_flag "
-    "integer, mes_softid varchar(20), mes_rms float,mes_peak float,mes_sensivity float,mes_filter "
-    "int,mes_resonant int,mes_mixer int,mes_datetime datetime,mes_senserial FLOAT,mes_instserial "
-    "FLOAT,mes_senlcdate datetime,mes_inslcdate datetime, mes_realpeak float, mes_recordtime "
-    "int, mes_samplerate int);",
-    ULTRABASIC_INSERT_LUBE,
-    ULTRABASIC_LUBE_COLUMNS,
-    "mes_grease_id",
-    &U::mes_grease_id,
-    LUBE_INSERT,
+    .meas = {ULTRABASIC_TABLE, false, &ultrabasic_verbose, " and mes_flag<>3"},
+    .column_count = 18,
+    .at_least = true,
+    .trace_load = true,
+    .softid_kind = "TEXT",
+    .load = LOAD,
+    .single_key = "mes_id",
+    .last_kind = nullptr,
+    .times = SignalTimes::BasicCalibrationChecked,
+    .dish_correction = true,
+    .insert_sql = ULTRABASIC_INSERT,
+    .logged_columns = ULTRABASIC_COLUMNS,
+    .logged_open = ") values ( ",
+    .insert = INSERT,
+    .logged_size = 1024,
+    .not_a_number = nullptr,
+    .create_sql = "CREATE TABLE tbl_tran_measur_ultrabasic ( mes_id INTEGER PRIMARY KEY, node_id int, mes_flag "
+                  "integer, mes_softid varchar(20), mes_rms float,mes_peak float,mes_sensivity float,mes_filter "
+                  "int,mes_resonant int,mes_mixer int,mes_datetime datetime,mes_senserial FLOAT,mes_instserial "
+                  "FLOAT,mes_senlcdate datetime,mes_inslcdate datetime, mes_realpeak float, mes_recordtime "
+                  "int, mes_samplerate int);",
+    .more_sql = ULTRABASIC_INSERT_LUBE,
+    .more_logged_columns = ULTRABASIC_LUBE_COLUMNS,
+    .more_column = "mes_grease_id",
+    .more_when = &U::mes_grease_id,
+    .more_insert = LUBE_INSERT,
 };
 
 }  // namespace

@@ -10,56 +10,34 @@ int ultraextended_verbose = 0;
 bool ultraextended_print_detail = false;  // the field lines of the print
 using U = UltraExtendedMeasurement;
 
-constexpr SignalColumn<U> LOAD[] = {
-    signal_strict(4, &U::mes_rms, "5th"),        signal_strict(5, &U::mes_peak, "6th"),
-    signal_strict(6, &U::mes_sensivity, "7th"),  signal_int(7, &U::mes_filter, "8th"),
-    signal_int(8, &U::mes_resonant, "9th"),      signal_int(9, &U::mes_mixer, "10th"),
-    signal_time(10, &U::mes_datetime, "11rd"),   signal_int(11, &U::mes_senserial, "12th"),
-    signal_int(12, &U::mes_instserial, "13th"),  signal_time_nullable(13, &U::mes_senlcdate, "14th"),
-    signal_time(14, &U::mes_inslcdate, "15th"),  signal_int(15, &U::mes_avgrpm, "16th"),
-    signal_strict(16, &U::mes_realpeak, "17th"), signal_int(17, &U::mes_recordtime, "18th"),
-};
-constexpr SignalInsert<U> INSERT[] = {
-    {SignalValue::Node, ""},
-    {SignalValue::Flag, ", "},
-    {SignalValue::Softid, ", "},
-    {SignalValue::Level3, ", ", nullptr, &U::mes_rms},
-    {SignalValue::Level3, ", ", nullptr, &U::mes_peak},
-    {SignalValue::Level3, ", ", nullptr, &U::mes_sensivity},
-    {SignalValue::Int, ", ", &U::mes_filter},
-    {SignalValue::Int, ", ", &U::mes_resonant},
-    {SignalValue::Int, ", ", &U::mes_mixer},
-    {SignalValue::When, ", "},
-    {SignalValue::Int, ", ", &U::mes_senserial},
-    {SignalValue::Int, ", ", &U::mes_instserial},
-    {SignalValue::Null, ", "},
-    {SignalValue::Inslcdate, ", "},
-    {SignalValue::Int, ", ", &U::mes_avgrpm},
-    {SignalValue::LevelFixed, ", ", nullptr, &U::mes_realpeak},
-    {SignalValue::Int, ", ", &U::mes_recordtime},
-};
+constexpr auto LOAD = signal_join<SignalColumn<U>>(
+    {signal_strict(4, &U::mes_rms, "5th"), signal_strict(5, &U::mes_peak, "6th")}, TIMED_SETTINGS_LOAD<U>,
+    {signal_strict(16, &U::mes_realpeak, "17th"), signal_int(17, &U::mes_recordtime, "18th")});
+constexpr auto INSERT = signal_join<SignalInsert<U>>(
+    TIMED_INSERT_HEAD<U>,
+    {{SignalValue::LevelFixed, ", ", nullptr, &U::mes_realpeak}, {SignalValue::Int, ", ", &U::mes_recordtime}});
 constexpr SignalTable<U> TABLE{
-    {"tbl_tran_measur_ultraextended", false, &ultraextended_verbose},
-    18,
-    true,
-    false,
-    "SQLITE_TEXT",
-    LOAD,
-    "mes_id",
-    "ultrasound extended",
-    SignalTimes::Timed,
-    true,
-    ULTRAEXTENDED_INSERT,
-    ULTRAEXTENDED_COLUMNS,
-    "values ( ",
-    INSERT,
-    1024,
-    "level",
-    "CREATE TABLE tbl_tran_measur_ultraextended ( mes_id INTEGER PRIMARY KEY, node_id "
-    "int, mes_flag integer, mes_softid integer, mes_rms float,mes_peak float,mes_sensivity "
-    "float,mes_filter int,mes_resonant int,mes_mixer int,mes_datetime datetime, "
-    "mes_senserial integer, mes_instserial integer, mes_senlcdate datetime, mes_inslcdate "
-    "datetime, mes_avgrpm int, mes_realpeak float, mes_recordtime int);",
+    .meas = {"tbl_tran_measur_ultraextended", false, &ultraextended_verbose},
+    .column_count = 18,
+    .at_least = true,
+    .trace_load = false,
+    .softid_kind = "SQLITE_TEXT",
+    .load = LOAD,
+    .single_key = "mes_id",
+    .last_kind = "ultrasound extended",
+    .times = SignalTimes::Timed,
+    .dish_correction = true,
+    .insert_sql = ULTRAEXTENDED_INSERT,
+    .logged_columns = ULTRAEXTENDED_COLUMNS,
+    .logged_open = "values ( ",
+    .insert = INSERT,
+    .logged_size = 1024,
+    .not_a_number = "level",
+    .create_sql = "CREATE TABLE tbl_tran_measur_ultraextended ( mes_id INTEGER PRIMARY KEY, node_id "
+                  "int, mes_flag integer, mes_softid integer, mes_rms float,mes_peak float,mes_sensivity "
+                  "float,mes_filter int,mes_resonant int,mes_mixer int,mes_datetime datetime, "
+                  "mes_senserial integer, mes_instserial integer, mes_senlcdate datetime, mes_inslcdate "
+                  "datetime, mes_avgrpm int, mes_realpeak float, mes_recordtime int);",
 };
 
 }  // namespace
