@@ -15,7 +15,7 @@ constexpr auto LOAD = signal_join<SignalColumn<A>>(
     BASIC_SETTINGS_LOAD<A>,
     {signal_lenient(15, &A::mes_speed, "16th", "speed"), signal_int(16, &A::mes_recordtime, "17th"),
      signal_int(17, &A::mes_samplerate, "18th")});
-constexpr auto INSERT = signal_join<SignalInsert<A>>(BASIC_INSERT_HEAD<A>,
+constexpr auto INSERT = signal_join<SignalInsert<A>>(INSERT_HEAD<A, SignalValue::Level>,
                                                      {{SignalValue::Calibration, ","},
                                                       {SignalValue::Level, ",", nullptr, &A::mes_speed},
                                                       {SignalValue::Int, ",", &A::mes_recordtime},

@@ -15,7 +15,7 @@ constexpr auto LOAD = signal_join<SignalColumn<A>>(
     {signal_strict(4, &A::mes_rms, "5th"), signal_strict(5, &A::mes_realpeak, "6th")}, TIMED_SETTINGS_LOAD<A>,
     {signal_int(16, &A::mes_recordtime, "17th"), signal_strict(17, &A::mes_speed, "18th")});
 constexpr auto INSERT = signal_join<SignalInsert<A>>(
-    TIMED_INSERT_HEAD<A>,
+    INSERT_HEAD<A, SignalValue::Level3>, TIMED_INSERT_DATES<A>,
     {{SignalValue::Int, ", ", &A::mes_recordtime}, {SignalValue::Level3, ", ", nullptr, &A::mes_speed}});
 constexpr SignalTable<A> TABLE{
     .meas = {"tbl_tran_measur_acceleroextended", false, &acceleroextended_verbose},

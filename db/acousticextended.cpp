@@ -11,23 +11,7 @@ using A = AcousticExtendedMeasurement;
 
 constexpr auto LOAD = signal_join<SignalColumn<A>>(
     {signal_strict(4, &A::mes_rms, "5th"), signal_strict(5, &A::mes_peak, "6th")}, TIMED_SETTINGS_LOAD<A>);
-constexpr SignalInsert<A> INSERT[] = {
-    {SignalValue::Node, ""},
-    {SignalValue::Flag, ", "},
-    {SignalValue::Softid, ", "},
-    {SignalValue::LevelFixed, ", ", nullptr, &A::mes_rms},
-    {SignalValue::LevelFixed, ", ", nullptr, &A::mes_peak},
-    {SignalValue::LevelFixed, ", ", nullptr, &A::mes_sensivity},
-    {SignalValue::Int, ", ", &A::mes_filter},
-    {SignalValue::Int, ", ", &A::mes_resonant},
-    {SignalValue::Int, ", ", &A::mes_mixer},
-    {SignalValue::When, ", "},
-    {SignalValue::Int, ", ", &A::mes_senserial},
-    {SignalValue::Int, ", ", &A::mes_instserial},
-    {SignalValue::Null, ", "},
-    {SignalValue::Inslcdate, ", "},
-    {SignalValue::Int, ", ", &A::mes_avgrpm},
-};
+constexpr auto INSERT = signal_join<SignalInsert<A>>(INSERT_HEAD<A, SignalValue::LevelFixed>, TIMED_INSERT_DATES<A>);
 // Exactly 16 columns.
 constexpr SignalTable<A> TABLE{
     .meas = {"tbl_tran_measur_acousticextended", false, &acousticextended_verbose},

@@ -154,17 +154,17 @@ inline constexpr SignalColumn<R> TIMED_SETTINGS_LOAD[] = {
     signal_time(14, &R::mes_inslcdate, "15th"), signal_int(15, &R::mes_avgrpm, "16th"),
 };
 
-// The values the basic tables' inserts start with: the point, flag, code,
-// the level, peak and amplification, the filter, mixer frequency and mode,
+// The values the inserts start with: the point, flag, code, the level,
+// peak and amplification (as LEVEL), the filter, mixer frequency and mode,
 // the time, the serial numbers and no sensor calibration date.
-template <typename R>
-inline constexpr SignalInsert<R> BASIC_INSERT_HEAD[] = {
+template <typename R, SignalValue LEVEL>
+inline constexpr SignalInsert<R> INSERT_HEAD[] = {
     {SignalValue::Node, ""},
     {SignalValue::Flag, ", "},
     {SignalValue::Softid, ", "},
-    {SignalValue::Level, ", ", nullptr, &R::mes_rms},
-    {SignalValue::Level, ", ", nullptr, &R::mes_peak},
-    {SignalValue::Level, ", ", nullptr, &R::mes_sensivity},
+    {LEVEL, ", ", nullptr, &R::mes_rms},
+    {LEVEL, ", ", nullptr, &R::mes_peak},
+    {LEVEL, ", ", nullptr, &R::mes_sensivity},
     {SignalValue::Int, ", ", &R::mes_filter},
     {SignalValue::Int, ", ", &R::mes_resonant},
     {SignalValue::Int, ", ", &R::mes_mixer},
@@ -173,24 +173,10 @@ inline constexpr SignalInsert<R> BASIC_INSERT_HEAD[] = {
     {SignalValue::Int, ", ", &R::mes_instserial},
     {SignalValue::Null, ", "},
 };
-// The same for the timed ultrasound and accelerometer tables, the levels
-// with three decimals, then the record's instrument calibration date and
-// the average speed.
+// What the timed tables write after it: the record's instrument
+// calibration date and the average speed.
 template <typename R>
-inline constexpr SignalInsert<R> TIMED_INSERT_HEAD[] = {
-    {SignalValue::Node, ""},
-    {SignalValue::Flag, ", "},
-    {SignalValue::Softid, ", "},
-    {SignalValue::Level3, ", ", nullptr, &R::mes_rms},
-    {SignalValue::Level3, ", ", nullptr, &R::mes_peak},
-    {SignalValue::Level3, ", ", nullptr, &R::mes_sensivity},
-    {SignalValue::Int, ", ", &R::mes_filter},
-    {SignalValue::Int, ", ", &R::mes_resonant},
-    {SignalValue::Int, ", ", &R::mes_mixer},
-    {SignalValue::When, ", "},
-    {SignalValue::Int, ", ", &R::mes_senserial},
-    {SignalValue::Int, ", ", &R::mes_instserial},
-    {SignalValue::Null, ", "},
+inline constexpr SignalInsert<R> TIMED_INSERT_DATES[] = {
     {SignalValue::Inslcdate, ", "},
     {SignalValue::Int, ", ", &R::mes_avgrpm},
 };

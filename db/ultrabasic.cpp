@@ -21,7 +21,7 @@ constexpr auto LOAD = signal_join<SignalColumn<U>>(
     BASIC_SETTINGS_LOAD<U>,
     {signal_lenient(15, &U::mes_realpeak, "16th", "real peak"), signal_int(16, &U::mes_recordtime, "17th"),
      signal_int(17, &U::mes_samplerate, "18th")});
-constexpr auto INSERT = signal_join<SignalInsert<U>>(BASIC_INSERT_HEAD<U>,
+constexpr auto INSERT = signal_join<SignalInsert<U>>(INSERT_HEAD<U, SignalValue::Level>,
                                                      {{SignalValue::Calibration, ", "},
                                                       {SignalValue::Level, ", ", nullptr, &U::mes_realpeak},
                                                       {SignalValue::Int, ", ", &U::mes_recordtime},

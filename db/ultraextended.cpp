@@ -14,7 +14,7 @@ constexpr auto LOAD = signal_join<SignalColumn<U>>(
     {signal_strict(4, &U::mes_rms, "5th"), signal_strict(5, &U::mes_peak, "6th")}, TIMED_SETTINGS_LOAD<U>,
     {signal_strict(16, &U::mes_realpeak, "17th"), signal_int(17, &U::mes_recordtime, "18th")});
 constexpr auto INSERT = signal_join<SignalInsert<U>>(
-    TIMED_INSERT_HEAD<U>,
+    INSERT_HEAD<U, SignalValue::Level3>, TIMED_INSERT_DATES<U>,
     {{SignalValue::LevelFixed, ", ", nullptr, &U::mes_realpeak}, {SignalValue::Int, ", ", &U::mes_recordtime}});
 constexpr SignalTable<U> TABLE{
     .meas = {"tbl_tran_measur_ultraextended", false, &ultraextended_verbose},
