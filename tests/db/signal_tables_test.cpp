@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ struct RefusedWrite {
     int result;
     const char* logged;
 };
+
+void PrintTo(const RefusedWrite& c, std::ostream* os) { *os << c.name; }
 
 UltraBasicMeasurement greased(float rms)
 {
@@ -182,6 +185,8 @@ struct LoaderCase {
     // row one column short.
     std::vector<std::string> refusals;
 };
+
+void PrintTo(const LoaderCase& c, std::ostream* os) { *os << c.name; }
 
 template <typename R>
 std::function<int(sqlite3_stmt*)> loader(int (*load)(sqlite3_stmt*, R*))
