@@ -14,6 +14,7 @@
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
+#include "gui/screen_table.h"
 
 #include <cstdio>
 
@@ -100,10 +101,20 @@ void internal_temp_glyphs()
 void socket2_supply_glyphs() { set(FKEY_SWITCH_SENSOR, supply(), FKEY_BLANK); }
 void battery_learning_glyphs() { set(FKEY_BACK, logger(), FKEY_BLANK); }
 void mass_flow_glyphs() { set(survey() ? FKEY_BACK_TO_SURVEY : FKEY_SWITCH_SENSOR, FKEY_BLANK, FKEY_BLANK); }
+
+// The record of the screen on show, and its flags.
+const ScreenRecord* shown() { return screen_of(nav.menu); }
+
+bool shown_flag(ScreenFlag f)
+{
+    const ScreenRecord* s = shown();
+    return s != nullptr && (s->flags & f) != 0;
+}
+
 void lubrication_glyphs()
 {
     uint8_t f1 = socket2_sensor() && !survey() ? FKEY_SWITCH_SENSOR : FKEY_BACK;
-    if (nav.menu == TempMenu)
+    if (shown_flag(ScreenLubeSupplyKey))
         set(f1, supply(), FKEY_SETTINGS);
     else if (survey())
         set(f1, FKEY_BLANK, FKEY_BLANK);
@@ -189,30 +200,16 @@ void draw()
     GuiLib_RefreshScreen();
 }
 
-// F1 on the back glyph, by the screen on show.
+// F1 on the back glyph: the screen's own back, else the bar's.
 void back(const char* caller)
 {
     printf("%s: SensorBackFunction !!!!!!!! Menu=%d \n", caller, static_cast<int>(nav.menu));
-    if (nav.menu == SensorUSMenu && function_key_work.lube_run()) {
-        printf("%s: menu = SensorUSMenu && tallowin_survey_active \n", caller);
-        function_key_work.lube_back();
+    const ScreenRecord* s = shown();
+    if (s != nullptr && s->bar_back != nullptr && s->bar_back(caller))
         return;
-    }
-    if (nav.menu == SurveyMenu) {
-        printf("%s: menu = SurveyMenu \n", caller);
-        function_key_work.survey_leave();
-        return;
-    }
-    if (nav.menu == BatteryLearningMenu) {
-        printf("%s: menu = SystemInfo7Screen \n", caller);
-        // Leaving the learning screen stops its logger.
-        ExitCurrentMenu();
-        BatteryMenu_CreateMenu();
-        return;
-    }
     printf("%s: menu = default (%d)\n", caller, static_cast<int>(nav.menu));
     if (lubrication()) {
-        if (survey() && nav.menu == TempMenu)
+        if (survey() && shown_flag(ScreenLubeSupplyKey))
             function_key_work.back_to_survey();
         else
             IconMenu_CreateMenu(MENU_TYPE_MAIN, static_cast<int>(nav.menu), user_menu_style);
@@ -227,50 +224,17 @@ void signal_mode_menu(const char* caller)
     printf("On quitte le variable mixer");
     dds_reg31c_clear();
     int type = 0, cursor = 0;
-    if (nav.menu == SensorUSMenu) {
-        switch (nav.smenu) {
-        case DynamiqueSMenu:
-            type = MENU_TYPE_SIGNAL;
-            cursor = Icon_Menu_Dynamic;
-            break;
-        case StatiqueSMenu:
-            type = MENU_TYPE_SIGNAL;
-            cursor = Icon_Menu_Static;
-            break;
-        case VarMixerSMenu:
-            type = MENU_TYPE_SIGNAL;
-            cursor = Icon_Menu_Var_Mixer;
-            break;
-        case QvkStatiqueSMenu:
-            type = MENU_TYPE_TANK_MODE;
-            cursor = Icon_Menu_Qvk_Static;
-            break;
-        case QvkDynamiqueSMenu:
-            type = MENU_TYPE_TANK_MODE;
-            cursor = Icon_Menu_Qvk_Dynamic;
-            break;
-        case QvkPseudoDynamiqueSMenu:
-            type = MENU_TYPE_TANK_MODE;
-            cursor = Icon_Menu_Qvk_Pseudo_Dynamic;
-            break;
-        default: break;
-        }
-    } else if (nav.menu == SensorAccelMenu) {
-        switch (nav.smenu) {
-        case DynamiqueSMenu:
-            type = MENU_TYPE_ACCEL_SIGNAL;
-            cursor = Icon_Menu_Dynamic;
-            break;
-        case StatiqueSMenu:
-            type = MENU_TYPE_ACCEL_SIGNAL;
-            cursor = Icon_Menu_Static;
-            break;
-        default: break;
-        }
-    }
+    const ScreenRecord* s = shown();
+    if (s != nullptr)
+        for (const ScreenModeMenu& m : s->mode_menus)
+            if (m.smenu == nav.smenu) {
+                type = m.menu_type;
+                cursor = m.cursor;
+                break;
+            }
     // The spectrum's live view stops; its own end opens the menu.
     if (type == 0) {
-        if ((nav.menu == SensorUSMenu || nav.menu == SensorAccelMenu) && nav.smenu == FFTSMenu)
+        if (shown_flag(ScreenSpectrumMode) && nav.smenu == FFTSMenu)
             function_key_work.spectrum_stop(SPECTRUM_STOP_SIGNAL_MODE);
         else
             printf("%s: error menu redirect menu/smenu : %d, %d/n", caller, static_cast<int>(nav.menu), nav.smenu);
@@ -291,10 +255,8 @@ void switch_supply(bool on)
         context = FKEYS_LUBRICATION;
     else if (hasDeviceVariant(DeviceVariant::SensorGroup1Absent) && function_key_work.socket2_measuring())
         context = FKEYS_SOCKET2_SUPPLY;
-    else if (nav.menu == RpmMenu)
-        context = FKEYS_SPEED;
-    else if (nav.menu == TempMenu)
-        context = FKEYS_INTERNAL_TEMP;
+    else if (shown() != nullptr)
+        context = shown()->supply_context;
     FunctionMenu_ShowIcons(context);
 }
 

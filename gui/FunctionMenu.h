@@ -113,7 +113,6 @@ struct FunctionKeyWork {
     // F3 '%': opens the settings page of the screen (menu, submenu); false
     // when it has none.
     bool (*settings_page)(uint32_t menu, int32_t smenu);
-    void (*survey_leave)();  // the survey screen's back: the survey ends, to its chooser
     void (*back_to_survey)();  // from a measurement back to the survey (or the hatch survey menu)
     void (*survey_alarms)();  // the alarm list of the survey point
     void (*survey_narratives)();  // the narrative list of the survey point

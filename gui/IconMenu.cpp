@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 IconMenuLayout iconmenu_layout{};
 int32_t iconmenu_type = 1;
@@ -46,19 +47,27 @@ bool sensor_group_absent()
     return hasDeviceVariant(DeviceVariant::SensorGroup1Absent) || hasDeviceVariant(DeviceVariant::SensorGroup2Absent);
 }
 
-void set_layout(std::initializer_list<int32_t> icons, std::initializer_list<int32_t> row0,
-                std::initializer_list<int32_t> row1, int32_t y_offset)
+// The icons of a menu in selection order, the x of each icon in its row
+// (row 0 first) and the y of row 0.
+struct IconGrid {
+    std::span<const int32_t> icons;
+    std::span<const int32_t> row0;
+    std::span<const int32_t> row1;
+    int32_t y_offset = 0;
+};
+
+void set_layout(const IconGrid& grid)
 {
     IconMenuLayout& l = iconmenu_layout;
     l = IconMenuLayout{};
-    for (int32_t icon : icons)
+    for (int32_t icon : grid.icons)
         l.icons[l.count++] = icon;
-    for (int32_t x : row0)
+    for (int32_t x : grid.row0)
         l.row_x[0][l.row_count[0]++] = x;
-    for (int32_t x : row1)
+    for (int32_t x : grid.row1)
         l.row_x[1][l.row_count[1]++] = x;
     l.rows = (l.row_count[0] > 0 ? 1 : 0) + (l.row_count[1] > 0 ? 1 : 0);
-    l.y_offset = y_offset;
+    l.y_offset = grid.y_offset;
 }
 
 int row_of(int index) { return index < iconmenu_layout.row_count[0] ? 0 : 1; }
@@ -142,21 +151,6 @@ enum IconMenuContent : int32_t {
     QvkModeSMenu = 17,
 };
 
-const char* content_name(int32_t content)
-{
-    switch (content) {
-    case settingsSMenu: return "settingsSMenu";
-    case MainSMenu: return "MainSMenu";
-    case ModeSMenu: return "ModeSMenu";
-    case ModeSMenu1: return "ModeSMenu1";
-    case Brisel_survey_SMenu: return "Brisel_survey_SMenu";
-    case Brisel_Mode_SMenu: return "Brisel_Mode_SMenu";
-    case Brisel_Leak_SMenu: return "Brisel_Leak_SMenu";
-    case QvkModeSMenu: return "QvkModeSMenu";
-    default: return "";
-    }
-}
-
 // The text of a line in the current language, in a buffer of its own.
 const char* text_menu_line(int16_t line)
 {
@@ -174,65 +168,6 @@ const char* text_menu_line(int16_t line)
 void text_menu_draw_line(int16_t line)
 {
     snprintf(GuiVar_MenuLine, sizeof GuiVar_MenuLine, "%s", text_menu_line(line));
-}
-
-struct CursorLine {
-    int32_t entry;
-    int16_t line;
-};
-
-template <size_t N>
-int16_t line_in(const CursorLine (&table)[N], int32_t entry)
-{
-    for (const CursorLine& c : table)
-        if (c.entry == entry)
-            return c.line;
-    return 0;
-}
-
-// The line that holds the entry the menu opens on; line 0 for an entry the
-// menu does not hold.
-int16_t first_active_line(int Menu_type, int32_t cursor)
-{
-    static constexpr CursorLine main_lines[] = {{Icon_Menu_setting2, 1},           {Icon_Menu_QORDA, 2},
-                                                {Icon_Menu_nodetree, 3},           {Icon_Menu_survey, 4},
-                                                {Icon_Menu_conditional_survey, 5}, {Icon_Menu_message, 6}};
-    static constexpr CursorLine settings_lines[] = {{Icon_Menu_Language, 1}, {Icon_Menu_Time, 2},
-                                                    {Icon_Menu_Lcd, 3},      {Icon_Menu_PowerDown, 4},
-                                                    {Icon_Menu_Network, 5},  {Icon_Menu_Factory, 6}};
-    static constexpr CursorLine signal_lines[] = {{Icon_Menu_Var_Mixer, 1}, {Icon_Menu_Dynamic, 2}};
-    static constexpr CursorLine accel_signal_lines[] = {{Icon_Menu_Dynamic, 1}};
-    static constexpr CursorLine leak_lines[] = {{Icon_Menu_Brisel_OpenHatch_in, 1}, {Icon_Menu_Brisel_OpenHatch_out, 2},
-                                                {Icon_Menu_Brisel_SpotLeak, 3},     {Icon_Menu_Brisel_LinearLeak, 4},
-                                                {Icon_Menu_Brisel_Drain, 5},        {Icon_Menu_Brisel_Ventilo, 6},
-                                                {Icon_Menu_Brisel_LoadingPort, 7}};
-    static constexpr CursorLine survey_lines[] = {
-        {Icon_Menu_Brisel_HoldHatch, 1}, {Icon_Menu_Brisel_ViewSurvey, 2}, {Icon_Menu_Brisel_SurveyEnd, 3}};
-    static constexpr CursorLine on_key_lines[] = {{Icon_Menu_Brisel, 1}, {Icon_Menu_Shutdown, 2}};
-    static constexpr CursorLine tank_lines[] = {{Icon_Menu_Qvk_Pseudo_Dynamic, 1}, {Icon_Menu_Qvk_Dynamic, 2}};
-    static constexpr CursorLine hatch_main_lines[] = {
-        {Icon_Menu_QORDA, 1}, {Icon_Menu_Start_Brisel_survey, 2}, {Icon_Menu_View_Brisel_survey, 3}};
-    // The lubrication instrument's lines: work orders, unfinished orders,
-    // the functional test (no entry of its own), settings, system info.
-    static constexpr CursorLine lube_main_lines[] = {
-        {Icon_Menu_survey, 0}, {Icon_Menu_conditional_survey, 1}, {Icon_Menu_setting2, 3}, {Icon_Menu_QORDA, 4}};
-    switch (Menu_type) {
-    case MENU_TYPE_MAIN:
-        if (hasDeviceVariant(DeviceVariant::LubricationInstrument))
-            return line_in(lube_main_lines, cursor);
-        return hatch_mode_on() ? line_in(hatch_main_lines, cursor) : line_in(main_lines, cursor);
-    case MENU_TYPE_SETTINGS:
-        if (cursor == Icon_Menu_Factory && sensor_group_absent())
-            return 5;
-        return line_in(settings_lines, cursor);
-    case MENU_TYPE_SIGNAL: return line_in(signal_lines, cursor);
-    case MENU_TYPE_ACCEL_SIGNAL: return line_in(accel_signal_lines, cursor);
-    case MENU_TYPE_HATCH_LEAK: return line_in(leak_lines, cursor);
-    case MENU_TYPE_HATCH_SURVEY: return line_in(survey_lines, cursor);
-    case MENU_TYPE_ON_KEY: return line_in(on_key_lines, cursor);
-    case MENU_TYPE_TANK_MODE: return line_in(tank_lines, cursor);
-    default: return 0;
-    }
 }
 
 bool icon_style() { return drawn.menu_style != 0; }
@@ -328,6 +263,14 @@ void back_to_screen_underneath()
     BackToOldMenu();
 }
 
+// F1 on a menu of the hatch test mode: the sub-screen underneath again,
+// then back to it.
+void back_to_the_screen_underneath()
+{
+    nav.smenu = nav.preview_smenu;
+    back_to_screen_underneath();
+}
+
 // Each Enter routine returns false for an entry or line that has no screen
 // of its own yet, or none at all: the menu then stays on show and the keys
 // stay with it.
@@ -405,13 +348,6 @@ bool IconMenu_HandleBtnEnter_Icon()
     return true;
 }
 
-void trace_text_enter(const char* function, int line)
-{
-    if (iconmenu_debug_level == ICONMENU_TRACE_LEVEL)
-        printf("%s.%s.%d.%s: ScrollLine: %d\n", "gui/IconMenu", function, line, content_name(iconmenu_content),
-               GuiLib_ScrollActiveLine);
-}
-
 void unhandled_line(const char* function, int32_t content, int16_t line)
 {
     if (content == MainSMenu)
@@ -483,83 +419,89 @@ Line main_line(int16_t line)
 }
 
 // The ultrasound and accelerometer signal menus and the tank test's mode
-// menu open the modes of the screen underneath; the
-// hatch test's survey menu with the hatch test mode; lines outside those
-// menus print nothing.
-Line other_line(int16_t line)
+// menu open the modes of the screen underneath; the ON-key menu switches
+// the hatch test mode; the hatch test's leak and survey menus act with the
+// hatch test mode.
+
+// The lines are the icons Static, Variable Mixer and Dynamic, and the
+// spectrum.
+Line signal_line(int16_t line)
 {
-    switch (iconmenu_content) {
-    case ModeSMenu: {
-        // The lines are the icons Static, Variable Mixer and Dynamic, and
-        // the spectrum.
-        static constexpr int32_t mode_entries[] = {Icon_Menu_Static, Icon_Menu_Var_Mixer, Icon_Menu_Dynamic,
-                                                   Icon_Menu_FFT};
-        if (line >= 0 && line < 4)
-            return acted_if(Screen_Open(nav.menu, mode_entries[line]));
-        return within(line, 4);
-    }
-    case ModeSMenu1: {
-        // Static and Dynamic, line 2 the spectrum.
-        static constexpr int32_t accel_entries[] = {Icon_Menu_Static, Icon_Menu_Dynamic};
-        if (line >= 0 && line < 2)
-            return acted_if(Screen_Open(nav.menu, accel_entries[line]));
-        if (line == 2)
-            return acted_if(Screen_Open(nav.menu, Icon_Menu_FFT));
-        return within(line, 3);
-    }
-    case QvkModeSMenu: {
-        // The lines are the tank test's modes: reference, test and wave.
-        static constexpr int32_t tank_entries[] = {Icon_Menu_Qvk_Static, Icon_Menu_Qvk_Pseudo_Dynamic,
-                                                   Icon_Menu_Qvk_Dynamic};
-        if (line >= 0 && line < 3)
-            return acted_if(Screen_Open(nav.menu, tank_entries[line]));
-        return within(line, 3);
-    }
-    case Brisel_Mode_SMenu:
-        if (line == 0) {
-            leave_hatch_mode();
-            return Line::Acted;
-        }
-        if (line == 1) {
-            enter_hatch_mode();
-            return Line::Acted;
-        }
-        if (line != 2)
-            return Line::NotBuilt;
-        exit_confirm = 1;
-        Gui_HandleBtnPowerOnDown();
+    static constexpr int32_t mode_entries[] = {Icon_Menu_Static, Icon_Menu_Var_Mixer, Icon_Menu_Dynamic, Icon_Menu_FFT};
+    if (line >= 0 && line < 4)
+        return acted_if(Screen_Open(nav.menu, mode_entries[line]));
+    return within(line, 4);
+}
+
+// Static and Dynamic, line 2 the spectrum.
+Line accel_signal_line(int16_t line)
+{
+    static constexpr int32_t accel_entries[] = {Icon_Menu_Static, Icon_Menu_Dynamic};
+    if (line >= 0 && line < 2)
+        return acted_if(Screen_Open(nav.menu, accel_entries[line]));
+    if (line == 2)
+        return acted_if(Screen_Open(nav.menu, Icon_Menu_FFT));
+    return within(line, 3);
+}
+
+// The lines are the tank test's modes: reference, test and wave.
+Line tank_mode_line(int16_t line)
+{
+    static constexpr int32_t tank_entries[] = {Icon_Menu_Qvk_Static, Icon_Menu_Qvk_Pseudo_Dynamic,
+                                               Icon_Menu_Qvk_Dynamic};
+    if (line >= 0 && line < 3)
+        return acted_if(Screen_Open(nav.menu, tank_entries[line]));
+    return within(line, 3);
+}
+
+Line on_key_line(int16_t line)
+{
+    if (line == 0) {
+        leave_hatch_mode();
         return Line::Acted;
-    case Brisel_Leak_SMenu: {
-        static constexpr int32_t types[] = {0,
-                                            Icon_Menu_Brisel_OpenHatch_in,
-                                            Icon_Menu_Brisel_OpenHatch_out,
-                                            Icon_Menu_Brisel_SpotLeak,
-                                            Icon_Menu_Brisel_LinearLeak,
-                                            Icon_Menu_Brisel_Drain,
-                                            Icon_Menu_Brisel_Ventilo,
-                                            Icon_Menu_Brisel_LoadingPort};
-        if (line == 0) {
-            set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
-            if (hatch_menu_work.leak_back)
-                hatch_menu_work.leak_back();
-            BackToOldMenu();
-            return Line::Acted;
-        }
-        if (line < 0 || line >= 8)
-            return Line::NotBuilt;
-        return acted_if(hatch_menu_work.type_entry && hatch_menu_work.type_entry(types[line]));
     }
-    case Brisel_survey_SMenu: {
-        static constexpr int32_t entries[] = {Icon_Menu_Survey_Back, Icon_Menu_Brisel_HoldHatch,
-                                              Icon_Menu_Brisel_ViewSurvey, Icon_Menu_Brisel_SurveyEnd};
-        if (line < 0 || line >= 4) {
-            (void)GuiLib_ScrollToLine(0);
-            return Line::NotBuilt;
-        }
-        return acted_if(hatch_menu_work.survey_entry && hatch_menu_work.survey_entry(entries[line]));
+    if (line == 1) {
+        enter_hatch_mode();
+        return Line::Acted;
     }
-    default: return Line::NotBuilt;
+    if (line != 2)
+        return Line::NotBuilt;
+    exit_confirm = 1;
+    Gui_HandleBtnPowerOnDown();
+    return Line::Acted;
+}
+
+Line hatch_leak_line(int16_t line)
+{
+    static constexpr int32_t types[] = {0,
+                                        Icon_Menu_Brisel_OpenHatch_in,
+                                        Icon_Menu_Brisel_OpenHatch_out,
+                                        Icon_Menu_Brisel_SpotLeak,
+                                        Icon_Menu_Brisel_LinearLeak,
+                                        Icon_Menu_Brisel_Drain,
+                                        Icon_Menu_Brisel_Ventilo,
+                                        Icon_Menu_Brisel_LoadingPort};
+    if (line == 0) {
+        set_return_menu(static_cast<int32_t>(nav.preview_menu), nav.smenu);
+        if (hatch_menu_work.leak_back)
+            hatch_menu_work.leak_back();
+        BackToOldMenu();
+        return Line::Acted;
     }
+    if (line < 0 || line >= 8)
+        return Line::NotBuilt;
+    return acted_if(hatch_menu_work.type_entry && hatch_menu_work.type_entry(types[line]));
+}
+
+Line hatch_survey_line(int16_t line)
+{
+    static constexpr int32_t entries[] = {Icon_Menu_Survey_Back, Icon_Menu_Brisel_HoldHatch,
+                                          Icon_Menu_Brisel_ViewSurvey, Icon_Menu_Brisel_SurveyEnd};
+    if (line < 0 || line >= 4) {
+        (void)GuiLib_ScrollToLine(0);
+        return Line::NotBuilt;
+    }
+    return acted_if(hatch_menu_work.survey_entry && hatch_menu_work.survey_entry(entries[line]));
 }
 
 // The work orders are the survey lists; the functional test is the
@@ -583,24 +525,235 @@ bool text_enter_done(const char* function, int16_t line, Line result)
     return result == Line::Acted;
 }
 
+// Back to the hatch test's main menu, from its settings.
+void hatch_main_menu() { CreateMainMenu(Icon_Menu_setting2); }
+
+// The main menu on show: the step of the hatch test goes back to none in
+// the mode.
+void reset_hatch_step()
+{
+    if (hatch_mode_on())
+        *hatch_switch_work.step = 0;
+}
+
+// ---- The menu types -----------------------------------------------------------
+// One record per menu type: its icons, its text menu and the line each
+// entry opens it on, by the instrument's state where those vary, and what
+// Enter on a text line and F1 in the hatch test mode do.
+
+struct CursorLine {
+    int32_t entry;
+    int16_t line;
+};
+
+struct IconMenuKind {
+    IconMenuType type;
+    IconMenuContent content;
+    const char* content_name;
+    const IconGrid& (*icons)();
+    const TextMenu& (*text)();
+    // The line of the text menu each entry opens it on; line 0 for an
+    // entry it does not hold.
+    std::span<const CursorLine> (*cursor_lines)();
+    bool leds_off;  // the key LEDs go off as it is built
+    bool clears;  // the text menu's structure clears the display
+    Line (*line)(int16_t line);  // Enter on a text line
+    Line (*lube_line)(int16_t line);  // on the lubrication instrument; null: outside the menu
+    void (*hatch_exit)();  // F1 in the hatch test mode; null: the menu stays
+};
+
+template <const auto& V>
+constexpr const auto& fixed()
+{
+    return V;
+}
+template <const auto& T>
+constexpr std::span<const CursorLine> lines()
+{
+    return T;
+}
+
+// Main: back, settings, system information, route tree, the two survey
+// lists and the messages; without a sensor the first three; in the hatch
+// test mode its own.  The lubrication instrument's text lines are its own:
+// work orders, unfinished orders, the functional test (no entry of its
+// own), settings, system info.
+constexpr int32_t main_icons[] = {Icon_Menu_Return1, Icon_Menu_setting2,           Icon_Menu_QORDA,  Icon_Menu_nodetree,
+                                  Icon_Menu_survey,  Icon_Menu_conditional_survey, Icon_Menu_message};
+constexpr int32_t main_no_sensor_icons[] = {Icon_Menu_Return1, Icon_Menu_setting2, Icon_Menu_QORDA};
+constexpr int32_t hatch_main_icons[] = {Icon_Menu_setting2, Icon_Menu_QORDA, Icon_Menu_Start_Brisel_survey,
+                                        Icon_Menu_View_Brisel_survey};
+constexpr int32_t settings_icons[] = {Icon_Menu_Return,    Icon_Menu_Language, Icon_Menu_Time,   Icon_Menu_Lcd,
+                                      Icon_Menu_PowerDown, Icon_Menu_Network,  Icon_Menu_Factory};
+constexpr int32_t settings_no_network_icons[] = {Icon_Menu_Return, Icon_Menu_Language,  Icon_Menu_Time,
+                                                 Icon_Menu_Lcd,    Icon_Menu_PowerDown, Icon_Menu_Factory};
+constexpr int32_t signal_icons[] = {Icon_Menu_Static, Icon_Menu_Dynamic, Icon_Menu_Var_Mixer};
+constexpr int32_t accel_signal_icons[] = {Icon_Menu_Static, Icon_Menu_Dynamic};
+constexpr int32_t leak_icons[] = {
+    Icon_Menu_Brisel_Back,  Icon_Menu_Brisel_OpenHatch_in,  Icon_Menu_Brisel_SpotLeak, Icon_Menu_Brisel_LinearLeak,
+    Icon_Menu_Brisel_Drain, Icon_Menu_Brisel_OpenHatch_out, Icon_Menu_Brisel_Ventilo,  Icon_Menu_Brisel_LoadingPort};
+constexpr int32_t hatch_survey_icons[] = {Icon_Menu_Survey_Back, Icon_Menu_Brisel_HoldHatch,
+                                          Icon_Menu_Brisel_ViewSurvey, Icon_Menu_Brisel_SurveyEnd};
+constexpr int32_t on_key_icons[] = {Icon_Menu_MeasMode, Icon_Menu_Brisel, Icon_Menu_Shutdown};
+constexpr int32_t tank_mode_icons[] = {Icon_Menu_Qvk_Static, Icon_Menu_Qvk_Pseudo_Dynamic, Icon_Menu_Qvk_Dynamic};
+
+// The x of the icons of a row.
+constexpr int32_t ROW_OF_ONE[] = {48};
+constexpr int32_t ROW_OF_TWO[] = {28, 68};
+constexpr int32_t ROW_OF_THREE[] = {8, 48, 88};
+constexpr int32_t ROW_OF_FOUR[] = {0, 32, 64, 96};
+// A single row lies in the middle of the two.
+constexpr int32_t SINGLE_ROW_Y = 16;
+
+constexpr IconGrid main_grid{main_icons, ROW_OF_THREE, ROW_OF_FOUR};
+constexpr IconGrid main_no_sensor_grid{main_no_sensor_icons, ROW_OF_THREE, {}, SINGLE_ROW_Y};
+constexpr IconGrid hatch_main_grid{hatch_main_icons, ROW_OF_TWO, ROW_OF_TWO};
+constexpr IconGrid settings_grid{settings_icons, ROW_OF_THREE, ROW_OF_FOUR};
+constexpr IconGrid settings_no_network_grid{settings_no_network_icons, ROW_OF_THREE, ROW_OF_THREE};
+constexpr IconGrid signal_grid{signal_icons, ROW_OF_ONE, ROW_OF_TWO};
+constexpr IconGrid accel_signal_grid{accel_signal_icons, ROW_OF_TWO, {}, SINGLE_ROW_Y};
+constexpr IconGrid leak_grid{leak_icons, ROW_OF_FOUR, ROW_OF_FOUR};
+constexpr IconGrid hatch_survey_grid{hatch_survey_icons, ROW_OF_TWO, ROW_OF_TWO};
+constexpr IconGrid on_key_grid{on_key_icons, ROW_OF_TWO, ROW_OF_ONE};
+constexpr IconGrid tank_mode_grid{tank_mode_icons, ROW_OF_TWO, ROW_OF_ONE};
+constexpr IconGrid no_grid{};
+constexpr TextMenu no_text_menu{};
+
+constexpr CursorLine main_lines[] = {{Icon_Menu_setting2, 1},           {Icon_Menu_QORDA, 2},
+                                     {Icon_Menu_nodetree, 3},           {Icon_Menu_survey, 4},
+                                     {Icon_Menu_conditional_survey, 5}, {Icon_Menu_message, 6}};
+constexpr CursorLine hatch_main_lines[] = {
+    {Icon_Menu_QORDA, 1}, {Icon_Menu_Start_Brisel_survey, 2}, {Icon_Menu_View_Brisel_survey, 3}};
+constexpr CursorLine lube_main_lines[] = {
+    {Icon_Menu_survey, 0}, {Icon_Menu_conditional_survey, 1}, {Icon_Menu_setting2, 3}, {Icon_Menu_QORDA, 4}};
+constexpr CursorLine settings_lines[] = {{Icon_Menu_Language, 1},  {Icon_Menu_Time, 2},    {Icon_Menu_Lcd, 3},
+                                         {Icon_Menu_PowerDown, 4}, {Icon_Menu_Network, 5}, {Icon_Menu_Factory, 6}};
+// Without the network line the factory menu moves up to line 5.
+constexpr CursorLine settings_no_network_lines[] = {{Icon_Menu_Language, 1}, {Icon_Menu_Time, 2},
+                                                    {Icon_Menu_Lcd, 3},      {Icon_Menu_PowerDown, 4},
+                                                    {Icon_Menu_Network, 5},  {Icon_Menu_Factory, 5}};
+constexpr CursorLine signal_lines[] = {{Icon_Menu_Var_Mixer, 1}, {Icon_Menu_Dynamic, 2}};
+constexpr CursorLine accel_signal_lines[] = {{Icon_Menu_Dynamic, 1}};
+constexpr CursorLine leak_lines[] = {{Icon_Menu_Brisel_OpenHatch_in, 1}, {Icon_Menu_Brisel_OpenHatch_out, 2},
+                                     {Icon_Menu_Brisel_SpotLeak, 3},     {Icon_Menu_Brisel_LinearLeak, 4},
+                                     {Icon_Menu_Brisel_Drain, 5},        {Icon_Menu_Brisel_Ventilo, 6},
+                                     {Icon_Menu_Brisel_LoadingPort, 7}};
+constexpr CursorLine hatch_survey_lines[] = {
+    {Icon_Menu_Brisel_HoldHatch, 1}, {Icon_Menu_Brisel_ViewSurvey, 2}, {Icon_Menu_Brisel_SurveyEnd, 3}};
+constexpr CursorLine on_key_lines[] = {{Icon_Menu_Brisel, 1}, {Icon_Menu_Shutdown, 2}};
+constexpr CursorLine tank_mode_lines[] = {{Icon_Menu_Qvk_Pseudo_Dynamic, 1}, {Icon_Menu_Qvk_Dynamic, 2}};
+
+bool lubrication() { return hasDeviceVariant(DeviceVariant::LubricationInstrument); }
+bool no_sensor_underneath() { return nav.menu == NoSensorMenu || nav.preview_menu == NoSensorMenu; }
+
+// The lubrication instrument's icons are those of every instrument.
+const IconGrid& main_menu_icons()
+{
+    reset_hatch_step();
+    if (hatch_mode_on())
+        return hatch_main_grid;
+    return no_sensor_underneath() ? main_no_sensor_grid : main_grid;
+}
+const TextMenu& main_menu_text()
+{
+    if (lubrication())
+        return lube_main_text_menu;
+    reset_hatch_step();
+    if (hatch_mode_on())
+        return hatch_main_text_menu;
+    return no_sensor_underneath() ? no_sensor_main_text_menu : main_text_menu;
+}
+std::span<const CursorLine> main_menu_lines()
+{
+    if (lubrication())
+        return lube_main_lines;
+    return hatch_mode_on() ? std::span<const CursorLine>(hatch_main_lines) : main_lines;
+}
+const IconGrid& settings_menu_icons() { return sensor_group_absent() ? settings_no_network_grid : settings_grid; }
+const TextMenu& settings_menu_text()
+{
+    return sensor_group_absent() ? settings_no_network_text_menu : settings_text_menu;
+}
+std::span<const CursorLine> settings_menu_lines()
+{
+    return sensor_group_absent() ? std::span<const CursorLine>(settings_no_network_lines) : settings_lines;
+}
+const IconGrid& tank_mode_menu_icons() { return hasDeviceVariant(DeviceVariant::TankTest) ? tank_mode_grid : no_grid; }
+
+constexpr IconMenuKind menu_kinds[] = {
+    {MENU_TYPE_MAIN, MainSMenu, "MainSMenu", main_menu_icons, main_menu_text, main_menu_lines, false, true, main_line,
+     lube_main_line, nullptr},
+    {MENU_TYPE_SETTINGS, settingsSMenu, "settingsSMenu", settings_menu_icons, settings_menu_text, settings_menu_lines,
+     false, false, settings_line, settings_line, hatch_main_menu},
+    {MENU_TYPE_SIGNAL, ModeSMenu, "ModeSMenu", fixed<signal_grid>, fixed<signal_text_menu>, lines<signal_lines>, false,
+     false, signal_line, nullptr, nullptr},
+    {MENU_TYPE_ACCEL_SIGNAL, ModeSMenu1, "ModeSMenu1", fixed<accel_signal_grid>, fixed<accel_signal_text_menu>,
+     lines<accel_signal_lines>, false, false, accel_signal_line, nullptr, nullptr},
+    {MENU_TYPE_HATCH_LEAK, Brisel_Leak_SMenu, "Brisel_Leak_SMenu", fixed<leak_grid>, fixed<leak_text_menu>,
+     lines<leak_lines>, false, false, hatch_leak_line, nullptr, back_to_the_screen_underneath},
+    {MENU_TYPE_HATCH_SURVEY, Brisel_survey_SMenu, "Brisel_survey_SMenu", fixed<hatch_survey_grid>,
+     fixed<hatch_survey_text_menu>, lines<hatch_survey_lines>, true, false, hatch_survey_line, nullptr,
+     back_to_the_screen_underneath},
+    {MENU_TYPE_ON_KEY, Brisel_Mode_SMenu, "Brisel_Mode_SMenu", fixed<on_key_grid>, fixed<on_key_text_menu>,
+     lines<on_key_lines>, false, false, on_key_line, nullptr, nullptr},
+    {MENU_TYPE_TANK_MODE, QvkModeSMenu, "QvkModeSMenu", tank_mode_menu_icons, fixed<tank_mode_text_menu>,
+     lines<tank_mode_lines>, false, false, tank_mode_line, nullptr, nullptr},
+};
+
+const IconMenuKind* kind_of_type(int type)
+{
+    for (const IconMenuKind& k : menu_kinds)
+        if (k.type == type)
+            return &k;
+    return nullptr;
+}
+
+const IconMenuKind* kind_of_content(int32_t content)
+{
+    for (const IconMenuKind& k : menu_kinds)
+        if (k.content == content)
+            return &k;
+    return nullptr;
+}
+
+const char* content_name(int32_t content)
+{
+    const IconMenuKind* k = kind_of_content(content);
+    return k != nullptr ? k->content_name : "";
+}
+
+int16_t first_active_line(int Menu_type, int32_t cursor)
+{
+    const IconMenuKind* k = kind_of_type(Menu_type);
+    if (k == nullptr)
+        return 0;
+    for (const CursorLine& c : k->cursor_lines())
+        if (c.entry == cursor)
+            return c.line;
+    return 0;
+}
+
+void trace_text_enter(const char* function, int line)
+{
+    if (iconmenu_debug_level == ICONMENU_TRACE_LEVEL)
+        printf("%s.%s.%d.%s: ScrollLine: %d\n", "gui/IconMenu", function, line, content_name(iconmenu_content),
+               GuiLib_ScrollActiveLine);
+}
+
 bool IconMenu_HandleBtnEnter_Text()
 {
     trace_text_enter(__func__, __LINE__);
     const int16_t line = GuiLib_ScrollActiveLine;
-    Line result = iconmenu_content == settingsSMenu ? settings_line(line)
-        : iconmenu_content == MainSMenu             ? main_line(line)
-                                                    : other_line(line);
-    return text_enter_done(__func__, line, result);
+    const IconMenuKind* k = kind_of_content(iconmenu_content);
+    return text_enter_done(__func__, line, k != nullptr ? k->line(line) : Line::NotBuilt);
 }
 
 bool IconMenu_HandleBtnEnter_LUBE_Text()
 {
     trace_text_enter(__func__, __LINE__);
     const int16_t line = GuiLib_ScrollActiveLine;
-    Line result = iconmenu_content == settingsSMenu ? settings_line(line)
-        : iconmenu_content == MainSMenu             ? lube_main_line(line)
-                                                    : Line::Outside;
-    return text_enter_done(__func__, line, result);
+    const IconMenuKind* k = kind_of_content(iconmenu_content);
+    return text_enter_done(__func__, line, k != nullptr && k->lube_line ? k->lube_line(line) : Line::Outside);
 }
 
 }  // namespace
@@ -611,59 +764,10 @@ void create_Icon_menu_content(int Menu_type)
 {
     if (iconmenu_debug_level >= 1 && iconmenu_debug_level <= 999)
         printf("IN: %s(Menu_type: %d)\n", __func__, Menu_type);
-    switch (Menu_type) {
-    case MENU_TYPE_MAIN:
-        // The lubrication instrument has no icon menu of its own: its text
-        // menu's lines are its own, its icons those of every instrument.
-        if (hatch_mode_on()) {
-            *hatch_switch_work.step = 0;
-            set_layout(
-                {Icon_Menu_setting2, Icon_Menu_QORDA, Icon_Menu_Start_Brisel_survey, Icon_Menu_View_Brisel_survey},
-                {28, 68}, {28, 68}, 0);
-        } else if (nav.menu == NoSensorMenu || nav.preview_menu == NoSensorMenu)
-            set_layout({Icon_Menu_Return1, Icon_Menu_setting2, Icon_Menu_QORDA}, {8, 48, 88}, {}, 16);
-        else
-            set_layout({Icon_Menu_Return1, Icon_Menu_setting2, Icon_Menu_QORDA, Icon_Menu_nodetree, Icon_Menu_survey,
-                        Icon_Menu_conditional_survey, Icon_Menu_message},
-                       {8, 48, 88}, {0, 32, 64, 96}, 0);
-        break;
-    case MENU_TYPE_SETTINGS:
-        if (sensor_group_absent())
-            set_layout({Icon_Menu_Return, Icon_Menu_Language, Icon_Menu_Time, Icon_Menu_Lcd, Icon_Menu_PowerDown,
-                        Icon_Menu_Factory},
-                       {8, 48, 88}, {8, 48, 88}, 0);
-        else
-            set_layout({Icon_Menu_Return, Icon_Menu_Language, Icon_Menu_Time, Icon_Menu_Lcd, Icon_Menu_PowerDown,
-                        Icon_Menu_Network, Icon_Menu_Factory},
-                       {8, 48, 88}, {0, 32, 64, 96}, 0);
-        break;
-    case MENU_TYPE_SIGNAL:
-        set_layout({Icon_Menu_Static, Icon_Menu_Dynamic, Icon_Menu_Var_Mixer}, {48}, {28, 68}, 0);
-        break;
-    case MENU_TYPE_ACCEL_SIGNAL: set_layout({Icon_Menu_Static, Icon_Menu_Dynamic}, {28, 68}, {}, 16); break;
-    case MENU_TYPE_HATCH_LEAK:
-        set_layout({Icon_Menu_Brisel_Back, Icon_Menu_Brisel_OpenHatch_in, Icon_Menu_Brisel_SpotLeak,
-                    Icon_Menu_Brisel_LinearLeak, Icon_Menu_Brisel_Drain, Icon_Menu_Brisel_OpenHatch_out,
-                    Icon_Menu_Brisel_Ventilo, Icon_Menu_Brisel_LoadingPort},
-                   {0, 32, 64, 96}, {0, 32, 64, 96}, 0);
-        break;
-    case MENU_TYPE_HATCH_SURVEY:
+    const IconMenuKind* k = kind_of_type(Menu_type);
+    if (k != nullptr && k->leds_off)
         kbled_off();
-        set_layout({Icon_Menu_Survey_Back, Icon_Menu_Brisel_HoldHatch, Icon_Menu_Brisel_ViewSurvey,
-                    Icon_Menu_Brisel_SurveyEnd},
-                   {28, 68}, {28, 68}, 0);
-        break;
-    case MENU_TYPE_ON_KEY:
-        set_layout({Icon_Menu_MeasMode, Icon_Menu_Brisel, Icon_Menu_Shutdown}, {28, 68}, {48}, 0);
-        break;
-    case MENU_TYPE_TANK_MODE:
-        if (hasDeviceVariant(DeviceVariant::TankTest))
-            set_layout({Icon_Menu_Qvk_Static, Icon_Menu_Qvk_Pseudo_Dynamic, Icon_Menu_Qvk_Dynamic}, {28, 68}, {48}, 0);
-        else
-            set_layout({}, {}, {}, 0);
-        break;
-    default: set_layout({}, {}, {}, 0); break;
-    }
+    set_layout(k != nullptr ? k->icons() : no_grid);
     if (iconmenu_debug_level >= 1 && iconmenu_debug_level <= 999)
         printf("OUT: %s: %d icons\n", __func__, iconmenu_layout.count);
 }
@@ -672,53 +776,11 @@ void create_Text_menu_content(int Menu_type)
 {
     if (iconmenu_debug_level >= 1 && iconmenu_debug_level <= 999)
         printf("IN: %s(Menu_type: %d)\n", __func__, Menu_type);
-    switch (Menu_type) {
-    case MENU_TYPE_MAIN:
-        iconmenu_content = MainSMenu;
-        if (hasDeviceVariant(DeviceVariant::LubricationInstrument)) {
-            text_menu = lube_main_text_menu;
-        } else if (hatch_mode_on()) {
-            *hatch_switch_work.step = 0;
-            text_menu = hatch_main_text_menu;
-        } else if (nav.menu == NoSensorMenu || nav.preview_menu == NoSensorMenu)
-            text_menu = no_sensor_main_text_menu;
-        else
-            text_menu = main_text_menu;
-        break;
-    case MENU_TYPE_SETTINGS:
-        iconmenu_content = settingsSMenu;
-        text_menu = sensor_group_absent() ? settings_no_network_text_menu : settings_text_menu;
-        break;
-    case MENU_TYPE_SIGNAL:
-        iconmenu_content = ModeSMenu;
-        text_menu = signal_text_menu;
-        break;
-    case MENU_TYPE_ACCEL_SIGNAL:
-        iconmenu_content = ModeSMenu1;
-        text_menu = accel_signal_text_menu;
-        break;
-    case MENU_TYPE_HATCH_LEAK:
-        iconmenu_content = Brisel_Leak_SMenu;
-        text_menu = leak_text_menu;
-        break;
-    case MENU_TYPE_HATCH_SURVEY:
+    const IconMenuKind* k = kind_of_type(Menu_type);
+    if (k != nullptr && k->leds_off)
         kbled_off();
-        iconmenu_content = Brisel_survey_SMenu;
-        text_menu = hatch_survey_text_menu;
-        break;
-    case MENU_TYPE_ON_KEY:
-        iconmenu_content = Brisel_Mode_SMenu;
-        text_menu = on_key_text_menu;
-        break;
-    case MENU_TYPE_TANK_MODE:
-        iconmenu_content = QvkModeSMenu;
-        text_menu = tank_mode_text_menu;
-        break;
-    default:
-        iconmenu_content = 0;
-        text_menu = TextMenu{};
-        break;
-    }
+    iconmenu_content = k != nullptr ? k->content : 0;
+    text_menu = k != nullptr ? k->text() : no_text_menu;
     if (iconmenu_debug_level >= 1 && iconmenu_debug_level <= 999)
         printf("OUT: %s: content %d, %d lines\n", __func__, iconmenu_content, text_menu.count);
 }
@@ -740,7 +802,8 @@ void draw_text_menu(int16_t active_line)
     if (text_menu.count == 0)
         return;
     GuiLib_ScrollSetup(text_menu_draw_line, text_menu.count, active_line);
-    GuiLib_PresentStructure(text_menu.structure, -1, iconmenu_type == MENU_TYPE_MAIN ? 1 : 0);
+    const IconMenuKind* k = kind_of_type(iconmenu_type);
+    GuiLib_PresentStructure(text_menu.structure, -1, k != nullptr && k->clears ? 1 : 0);
 }
 
 }  // namespace
@@ -826,12 +889,9 @@ void Exit_icon_menu()
     // leak and survey menus go back to the screen underneath, the settings
     // to the mode's main menu.
     if (hatch_mode_on()) {
-        if (iconmenu_type == MENU_TYPE_HATCH_LEAK || iconmenu_type == MENU_TYPE_HATCH_SURVEY) {
-            nav.smenu = nav.preview_smenu;
-            back_to_screen_underneath();
-        } else if (iconmenu_type == MENU_TYPE_SETTINGS) {
-            CreateMainMenu(Icon_Menu_setting2);
-        }
+        const IconMenuKind* k = kind_of_type(iconmenu_type);
+        if (k != nullptr && k->hatch_exit != nullptr)
+            k->hatch_exit();
         return;
     }
     if (hasDeviceVariant(DeviceVariant::LubricationInstrument)) {

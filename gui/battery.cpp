@@ -360,10 +360,25 @@ extern const ScreenRecord raw_battery_screen = {
     .open = open_raw,
 };
 
+namespace {
+
+// F1 on the bar's back glyph: leaving the learning screen stops its
+// logger; back to the battery screen.
+bool learning_bar_back(const char* caller)
+{
+    printf("%s: menu = SystemInfo7Screen \n", caller);
+    ExitCurrentMenu();
+    BatteryMenu_CreateMenu();
+    return true;
+}
+
+}  // namespace
+
 extern const ScreenRecord battery_learning_screen = {
     .menu = BatteryLearningMenu,
     .name = "BatteryLearningMenu",
     .keys = {.f1 = FunctionMenu_HandleBtnFunction1, .f2 = FunctionMenu_HandleBtnFunction2},
+    .bar_back = learning_bar_back,
     .leave = leave_learning,
     .open = open_learning,
     .redraw = BatteryLearning_CreateMenu,

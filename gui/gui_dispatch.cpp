@@ -70,20 +70,11 @@ void close_shutdown_request()
         Popup_Close();
 }
 
-// The submenus in which F2 acts on the function-key bar.
-bool bar_f2_submenu(SMenuId s)
+// F2 acts on the function-key bar in the submenus the screen lists.
+bool bar_f2_submenu(SMenuId smenu)
 {
-    switch (s) {
-    case DynamiqueSMenu:
-    case StatiqueSMenu:
-    case FFTSMenu:
-    case VarMixerSMenu:
-    case SensorSettingsSMenu:
-    case QvkStatiqueSMenu:
-    case QvkDynamiqueSMenu:
-    case QvkPseudoDynamiqueSMenu: return true;
-    default: return false;
-    }
+    const ScreenRecord* s = shown();
+    return s != nullptr && smenu_listed(s->bar_f2_submenus, smenu);
 }
 
 // The frame's default per key: the dispatcher's name and unhandled line

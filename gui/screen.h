@@ -15,9 +15,12 @@
 // Screen_Unhandled for the submenus it does not serve.
 #pragma once
 
+#include "gui/FunctionMenu.h"
 #include "gui/navigation.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 
 using ScreenHandler = void (*)();
 
@@ -56,6 +59,34 @@ enum ScreenFlag : uint32_t {
     ScreenQuietLeave = 1u << 4,  // leaving it needs no routine (else the leave's unhandled line)
     ScreenKeepsReturn = 1u << 5,  // leaving it keeps the recorded return screen
     ScreenSensorSettings = 1u << 6,  // Enter on its sensor settings (submenu 8) takes F3's glyph
+    ScreenStatusLine = 1u << 7,  // the status line runs on it (not under a menu or its settings page)
+    ScreenSpectrumMode = 1u << 8,  // F2 '0' on its spectrum (submenu 3) ends the live view
+    // On the lubrication instrument: its bar shows the supply key and the
+    // settings, and its back glyph goes back to a running survey.
+    ScreenLubeSupplyKey = 1u << 9,
+};
+
+// The bits of submenus, for a field that lists submenus (submenus 0 to 31).
+constexpr SMenuId SMENU_BITS = 32;
+constexpr uint32_t smenu_bits(std::initializer_list<SMenuId> list)
+{
+    uint32_t bits = 0;
+    for (SMenuId s : list)
+        bits |= 1u << s;
+    return bits;
+}
+// The submenu is one of the bits.
+constexpr bool smenu_listed(uint32_t bits, SMenuId smenu)
+{
+    return smenu >= 0 && smenu < SMENU_BITS && (bits & (1u << smenu)) != 0;
+}
+
+// The signal-mode menu F2 '0' opens over a submenu of the screen: the menu
+// type (IconMenuType) and the entry it opens on (IconMenuEntry).
+struct ScreenModeMenu {
+    SMenuId smenu;
+    int menu_type;
+    int32_t cursor;
 };
 
 struct ScreenRecord {
@@ -69,6 +100,15 @@ struct ScreenRecord {
     // only under its picture names the keys that answer the picture.
     uint32_t picture_keys = 0;
     ScreenKeys keys = {};
+    // The function-key bar (ScreenFunctionKeyBar): the submenus in which F2
+    // acts on it (smenu_bits); the signal-mode menus of its F2 '0', by
+    // submenu; the screen's own F1 on the back glyph, true when it took
+    // it (null or false: the bar's default); the bar's context once its
+    // supply key has switched the sensor supply.
+    uint32_t bar_f2_submenus = 0;
+    std::span<const ScreenModeMenu> mode_menus = {};
+    bool (*bar_back)(const char* caller) = nullptr;
+    FunctionKeyContext supply_context = FKEYS_READOUT_VARIANT;
     ScreenHandler leave = nullptr;  // ExitCurrentMenu's leave routine; null: see ScreenQuietLeave
     ScreenHandler back = nullptr;  // BackToOldMenu's way back, by old_smenu; null: the start screen
     ScreenHandler navigate = nullptr;  // NavigateMenu on it; null: NavigateMenu's unhandled line

@@ -245,7 +245,6 @@ extern const FunctionKeyWork function_key_work = {
     .settings_reload = SensorSettings_Reload,
     .settings_apply = [] { SensorSettings_ApplyPage(1); },
     .settings_page = SensorSettings_OpenForScreen,
-    .survey_leave = Survey_HandleBtnFunction1,
     .back_to_survey = backToSurvey,
     .survey_alarms = Survey_HandleBtnFunction2,
     .survey_narratives = SurveyNarrativeList,

@@ -7,6 +7,7 @@
 #include "display/lcd_bar.h"
 #include "gui/lowbattery.h"
 #include "gui/navigation.h"
+#include "gui/screen_table.h"
 
 int statusbar_phase = 0;
 int statusbar_battery_level = 0;
@@ -20,16 +21,9 @@ constexpr uint16_t HEADER_BOX_WIDTH = 42;
 
 bool shows_status_line()
 {
-    switch (nav.menu) {
-    case SensorUSMenu:
-    case TempMenu:
-    case RpmMenu:
-    case SonarMenu:
-    case ExtTempMenu:
-    case MassFlowMenu:
-    case HumidityMenu: break;
-    default: return false;
-    }
+    const ScreenRecord* s = screen_of(nav.menu);
+    if (s == nullptr || (s->flags & ScreenStatusLine) == 0)
+        return false;
     return nav.smenu != IconSMenu && nav.smenu != SensorSettingsSMenu && nav.smenu != IconModeSMenu;
 }
 

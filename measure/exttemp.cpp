@@ -178,6 +178,7 @@ void redraw()
 extern const ScreenRecord ext_temp_screen = {
     .menu = ExtTempMenu,
     .name = "ExtTempMenu",
+    .flags = ScreenStatusLine,
     .keys =
         {
             .enter = ExternalTemp_HandleBtnEnter,

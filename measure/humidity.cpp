@@ -128,7 +128,8 @@ void open(int64_t channel) { HumidityMenu_CreateMenu(static_cast<int32_t>(channe
 extern const ScreenRecord humidity_screen = {
     .menu = HumidityMenu,
     .name = "HumidityMenu",
-    .flags = ScreenCarriesMenu | ScreenFunctionKeyBar | ScreenUpListed | ScreenDownListed | ScreenSensorSettings,
+    .flags = ScreenCarriesMenu | ScreenFunctionKeyBar | ScreenUpListed | ScreenDownListed | ScreenSensorSettings |
+        ScreenStatusLine,
     .menu_keys = SensorScreen_Keys(
         {ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight, ScreenKeyF1, ScreenKeyF2}),
     .mode_menu_keys = SensorScreen_Keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight}),
@@ -141,6 +142,7 @@ extern const ScreenRecord humidity_screen = {
             .down = SensorScreen_OnSettings<SensorSettings_HandleBtnDown>,
             .f1 = [] { SensorScreen_F1(HumidityMenu_HandleBtnFunction1); },
         },
+    .bar_f2_submenus = SENSOR_SCREEN_BAR_F2_SUBMENUS,
     .leave = SensorScreen_OnReadOut<HumidityMenu_ExitMenu>,
     .back = back,
     .navigate = NavigateMenu_MainMenu,

@@ -82,7 +82,8 @@ void options_open(int64_t) { CreateSensor_IntTemp_OptionsMenu(); }
 extern const ScreenRecord temp_screen = {
     .menu = TempMenu,
     .name = "TempMenu",
-    .flags = ScreenCarriesMenu | ScreenFunctionKeyBar | ScreenUpListed | ScreenDownListed | ScreenSensorSettings,
+    .flags = ScreenCarriesMenu | ScreenFunctionKeyBar | ScreenUpListed | ScreenDownListed | ScreenSensorSettings |
+        ScreenStatusLine | ScreenLubeSupplyKey,
     .menu_keys = SensorScreen_Keys(
         {ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight, ScreenKeyF1, ScreenKeyF2}),
     .mode_menu_keys =
@@ -99,6 +100,8 @@ extern const ScreenRecord temp_screen = {
             .right = SensorScreen_OnSettings<SensorSettings_HandleBtnRight>,
             .f1 = [] { SensorScreen_F1(InternalTemp_HandleBtnFunction1Down); },
         },
+    .bar_f2_submenus = SENSOR_SCREEN_BAR_F2_SUBMENUS,
+    .supply_context = FKEYS_INTERNAL_TEMP,
     .leave = SensorScreen_OnReadOut<InternalTemp_ExitMenu>,
     .back = back,
     .navigate = NavigateMenu_MainMenu,

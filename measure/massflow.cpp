@@ -128,7 +128,7 @@ void open(int64_t channel) { ExternalMassFlow_CreateMenu(static_cast<int32_t>(ch
 extern const ScreenRecord massflow_screen = {
     .menu = MassFlowMenu,
     .name = "MassFlowMenu",
-    .flags = ScreenCarriesMenu | ScreenUpListed | ScreenDownListed | ScreenSensorSettings,
+    .flags = ScreenCarriesMenu | ScreenUpListed | ScreenDownListed | ScreenSensorSettings | ScreenStatusLine,
     .menu_keys = SensorScreen_Keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight}),
     .mode_menu_keys = SensorScreen_Keys({ScreenKeyEnter, ScreenKeyUp, ScreenKeyDown, ScreenKeyLeft, ScreenKeyRight}),
     .keys =

@@ -64,7 +64,8 @@ void open(int64_t) { RpmMenu_CreateMenu(); }
 extern const ScreenRecord rpm_screen = {
     .menu = RpmMenu,
     .name = "RpmMenu",
-    .flags = ScreenCarriesMenu | ScreenFunctionKeyBar | ScreenUpListed | ScreenDownListed | ScreenSensorSettings,
+    .flags = ScreenCarriesMenu | ScreenFunctionKeyBar | ScreenUpListed | ScreenDownListed | ScreenSensorSettings |
+        ScreenStatusLine,
     .menu_keys = SensorScreen_Keys({ScreenKeyEnter, ScreenKeyLeft, ScreenKeyRight, ScreenKeyF1, ScreenKeyF2}),
     .mode_menu_keys = SensorScreen_Keys({ScreenKeyEnter, ScreenKeyLeft, ScreenKeyRight}),
     .keys =
@@ -77,6 +78,8 @@ extern const ScreenRecord rpm_screen = {
             .down = nothing,
             .f1 = [] { SensorScreen_F1(RpmMenu_HandleBtnFunction1); },
         },
+    .bar_f2_submenus = SENSOR_SCREEN_BAR_F2_SUBMENUS,
+    .supply_context = FKEYS_SPEED,
     .leave = SensorScreen_OnReadOut<RpmMenu_ExitMenu>,
     .back = back,
     .navigate = NavigateMenu_MainMenu,

@@ -34,6 +34,11 @@ void SensorScreen_OnSettings()
 // sensor settings page, the function-key bar's.
 void SensorScreen_F1(ScreenHandler own);
 
+// The submenus in which F2 acts on a measurement screen's function-key bar.
+constexpr uint32_t SENSOR_SCREEN_BAR_F2_SUBMENUS =
+    smenu_bits({DynamiqueSMenu, StatiqueSMenu, FFTSMenu, VarMixerSMenu, SensorSettingsSMenu, QvkStatiqueSMenu,
+                QvkDynamiqueSMenu, QvkPseudoDynamiqueSMenu});
+
 constexpr uint32_t SensorScreen_Keys(std::initializer_list<ScreenKey> list)
 {
     uint32_t bits = 0;

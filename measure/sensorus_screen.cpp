@@ -20,6 +20,7 @@
 #include "measure/tanktest.h"
 #include "store/store.h"
 #include "measure/sensorsettings.h"
+#include "measure/sensor_screen.h"
 
 #include <cstdio>
 
@@ -332,6 +333,31 @@ constexpr uint32_t MEASUREMENT_FLAGS =
     ScreenCarriesMenu | ScreenFunctionKeyBar | ScreenUpListed | ScreenDownListed | ScreenSensorSettings;
 // The main menu over the screen takes these keys; the signal-mode menu
 // only Enter.
+// F2 '0' opens the signal-mode menu of the mode on show, on its entry.
+constexpr ScreenModeMenu ULTRASOUND_MODE_MENUS[] = {
+    {DynamiqueSMenu, MENU_TYPE_SIGNAL, Icon_Menu_Dynamic},
+    {StatiqueSMenu, MENU_TYPE_SIGNAL, Icon_Menu_Static},
+    {VarMixerSMenu, MENU_TYPE_SIGNAL, Icon_Menu_Var_Mixer},
+    {QvkStatiqueSMenu, MENU_TYPE_TANK_MODE, Icon_Menu_Qvk_Static},
+    {QvkDynamiqueSMenu, MENU_TYPE_TANK_MODE, Icon_Menu_Qvk_Dynamic},
+    {QvkPseudoDynamiqueSMenu, MENU_TYPE_TANK_MODE, Icon_Menu_Qvk_Pseudo_Dynamic},
+};
+constexpr ScreenModeMenu ACCELEROMETER_MODE_MENUS[] = {
+    {DynamiqueSMenu, MENU_TYPE_ACCEL_SIGNAL, Icon_Menu_Dynamic},
+    {StatiqueSMenu, MENU_TYPE_ACCEL_SIGNAL, Icon_Menu_Static},
+};
+
+// F1 on the back glyph from the lubrication assistant's measurement: the
+// assistant's own F1.
+bool ultrasound_bar_back(const char* caller)
+{
+    if (!function_key_work.lube_run())
+        return false;
+    printf("%s: menu = SensorUSMenu && tallowin_survey_active \n", caller);
+    function_key_work.lube_back();
+    return true;
+}
+
 constexpr uint32_t MENU_KEYS = screen_key_bit(ScreenKeyEnter) | screen_key_bit(ScreenKeyUp) |
     screen_key_bit(ScreenKeyDown) | screen_key_bit(ScreenKeyLeft) | screen_key_bit(ScreenKeyRight) |
     screen_key_bit(ScreenKeyF2);
@@ -353,10 +379,13 @@ constexpr ScreenKeys MEASUREMENT_KEYS = {.enter = enter_key,
 extern const ScreenRecord sensorus_screen = {
     .menu = SensorUSMenu,
     .name = "SensorUSMenu",
-    .flags = MEASUREMENT_FLAGS,
+    .flags = MEASUREMENT_FLAGS | ScreenStatusLine | ScreenSpectrumMode,
     .menu_keys = MENU_KEYS,
     .mode_menu_keys = MODE_MENU_KEYS,
     .keys = MEASUREMENT_KEYS,
+    .bar_f2_submenus = SENSOR_SCREEN_BAR_F2_SUBMENUS,
+    .mode_menus = ULTRASOUND_MODE_MENUS,
+    .bar_back = ultrasound_bar_back,
     .leave = leave,
     .back = back,
     .navigate = NavigateMenu_MainMenu,
@@ -384,10 +413,12 @@ extern const ScreenRecord interval_report_screen = {
 extern const ScreenRecord sensoraccel_screen = {
     .menu = SensorAccelMenu,
     .name = "SensorAccelMenu",
-    .flags = MEASUREMENT_FLAGS,
+    .flags = MEASUREMENT_FLAGS | ScreenSpectrumMode,
     .menu_keys = MENU_KEYS,
     .mode_menu_keys = MODE_MENU_KEYS,
     .keys = MEASUREMENT_KEYS,
+    .bar_f2_submenus = SENSOR_SCREEN_BAR_F2_SUBMENUS,
+    .mode_menus = ACCELEROMETER_MODE_MENUS,
     .leave = accel_leave,
     .back = accel_back,
     .open = open_accel,

@@ -93,6 +93,7 @@ void nosensor_redraw()
 extern const ScreenRecord sonar_screen = {
     .menu = SonarMenu,
     .name = "SonarMenu",
+    .flags = ScreenStatusLine,
     .keys = {.f1 = Sonar_HandleBtnFunction1},
     .leave = Sonar_Stop,
     .open = sonar_open,

@@ -797,6 +797,18 @@ void survey_on()
 
 // F1 and F2 act on the function-key bar; Up and Down scroll a long
 // description only.
+namespace {
+
+// F1 on the bar's back glyph: the survey ends, to its chooser.
+bool survey_bar_back(const char* caller)
+{
+    printf("%s: menu = SurveyMenu \n", caller);
+    Survey_HandleBtnFunction1();
+    return true;
+}
+
+}  // namespace
+
 extern const ScreenRecord survey_screen = {
     .menu = SurveyMenu,
     .name = "SurveyMenu",
@@ -810,6 +822,7 @@ extern const ScreenRecord survey_screen = {
              .f2 = FunctionMenu_HandleBtnFunction2,
              .f3 = Survey_HandleBtnFunction3,
              .on = survey_on},
+    .bar_back = survey_bar_back,
     .back = survey_back,
     .open = open_survey,
 };
