@@ -10,7 +10,6 @@
 #include "display/font.h"
 #include "display/guilib.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
@@ -171,7 +170,7 @@ void RawBattery_DrawLevel(int cell, int level)
 void BatteryMenu_CreateMenu()
 {
     key_lock = 1;
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     GuiLib_PresentStructure(GuiStruct_RawBattery, 0, 1);
     GuiLib_UpdateScreen();
     nav.menu = RawBatteryMenu;
