@@ -7,7 +7,6 @@
 #include "display/font.h"
 #include "display/guilib.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "drivers/analogcontrol.h"
 #include "gui/gui.h"

@@ -11,7 +11,6 @@
 #include "display/guilib.h"
 #include "display/structure.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "drivers/analogcontrol.h"
 #include "drivers/i2c_sensors.h"
 #include "gui/FunctionMenu.h"
@@ -171,7 +170,7 @@ float humidity_dew_point(float rh, float temperature)
 
 void HumidityMenu_CreateMenu(int32_t channel)
 {
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     GuiLib_ClearDisplay();
     GuiVar_Humidity_Spare = 0;
     nav.menu = nav.preview_menu = HumidityMenu;
@@ -189,8 +188,7 @@ void HumidityMenu_CreateMenu(int32_t channel)
     // return logic's, which keeps the channel.
     (void)ExternalDetection_DrawChannelBar(static_cast<int>(humidity_current_channel), -1);
     FunctionMenu_ShowIcons(FKEYS_HUMIDITY);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     (void)start_event(EVENT_SENSOR_READOUT, READOUT_PERIOD_MS, 0, HumidityMenu_ReadOut);
     ExternalDetection_Start();
     (void)analogcontrol_first_stage_amplifiers_off();
@@ -247,8 +245,7 @@ void HumidityMenu_ReadOut()
         if (!hs.has_reading)
             GuiLib_PutText(122, 22, 3, -1, READ_MARKER, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
     }
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     sck_pulldown(channel, true);
 }
 
@@ -256,8 +253,7 @@ void HumidityMenu_HandleBtnMeasureDown()
 {
     humidity_hold = humidity_hold ? 0 : 1;
     SensorScreen_HoldText(humidity_hold != 0, 125, GuiLib_ALIGN_RIGHT);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void HumidityMenu_HandleBtnEnter()

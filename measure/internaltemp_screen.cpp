@@ -9,8 +9,8 @@
 #include "core/userparams.h"
 #include "design_ids.h"
 #include "display/font.h"
+#include "display/guilib.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "drivers/analogcontrol.h"
 #include "drivers/i2c.h"
@@ -115,7 +115,7 @@ extern const ScreenRecord int_temp_options_screen = {
 
 void InternalTemp_CreateMenu()
 {
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     internaltemp_hold = 0;
     InternalTemp_SetUnitFlag(sensor_settings.temperature_unit);
     InternalTemp_SetEmmisivityMaterial();
@@ -132,8 +132,7 @@ void InternalTemp_CreateMenu()
     StatusBar_UpdateEvent();
     (void)mux_selection(I2C_CHANNEL_INFRARED);
     (void)ExternalDetection_DrawChannelBar(-1, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     (void)start_event(EVENT_TEMPERATURE, READOUT_PERIOD_MS, 0, InternalTemp_ReadOut);
     ExternalDetection_Start();
     (void)analogcontrol_first_stage_amplifiers_off();
@@ -155,16 +154,14 @@ void InternalTemp_ReadOut()
     if (internaltemp_hold == 0 && read_temperature_MLX90614(&celsius) == 0)
         its.last_temperature = static_cast<int32_t>(celsius * 10.0f);
     show_temperature();
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void InternalTemp_HandleBtnMeasureDown()
 {
     internaltemp_hold = internaltemp_hold ? 0 : 1;
     SensorScreen_HoldText(internaltemp_hold != 0, 64, GuiLib_ALIGN_CENTER);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void InternalTemp_HandleBtnMeasureUp() { printf("%s() entering\n", __func__); }
@@ -222,8 +219,7 @@ void InternalTemp_HandleBtnFunction3Down()
     else
         (void)rpm_switch_off();
     FunctionMenu_ShowIcons(FKEYS_LUBRICATION);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void CreateSensor_IntTemp_OptionsMenu() { nav.menu = IntTempOptionsMenu; }

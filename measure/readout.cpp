@@ -13,7 +13,6 @@
 #include "display/font.h"
 #include "display/guilib.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "design_ids.h"
 #include "drivers/rms.h"
@@ -105,7 +104,7 @@ void show_no_level()
     GuiLib_PutText(LEVEL_RIGHT, LEVEL_BASELINE, LEVEL_FONT, -1, " ", GuiLib_ALIGN_RIGHT, GuiLib_PS_ON, 1, 0,
                    LEVEL_BOX_WIDTH, LEVEL_BOX_ABOVE, LEVEL_BOX_BELOW, 0, 1, 0);
     GuiLib_MarkAreaDirty(LEVEL_RIGHT - LEVEL_BOX_WIDTH, 0, LEVEL_RIGHT, LEVEL_BASELINE);
-    lcd_refresh();
+    GuiLib_HandToLcd();
 }
 
 // The level in dBuV of a voltage with the amplification factor.

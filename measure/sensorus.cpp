@@ -12,7 +12,6 @@
 #include "display/guilib.h"
 #include "display/guivar.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "drivers/acadc.h"
 #include "drivers/analogcontrol.h"
@@ -172,7 +171,7 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
     sensorus_minimum_amp = 0;
     MeasurementMode = 0;
     sensorus_current_channel = channel;
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     if (channel < 0 || channel > 3) {
         printf("ERROR: %s: trying to select unknown sensor %d, going for internal sensor.\n", __func__, channel);
         CreateMenu(1, mode, calling_menu);

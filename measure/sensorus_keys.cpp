@@ -18,7 +18,6 @@
 #include "design_ids.h"
 #include "display/font.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"

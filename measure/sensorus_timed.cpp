@@ -18,7 +18,6 @@
 #include "display/font.h"
 #include "display/guilib.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "drivers/acadc.h"
 #include "drivers/analogcontrol.h"
