@@ -15,7 +15,6 @@
 #include "display/guilib.h"
 #include "display/guivar.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
@@ -128,11 +127,7 @@ struct Traced {
 };
 #define TRACED() const Traced traced_(__func__, __LINE__)
 
-void show_screen()
-{
-    GuiLib_UpdateScreen();
-    lcd_refresh();
-}
+void show_screen() { GuiLib_RefreshScreen(); }
 
 // A message box of one line that stays until a key, back to the mode;
 // "Memory full" under it where the write found no room.

@@ -5,7 +5,6 @@
 #include "design_ids.h"
 #include "display/font.h"
 #include "display/guilib.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
@@ -239,8 +238,7 @@ void BriselHatchVisualisation_DrawSelection()
         GuiLib_FillArea(VALUES_LEFT, ROW_TOP, 127, ROW_BOTTOM, 0);
     if (!has_position())
         GuiLib_FillArea(0, ROW_TOP, POSITION_RIGHT, ROW_BOTTOM, 0);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void BriselHatchVisualisation_HandleBtnLeft()
