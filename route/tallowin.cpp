@@ -15,9 +15,9 @@
 #include "db/wavefile.h"
 #include "design_ids.h"
 #include "display/font.h"
+#include "display/guilib.h"
 #include "display/guivar.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
@@ -117,7 +117,7 @@ void return_to_survey()
 
 void show_main()
 {
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     GuiLib_PresentStructure(GuiStruct_LubeMain, 0, 1);
 }
 
@@ -222,7 +222,7 @@ void show_measure()
 void add_grease()
 {
     ++p.step;
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     GuiLib_PresentStructure(GuiStruct_LubeAddGrease, 0, 1);
     ShowAddGreaseText();
     ShowStatusText();
@@ -283,7 +283,7 @@ void record_and_decide()
 
 void to_end()
 {
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     ShowResultLed();
     GuiLib_PresentStructure(GuiStruct_LubeEnd, 0, 1);
     refresh();
@@ -584,7 +584,7 @@ void tallowin_show_action_structure(int32_t action)
 {
     for (const ActionScreen& a : action_screens) {
         if (a.action == action) {
-            lcd_clear_screen();
+            GuiLib_ClearLcd();
             GuiLib_PresentStructure(a.structure, 0, 1);
             return;
         }
@@ -609,7 +609,7 @@ void tallowin_wait_step()
     s.countdown = s.lube.churning_time;
     p.step_quantity = 0.0f;
     p.step_shots = 0;
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     GuiLib_PresentStructure(GuiStruct_LubeWait, 0, 1);
     ShowStatusText();
     RecordStepMeasure(1);
@@ -900,7 +900,7 @@ void TallowinMenu_HandleBtnFunction1()
         p.action = TallowinProcessAborted;
         PushStatus(LubeAborted);
         p.aborted = 1;
-        lcd_clear_screen();
+        GuiLib_ClearLcd();
         GuiLib_PresentStructure(GuiStruct_LubeProcessAbortedScreen, 0, 1);
         refresh();
         return;
@@ -955,7 +955,7 @@ void TallowinMenu_ReturnToMenu(int32_t fromPeakScreen)
     nav.menu = TallowinMenu;
     nav.smenu = s.submenu;
     kbled_off();
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     if (fromPeakScreen != 0 && from_results)
         p.action = TallowinInitialState;
     // An abort goes on through the operator's stop (its last measurement is
