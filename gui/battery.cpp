@@ -174,7 +174,7 @@ void BatteryMenu_CreateMenu()
     GuiLib_PresentStructure(GuiStruct_RawBattery, 0, 1);
     GuiLib_UpdateScreen();
     nav.menu = RawBatteryMenu;
-    GuiLib_PutText(TITLE_X, TITLE_Y, TITLE_FONT, -1, TITLE, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = TITLE_X, .y = TITLE_Y, .font = TITLE_FONT}, TITLE);
     for (int cell = 1; cell <= 2; ++cell)
         RawBattery_DrawLevel(cell, raw.level[cell - 1]);
     statusbar_phase = 0;
