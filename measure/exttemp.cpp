@@ -91,7 +91,8 @@ ExtTempState es;
 
 void text(GuiTextRef t, int16_t x, int16_t y, uint8_t align, bool draw)
 {
-    GuiLib_PutText(x, y, 3, -1, GuiLib_StructureText(t), align, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, draw ? 1 : 0, 0);
+    GuiLib_PutText({.x = x, .y = y, .font = 3, .alignment = align, .foreground = static_cast<uint8_t>(draw ? 1 : 0)},
+                   GuiLib_StructureText(t));
 }
 
 const char* unit_text()

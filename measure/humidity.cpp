@@ -181,8 +181,7 @@ void HumidityMenu_CreateMenu(int32_t channel)
     humidity_hold = 0;
     GuiVar_Humidity_ReadMarker[0] = '\0';
     snprintf(GuiVar_TemperatureUnitText, sizeof GuiVar_TemperatureUnitText, "%s", InternalTemp_UnitText());
-    GuiLib_PutText(0, 6, 3, -1, GuiLib_StructureText(GuiText_SensorNameHumidity), GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0,
-                   0, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = 0, .y = 6, .font = 3}, GuiLib_StructureText(GuiText_SensorNameHumidity));
     StatusBar_UpdateEvent();
     // Every way in names and boxes the socket the screen reads, also the
     // return logic's, which keeps the channel.
@@ -243,7 +242,7 @@ void HumidityMenu_ReadOut()
         printf("%s: reading the sensor on channel %d failed (%d, %d)\n", __func__, channel, rh_result, t_result);
         snprintf(GuiVar_Humidity_ReadMarker, sizeof GuiVar_Humidity_ReadMarker, "%s", READ_MARKER);
         if (!hs.has_reading)
-            GuiLib_PutText(122, 22, 3, -1, READ_MARKER, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+            GuiLib_PutText({.x = 122, .y = 22, .font = 3}, READ_MARKER);
     }
     GuiLib_RefreshScreen();
     sck_pulldown(channel, true);

@@ -127,8 +127,7 @@ void InternalTemp_CreateMenu()
     nav.menu = nav.preview_menu = TempMenu;
     nav.smenu = StatiqueSMenu;
     FunctionMenu_ShowIcons(lubrication() ? FKEYS_LUBRICATION : FKEYS_INTERNAL_TEMP);
-    GuiLib_PutText(0, 6, 3, -1, GuiLib_StructureText(GuiText_SensorNameInternalTemp), GuiLib_ALIGN_LEFT, GuiLib_PS_ON,
-                   0, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = 0, .y = 6, .font = 3}, GuiLib_StructureText(GuiText_SensorNameInternalTemp));
     StatusBar_UpdateEvent();
     (void)mux_selection(I2C_CHANNEL_INFRARED);
     (void)ExternalDetection_DrawChannelBar(-1, 1);

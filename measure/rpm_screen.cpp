@@ -99,8 +99,7 @@ void RpmMenu_CreateMenu()
     FunctionMenu_ShowIcons(FKEYS_SPEED);
     nav.menu = nav.preview_menu = RpmMenu;
     nav.smenu = StatiqueSMenu;
-    GuiLib_PutText(0, 6, 3, -1, GuiLib_StructureText(GuiText_SensorNameSpeed), GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0,
-                   0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = 0, .y = 6, .font = 3}, GuiLib_StructureText(GuiText_SensorNameSpeed));
     rpm_hold = 0;
     rpm_set_cfg_field(RPM_FIELD_SPEED_SCREEN);
     rpm_start();

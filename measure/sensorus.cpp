@@ -113,8 +113,8 @@ FunctionKeyContext function_key_context()
 // The hold text in the background colour.
 void erase_hold_text()
 {
-    GuiLib_PutText(64, 46, 17, -1, GuiLib_StructureText(GuiText_SensorUsHoldText), GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 1,
-                   0, 0, 0, 0, 0, 0, 0);
+    GuiLib_PutText({.x = 64, .y = 46, .font = 17, .alignment = GuiLib_ALIGN_CENTER, .transparent = 1, .foreground = 0},
+                   GuiLib_StructureText(GuiText_SensorUsHoldText));
 }
 
 }  // namespace
@@ -361,7 +361,7 @@ void SensorUS_DrawHatchHeader()
             snprintf(text, sizeof text, "%s %d %s %d", GuiLib_StructureText(GuiText_SensorUsHoldWord), brisel_hold_nr,
                      GuiLib_StructureText(GuiText_SensorUsHatchWord), brisel_hatch_nr);
     }
-    GuiLib_PutText(0, 6, 3, -1, text, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = 0, .y = 6, .font = 3}, text);
 }
 
 void SensorUS_SetupFreeRMS(int32_t channel_code)
@@ -440,7 +440,7 @@ void SensorUS_SetupFreeRMS(int32_t channel_code)
         FunctionMenu_PutIcons(function_key_context());
         sensorus_channel_bar = ExternalDetection_DrawChannelBar(sensorus_current_channel, -1);
         if (MeasurementMode == 1)
-            GuiLib_PutText(63, 6, 3, -1, "Ref", GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+            GuiLib_PutText({.x = 63, .y = 6, .font = 3, .alignment = GuiLib_ALIGN_CENTER}, "Ref");
     }
 
     SensorUS_SetLevelIndicator(1);

@@ -41,10 +41,7 @@ struct SonarState {
 };
 SonarState ss;
 
-void title(GuiTextRef text)
-{
-    GuiLib_PutText(0, 6, 3, -1, GuiLib_StructureText(text), GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
-}
+void title(GuiTextRef text) { GuiLib_PutText({.x = 0, .y = 6, .font = 3}, GuiLib_StructureText(text)); }
 
 // The screen of the sonar on ss.channel with the distance and hold on hand,
 // its status line by a tick of the line (on opening) or as it was shown.
