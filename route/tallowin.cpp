@@ -212,8 +212,7 @@ void show_measure()
     s.recording = 0;
     measure_work.ultrasound_screen(s.channel, s.submenu == StatiqueSMenu ? 0 : 1, static_cast<int32_t>(TallowinMenu));
     // In the small font: the text font runs past the panel's right edge.
-    GuiLib_PutText(45, 59, TAKE_READING_FONT, -1, text_of(GuiText_LubeTakeInitialReading), GuiLib_ALIGN_LEFT,
-                   GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = 45, .y = 59, .font = TAKE_READING_FONT}, text_of(GuiText_LubeTakeInitialReading));
     SensorUS_SetAmplification(s.sensivity - SENSIVITY_OFFSET);
     if (s.lube.volume > 0)
         setVolume(s.lube.volume);
