@@ -396,15 +396,6 @@ void GuiLib_PutText(const GuiTextPlace& place, const char* text)
     GuiLib_DrawItemText(it.text, it.text_length);
 }
 
-void GuiLib_PutText(int16_t x, int16_t y, uint16_t font, int8_t char_range, const char* text, uint8_t alignment,
-                    uint8_t spacing, uint8_t transparent, uint8_t underline, uint16_t box_width, int16_t box_above,
-                    int16_t box_below, uint8_t style, uint8_t foreground, uint8_t background)
-{
-    GuiLib_PutText({x, y, font, char_range, alignment, spacing, transparent, underline, box_width, box_above, box_below,
-                    style, foreground, background},
-                   text);
-}
-
 void GuiLib_PutGlyph(int16_t x, int16_t y, int16_t font, uint8_t code, uint8_t colour)
 {
     const GuiFontRecord* f = GuiLib_FontRecord(font);

@@ -95,10 +95,6 @@ struct GuiTextPlace {
 // Draws a text at its place.  Nothing for a font number of 33 or more or
 // an empty text.
 void GuiLib_PutText(const GuiTextPlace& place, const char* text);
-// The same by position, while its callers move to the record.
-void GuiLib_PutText(int16_t x, int16_t y, uint16_t font, int8_t char_range, const char* text, uint8_t alignment,
-                    uint8_t spacing, uint8_t transparent, uint8_t underline, uint16_t box_width, int16_t box_above,
-                    int16_t box_below, uint8_t style, uint8_t foreground, uint8_t background);
 
 // Draws one glyph of range 0 (or the fallback) with y the top of its cell.
 void GuiLib_PutGlyph(int16_t x, int16_t y, int16_t font, uint8_t code, uint8_t colour);
