@@ -356,10 +356,11 @@ void GuiLib_DrawItemBackBox()
     fill(b.x1, b.y1, b.x2, b.y2, GuiLib_CurItem.bg);
 }
 
-void GuiLib_PutText(int16_t x, int16_t y, uint16_t font, int8_t char_range, const char* text, uint8_t alignment,
-                    uint8_t spacing, uint8_t transparent, uint8_t underline, uint16_t box_width, int16_t box_above,
-                    int16_t box_below, uint8_t style, uint8_t foreground, uint8_t background)
+void GuiLib_PutText(const GuiTextPlace& place, const char* text)
 {
+    const auto [x, y, font, range, alignment, spacing, transparent, underline, box_width, box_above, box_below, style,
+                foreground, background] = place;
+    int8_t char_range = range;
     if (font >= GuiConst_FONT_COUNT || text == nullptr || text[0] == '\0')
         return;
     const GuiFontRecord* f = GuiFontList[font];

@@ -70,11 +70,31 @@ constexpr uint8_t GuiLib_ALIGN_RIGHT = 3;
 extern const GuiFontRecord* GuiLib_CurFont;
 void GuiLib_SetCharSet(uint8_t range);
 
-// Draws a text with y on its baseline.  Nothing for a font number of 33 or
-// more or an empty text.  Character range -1 takes the current language's.
-void GuiLib_PutText(int16_t x, int16_t y, uint16_t font, int8_t char_range, const char* text, uint8_t alignment,
-                    uint8_t spacing, uint8_t transparent, uint8_t underline, uint16_t box_width, int16_t box_above,
-                    int16_t box_below, uint8_t style, uint8_t foreground, uint8_t background);
+// Where and how GuiLib_PutText draws a text, y on its baseline.  The
+// defaults are the usual values: the current language's character range
+// (-1), left aligned, proportional, drawn with its cell cleared, no
+// underline, no back box, no style bits, dark on light.  A caller names
+// the fields it sets: GuiLib_PutText({.x = 0, .y = 6, .font = 3}, text).
+struct GuiTextPlace {
+    int16_t x = 0;
+    int16_t y = 0;
+    uint16_t font = 0;
+    int8_t char_range = -1;
+    uint8_t alignment = GuiLib_ALIGN_LEFT;
+    uint8_t spacing = GuiLib_PS_ON;
+    uint8_t transparent = 0;  // 1: only the glyphs' dark pixels are drawn
+    uint8_t underline = 0;
+    uint16_t box_width = 0;  // a back box of this width, 0 none
+    int16_t box_above = 0;  // its rows above the baseline
+    int16_t box_below = 0;  // and below it
+    uint8_t style = 0;  // the back box's style bits
+    uint8_t foreground = 1;
+    uint8_t background = 0;
+};
+
+// Draws a text at its place.  Nothing for a font number of 33 or more or
+// an empty text.
+void GuiLib_PutText(const GuiTextPlace& place, const char* text);
 
 // Draws one glyph of range 0 (or the fallback) with y the top of its cell.
 void GuiLib_PutGlyph(int16_t x, int16_t y, int16_t font, uint8_t code, uint8_t colour);

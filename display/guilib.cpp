@@ -22,6 +22,7 @@ static GuiLcdSink lcd_sink = nullptr;
 static GuiLcdSpanSink lcd_span_sink = nullptr;
 static GuiRefreshSink refresh_sink = nullptr;
 static bool hand_held = false;
+static GuiLcdClearSink clear_sink = nullptr;
 
 // Controller initialisation: the bias, power and contrast settings of the
 // panel's controller, then display start line 0.  Must match the panel.
@@ -338,6 +339,12 @@ void GuiLib_SetLcdSink(GuiLcdSink sink)
 }
 void GuiLib_SetLcdSpanSink(GuiLcdSpanSink sink) { lcd_span_sink = sink; }
 void GuiLib_SetRefreshSink(GuiRefreshSink sink) { refresh_sink = sink; }
+void GuiLib_SetLcdClearSink(GuiLcdClearSink sink) { clear_sink = sink; }
+void GuiLib_ClearLcd()
+{
+    if (clear_sink != nullptr)
+        clear_sink();
+}
 void GuiLib_HandToLcd()
 {
     if (refresh_sink != nullptr && !hand_held)

@@ -97,6 +97,14 @@ void GuiLib_SetLcdSpanSink(GuiLcdSpanSink sink);
 using GuiRefreshSink = void (*)();
 void GuiLib_SetRefreshSink(GuiRefreshSink sink);
 void GuiLib_HandToLcd();
+// The panel's own clear, installed by the LCD layer beside the refresh:
+// GuiLib_ClearLcd empties the panel's memory and has the next refresh send
+// every byte again (what a screen calls when it starts a new picture beside
+// GuiLib_ClearDisplay); nullptr clears nothing.  The hold-back below does
+// not hold it: it hands nothing to the panel.
+using GuiLcdClearSink = void (*)();
+void GuiLib_SetLcdClearSink(GuiLcdClearSink sink);
+void GuiLib_ClearLcd();
 // While held, GuiLib_HandToLcd hands nothing to the panel: a picture drawn
 // only to be drawn over in the same key goes with the next refresh.
 // Returns whether it was held, for the caller to put back.

@@ -226,6 +226,7 @@ int lcd_open()
     GuiLib_SetLcdSink(engine_sink);
     GuiLib_SetLcdSpanSink(engine_span_sink);
     GuiLib_SetRefreshSink(lcd_refresh);
+    GuiLib_SetLcdClearSink(lcd_clear_screen);
     lcd_text_attach(&controller_port);
     lcd_select_font_6x8();
     return 0;
@@ -235,6 +236,7 @@ int lcd_close()
 {
     GuiLib_SetLcdSink(nullptr);
     GuiLib_SetRefreshSink(nullptr);
+    GuiLib_SetLcdClearSink(nullptr);
     lcd_text_attach(nullptr);
     board_unmap_window(window);
     window = nullptr;

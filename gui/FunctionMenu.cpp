@@ -6,7 +6,6 @@
 #include "core/userparams.h"
 #include "display/font.h"
 #include "display/guilib.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "drivers/dds.h"
 #include "drivers/recording.h"

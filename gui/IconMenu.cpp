@@ -10,7 +10,6 @@
 #include "core/userparams.h"
 #include "display/font.h"
 #include "display/guilib.h"
-#include "display/lcd.h"
 #include "display/language.h"
 #include "display/structure.h"
 #include "core/kbled.h"
@@ -810,7 +809,7 @@ void draw_text_menu(int16_t active_line)
 
 void IconMenu_Redraw()
 {
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     if (icon_style())
         draw_icon_menu();
     else
@@ -825,7 +824,7 @@ void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style)
            static_cast<int>(nav.preview_menu));
     detection_work.stop();
     DisableVolume();
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     stop_event(EVENT_SONAR);
     iconmenu_type = Menu_type;
     drawn.menu_style = Menu_style;

@@ -10,7 +10,6 @@
 #include "display/font.h"
 #include "display/guilib.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
@@ -171,11 +170,11 @@ void RawBattery_DrawLevel(int cell, int level)
 void BatteryMenu_CreateMenu()
 {
     key_lock = 1;
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     GuiLib_PresentStructure(GuiStruct_RawBattery, 0, 1);
     GuiLib_UpdateScreen();
     nav.menu = RawBatteryMenu;
-    GuiLib_PutText(TITLE_X, TITLE_Y, TITLE_FONT, -1, TITLE, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = TITLE_X, .y = TITLE_Y, .font = TITLE_FONT}, TITLE);
     for (int cell = 1; cell <= 2; ++cell)
         RawBattery_DrawLevel(cell, raw.level[cell - 1]);
     statusbar_phase = 0;

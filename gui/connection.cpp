@@ -4,7 +4,6 @@
 #include "core/event.h"
 #include "design_ids.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
@@ -42,8 +41,7 @@ void leave_measurement_screen()
 void show_report()
 {
     GuiLib_PresentStructure(GuiStruct_ConnectionStatus, 0, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     nav.menu = ConnectionStatusMenu;
     (void)start_event(EVENT_CONNECTION_RETURN, REPORT_MS, 1, ReturnConnectionEvent);
 }

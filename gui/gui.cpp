@@ -10,7 +10,6 @@
 #include "core/process.h"
 #include "core/userparams.h"
 #include "display/guilib.h"
-#include "display/lcd.h"
 #include "display/lcd_bar.h"
 #include "display/lcd_font.h"
 #include "display/lcd_properties.h"
@@ -167,7 +166,7 @@ void show_first_screen()
     } else if (gui_first_screen != nullptr) {
         gui_first_screen();
     } else {
-        lcd_clear_screen();
+        GuiLib_ClearLcd();
     }
     GuiLib_RefreshScreen();
 }

@@ -6,7 +6,7 @@
 #include "gui/screen.h"
 #include "core/kbled.h"
 #include "display/font.h"
-#include "display/lcd.h"
+#include "display/guilib.h"
 #include "display/structure.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
@@ -66,7 +66,7 @@ constexpr uint16_t MESSAGE_WIDTH = 126;  // centred within the panel
 bool fits(const char* text)
 {
     return text[0] == '\0' ||
-           GuiLib_TextWidthPixels(text, GuiLib_FontRecord(MESSAGE_FONT), GuiLib_PS_ON) <= MESSAGE_WIDTH;
+        GuiLib_TextWidthPixels(text, GuiLib_FontRecord(MESSAGE_FONT), GuiLib_PS_ON) <= MESSAGE_WIDTH;
 }
 
 bool fits(const std::string& text) { return fits(text.c_str()); }
@@ -135,9 +135,9 @@ void InfoScreen_CreateMessageMenu(const char* line1, const char* line2, const ch
     if (!all_fit)
         lines = box_lines(given);
     for (int i = 0; i < MESSAGE_LINES; ++i) {
-        const char* text = all_fit ? (given[i] ? given[i] : "")
-                           : i < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(i)].c_str()
-                                                                : "";
+        const char* text = all_fit               ? (given[i] ? given[i] : "")
+            : i < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(i)].c_str()
+                                                 : "";
         InfoScreen_SetLine(i + 1, text);
         if (infoscreen_debug_level >= 2)
             printf("%s: line%d: %s.\n", __func__, i + 1, line_buffer(i + 1));
@@ -151,7 +151,7 @@ void InfoScreen_CreateMessageMenu(const char* line1, const char* line2, const ch
 void InfoScreen_CreateMenu()
 {
     key_lock = 0;
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     GuiLib_PresentStructure(GuiStruct_MessageBox, -1, 1);
     nav.menu = InfoMenu;
     GuiLib_RefreshScreen();

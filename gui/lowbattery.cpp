@@ -5,7 +5,6 @@
 #include "core/event.h"
 #include "core/exitflag.h"
 #include "display/guilib.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"

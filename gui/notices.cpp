@@ -2,7 +2,7 @@
 #include "gui/notices.h"
 #include "design_ids.h"
 
-#include "display/lcd.h"
+#include "display/guilib.h"
 #include "display/structure.h"
 #include "core/userparams.h"
 #include "drivers/dds.h"
@@ -40,7 +40,7 @@ void InvalidPcb_ExitMenu() { printf("Exiting InvalidPCB."); }
 void InvalidDatabase_CreateMenu()
 {
     (void)dds_set_clip_level(INVALID_DATABASE_CLIP_LEVEL);
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     GuiLib_PresentStructure(GuiStruct_InvalidDatabase, -1, 1);
     nav.menu = InvalidDatabaseMenu;
     nav.smenu = StatiqueSMenu;

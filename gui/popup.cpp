@@ -4,7 +4,6 @@
 #include "board/board.h"
 #include "core/event.h"
 #include "display/font.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/FunctionMenu.h"
 #include "gui/gui.h"

@@ -6,7 +6,6 @@
 #include "core/event.h"
 #include "core/userparams.h"
 #include "core/usbshare.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"

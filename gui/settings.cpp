@@ -5,9 +5,9 @@
 #include "core/userparams.h"
 #include "design_ids.h"
 #include "display/font.h"
+#include "display/guilib.h"
 #include "display/guivar.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/lcd_bar.h"
 #include "display/lcd_properties.h"
 #include "display/structure.h"
@@ -131,7 +131,7 @@ void powerdown_step(int direction)
         show_powerdown_text(false);
     GuiLib_UpdateScreen();
     lcd_page7_bar_update(GuiVar_AutoPowerDown);
-    lcd_refresh();
+    GuiLib_HandToLcd();
 }
 
 void show(uint16_t structure, MenuId menu, int16_t cursor_field)
@@ -209,7 +209,7 @@ void PowerDownMenu_HandleBtnLeft()
     show_powerdown_text(true);
     GuiLib_UpdateScreen();
     lcd_page7_bar_update(0);
-    lcd_refresh();
+    GuiLib_HandToLcd();
 }
 
 const char* LanguageMenu_LineText(int16_t line)
@@ -315,7 +315,7 @@ void redraw_powerdown()
 {
     show(GuiStruct_PowerDownMenu, PowerDownMenu, covered_field());
     lcd_page7_bar_init(POWERDOWN_MIN, GuiVar_AutoPowerDown, POWERDOWN_MAX);
-    lcd_refresh();
+    GuiLib_HandToLcd();
 }
 void open_network(int64_t) { NetworkMenu_CreateMenu(); }
 void open_lcd(int64_t) { LcdMenu_CreateMenu(); }

@@ -30,8 +30,12 @@ bool shows_status_line()
 // Right-aligned at the header's right end over the cleared back box.
 void put_header_text(const char* text)
 {
-    GuiLib_PutText(HEADER_RIGHT, HEADER_BASELINE, HEADER_FONT, -1, text, GuiLib_ALIGN_RIGHT, GuiLib_PS_ON, 0, 0,
-                   HEADER_BOX_WIDTH, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = HEADER_RIGHT,
+                    .y = HEADER_BASELINE,
+                    .font = HEADER_FONT,
+                    .alignment = GuiLib_ALIGN_RIGHT,
+                    .box_width = HEADER_BOX_WIDTH},
+                   text);
 }
 
 // Draws the field of a phase; the phase to draw next.

@@ -9,7 +9,6 @@
 #include "db/brisel_survey.h"
 #include "design_ids.h"
 #include "display/guilib.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
@@ -54,18 +53,13 @@ bool type_menu_on_type(bool custom_only)
             nav.menu = BriselMeasTypeMenu;
             key_lock = 1;
             IconMenu_CreateMenu(MENU_TYPE_HATCH_LEAK, t.icon, user_menu_style);
-            GuiLib_UpdateScreen();
-            lcd_refresh();
+            GuiLib_RefreshScreen();
             return true;
         }
     return false;
 }
 
-void show()
-{
-    GuiLib_UpdateScreen();
-    lcd_refresh();
-}
+void show() { GuiLib_RefreshScreen(); }
 
 // The level shown: tenths of dBuV cut to an integer, in float as the
 // read-out computes it.

@@ -5,7 +5,6 @@
 #include "core/userparams.h"
 #include "design_ids.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
@@ -62,8 +61,7 @@ void redraw_operator_list()
     GuiLib_ScrollSetup(ScrollBriselOperatorSelectionTreeLineStrings, static_cast<int16_t>(brisel_operator_list.count),
                        kept);
     GuiLib_PresentStructure(GuiStruct_ListScreen, -1, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 }  // namespace
@@ -106,8 +104,7 @@ void BriselOperatorSelection_CreateMenu()
                        0);
     key_lock = 1;
     GuiLib_PresentStructure(GuiStruct_ListScreen, -1, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void ScrollBriselOperatorSelectionTreeLineStrings(int16_t line)
@@ -166,8 +163,7 @@ void BriselMeasTypeSelection_CreateMenu()
     nav.menu = BriselMeasTypeMenu;
     key_lock = 1;
     IconMenu_CreateMenu(MENU_TYPE_HATCH_LEAK, Icon_Menu_Brisel_Back, user_menu_style);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 bool BriselMeasTypeSelectionICON_HandleBtnEnter(int32_t icon)

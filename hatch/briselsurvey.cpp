@@ -8,7 +8,6 @@
 #include "db/timestamp.h"
 #include "design_ids.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/IconMenu.h"
 #include "gui/gui.h"
@@ -131,8 +130,7 @@ void BriselSurvey_CreateMenu()
     snprintf(GuiVar_ListTitle, sizeof GuiVar_ListTitle, "%s", "Brisel");
     key_lock = 1;
     IconMenu_CreateMenu(MENU_TYPE_HATCH_SURVEY, Icon_Menu_Survey_Back, user_menu_style);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void BriselSurvey_HandleBtnEnter()
@@ -204,8 +202,7 @@ void BriselSurvey_CreateSurvey()
     snprintf(GuiVar_ListTitle, sizeof GuiVar_ListTitle, "%s", "Brisel");
     key_lock = 1;
     open_form(BRISEL_ENTRY_HOLD_NR);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void BriselSurvey_StartOhvMeasurement()

@@ -15,7 +15,6 @@
 #include "display/guilib.h"
 #include "display/guivar.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
@@ -128,11 +127,7 @@ struct Traced {
 };
 #define TRACED() const Traced traced_(__func__, __LINE__)
 
-void show_screen()
-{
-    GuiLib_UpdateScreen();
-    lcd_refresh();
-}
+void show_screen() { GuiLib_RefreshScreen(); }
 
 // A message box of one line that stays until a key, back to the mode;
 // "Memory full" under it where the write found no room.
@@ -701,8 +696,8 @@ void enter_comment()
     GuiVar_Brisel_CommentValue = clip_int<int16_t>(current_brisel_measurement.maxrms * 10.0f);
     GuiLib_PresentStructure(GuiStruct_BriselComment, -1, 1);
     FunctionMenu_ShowIcons(FKEYS_HATCH_FORM);
-    GuiLib_PutText(43, 11, TYPE_NAME_FONT, -1, GuiLib_StructureText(type_name(current_brisel_measurement.type)),
-                   GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = 43, .y = 11, .font = TYPE_NAME_FONT},
+                   GuiLib_StructureText(type_name(current_brisel_measurement.type)));
     if (kept_comment && briseluserentry_comment[0] != '\0') {
         const int n = length_of(briseluserentry_comment);
         start_text(briseluserentry_comment, static_cast<uint8_t>(n - 1));
@@ -1192,12 +1187,12 @@ void BriselUserEntry_DrawDateField(int value, int field, bool highlight, bool cl
     const int16_t y = DATE_ROW;
     GuiLib_FillArea(static_cast<int16_t>(x - 1), y - 1, static_cast<int16_t>(x + w), y + 10, 0);
     for (int16_t sx : DATE_SLASH_X)
-        GuiLib_PutText(sx, y + 8, DATE_FONT, -1, "/", GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+        GuiLib_PutText({.x = sx, .y = y + 8, .font = DATE_FONT}, "/");
     if (clearOnly)
         return;
     char text[8];
     snprintf(text, sizeof text, field < 2 ? "%02d" : "%04d", value % (field < 2 ? 100 : 10000));
-    GuiLib_PutText(x, y + 8, DATE_FONT, -1, text, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = x, .y = y + 8, .font = DATE_FONT}, text);
     if (highlight)
         GuiLib_InvertArea(static_cast<int16_t>(x - 1), y, static_cast<int16_t>(x + w), y + 10);
 }
@@ -1210,8 +1205,7 @@ void BriselUserEntry_DrawNumber(int value, bool highlight, bool clearOnly)
         return;
     char text[4];
     snprintf(text, sizeof text, "%02d", value % 100);
-    GuiLib_PutText(NUMBER_X, static_cast<int16_t>(y + 8), DATE_FONT, -1, text, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0,
-                   0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = NUMBER_X, .y = static_cast<int16_t>(y + 8), .font = DATE_FONT}, text);
     if (highlight)
         GuiLib_InvertArea(NUMBER_X - 1, y, NUMBER_X + 11, static_cast<int16_t>(y + 10));
 }

@@ -6,7 +6,6 @@
 #include "core/userparams.h"
 #include "design_ids.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
@@ -64,8 +63,7 @@ void redraw_list()
 {
     present_list(GuiLib_ScrollActiveLine);
     FunctionMenu_ShowIcons(FKEYS_HATCH_SURVEY_LIST);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 // The survey's rows that scan finds, each loaded with load into rows; a
@@ -146,8 +144,7 @@ void BriselViewSurvey_CreateMenu(int down)
     for (int i = 0; i < down; ++i)
         (void)GuiLib_ScrollLineDown();
     FunctionMenu_ShowIcons(FKEYS_HATCH_SURVEY_LIST);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void ScrollBriselViewSurveyTreeLineStrings(int16_t line)

@@ -5,7 +5,6 @@
 #include "design_ids.h"
 #include "display/font.h"
 #include "display/guilib.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/gui.h"
 #include "gui/navigation.h"
@@ -187,8 +186,14 @@ void BriselHatchVisualisation_DrawPoint(int32_t x, int32_t y, int32_t x2, int32_
     if (glyph == 0)
         return;
     const char text[2] = {static_cast<char>(glyph), '\0'};
-    GuiLib_PutText(s16(x - 3), s16(y + 3), GLYPH_FONT, 0, text, GuiLib_ALIGN_LEFT, GuiLib_PS_OFF, 1, 0, 0, 0, 0, 0,
-                   colour, 0);
+    GuiLib_PutText({.x = s16(x - 3),
+                    .y = s16(y + 3),
+                    .font = GLYPH_FONT,
+                    .char_range = 0,
+                    .spacing = GuiLib_PS_OFF,
+                    .transparent = 1,
+                    .foreground = colour},
+                   text);
 }
 
 void BriselHatchVisualisation_DrawDot(int32_t x, int32_t y)
@@ -239,8 +244,7 @@ void BriselHatchVisualisation_DrawSelection()
         GuiLib_FillArea(VALUES_LEFT, ROW_TOP, 127, ROW_BOTTOM, 0);
     if (!has_position())
         GuiLib_FillArea(0, ROW_TOP, POSITION_RIGHT, ROW_BOTTOM, 0);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void BriselHatchVisualisation_HandleBtnLeft()

@@ -7,7 +7,6 @@
 #include "display/font.h"
 #include "display/guilib.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "drivers/analogcontrol.h"
 #include "gui/gui.h"
@@ -673,7 +672,7 @@ int ExternalDetection_DrawChannelBar(int channel, int highlight)
         uint16_t font = NAME_FONT;
         if (GuiLib_TextWidthPixels(text, GuiLib_FontRecord(NAME_FONT), GuiLib_PS_ON) > NAME_ROOM)
             font = NAME_SMALL_FONT;
-        GuiLib_PutText(0, 6, font, -1, text, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+        GuiLib_PutText({.x = 0, .y = 6, .font = font}, text);
     };
     if (channel == 1 && internal_sensor()) {
         if (!lube) {

@@ -7,8 +7,8 @@
 #include "core/sensorparams.h"
 #include "design_ids.h"
 #include "display/font.h"
+#include "display/guilib.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/lcd_bar.h"
 #include "display/structure.h"
 #include "drivers/analogcontrol.h"
@@ -91,7 +91,8 @@ ExtTempState es;
 
 void text(GuiTextRef t, int16_t x, int16_t y, uint8_t align, bool draw)
 {
-    GuiLib_PutText(x, y, 3, -1, GuiLib_StructureText(t), align, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, draw ? 1 : 0, 0);
+    GuiLib_PutText({.x = x, .y = y, .font = 3, .alignment = align, .foreground = static_cast<uint8_t>(draw ? 1 : 0)},
+                   GuiLib_StructureText(t));
 }
 
 const char* unit_text()
@@ -143,7 +144,7 @@ void busy_loop(int n)
 // was shown.
 void draw_screen(void (*status_line)())
 {
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     show();
     GuiLib_PresentStructure(GuiStruct_ExternalTempScreen, -1, 1);
     GuiLib_UpdateScreen();
@@ -170,7 +171,7 @@ void redraw()
         text(GuiText_SensorUsHoldWord, 64, 48, GuiLib_ALIGN_CENTER, true);
     GuiLib_UpdateScreen();
     lcd_page6_bar_update(GuiVar_ExtTemp_Shown);
-    lcd_refresh();
+    GuiLib_HandToLcd();
 }
 
 }  // namespace
@@ -263,8 +264,7 @@ void ExternalTemp_CreateMenu(int32_t channel)
         text(GuiText_SensorUsHoldWord, 64, 48, GuiLib_ALIGN_CENTER, false);
     if (es.type >= 2 && es.type <= 4)
         es.offset = 0;
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     (void)start_event(EVENT_TEMPERATURE, READOUT_PERIOD_MS, 0, ExternalTemp_ReadOut);
     (void)start_event(EVENT_STATUS_LINE, STATUSBAR_PERIOD_MS, 0, StatusBar_UpdateEvent);
 }
@@ -312,7 +312,7 @@ void ExternalTemp_ReadOut()
     if (es.range_text)
         text(GuiText_SensorUsHoldWord, 64, 48, GuiLib_ALIGN_CENTER, true);
     lcd_page6_bar_update(GuiVar_ExtTemp_Shown);
-    lcd_refresh();
+    GuiLib_HandToLcd();
 }
 
 void ExternalTemp_HandleBtnMeasureDown()
@@ -320,8 +320,7 @@ void ExternalTemp_HandleBtnMeasureDown()
     es.hold = es.hold ? 0 : 1;
     es.range_text = false;  // the hold's text takes its place
     text(GuiText_ExtTempHold, 64, 48, GuiLib_ALIGN_CENTER, es.hold != 0);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void ExternalTemp_HandleBtnMeasureUp() { printf("%s() entering\n", __func__); }
@@ -344,7 +343,7 @@ void ExternalTemp_HandleBtnFunction2Down()
         printf(to_imperial ? "seting up imperial zbar min %d, max %d\n" : "seting up metric zbar min %d, max %d\n",
                ExternalTemp_ConvertCelciusToCorrectFormat(BAR_MIN_TENTHS),
                ExternalTemp_ConvertCelciusToCorrectFormat(BAR_MAX_TENTHS));
-    lcd_refresh();
+    GuiLib_HandToLcd();
 }
 
 void ExternalTemp_HandleBtnFunction1Down()

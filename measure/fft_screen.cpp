@@ -157,8 +157,7 @@ void label(uint8_t colour)
 {
     char text[16];
     snprintf(text, sizeof text, "%d-%d K", fft_band_start_khz, fft_band_end_khz);
-    GuiLib_PutText(LABEL_X, LABEL_Y, LABEL_FONT, -1, text, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, colour,
-                   CLEAR);
+    GuiLib_PutText({.x = LABEL_X, .y = LABEL_Y, .font = LABEL_FONT, .foreground = colour, .background = CLEAR}, text);
 }
 
 void band_limits()
@@ -214,8 +213,8 @@ void present_header()
 
 void hold_text(uint8_t colour)
 {
-    GuiLib_PutText(HOLD_X, HOLD_Y, LABEL_FONT, -1, GuiLib_StructureText(GuiText_Hold), GuiLib_ALIGN_LEFT, GuiLib_PS_ON,
-                   0, 0, 0, 0, 0, 0, colour, CLEAR);
+    GuiLib_PutText({.x = HOLD_X, .y = HOLD_Y, .font = LABEL_FONT, .foreground = colour, .background = CLEAR},
+                   GuiLib_StructureText(GuiText_Hold));
 }
 
 // The window by 100 bins; the label follows.

@@ -11,7 +11,6 @@
 #include "display/guilib.h"
 #include "display/structure.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "drivers/analogcontrol.h"
 #include "drivers/i2c_sensors.h"
 #include "gui/FunctionMenu.h"
@@ -173,7 +172,7 @@ float humidity_dew_point(float rh, float temperature)
 
 void HumidityMenu_CreateMenu(int32_t channel)
 {
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     GuiLib_ClearDisplay();
     GuiVar_Humidity_Spare = 0;
     nav.menu = nav.preview_menu = HumidityMenu;
@@ -184,15 +183,13 @@ void HumidityMenu_CreateMenu(int32_t channel)
     humidity_hold = 0;
     GuiVar_Humidity_ReadMarker[0] = '\0';
     snprintf(GuiVar_TemperatureUnitText, sizeof GuiVar_TemperatureUnitText, "%s", InternalTemp_UnitText());
-    GuiLib_PutText(0, 6, 3, -1, GuiLib_StructureText(GuiText_SensorNameHumidity), GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0,
-                   0, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = 0, .y = 6, .font = 3}, GuiLib_StructureText(GuiText_SensorNameHumidity));
     StatusBar_UpdateEvent();
     // Every way in names and boxes the socket the screen reads, also the
     // return logic's, which keeps the channel.
     (void)ExternalDetection_DrawChannelBar(static_cast<int>(humidity_current_channel), -1);
     FunctionMenu_ShowIcons(FKEYS_HUMIDITY);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     (void)start_event(EVENT_SENSOR_READOUT, READOUT_PERIOD_MS, 0, HumidityMenu_ReadOut);
     ExternalDetection_Start();
     (void)analogcontrol_first_stage_amplifiers_off();
@@ -247,10 +244,9 @@ void HumidityMenu_ReadOut()
         printf("%s: reading the sensor on channel %d failed (%d, %d)\n", __func__, channel, rh_result, t_result);
         snprintf(GuiVar_Humidity_ReadMarker, sizeof GuiVar_Humidity_ReadMarker, "%s", READ_MARKER);
         if (!hs.has_reading)
-            GuiLib_PutText(122, 22, 3, -1, READ_MARKER, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+            GuiLib_PutText({.x = 122, .y = 22, .font = 3}, READ_MARKER);
     }
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     sck_pulldown(channel, true);
 }
 
@@ -258,8 +254,7 @@ void HumidityMenu_HandleBtnMeasureDown()
 {
     humidity_hold = humidity_hold ? 0 : 1;
     SensorScreen_HoldText(humidity_hold != 0, 125, GuiLib_ALIGN_RIGHT);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void HumidityMenu_HandleBtnEnter()

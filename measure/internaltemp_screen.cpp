@@ -9,8 +9,8 @@
 #include "core/userparams.h"
 #include "design_ids.h"
 #include "display/font.h"
+#include "display/guilib.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "drivers/analogcontrol.h"
 #include "drivers/i2c.h"
@@ -118,7 +118,7 @@ extern const ScreenRecord int_temp_options_screen = {
 
 void InternalTemp_CreateMenu()
 {
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     internaltemp_hold = 0;
     InternalTemp_SetUnitFlag(sensor_settings.temperature_unit);
     InternalTemp_SetEmmisivityMaterial();
@@ -130,13 +130,11 @@ void InternalTemp_CreateMenu()
     nav.menu = nav.preview_menu = TempMenu;
     nav.smenu = StatiqueSMenu;
     FunctionMenu_ShowIcons(lubrication() ? FKEYS_LUBRICATION : FKEYS_INTERNAL_TEMP);
-    GuiLib_PutText(0, 6, 3, -1, GuiLib_StructureText(GuiText_SensorNameInternalTemp), GuiLib_ALIGN_LEFT, GuiLib_PS_ON,
-                   0, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = 0, .y = 6, .font = 3}, GuiLib_StructureText(GuiText_SensorNameInternalTemp));
     StatusBar_UpdateEvent();
     (void)mux_selection(I2C_CHANNEL_INFRARED);
     (void)ExternalDetection_DrawChannelBar(-1, 1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     (void)start_event(EVENT_TEMPERATURE, READOUT_PERIOD_MS, 0, InternalTemp_ReadOut);
     ExternalDetection_Start();
     (void)analogcontrol_first_stage_amplifiers_off();
@@ -158,16 +156,14 @@ void InternalTemp_ReadOut()
     if (internaltemp_hold == 0 && read_temperature_MLX90614(&celsius) == 0)
         its.last_temperature = static_cast<int32_t>(celsius * 10.0f);
     show_temperature();
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void InternalTemp_HandleBtnMeasureDown()
 {
     internaltemp_hold = internaltemp_hold ? 0 : 1;
     SensorScreen_HoldText(internaltemp_hold != 0, 64, GuiLib_ALIGN_CENTER);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void InternalTemp_HandleBtnMeasureUp() { printf("%s() entering\n", __func__); }
@@ -225,8 +221,7 @@ void InternalTemp_HandleBtnFunction3Down()
     else
         (void)rpm_switch_off();
     FunctionMenu_ShowIcons(FKEYS_LUBRICATION);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void CreateSensor_IntTemp_OptionsMenu() { nav.menu = IntTempOptionsMenu; }

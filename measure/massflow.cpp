@@ -6,8 +6,8 @@
 #include "core/process.h"
 #include "design_ids.h"
 #include "display/font.h"
+#include "display/guilib.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "drivers/analogcontrol.h"
 #include "drivers/dcadc.h"
@@ -179,7 +179,7 @@ void ExternalMassFlow_CreateMenu(int32_t channel)
     ms.channel = static_cast<uint32_t>(channel);
     GuiVar_MassFlow_Flow = 0.0f;
     (void)read_calibration();
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     GuiLib_PresentStructure(GuiStruct_MassFlowScreen, -1, 1);
     nav.menu = nav.preview_menu = MassFlowMenu;
     nav.smenu = StatiqueSMenu;
@@ -197,8 +197,7 @@ void ExternalMassFlow_CreateMenu(int32_t channel)
     ExternalDetection_Start();
     (void)analogcontrol_first_stage_amplifiers_off();
     SetVolumeoff();
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void ExternalMassFlow_ExitMenu()
@@ -213,8 +212,7 @@ void ExternalMassFlow_Measure()
     if (nav.menu != MassFlowMenu || massflow_hold != 0)
         return;
     if (!ms.calibration_read && !read_calibration()) {
-        GuiLib_UpdateScreen();
-        lcd_refresh();
+        GuiLib_RefreshScreen();
         return;
     }
     (void)dcadc_select_channel(ms.channel == 2 ? INPUT_SOCKET2 : INPUT_SOCKET3);
@@ -229,16 +227,14 @@ void ExternalMassFlow_Measure()
         printf("voltage = %fV\tdata = 0x%x.\n", raw * VOLTS_PER_COUNT, static_cast<unsigned>(raw));
         printf("offset = %f \n", static_cast<double>(ms.calibration.offset));
     }
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void ExternalMassFlow_HandleBtnMeasureDown()
 {
     massflow_hold = massflow_hold ? 0 : 1;
     SensorScreen_HoldText(massflow_hold != 0, 64, GuiLib_ALIGN_CENTER);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void ExternalMassFlow_HandleBtnEnter()

@@ -13,7 +13,6 @@
 #include "display/font.h"
 #include "display/guilib.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "design_ids.h"
 #include "drivers/rms.h"
@@ -102,10 +101,17 @@ void show_no_level()
     GuiVar_SensorUS_Level = 0;
     GuiLib_UpdateScreen();
     // Transparent: only the box is cleared, not the font's whole cell.
-    GuiLib_PutText(LEVEL_RIGHT, LEVEL_BASELINE, LEVEL_FONT, -1, " ", GuiLib_ALIGN_RIGHT, GuiLib_PS_ON, 1, 0,
-                   LEVEL_BOX_WIDTH, LEVEL_BOX_ABOVE, LEVEL_BOX_BELOW, 0, 1, 0);
+    GuiLib_PutText({.x = LEVEL_RIGHT,
+                    .y = LEVEL_BASELINE,
+                    .font = LEVEL_FONT,
+                    .alignment = GuiLib_ALIGN_RIGHT,
+                    .transparent = 1,
+                    .box_width = LEVEL_BOX_WIDTH,
+                    .box_above = LEVEL_BOX_ABOVE,
+                    .box_below = LEVEL_BOX_BELOW},
+                   " ");
     GuiLib_MarkAreaDirty(LEVEL_RIGHT - LEVEL_BOX_WIDTH, 0, LEVEL_RIGHT, LEVEL_BASELINE);
-    lcd_refresh();
+    GuiLib_HandToLcd();
 }
 
 // The level in dBuV of a voltage with the amplification factor.
@@ -117,7 +123,7 @@ float level_of(float volts, double factor, float compensation)
 
 void put_centred(int16_t x, int16_t y, const char* text)
 {
-    GuiLib_PutText(x, y, 3, -1, text, GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = x, .y = y, .font = 3, .alignment = GuiLib_ALIGN_CENTER}, text);
 }
 
 // The key LED of a hatch-test step: off during the open-hatch measurement;

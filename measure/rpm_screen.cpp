@@ -6,8 +6,8 @@
 #include "core/process.h"
 #include "design_ids.h"
 #include "display/font.h"
+#include "display/guilib.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "drivers/analogcontrol.h"
 #include "drivers/rpm.h"
@@ -96,20 +96,18 @@ uint32_t rpm_speed_of_mean(uint32_t mean)
 
 void RpmMenu_CreateMenu()
 {
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     GuiVar_Rpm_Speed = 0;
     GuiLib_PresentStructure(GuiStruct_SpeedScreen, 0, 1);
     FunctionMenu_ShowIcons(FKEYS_SPEED);
     nav.menu = nav.preview_menu = RpmMenu;
     nav.smenu = StatiqueSMenu;
-    GuiLib_PutText(0, 6, 3, -1, GuiLib_StructureText(GuiText_SensorNameSpeed), GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0,
-                   0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = 0, .y = 6, .font = 3}, GuiLib_StructureText(GuiText_SensorNameSpeed));
     rpm_hold = 0;
     rpm_set_cfg_field(RPM_FIELD_SPEED_SCREEN);
     rpm_start();
     (void)ExternalDetection_DrawChannelBar(-1, SPEED_ICON);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
     (void)start_event(EVENT_SENSOR_READOUT, READOUT_PERIOD_MS, 0, RpmMenu_ReadOut);
     ExternalDetection_Start();
     (void)analogcontrol_first_stage_amplifiers_off();
@@ -150,16 +148,14 @@ void RpmMenu_ReadOut()
         if (rs.verbose > 1)
             printf("value hold.");
     }
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void RpmMenu_HandleBtnMeasureDown()
 {
     rpm_hold = rpm_hold ? 0 : 1;
     SensorScreen_HoldText(rpm_hold != 0, 64, GuiLib_ALIGN_CENTER);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void RpmMenu_HandleBtnEnter()

@@ -52,6 +52,11 @@ void SensorScreen_HoldText(bool draw, int16_t x, uint8_t alignment)
 {
     // Transparent: only the glyphs are drawn (or erased), not the font's
     // cell, which reaches into the key bar's frames.
-    GuiLib_PutText(x, HOLD_BASELINE, HOLD_FONT, -1, GuiLib_StructureText(GuiText_Hold), alignment, GuiLib_PS_ON, 1, 0,
-                   0, 0, 0, 0, draw ? 1 : 0, 0);
+    GuiLib_PutText({.x = x,
+                    .y = HOLD_BASELINE,
+                    .font = HOLD_FONT,
+                    .alignment = alignment,
+                    .transparent = 1,
+                    .foreground = static_cast<uint8_t>(draw ? 1 : 0)},
+                   GuiLib_StructureText(GuiText_Hold));
 }

@@ -12,7 +12,6 @@
 #include "display/guilib.h"
 #include "display/guivar.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "drivers/acadc.h"
 #include "drivers/analogcontrol.h"
@@ -114,8 +113,8 @@ FunctionKeyContext function_key_context()
 // The hold text in the background colour.
 void erase_hold_text()
 {
-    GuiLib_PutText(64, 46, 17, -1, GuiLib_StructureText(GuiText_SensorUsHoldText), GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 1,
-                   0, 0, 0, 0, 0, 0, 0);
+    GuiLib_PutText({.x = 64, .y = 46, .font = 17, .alignment = GuiLib_ALIGN_CENTER, .transparent = 1, .foreground = 0},
+                   GuiLib_StructureText(GuiText_SensorUsHoldText));
 }
 
 }  // namespace
@@ -172,7 +171,7 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
     sensorus_minimum_amp = 0;
     MeasurementMode = 0;
     sensorus_current_channel = channel;
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     if (channel < 0 || channel > 3) {
         printf("ERROR: %s: trying to select unknown sensor %d, going for internal sensor.\n", __func__, channel);
         CreateMenu(1, mode, calling_menu);
@@ -362,7 +361,7 @@ void SensorUS_DrawHatchHeader()
             snprintf(text, sizeof text, "%s %d %s %d", GuiLib_StructureText(GuiText_SensorUsHoldWord), brisel_hold_nr,
                      GuiLib_StructureText(GuiText_SensorUsHatchWord), brisel_hatch_nr);
     }
-    GuiLib_PutText(0, 6, 3, -1, text, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = 0, .y = 6, .font = 3}, text);
 }
 
 void SensorUS_SetupFreeRMS(int32_t channel_code)
@@ -441,7 +440,7 @@ void SensorUS_SetupFreeRMS(int32_t channel_code)
         FunctionMenu_PutIcons(function_key_context());
         sensorus_channel_bar = ExternalDetection_DrawChannelBar(sensorus_current_channel, -1);
         if (MeasurementMode == 1)
-            GuiLib_PutText(63, 6, 3, -1, "Ref", GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+            GuiLib_PutText({.x = 63, .y = 6, .font = 3, .alignment = GuiLib_ALIGN_CENTER}, "Ref");
     }
 
     SensorUS_SetLevelIndicator(1);

@@ -18,7 +18,6 @@
 #include "design_ids.h"
 #include "display/font.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/FunctionMenu.h"
 #include "gui/IconMenu.h"
@@ -68,8 +67,16 @@ void save() { (void)SensorUS_SaveMeasurementFromKey(); }
 // colour.
 void hold_text(bool draw)
 {
-    GuiLib_PutText(64, 46, 17, -1, GuiLib_StructureText(GuiText_SensorUsHoldText), GuiLib_ALIGN_CENTER, GuiLib_PS_ON,
-                   draw ? 0 : 1, 0, draw ? 124 : 0, 8, 1, 0, draw ? 1 : 0, 0);
+    GuiLib_PutText({.x = 64,
+                    .y = 46,
+                    .font = 17,
+                    .alignment = GuiLib_ALIGN_CENTER,
+                    .transparent = static_cast<uint8_t>(draw ? 0 : 1),
+                    .box_width = static_cast<uint16_t>(draw ? 124 : 0),
+                    .box_above = 8,
+                    .box_below = 1,
+                    .foreground = static_cast<uint8_t>(draw ? 1 : 0)},
+                   GuiLib_StructureText(GuiText_SensorUsHoldText));
 }
 
 // The lubrication sensor is for surveys only; true when it refused.

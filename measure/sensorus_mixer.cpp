@@ -3,7 +3,6 @@
 #include "measure/sensorus_mixer.h"
 #include "measure/sensorus.h"
 
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "drivers/acadc.h"
 #include "drivers/analogcontrol.h"

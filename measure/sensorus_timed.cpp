@@ -18,7 +18,6 @@
 #include "display/font.h"
 #include "display/guilib.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "drivers/acadc.h"
 #include "drivers/analogcontrol.h"
@@ -91,7 +90,7 @@ void put_centred(int16_t y, uint16_t font, const char* text)
 {
     if (GuiLib_TextWidthPixels(text, GuiLib_FontRecord(font), GuiLib_PS_ON) > MESSAGE_WIDTH)
         font = MESSAGE_SMALL_FONT;
-    GuiLib_PutText(MESSAGE_X, y, font, -1, text, GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = MESSAGE_X, .y = y, .font = font, .alignment = GuiLib_ALIGN_CENTER}, text);
 }
 
 void show_message(GuiTextRef text) { SensorUS_ShowMessage(text); }

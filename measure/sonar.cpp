@@ -5,8 +5,8 @@
 #include "core/process.h"
 #include "design_ids.h"
 #include "display/font.h"
+#include "display/guilib.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "drivers/dcadc.h"
 #include "gui/IconMenu.h"
@@ -41,16 +41,13 @@ struct SonarState {
 };
 SonarState ss;
 
-void title(GuiTextRef text)
-{
-    GuiLib_PutText(0, 6, 3, -1, GuiLib_StructureText(text), GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
-}
+void title(GuiTextRef text) { GuiLib_PutText({.x = 0, .y = 6, .font = 3}, GuiLib_StructureText(text)); }
 
 // The screen of the sonar on ss.channel with the distance and hold on hand,
 // its status line by a tick of the line (on opening) or as it was shown.
 void draw_sonar(void (*status_line)())
 {
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     GuiLib_PresentStructure(GuiStruct_SonarScreen, 0, 1);
     // The channel bar below names the sensor at the title's place: a title
     // drawn first stood in parts beside the shorter name.
@@ -58,8 +55,7 @@ void draw_sonar(void (*status_line)())
     if (sonar_hold != 0)
         SensorScreen_HoldText(true, 125, GuiLib_ALIGN_RIGHT);
     (void)ExternalDetection_DrawChannelBar(ss.channel, -1);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void sonar_open(int64_t channel) { Sonar_CreateMenu(static_cast<int32_t>(channel)); }
@@ -74,7 +70,7 @@ void nosensor_open(int64_t) { NoSensor_CreateMenu(); }
 
 void draw_nosensor()
 {
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     GuiLib_PresentStructure(GuiStruct_NoSensor, 0, 1);
     nav.menu = nav.preview_menu = NoSensorMenu;
     nav.smenu = StatiqueSMenu;
@@ -150,8 +146,7 @@ void ReadSonar()
     if (nav.menu != SonarMenu)
         return;
     GuiVar_Sonar_Distance = sonar_distance_of_raw(raw);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void Sonar_HandleBtnFunction1()
@@ -171,8 +166,7 @@ void Sonar_HandleBtnMeasureDown()
 {
     sonar_hold = sonar_hold ? 0 : 1;
     SensorScreen_HoldText(sonar_hold != 0, 125, GuiLib_ALIGN_RIGHT);
-    GuiLib_UpdateScreen();
-    lcd_refresh();
+    GuiLib_RefreshScreen();
 }
 
 void NoSensor_CreateMenu()

@@ -207,8 +207,8 @@ void SensorUS_PseudoDynamicQvk_HandleBtnMeasureDown()
     GuiLib_FillArea(52, 20, 76, 26, 0);
     GuiLib_FillArea(0, 40, 127, 48, 0);
     GuiLib_PresentStructure(GuiStruct_SensorUsIntervalScreen, -1, 0);
-    GuiLib_PutText(RECORDING_X, RECORDING_Y, RECORDING_FONT, -1, GuiLib_StructureText(GuiText_MeasureRecording),
-                   GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = RECORDING_X, .y = RECORDING_Y, .font = RECORDING_FONT, .alignment = GuiLib_ALIGN_CENTER},
+                   GuiLib_StructureText(GuiText_MeasureRecording));
     GuiLib_RefreshScreen();
     sensorus_channel_bar = ExternalDetection_DrawChannelBar(sensorus_current_channel, -1);
 

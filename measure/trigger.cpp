@@ -5,7 +5,6 @@
 #include "core/exitflag.h"
 #include "design_ids.h"
 #include "display/guilib.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "drivers/acadc.h"
 #include "drivers/dcadc.h"
@@ -55,11 +54,7 @@ void set_trigger_mode(int mode)
     (void)update_acadc_properties();
 }
 
-void show()
-{
-    GuiLib_UpdateScreen();
-    lcd_refresh();
-}
+void show() { GuiLib_RefreshScreen(); }
 
 void set_shown_level(int32_t level)
 {

@@ -220,8 +220,9 @@ void icon(int16_t x, uint8_t code, uint8_t colour) { GuiLib_PutGlyph(x, ICON_Y, 
 
 void centred_text(const char* text)
 {
-    GuiLib_PutText(MESSAGE_X, MESSAGE_Y, MESSAGE_FONT, -1, text, GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 1,
-                   0);
+    GuiLib_PutText(
+        {.x = MESSAGE_X, .y = MESSAGE_Y, .font = MESSAGE_FONT, .alignment = GuiLib_ALIGN_CENTER, .transparent = 1},
+        text);
 }
 
 void draw_play_icon_of_cursor()

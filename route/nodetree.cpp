@@ -52,7 +52,7 @@ const char* text(GuiTextRef t) { return GuiLib_StructureText(t); }
 
 void centred_text(const char* t)
 {
-    GuiLib_PutText(64, 20, 3, -1, t, GuiLib_ALIGN_CENTER, GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = 64, .y = 20, .font = 3, .alignment = GuiLib_ALIGN_CENTER, .transparent = 1}, t);
 }
 
 // The exception screen: the tree cannot be read.

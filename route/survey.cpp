@@ -394,7 +394,7 @@ int load_descriptions()
 // A text in the current language's characters, dark on the screen.
 void put_text(int16_t x, int16_t y, uint16_t font, const char* text, uint8_t alignment)
 {
-    GuiLib_PutText(x, y, font, -1, text, alignment, GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = x, .y = y, .font = font, .alignment = alignment, .transparent = 1}, text);
 }
 
 // The number of measurements of a point of the given kind; 1 a kind

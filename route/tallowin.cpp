@@ -15,9 +15,9 @@
 #include "db/wavefile.h"
 #include "design_ids.h"
 #include "display/font.h"
+#include "display/guilib.h"
 #include "display/guivar.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
@@ -118,7 +118,7 @@ void return_to_survey()
 
 void show_main()
 {
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     GuiLib_PresentStructure(GuiStruct_LubeMain, 0, 1);
 }
 
@@ -218,8 +218,7 @@ void show_measure()
     s.recording = 0;
     measure_work.ultrasound_screen(s.channel, s.submenu == StatiqueSMenu ? 0 : 1, static_cast<int32_t>(TallowinMenu));
     // In the small font: the text font runs past the panel's right edge.
-    GuiLib_PutText(45, 59, TAKE_READING_FONT, -1, text_of(GuiText_LubeTakeInitialReading), GuiLib_ALIGN_LEFT,
-                   GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = 45, .y = 59, .font = TAKE_READING_FONT}, text_of(GuiText_LubeTakeInitialReading));
     SensorUS_SetAmplification(s.sensivity - SENSIVITY_OFFSET);
     if (s.lube.volume > 0)
         setVolume(s.lube.volume);
@@ -228,7 +227,7 @@ void show_measure()
 void add_grease()
 {
     ++p.step;
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     GuiLib_PresentStructure(GuiStruct_LubeAddGrease, 0, 1);
     ShowAddGreaseText();
     ShowStatusText();
@@ -289,7 +288,7 @@ void record_and_decide()
 
 void to_end()
 {
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     ShowResultLed();
     GuiLib_PresentStructure(GuiStruct_LubeEnd, 0, 1);
     refresh();
@@ -590,7 +589,7 @@ void tallowin_show_action_structure(int32_t action)
 {
     for (const ActionScreen& a : action_screens) {
         if (a.action == action) {
-            lcd_clear_screen();
+            GuiLib_ClearLcd();
             GuiLib_PresentStructure(a.structure, 0, 1);
             return;
         }
@@ -615,7 +614,7 @@ void tallowin_wait_step()
     s.countdown = s.lube.churning_time;
     p.step_quantity = 0.0f;
     p.step_shots = 0;
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     GuiLib_PresentStructure(GuiStruct_LubeWait, 0, 1);
     ShowStatusText();
     RecordStepMeasure(1);
@@ -906,7 +905,7 @@ void TallowinMenu_HandleBtnFunction1()
         p.action = TallowinProcessAborted;
         PushStatus(LubeAborted);
         p.aborted = 1;
-        lcd_clear_screen();
+        GuiLib_ClearLcd();
         GuiLib_PresentStructure(GuiStruct_LubeProcessAbortedScreen, 0, 1);
         refresh();
         return;
@@ -961,7 +960,7 @@ void TallowinMenu_ReturnToMenu(int32_t fromPeakScreen)
     nav.menu = TallowinMenu;
     nav.smenu = s.submenu;
     kbled_off();
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     if (fromPeakScreen != 0 && from_results)
         p.action = TallowinInitialState;
     // An abort goes on through the operator's stop (its last measurement is

@@ -7,7 +7,6 @@
 #include "design_ids.h"
 #include "display/guilib.h"
 #include "display/language.h"
-#include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/navigation.h"
 #include "gui_vars.h"
@@ -89,7 +88,7 @@ void save_initial()
 void show_free_mode()
 {
     ShowStatusText();
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     GuiLib_PresentStructure(GuiStruct_LubeFreeMode, 0, 1);
     DrawFreeModeBarGraph();
     GuiLib_RefreshScreen();
@@ -97,7 +96,7 @@ void show_free_mode()
 
 void add_grease()
 {
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     GuiLib_PresentStructure(GuiStruct_LubeAddGrease, 0, 1);
     ShowStatusText();
     TallowinMenu_NextStep();
@@ -131,7 +130,7 @@ void to_end()
         PrepareLastWave();
     SetFreeModeCurrentValue(90, 0);
     ShowFreeModeResult();
-    lcd_clear_screen();
+    GuiLib_ClearLcd();
     ShowResultLed();
     GuiLib_PresentStructure(GuiStruct_LubeSaved, 0, 1);
     GuiLib_RefreshScreen();

@@ -84,7 +84,8 @@ void sheet_label(SheetImage& img, int ox, int oy, int scale, const std::vector<s
     int rows = 0;
     for (const std::string& line : lines) {
         // Font 3's baseline lies 7 rows below the top of its line.
-        GuiLib_PutText(0, static_cast<int16_t>(rows + 7), 3, 0, line.c_str(), 1, 2, 1, 0, 0, 0, 0, 0, 1, 0);
+        GuiLib_PutText({.x = 0, .y = static_cast<int16_t>(rows + 7), .font = 3, .char_range = 0, .transparent = 1},
+                       line.c_str());
         rows += SHEET_LABEL_LINE;
     }
     for (int y = 0; y < rows && y < GuiConst_DISPLAY_HEIGHT; ++y)

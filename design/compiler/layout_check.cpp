@@ -134,8 +134,14 @@ GuiLayoutBox laid_out(const GuiLayoutEntry& e, const char* text)
     GuiLib_LayoutRestart();
     GuiLib_ClearClipBox();
     const GuiItem& s = e.state;
-    GuiLib_PutText(s.x1, s.y1, s.font == 255 ? 0 : s.font, static_cast<int8_t>(e.range), text, s.alignment, s.spacing,
-                   1, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = s.x1,
+                    .y = s.y1,
+                    .font = static_cast<uint16_t>(s.font == 255 ? 0 : s.font),
+                    .char_range = static_cast<int8_t>(e.range),
+                    .alignment = s.alignment,
+                    .spacing = s.spacing,
+                    .transparent = 1},
+                   text);
     const GuiLayoutBox box = scratch->count > 0 ? scratch->entry[0].glyphs : NO_BOX;
     GuiLib_LayoutRecord = armed;
     std::memcpy(GuiDisplayBuffer, image, sizeof image);
@@ -400,8 +406,7 @@ std::array<uint8_t, GuiConst_DISPLAY_BYTES> drawn_alone(uint8_t font, uint8_t ra
     GuiLib_ClearClipBox();
     std::memset(GuiDisplayBuffer, 0, sizeof image);
     const char text[2] = {static_cast<char>(c), '\0'};
-    GuiLib_PutText(20, 30, font, static_cast<int8_t>(range), text, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 1,
-                   0);
+    GuiLib_PutText({.x = 20, .y = 30, .font = font, .char_range = static_cast<int8_t>(range), .transparent = 1}, text);
     std::array<uint8_t, GuiConst_DISPLAY_BYTES> out{};
     std::memcpy(out.data(), GuiDisplayBuffer, out.size());
     GuiLib_LayoutRecord = armed;

@@ -57,7 +57,11 @@ void design_sheet_table_page(int structure, int language, int page)
         char line[120];
         std::snprintf(line, sizeof line, "%d %s", t,
                       GuiLib_StructureText(static_cast<uint16_t>(structure), static_cast<uint16_t>(t)));
-        GuiLib_PutText(1, static_cast<int16_t>(7 + LINE_PITCH * k), LIST_FONT, 0, line, GuiLib_ALIGN_LEFT, GuiLib_PS_ON,
-                       1, 0, 0, 0, 0, 0, 1, 0);
+        GuiLib_PutText({.x = 1,
+                        .y = static_cast<int16_t>(7 + LINE_PITCH * k),
+                        .font = LIST_FONT,
+                        .char_range = 0,
+                        .transparent = 1},
+                       line);
     }
 }

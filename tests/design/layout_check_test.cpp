@@ -115,7 +115,7 @@ TEST_F(LayoutCheck, ClearedAwayHiddenAndOneGlyphOfARow)
         return layout_report(layout_check(*record, GuiDisplayBuffer, LayoutCheckInput{}));
     };
     const std::string cleared = check([] {
-        GuiLib_PutText(10, 20, 3, 0, "Hold", GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 1, 0);
+        GuiLib_PutText({.x = 10, .y = 20, .font = 3, .char_range = 0, .transparent = 1}, "Hold");
         GuiLib_FillArea(0, 10, 60, 25, 0);
     });
     EXPECT_EQ(cleared, "");
@@ -252,7 +252,7 @@ TEST(LayoutRecord, AFullRecordDropsTheRestAndTheEngineDrawsOn)
         GuiLib_ClearDisplay();
         for (int i = 0; i < GuiConst_LAYOUT_ENTRIES + 50; ++i) {
             const char* text = i % 2 == 0 ? "88.8" : "11.1";
-            GuiLib_PutText(10, 30, 3, 0, text, GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 1, 0);
+            GuiLib_PutText({.x = 10, .y = 30, .font = 3, .char_range = 0, .transparent = 1}, text);
         }
     };
     draw();

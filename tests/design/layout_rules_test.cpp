@@ -51,7 +51,7 @@ std::string lines(const std::vector<LayoutFinding>& f) { return layout_report(f)
 
 void text(int16_t x, int16_t y, const char* t, uint8_t align = GuiLib_ALIGN_LEFT, uint16_t font = 3)
 {
-    GuiLib_PutText(x, y, font, -1, t, align, GuiLib_PS_ON, 1, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = x, .y = y, .font = font, .alignment = align, .transparent = 1}, t);
 }
 
 class LayoutRules : public ::testing::Test {

@@ -27,8 +27,15 @@ protected:
 void put(int x, int y, int font, const char* text, uint8_t align = 1, uint8_t spacing = 1, uint8_t transparent = 1,
          uint8_t style = 0, uint8_t underline = 0)
 {
-    GuiLib_PutText(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint16_t>(font), -1, text, align,
-                   spacing, transparent, underline, 0, 0, 0, style, 1, 0);
+    GuiLib_PutText({.x = static_cast<int16_t>(x),
+                    .y = static_cast<int16_t>(y),
+                    .font = static_cast<uint16_t>(font),
+                    .alignment = align,
+                    .spacing = spacing,
+                    .transparent = transparent,
+                    .underline = underline,
+                    .style = style},
+                   text);
 }
 
 const uint8_t* glyph(int font, uint8_t code)
@@ -151,9 +158,9 @@ TEST_F(FontTest, PutGlyphWithoutAFontDrawsNothing)
 {
     for (int16_t font : {int16_t{33}, int16_t{-1}, int16_t{-32768}})
         GuiLib_PutGlyph(0, 0, font, 'A', 1);
-    GuiLib_PutText(0, 10, 33, -1, "A", 1, 1, 1, 0, 0, 0, 0, 0, 1, 0);
-    GuiLib_PutText(0, 10, 3, -1, "", 1, 1, 1, 0, 0, 0, 0, 0, 1, 0);
-    GuiLib_PutText(0, 10, 3, -1, nullptr, 1, 1, 1, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = 0, .y = 10, .font = 33, .spacing = GuiLib_PS_OFF, .transparent = 1}, "A");
+    GuiLib_PutText({.x = 0, .y = 10, .font = 3, .spacing = GuiLib_PS_OFF, .transparent = 1}, "");
+    GuiLib_PutText({.x = 0, .y = 10, .font = 3, .spacing = GuiLib_PS_OFF, .transparent = 1}, nullptr);
     EXPECT_EQ(dark_pixels(0, 0, 127, 63), 0);
 }
 
@@ -195,7 +202,7 @@ TEST_F(FontTest, TransparentTextKeepsThePixelsBetweenItsStrokes)
     EXPECT_EQ(dark_pixels(0, 0, 127, 63), 128 * 64);
     // Opaque with background 0 and the left style bit: the box and one more
     // column to the left are cleared, then the glyphs drawn.
-    GuiLib_PutText(10, 40, 3, -1, "AB", 1, 1, 0, 0, 0, 0, 0, 1, 1, 0);
+    GuiLib_PutText({.x = 10, .y = 40, .font = 3, .spacing = GuiLib_PS_OFF, .style = 1}, "AB");
     EXPECT_EQ(dark_pixels(9, 34, 9, 41), 0);
     EXPECT_EQ(pixel(8, 34), 1);
     EXPECT_EQ(pixel(22, 34), 1);

@@ -38,17 +38,8 @@ TEST_F(LanguageTest, SelectionIsLimitedToTheElevenSlots)
 
 TEST_F(LanguageTest, LanguageNamesAreTheSameInEveryLanguage)
 {
-    const char* names[11] = {"English",
-                             "Nederlands",
-                             "Fran\347ais",
-                             "Deutsch",
-                             "Italiano",
-                             "Espa\xF1ol",
-                             "Russkiy",
-                             "Suomi",
-                             "Danske",
-                             "Portugu\xEAs",
-                             "Svenska"};
+    const char* names[11] = {"English", "Nederlands", "Fran\347ais", "Deutsch",      "Italiano", "Espa\xF1ol",
+                             "Russkiy", "Suomi",      "Danske",      "Portugu\xEAs", "Svenska"};
     for (int16_t l = 0; l < 11; ++l) {
         GuiLib_SelectLanguage(l);
         for (uint16_t t = 0; t < 11; ++t)
@@ -89,8 +80,8 @@ TEST_F(LanguageTest, ElevenTextItemShowsTheCurrentLanguage)
     GuiLib_PresentStructure(FixtureStruct_Languages, -1, 1);
     const std::string l3 = image_pbm();
     GuiLib_ClearDisplay();
-    GuiLib_PutText(0, 10, 3, -1, "L3", 1, 2, 1, 0, 0, 0, 0, 0, 1, 0);
-    GuiLib_PutText(0, 20, 3, -1, "All", 1, 2, 1, 0, 0, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = 0, .y = 10, .font = 3, .alignment = 1, .spacing = 2, .transparent = 1}, "L3");
+    GuiLib_PutText({.x = 0, .y = 20, .font = 3, .alignment = 1, .spacing = 2, .transparent = 1}, "All");
     EXPECT_EQ(image_pbm(), l3);
     GuiLib_ClearDisplay();
     GuiLib_SelectLanguage(8);

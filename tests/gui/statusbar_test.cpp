@@ -100,11 +100,11 @@ TEST_F(StatusLine, DateAndTimeTextsAreTheClocks)
     char text[20];
     GuiLib_ClearDisplay();
     GetDateString(text, sizeof text);
-    GuiLib_PutText(127, 6, 3, -1, text, GuiLib_ALIGN_RIGHT, GuiLib_PS_ON, 0, 0, 42, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = 127, .y = 6, .font = 3, .alignment = GuiLib_ALIGN_RIGHT, .box_width = 42}, text);
     EXPECT_EQ(header(), date);
     GuiLib_ClearDisplay();
     GetTimeString(text, sizeof text);
-    GuiLib_PutText(127, 6, 3, -1, text, GuiLib_ALIGN_RIGHT, GuiLib_PS_ON, 0, 0, 42, 0, 0, 0, 1, 0);
+    GuiLib_PutText({.x = 127, .y = 6, .font = 3, .alignment = GuiLib_ALIGN_RIGHT, .box_width = 42}, text);
     EXPECT_EQ(header(), time);
 }
 

@@ -133,7 +133,7 @@ protected:
         const std::string shown = box();
         const std::array<uint8_t, 1024> keep = image();
         GuiLib_FillArea(0, 0, 75, 7, 0);
-        GuiLib_PutText(0, 6, 3, -1, text.c_str(), GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+        GuiLib_PutText({.x = 0, .y = 6, .font = 3}, text.c_str());
         const bool same = box() == shown;
         std::copy(keep.begin(), keep.end(), std::begin(GuiDisplayBuffer));
         return same;

@@ -61,6 +61,27 @@ const std::vector<FileException> file_exceptions = {
     {"board/linux/linux_main.cpp", {"app"}},
 };
 
+// Headers kept to fewer folders than their layer reaches.  The LCD layer's
+// header: a screen finishes its picture through the display engine
+// (GuiLib_RefreshScreen, GuiLib_HandToLcd, GuiLib_ClearLcd), since a refresh
+// of its own would go past the engine's hold-back; the engine installs the
+// LCD layer's calls, and only the process frame opens and closes it.
+struct HeaderRule {
+    std::string_view header;
+    std::vector<std::string_view> folders;
+};
+const std::vector<HeaderRule> header_rules = {
+    {"display/lcd.h", {"display", "app"}},
+};
+
+bool header_allowed(std::string_view from, std::string_view header)
+{
+    for (const HeaderRule& r : header_rules)
+        if (r.header == header)
+            return std::find(r.folders.begin(), r.folders.end(), from) != r.folders.end();
+    return true;
+}
+
 struct Violation {
     std::string file;
     int line;
@@ -107,6 +128,17 @@ std::string included_folder(const std::string& line)
     return line.substr(start, i - start);
 }
 
+// The header a line's quoted include names ("gui/gui.h"); empty for a line
+// without a folder's include.
+std::string included_header(const std::string& line)
+{
+    if (included_folder(line).empty())
+        return {};
+    const size_t start = line.find('"') + 1;
+    const size_t end = line.find('"', start);
+    return end == std::string::npos ? std::string{} : line.substr(start, end - start);
+}
+
 // The includes of one file's text that the rule refuses.  `file` is the
 // path below the source folder ("gui/gui.cpp").
 std::vector<Violation> check_text(const std::string& file, const std::string& text)
@@ -122,7 +154,8 @@ std::vector<Violation> check_text(const std::string& file, const std::string& te
         ++number;
         const std::string line = text.substr(start, end - start);
         const std::string to = included_folder(line);
-        if (!to.empty() && layer_of(to) >= 0 && !allowed(file, from, to))
+        if (!to.empty() && layer_of(to) >= 0 &&
+            (!allowed(file, from, to) || !header_allowed(from, included_header(line))))
             found.push_back({file, number, line});
         start = end + 1;
     }
@@ -275,6 +308,15 @@ TEST(IncludeRule, TheCheckerFindsBrokenIncludes)
          {2, 3}},
         {"gui/popup.cpp", "#include \"state/surveystate.h\"\n#include \"store/kinds.h\"\n", {2}},
         {"app/qordaapp.cpp", "#include \"hatch/briselmain.h\"\n#include \"store/store.h\"\n", {}},
+        // The LCD layer is the display folder's and the process frame's:
+        // a screen or the frame reaches the panel through the engine, and
+        // the LCD layer's other headers stay open to them.
+        {"measure/sonar.cpp", "#include \"display/structure.h\"\n#include \"display/lcd.h\"\n", {2}},
+        {"gui/settings.cpp", "#include \"display/lcd_bar.h\"\n#  include \"display/lcd.h\"\n", {2}},
+        {"gui/screen_table.cpp", "#include \"display/lcd.h\"\n", {1}},
+        {"display/structure.cpp", "#include \"display/lcd.h\"\n", {}},
+        {"app/qordaapp.cpp", "#include \"display/lcd.h\"\n#include \"display/lcd_properties.h\"\n", {}},
+        {"route/tallowin.cpp", "#include \"display/lcd_hold.h\"\n", {}},
     };
     for (const Case& c : cases) {
         std::vector<int> lines;

@@ -83,7 +83,7 @@ protected:
     {
         const std::string shown = box(0, 0, 75, 7);
         GuiLib_FillArea(0, 0, 75, 7, 0);
-        GuiLib_PutText(0, 6, 3, -1, text.c_str(), GuiLib_ALIGN_LEFT, GuiLib_PS_ON, 0, 0, 0, 0, 0, 0, 1, 0);
+        GuiLib_PutText({.x = 0, .y = 6, .font = 3}, text.c_str());
         return box(0, 0, 75, 7) == shown;
     }
 
