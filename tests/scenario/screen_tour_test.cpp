@@ -1172,6 +1172,11 @@ std::vector<TourRow> tour_rows()
             on(Timeline(timed_results).row("FullDiskTimed", GuiStruct_SensorUsTimedScreen, STANDARD_DEMO),
                "home_free_bytes 0\n" + FULL_DISK),
             on(timed_results.row("FullDiskTimedRecording", GuiStruct_MessageBox, STANDARD_DEMO), FULL_DISK),
+            // Enter on the box: the timed screen ready for the next recording.
+            on(Timeline(timed_results)
+                   .key("ENTER", 1.0)
+                   .row("FullDiskTimedAfterTheBox", GuiStruct_SensorUsTimedScreen, STANDARD_DEMO),
+               FULL_DISK),
             on(survey_store.row("FullDiskSurveyStore", GuiStruct_PopupStored, STANDARD_DEMO), FULL_DISK),
             {"FullDiskTankTestReport", tank_test, GuiStruct_SensorUsIntervalReport, FULL_DISK, 62.0, false,
              TANK_TEST_DEMO},
