@@ -79,6 +79,9 @@ struct Swap {
     uint16_t after;  // the structure on show after the swap
     double gap_s;  // the socket empty between the two; 0: swapped at once
     bool through_internal;  // the internal screen between the two sensors' screens
+    // Swapped on the internal temperature screen, which F1 twice opens from
+    // the first sensor's screen (the internal ultrasound screen first).
+    bool on_temperature = false;
 };
 
 TEST(SensorSwap, TheNewSensorsScreenOpensAfterTheSocketReadsEmptyForACycle)
@@ -96,6 +99,7 @@ TEST(SensorSwap, TheNewSensorsScreenOpensAfterTheSocketReadsEmptyForACycle)
         {2, "sonvek54", "sonar", GuiStruct_SonarScreen, 0, true},
         {2, "sonvek54", "sonvek53", GuiStruct_SensorUsScreen, 0, true},
         {2, "flenvo5qal3", "dweln78", GuiStruct_SensorNotOnSocket2, 0, true},
+        {2, "sonar", "zintar5", GuiStruct_SensorNotOnSocket2, 0, true},
         // From a sensor the socket does not take: its picture stays until
         // the new sensor is identified, whose screen then opens.
         {2, "dweln78", "orvask7", GuiStruct_SensorUsScreen, 0, false},
@@ -106,18 +110,27 @@ TEST(SensorSwap, TheNewSensorsScreenOpensAfterTheSocketReadsEmptyForACycle)
         {3, "accelerometer", "zintar5", GuiStruct_TriggerScreen, 0, true},
         {3, "zintar5", "accelerometer", GuiStruct_SensorAccelScreen, 0, true},
         {3, "accelerometer", "humidity", GuiStruct_HumidityScreen, 0, true},
+        {3, "humidity", "accelerometer", GuiStruct_SensorAccelScreen, 0, true},
         {3, "humidity", "gorvel4", GuiStruct_SensorUsScreen, 0, true},
         {3, "sonvek57", "dweln58", GuiStruct_SensorUsScreen, 0, true},
+        // The internal temperature screen, the first sensor still plugged.
+        {2, "orvask7", "humidity", GuiStruct_HumidityScreen, 0, true, true},
+        {2, "sonvek54", "flenvo5", GuiStruct_MassFlowScreen, 0, true, true},
+        {3, "humidity", "accelerometer", GuiStruct_SensorAccelScreen, 0, true, true},
     };
     for (const Swap& s : swaps) {
         const std::string socket = std::to_string(s.socket);
-        const std::string name = std::string(s.first) + "-" + s.then + "-" + socket + (s.gap_s > 0 ? "-gap" : "");
+        const std::string name = std::string(s.first) + "-" + s.then + "-" + socket + (s.gap_s > 0 ? "-gap" : "") +
+            (s.on_temperature ? "-temperature" : "");
         SCOPED_TRACE(name);
         InstrumentRun run;
         run.root = test_root("swap-" + name);
         const std::string frames_path = run.root + "/layout-frames.bin";
         run.scenario = "layout_record_file " + frames_path + "\n" + SIGNALS + std::to_string(PLUGGED_AT) +
             " set plug " + socket + " " + s.first + "\n";
+        if (s.on_temperature)
+            run.scenario +=
+                "ir_temperature 25.0\n" + key_stroke(PLUGGED_AT + 0.8, "F1") + key_stroke(PLUGGED_AT + 1.4, "F1");
         if (s.gap_s > 0)
             run.scenario += std::to_string(SWAPPED_AT) + " set plug " + socket + " off\n";
         run.scenario += std::to_string(SWAPPED_AT + s.gap_s) + " set plug " + socket + " " + s.then + "\n";
@@ -142,8 +155,11 @@ TEST(SensorSwap, TheNewSensorsScreenOpensAfterTheSocketReadsEmptyForACycle)
             ADD_FAILURE() << "no picture";
             continue;
         }
-        // The first sensor's screen was on show.
-        EXPECT_TRUE(same_name(before->picture, plugged_alone(s.socket, s.first).picture));
+        // The first sensor's screen was on show, or the temperature screen.
+        if (s.on_temperature)
+            EXPECT_TRUE(before->shown.count(GuiStruct_InternalTempScreen));
+        else
+            EXPECT_TRUE(same_name(before->picture, plugged_alone(s.socket, s.first).picture));
         // The new sensor's screen, named after it, as when plugged alone.
         EXPECT_TRUE(after->shown.count(s.after)) << "structure " << s.after << " not on show";
         EXPECT_TRUE(same_name(after->picture, plugged_alone(s.socket, s.then).picture));
