@@ -28,6 +28,9 @@
 // A row of fewer columns, or with a column of another class, is refused
 // with a line naming the column.  A value that is not a finite number is
 // stored as NULL, which the loader reads as 0.
+//
+// The module describes its table once, a SignalTable (signal_tables.h);
+// its table operations below are calls of the shared routines with it.
 #pragma once
 
 #include "db/database.h"

@@ -31,6 +31,9 @@
 // a real column included); a level that is not a finite number is refused
 // before anything is written.  The measurement row and its recording row are
 // written together or not at all.
+//
+// The module describes its table once, a SignalTable (signal_tables.h);
+// its table operations below are calls of the shared routines with it.
 #pragma once
 
 #include "db/database.h"

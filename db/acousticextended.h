@@ -26,6 +26,9 @@
 // A row of another column count, or with a column of another class, is
 // refused with a line naming the column; a level that is not a finite
 // number is refused before anything is written.
+//
+// The module describes its table once, a SignalTable (signal_tables.h);
+// its table operations below are calls of the shared routines with it.
 #pragma once
 
 #include "db/database.h"

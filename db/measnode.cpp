@@ -111,6 +111,24 @@ void cut_copy(char* out, size_t size, size_t max_chars, const char* text)
     snprintf(out, size, "%.*s", static_cast<int>(max_chars), text ? text : "");
 }
 
+// A name from the catalogue into its field: whole where it fits, else its
+// start and "..", which says that it goes on (never half a character).
+void name_copy(char* out, size_t size, const char* text)
+{
+    static constexpr char CUT_MARK[] = "..";
+    text = text ? text : "";
+    if (strlen(text) < size || size < sizeof CUT_MARK) {
+        snprintf(out, size, "%s", text);
+        return;
+    }
+    size_t kept = size - sizeof CUT_MARK;
+    while (kept > 0 && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80)
+        --kept;
+    while (kept > 0 && text[kept - 1] == ' ')
+        --kept;
+    snprintf(out, size, "%.*s%s", static_cast<int>(kept), text, CUT_MARK);
+}
+
 // Node row and settings row of a new point in one transaction.  template
 // null: the plain settings row of createCategoryDetail.
 int create_point(int64_t parent_id, const char* fallback_name, uint32_t softid, const MeasureNode* templ,
@@ -366,8 +384,8 @@ int MeasNode_GetLubMeasureNode(int64_t node_id, LubMeasureNode* node, const char
     node->nb_shot_step2 = column_int_by_name(s, "nb_shot_step2", 1);
     node->nb_shot_other_step = column_int_by_name(s, "nb_shot_other_step", 1);
     node->greasegun_id = column_int_by_name(s, "greasegun_id", 0);
-    cut_copy(node->grease_type, sizeof node->grease_type, 12, column_text_by_name(s, "grease_type", ""));
-    cut_copy(node->greasegun_name, sizeof node->greasegun_name, 5, column_text_by_name(s, "greasegun_name", ""));
+    name_copy(node->grease_type, sizeof node->grease_type, column_text_by_name(s, "grease_type", ""));
+    name_copy(node->greasegun_name, sizeof node->greasegun_name, column_text_by_name(s, "greasegun_name", ""));
     node->amount_of_grease_half_stroke = column_float_by_name(s, "amount_of_grease_half_stroke", 0);
     printf("Grease gun type: %s %.1f unit/shot\n", node->greasegun_name,
            static_cast<double>(node->amount_of_grease_half_stroke));
@@ -387,11 +405,14 @@ int GetOverallLubeInfo(int32_t lst_id, ShoppingListLine* lines, int capacity, co
     if (!c.db)
         return -100;
     int n = 0;
-    auto add = [&](int kind, const char* text, size_t max_chars, int quantity) {
+    auto add = [&](int kind, const char* text, int quantity) {
         if (n >= capacity)
             return false;
         lines[n].kind = kind;
-        cut_copy(lines[n].text, sizeof lines[n].text, max_chars, text);
+        if (kind == 0)
+            cut_copy(lines[n].text, sizeof lines[n].text, SHOPPING_TEXT_SIZE - 1, text);
+        else
+            name_copy(lines[n].text, sizeof lines[n].text, text);
         lines[n].quantity = quantity;
         ++n;
         return true;
@@ -408,9 +429,9 @@ int GetOverallLubeInfo(int32_t lst_id, ShoppingListLine* lines, int capacity, co
         int rc = st.prepare(c.db, sql);
         if (rc != SQLITE_OK) {
             db_print_prepare_failure(__func__, c.db, rc);
-        } else if (add(0, gun_heading, SHOPPING_TEXT_SIZE - 1, 0)) {
+        } else if (add(0, gun_heading, 0)) {
             while (sqlite3_step(st.stmt) == SQLITE_ROW)
-                if (!add(1, reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0)), 5, 0))
+                if (!add(1, reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0)), 0))
                     break;
         }
     }
@@ -423,10 +444,9 @@ int GetOverallLubeInfo(int32_t lst_id, ShoppingListLine* lines, int capacity, co
     int rc = st.prepare(c.db, sql);
     if (rc != SQLITE_OK) {
         db_print_prepare_failure(__func__, c.db, rc);
-    } else if (add(0, grease_heading, SHOPPING_TEXT_SIZE - 1, 0)) {
+    } else if (add(0, grease_heading, 0)) {
         while (sqlite3_step(st.stmt) == SQLITE_ROW)
-            if (!add(2, reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0)), 12,
-                     sqlite3_column_int(st.stmt, 1)))
+            if (!add(2, reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0)), sqlite3_column_int(st.stmt, 1)))
                 break;
     }
     return n;

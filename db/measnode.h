@@ -83,8 +83,9 @@ struct LubMeasureNode {
     int64_t node_id;
     int32_t grease_id;
     int32_t greasegun_id;
-    char greasegun_name[13];  // at most 5 characters
-    char grease_type[15];  // at most 12 characters
+    // Whole where they fit, else their start and "..".
+    char greasegun_name[13];
+    char grease_type[15];
     float amount_of_grease_half_stroke;
     int32_t bearing_id;
     int32_t max_grease_qty;

@@ -2,11 +2,8 @@
 #include "db/ultrabasic.h"
 
 #include "core/checkedcast.h"
-#include "core/softid.h"
-#include "db/db_seam.h"
 #include "db/node.h"
-#include "db/table_rows.h"
-#include "db/timestamp.h"
+#include "db/signal_tables.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -17,80 +14,88 @@
 namespace {
 
 int ultrabasic_verbose = 0;
-constexpr const char* TABLE = ULTRABASIC_TABLE;
+using U = UltraBasicMeasurement;
+
+constexpr auto LOAD = signal_join<SignalColumn<U>>(
+    {signal_lenient(4, &U::mes_rms, "5th", "rms"), signal_lenient(5, &U::mes_peak, "6th", "peak")},
+    BASIC_SETTINGS_LOAD<U>,
+    {signal_lenient(15, &U::mes_realpeak, "16th", "real peak"), signal_int(16, &U::mes_recordtime, "17th"),
+     signal_int(17, &U::mes_samplerate, "18th")});
+constexpr auto INSERT = signal_join<SignalInsert<U>>(INSERT_HEAD<U, SignalValue::Level>,
+                                                     {{SignalValue::Calibration, ", "},
+                                                      {SignalValue::Level, ", ", nullptr, &U::mes_realpeak},
+                                                      {SignalValue::Int, ", ", &U::mes_recordtime},
+                                                      {SignalValue::Int, ", ", &U::mes_samplerate}});
+constexpr SignalInsert<U> LUBE_INSERT[] = {
+    {SignalValue::Int, ", ", &U::mes_grease_id},
+    {SignalValue::Int, ", ", &U::mes_greasegun_id},
+    {SignalValue::Int, ", ", &U::mes_nb_grease_shot},
+    {SignalValue::Int, ", ", &U::mes_lube_alarm_status},
+};
 // Rows of flag 3 are left out of the reads by point.
-const MeasTable ULTRABASIC{TABLE, false, &ultrabasic_verbose, " and mes_flag<>3"};
+constexpr SignalTable<U> TABLE{
+    .meas = {ULTRABASIC_TABLE, false, &ultrabasic_verbose, " and mes_flag<>3"},
+    .column_count = 18,
+    .at_least = true,
+    .trace_load = true,
+    .softid_kind = "TEXT",
+    .load = LOAD,
+    .single_key = "mes_id",
+    .last_kind = nullptr,
+    .times = SignalTimes::BasicCalibrationChecked,
+    .dish_correction = true,
+    .insert_sql = ULTRABASIC_INSERT,
+    .logged_columns = ULTRABASIC_COLUMNS,
+    .logged_open = ") values ( ",
+    .insert = INSERT,
+    .logged_size = 1024,
+    .not_a_number = nullptr,
+    .create_sql = "CREATE TABLE tbl_tran_measur_ultrabasic ( mes_id INTEGER PRIMARY KEY, node_id int, mes_flag "
+                  "integer, mes_softid varchar(20), mes_rms float,mes_peak float,mes_sensivity float,mes_filter "
+                  "int,mes_resonant int,mes_mixer int,mes_datetime datetime,mes_senserial FLOAT,mes_instserial "
+                  "FLOAT,mes_senlcdate datetime,mes_inslcdate datetime, mes_realpeak float, mes_recordtime "
+                  "int, mes_samplerate int);",
+    .more_sql = ULTRABASIC_INSERT_LUBE,
+    .more_logged_columns = ULTRABASIC_LUBE_COLUMNS,
+    .more_column = "mes_grease_id",
+    .more_when = &U::mes_grease_id,
+    .more_insert = LUBE_INSERT,
+};
 
 }  // namespace
 
-// ---- Load row ---------------------------------------------------------------------------
+int loadUltraBasicMeasFromRow(sqlite3_stmt* s, UltraBasicMeasurement* m) { return signal_load(TABLE, __func__, s, m); }
 
-int loadUltraBasicMeasFromRow(sqlite3_stmt* s, UltraBasicMeasurement* m)
-{
-    const char* who = __func__;
-    if (ultrabasic_verbose >= 2)
-        printf("%s: entering.\n", who);
-    if (!db_col_count(s, who, 18, true) || !meas_col_keys(s, m, who) ||
-        !db_col_softid(s, 3, &m->mes_softid, who, "TEXT"))
-        return -1;
-    if (!db_col_float_lenient(s, 4, &m->mes_rms, who, "5th", "rms") ||
-        !db_col_float_lenient(s, 5, &m->mes_peak, who, "6th", "peak") ||
-        !db_col_float_lenient(s, 6, &m->mes_sensivity, who, "7th", "sensivity"))
-        return -1;
-    if (!db_col_int_not_negative(s, 7, &m->mes_filter, who, "8th") ||
-        !db_col_int_not_negative(s, 8, &m->mes_resonant, who, "9th") ||
-        !db_col_int_not_negative(s, 9, &m->mes_mixer, who, "10th"))
-        return -1;
+int scanUltraBasicMeasTree(int64_t node_id, const char* path) { return meas_scan(TABLE.meas, __func__, node_id, path); }
 
-    if (!db_col_time(s, 10, &m->mes_datetime, who, "11rd", false, "%s: 11th colunm could not parse date string %s\n"))
-        return -1;
-    if (!db_col_serial(s, 11, &m->mes_senserial, who, "12th", "sensor serial") ||
-        !db_col_serial(s, 12, &m->mes_instserial, who, "13th", "instrument serial"))
-        return -1;
-    if (!db_col_time(s, 13, &m->mes_senlcdate, who, "14th", true) ||
-        !db_col_time(s, 14, &m->mes_inslcdate, who, "15th", false))
-        return -1;
-    if (!db_col_float_lenient(s, 15, &m->mes_realpeak, who, "16th", "real peak"))
-        return -1;
-    if (!db_col_int(s, 16, &m->mes_recordtime, who, "17th") || !db_col_int(s, 17, &m->mes_samplerate, who, "18th"))
-        return -1;
-    if (ultrabasic_verbose >= 2)
-        printf("%s: exiting.\n", who);
-    return 0;
-}
-
-// ---- Reads --------------------------------------------------------------------------------
-
-int scanUltraBasicMeasTree(int64_t node_id, const char* path) { return meas_scan(ULTRABASIC, __func__, node_id, path); }
-
-bool scanUltraBasicMeasTreeText(char* out, size_t size) { return meas_scan_text(ULTRABASIC, out, size); }
+bool scanUltraBasicMeasTreeText(char* out, size_t size) { return meas_scan_text(TABLE.meas, out, size); }
 
 int scanUltraBasicMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path)
 {
-    return meas_scan_younger(ULTRABASIC, __func__, node_id, t, path);
+    return meas_scan_younger(TABLE.meas, __func__, node_id, t, path);
 }
 
 int getUltraBasicMeasFromTree(int64_t node_id, int n, const char* path, UltraBasicMeasurement* m)
 {
-    return meas_get_nth(ULTRABASIC, __func__, node_id, n, path, m, loadUltraBasicMeasFromRow);
+    return signal_get_nth(TABLE, __func__, node_id, n, path, m, loadUltraBasicMeasFromRow);
 }
 
 int getUltraBasicMeasListOfNode(int64_t node_id, const char* path,
                                 const std::function<bool(const UltraBasicMeasurement&)>& take)
 {
-    return meas_each_of_node(ULTRABASIC, __func__, node_id, path, loadUltraBasicMeasFromRow, take);
+    return signal_list(TABLE, __func__, node_id, path, loadUltraBasicMeasFromRow, take);
 }
 
 int getUltraBasicMeasurement(int64_t mes_id, const char* path, UltraBasicMeasurement* m)
 {
-    return meas_get_single(ULTRABASIC, __func__, "mes_id", mes_id, path, m, loadUltraBasicMeasFromRow);
+    return signal_single(TABLE, __func__, mes_id, path, m, loadUltraBasicMeasFromRow);
 }
 
-int MeasUltraBasic_GetTotal(const char* path) { return meas_total(ULTRABASIC, __func__, path); }
+int MeasUltraBasic_GetTotal(const char* path) { return meas_total(TABLE.meas, __func__, path); }
 
-int dumpUltraBasicMeasTree(const char* path) { return meas_dump(ULTRABASIC, __func__, path); }
+int dumpUltraBasicMeasTree(const char* path) { return meas_dump(TABLE.meas, __func__, path); }
 
-int printUltraBasicMeasurement(UltraBasicMeasurement) { return meas_print_quiet(ULTRABASIC, __func__); }
+int printUltraBasicMeasurement(UltraBasicMeasurement) { return meas_print_quiet(TABLE.meas, __func__); }
 
 int PrintEPNodeTree(int64_t node_id, const char* path)
 {
@@ -134,99 +139,19 @@ int PrintNodeMeasTree(int64_t parent_id, const char* path)
 
 // ---- Writes ---------------------------------------------------------------------------------
 
-void CorrectOrvask5ParametersBasic(UltraBasicMeasurement* m)
-{
-    if (m->mes_softid == 0x020B || m->mes_softid == 0x030B) {
-        m->mes_mixer = 2;
-        m->mes_resonant = 38460;
-    }
-}
+void CorrectOrvask5ParametersBasic(UltraBasicMeasurement* m) { signal_correct_dish(m); }
 
 int createUltraBasicMeasurement(UltraBasicMeasurement m, const char* path)
 {
-    char when[TIMESTAMP_TEXT_SIZE];
-    int rc = convertTimestampToString(m.mes_datetime, when);
-    if (rc != 0) {
-        printf("%s: could insert measurement due time string %s parse error (rc=%d)\n", __func__, when, rc);
-        return -1;
-    }
-    char calibration[TIMESTAMP_TEXT_SIZE];
-    if (convertTimestampToString(db_calibration_date(), calibration) != 0) {
-        printf("%s: could insert measurement due time string %s parse error (rc=%d)\n", __func__, calibration, -1);
-        return -1;
-    }
-    CorrectOrvask5ParametersBasic(&m);
-
-    bool lubrication =
-        get_column_pos(path, TABLE, "mes_grease_id") >= 0 && m.mes_grease_id > 0 && db_survey_active() != 0;
-    char softid[SOFTID_TEXT_SIZE];
-    snprintf(softid, sizeof softid, "%s", convertSoftIdToString(m.mes_softid));
-    char rms[64], peak[64], amp[64], realpeak[64];
-    const DbValue values[] = {db_int(m.node_id),
-                              db_int(m.mes_flag),
-                              db_text(softid),
-                              db_level(rms, sizeof rms, m.mes_rms),
-                              db_level(peak, sizeof peak, m.mes_peak),
-                              db_level(amp, sizeof amp, m.mes_sensivity),
-                              db_int(m.mes_filter),
-                              db_int(m.mes_resonant),
-                              db_int(m.mes_mixer),
-                              db_text(when),
-                              db_int(m.mes_senserial),
-                              db_int(m.mes_instserial),
-                              db_text(calibration),
-                              db_level(realpeak, sizeof realpeak, m.mes_realpeak),
-                              db_int(m.mes_recordtime),
-                              db_int(m.mes_samplerate),
-                              db_int(m.mes_grease_id),
-                              db_int(m.mes_greasegun_id),
-                              db_int(m.mes_nb_grease_shot),
-                              db_int(m.mes_lube_alarm_status)};
-    // The error log gets the statement with the row's values written in.
-    char logged[1024];
-    auto logged_text = [&]() -> const char* {
-        char lube_values[64] = "";
-        if (lubrication)
-            snprintf(lube_values, sizeof lube_values, ", %d, %d, %d, %d", m.mes_grease_id, m.mes_greasegun_id,
-                     m.mes_nb_grease_shot, m.mes_lube_alarm_status);
-        char text[4][64];
-        (void)db_format(
-            logged, sizeof logged,
-            ULTRABASIC_COLUMNS "%s) values ( %" PRId64
-                               ", %d, '%s', %s, %s, %s, %d, %d, %d, '%s', %d, %d, null, '%s', %s, %d, %d%s);",
-            lubrication ? ULTRABASIC_LUBE_COLUMNS : "", m.node_id, m.mes_flag, softid,
-            db_real_text(text[0], sizeof text[0], m.mes_rms), db_real_text(text[1], sizeof text[1], m.mes_peak),
-            db_real_text(text[2], sizeof text[2], m.mes_sensivity), m.mes_filter, m.mes_resonant, m.mes_mixer, when,
-            m.mes_senserial, m.mes_instserial, calibration, db_real_text(text[3], sizeof text[3], m.mes_realpeak),
-            m.mes_recordtime, m.mes_samplerate, lube_values);
-        return logged;
-    };
-    // Each form is one text, kept and run with the row's values bound; in a
-    // lubrication survey the row carries the grease columns too.
-    if (lubrication ? meas_run_kept_insert(path, ULTRABASIC_INSERT_LUBE, values, logged_text) != 0
-                    : meas_run_kept_insert(path, ULTRABASIC_INSERT, std::span(values, 16), logged_text) != 0)
-        return -2;
-    if (ultrabasic_verbose >= 1)
-        printf("inserted measurement with nodeID %" PRId64 " time '%s' rms %f peak %f amp %f.\n", m.node_id, when,
-               static_cast<double>(m.mes_rms), static_cast<double>(m.mes_peak), static_cast<double>(m.mes_sensivity));
-    return 0;
+    return signal_insert(TABLE, __func__, m, path);
 }
 
 int UltraBasicMeas_RemoveFromTree(int64_t mes_id, const char* path)
 {
-    return meas_remove(ULTRABASIC, __func__, mes_id, path);
+    return meas_remove(TABLE.meas, __func__, mes_id, path);
 }
 
-int createUltraBasicMeasTable(const char* path)
-{
-    return meas_create_table(
-        TABLE, path,
-        "CREATE TABLE tbl_tran_measur_ultrabasic ( mes_id INTEGER PRIMARY KEY, node_id int, mes_flag "
-        "integer, mes_softid varchar(20), mes_rms float,mes_peak float,mes_sensivity float,mes_filter "
-        "int,mes_resonant int,mes_mixer int,mes_datetime datetime,mes_senserial FLOAT,mes_instserial "
-        "FLOAT,mes_senlcdate datetime,mes_inslcdate datetime, mes_realpeak float, mes_recordtime "
-        "int, mes_samplerate int);");
-}
+int createUltraBasicMeasTable(const char* path) { return meas_create_table(TABLE.meas.table, path, TABLE.create_sql); }
 
 int random_int_1_to_n(int n) { return n > 0 ? rand() % n + 1 : 1; }
 
@@ -240,7 +165,7 @@ void seed_random() { srand(static_cast<unsigned>(time(nullptr))); }
 
 int createFakeUltraBasicMeasTree(int, const char* path)
 {
-    if (meas_fake_table(TABLE, path, createUltraBasicMeasTable) != 0)
+    if (meas_fake_table(TABLE.meas.table, path, createUltraBasicMeasTable) != 0)
         return -1;
     constexpr int MAX_NODES = 50;
     int64_t ids[MAX_NODES];

@@ -34,6 +34,9 @@
 // fields before it keep their new values.  Create row stores NULL in
 // mes_senlcdate and the instrument's calibration date in mes_inslcdate; a
 // level that is not a finite number is stored as NULL.
+//
+// The module describes its table once, a SignalTable (signal_tables.h);
+// its table operations below are calls of the shared routines with it.
 #pragma once
 
 #include "db/database.h"

@@ -35,6 +35,9 @@
 // loader could not read it back.  The measurement row and its recording row
 // are written together or not at all: when the recording row fails, the
 // measurement row is rolled back and the write fails.
+//
+// The module describes its table once, a SignalTable (signal_tables.h);
+// its table operations below are calls of the shared routines with it.
 #pragma once
 
 #include "db/database.h"

@@ -8,10 +8,12 @@
 
 #include "gui/screen.h"
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr uint32_t INFOSCREEN_AUTOCLOSE_MS = 350;
 constexpr int INFOSCREEN_LINES = 6;
+constexpr size_t INFOSCREEN_LINE_SIZE = 100;  // a line's bytes with the terminator
 
 // The box's six lines, top to bottom (GuiVar_InfoScreenLine1 to 6).
 extern char* const InfoScreenLines[INFOSCREEN_LINES];

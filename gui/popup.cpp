@@ -3,6 +3,7 @@
 
 #include "board/board.h"
 #include "core/event.h"
+#include "display/font.h"
 #include "display/lcd.h"
 #include "display/structure.h"
 #include "gui/FunctionMenu.h"
@@ -12,6 +13,8 @@
 #include "gui/navigation.h"
 #include "gui/screen.h"
 #include "design_ids.h"
+
+#include <cstring>
 
 namespace {
 
@@ -136,6 +139,44 @@ void Popup_Close()
     BackToOldMenu();
 }
 
+namespace {
+
+// The width a line of the question box holds in its font (from x 2 to 125:
+// a clear column inside the frame on either side).
+constexpr int QUESTION_LINE_WIDTH = 124;
+
+// Lines first and first + 1: the text whole where it fits the line, else
+// its start up to the last blank that leaves a start which fits, and the
+// rest below (a text without such a blank whole on the first line).
+void set_broken_lines(int first, const char* text)
+{
+    const GuiFontRecord* f = GuiLib_FontRecord(GuiFont_Message);
+    char start[INFOSCREEN_LINE_SIZE];
+    const size_t length = strnlen(text, sizeof start - 1);
+    memcpy(start, text, length);
+    start[length] = '\0';
+    size_t cut = length;
+    if (f != nullptr)
+        while (cut > 0 && GuiLib_TextWidthPixels(start, f, GuiLib_PS_ON) > QUESTION_LINE_WIDTH) {
+            do
+                --cut;
+            while (cut > 0 && text[cut] != ' ');
+            start[cut] = '\0';
+        }
+    if (cut == 0) {
+        InfoScreen_SetLine(first, text);
+        InfoScreen_SetLine(first + 1, "");
+        return;
+    }
+    size_t rest = cut;
+    while (text[rest] == ' ')
+        ++rest;
+    InfoScreen_SetLine(first, start);
+    InfoScreen_SetLine(first + 1, text + rest);
+}
+
+}  // namespace
+
 // Yes gives the timers back and opens the narrative list of the node.
 void Popup_Question(const char* text1, const char* text2, int64_t node)
 {
@@ -144,7 +185,7 @@ void Popup_Question(const char* text1, const char* text2, int64_t node)
     save_events();
     stop_all_events();
     InfoScreen_SetLine(3, text1);
-    InfoScreen_SetLine(4, text2);
+    set_broken_lines(4, text2);
     GuiLib_PresentStructure(GuiStruct_Question, 0, 1);
     GuiLib_RefreshScreen();
     FunctionMenu_ShowIcons(FKEYS_QUESTION);

@@ -63,7 +63,9 @@ void Popup_Dismiss();
 void PopupNodeTree_Close();
 
 // Question after a stored measurement that triggered an alarm: text1 and
-// text2 on structure 90 (each cut to 99 characters).  Yes restores the
+// text2 on structure 90 (each cut to 99 characters), text2 too wide for its
+// line broken at its last blank that leaves a start which fits, the rest on
+// the line below.  Yes restores the
 // timers; No shows the "no" picture, whose close restores them and goes
 // back to the recorded screen.
 void Popup_Question(const char* text1, const char* text2, int64_t node);

@@ -33,6 +33,7 @@
 #include "measure/extredirect.h"
 #include "gui/screen_table.h"
 #include "measure/sensorus_timed.h"
+#include "measure/tanktest.h"
 #include "state/surveystate.h"
 
 #include <cstdio>
@@ -135,7 +136,8 @@ void SensorUS_HandleBtnEnter()
         return;
     }
     if (nav.menu == StaticIntervalReportMenu) {
-        (void)Screen_Open(NodeTreeMenu, 0);
+        if (!SensorUS_IntervalReportRefusesSave())
+            (void)Screen_Open(NodeTreeMenu, 0);
         return;
     }
     switch (nav.smenu) {

@@ -377,6 +377,7 @@ extern const ScreenRecord interval_report_screen = {
     .name = "StaticIntervalReportMenu",
     .flags = ScreenQuietLeave,
     .keys = {.enter = results_enter, .save = results_save, .f1 = interval_report_f1, .f3 = SensorUS_HandleBtnEnter},
+    .back = SensorUS_BackToIntervalReport,
     .redraw = SensorUS_RedrawIntervalReport,
 };
 

@@ -20,6 +20,7 @@
 #include "drivers/rms.h"
 #include "gui/FunctionMenu.h"
 #include "gui/gui.h"
+#include "gui/infoscreen.h"
 #include "gui/navigation.h"
 #include "state/channels.h"
 #include "measure/extdetect.h"
@@ -88,6 +89,9 @@ struct IntervalReadings {
 struct TankTestState {
     int report_icons = FKEYS_RESULT;
     bool report_note = false;
+    // The report's own return screen while a box over it has the report
+    // as its return.
+    int32_t report_old_menu = -1, report_old_smenu = 0;
     GuiTextRef note{};
     IntervalReadings readings;
 };
@@ -261,6 +265,21 @@ void SensorUS_SaveQVKMeasurement(int channel)
     note_reading(m, NodeTree_StoreQVKMeasurementToNode(pending) == 0);
 }
 
+bool SensorUS_IntervalReportRefusesSave()
+{
+    const IntervalReadings& r = tank.readings;
+    if (!tank.report_note || (r.not_stored < r.count && !r.earlier_kept))
+        return false;
+    printf("%s: none of the test's readings is stored, nothing to save.\n", __func__);
+    // The box closes back to the report, which keeps its own way back.
+    tank.report_old_menu = nav.old_menu;
+    tank.report_old_smenu = nav.old_smenu;
+    set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
+    InfoScreen_CreateMessageMenu("", "", GuiLib_StructureText(tank.note),
+                                 GuiLib_StructureText(GuiText_MeasurementStoreFailed), "", "", 1);
+    return true;
+}
+
 void SensorUS_ShowIntervalReport(int icons)
 {
     CurrentMeasurementType = QvkTest;
@@ -295,6 +314,14 @@ void SensorUS_RedrawIntervalReport()
 {
     present_report();
     GuiLib_RefreshScreen();
+}
+
+void SensorUS_BackToIntervalReport()
+{
+    SensorUS_RedrawIntervalReport();
+    if (tank.report_old_menu >= 0)
+        set_return_menu(tank.report_old_menu, tank.report_old_smenu);
+    tank.report_old_menu = -1;
 }
 
 void SensorUS_TimedQVKFinished()

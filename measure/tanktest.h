@@ -33,11 +33,20 @@ void SensorUS_SaveQVKMeasurement(int channel);
 
 // The interval report (menu 70): icons 0 the back key alone.
 void SensorUS_ShowIntervalReport(int icons);
+// Save on the interval report: refused, with a box that says why, where none
+// of the test's readings is in the database to be stored (every one failed,
+// or the pending rows are an earlier test's that could not be deleted);
+// false where the store may go on (a test stored in part stores the
+// readings that are in the database, as the report told).
+bool SensorUS_IntervalReportRefusesSave();
 // Back to power-on.
 void SensorUS_ResetTankTest();
 // The report again as it was shown, after a picture covered it: the
 // values it read then, not the pending rows read again.
 void SensorUS_RedrawIntervalReport();
+// The way back to the report from a box over it: the report drawn again
+// with its readings and its own return screen.
+void SensorUS_BackToIntervalReport();
 
 // Routines that nothing in the program calls: a red-probe set-up without
 // the mixer, and the end of a timed tank-test recording, stored as a

@@ -38,7 +38,9 @@ constexpr const char* CONTINUATION_INDENT = "  ";
 
 struct AlarmListScreen {
     char lines[ALARM_LIST_SHOWN_LINES][ALARM_LIST_LINE_SIZE] = {};
+    int32_t entry[ALARM_LIST_SHOWN_LINES] = {};  // the definition each line shows
     int32_t count = 0;
+    int32_t entries = 0;
 };
 AlarmListScreen alarm_list;
 
@@ -86,10 +88,12 @@ void add_shown_lines(const char* definition)
             used = 1;
         snprintf(line + start, sizeof line - start, "%.*s", static_cast<int>(used), p);
         snprintf(alarm_list.lines[alarm_list.count], ALARM_LIST_LINE_SIZE, "%s", line);
+        alarm_list.entry[alarm_list.count] = alarm_list.entries;
         ++alarm_list.count;
         p += used;
         first = false;
     }
+    ++alarm_list.entries;
 }
 
 // How the thresholds of a point are shown.
@@ -182,12 +186,54 @@ void add_header_lines(const AlarmHeaderItem& header, const ShownContext& c, Line
 
 void back_to_survey() { Survey_ReturnToMenu(); }
 
+// The other lines on show of the active line's definition, highlighted as
+// the active line is: the highlight covers the whole definition.
+void highlight_entry()
+{
+    const int16_t active = GuiLib_ScrollActiveLine;
+    if (active < 0 || active >= alarm_list.count)
+        return;
+    const int16_t rows = std::min<int16_t>(GuiLib_ScrollVisibleLines, static_cast<int16_t>(alarm_list.count));
+    for (int16_t row = 0; row < rows; ++row) {
+        const int16_t line = static_cast<int16_t>(GuiLib_ScrollTopLine + row);
+        if (line == active || line >= alarm_list.count || alarm_list.entry[line] != alarm_list.entry[active])
+            continue;
+        GuiLib_ScrollActiveLine = line;
+        GuiLib_DrawScrollLine(row);
+        GuiLib_ScrollActiveLine = active;
+    }
+}
+
+// The list with the definition of active_line on show, on its first line,
+// highlighted whole.
 void show_list(int16_t active_line)
 {
+    if (active_line > 0 && active_line < alarm_list.count)
+        while (active_line > 0 && alarm_list.entry[active_line - 1] == alarm_list.entry[active_line])
+            --active_line;
     GuiLib_ScrollSetup(ScrollAlarmListTreeLineStrings, static_cast<int16_t>(alarm_list.count), active_line);
     GuiLib_PresentStructure(GuiStruct_ListScreen, -1, 1);
+    highlight_entry();
     GuiLib_RefreshScreen();
 }
+
+// Up and Down move from definition to definition.
+void move_entry(int step)
+{
+    const int16_t active = GuiLib_ScrollActiveLine;
+    if (alarm_list.count <= 0 || active < 0 || active >= alarm_list.count)
+        return;
+    const int32_t target = alarm_list.entry[active] + step;
+    if (target < 0 || target >= alarm_list.entries)
+        return;
+    int16_t line = 0;
+    while (line < alarm_list.count && alarm_list.entry[line] != target)
+        ++line;
+    show_list(line);
+}
+
+void AlarmList_HandleBtnUp() { move_entry(-1); }
+void AlarmList_HandleBtnDown() { move_entry(1); }
 
 // The list as it was, on the same line; its title is still set.
 void redraw()
@@ -264,6 +310,7 @@ void AlarmList_InitLines()
 {
     memset(alarm_list.lines, 0, sizeof alarm_list.lines);
     alarm_list.count = 0;
+    alarm_list.entries = 0;
 }
 
 int AlarmList_PrintLines()
@@ -277,13 +324,15 @@ int32_t AlarmList_Count() { return alarm_list.count; }
 const char* AlarmList_Line(int line) { return line >= 0 && line < alarm_list.count ? alarm_list.lines[line] : ""; }
 void AlarmList_Reset() { alarm_list = AlarmListScreen{}; }
 
-// Up and Down move the list's active line through the frame's default;
-// Left and Right are not handled there.
+// Up and Down move the highlight from definition to definition; Left and
+// Right are not handled there.
 extern const ScreenRecord alarm_list_screen = {
     .menu = AlarmListMenu,
     .name = "AlarmListMenu",
     .flags = ScreenQuietLeave,
     .keys = {.enter = AlarmList_HandleBtnEnter,
+             .up = AlarmList_HandleBtnUp,
+             .down = AlarmList_HandleBtnDown,
              .f1 = AlarmList_HandleBtnFunction1,
              .f2 = AlarmList_HandleBtnFunction2,
              .f3 = AlarmList_HandleBtnFunction3},

@@ -9,8 +9,9 @@
 // other), with the thresholds in the unit the operator chose (Fahrenheit
 // on a temperature point when the unit is not Celsius, inches per second
 // on an accelerometer point).  The screen shows each definition whole: one
-// too wide for the list's frame goes on, indented, on the lines below it.
-// Up and Down scroll it (the key dispatcher's default); F1, F2, F3 and
+// too wide for the list's frame goes on, indented, on the lines below it,
+// and the highlight covers all its lines.  Up and Down move the highlight
+// from definition to definition; F1, F2, F3 and
 // Enter go back to the survey screen.  A point without any alarm line
 // gives the "No alarms defined" box, which closes back to the survey.
 #pragma once

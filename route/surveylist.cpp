@@ -7,6 +7,7 @@
 #include "db/measnode.h"
 #include "db/survey.h"
 #include "db/units.h"
+#include "display/font.h"
 #include "display/guivar.h"
 #include "display/language.h"
 #include "display/structure.h"
@@ -205,12 +206,19 @@ void ShowShoppingList()
         unit = grams;
     chooser.shopping_view = 1;
     read_shopping(list->lst_id);
+    // A grease's quantity stays whole after its name: a name too long for
+    // the line with it keeps its start and "..".
+    const GuiFontRecord* font = GuiLib_FontRecord(LIST_LINE_FONT);
     for (ShoppingListLine& l : chooser.shopping) {
         if (l.kind != 2)
             continue;
+        char quantity[SHOPPING_TEXT_SIZE];
+        snprintf(quantity, sizeof quantity, " %s", ConvertQty(unit, static_cast<float>(l.quantity)));
+        const int room = LIST_LINE_WIDTH - (font ? GuiLib_TextWidthPixels(quantity, font, GuiLib_PS_ON) : 0);
+        char name[SHOPPING_TEXT_SIZE];
+        ListLine_Fit(name, sizeof name, l.text, LIST_LINE_FONT, room);
         char with_quantity[2 * SHOPPING_TEXT_SIZE];
-        snprintf(with_quantity, sizeof with_quantity, "%s %s", l.text,
-                 ConvertQty(unit, static_cast<float>(l.quantity)));
+        snprintf(with_quantity, sizeof with_quantity, "%s%s", name, quantity);
         snprintf(l.text, sizeof l.text, "%.*s", SHOPPING_TEXT_SIZE - 1, with_quantity);
     }
     show_shopping(0);
@@ -251,8 +259,8 @@ void ScrollSurveyListTreeLineStrings(int16_t line)
 void ScrollShoppingListTreeLineStrings(int16_t line)
 {
     if (line >= 0 && line < static_cast<int>(chooser.shopping.size())) {
-        snprintf(GuiVar_ShoppingListLine, sizeof GuiVar_ShoppingListLine, "%.*s",
-                 static_cast<int>(SURVEY_LIST_LINE_CHARS), chooser.shopping[static_cast<size_t>(line)].text);
+        ListLine_Fit(GuiVar_ShoppingListLine, sizeof GuiVar_ShoppingListLine,
+                     chooser.shopping[static_cast<size_t>(line)].text);
         if (surveylist_verbose > 1)
             printf("%s: at index %d : %s\n", __func__, line, GuiVar_ShoppingListLine);
         return;

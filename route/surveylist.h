@@ -22,8 +22,6 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr size_t SURVEY_LIST_LINE_CHARS = 27;
-
 // Trace level of the module (0 while the table is loaded): above 1 each
 // list loaded and each line drawn, above 2 entry and exit lines.
 extern int surveylist_verbose;

@@ -21,6 +21,7 @@
 #include "display/structure.h"
 #include "gui/gui.h"
 #include "gui/infoscreen.h"
+#include "gui/listline.h"
 #include "gui/navigation.h"
 #include "gui/volume.h"
 #include "gui_vars.h"
@@ -128,8 +129,13 @@ void fill_main_texts()
     char title[128];
     snprintf(title, sizeof title, "%s (%d %s)", cq, s.lube.max_grease_shot, text_of(GuiText_LubeShots));
     SET_TEXT(GuiVar_Tallowin_Title, title);
-    SET_TEXT(GuiVar_Tallowin_GreaseType, s.lube.grease_type);
-    SET_TEXT(GuiVar_Tallowin_GunName, s.lube.greasegun_name);
+    // The grease and the gun share a line (LubeMain): each name whole where
+    // it fits its box, else its start and "..".
+    constexpr int GREASE_TYPE_WIDTH = 64, GUN_NAME_WIDTH = 44;
+    ListLine_Fit(GuiVar_Tallowin_GreaseType, sizeof GuiVar_Tallowin_GreaseType, s.lube.grease_type, LIST_LINE_FONT,
+                 GREASE_TYPE_WIDTH);
+    ListLine_Fit(GuiVar_Tallowin_GunName, sizeof GuiVar_Tallowin_GunName, s.lube.greasegun_name, LIST_LINE_FONT,
+                 GUN_NAME_WIDTH);
 }
 
 void load_alarm(int32_t submenu)

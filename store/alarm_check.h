@@ -46,7 +46,9 @@ enum AlarmResultLevel : int32_t {
 };
 
 constexpr float ALARM_NOT_MEASURED = -500.0f;  // a quantity the measurement kind does not have
-constexpr int ALARM_TEXT_SIZE = 30;  // the texts are cut to 29 characters
+// The texts are cut to 63 characters: the longest detail of a threshold
+// ("Rel Speed Acceleration Increasing > -12345.6") shows whole.
+constexpr int ALARM_TEXT_SIZE = 64;
 constexpr int ALARM_HEADERS_MAX = 20;  // headers evaluated per point
 constexpr int ALARM_ABSOLUTE_ITEMS = 3;  // absolute thresholds read per header
 constexpr int ALARM_RELATIVE_ITEMS = 2;  // relative limits read per header

@@ -10,6 +10,7 @@
 // Without a limit nothing is refused.  The program's code is the same on
 // either board: on the instrument the disk itself refuses.
 #include "board/sim/sim.h"
+#include "board/sim/sim_vfs.h"
 
 #include <sqlite3.h>
 
@@ -29,13 +30,10 @@ struct DiskState {
 DiskState disk;
 
 // A file of ours: the real file's record follows in the same allocation.
-struct File {
-    sqlite3_file base;
-    sqlite3_file* real;
-};
+using File = SimVfsFile;
 
-File* file_of(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
-sqlite3_file* real_of(sqlite3_file* f) { return file_of(f)->real; }
+File* file_of(sqlite3_file* f) { return sim_vfs_file(f); }
+sqlite3_file* real_of(sqlite3_file* f) { return sim_vfs_real(f); }
 
 int64_t size_of(sqlite3_file* f)
 {
@@ -85,22 +83,9 @@ int x_truncate(sqlite3_file* f, sqlite3_int64 size)
 
 int x_sync(sqlite3_file* f, int flags) { return real_of(f)->pMethods->xSync(real_of(f), flags); }
 int x_file_size(sqlite3_file* f, sqlite3_int64* size) { return real_of(f)->pMethods->xFileSize(real_of(f), size); }
-int x_lock(sqlite3_file* f, int level) { return real_of(f)->pMethods->xLock(real_of(f), level); }
-int x_unlock(sqlite3_file* f, int level) { return real_of(f)->pMethods->xUnlock(real_of(f), level); }
-int x_check_reserved(sqlite3_file* f, int* out) { return real_of(f)->pMethods->xCheckReservedLock(real_of(f), out); }
-int x_file_control(sqlite3_file* f, int op, void* arg)
-{
-    return real_of(f)->pMethods->xFileControl(real_of(f), op, arg);
-}
-int x_sector_size(sqlite3_file* f) { return real_of(f)->pMethods->xSectorSize(real_of(f)); }
-int x_device(sqlite3_file* f) { return real_of(f)->pMethods->xDeviceCharacteristics(real_of(f)); }
 
-// Version 1: the rollback journal only, as the program keeps its databases.
-const sqlite3_io_methods io_methods = {
-    1,       x_close,  x_read,           x_write,        x_truncate,    x_sync,   x_file_size,
-    x_lock,  x_unlock, x_check_reserved, x_file_control, x_sector_size, x_device, nullptr,
-    nullptr, nullptr,  nullptr,          nullptr,        nullptr,
-};
+constexpr sqlite3_io_methods io_methods =
+    sim_vfs_io_methods({x_close, x_read, x_write, x_truncate, x_sync, x_file_size});
 
 int x_open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out_flags)
 {
@@ -129,54 +114,13 @@ int x_delete(sqlite3_vfs*, const char* name, int sync_dir)
     return rc;
 }
 
-int x_access(sqlite3_vfs*, const char* name, int flags, int* out)
-{
-    return disk.real->xAccess(disk.real, name, flags, out);
-}
-int x_full_pathname(sqlite3_vfs*, const char* name, int n, char* out)
-{
-    return disk.real->xFullPathname(disk.real, name, n, out);
-}
-void* x_dl_open(sqlite3_vfs*, const char* name) { return disk.real->xDlOpen(disk.real, name); }
-void x_dl_error(sqlite3_vfs*, int n, char* out) { disk.real->xDlError(disk.real, n, out); }
-void (*x_dl_sym(sqlite3_vfs*, void* h, const char* sym))(void) { return disk.real->xDlSym(disk.real, h, sym); }
-void x_dl_close(sqlite3_vfs*, void* h) { disk.real->xDlClose(disk.real, h); }
-int x_randomness(sqlite3_vfs*, int n, char* out) { return disk.real->xRandomness(disk.real, n, out); }
-int x_sleep(sqlite3_vfs*, int us) { return disk.real->xSleep(disk.real, us); }
-int x_current_time(sqlite3_vfs*, double* out) { return disk.real->xCurrentTime(disk.real, out); }
-int x_last_error(sqlite3_vfs*, int n, char* out)
-{
-    return disk.real->xGetLastError ? disk.real->xGetLastError(disk.real, n, out) : 0;
-}
-
 }  // namespace
 
 void sim_db_space_install()
 {
     if (disk.real)
         return;
-    disk.real = sqlite3_vfs_find(nullptr);
-    if (!disk.real)
-        return;
-    sqlite3_vfs& v = disk.vfs;
-    v.iVersion = 1;
-    v.szOsFile = static_cast<int>(sizeof(File)) + disk.real->szOsFile;
-    v.mxPathname = disk.real->mxPathname;
-    v.zName = "qorda-sim-disk";
-    v.xOpen = x_open;
-    v.xDelete = x_delete;
-    v.xAccess = x_access;
-    v.xFullPathname = x_full_pathname;
-    v.xDlOpen = x_dl_open;
-    v.xDlError = x_dl_error;
-    v.xDlSym = x_dl_sym;
-    v.xDlClose = x_dl_close;
-    v.xRandomness = x_randomness;
-    v.xSleep = x_sleep;
-    v.xCurrentTime = x_current_time;
-    v.xGetLastError = x_last_error;
-    if (sqlite3_vfs_register(&v, 1) != SQLITE_OK)
-        disk.real = nullptr;
+    disk.real = sim_vfs_install(disk.vfs, "qorda-sim-disk", static_cast<int>(sizeof(File)), true, {x_open, x_delete});
 }
 
 void sim_set_db_space(int64_t bytes) { disk.free_bytes = bytes < 0 ? -1 : bytes; }

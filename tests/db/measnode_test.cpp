@@ -149,15 +149,17 @@ TEST_F(MeasNodeTest, GreasingDataWithTheCatalogueNamesCut)
     testing::internal::CaptureStdout();
     ASSERT_EQ(MeasNode_GetLubMeasureNode(40, &lub, db), 0);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_STREQ(lub.greasegun_name, "GUN-L");
-    EXPECT_STREQ(lub.grease_type, "Lithium comp");
+    // Too long for their fields: each name's start, and ".." that says it
+    // goes on.
+    EXPECT_STREQ(lub.greasegun_name, "GUN-LONG-N..");
+    EXPECT_STREQ(lub.grease_type, "Lithium comp..");
     EXPECT_FLOAT_EQ(lub.amount_of_grease_half_stroke, 1.5f);
     EXPECT_EQ(lub.max_grease_qty, 12);
     EXPECT_EQ(lub.nb_shot_step1, 3);
     EXPECT_EQ(lub.nb_shot_step2, 1);
     EXPECT_EQ(lub.churning_time, 2);
     EXPECT_EQ(lub.sensivity, 50);
-    EXPECT_NE(out.find("Grease gun type: GUN-L 1.5 unit/shot\n"), std::string::npos);
+    EXPECT_NE(out.find("Grease gun type: GUN-LONG-N.. 1.5 unit/shot\n"), std::string::npos);
 
     EXPECT_EQ(MeasNode_GetLubMeasureNode(41, &lub, db), -1);
 }
@@ -180,6 +182,37 @@ TEST_F(MeasNodeTest, WithoutGreasingColumnsTheDefaultsAreFilled)
     EXPECT_EQ(GetOverallLubeInfo(1, lines, 4, "Guns", "Grease", db), 0);
 }
 
+TEST_F(MeasNodeTest, AGreasingNameReadsWholeWhereItFitsItsFieldElseItsStartAndTwoDots)
+{
+    const struct {
+        const char* gun;
+        const char* grease;
+        const char* gun_read;
+        const char* grease_read;
+    } cases[] = {
+        {"GUN-LONG-NAM", "Lithium compl2", "GUN-LONG-NAM", "Lithium compl2"},  // the fields full
+        {"GUN-LONG-NAME", "Lithium complex", "GUN-LONG-N..", "Lithium comp.."},
+        // Never half a character, nor a blank before the dots.
+        {"Fettpress\xc3\xa9 gro\xc3\x9f", "Lithium EP2 complex", "Fettpress..", "Lithium EP2.."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gun);
+        exec_sql(db,
+                 std::string("delete from tbl_mast_grease; delete from tbl_mast_greasegun;"
+                             "delete from tbl_mast_categorydetail;"
+                             "insert into tbl_mast_grease values (1, '") +
+                     c.grease + "'); insert into tbl_mast_greasegun values (4, '" + c.gun +
+                     "', 1.5); insert into tbl_mast_categorydetail (node_id, soft_id, grease_id, greasegun_id) "
+                     "values (40, '0x0222', 1, 4);");
+        LubMeasureNode lub{};
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(MeasNode_GetLubMeasureNode(40, &lub, db), 0);
+        testing::internal::GetCapturedStdout();
+        EXPECT_STREQ(lub.greasegun_name, c.gun_read);
+        EXPECT_STREQ(lub.grease_type, c.grease_read);
+    }
+}
+
 TEST_F(MeasNodeTest, ShoppingListOfASurveyListStaysWithinTheCallersArray)
 {
     exec_sql(db,
@@ -194,10 +227,10 @@ TEST_F(MeasNodeTest, ShoppingListOfASurveyListStaysWithinTheCallersArray)
     EXPECT_EQ(lines[0].kind, 0);
     EXPECT_STREQ(lines[0].text, "Grease guns");
     EXPECT_STREQ(lines[1].text, "G2");
-    EXPECT_STREQ(lines[2].text, "GUN-L");
+    EXPECT_STREQ(lines[2].text, "GUN-LONG-NAME");
     EXPECT_STREQ(lines[3].text, "Grease");
     EXPECT_EQ(lines[4].kind, 2);
-    EXPECT_STREQ(lines[4].text, "Lithium comp");
+    EXPECT_STREQ(lines[4].text, "Lithium complex EP2");
     EXPECT_EQ(lines[4].quantity, 20);
     EXPECT_STREQ(lines[5].text, "Polyurea");
     EXPECT_EQ(lines[5].quantity, 5);

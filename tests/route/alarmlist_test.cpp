@@ -159,8 +159,9 @@ TEST_F(AlarmLists, TheScreenScrollsItsLinesAndAnyKeyGoesBack)
         ScrollAlarmListTreeLineStrings(4);
         EXPECT_STREQ(GuiVar_ListLine, "No alarms");
         key_lock = 0;
+        // Down moves to the next definition, past the lines of this one.
         std::string out = printed(Gui_HandleBtnArrowDownDown);
-        EXPECT_EQ(GuiLib_ScrollActiveLine, 1);
+        EXPECT_EQ(GuiLib_ScrollActiveLine, 2);
         out = printed(Gui_HandleBtnArrowLeftDown) + printed(Gui_HandleBtnArrowRightDown);
         EXPECT_EQ(nav.menu, AlarmListMenu);
         EXPECT_EQ(count_of(out, "unhandled"), 2) << out;

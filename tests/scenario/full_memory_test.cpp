@@ -180,4 +180,51 @@ TEST(FullMemory, ATankTestWhoseReadingsCouldNotBeStoredShowsThemAsMeasuredAndSay
     }
 }
 
+// Save on the report of a test none of whose readings is in the database:
+// nothing of the test can be stored, so the store is refused with a box
+// that says so (the report's line and "Measurement store failed!"), a key
+// gives the report back, and F1 there leaves it as before; no "Stored" for
+// a store that wrote nothing.  A test stored in part still opens the tree
+// to store what it has.
+TEST(FullMemory, SaveOnATankTestNoneOfWhoseReadingsIsStoredIsRefusedWithItsBox)
+{
+    struct Case {
+        const char* name;
+        const char* settings;
+        bool refused;
+    } cases[] = {
+        {"full", "3.0 set db_space 0\n", true},
+        {"full-then-room", "3.0 set db_space 0\n35.5 set db_space off\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstrumentRun run;
+        run.root = test_root(std::string("full-memory-tank-save-") + c.name);
+        run.demo = true;
+        const std::string mirror = run.root + "/mirror.bin";
+        run.scenario = "lcd_mirror_file " + mirror + "\n" + TANK_SCENARIO + c.settings + TANK_KEYS +
+            key_stroke(67.0, "SAVE") + key_stroke(69.0, "ENTER") + key_stroke(71.0, "F1");
+        run.until_s = 73.0;
+        run_instrument(run);
+        ASSERT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(has(run.out, "SensorUS_IntervalReportRefusesSave: none of the test's readings is stored"), c.refused)
+            << run.out;
+        if (!c.refused)
+            continue;
+        std::array<uint8_t, 1024> box{}, report{};
+        ASSERT_TRUE(golden_image("tank_test_report_save_refused", &box));
+        ASSERT_TRUE(golden_image("tank_test_report_memory_full", &report));
+        std::vector<std::array<uint8_t, 1024>> shown = mirror_pictures(mirror);
+        shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+        const auto at_box = std::find(shown.begin(), shown.end(), box);
+        ASSERT_NE(at_box, shown.end());
+        // After the box the report again, then F1 takes it away.
+        ASSERT_NE(at_box + 1, shown.end());
+        EXPECT_EQ(golden_compare("tank_test_report_memory_full", *(at_box + 1)), "");
+        EXPECT_NE(shown.back(), report);
+        EXPECT_FALSE(has(run.out, "unknown return menu")) << run.out;
+        EXPECT_EQ(tank_db_text(run, "select count(*) from tbl_tran_measur_qvktestsummary where node_id = 43"), "0");
+    }
+}
+
 }  // namespace

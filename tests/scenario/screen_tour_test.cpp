@@ -1131,6 +1131,185 @@ std::vector<TourRow> tour_rows()
             r.sql = long_names;
         rows.insert(rows.end(), std::begin(names), std::end(names));
     }
+    // A store, a timed measurement, a tank test and a survey with the
+    // databases' disk full (db_space 0), the program's own files' disk full
+    // (file_space 0) and without any database: each box and screen they
+    // show.
+    {
+        // The disk of the files fills once the program has started (its lock
+        // file written).
+        const std::string FULL_DB = "db_space 0\n", FULL_DISK = "0.5 set file_space 0\n";
+        // From the logon: the reading held, Save, the route tree down to
+        // "Motor DE bearing", Enter stores it under point 101.
+        const Timeline store = Timeline()
+                                   .key("ENTER", 1.0)
+                                   .key("MEASURE", 0.5)
+                                   .key("SAVE", 1.0)
+                                   .key("RIGHT", 0.5)
+                                   .key("DOWN", 0.5)
+                                   .key("RIGHT", 0.5)
+                                   .key("DOWN", 0.5)
+                                   .key("ENTER", 0.6);
+        // From the logon: F2, "Dynamic", Measure records (its results), Save,
+        // the tree down to "Motor DE bearing", Enter stores it under 102.
+        const Timeline timed_results = Timeline()
+                                           .key("ENTER", 2.0)
+                                           .key("F2", 1.0)
+                                           .key("DOWN", 0.5)
+                                           .key("DOWN", 0.5)
+                                           .key("ENTER", 2.0)
+                                           .key("MEASURE", 6.0);
+        const Timeline timed_store = Timeline(timed_results)
+                                         .key("SAVE", 2.0)
+                                         .key("RIGHT", 0.5)
+                                         .key("DOWN", 0.5)
+                                         .key("RIGHT", 0.5)
+                                         .key("DOWN", 0.5)
+                                         .key("ENTER", 0.6);
+        // The planned survey's first point (111): Enter its screen, the
+        // reading held, Save stores it.
+        const Timeline survey_store = Timeline()
+                                          .key("ENTER", 1.0)
+                                          .key("ENTER", 0.5)
+                                          .key("DOWN", 0.5)
+                                          .key("DOWN", 0.5)
+                                          .key("DOWN", 0.5)
+                                          .key("DOWN", 0.5)
+                                          .key("ENTER", 1.0)
+                                          .key("ENTER", 1.5)
+                                          .key("ENTER", 2.0)
+                                          .key("MEASURE", 1.0)
+                                          .key("SAVE", 0.6);
+        auto on = [](TourRow r, const std::string& setting) {
+            r.scenario = setting + r.scenario;
+            return r;
+        };
+        const Keys tank_test = {"F2", "DOWN", "ENTER", "MEASURE"};
+        const Keys tank_wave = {"F2", "DOWN", "DOWN", "ENTER", "MEASURE"};
+        const Keys no_db_timed = {"F2", "DOWN", "DOWN", "ENTER", PAUSE, PAUSE, PAUSE, "MEASURE"};
+        const TourRow full[] = {
+            // The databases' disk full.
+            on(timed_store.row("FullDatabaseTimedStore", GuiStruct_MessageBox, STANDARD_DEMO), FULL_DB),
+            on(survey_store.row("FullDatabaseSurveyStore", GuiStruct_MessageBox, STANDARD_DEMO), FULL_DB),
+            on(Timeline(survey_store)
+                   .key("ENTER", 1.0)
+                   .row("FullDatabaseSurveyAfterTheBox", GuiStruct_SurveyItem, STANDARD_DEMO),
+               FULL_DB),
+            {"FullDatabaseTankTestReport", tank_test, GuiStruct_SensorUsIntervalReport, FULL_DB, 62.0, false,
+             TANK_TEST_DEMO},
+            {"FullDatabaseTankWave", tank_wave, GuiStruct_SensorUsTimedResults, FULL_DB, 7.0, false, TANK_TEST_DEMO},
+            // The program's own files' disk full.
+            on(store.row("FullDiskStore", GuiStruct_PopupStored, STANDARD_DEMO), FULL_DISK),
+            // The timed screen on a disk with no space left, and a recording
+            // whose file does not fit: its box.
+            on(Timeline(timed_results).row("FullDiskTimed", GuiStruct_SensorUsTimedScreen, STANDARD_DEMO),
+               "home_free_bytes 0\n" + FULL_DISK),
+            on(timed_results.row("FullDiskTimedRecording", GuiStruct_MessageBox, STANDARD_DEMO), FULL_DISK),
+            on(survey_store.row("FullDiskSurveyStore", GuiStruct_PopupStored, STANDARD_DEMO), FULL_DISK),
+            {"FullDiskTankTestReport", tank_test, GuiStruct_SensorUsIntervalReport, FULL_DISK, 62.0, false,
+             TANK_TEST_DEMO},
+            {"FullDiskTankWave", tank_wave, GuiStruct_MessageBox, FULL_DISK, 7.0, false, TANK_TEST_DEMO},
+            // No database at all: Save finds no route; a timed measurement
+            // has no number for its recording.
+            {"NoDatabaseStore", {"MEASURE", "SAVE"}, GuiStruct_PopupNoRoute, "", 0.3},
+            {"NoDatabaseTimed", no_db_timed, GuiStruct_SensorUsTimedScreen, "", 6.0},
+            {"NoDatabaseTankWave", tank_wave, GuiStruct_SensorUsTimedScreen, "", 7.0, false, TANK_TEST},
+        };
+        rows.insert(rows.end(), std::begin(full), std::end(full));
+    }
+    // The alarm question of a reading stored on a point of each kind, its
+    // alarm watching the kind's longest quantity name with a threshold of
+    // the longest level name ("Warning"), the header's name as long as its
+    // column holds (19 characters).  Each reading held, Save, the route
+    // tree walked to the point's tree node, Enter stores it.
+    {
+        // A header of its own for the point, linked to it, its one
+        // threshold a warning.
+        auto alarm_on = [](int id, int point, const char* name, int quantity, const char* softid,
+                           const char* threshold) {
+            const std::string n = std::to_string(id);
+            return "insert into tbl_mast_alarmheader (ah_id, ah_name, triggerOn, soft_id, ah_description, ah_spare1, "
+                   "ah_spare2) values (" +
+                n + ", '" + name + "', " + std::to_string(quantity) + ", '" + softid + "', '', 0, 0);" +
+                "insert into tbl_mast_absolutealarm (det_id, ah_id, al_id, threshold, valid_on) values (" + n + ", " +
+                n + ", 4, " + threshold + ", 1);" + "insert into tbl_mast_alarminnode (ID, ah_id, node_id) values (" +
+                std::to_string(id + 3) + ", " + n + ", " + std::to_string(point) + ");";
+        };
+        // From the logon: the screen's keys, Measure holds the reading (the
+        // pause after it its wait), Save the route tree, walked, Enter.
+        using Steps = std::vector<std::pair<const char*, double>>;
+        auto stored = [](const std::string& scenario, const Steps& to_screen, double hold, const Steps& walk) {
+            Timeline s;
+            s.text = scenario;
+            s.key("ENTER", 2.0);
+            for (const auto& [key, pause] : to_screen)
+                if (key[0] == '\0')  // a pause: the sensor's detection
+                    s.t += pause;
+                else
+                    s.key(key, pause);
+            s.key("MEASURE", hold).key("SAVE", 2.0);
+            for (const auto& [key, pause] : walk)
+                s.key(key, pause);
+            return s.key("ENTER", 1.0);
+        };
+        const Steps motor_de = {{"RIGHT", 0.5}, {"DOWN", 0.5}, {"RIGHT", 0.5}, {"DOWN", 0.5}};  // node 7
+        const Steps pump_nde = {{"RIGHT", 0.5}, {"DOWN", 0.5}, {"RIGHT", 0.5}, {"DOWN", 0.5}, {"DOWN", 0.5}};
+        const Steps entree = {{"RIGHT", 0.5}, {"DOWN", 0.5}, {"DOWN", 0.5}, {"RIGHT", 0.5}, {"DOWN", 0.5}};
+        const Steps discharge = {{"DOWN", 0.5}, {"RIGHT", 0.5}, {"DOWN", 0.5}, {"RIGHT", 0.5}, {"DOWN", 0.5}};
+        struct Question {
+            const char* kind;
+            std::string scenario;
+            Steps to_screen;
+            double hold;
+            Steps walk;
+            std::string sql;
+        };
+        const Question questions[] = {
+            {"Ultrasound",
+             "signal 1 dbuv 100 39000\n",
+             {},
+             1.0,
+             motor_de,
+             "update tbl_mast_alarmheader set ah_name = 'Bearing Max RMS DE1', triggerOn = 1 where ah_id = 1;"
+             "update tbl_mast_absolutealarm set al_id = 4 where ah_id = 1;"},
+            {"Temperature",
+             "ir_temperature 47\n",
+             {{"F1", 1.0}},
+             1.0,
+             pump_nde,
+             alarm_on(6, 107, "Bearing temperature", 11, "0x0903", "40.0")},
+            {"Speed",
+             "rpm 1500\n",
+             {{"F1", 0.5}, {"F1", 0.5}, {"F2", 2.0}},
+             1.0,
+             pump_nde,
+             alarm_on(6, 108, "Feed pump shaft RPM", 12, "0x0802", "1000.0")},
+            {"Humidity",
+             "sensor2_humidity 50 20\n4.0 set plug 2 humidity\n",
+             {{PAUSE, 1.0}},
+             1.5,
+             entree,
+             alarm_on(6, 110, "Relative humidity 1", 6, "0x0B01", "40.0")},
+            {"MassFlow",
+             "dc_input 0x01 1.0\n4.0 set plug 2 flenvo5qir4\n",
+             {{PAUSE, 1.0}},
+             1.5,
+             discharge,
+             alarm_on(6, 112, "Discharge line flow", 13, "0x0A04", "100.0")},
+            {"Accelerometer",
+             "signal 3 sine 4.0 1000\ndc_input 0x04 2.18\n4.0 set plug 3 accelerometer\n",
+             {{PAUSE, 1.0}},
+             4.0,
+             motor_de,
+             alarm_on(6, 104, "Motor DE vibrations", 10, "0x0C01", "4.5")},
+        };
+        for (const Question& q : questions) {
+            Timeline s = stored(q.scenario, q.to_screen, q.hold, q.walk);
+            TourRow r = s.row(std::string("AlarmQuestion") + q.kind, GuiStruct_Question, STANDARD_DEMO);
+            r.sql = q.sql;
+            rows.push_back(r);
+        }
+    }
     // Every measurement detail with its values at their widest: the demo's
     // detail rows again on readings of five digits with sign and point, and
     // the counts and times at their largest.
@@ -1155,6 +1334,95 @@ std::vector<TourRow> tour_rows()
                 r.sql = widest;
                 rows.push_back(r);
             }
+    }
+    // The alarm overview of a survey point for every kind of alarm
+    // definition, on the longest quantity name and the widest values, and
+    // the grease and grease gun names as long as the catalogue holds them,
+    // in the shopping lists and the lubrication assistants.
+    {
+        const Keys alarm_list = then(then(then(menu, "DOWN", 4), "ENTER", 2), "F2");
+        const std::string every_point =
+            "delete from tbl_mast_alarminnode;"
+            "insert into tbl_mast_alarmheader (ah_id, ah_name, triggerOn, soft_id, ah_description, ah_spare1, "
+            "ah_spare2) values (6, 'Speed limits', 10, '0x020A', 'Every kind', 0, 0);"
+            "insert into tbl_mast_alarminnode (ID, ah_id, node_id) select 100 + node_id, 6, node_id from "
+            "(select distinct node_id from tbl_mast_listnodes);";
+        const std::pair<const char*, std::string> kinds[] = {
+            {"Absolute",
+             "insert into tbl_mast_absolutealarm (det_id, ah_id, al_id, threshold, valid_on) values "
+             "(10, 6, 3, -9999.9, 1), (11, 6, 4, -9999.9, 1), (12, 6, 5, -9999.9, 1);"},
+            {"SafeZone",
+             "insert into tbl_mast_safealarm (ID, ah_id, lowerLimit, upperLimit, has_lowerLimit, has_upperLimit) "
+             "values (10, 6, -9999.9, -9999.9, 1, 1);"},
+            {"SafeZoneLower",
+             "insert into tbl_mast_safealarm (ID, ah_id, lowerLimit, upperLimit, has_lowerLimit, has_upperLimit) "
+             "values (10, 6, -9999.9, NULL, 1, 0);"},
+            {"SafeZoneUpper",
+             "insert into tbl_mast_safealarm (ID, ah_id, lowerLimit, upperLimit, has_lowerLimit, has_upperLimit) "
+             "values (10, 6, NULL, -9999.9, 0, 1);"},
+            {"Relative",
+             "insert into tbl_mast_relativealarm (det_id, ah_id, is_refvalue, refval_id) values (10, 6, 0, NULL);"
+             "insert into tbl_mast_relativelevels (det_id, rl_type, warning_value, danger_value) values "
+             "(10, 1, -9999.9, -9999.9);"},
+        };
+        for (const auto& [kind, sql] : kinds)
+            for (int down = 0; down <= 1; ++down) {
+                TourRow r{std::string("AlarmOverview") + kind + (down ? "SecondLine" : ""),
+                          then(alarm_list, "DOWN", down),
+                          GuiStruct_ListScreen,
+                          "",
+                          1.0,
+                          false,
+                          STANDARD_DEMO};
+                r.sql = every_point + sql;
+                rows.push_back(r);
+            }
+        const std::string long_greases =
+            "update tbl_mast_greasegun set greasegun_name = 'Lincoln gun ' || greasegun_name || ' of the plant';"
+            "update tbl_mast_grease set grease_type = grease_type || ' complex high temperature';";
+        const std::string fitting_greases = "update tbl_mast_greasegun set greasegun_name = 'GUN-LONG';"
+                                            "update tbl_mast_grease set grease_type = 'Lithium comp2';";
+        const TourRow greases[] = {
+            {"ShoppingListLongGreaseNames", and_then(then(then(menu, "DOWN", 4), "ENTER"), {"DOWN", "RIGHT"}),
+             GuiStruct_ShoppingList, "", 1.0, false, STANDARD_DEMO, false, long_greases},
+            {"LubeShoppingListLongGreaseNames",
+             {"ENTER", "F1", "ENTER", "DOWN", "RIGHT"},
+             GuiStruct_ShoppingList,
+             "",
+             1.0,
+             false,
+             LUBRICATION,
+             false,
+             long_greases},
+            {"LubeAssistantLongGreaseNames",
+             {},
+             GuiStruct_LubeMain,
+             lube_keys(11),
+             8.2,
+             false,
+             STANDARD_DEMO,
+             false,
+             long_greases},
+            {"LubeAssistantFittingGreaseNames",
+             {},
+             GuiStruct_LubeMain,
+             lube_keys(11),
+             8.2,
+             false,
+             STANDARD_DEMO,
+             false,
+             fitting_greases},
+        };
+        rows.insert(rows.end(), std::begin(greases), std::end(greases));
+        // The temperature settings with the cursor on each field.
+        for (int down = 1; down <= 2; ++down)
+            rows.push_back({std::string("InternalTemperatureSettingsField") + std::to_string(down + 1),
+                            then({"F1", "F3"}, "RIGHT", down), GuiStruct_SensorSettingsIntTemp,
+                            "ir_temperature 25.0\n"});
+        TourRow lube =
+            lube_instrument("65", 7).row("LubeInstrumentAssistantLongGreaseNames", GuiStruct_LubeMain, LUBRICATION);
+        lube.sql = long_greases;
+        rows.push_back(lube);
     }
     return rows;
 }

@@ -12,6 +12,15 @@
 
 namespace {
 
+// Under AddressSanitizer freed memory waits in the allocator's quarantine
+// and every block carries its red zones: the peak is the sanitizer's, not
+// the program's, so the memory figures are not compared there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool MEMORY_IS_THE_PROGRAMS = false;
+#else
+constexpr bool MEMORY_IS_THE_PROGRAMS = true;
+#endif
+
 constexpr int CYCLES = 12000;
 
 // Enter on the operator list, then cycles of two keys every 0.4 s from 2 s
@@ -94,7 +103,9 @@ TEST(SimMemory, ALongRunHoldsTheMirrorStreamsMemoryFlat)
         printf("peak memory %ld kB with keys that draw nothing, %ld kB with keys that redraw\n", quiet.peak_kb,
                drawing.peak_kb);
         EXPECT_GT(quiet.peak_kb, 0);
-        EXPECT_LT(drawing.peak_kb - quiet.peak_kb, 1024);
+        if (MEMORY_IS_THE_PROGRAMS) {
+            EXPECT_LT(drawing.peak_kb - quiet.peak_kb, 1024);
+        }
         if (with_file) {
             EXPECT_GT(drawing.mirror_bytes, size_t{8} << 20);
         }

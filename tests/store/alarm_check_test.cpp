@@ -170,7 +170,7 @@ TEST_F(AlarmCheckTest, AccelerometerQuantitiesAndUnits)
     add_header(db, 2, "Speed", AlarmQuantitySpeedAcceleration, "0x0E01", 31);
     add_safe(db, 2, "NULL", "25.4", 0, 1);
     o = check(31, 1.0f, 1.0f, 1.0f, 1.0f, 30.0f);
-    EXPECT_EQ(o.detail, "Speed Acceleration 30.0 > 25.");  // cut to 29 characters
+    EXPECT_EQ(o.detail, "Speed Acceleration 30.0 > 25.4");
     AcceleroVelocityUnit = 0;
     o = check(31, 1.0f, 1.0f, 1.0f, 1.0f, 30.0f);
     EXPECT_EQ(o.level, AlarmDanger);
@@ -475,14 +475,14 @@ TEST_F(AlarmCheckTest, ACheckReadsEachRowOnce)
         EXPECT_EQ(n, 1) << sql;
 }
 
-TEST_F(AlarmCheckTest, TextsAreCutTo29Characters)
+TEST_F(AlarmCheckTest, TextsHoldTheLongestQuantityLevelAndThreshold)
 {
     add_point(db, 100, "0x0B01");
     add_header(db, 1, "A header name longer than 29", AlarmQuantityRelativeHumidity, "0x0B01", 100);
     add_absolute(db, 1, AlarmLevelIdWarning, "70");
     Outcome o = check(100, 80.0f, 21.0f);
     EXPECT_EQ(o.level, AlarmWarning);
-    EXPECT_EQ(o.detail, "Abs Relative Humidity Warning");  // the threshold is cut off
+    EXPECT_EQ(o.detail, "Abs Relative Humidity Warning > 70.0");
     EXPECT_EQ(o.title, "A header name longe");  // names keep 19 characters
     // a caller's smaller buffer gets its size
     char detail[8], title[8];
@@ -509,7 +509,7 @@ TEST_F(AlarmCheckTest, HumidityAlarmsWatchTheirOwnQuantity)
     } cases[] = {
         {80.0f, 30.0f, AlarmNone, nullptr},
         {80.0f, 45.0f, AlarmAlert, "Abs Dry Alert > 40.0"},
-        {90.0f, 30.0f, AlarmAlert, "Abs Relative Humidity Alert >"},
+        {90.0f, 30.0f, AlarmAlert, "Abs Relative Humidity Alert > 85.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rh) + " " + std::to_string(c.dry));

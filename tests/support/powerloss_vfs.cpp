@@ -2,6 +2,7 @@
 #include "support/powerloss_vfs.h"
 
 #include "board/sim/sim.h"
+#include "board/sim/sim_vfs.h"
 #include "support/instrument_run.h"
 
 #include <sqlite3.h>
@@ -46,9 +47,9 @@ struct Model {
 };
 Model model;
 
+// The shim's record first, then the file's path.
 struct File {
-    sqlite3_file base;
-    sqlite3_file* real;
+    SimVfsFile shim;
     std::string path;
 };
 
@@ -108,7 +109,8 @@ int flush(File* f)
 {
     PathState& state = model.paths[f->path];
     for (const Write& w : state.pending) {
-        int rc = f->real->pMethods->xWrite(f->real, w.bytes.data(), static_cast<int>(w.bytes.size()), w.offset);
+        int rc =
+            f->shim.real->pMethods->xWrite(f->shim.real, w.bytes.data(), static_cast<int>(w.bytes.size()), w.offset);
         if (rc != SQLITE_OK)
             return rc;
     }
@@ -121,8 +123,8 @@ int flush(File* f)
 int x_close(sqlite3_file* f)
 {
     File* file = file_of(f);
-    int rc = file->real->pMethods ? file->real->pMethods->xClose(file->real) : SQLITE_OK;
-    sqlite3_free(file->real);
+    int rc = file->shim.real->pMethods ? file->shim.real->pMethods->xClose(file->shim.real) : SQLITE_OK;
+    sqlite3_free(file->shim.real);
     file->path.~basic_string();
     return rc;
 }
@@ -130,13 +132,13 @@ int x_close(sqlite3_file* f)
 int x_read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset)
 {
     File* file = file_of(f);
-    int rc = file->real->pMethods->xRead(file->real, buffer, amount, offset);
+    int rc = file->shim.real->pMethods->xRead(file->shim.real, buffer, amount, offset);
     if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
         return rc;
     // The cache over the file.
     int64_t end = 0;
     sqlite3_int64 size = 0;
-    (void)file->real->pMethods->xFileSize(file->real, &size);
+    (void)file->shim.real->pMethods->xFileSize(file->shim.real, &size);
     end = size;
     for (const Write& w : model.paths[file->path].pending) {
         const int64_t lo = std::max<int64_t>(w.offset, offset);
@@ -168,7 +170,7 @@ int x_truncate(sqlite3_file* f, sqlite3_int64 size)
     int rc = flush(file);
     if (rc != SQLITE_OK)
         return rc;
-    return file->real->pMethods->xTruncate(file->real, size);
+    return file->shim.real->pMethods->xTruncate(file->shim.real, size);
 }
 
 int x_sync(sqlite3_file* f, int flags)
@@ -184,7 +186,7 @@ int x_sync(sqlite3_file* f, int flags)
 int x_file_size(sqlite3_file* f, sqlite3_int64* size)
 {
     File* file = file_of(f);
-    int rc = file->real->pMethods->xFileSize(file->real, size);
+    int rc = file->shim.real->pMethods->xFileSize(file->shim.real, size);
     if (rc != SQLITE_OK)
         return rc;
     for (const Write& w : model.paths[file->path].pending)
@@ -192,46 +194,29 @@ int x_file_size(sqlite3_file* f, sqlite3_int64* size)
     return SQLITE_OK;
 }
 
-int x_lock(sqlite3_file* f, int level) { return file_of(f)->real->pMethods->xLock(file_of(f)->real, level); }
-int x_unlock(sqlite3_file* f, int level) { return file_of(f)->real->pMethods->xUnlock(file_of(f)->real, level); }
-int x_check_reserved(sqlite3_file* f, int* out)
-{
-    return file_of(f)->real->pMethods->xCheckReservedLock(file_of(f)->real, out);
-}
-int x_file_control(sqlite3_file* f, int op, void* arg)
-{
-    return file_of(f)->real->pMethods->xFileControl(file_of(f)->real, op, arg);
-}
-int x_sector_size(sqlite3_file* f) { return file_of(f)->real->pMethods->xSectorSize(file_of(f)->real); }
-int x_device(sqlite3_file* f) { return file_of(f)->real->pMethods->xDeviceCharacteristics(file_of(f)->real); }
-
-const sqlite3_io_methods io_methods = {
-    1,       x_close,  x_read,           x_write,        x_truncate,    x_sync,   x_file_size,
-    x_lock,  x_unlock, x_check_reserved, x_file_control, x_sector_size, x_device, nullptr,
-    nullptr, nullptr,  nullptr,          nullptr,        nullptr,
-};
+const sqlite3_io_methods io_methods = sim_vfs_io_methods({x_close, x_read, x_write, x_truncate, x_sync, x_file_size});
 
 int x_open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out_flags)
 {
     File* file = file_of(f);
-    file->base.pMethods = nullptr;
-    file->real = static_cast<sqlite3_file*>(sqlite3_malloc(model.real->szOsFile));
-    if (!file->real)
+    file->shim.base.pMethods = nullptr;
+    file->shim.real = static_cast<sqlite3_file*>(sqlite3_malloc(model.real->szOsFile));
+    if (!file->shim.real)
         return SQLITE_NOMEM;
-    memset(file->real, 0, static_cast<size_t>(model.real->szOsFile));
+    memset(file->shim.real, 0, static_cast<size_t>(model.real->szOsFile));
     const std::string path = name ? name : "";
     struct stat st {};
     const bool existed = !path.empty() && stat(path.c_str(), &st) == 0;
-    int rc = model.real->xOpen(model.real, name, file->real, flags, out_flags);
+    int rc = model.real->xOpen(model.real, name, file->shim.real, flags, out_flags);
     if (rc != SQLITE_OK) {
-        sqlite3_free(file->real);
+        sqlite3_free(file->shim.real);
         return rc;
     }
     new (&file->path) std::string(path);
     if (!existed && !path.empty())
         model.paths[path].created_unsynced = true;
-    model.sector = file->real->pMethods->xSectorSize(file->real);
-    file->base.pMethods = &io_methods;
+    model.sector = file->shim.real->pMethods->xSectorSize(file->shim.real);
+    file->shim.base.pMethods = &io_methods;
     return SQLITE_OK;
 }
 
@@ -262,47 +247,13 @@ int x_access(sqlite3_vfs*, const char* name, int flags, int* out)
     return rc;
 }
 
-int x_full_pathname(sqlite3_vfs*, const char* name, int n, char* out)
-{
-    return model.real->xFullPathname(model.real, name, n, out);
-}
-void* x_dl_open(sqlite3_vfs*, const char* name) { return model.real->xDlOpen(model.real, name); }
-void x_dl_error(sqlite3_vfs*, int n, char* out) { model.real->xDlError(model.real, n, out); }
-void (*x_dl_sym(sqlite3_vfs*, void* h, const char* sym))(void) { return model.real->xDlSym(model.real, h, sym); }
-void x_dl_close(sqlite3_vfs*, void* h) { model.real->xDlClose(model.real, h); }
-int x_randomness(sqlite3_vfs*, int n, char* out) { return model.real->xRandomness(model.real, n, out); }
-int x_sleep(sqlite3_vfs*, int us) { return model.real->xSleep(model.real, us); }
-int x_current_time(sqlite3_vfs*, double* out) { return model.real->xCurrentTime(model.real, out); }
-int x_last_error(sqlite3_vfs*, int n, char* out)
-{
-    return model.real->xGetLastError ? model.real->xGetLastError(model.real, n, out) : 0;
-}
-
 }  // namespace
 
 void powerloss_install(uint64_t cut_at, uint32_t seed)
 {
-    if (!model.real) {
-        model.real = sqlite3_vfs_find(nullptr);
-        sqlite3_vfs& v = model.vfs;
-        v.iVersion = 1;
-        v.szOsFile = static_cast<int>(sizeof(File));
-        v.mxPathname = model.real->mxPathname;
-        v.zName = "powerloss";
-        v.xOpen = x_open;
-        v.xDelete = x_delete;
-        v.xAccess = x_access;
-        v.xFullPathname = x_full_pathname;
-        v.xDlOpen = x_dl_open;
-        v.xDlError = x_dl_error;
-        v.xDlSym = x_dl_sym;
-        v.xDlClose = x_dl_close;
-        v.xRandomness = x_randomness;
-        v.xSleep = x_sleep;
-        v.xCurrentTime = x_current_time;
-        v.xGetLastError = x_last_error;
-        sqlite3_vfs_register(&v, 1);
-    }
+    if (!model.real)
+        model.real = sim_vfs_install(model.vfs, "powerloss", static_cast<int>(sizeof(File)), false,
+                                     {x_open, x_delete, x_access});
     model.cut_at = cut_at;
     model.operations = 0;
     model.rng.seed(seed);
