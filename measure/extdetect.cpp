@@ -289,19 +289,13 @@ bool take(int socket, SocketChannel* channel, uint8_t previous)
 
 // The smart sensor identified on the socket swapped for another with no
 // empty socket between: its memory names another type or serial number.
-// A memory that cannot be read says nothing.  The memory is read with the
-// socket's clock pull-down off, as the identification leaves it; where a
-// screen's own read switched it on again, it is switched off and the
-// memory read in the next cycle, so that no cycle waits for it to settle.
+// A memory that cannot be read says nothing.
 bool another_smart_sensor(int socket, const SocketChannel* channel)
 {
     if (channel->active != 1)
         return false;
-    const int bit = socket == 2 ? ANALOG_BIT_SENSOR2_SCK_PULLDOWN : ANALOG_BIT_SENSOR3_SCK_PULLDOWN;
-    if ((analogcontrol_shadow() >> bit & 1u) != 0) {
-        pulldown_off(socket);
-        return false;
-    }
+    pulldown_off(socket);
+    board_sleep_us(PULLDOWN_SETTLE_US);
     SensorIdentity identity{};
     if (read_sensor_identity(socket, &identity) != 0)
         return false;
