@@ -269,7 +269,36 @@ void replaced(int socket, SocketChannel* channel)
         accelerometer_supply_off(3);
     channel->active = 0;
     memory(socket).old_active = 1;
+    memory(socket).replacing = true;
     channel->sensor.sensor_class = SENSOR_CLASS_NONE;
+}
+
+// A sensor of a class other than the smart one takes the socket: at once
+// on an empty socket, else after the cycle that reads the socket empty.
+// True when taken at once.
+bool take(int socket, SocketChannel* channel, uint8_t previous)
+{
+    if (previous != SENSOR_CLASS_NONE) {
+        replaced(socket, channel);
+        return false;
+    }
+    channel->active = 1;
+    return true;
+}
+
+// The smart sensor identified on the socket swapped for another with no
+// empty socket between: its memory names another type or serial number.
+// A memory that cannot be read says nothing.
+bool another_smart_sensor(int socket, const SocketChannel* channel)
+{
+    if (channel->active != 1)
+        return false;
+    pulldown_off(socket);
+    board_sleep_us(PULLDOWN_SETTLE_US);
+    SensorIdentity identity{};
+    if (read_sensor_identity(socket, &identity) != 0)
+        return false;
+    return identity.type != channel->sensor.type || identity.serial != channel->sensor.serial;
 }
 
 void identify_smart(int socket, SocketChannel* channel)
@@ -310,13 +339,14 @@ void measure_socket(int socket)
     }
     rec->resistor = r;
     rec->valid = 1;
+    memory(socket).replacing = false;
     // A reading in no band says nothing new about the socket: the record,
     // the active flag and the previous class stay as they are.
     if (identify_sensor_resistor_class(socket) < 1)
         return;
     const uint8_t letter = rec->sensor_class;
     const uint8_t previous = memory(socket).old_class;
-    if (letter == previous)
+    if (letter == previous && !(letter == SENSOR_CLASS_SMART && another_smart_sensor(socket, channel)))
         return;
     rec->serial = 0;
     uint32_t& active = channel->active;
@@ -329,22 +359,21 @@ void measure_socket(int socket)
         else
             replaced(socket, channel);
     } else if (letter == SENSOR_CLASS_ACCELEROMETER) {
-        if (socket == 3)
-            board_sleep_us(ACCELEROMETER_SETTLE_US);
-        rec->type = ACCELEROMETER_TYPE;
-        if (socket == 3)
-            printf("No TEDS accelerometner (type %d).\n", rec->type);
-        active = 1;
+        if (take(socket, channel, previous)) {
+            if (socket == 3)
+                board_sleep_us(ACCELEROMETER_SETTLE_US);
+            rec->type = ACCELEROMETER_TYPE;
+            if (socket == 3)
+                printf("No TEDS accelerometner (type %d).\n", rec->type);
+        }
     } else if (letter == SENSOR_CLASS_TRIGGER) {
         if (socket == 3 || !lubrication())
-            active = 1;
+            (void)take(socket, channel, previous);
     } else if (sensor_class_is_resistor_coded(letter)) {
         if (socket == 2 && lubrication()) {
             // A lubrication instrument measures no resistor-coded sensor.
-        } else if (previous == SENSOR_CLASS_NONE) {
-            active = 1;
         } else {
-            replaced(socket, channel);
+            (void)take(socket, channel, previous);
         }
     } else {
         active = 0;
@@ -491,7 +520,13 @@ void ExternalDetection_showPop_up(int channel)
 int ExternalDetection_WaitUntilAllowed(int channel)
 {
     uint64_t next_cycle = board_monotonic_us() + WAIT_CYCLE_US;
-    int allowed = ExternalDetection_isSensorWorksOnChannel(channel);
+    // A sensor replaced by another is decided on when the next cycle has
+    // identified the new one.
+    auto allowed_now = [channel] {
+        return ExternalDetection_isSensorWorksOnChannel(channel) == 1 &&
+            !(socket_index(channel) >= 0 && memory(channel).replacing);
+    };
+    int allowed = allowed_now();
     while (!allowed && exit_flag == 0) {
         board_sleep_us(WAIT_PASS_US);
         (void)key_press_check_key(NO_KEY);
@@ -500,7 +535,7 @@ int ExternalDetection_WaitUntilAllowed(int channel)
             next_cycle += WAIT_CYCLE_US;
             ExternalDetection_MeasureSockets();
         }
-        allowed = ExternalDetection_isSensorWorksOnChannel(channel);
+        allowed = allowed_now();
     }
     ExternalDetection_Stop();
     return allowed;

@@ -34,6 +34,12 @@
 // amplification to 50 dB (amplification_50), the internal ultrasound
 // screen first (internal_ultrasound_first), then the screen.
 //
+// A sensor replaced by another, whatever their classes (a smart sensor by
+// another smart one is told by the type and serial number in its memory),
+// leaves the socket empty for one cycle, so that the screen of the sensor
+// gone is left; the next cycle identifies the new sensor, whose screen then
+// opens.  The not-allowed wait goes on through that cycle.
+//
 // Socket 3 is measured only on a device with sensor groups 1 and 2 and no
 // lubrication instrument.  A reading in no band leaves the socket's record,
 // its active flag and its previous class as they were.
@@ -48,6 +54,9 @@
 struct ExtDetectSocket {
     uint32_t old_active;  // the value the status display last acted on
     uint8_t old_class;  // the class letter at the previous cycle
+    // The sensor was replaced by another: the socket reads empty for this
+    // cycle, and the next one identifies the new sensor.
+    bool replacing;
 };
 // Detection state: one entry per socket, indexed as the sockets' state
 // (socket_index).
@@ -130,7 +139,8 @@ void ExternalDetection_showPop_up(int channel);
 // The not-allowed wait: each pass sleeps 10 ms, reads and drops one key,
 // runs the due callbacks of timer slots 0, 4, 5 and 8 only, and every
 // 200 ms one cycle without the status display.  Ends when the sensor is
-// allowed (an inactive socket is) or the stop flag is set; returns 1 when
+// allowed (an inactive socket is, unless the sensor was replaced by
+// another, which the next cycle identifies) or the stop flag is set; returns 1 when
 // allowed, 0 on the stop flag.  The detection is stopped at the end.
 int ExternalDetection_WaitUntilAllowed(int channel);
 // Redirect steps 3 to 5: the screen for the sensor on the channel; sets

@@ -20,6 +20,7 @@ namespace {
 
 constexpr float NO_SENSOR_OHMS = 300000.0f;
 constexpr int ID_BLOCK_SIZE = 14;
+constexpr int IDENTITY_SIZE = 5;  // type id and serial number
 constexpr uint8_t CALIBRATED_MARK = 0xAA;
 constexpr uint8_t NO_PREAMP = 255;
 constexpr float COMPENSATION_LIMIT_DB = 90.0f;
@@ -215,6 +216,23 @@ int read_sensor_id(int channel)
     if (rec->type == SensorTypeId::ContactProbe)
         printf("contact probe detected \n");
     rec->serial =
+        static_cast<uint32_t>(b[1]) << 24 | static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 8 | b[4];
+    return 0;
+}
+
+int read_sensor_identity(int channel, SensorIdentity* identity)
+{
+    if (!valid_channel(channel))
+        return -2;
+    (void)select_line(channel);
+    uint8_t b[IDENTITY_SIZE] = {};
+    if (i2c_read_bytes(I2C_DEVICE_MEMORY, b, IDENTITY_SIZE, 0) != 0)
+        return -1;
+    identity->type = 0;
+    for (SensorTypeId t : known_smart_types)
+        if (b[0] == type_id(t))
+            identity->type = b[0];
+    identity->serial =
         static_cast<uint32_t>(b[1]) << 24 | static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 8 | b[4];
     return 0;
 }

@@ -71,6 +71,14 @@ int identify_sensor_i2c(int channel);
 // Reads the 14-byte identification block into the record: 0, -1 a failed
 // read (record unchanged), -2 a channel other than 2 or 3.
 int read_sensor_id(int channel);
+// Who the smart sensor on the socket is: its type id (0 for an id no
+// identification knows) and serial number, read from its memory without
+// touching the record.  0, -1 a failed read, -2 a channel other than 2 or 3.
+struct SensorIdentity {
+    int32_t type;
+    uint32_t serial;
+};
+int read_sensor_identity(int channel, SensorIdentity* identity);
 // The range type of a mass-flow sensor (memory byte 5): 0 or -1.  The
 // socket's clock pull-down stays off after a failed read; the next
 // resistor measurement switches it on.

@@ -234,8 +234,9 @@ TEST_F(ExtSensorTest, ResistorCodedAndOtherClassesOnTheSockets)
     }
 }
 
-// One sensor replaced by another of a different class between two
-// cycles: the socket is inactive for exactly one cycle.
+// One sensor replaced by another between two cycles, of another class or
+// a smart sensor by another smart one: the socket is inactive for exactly
+// one cycle.
 TEST_F(ExtSensorTest, ReplacedSensorIsAbsentForOneCycle)
 {
     struct {
@@ -248,6 +249,10 @@ TEST_F(ExtSensorTest, ReplacedSensorIsAbsentForOneCycle)
         {2, "orvask5", "sonvek53", 7},
         {3, "sonvek57", "dweln78", 146},
         {3, "dweln78", "sonvek52", 10},
+        {2, "humidity", "flenvo5qal3", 17},
+        {2, "orvask7", "kembli7", 39},
+        {3, "dweln58", "accelerometer", 128},
+        {3, "accelerometer", "zintar5", 64},
     };
     for (const auto& c : cases) {
         extdetect_reset();

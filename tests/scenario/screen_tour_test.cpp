@@ -814,6 +814,39 @@ std::vector<TourRow> tour_rows()
                         "1.0 set plug " + socket + " " + c.sensor + "\n4.0 set plug " + socket + " " + c.then + "\n",
                         6.0});
     }
+    // A sensor swapped for another whose class the socket's resistor does
+    // not tell from the first one's (a smart sensor for a smart one), or for
+    // an accelerometer or a trigger sensor, or in the wait of a sensor the
+    // socket does not take: the new sensor's screen after it.
+    {
+        struct SensorSwap {
+            const char* first;
+            int socket;
+            const char* then;
+            uint16_t after;
+        };
+        const SensorSwap swaps[] = {
+            {"humidity", 2, "flenvo5qal3", GuiStruct_MassFlowScreen},
+            {"flenvo5qal3", 2, "humidity", GuiStruct_HumidityScreen},
+            {"orvask7", 2, "kembli7", GuiStruct_SensorUsScreen},
+            {"flenvo5qal3", 2, "dweln78", GuiStruct_SensorNotOnSocket2},
+            {"dweln78", 2, "orvask7", GuiStruct_SensorUsScreen},
+            {"sonar", 2, "zintar5", GuiStruct_SensorNotOnSocket2},
+            {"dweln58", 3, "accelerometer", GuiStruct_SensorAccelScreen},
+            {"accelerometer", 3, "zintar5", GuiStruct_TriggerScreen},
+            {"zintar5", 3, "accelerometer", GuiStruct_SensorAccelScreen},
+            {"humidity", 3, "gorvel4", GuiStruct_SensorUsScreen},
+            {"humidity", 3, "accelerometer", GuiStruct_SensorAccelScreen},
+        };
+        for (const SensorSwap& w : swaps) {
+            const std::string socket = std::to_string(w.socket);
+            rows.push_back({std::string("Swap_") + w.first + "_" + w.then + "_Socket" + socket,
+                            {},
+                            w.after,
+                            "1.0 set plug " + socket + " " + w.first + "\n4.0 set plug " + socket + " " + w.then + "\n",
+                            6.0});
+        }
+    }
     // The lubrication instrument's greasing, in each of its languages: the
     // assistant's steps from the work order to the verdict, the guided
     // steps' wait and end, the abort, the free mode and the alarm's
