@@ -151,11 +151,11 @@ int createlockfile()
     snprintf(pid, sizeof pid, "%10d", pid_value);
     if (board_write(fd, pid, 10) < 10) {
         printf("%s: Error writing pid (%d) to lockfile %s\n", __func__, pid_value, LOCK_FILE);
-        board_close(fd);
+        (void)board_close(fd);
         unlink(board_path(LOCK_FILE).c_str());
         return -1;
     }
-    board_close(fd);
+    (void)board_close(fd);
     return 0;
 }
 
@@ -183,7 +183,7 @@ int createInfoFile()
     char last[] = "</DeviceInformation>\r\n";
     if (board_write(fd, last, sizeof last - 1) != static_cast<ssize_t>(sizeof last - 1))
         printf("%s: short write to %s\n", __func__, INFO_FILE);
-    board_close(fd);
+    (void)board_close(fd);
     printf("%s: infoname %s created\n", __func__, INFO_FILE);
     return 0;
 }
@@ -215,7 +215,7 @@ void createLubeLog()
 {
     int fd = board_open(LUBE_LOG, O_WRONLY | O_APPEND | O_CREAT, 0644);
     if (fd >= 0)
-        board_close(fd);
+        (void)board_close(fd);
 }
 
 // ---- Devices ----------------------------------------------------------------------
@@ -419,7 +419,7 @@ void hold_battery_notice()
     }
     report_signals();
     if (fd >= 0)
-        board_close(fd);
+        (void)board_close(fd);
     removelockfile();
     if (!switch_off) {
         printf("qordaapp: exiting\n");
@@ -447,7 +447,7 @@ void system_init()
         else if (load_parameters(0) != 0)
             load_factory_parameters();
 
-        lcd_activate(1);
+        (void)lcd_activate(1);  // a refused request leaves the display as it was: nothing more to do
         lcd_clear_buffers();
         GuiLib_Startup();
         GuiLib_ClearDisplay();
@@ -539,8 +539,8 @@ void powerOffDisplay()
     GuiLib_ClearDisplay();
     GuiLib_FlushDisplay();
     lcd_refresh();
-    lcd_set_backlight_state(0);
-    lcd_activate(0);
+    (void)lcd_set_backlight_state(0);  // switching off: a refused request changes nothing
+    (void)lcd_activate(0);
 }
 
 namespace {
@@ -554,12 +554,12 @@ void shutdown_system_frame(uint32_t code)
     analogcontrol_write_reg60_bit12(0);
     (void)save_gui_parameters();
     (void)store_statistics_parameters();
-    stop_all_events();
+    (void)stop_all_events();
     removelockfile();
     printf("number of floating point exceptions handled %d\n", fpe_count.load());
     (void)ds2438_write_page3();
     GuiLib_ClearDisplay();
-    lcd_set_backlight_state(0);
+    (void)lcd_set_backlight_state(0);  // switching off: a refused request changes nothing
 
     if (code >= sizeof farewells / sizeof farewells[0])
         return;
@@ -622,18 +622,18 @@ int qordaapp_main(int argc, char** argv)
         load_factory_calibration();
 
     dbAccessMode = 0;
-    start_event(EVENT_USB_CHECK, USB_CHECK_PERIOD_MS, 0, usb_check_statut);
+    (void)start_event(EVENT_USB_CHECK, USB_CHECK_PERIOD_MS, 0, usb_check_statut);
     invalid_database = 0;
     openDatabase();
     connect_hatch_test();
 
     (void)increment_bootup_parameter();
-    start_event(EVENT_UPTIME, 60000, 0, statistics_minute_tick);
+    (void)start_event(EVENT_UPTIME, 60000, 0, statistics_minute_tick);
     trigger_auto_power_down();
 
     setup_networking();
     (void)createInfoFile();
-    start_event(EVENT_STATUS_LINE, STATUSBAR_PERIOD_MS, 0, StatusBar_UpdateEvent);
+    (void)start_event(EVENT_STATUS_LINE, STATUSBAR_PERIOD_MS, 0, StatusBar_UpdateEvent);
     tcp_server_start();
 
     uint32_t code = open_gui();

@@ -13,7 +13,7 @@
 
 #include "core/process.h"
 
-int qordaapp_main(int argc, char** argv);
+[[nodiscard]] int qordaapp_main(int argc, char** argv);
 
 // ---- Steps of the start-up and the shutdown -------------------------------------
 [[nodiscard]] int createlockfile();

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -485,7 +486,7 @@ void tcp_server_start()
         int fd = board_open(TCP_SERVER_MARKER, O_RDONLY);
         if (fd >= 0) {
             server_enabled = 1;
-            board_close(fd);
+            (void)board_close(fd);
         }
     }
     if (!server_enabled) {
@@ -602,8 +603,8 @@ void tcp_send_text(int socket, const char* text)
 
 void tcp_remove_client(int index)
 {
-    if (index < 0 || index >= tcp_server.client_count)
-        return;
+    // Only the server's own walks over the table name a client.
+    assert(index >= 0 && index < tcp_server.client_count);
     for (int i = index; i + 1 < tcp_server.client_count; ++i)
         tcp_server.clients[i] = tcp_server.clients[i + 1];
     --tcp_server.client_count;

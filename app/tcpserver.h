@@ -97,10 +97,11 @@ void tcp_server_start();
 void tcp_server_poll();
 void tcp_server_end();
 
-int tcp_open_listener();
+[[nodiscard]] int tcp_open_listener();
 void tcp_set_nonblocking(int socket);
-int tcp_receive(int socket, char* buffer);
+[[nodiscard]] int tcp_receive(int socket, char* buffer);
 void tcp_send_text(int socket, const char* text);
+// Removes the client at index, one of the table (0 .. count - 1).
 void tcp_remove_client(int index);
 void tcp_handle_command(int socket, const char* text, int length);
 void tcp_test_connection();

@@ -20,13 +20,15 @@
 // ---- Character devices and files by path --------------------------------
 // A path of a board device reaches its driver; any other path is a file of
 // the instrument's file system (see board_path).
-int board_open(const char* path, int flags, mode_t mode = 0644);
-int board_close(int fd);
-ssize_t board_read(int fd, void* buf, size_t count);
-ssize_t board_write(int fd, const void* buf, size_t count);
+[[nodiscard]] int board_open(const char* path, int flags, mode_t mode = 0644);
+// What a failed close could tell, the writes and board_fsync before it
+// have told: callers drop its result with (void).
+[[nodiscard]] int board_close(int fd);
+[[nodiscard]] ssize_t board_read(int fd, void* buf, size_t count);
+[[nodiscard]] ssize_t board_write(int fd, const void* buf, size_t count);
 off_t board_lseek(int fd, off_t offset, int whence);
 // Requests are the drivers' own numbers; the property requests are negative.
-int board_ioctl(int fd, long request, void* arg);
+[[nodiscard]] int board_ioctl(int fd, long request, void* arg);
 
 // ---- FPGA register window ------------------------------------------------
 // The window is mapped from an open "/dev/mem" descriptor.  Registers are
@@ -61,10 +63,10 @@ int64_t board_free_bytes(const char* path);
 // and board_write; these make them durable, as fsync(2), rename(2) and an
 // fsync of the folder do, and remove one, as unlink(2) does (durable with
 // its folder's sync).  0, or -1 with errno set.
-int board_fsync(int fd);
-int board_rename(const char* from, const char* to);  // instrument paths
-int board_fsync_dir(const char* path);  // the folder that holds path
-int board_unlink(const char* path);  // an instrument path
+[[nodiscard]] int board_fsync(int fd);
+[[nodiscard]] int board_rename(const char* from, const char* to);  // instrument paths
+[[nodiscard]] int board_fsync_dir(const char* path);  // the folder that holds path
+[[nodiscard]] int board_unlink(const char* path);  // an instrument path
 // The size of the file system that holds path (statvfs): its block size,
 // its blocks and the blocks still available for files.
 struct BoardFsStat {
@@ -73,7 +75,7 @@ struct BoardFsStat {
     uint64_t available;
 };
 // 0, or -1 when the file system cannot be asked (out left as it was).
-int board_fs_stat(const char* path, BoardFsStat* out);
+[[nodiscard]] int board_fs_stat(const char* path, BoardFsStat* out);
 
 // ---- Network -------------------------------------------------------------
 // Where the TCP command server listens (host byte order): on the instrument
@@ -94,4 +96,4 @@ void board_layout_frame(const void* frame, size_t size);
 // ---- Shell ---------------------------------------------------------------
 // Runs a command line as the system shell would and returns its status
 // as system() does.
-int board_system(const char* command);
+[[nodiscard]] int board_system(const char* command);

@@ -57,7 +57,7 @@ int ds2438_open()
 int ds2438_close()
 {
     if (fd_ds2438 >= 0)
-        board_close(fd_ds2438);
+        (void)board_close(fd_ds2438);
     fd_ds2438 = -1;
     return 0;
 }

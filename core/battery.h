@@ -76,46 +76,46 @@ enum : long {
 extern BatteryGaugeRecord battery_gauge;  // as the driver last filled it
 
 [[nodiscard]] int ds2438_open();
-int ds2438_close();
-int ds2438_read_measurements(int print);
-int ds2438_read_battery_data();
-int ds2438_read_cycle_counter(int* count);
-int ds2438_read_page(int page);
+[[nodiscard]] int ds2438_close();
+[[nodiscard]] int ds2438_read_measurements(int print);
+[[nodiscard]] int ds2438_read_battery_data();
+[[nodiscard]] int ds2438_read_cycle_counter(int* count);
+[[nodiscard]] int ds2438_read_page(int page);
 // Page 0 byte 0, bit 3: the voltage input the monitor converts (must
 // match the monitor's status and configuration register).
 constexpr uint8_t DS2438_CELL_SELECT = 0x08;
 // Cell 1 sets the input bit, any other cell clears it.
-int ds2438_switch_cell(int n);
+[[nodiscard]] int ds2438_switch_cell(int n);
 // The cell of the input the monitor converts, as page 0 holds it: 1 with
 // the input bit set, 2 without.  0 with *cell set, or the failure of the
 // page read (*cell then unchanged).
-int ds2438_selected_cell(int* cell);
-int ds2438_write_charger_parameters();
-int ds2438_write_page3();
-int ds2438_read_id();
+[[nodiscard]] int ds2438_selected_cell(int* cell);
+[[nodiscard]] int ds2438_write_charger_parameters();
+[[nodiscard]] int ds2438_write_page3();
+[[nodiscard]] int ds2438_read_id();
 void ds2438_print_error(int status);
 
 // Service and test operations (no caller in the running system).
-int ds2438_read_elapsed_time();
-int ds2438_read_timestamps();
+[[nodiscard]] int ds2438_read_elapsed_time();
+[[nodiscard]] int ds2438_read_timestamps();
 const char* ds2438_format_time(uint32_t seconds);  // "%d-%m-%Y %T", local time
-int ds2438_read_charge_counters();
-int ds2438_set_elapsed_time(uint32_t seconds);
-int ds2438_set_elapsed_time_now();
-int ds2438_set_disconnect_time(uint32_t seconds);
-int ds2438_set_endofcharge_time(uint32_t seconds);
-int ds2438_read_coulomb_counter();
-int ds2438_set_coulomb_counter(int value);
-int ds2438_set_battery_id(uint32_t id);
-int ds2438_set_battery_version(uint32_t version);
-int ds2438_set_battery_capacity(uint32_t capacity);
+[[nodiscard]] int ds2438_read_charge_counters();
+[[nodiscard]] int ds2438_set_elapsed_time(uint32_t seconds);
+[[nodiscard]] int ds2438_set_elapsed_time_now();
+[[nodiscard]] int ds2438_set_disconnect_time(uint32_t seconds);
+[[nodiscard]] int ds2438_set_endofcharge_time(uint32_t seconds);
+[[nodiscard]] int ds2438_read_coulomb_counter();
+[[nodiscard]] int ds2438_set_coulomb_counter(int value);
+[[nodiscard]] int ds2438_set_battery_id(uint32_t id);
+[[nodiscard]] int ds2438_set_battery_version(uint32_t version);
+[[nodiscard]] int ds2438_set_battery_capacity(uint32_t capacity);
 // The continuous-mode charge voltage in units of 3.43 mV: 1399..1749
 // (4.8 V up to 6 V), 1650 at start.
-int ds2438_set_continuous_voltage(int32_t value);
-int ds2438_set_continuous_mode(int on);
-int ds2438_test_page3();
-int ds2438_dump_charger_parameters();
-int ds2438_dump_properties();
+[[nodiscard]] int ds2438_set_continuous_voltage(int32_t value);
+[[nodiscard]] int ds2438_set_continuous_mode(int on);
+[[nodiscard]] int ds2438_test_page3();
+[[nodiscard]] int ds2438_dump_charger_parameters();
+[[nodiscard]] int ds2438_dump_properties();
 
 // The gauge record and the continuous voltage as at power-on.
 void Battery_Reset();

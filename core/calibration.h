@@ -39,7 +39,7 @@ extern uint32_t calibration_due_time;
 [[nodiscard]] int load_calibration_part1_parameters(int verbose);
 [[nodiscard]] int load_calibration_part2_parameters(int verbose);
 void load_factory_calibration();
-int save_calibration_timestamps(uint32_t date, uint32_t due);
+[[nodiscard]] int save_calibration_timestamps(uint32_t date, uint32_t due);
 void update_calibration_days_to_go();
 
 // The calibration times as at power-on.

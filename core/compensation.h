@@ -31,8 +31,8 @@ extern AmplifierCompensationTables amplifier_compensation;
 
 // Stage 1..3; channel 1..3 for stage 1, ignored for stages 2 and 3.
 // A stage or channel out of range is refused with -1.
-int SetUSBandCompensation(int stage, int channel, float c0, float c1, float c2, float c3);
-int SetAmplifierCompensation(int stage, int channel, float c0, float c1, float c2, float c3);
+[[nodiscard]] int SetUSBandCompensation(int stage, int channel, float c0, float c1, float c2, float c3);
+[[nodiscard]] int SetAmplifierCompensation(int stage, int channel, float c0, float c1, float c2, float c3);
 void SetMixerCompensation(float value);
 
 // No compensation tables, as at power-on.

@@ -33,10 +33,10 @@ extern int32_t statistics_total_measurements;
 [[nodiscard]] int save_device_id_parameters(int32_t pcb, int32_t eq);
 void load_factory_device_parameters();
 
-int increment_bootup_parameter();
-int store_statistics_parameters();
-int load_statistics_parameters();
-int clear_statistics_parameters();
+[[nodiscard]] int increment_bootup_parameter();
+[[nodiscard]] int store_statistics_parameters();
+[[nodiscard]] int load_statistics_parameters();
+[[nodiscard]] int clear_statistics_parameters();
 void statistics_minute_tick();
 
 // Recording time (in the callers' unit) that fits on "/home" at rate;

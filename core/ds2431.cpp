@@ -55,7 +55,7 @@ int ds2431_open()
 int ds2431_close()
 {
     if (fd_ds2431 >= 0)
-        board_close(fd_ds2431);
+        (void)board_close(fd_ds2431);
     fd_ds2431 = -1;
     return 0;
 }

@@ -37,12 +37,12 @@ constexpr long DS2431_READ_IDENTITY = 1;  // must match the driver
 constexpr long DS2431_READ_PROPERTIES = 4;
 
 [[nodiscard]] int ds2431_open();
-int ds2431_close();
+[[nodiscard]] int ds2431_close();
 // Request 1.  Returns the negative request result, or the record's status;
 // the outputs are set only for status 0.
 [[nodiscard]] int ds2431_read_identity(uint64_t* code, int32_t* pcb_issue, int32_t* kernel, int32_t* fpga,
                                        int32_t* uboot);
 [[nodiscard]] int ds2431_read_id(uint64_t* code);
 int ds2431_dump_properties();
-int ds2431_read_raw();
+[[nodiscard]] int ds2431_read_raw();
 void ds2431_print_error(int status);

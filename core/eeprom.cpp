@@ -125,7 +125,7 @@ int eeprom_write_block(const char* owner, const char* func, off_t offset, const 
 int close_eeprom()
 {
     if (fd_eeprom >= 0)
-        board_close(fd_eeprom);
+        (void)board_close(fd_eeprom);
     fd_eeprom = -1;
     return 0;
 }

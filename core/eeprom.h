@@ -60,12 +60,12 @@ constexpr long AT25_GET_PROPERTIES = -102;
 extern int32_t fd_eeprom;  // -1 until open_eeprom succeeds
 
 [[nodiscard]] int open_eeprom();
-int memtest();
-int close_eeprom();
+[[nodiscard]] int memtest();
+[[nodiscard]] int close_eeprom();
 [[nodiscard]] int load_signature(off_t offset, uint32_t* value);
 [[nodiscard]] int store_signature(uint32_t value);
 [[nodiscard]] int check_eeprom_integrity();
-int load_parameters(int verbose);
+[[nodiscard]] int load_parameters(int verbose);
 void load_factory_parameters();
 void dump_array(const uint8_t* data, int n);
 void eeprom_print_status(int status);

@@ -32,6 +32,6 @@ int LogError_StoreMessage(const char* message)
     // The log's own failures are printed only.
     if (logfile_append(fd, line, length) != 0)
         printf("%s: Error writing message to error file %s\n", __func__, ERROR_LOG_FILE);
-    board_close(fd);
+    (void)board_close(fd);
     return 0;
 }

@@ -12,4 +12,4 @@ constexpr const char* ERROR_LOG_FILE = "/home/error.log";
 
 // 0, or -1 when the file cannot be opened (a line not written or synced is
 // printed only).
-int LogError_StoreMessage(const char* message);
+[[nodiscard]] int LogError_StoreMessage(const char* message);

@@ -121,7 +121,7 @@ void restore_events()
     // the save has nothing in the backup to restart from.
     for (int i = 0; i < EVENT_SLOTS; ++i)
         if (eventRepeatMarks[i] == 1 && i != 10 && (saved_slots & (1u << i)))
-            start_event(i, eventBackup.period[i], eventBackup.oneshot[i], backup_callbacks[i]);
+            (void)start_event(i, eventBackup.period[i], eventBackup.oneshot[i], backup_callbacks[i]);
 }
 
 int stop_all_events()

@@ -12,6 +12,8 @@
 // (restore_events).  Only slots that the last save_events saved come back.
 //
 // Results: 0, or -1 for an id of 16 or more ("Maximum events reached.").
+// A caller that passes a slot by its name (EventId) is never refused and
+// drops the result with (void).
 #pragma once
 
 #include <cstddef>
@@ -70,15 +72,15 @@ constexpr long event_req_start(int id) { return 5 + 2 * id; }
 constexpr long event_req_stop(int id) { return 6 + 2 * id; }
 
 [[nodiscard]] int open_event_device();
-int start_event(int id, uint32_t period_ms, int oneshot, EventCallback callback);
-int stop_event(int id);
+[[nodiscard]] int start_event(int id, uint32_t period_ms, int oneshot, EventCallback callback);
+[[nodiscard]] int stop_event(int id);
 void poll_events();
 // The same for the slots whose bits are set in the mask only; the other
 // slots' firings of this pass are dropped.
 void poll_events_of(uint32_t slots);
 void save_events();
 void restore_events();
-int stop_all_events();
+[[nodiscard]] int stop_all_events();
 
 // Read access for the status screens and tests.
 const EventTimerRecord& event_record();

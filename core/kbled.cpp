@@ -70,7 +70,7 @@ int kbled_fpgaunmap()
         board_unmap_window(kbled_window);
     kbled_window = nullptr;
     if (kbled_memfd >= 0)
-        board_close(kbled_memfd);
+        (void)board_close(kbled_memfd);
     kbled_memfd = -1;
     return 0;
 }

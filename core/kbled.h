@@ -17,7 +17,7 @@
 constexpr uint32_t KBLED_REGISTER = 0x0EC;
 
 [[nodiscard]] int kbled_fpgamap();
-int kbled_fpgaunmap();
+[[nodiscard]] int kbled_fpgaunmap();
 void kbled_write_rgb(uint32_t red, uint32_t green, uint32_t blue);
 void kbled_set_red(int n);
 void kbled_set_green(int n);

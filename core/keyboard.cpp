@@ -46,6 +46,6 @@ void keyboard_refresh_properties()
 void keyboard_close()
 {
     if (keyboard_fd >= 0)
-        board_close(keyboard_fd);
+        (void)board_close(keyboard_fd);
     keyboard_fd = -1;
 }

@@ -247,15 +247,15 @@ int GetDateString(char* buffer, size_t size)
 int GetTimeStamp(time_t* seconds)
 {
     char text[40];
-    GetTimeStampString(text, sizeof text);
+    (void)GetTimeStampString(text, sizeof text);  // a clipped text fails its conversion below
     return timeparse_read(seconds, text);
 }
 
 int GetTimeStampStringFormatted(char* buffer, size_t size)
 {
     char date[16], clock[16];
-    GetDateString(date, sizeof date);
-    GetTimeString(clock, sizeof clock);
+    (void)GetDateString(date, sizeof date);  // the buffers hold either text whole
+    (void)GetTimeString(clock, sizeof clock);
     int rc = snprintf(buffer, size, "%s %s", date, clock);
     printf("%s(): timestring %s entering\n", __func__, buffer);
     return rc;

@@ -48,24 +48,25 @@ constexpr int8_t TIME_ZONE_MAX = 14;
 // Days of month 1..12 of the Gregorian calendar; 31 for a month out of range.
 [[nodiscard]] int DaysInMonth(int year, int month);
 
-int GetTimeStampString(char* buffer, size_t size);  // "YYYY-MM-DD HH:MM:SS"
+[[nodiscard]] int GetTimeStampString(char* buffer, size_t size);  // "YYYY-MM-DD HH:MM:SS"
 // The same text of the given fields, as snprintf(buffer, size,
 // "%d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, m, s) writes it (its length).
-int format_timestamp(char* buffer, size_t size, int32_t y, int32_t mo, int32_t d, int32_t h, int32_t m, int32_t s);
+[[nodiscard]] int format_timestamp(char* buffer, size_t size, int32_t y, int32_t mo, int32_t d, int32_t h, int32_t m,
+                                   int32_t s);
 // The clock's time stamp in seconds; the result of its conversion, 0 or -1.
-int GetTimeStamp(time_t* seconds);
-int GetTimeString(char* buffer, size_t size);
-int GetDateString(char* buffer, size_t size);
-int GetTimeStampStringFormatted(char* buffer, size_t size);
-int TimeDate_convertTimestampToFormattedStringNoSec(time_t seconds, char* buffer, size_t size);
-int Date_convertTimestampToFormattedStringNoSec(time_t seconds, char* buffer, size_t size);
-int Date_convertTimestampToDatestring(time_t seconds, int* day, int* month, int* year);
+[[nodiscard]] int GetTimeStamp(time_t* seconds);
+[[nodiscard]] int GetTimeString(char* buffer, size_t size);
+[[nodiscard]] int GetDateString(char* buffer, size_t size);
+[[nodiscard]] int GetTimeStampStringFormatted(char* buffer, size_t size);
+[[nodiscard]] int TimeDate_convertTimestampToFormattedStringNoSec(time_t seconds, char* buffer, size_t size);
+[[nodiscard]] int Date_convertTimestampToFormattedStringNoSec(time_t seconds, char* buffer, size_t size);
+[[nodiscard]] int Date_convertTimestampToDatestring(time_t seconds, int* day, int* month, int* year);
 int GetTimeInt();
 
 // The editor.
 void timedate_prepare_editor();  // fields from the clock, in local time
 void RtcToLocalTime();
-int LocalTimeToRtcAndSave();
+[[nodiscard]] int LocalTimeToRtcAndSave();
 void CreateTimeZoneStr();
 void TimeDate_UpdateHourFormat();
 // Steps the field of time_editor.cursor_field by delta (+1 or -1); true

@@ -37,13 +37,13 @@ int logfile_open(const char* path)
             return -1;
         // The new name is on the disk only with its folder.
         if (board_fsync_dir(path) != 0) {
-            board_close(fd);
+            (void)board_close(fd);
             return -1;
         }
         return fd;
     }
     if (!ends_a_line(fd) && logfile_append(fd, LINE_END, LINE_END_SIZE) != 0) {
-        board_close(fd);
+        (void)board_close(fd);
         return -1;
     }
     return fd;

@@ -40,7 +40,7 @@ int rtc_open()
 int rtc_close()
 {
     if (fd_rtc >= 0)
-        board_close(fd_rtc);
+        (void)board_close(fd_rtc);
     fd_rtc = -1;
     return 0;
 }

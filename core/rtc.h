@@ -42,12 +42,12 @@ constexpr long RTC_WRITE_TIME = -101;
 constexpr long RTC_GET_PROPERTIES = -102;
 
 [[nodiscard]] int rtc_open();
-int rtc_close();
+[[nodiscard]] int rtc_close();
 [[nodiscard]] int get_time(int32_t* hours, int32_t* minutes, int32_t* seconds);
-int set_time(int32_t hours, int32_t minutes);
+[[nodiscard]] int set_time(int32_t hours, int32_t minutes);
 [[nodiscard]] int get_date(int32_t* day, int32_t* month, int32_t* year);
-int set_date(int32_t day, int32_t month, int32_t year);
+[[nodiscard]] int set_date(int32_t day, int32_t month, int32_t year);
 void rtc_print_status(int status);
 void rtc_print_day(int day);
-int rtc_print_properties();
-int rtc_print_time();
+[[nodiscard]] int rtc_print_properties();
+[[nodiscard]] int rtc_print_time();

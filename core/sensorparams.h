@@ -49,20 +49,20 @@ extern int32_t AcceleroVelocityUnit;  // 0 inch/s, 1 mm/s
 // family); true for a setting they do not limit.
 bool SensorSettings_CanSet(int32_t SensorSettings::*field, int32_t value);
 void load_factory_sensor_parameters();
-int save_sensor_parameters();
-int save_sensorStatique_parameters();
-int save_sensorDynamique_parameters();
-int save_USsensorFFT_parameters();
-int save_ACCsensorFFT_parameters();
-int save_sensorIntTemp_parameters();
-int save_sensorHumidity_parameters();  // the humidity page's entry, same bytes
-int save_sensorAcceleroSTATIC_parameters();
-int save_sensorAcceleroDYNAMIQUE_parameters();
-int save_sensorAcceleroGENERAL_parameters();
-int save_sensorQVKStatic_parameters();
-int save_sensorQVKPseudoDyn_parameters();
-int save_sensorQVKDyn_parameters();
-int save_sensorQVK_parameters();
+[[nodiscard]] int save_sensor_parameters();
+[[nodiscard]] int save_sensorStatique_parameters();
+[[nodiscard]] int save_sensorDynamique_parameters();
+[[nodiscard]] int save_USsensorFFT_parameters();
+[[nodiscard]] int save_ACCsensorFFT_parameters();
+[[nodiscard]] int save_sensorIntTemp_parameters();
+[[nodiscard]] int save_sensorHumidity_parameters();  // the humidity page's entry, same bytes
+[[nodiscard]] int save_sensorAcceleroSTATIC_parameters();
+[[nodiscard]] int save_sensorAcceleroDYNAMIQUE_parameters();
+[[nodiscard]] int save_sensorAcceleroGENERAL_parameters();
+[[nodiscard]] int save_sensorQVKStatic_parameters();
+[[nodiscard]] int save_sensorQVKPseudoDyn_parameters();
+[[nodiscard]] int save_sensorQVKDyn_parameters();
+[[nodiscard]] int save_sensorQVK_parameters();
 
 // The sensor settings as at power-on, before the block is loaded.
 void SensorParams_Reset();

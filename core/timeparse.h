@@ -24,6 +24,6 @@ constexpr const char* TIMESTAMP_TEXT_FORMAT = "%Y-%m-%d %H:%M:%S";
 // 0 and *t set; -1 and *t untouched when the text does not parse (after
 // "convertStringToTimestamp: could not parse date string %s\n") or names a
 // time that has no value in seconds.
-int timeparse_read(time_t* t, const char* text);
+[[nodiscard]] int timeparse_read(time_t* t, const char* text);
 // Forgets the zone offset that the last read found.
 void timeparse_reset();

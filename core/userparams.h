@@ -48,7 +48,7 @@ extern int32_t user_byte22;  // stored and loaded, read by nothing else
 [[nodiscard]] int load_user_parameters();
 [[nodiscard]] int save_user_parameters();
 void load_gui_parameters(int flag);
-int save_gui_parameters();
+[[nodiscard]] int save_gui_parameters();
 void load_factory_user_parameters();
 void dump_gui_parameters();
 void dump_parameters();

@@ -54,20 +54,21 @@ inline constexpr const char* ACCELEROBASIC_INSERT =
     ACCELEROBASIC_COLUMNS " values (?1, ?2, ?3, CAST(?4 AS REAL), CAST(?5 AS REAL), CAST(?6 AS REAL), ?7, ?8, ?9, "
                           "?10, ?11, ?12, null, ?13, CAST(?14 AS REAL), ?15, ?16);";
 
-int scanAcceleroBasicMeasTree(int64_t node_id, const char* path);
+[[nodiscard]] int scanAcceleroBasicMeasTree(int64_t node_id, const char* path);
 // The text of the scan's count (meas_scan_text).
-bool scanAcceleroBasicMeasTreeText(char* out, size_t size);
-int scanAcceleroBasicMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path);
-int getAcceleroBasicMeasFromTree(int64_t node_id, int order, const char* path, AcceleroBasicMeasurement* m);
+[[nodiscard]] bool scanAcceleroBasicMeasTreeText(char* out, size_t size);
+[[nodiscard]] int scanAcceleroBasicMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path);
+[[nodiscard]] int getAcceleroBasicMeasFromTree(int64_t node_id, int order, const char* path,
+                                               AcceleroBasicMeasurement* m);
 // List of the point: every row the n-th read counts, in one pass and in
 // the same order, each to take (false stops).  The rows taken; -1 not
 // prepared; -100 no connection.
-int getAcceleroBasicMeasListOfNode(int64_t node_id, const char* path,
-                                   const std::function<bool(const AcceleroBasicMeasurement&)>& take);
-int getAcceleroBasicMeasurement(int64_t node_id, const char* path, AcceleroBasicMeasurement* m);
-int loadAcceleroBasicMeasFromRow(sqlite3_stmt* stmt, AcceleroBasicMeasurement* m);
-int MeasAcceleroBasic_GetTotal(const char* path);
-int AcceleroBasicMeas_RemoveFromTree(int64_t mes_id, const char* path);
-int printAcceleroBasicMeasurement(AcceleroBasicMeasurement m);
+[[nodiscard]] int getAcceleroBasicMeasListOfNode(int64_t node_id, const char* path,
+                                                 const std::function<bool(const AcceleroBasicMeasurement&)>& take);
+[[nodiscard]] int getAcceleroBasicMeasurement(int64_t node_id, const char* path, AcceleroBasicMeasurement* m);
+[[nodiscard]] int loadAcceleroBasicMeasFromRow(sqlite3_stmt* stmt, AcceleroBasicMeasurement* m);
+[[nodiscard]] int MeasAcceleroBasic_GetTotal(const char* path);
+[[nodiscard]] int AcceleroBasicMeas_RemoveFromTree(int64_t mes_id, const char* path);
+[[nodiscard]] int printAcceleroBasicMeasurement(AcceleroBasicMeasurement m);
 [[nodiscard]] int createAcceleroBasicMeasurement(AcceleroBasicMeasurement m, const char* path);
-int createAcceleroBasicMeasTable(const char* path);
+[[nodiscard]] int createAcceleroBasicMeasTable(const char* path);

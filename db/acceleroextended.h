@@ -57,29 +57,30 @@ inline constexpr const char* ACCELEROEXTENDED_INSERT =
 
 using AcceleroExtendedMeasurement = UltraExtendedMeasurement;
 
-int MeasAcceleroExtended_ScanTree(int64_t node_id, const char* path);
+[[nodiscard]] int MeasAcceleroExtended_ScanTree(int64_t node_id, const char* path);
 // The text of the scan's count (meas_scan_text).
-bool MeasAcceleroExtended_ScanTreeText(char* out, size_t size);
-int MeasAcceleroExtended_ScanTreeYoungerThenDate(int64_t node_id, time_t t, const char* path);
-int MeasAcceleroExtended_GetChildFromParent(int64_t node_id, int order, const char* path,
-                                            AcceleroExtendedMeasurement* m);
+[[nodiscard]] bool MeasAcceleroExtended_ScanTreeText(char* out, size_t size);
+[[nodiscard]] int MeasAcceleroExtended_ScanTreeYoungerThenDate(int64_t node_id, time_t t, const char* path);
+[[nodiscard]] int MeasAcceleroExtended_GetChildFromParent(int64_t node_id, int order, const char* path,
+                                                          AcceleroExtendedMeasurement* m);
 // List of the point: every row the n-th read counts, in one pass and in
 // the same order, each to take (false stops).  The rows taken; -1 not
 // prepared; -100 no connection.
-int MeasAcceleroExtended_GetListOfNode(int64_t node_id, const char* path,
-                                       const std::function<bool(const AcceleroExtendedMeasurement&)>& take);
-int MeasAcceleroExtended_getItem(int64_t mes_id, const char* path, AcceleroExtendedMeasurement* m);
-int MeasAcceleroExtended_LoadMeasFromRow(sqlite3_stmt* stmt, AcceleroExtendedMeasurement* m);
-int MeasAcceleroExtended_GetTotal(const char* path);
+[[nodiscard]] int
+MeasAcceleroExtended_GetListOfNode(int64_t node_id, const char* path,
+                                   const std::function<bool(const AcceleroExtendedMeasurement&)>& take);
+[[nodiscard]] int MeasAcceleroExtended_getItem(int64_t mes_id, const char* path, AcceleroExtendedMeasurement* m);
+[[nodiscard]] int MeasAcceleroExtended_LoadMeasFromRow(sqlite3_stmt* stmt, AcceleroExtendedMeasurement* m);
+[[nodiscard]] int MeasAcceleroExtended_GetTotal(const char* path);
 // The mes_id of the newest row; 1 empty; -1 refused or failed; -100.
-int64_t MeasAcceleroExtended_getLastUltraExtendedID(const char* path);
+[[nodiscard]] int64_t MeasAcceleroExtended_getLastUltraExtendedID(const char* path);
 // The measurement delete's step result; the recording row is removed too.
-int MeasAcceleroExtended_RemoveFromTree(int64_t mes_id, int64_t node_id, const char* path);
-int MeasAcceleroExtended_PrintMeasurement(AcceleroExtendedMeasurement m);
+[[nodiscard]] int MeasAcceleroExtended_RemoveFromTree(int64_t mes_id, int64_t node_id, const char* path);
+[[nodiscard]] int MeasAcceleroExtended_PrintMeasurement(AcceleroExtendedMeasurement m);
 // 0 stored with its recording; -1 a date has no text form; -2 neither stored.
 [[nodiscard]] int MeasAcceleroExtended_createMeasurement(AcceleroExtendedMeasurement m, WaveFileRecord w,
                                                          const char* path);
-int MeasAcceleroExtended_DumpTree(const char* path);
-int MeasAcceleroExtended_CreateFakeTree(int unused, const char* path);
-int MeasAcceleroExtended_CreateTable(const char* path);
-int MeasAcceleroExtended_DropTable(const char* path);
+[[nodiscard]] int MeasAcceleroExtended_DumpTree(const char* path);
+[[nodiscard]] int MeasAcceleroExtended_CreateFakeTree(int unused, const char* path);
+[[nodiscard]] int MeasAcceleroExtended_CreateTable(const char* path);
+[[nodiscard]] int MeasAcceleroExtended_DropTable(const char* path);

@@ -66,20 +66,20 @@ struct AcousticExtendedMeasurement {
     int32_t mes_avgrpm;
 };
 
-int MeasAcousticExtended_ScanTree(int64_t node_id, const char* path);
+[[nodiscard]] int MeasAcousticExtended_ScanTree(int64_t node_id, const char* path);
 // The text of the scan's count (meas_scan_text).
-bool MeasAcousticExtended_ScanTreeText(char* out, size_t size);
-int MeasAcousticExtended_GetChildFromParent(int64_t node_id, int order, const char* path,
-                                            AcousticExtendedMeasurement* m);
-int MeasAcousticExtended_getItem(int64_t mes_id, const char* path, AcousticExtendedMeasurement* m);
-int MeasAcousticExtended_LoadMeasFromRow(sqlite3_stmt* stmt, AcousticExtendedMeasurement* m);
+[[nodiscard]] bool MeasAcousticExtended_ScanTreeText(char* out, size_t size);
+[[nodiscard]] int MeasAcousticExtended_GetChildFromParent(int64_t node_id, int order, const char* path,
+                                                          AcousticExtendedMeasurement* m);
+[[nodiscard]] int MeasAcousticExtended_getItem(int64_t mes_id, const char* path, AcousticExtendedMeasurement* m);
+[[nodiscard]] int MeasAcousticExtended_LoadMeasFromRow(sqlite3_stmt* stmt, AcousticExtendedMeasurement* m);
 // The mes_id of the newest row; 1 empty; -1 refused or failed; -100.
-int64_t MeasAcousticExtended_getLastAcousticExtendedID(const char* path);
+[[nodiscard]] int64_t MeasAcousticExtended_getLastAcousticExtendedID(const char* path);
 // 0 stored with its recording; -1 a date has no text form; -2 neither stored.
 [[nodiscard]] int MeasAcousticExtended_createMeasurement(AcousticExtendedMeasurement m, WaveFileRecord w,
                                                          const char* path);
-int MeasAcousticExtended_PrintMeasurement(AcousticExtendedMeasurement m);
-int MeasAcousticExtended_DumpTree(const char* path);
-int MeasAcousticExtended_CreateFakeTree(const char* path);
-int MeasAcousticExtended_CreateTable(const char* path);
-int MeasAcousticExtended_DropTable(const char* path);
+[[nodiscard]] int MeasAcousticExtended_PrintMeasurement(AcousticExtendedMeasurement m);
+[[nodiscard]] int MeasAcousticExtended_DumpTree(const char* path);
+[[nodiscard]] int MeasAcousticExtended_CreateFakeTree(const char* path);
+[[nodiscard]] int MeasAcousticExtended_CreateTable(const char* path);
+[[nodiscard]] int MeasAcousticExtended_DropTable(const char* path);

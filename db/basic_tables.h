@@ -185,20 +185,20 @@ constexpr BasicTable single_value_table(const char* table, const int* verbose, c
 }
 
 // The loader: 0 loaded; -1 refused (after the refusal line).
-int basic_load(const BasicTable& t, const char* who, sqlite3_stmt* s, const BasicRecordView& v);
+[[nodiscard]] int basic_load(const BasicTable& t, const char* who, sqlite3_stmt* s, const BasicRecordView& v);
 // The insert: 0 stored; -1 the time has no text form; -2 the insert failed
 // (logged).
-int basic_insert(const BasicTable& t, const char* who, const BasicRecordView& v, const char* path);
+[[nodiscard]] int basic_insert(const BasicTable& t, const char* who, const BasicRecordView& v, const char* path);
 // The text the insert runs, its values bound to ?1, ?2, ... in the order
 // of the columns that are not written NULL: true when it fits (and the
 // table has at most BASIC_INSERT_VALUES_MAX columns).
 constexpr size_t BASIC_INSERT_TEXT_SIZE = 500;
 constexpr size_t BASIC_INSERT_VALUES_MAX = 16;
-bool basic_insert_text(const BasicTable& t, char* out, size_t size);
+[[nodiscard]] bool basic_insert_text(const BasicTable& t, char* out, size_t size);
 // The record's print lines and a line end.  0.
-int basic_print(const BasicTable& t, const BasicRecordView& v);
+[[nodiscard]] int basic_print(const BasicTable& t, const BasicRecordView& v);
 // The module's CREATE text: 0 created; -1 not.
-int basic_create_table(const BasicTable& t, const char* path);
+[[nodiscard]] int basic_create_table(const BasicTable& t, const char* path);
 
 // A random value below 100.
 float basic_fake_value();
@@ -207,8 +207,8 @@ float basic_fake_value();
 // the module's insert (the table created first when missing, by create):
 // 0; -1 no table or end points; -2 an insert failed.
 template <typename R>
-int basic_fake_rows(const BasicTable& t, const char* who, const char* path, int (*create)(const char*),
-                    int (*insert)(R, const char*))
+[[nodiscard]] int basic_fake_rows(const BasicTable& t, const char* who, const char* path, int (*create)(const char*),
+                                  int (*insert)(R, const char*))
 {
     if (meas_fake_table(t.meas.table, path, create) != 0)
         return -1;
@@ -246,36 +246,36 @@ int basic_fake_rows(const BasicTable& t, const char* who, const char* path, int 
 //            (logged)
 //   create   the table: 0 created; -1 not
 #define BASIC_TABLE_DECLARATIONS(R, load, scan, younger, nth, list, single, total, remove_row, print, insert, create)  \
-    int load(sqlite3_stmt* stmt, R* m);                                                                                \
-    int scan(int64_t node_id, const char* path);                                                                       \
-    int younger(int64_t node_id, time_t t, const char* path);                                                          \
-    int nth(int64_t node_id, int order, const char* path, R* m);                                                       \
-    int list(int64_t node_id, const char* path, const std::function<bool(const R&)>& take);                            \
-    int single(int64_t node_id, const char* path, R* m);                                                               \
-    int total(const char* path);                                                                                       \
-    int remove_row(int64_t mes_id, const char* path);                                                                  \
-    int print(R m);                                                                                                    \
+    [[nodiscard]] int load(sqlite3_stmt* stmt, R* m);                                                                  \
+    [[nodiscard]] int scan(int64_t node_id, const char* path);                                                         \
+    [[nodiscard]] int younger(int64_t node_id, time_t t, const char* path);                                            \
+    [[nodiscard]] int nth(int64_t node_id, int order, const char* path, R* m);                                         \
+    [[nodiscard]] int list(int64_t node_id, const char* path, const std::function<bool(const R&)>& take);              \
+    [[nodiscard]] int single(int64_t node_id, const char* path, R* m);                                                 \
+    [[nodiscard]] int total(const char* path);                                                                         \
+    [[nodiscard]] int remove_row(int64_t mes_id, const char* path);                                                    \
+    [[nodiscard]] int print(R m);                                                                                      \
     [[nodiscard]] int insert(R m, const char* path);                                                                   \
-    int create(const char* path)
+    [[nodiscard]] int create(const char* path)
 
 // Their definitions over the module's BasicTable T, in its source.
 #define BASIC_TABLE_DEFINITIONS(T, R, load, scan, younger, nth, list, single, total, remove_row, print, insert,        \
                                 create)                                                                                \
     int load(sqlite3_stmt* s, R* m) { return basic_load(T, __func__, s, basic_view(*m)); }                             \
     int scan(int64_t node_id, const char* path) { return meas_scan(T.meas, __func__, node_id, path); }                 \
-    int younger(int64_t node_id, time_t t, const char* path)                                                           \
+    [[nodiscard]] int younger(int64_t node_id, time_t t, const char* path)                                             \
     {                                                                                                                  \
         return meas_scan_younger(T.meas, __func__, node_id, t, path);                                                  \
     }                                                                                                                  \
-    int nth(int64_t node_id, int order, const char* path, R* m)                                                        \
+    [[nodiscard]] int nth(int64_t node_id, int order, const char* path, R* m)                                          \
     {                                                                                                                  \
         return meas_get_nth(T.meas, __func__, node_id, order, path, m, load);                                          \
     }                                                                                                                  \
-    int list(int64_t node_id, const char* path, const std::function<bool(const R&)>& take)                             \
+    [[nodiscard]] int list(int64_t node_id, const char* path, const std::function<bool(const R&)>& take)               \
     {                                                                                                                  \
         return meas_each_of_node(T.meas, __func__, node_id, path, load, take);                                         \
     }                                                                                                                  \
-    int single(int64_t node_id, const char* path, R* m)                                                                \
+    [[nodiscard]] int single(int64_t node_id, const char* path, R* m)                                                  \
     {                                                                                                                  \
         return meas_get_single(T.meas, __func__, "node_id", node_id, path, m, load);                                   \
     }                                                                                                                  \

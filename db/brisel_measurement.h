@@ -81,33 +81,35 @@ struct BriselEmitterCoord {
 };
 
 // The row of that id (the first argument is not used): 0; 1 none; -1; -100.
-int BriselMeasurement_getFromTree(int32_t unused, int32_t id, const char* path, BriselMeasurementItem* item);
+[[nodiscard]] int BriselMeasurement_getFromTree(int32_t unused, int32_t id, const char* path,
+                                                BriselMeasurementItem* item);
 // The survey's ids by hold, hatch and sub-hatch descending from entry 0, at
 // most capacity: the number stored; -1 no connection.
-int BriselMeasurement_ScanTree(int32_t survey_id, const char* path, int32_t* ids, int capacity);
+[[nodiscard]] int BriselMeasurement_ScanTree(int32_t survey_id, const char* path, int32_t* ids, int capacity);
 // The survey's measurements (0 empty); -1.
-int BriselMeasurement_CheckSurveyEmpty(int32_t survey_id, const char* path);
+[[nodiscard]] int BriselMeasurement_CheckSurveyEmpty(int32_t survey_id, const char* path);
 // The measurements of that type at exactly that position; -1.
-int BriselMeasurement_CheckMeasurementExist(int32_t subhatch, int32_t hatch, int32_t hold, int32_t survey_id,
-                                            int32_t type, const char* path);
+[[nodiscard]] int BriselMeasurement_CheckMeasurementExist(int32_t subhatch, int32_t hatch, int32_t hold,
+                                                          int32_t survey_id, int32_t type, const char* path);
 // maxrms of the newest such row cut toward zero; 1.0 none; -1.0 refused;
 // -100.0 no connection.
 float BriselMeasurement_value(int32_t subhatch, int32_t hatch, int32_t hold, int32_t survey_id, int32_t type,
                               const char* path);
 // maxrms of the newest such row as stored: 0 read; 1 none; -1 refused or
 // not prepared; -100.
-int BriselMeasurement_maxrms(int32_t subhatch, int32_t hatch, int32_t hold, int32_t survey_id, int32_t type,
-                             const char* path, float* maxrms);
+[[nodiscard]] int BriselMeasurement_maxrms(int32_t subhatch, int32_t hatch, int32_t hold, int32_t survey_id,
+                                           int32_t type, const char* path, float* maxrms);
 // 0; -1 a date has no text; -2 the insert failed.
-int BriselMeasurement_createMeasurement(BriselMeasurementItem item, const char* path);
+[[nodiscard]] int BriselMeasurement_createMeasurement(BriselMeasurementItem item, const char* path);
 // The emitter position of the record: 0; -2.
-int BriselMeasurement_OctavonCoord(BriselMeasurementItem item, const char* path);
+[[nodiscard]] int BriselMeasurement_OctavonCoord(BriselMeasurementItem item, const char* path);
 // The volume into every panel info row of the record's position: 0; -2.
-int Brisel_setOHVvolume(BriselMeasurementItem item, int volume, const char* path);
+[[nodiscard]] int Brisel_setOHVvolume(BriselMeasurementItem item, int volume, const char* path);
 // spare2 of the position's newest panel info; 1 none; -1; -100.
-int Brisel_getOHVvolume(int32_t subhatch, int32_t hatch, int32_t hold, int32_t survey_id, const char* path);
-int BriselMeasurement_LoadMeasurementFromRow(sqlite3_stmt* s, BriselMeasurementItem* item);
+[[nodiscard]] int Brisel_getOHVvolume(int32_t subhatch, int32_t hatch, int32_t hold, int32_t survey_id,
+                                      const char* path);
+[[nodiscard]] int BriselMeasurement_LoadMeasurementFromRow(sqlite3_stmt* s, BriselMeasurementItem* item);
 void BriselMeasurement_PrintMeasurement(BriselMeasurementItem item);
-int BriselMeasurement_GetTotal(const char* path);
-int BriselMeasurement_getItem(int32_t id, const char* path, BriselMeasurementItem* item);
-int BriselMeasurement_getLastUltraExtendedID(const char* path);
+[[nodiscard]] int BriselMeasurement_GetTotal(const char* path);
+[[nodiscard]] int BriselMeasurement_getItem(int32_t id, const char* path, BriselMeasurementItem* item);
+[[nodiscard]] int BriselMeasurement_getLastUltraExtendedID(const char* path);

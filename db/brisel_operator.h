@@ -33,20 +33,20 @@ struct BriselOperatorItem {
 };
 
 // The operators with that certificate number; -1.
-int CheckcertificateExist(const char* certificate, const char* path);
+[[nodiscard]] int CheckcertificateExist(const char* certificate, const char* path);
 // The newest row's id; 1 none; -1 refused; -100.
-int BriselOperator_getLastID(const char* path);
+[[nodiscard]] int BriselOperator_getLastID(const char* path);
 // The operator of that id: 0; -1 none or refused; -100.
-int BriselOperator_getItem(int32_t id, const char* path, BriselOperatorItem* item);
+[[nodiscard]] int BriselOperator_getItem(int32_t id, const char* path, BriselOperatorItem* item);
 // The operators' ids in name order at entries 1 to n of ids (entry 0 is the
 // caller's), at most capacity - 1: n; -1 no connection or a non-INTEGER id.
-int BriselOperator_GetTotal(const char* path, int32_t* ids, int capacity);
+[[nodiscard]] int BriselOperator_GetTotal(const char* path, int32_t* ids, int capacity);
 void Brisel_delete_operator(int32_t id, const char* path);
 // The surveys of that operator; -1.
-int BriselOperator_CheckSurveyExist(int32_t id, const char* path);
+[[nodiscard]] int BriselOperator_CheckSurveyExist(int32_t id, const char* path);
 // 0; -1 the expiry date has no text; -2 the insert failed.
-int BriselOperator_createOperator(BriselOperatorItem item, const char* path);
+[[nodiscard]] int BriselOperator_createOperator(BriselOperatorItem item, const char* path);
 // Sets the expiry date and the certificate number of the record's row.
-int BriselOperator_updateOperator(BriselOperatorItem item, const char* path);
-int BriselOperator_LoadOperatorFromRow(sqlite3_stmt* s, BriselOperatorItem* item);
+[[nodiscard]] int BriselOperator_updateOperator(BriselOperatorItem item, const char* path);
+[[nodiscard]] int BriselOperator_LoadOperatorFromRow(sqlite3_stmt* s, BriselOperatorItem* item);
 void BriselOperator_PrintOperator(BriselOperatorItem item);

@@ -11,7 +11,8 @@
 // The id of the first row sql returns, loaded by load; 1 none; -1 refused;
 // -100 no connection.
 template <typename R>
-int brisel_first_id(const char* path, const char* who, const char* sql, int verbose, int (*load)(sqlite3_stmt*, R*))
+[[nodiscard]] int brisel_first_id(const char* path, const char* who, const char* sql, int verbose,
+                                  int (*load)(sqlite3_stmt*, R*))
 {
     DbConnection c(path);
     if (!c.db)
@@ -28,8 +29,8 @@ int brisel_first_id(const char* path, const char* who, const char* sql, int verb
 // Exactly one row loaded into *item: 0; -1 none, more than one or refused;
 // -100.
 template <typename R>
-int brisel_one_row(const char* path, const char* who, const char* sql, int verbose, R* item,
-                   int (*load)(sqlite3_stmt*, R*))
+[[nodiscard]] int brisel_one_row(const char* path, const char* who, const char* sql, int verbose, R* item,
+                                 int (*load)(sqlite3_stmt*, R*))
 {
     DbConnection c(path);
     if (!c.db)
@@ -47,8 +48,8 @@ int brisel_one_row(const char* path, const char* who, const char* sql, int verbo
 // The first row sql returns (the row of an id), with the "Could not load"
 // line on a refusal: 0; 1 none; -1; -100.
 template <typename R>
-int brisel_row_by_id(const char* path, const char* who, const char* sql, int verbose, R* item,
-                     int (*load)(sqlite3_stmt*, R*))
+[[nodiscard]] int brisel_row_by_id(const char* path, const char* who, const char* sql, int verbose, R* item,
+                                   int (*load)(sqlite3_stmt*, R*))
 {
     DbConnection c(path);
     if (!c.db)
@@ -66,11 +67,12 @@ int brisel_row_by_id(const char* path, const char* who, const char* sql, int ver
 
 // Column 0 of each row into ids, at most capacity (an id no 32-bit number
 // holds left out, with a line): the number stored; -1 no connection.
-int brisel_scan_ids(const char* path, const char* who, const char* sql, int verbose, int32_t* ids, int capacity);
+[[nodiscard]] int brisel_scan_ids(const char* path, const char* who, const char* sql, int verbose, int32_t* ids,
+                                  int capacity);
 
 // "select COUNT(*) ...": the count; -1.
-int brisel_count(const char* path, const char* who, const char* sql, int verbose);
+[[nodiscard]] int brisel_count(const char* path, const char* who, const char* sql, int verbose);
 
 // A failed write: line (taking the statement), the statement to the error
 // log; -2.
-int brisel_write_failed(const char* line, const char* sql);
+[[nodiscard]] int brisel_write_failed(const char* line, const char* sql);

@@ -75,42 +75,42 @@ extern const int16_t* (*brisel_emitter_levels)();
 
 // ---- tbl_survey ------------------------------------------------------------------------
 // The id of the newest row; 1 none; -1 refused; -100.
-int BriselSurvey_getLastID(const char* path);
+[[nodiscard]] int BriselSurvey_getLastID(const char* path);
 // The n-th row (from 1) in table order: 0; -1 none or refused; -100.
-int BriselSurvey_getItem(int n, const char* path, BriselSurveyItem* item);
+[[nodiscard]] int BriselSurvey_getItem(int n, const char* path, BriselSurveyItem* item);
 // The rows; -1.
-int BriselSurvey_GetTotal(const char* path);
+[[nodiscard]] int BriselSurvey_GetTotal(const char* path);
 // functionalTestEnd of the survey; -1.
-int BriselSurvey_SurveyEndTest(int32_t survey_id, const char* path);
+[[nodiscard]] int BriselSurvey_SurveyEndTest(int32_t survey_id, const char* path);
 // Sets functionalTestEnd and datetimeEnd (now): 0; -2 the update failed;
 // -1 no connection.
-int BriselSurvey_UpdateFunctionalEndTest(int32_t survey_id, int flag, const char* path);
-int BriselSurvey_LoadSurveyFromRow(sqlite3_stmt* s, BriselSurveyItem* item);
-int BriselSurvey_PrintSurvey(BriselSurveyItem item);
+[[nodiscard]] int BriselSurvey_UpdateFunctionalEndTest(int32_t survey_id, int flag, const char* path);
+[[nodiscard]] int BriselSurvey_LoadSurveyFromRow(sqlite3_stmt* s, BriselSurveyItem* item);
+[[nodiscard]] int BriselSurvey_PrintSurvey(BriselSurveyItem item);
 // Inserts the survey with a new uid: 0; -1 its datetime has no text; -2.
-int BriselSurvey_createSurvey(BriselSurveyItem item, const char* path);
+[[nodiscard]] int BriselSurvey_createSurvey(BriselSurveyItem item, const char* path);
 
 // ---- tbl_panelinfo --------------------------------------------------------------------------
 // The row of that id (the first argument is not used): 0; 1 none; -1; -100.
-int BriselPanelInfo_getFromTree(int32_t unused, int32_t id, const char* path, BriselPanelInfoItem* item);
+[[nodiscard]] int BriselPanelInfo_getFromTree(int32_t unused, int32_t id, const char* path, BriselPanelInfoItem* item);
 // The ids of the survey's rows, oldest first, at most capacity: the number
 // stored; -1 no connection.
-int BriselPanelInfo_ScanTree(int32_t survey_id, const char* path, int32_t* ids, int capacity);
+[[nodiscard]] int BriselPanelInfo_ScanTree(int32_t survey_id, const char* path, int32_t* ids, int capacity);
 // nrOfPanels of the last matching row; 0 none; -1.
-int BriselPanelInfo_ScanTreeForHoldHatch(int32_t survey_id, int32_t hold, int32_t hatch, int32_t subhatch,
-                                         const char* path);
+[[nodiscard]] int BriselPanelInfo_ScanTreeForHoldHatch(int32_t survey_id, int32_t hold, int32_t hatch, int32_t subhatch,
+                                                       const char* path);
 // The rows of that position; -1.
-int CheckPanelExist(int32_t subhatch, int32_t hatch, int32_t hold, int32_t survey_id, const char* path);
+[[nodiscard]] int CheckPanelExist(int32_t subhatch, int32_t hatch, int32_t hold, int32_t survey_id, const char* path);
 // Inserts the position with the time now: 0; -2.
-int BriselPanelInfo_createPanelInfo(BriselPanelInfoItem item, const char* path);
+[[nodiscard]] int BriselPanelInfo_createPanelInfo(BriselPanelInfoItem item, const char* path);
 // Rewrites nrOfPanels, nrOfHatch and nrOfHold of the record's row: 0; -1;
 // -2.
-int BriselPanelInfo_updatePanelInfo(BriselPanelInfoItem item, const char* path);
-int BriselPanelInfo_getItem(int32_t id, const char* path, BriselPanelInfoItem* item);
-int BriselPanelInfo_getLastUltraExtendedID(const char* path);
-int BriselPanelInfo_GetTotal(const char* path);
-int BriselPanelInfo_LoadPanelInfoFromRow(sqlite3_stmt* s, BriselPanelInfoItem* item);
-int BriselPanelInfo_PrintPanelInfo(BriselPanelInfoItem item);
+[[nodiscard]] int BriselPanelInfo_updatePanelInfo(BriselPanelInfoItem item, const char* path);
+[[nodiscard]] int BriselPanelInfo_getItem(int32_t id, const char* path, BriselPanelInfoItem* item);
+[[nodiscard]] int BriselPanelInfo_getLastUltraExtendedID(const char* path);
+[[nodiscard]] int BriselPanelInfo_GetTotal(const char* path);
+[[nodiscard]] int BriselPanelInfo_LoadPanelInfoFromRow(sqlite3_stmt* s, BriselPanelInfoItem* item);
+[[nodiscard]] int BriselPanelInfo_PrintPanelInfo(BriselPanelInfoItem item);
 
 // ---- Unique id ----------------------------------------------------------------------------------
 // Writes the 36-character id ("XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX", upper

@@ -48,7 +48,7 @@ void db_set_active_path(const char* path);
 [[nodiscard]] int db_open_shared(const char* caller);
 // Closes sharedDbHandle: the close result (0 when none was open).  A closed
 // connection is not opened again by the operations.
-int db_close_shared();
+[[nodiscard]] int db_close_shared();
 
 // A number that changes whenever the database in use may have changed
 // under the program: the shared connection opened or closed (the storage
@@ -64,7 +64,7 @@ uint32_t db_generation();
 // disk had no room for what it wrote; SQLITE_OK when none failed.  A
 // statement that runs later does not clear it, so a caller resets it
 // before the writes it wants to judge.
-int db_last_failure();
+[[nodiscard]] int db_last_failure();
 void db_failure_reset();
 
 // ---- Choosing the connection ---------------------------------------------------
@@ -75,14 +75,14 @@ void db_failure_reset();
 sqlite3* OpenDb(const char* path, int sharedUpTo);
 // Closes the connection only while dbAccessMode is above sharedUpTo; the
 // close result, or 0 when nothing was closed.
-int CloseDb(sqlite3* db, int sharedUpTo);
+[[nodiscard]] int CloseDb(sqlite3* db, int sharedUpTo);
 
 // The connection of one operation: OpenDb(path, 0) now, CloseDb(db, 1) at
 // the end of the scope.
 struct DbConnection {
     sqlite3* db;
     explicit DbConnection(const char* path) : db(OpenDb(path, 0)) {}
-    ~DbConnection() { CloseDb(db, 1); }
+    ~DbConnection() { (void)CloseDb(db, 1); }
     DbConnection(const DbConnection&) = delete;
     DbConnection& operator=(const DbConnection&) = delete;
 };
@@ -96,7 +96,7 @@ struct DbStatement {
     DbStatement& operator=(const DbStatement&) = delete;
     // sqlite3_prepare_v2 of the first statement of sql; the SQLite result,
     // SQLITE_ERROR too when the text holds no statement.
-    int prepare(sqlite3* db, const char* sql);
+    [[nodiscard]] int prepare(sqlite3* db, const char* sql);
 };
 
 // A statement prepared once and kept on the shared connection: the first
@@ -115,7 +115,7 @@ struct DbKeptStatement {
     DbKeptStatement(const DbKeptStatement&) = delete;
     DbKeptStatement& operator=(const DbKeptStatement&) = delete;
     // As DbStatement::prepare.
-    int prepare(sqlite3* db, const char* sql);
+    [[nodiscard]] int prepare(sqlite3* db, const char* sql);
     // Hands the statement back now (as the scope's end does).
     void release();
 };
@@ -127,11 +127,11 @@ constexpr int DB_KEPT_STATEMENTS_MAX = 96;
 // Finalizes every kept statement (none may be in use).
 void db_kept_reset();
 // Statements kept now (for the tests).
-int db_kept_count();
+[[nodiscard]] int db_kept_count();
 // The compiles on the shared connection of what is kept there, statements
 // and the column lists of get_column_pos and exist_columns, since the
 // program started (for the tests).
-int64_t db_kept_compiles();
+[[nodiscard]] int64_t db_kept_compiles();
 
 // ---- Statements prepared as the shared connection opens ---------------------
 // A statement that runs again and again with only its values bound is
@@ -169,7 +169,7 @@ constexpr DbOpeningItem db_opening_index(const DbOpeningIndex* index) { return {
 // the instrument's or the PC's), false when the table is missing or the
 // index could not be made (the file locked or full: the next open tries
 // again).  No line either way.
-bool db_add_index(sqlite3* db, const DbOpeningIndex& index);
+[[nodiscard]] bool db_add_index(sqlite3* db, const DbOpeningIndex& index);
 constexpr size_t DB_OPENING_TEXT_SIZE = 600;  // the longest built text and its end
 // The list db_open_shared prepares each time it opens the shared
 // connection on the database path names (the items stay the caller's; an
@@ -218,7 +218,7 @@ DbValue db_text(const char* text);
 // are bound without a copy: each must stay as it is until the statement
 // is reset, its bindings cleared or it is finalized (the runners here do
 // all of that before they return).
-int db_bind_values(sqlite3_stmt* stmt, std::span<const DbValue> values);
+[[nodiscard]] int db_bind_values(sqlite3_stmt* stmt, std::span<const DbValue> values);
 
 // run_query_database with values bound to ?1, ?2, ... in order, on the same
 // connection and access-mode rules and with the same results.  *new_id, when
@@ -281,7 +281,7 @@ struct DbReadScope {
 // Ends the scope's read transaction now (the scope's end then does nothing).
 void db_read_scope_end(DbReadScope* scope);
 // True while a read scope's transaction runs on db and has written nothing.
-bool db_read_scope_open(sqlite3* db);
+[[nodiscard]] bool db_read_scope_open(sqlite3* db);
 
 // ---- Schema look-ups ----------------------------------------------------------------
 // 0 a schema object of that name (table, index, ...) exists; 1 it does not;
@@ -306,7 +306,7 @@ enum class DbAffinity { None, Integer, Text, Blob, Real, Numeric };
 // default when there is none or it holds NULL.  The text lives until the
 // statement steps again or is finalized.
 const char* column_text_by_name(sqlite3_stmt* stmt, const char* name, const char* def);
-int32_t column_int_by_name(sqlite3_stmt* stmt, const char* name, int32_t def);
+[[nodiscard]] int32_t column_int_by_name(sqlite3_stmt* stmt, const char* name, int32_t def);
 float column_float_by_name(sqlite3_stmt* stmt, const char* name, float def);
 
 // ---- Single values --------------------------------------------------------------------
@@ -324,18 +324,18 @@ const char* get_result_code_text(int code);
 int print_row_columns(sqlite3_stmt* stmt);
 // Prints one column by its storage class; a BLOB goes to "outdata.%d.png".
 // 0; 1 when that file could not be opened.
-int print_column_value(sqlite3_stmt* stmt, int column);
+[[nodiscard]] int print_column_value(sqlite3_stmt* stmt, int column);
 
 // ---- Debugging operations (no caller in the system) ------------------------------------------
-int store_wavefile_database(const char* path, const char* table, const void* data, int length);
-int load_wavefile_database(const char* path, const char* table, void* buffer, int size);
-int store_wavefile_filesystem(const char* file, const char* table, const void* data, int length);
-int load_wavefile_filesystem(const char* file, const char* table, void* buffer, int length);
-int get_integer_line(const char* path, const char* table, const char* description);
+[[nodiscard]] int store_wavefile_database(const char* path, const char* table, const void* data, int length);
+[[nodiscard]] int load_wavefile_database(const char* path, const char* table, void* buffer, int size);
+[[nodiscard]] int store_wavefile_filesystem(const char* file, const char* table, const void* data, int length);
+[[nodiscard]] int load_wavefile_filesystem(const char* file, const char* table, void* buffer, int length);
+[[nodiscard]] int get_integer_line(const char* path, const char* table, const char* description);
 void print_elapsed_time();
 // Grows *buffer: the new size (growth step + size, or 1024 for a size
 // below 1); the size given when the buffer could not grow.
-int addmem(char** buffer, int size);
+[[nodiscard]] int addmem(char** buffer, int size);
 
 // Storage class names are printed as SQLite's numbers: 1 INTEGER, 2 FLOAT,
 // 3 TEXT, 4 BLOB, 5 NULL.

@@ -46,23 +46,23 @@ extern PcInformation pcInformation;
 
 // 0 one row read; -1 no row, several, or the row refused; -100 the file
 // could not be opened.  Uses a connection of its own.
-int getPcInforation(const char* path, PcInformation* info);
-int loadPCInformationFromRow(sqlite3_stmt* stmt, PcInformation* info);
-int printPcInfo(PcInformation info);
+[[nodiscard]] int getPcInforation(const char* path, PcInformation* info);
+[[nodiscard]] int loadPCInformationFromRow(sqlite3_stmt* stmt, PcInformation* info);
+[[nodiscard]] int printPcInfo(PcInformation info);
 
 // The device row of the route or tank test database: 0 written; -1 a date
 // has no text form; -2 a statement failed (the old row stays).
-int updateDeviceInformation(const char* path);
-int createDeviceInformation(const char* path);
+[[nodiscard]] int updateDeviceInformation(const char* path);
+[[nodiscard]] int createDeviceInformation(const char* path);
 // The hatch test database: its device row (with the due date), then the
 // two survey columns; the result of the uid check.
-int updateDeviceInformationBrisel(const char* path);
-int createDeviceInformationBrisel(const char* path);
+[[nodiscard]] int updateDeviceInformationBrisel(const char* path);
+[[nodiscard]] int createDeviceInformationBrisel(const char* path);
 // 0 the column is present or was added; -1 not.
-int checkBriselDatabaseSurveyEndDate(const char* path);
-int checkBriselDatabaseSurveyUID(const char* path);
+[[nodiscard]] int checkBriselDatabaseSurveyEndDate(const char* path);
+[[nodiscard]] int checkBriselDatabaseSurveyUID(const char* path);
 // Number of device rows; -100 the file could not be opened.
-int scanForDeviceInformation(const char* path);
+[[nodiscard]] int scanForDeviceInformation(const char* path);
 
 // The board serial number as the device row and the device information
 // file give it: bits 8 to 39 of the board identity, as a signed 32-bit value.

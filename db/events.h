@@ -56,8 +56,8 @@ struct NarrativeRecord {
 [[nodiscard]] int createEventLog(EventLogRecord event, const char* path, int status);
 int printEventLog(EventLogRecord event);
 // The narrative ids in list order, at most capacity: their number; -100.
-int scanForNarratives(const char* path, int32_t* ids, int capacity);
+[[nodiscard]] int scanForNarratives(const char* path, int32_t* ids, int capacity);
 // The rows found (0 or 1, a refused one counted); -100.
-int getNarrativeFromTable(int32_t nar_id, const char* path, NarrativeRecord* narrative);
-int loadNarrativeFromRow(sqlite3_stmt* stmt, NarrativeRecord* narrative);
-int printNarrative(NarrativeRecord narrative);
+[[nodiscard]] int getNarrativeFromTable(int32_t nar_id, const char* path, NarrativeRecord* narrative);
+[[nodiscard]] int loadNarrativeFromRow(sqlite3_stmt* stmt, NarrativeRecord* narrative);
+[[nodiscard]] int printNarrative(NarrativeRecord narrative);

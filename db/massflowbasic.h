@@ -35,5 +35,5 @@ BASIC_TABLE_DECLARATIONS(MassflowMeasurement, loadmassflowMeasFromRow, scanmassf
                          scanmassflowMeasTreeYoungerThenDate, getmassflowMeasFromTree, getmassflowMeasListOfNode,
                          getmassflowMeasurement, MeasmassflowBasic_GetTotal, MeasmassflowBasic_RemoveFromTree,
                          printmassflowMeasurement, createmassflowMeasurement, createmassflowMeasTable);
-int dumpmassflowMeasTree(const char* path);
-int createFakemassflowMeasTree(int unused, const char* path);
+[[nodiscard]] int dumpmassflowMeasTree(const char* path);
+[[nodiscard]] int createFakemassflowMeasTree(int unused, const char* path);

@@ -107,52 +107,55 @@ struct ShoppingListLine {
 
 // ---- Settings of a point ------------------------------------------------------------
 // 0 loaded; -1 no row, the row was refused or the read failed; -100.
-int MeasNode_GetMeasureNode(int64_t node_id, MeasureNode* node, const char* path);
+[[nodiscard]] int MeasNode_GetMeasureNode(int64_t node_id, MeasureNode* node, const char* path);
 // 0, or -1 row refused (the fields before the failing column are set).
-int MeasNode_LoadMeasureNodeFromRow(sqlite3_stmt* stmt, MeasureNode* node);
+[[nodiscard]] int MeasNode_LoadMeasureNodeFromRow(sqlite3_stmt* stmt, MeasureNode* node);
 // Writes amplification and volume back: 0 written; -1 neither column
 // exists; -2 the statement failed (logged).
-int MeasNode_UpdateVolumeSensivity(int64_t node_id, int volume, float sensivity, const char* path);
+[[nodiscard]] int MeasNode_UpdateVolumeSensivity(int64_t node_id, int volume, float sensivity, const char* path);
 // Greasing data: 0 loaded; -1 no row or the read failed; -2 the greasing
 // columns are missing (defaults filled); -100.
-int MeasNode_GetLubMeasureNode(int64_t node_id, LubMeasureNode* node, const char* path);
+[[nodiscard]] int MeasNode_GetLubMeasureNode(int64_t node_id, LubMeasureNode* node, const char* path);
 // Shopping list of a survey list: grease guns and grease quantities, at
 // most capacity lines; the number of lines written; -100.
-int GetOverallLubeInfo(int32_t lst_id, ShoppingListLine* lines, int capacity, const char* gun_heading,
-                       const char* grease_heading, const char* path);
+[[nodiscard]] int GetOverallLubeInfo(int32_t lst_id, ShoppingListLine* lines, int capacity, const char* gun_heading,
+                                     const char* grease_heading, const char* path);
 
 // ---- Interval view ---------------------------------------------------------------------
 // Number of rows found for the node (callers accept exactly 1; the record
 // holds the last); -100.
-int CategoryDetail_GetDetailOnNodeID(int64_t node_id, CategoryDetail* detail, const char* path);
-int CategoryDetail_LoadFromRow(sqlite3_stmt* stmt, CategoryDetail* detail);
+[[nodiscard]] int CategoryDetail_GetDetailOnNodeID(int64_t node_id, CategoryDetail* detail, const char* path);
+[[nodiscard]] int CategoryDetail_LoadFromRow(sqlite3_stmt* stmt, CategoryDetail* detail);
 
 // ---- New points ------------------------------------------------------------------------
 // Settings row of a new point: node and sensor type only.  0; -2 failed.
-int createCategoryDetail(int64_t node_id, uint8_t interval, uint8_t interval_type, uint32_t softid, const char* path);
+[[nodiscard]] int createCategoryDetail(int64_t node_id, uint8_t interval, uint8_t interval_type, uint32_t softid,
+                                       const char* path);
 // A measurement point for a sensor under a position, named by the sensor
 // type, with its settings row.  0 done; -1 an insert failed (nothing
 // written); 1 the node table is empty; -2 the softid has no name (the
 // fallback name is then in getSensorTypeShortName's buffer).
-int createEPNodeForSensor(int64_t parent_id, const char* fallback_name, uint32_t softid, int unused, const char* path);
+[[nodiscard]] int createEPNodeForSensor(int64_t parent_id, const char* fallback_name, uint32_t softid, int unused,
+                                        const char* path);
 // The same for a survey point: the settings row takes the template's
 // timed settings and, from database version 17, its greasing settings.
-int createEPNode_survey(int64_t parent_id, const char* fallback_name, uint32_t softid, int measurement_type,
-                        MeasureNode templ, const char* path);
+[[nodiscard]] int createEPNode_survey(int64_t parent_id, const char* fallback_name, uint32_t softid,
+                                      int measurement_type, MeasureNode templ, const char* path);
 // Settings row of a survey point: 0 done; -2 insert failed; -1 or -100
 // the PC information could not be read (nothing written).
-int createCategoryDetail_survey(int64_t node_id, uint32_t softid, MeasureNode templ, const char* path);
+[[nodiscard]] int createCategoryDetail_survey(int64_t node_id, uint32_t softid, MeasureNode templ, const char* path);
 // Copies interval and greasing columns of the template's row to the new
 // point's row (-1 stored values as NULL): the last SQLite result code
 // (101 when the update ran); -100.
-int updateCategoryDetail_survey(int64_t node_id, MeasureNode templ, const char* path);
+[[nodiscard]] int updateCategoryDetail_survey(int64_t node_id, MeasureNode templ, const char* path);
 
 // ---- Maintenance and prints (no caller from the screens) ----------------------------------
-int createCategoryDetailTable(const char* path);
+[[nodiscard]] int createCategoryDetailTable(const char* path);
 // Insert for the older layout of createCategoryDetailTable: 0 or -1.
-int createCategoryDetailLegacy(int64_t node_id, int st_id, int node_interval, uint32_t softid, float emissivity,
-                               int filter, int mixer, int recordtime, int samplerate, const char* path);
-int createFakeNodeTree(int n, const char* path);
-int MeasNode_DumpWaveTree(const char* path);
-int MeasNode_printMeasureNode(MeasureNode node);
-int CategoryDetail_PrintItem(CategoryDetail detail);
+[[nodiscard]] int createCategoryDetailLegacy(int64_t node_id, int st_id, int node_interval, uint32_t softid,
+                                             float emissivity, int filter, int mixer, int recordtime, int samplerate,
+                                             const char* path);
+[[nodiscard]] int createFakeNodeTree(int n, const char* path);
+[[nodiscard]] int MeasNode_DumpWaveTree(const char* path);
+[[nodiscard]] int MeasNode_printMeasureNode(MeasureNode node);
+[[nodiscard]] int CategoryDetail_PrintItem(CategoryDetail detail);

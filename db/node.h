@@ -72,77 +72,78 @@ struct NodeRecord {
 
 // ---- Row loader ----------------------------------------------------------------
 // 0 loaded; -1 refused; -2 a non-root row without a parent.
-int loadNodeFromRow(sqlite3_stmt* stmt, NodeRecord* node);
+[[nodiscard]] int loadNodeFromRow(sqlite3_stmt* stmt, NodeRecord* node);
 
 // ---- Queries ------------------------------------------------------------------------
 // 0 exactly one row loaded; -1 none or several; -100 no connection.
-int getNode(int64_t node_id, const char* path, NodeRecord* node);
+[[nodiscard]] int getNode(int64_t node_id, const char* path, NodeRecord* node);
 // The node's parent id; 0 without such a row or for NULL; -100 no connection.
-int64_t GetParentIDFromNodeID(int64_t node_id, const char* path);
+[[nodiscard]] int64_t GetParentIDFromNodeID(int64_t node_id, const char* path);
 // The node's key; -2 on failure (after "select query failed.").
-int getNodeKey(int64_t node_id, const char* path);
+[[nodiscard]] int getNodeKey(int64_t node_id, const char* path);
 // The ids of the children (node_key not 0) in node_order at positions 1 to
 // n of ids, at most capacity - 1 of them; returns the number of children
 // (which may exceed what was stored); -100 no connection.
-int scanChildNodeTree(int64_t parent_id, const char* path, int64_t* ids, int capacity);
+[[nodiscard]] int scanChildNodeTree(int64_t parent_id, const char* path, int64_t* ids, int capacity);
 // The children that scanChildNodeTree lists (at most max, in the same
 // order), each loaded as getChildNodeTree loads it and handed to take with
 // the number of its own children as CountChildNodeTree counts them (1 when
 // that count cannot run): two statements for the whole list, kept on the
 // shared connection and run in one read transaction (DbReadScope).
 // The children taken; -100 no connection.
-int getChildNodesOfNode(int64_t parent_id, int max, const char* path,
-                        const std::function<void(const NodeRecord& child, int children)>& take);
+[[nodiscard]] int getChildNodesOfNode(int64_t parent_id, int max, const char* path,
+                                      const std::function<void(const NodeRecord& child, int children)>& take);
 // Number of children (node_key not 0); 1 when the count cannot run; -100.
-int CountChildNodeTree(int64_t parent_id, const char* path);
+[[nodiscard]] int CountChildNodeTree(int64_t parent_id, const char* path);
 // Number of children with node_key 1, 5 or 6; -100 no connection.
-int scanForChildTreeNodes(int64_t parent_id, const char* path);
+[[nodiscard]] int scanForChildTreeNodes(int64_t parent_id, const char* path);
 // 1 the child was loaded; 0 no such child; -100 no connection.
-int getChildNodeTree(int64_t parent_id, int64_t child_id, const char* path, NodeRecord* node);
+[[nodiscard]] int getChildNodeTree(int64_t parent_id, int64_t child_id, const char* path, NodeRecord* node);
 // 0 exactly one root (the last root found stays in node); -1 otherwise.
 // in_main_table, when given, tells whether the rows were read from the
 // main schema's own table named exactly "tbl_mast_nodes" (so that the
 // schema look-up check_if_table_exists finds it).
-int getRootNodes(NodeRecord* node, const char* path, bool* in_main_table = nullptr);
+[[nodiscard]] int getRootNodes(NodeRecord* node, const char* path, bool* in_main_table = nullptr);
 // End points (node_key 2) in node_order: at most max ids stored from
 // position 0, the total found in *total; returns the number stored.
-int getAllEPNodes(int* total, int max, int64_t* ids, const char* path);
+[[nodiscard]] int getAllEPNodes(int* total, int max, int64_t* ids, const char* path);
 // As getAllEPNodes for the tree nodes (node_key 1); -1 statement not prepared.
-int getAllNodes(int* total, int max, int64_t* ids, const char* path);
+[[nodiscard]] int getAllNodes(int* total, int max, int64_t* ids, const char* path);
 // The highest node id; 0 for an empty table; -1 not prepared; -100.
-int64_t getLatestNodeId(const char* path);
+[[nodiscard]] int64_t getLatestNodeId(const char* path);
 // The measurement point of a sensor under a parent: the number of matching
 // children (the first one's id in *node_id); -1 none; -100 no connection.
-int getMeasurementNodeIdForNode(int64_t* node_id, int64_t parent_id, uint32_t softid, int node_key, const char* path);
+[[nodiscard]] int getMeasurementNodeIdForNode(int64_t* node_id, int64_t parent_id, uint32_t softid, int node_key,
+                                              const char* path);
 // As above, also requiring the parent's node_key when parent_key is not 0.
-int getMeasurementNodeIdForNodeByKey(int64_t* node_id, int64_t parent_id, uint32_t softid, int node_key, int parent_key,
-                                     const char* path);
+[[nodiscard]] int getMeasurementNodeIdForNodeByKey(int64_t* node_id, int64_t parent_id, uint32_t softid, int node_key,
+                                                   int parent_key, const char* path);
 // 0 exactly one child of that key (its id in *son_id); -1 otherwise.
-int getSonId(int64_t parent_id, int node_key, const char* path, int64_t* son_id);
+[[nodiscard]] int getSonId(int64_t parent_id, int node_key, const char* path, int64_t* son_id);
 
 // ---- Writes ---------------------------------------------------------------------------
 // The database assigns the id; the name is bound.  Results of
 // run_bound_query_database (0 done); *new_id receives the id the row got.
-int insertNode(int64_t parent_id, const char* name, uint8_t node_key, uint8_t node_order, const char* path,
-               int64_t* new_id = nullptr);
-int insertNodeWithId(int64_t node_id, int64_t parent_id, const char* name, uint8_t node_key, uint8_t node_order,
-                     const char* path);
+[[nodiscard]] int insertNode(int64_t parent_id, const char* name, uint8_t node_key, uint8_t node_order,
+                             const char* path, int64_t* new_id = nullptr);
+[[nodiscard]] int insertNodeWithId(int64_t node_id, int64_t parent_id, const char* name, uint8_t node_key,
+                                   uint8_t node_order, const char* path);
 // The same inside a running session (node_id < 0: the database assigns it).
-int insertNodeInSession(DbSession* s, int64_t node_id, int64_t parent_id, const char* name, uint8_t node_key,
-                        uint8_t node_order, int64_t* new_id);
+[[nodiscard]] int insertNodeInSession(DbSession* s, int64_t node_id, int64_t parent_id, const char* name,
+                                      uint8_t node_key, uint8_t node_order, int64_t* new_id);
 // Tree node (key 1) and root (key 0) with node_order 0: 0 or -1.
-int insertTreeNode(int64_t parent_id, const char* name, const char* path);
-int insertRootNode(int64_t parent_id, const char* name, const char* path);
+[[nodiscard]] int insertTreeNode(int64_t parent_id, const char* name, const char* path);
+[[nodiscard]] int insertRootNode(int64_t parent_id, const char* name, const char* path);
 // Writes the record's node_key (as a number) for its node_id: 0 or -1.
-int updateNodeKey(NodeRecord node, const char* path);
+[[nodiscard]] int updateNodeKey(NodeRecord node, const char* path);
 // The instrument's own definition of the table: 0 or -1.
-int createNodeTable(const char* path);
+[[nodiscard]] int createNodeTable(const char* path);
 // Marks every leaf below parent_id as an end point; -1 the table is missing.
-int UpdateAllEPLevelsOnTree(int64_t parent_id, const char* path);
+[[nodiscard]] int UpdateAllEPLevelsOnTree(int64_t parent_id, const char* path);
 
 // ---- Prints ------------------------------------------------------------------------------
-int printNode(NodeRecord node);
-int PrintNodeTree(int64_t parent_id, const char* path);
+[[nodiscard]] int printNode(NodeRecord node);
+[[nodiscard]] int PrintNodeTree(int64_t parent_id, const char* path);
 // Indentation depth of the tree prints (shared with the measurement tree print).
 extern int node_print_depth;
 // The walk of the tree prints: -1 after "table did not exist." when the
@@ -151,5 +152,5 @@ extern int node_print_depth;
 // each child read back with getChildNodeTree (at most 99, in the scan's
 // order) goes to visit after one tab per depth step, one step deeper
 // than parent_id.  0.
-int node_walk_children(int64_t parent_id, const char* path, const std::function<bool(int)>& count,
-                       const std::function<void(const NodeRecord&)>& visit);
+[[nodiscard]] int node_walk_children(int64_t parent_id, const char* path, const std::function<bool(int)>& count,
+                                     const std::function<void(const NodeRecord&)>& visit);

@@ -21,12 +21,12 @@ constexpr int NUMTEXT_DECIMALS_MAX = 9;
 // As snprintf(out, size, "%.*f", decimals, v): the length of the whole
 // text (what would be written with room enough); at most size - 1
 // characters written and the text ended, when size is above 0.
-int numtext_fixed(char* out, size_t size, double v, int decimals);
+[[nodiscard]] int numtext_fixed(char* out, size_t size, double v, int decimals);
 // As snprintf(out, size, "%" PRId64, v).
-int numtext_int(char* out, size_t size, int64_t v);
+[[nodiscard]] int numtext_int(char* out, size_t size, int64_t v);
 // As snprintf(out, size, "%.*s", max_chars, text) (with "%s" when
 // max_chars is SIZE_MAX).
-int numtext_copy(char* out, size_t size, const char* text, size_t max_chars = SIZE_MAX);
+[[nodiscard]] int numtext_copy(char* out, size_t size, const char* text, size_t max_chars = SIZE_MAX);
 
 constexpr size_t NUMLINE_SIZE = 256;
 struct NumLine {

@@ -41,22 +41,22 @@ struct LogBookItem {
 };
 
 // The number of operators; -1 no connection or the count is not INTEGER.
-int UserList_GetCount(const char* path);
+[[nodiscard]] int UserList_GetCount(const char* path);
 // The n-th operator (from 1, in stored order): 0; -1 none or refused; -100.
-int UserList_getItem(int n, const char* path, OperatorRecord* op);
-int UserList_LoadOperatorFromRow(sqlite3_stmt* stmt, OperatorRecord* op);
+[[nodiscard]] int UserList_getItem(int n, const char* path, OperatorRecord* op);
+[[nodiscard]] int UserList_LoadOperatorFromRow(sqlite3_stmt* stmt, OperatorRecord* op);
 // The operator of the latest logon: 0 (*op_id written); -1 empty logbook or
 // refused row; -100 no connection.
-int UserList_getLatestLogBookOperatorID(int32_t* op_id, const char* path);
-int UserList_LoadLogBookItemFromRow(sqlite3_stmt* stmt, LogBookItem* item);
+[[nodiscard]] int UserList_getLatestLogBookOperatorID(int32_t* op_id, const char* path);
+[[nodiscard]] int UserList_LoadLogBookItemFromRow(sqlite3_stmt* stmt, LogBookItem* item);
 // 0 inserted; -1 the time has no text form; -2 the insert failed.
 [[nodiscard]] int UserList_CreateLogBookItem(int32_t op_id, time_t when, const char* path);
 int UserList_PrintOperator(OperatorRecord op);
 // Every row printed: the number of rows; -1 no connection.
-int UserList_DumpTree(const char* path);
-int UserList_DumpLogBook(const char* path);
-int createOperatorsTable(const char* path);
-int createLogBookTable(const char* path);
+[[nodiscard]] int UserList_DumpTree(const char* path);
+[[nodiscard]] int UserList_DumpLogBook(const char* path);
+[[nodiscard]] int createOperatorsTable(const char* path);
+[[nodiscard]] int createLogBookTable(const char* path);
 // Creates every missing route table with its module's fall-back definition:
 // 0; -1 the first creation that failed.
-int check_database_table_integrity(const char* path);
+[[nodiscard]] int check_database_table_integrity(const char* path);

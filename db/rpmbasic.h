@@ -34,5 +34,5 @@ using RpmMeasurement = BasicMeasurement;  // mes_rms: the rotation speed
 BASIC_TABLE_DECLARATIONS(RpmMeasurement, loadRpmMeasFromRow, scanRpmMeasTree, scanRpmMeasTreeYoungerThenDate,
                          getRpmMeasFromTree, getRpmMeasListOfNode, getRpmMeasurement, MeasRpmBasic_GetTotal,
                          MeasRpmBasic_RemoveFromTree, printRpmMeasurement, createRpmMeasurement, createRpmMeasTable);
-int dumpRpmMeasTree(const char* path);
-int createFakeRpmMeasTree(int unused, const char* path);
+[[nodiscard]] int dumpRpmMeasTree(const char* path);
+[[nodiscard]] int createFakeRpmMeasTree(int unused, const char* path);

@@ -226,7 +226,7 @@ struct SignalText {
     void add_quoted(const char* s);
     void add_real(double v, int decimals);  // decimals below 0: db_real_text
     // The text into out (cut to size): true when it fitted whole.
-    bool finish(char* out, size_t size) const;
+    [[nodiscard]] bool finish(char* out, size_t size) const;
 };
 
 // The first parabolic dish sensor (0x020B, 0x030B) always runs mixer 2 at
@@ -242,7 +242,7 @@ void signal_correct_dish(R* m)
 
 // The loader: 0 loaded; -1 refused (after the refusal line).
 template <typename R>
-int signal_load(const SignalTable<R>& t, const char* who, sqlite3_stmt* s, R* m)
+[[nodiscard]] int signal_load(const SignalTable<R>& t, const char* who, sqlite3_stmt* s, R* m)
 {
     if (t.trace_load && *t.meas.verbose >= 2)
         printf("%s: entering.\n", who);
@@ -276,26 +276,27 @@ int signal_load(const SignalTable<R>& t, const char* who, sqlite3_stmt* s, R* m)
 
 // The reads, over the module's loader (which names the module in its lines).
 template <typename R>
-int signal_get_nth(const SignalTable<R>& t, const char* who, int64_t node_id, int order, const char* path, R* m,
-                   int (*load)(sqlite3_stmt*, R*))
+[[nodiscard]] int signal_get_nth(const SignalTable<R>& t, const char* who, int64_t node_id, int order, const char* path,
+                                 R* m, int (*load)(sqlite3_stmt*, R*))
 {
     return meas_get_nth(t.meas, who, node_id, order, path, m, load);
 }
 template <typename R>
-int signal_list(const SignalTable<R>& t, const char* who, int64_t node_id, const char* path,
-                int (*load)(sqlite3_stmt*, R*), const std::function<bool(const R&)>& take)
+[[nodiscard]] int signal_list(const SignalTable<R>& t, const char* who, int64_t node_id, const char* path,
+                              int (*load)(sqlite3_stmt*, R*), const std::function<bool(const R&)>& take)
 {
     return meas_each_of_node(t.meas, who, node_id, path, load, take);
 }
 template <typename R>
-int signal_single(const SignalTable<R>& t, const char* who, int64_t id, const char* path, R* m,
-                  int (*load)(sqlite3_stmt*, R*))
+[[nodiscard]] int signal_single(const SignalTable<R>& t, const char* who, int64_t id, const char* path, R* m,
+                                int (*load)(sqlite3_stmt*, R*))
 {
     return meas_get_single(t.meas, who, t.single_key, id, path, m, load);
 }
 // The mes_id of the newest row; 1 empty table; -1 refused or failed; -100.
 template <typename R>
-int64_t signal_last_id(const SignalTable<R>& t, const char* who, const char* path, int (*load)(sqlite3_stmt*, R*))
+[[nodiscard]] int64_t signal_last_id(const SignalTable<R>& t, const char* who, const char* path,
+                                     int (*load)(sqlite3_stmt*, R*))
 {
     char sql[128];
     if (!db_format(sql, sizeof sql, "select * from %s ORDER BY mes_id DESC;", t.meas.table))
@@ -369,7 +370,7 @@ void signal_bind(std::span<const SignalInsert<R>> columns, const R& m, const cha
 // A basic table's insert: 0 stored; -1 a time has no text form; -2 the
 // insert failed (the statement goes to the error log).
 template <typename R>
-int signal_insert(const SignalTable<R>& t, const char* who, R m, const char* path)
+[[nodiscard]] int signal_insert(const SignalTable<R>& t, const char* who, R m, const char* path)
 {
     char when[TIMESTAMP_TEXT_SIZE], calibration[TIMESTAMP_TEXT_SIZE];
     int rc = convertTimestampToString(m.mes_datetime, when);
@@ -415,7 +416,8 @@ int signal_insert(const SignalTable<R>& t, const char* who, R m, const char* pat
 // A timed table's insert with its recording row: 0 stored; -1 a date has
 // no text form; -2 neither stored (the statement goes to the error log).
 template <typename R>
-int signal_insert_timed(const SignalTable<R>& t, const char* who, R m, const WaveFileRecord& w, const char* path)
+[[nodiscard]] int signal_insert_timed(const SignalTable<R>& t, const char* who, R m, const WaveFileRecord& w,
+                                      const char* path)
 {
     TimedRowTimes times;
     if (MeasWave_timedRowTimes(who, m.mes_datetime, m.mes_senlcdate, m.mes_inslcdate, &times) != 0)
@@ -438,7 +440,8 @@ int signal_insert_timed(const SignalTable<R>& t, const char* who, R m, const Wav
 // A timed table's remove, its recording row with it: the step result of the
 // measurement delete (101 ran); 1 not prepared; -100.
 template <typename R>
-int signal_remove_timed(const SignalTable<R>& t, const char* who, int64_t mes_id, int64_t node_id, const char* path)
+[[nodiscard]] int signal_remove_timed(const SignalTable<R>& t, const char* who, int64_t mes_id, int64_t node_id,
+                                      const char* path)
 {
     int result = meas_remove(t.meas, who, mes_id, path);
     if (result == -100)

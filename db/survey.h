@@ -52,42 +52,44 @@ struct SurveyList {
 
 // The ln_ids of a list in ln_order, at most capacity: the number stored;
 // *total the number of lines; -100 no connection.
-int MeasSurvey_ScanTree(int32_t lst_id, int* total, int capacity, int32_t* ids, const char* path);
+[[nodiscard]] int MeasSurvey_ScanTree(int32_t lst_id, int* total, int capacity, int32_t* ids, const char* path);
 // The due lines (no measurement within the point's interval), in list order.
-int MeasSurvey_ScanConditionalTree(int32_t lst_id, int* due, int capacity, int32_t* ids, const char* path);
+[[nodiscard]] int MeasSurvey_ScanConditionalTree(int32_t lst_id, int* due, int capacity, int32_t* ids,
+                                                 const char* path);
 // The number of measurements of the line's point within its interval: 0 due;
 // above 0 not due; -1 the line or its settings could not be read; 1 a point
 // of a class without a table.
-int Survey_GetNrMeasForSurveyItemBasedOnInterval(int32_t ln_id, const char* path);
+[[nodiscard]] int Survey_GetNrMeasForSurveyItemBasedOnInterval(int32_t ln_id, const char* path);
 // Lines of a list; -1 no connection or the count is not INTEGER.
-int MeasSurvey_GetCountForList(int32_t lst_id, const char* path);
+[[nodiscard]] int MeasSurvey_GetCountForList(int32_t lst_id, const char* path);
 // The index-th line (from 0) in ln_order: 0; -1 none or refused; -100.
-int MeasSurvey_getSurveyItem(int32_t lst_id, int index, SurveyItem* item, const char* path);
-int MeasSurvey_getSurveyItembyline_id(int32_t lst_id, int32_t ln_id, SurveyItem* item, const char* path);
-int MeasSurvey_getSurveyItemOnID(int32_t ln_id, SurveyItem* item, const char* path);
+[[nodiscard]] int MeasSurvey_getSurveyItem(int32_t lst_id, int index, SurveyItem* item, const char* path);
+[[nodiscard]] int MeasSurvey_getSurveyItembyline_id(int32_t lst_id, int32_t ln_id, SurveyItem* item, const char* path);
+[[nodiscard]] int MeasSurvey_getSurveyItemOnID(int32_t ln_id, SurveyItem* item, const char* path);
 // The path texts of a line's point, from the highest ancestor down to the
 // point, text k indented by k blanks and cut to size: the number written
 // (0 to 7); -1 the line was not read (texts unchanged).
-int MeasSurvey_GetPhysicalPointDescriptionStrings(int32_t lst_id, int index, char (*texts)[30], const char* path);
-int MeasSurveyConditional_GetPhysicalPointDescriptionStrings(int32_t lst_id, int32_t ln_id, char (*texts)[30],
-                                                             const char* path);
+[[nodiscard]] int MeasSurvey_GetPhysicalPointDescriptionStrings(int32_t lst_id, int index, char (*texts)[30],
+                                                                const char* path);
+[[nodiscard]] int MeasSurveyConditional_GetPhysicalPointDescriptionStrings(int32_t lst_id, int32_t ln_id,
+                                                                           char (*texts)[30], const char* path);
 // The path texts of a point whose line is already read (node_id its point),
 // as above: the number written (0 to 7).
-int MeasSurvey_GetPointPathStrings(int64_t node_id, char (*texts)[30], const char* path);
-int MeasSurvey_LoadSurveyFromRow(sqlite3_stmt* stmt, SurveyItem* item);
+[[nodiscard]] int MeasSurvey_GetPointPathStrings(int64_t node_id, char (*texts)[30], const char* path);
+[[nodiscard]] int MeasSurvey_LoadSurveyFromRow(sqlite3_stmt* stmt, SurveyItem* item);
 // The number of lists; -1.
-int MeasSurveyList_GetCount(const char* path);
+[[nodiscard]] int MeasSurveyList_GetCount(const char* path);
 // The n-th list (from 1) in lst_order: 0; -1 none or refused; -100.
-int MeasSurveyList_getItem(int n, SurveyList* list, const char* path);
+[[nodiscard]] int MeasSurveyList_getItem(int n, SurveyList* list, const char* path);
 // Lists 1 to lists.size() in one pass of the same statement, each as
 // MeasSurveyList_getItem loads it: results[i] is what getItem (i + 1)
 // gives (0 loaded; -1 no such list or refused, its record unchanged).  The
 // lists read; -100 no connection (every result -100).
-int MeasSurveyList_getItems(std::span<SurveyList> lists, std::span<int> results, const char* path);
-int MeasSurveyList_LoadSurveyFromRow(sqlite3_stmt* stmt, SurveyList* list);
-int MeasSurveyList_PrintList(SurveyList list);
-int MeasSurvey_PrintSurveyItem(SurveyItem item);
-int MeasSurvey_DumpTree(int32_t lst_id, const char* path);
-int MeasSurveyList_DumpTree(const char* path);
-int createListNodesTable(const char* path);
-int createListsTable(const char* path);
+[[nodiscard]] int MeasSurveyList_getItems(std::span<SurveyList> lists, std::span<int> results, const char* path);
+[[nodiscard]] int MeasSurveyList_LoadSurveyFromRow(sqlite3_stmt* stmt, SurveyList* list);
+[[nodiscard]] int MeasSurveyList_PrintList(SurveyList list);
+[[nodiscard]] int MeasSurvey_PrintSurveyItem(SurveyItem item);
+[[nodiscard]] int MeasSurvey_DumpTree(int32_t lst_id, const char* path);
+[[nodiscard]] int MeasSurveyList_DumpTree(const char* path);
+[[nodiscard]] int createListNodesTable(const char* path);
+[[nodiscard]] int createListsTable(const char* path);

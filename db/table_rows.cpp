@@ -348,7 +348,7 @@ MeasConnection::~MeasConnection()
     if (own)
         sqlite3_close(db);
     else
-        CloseDb(db, 1);
+        (void)CloseDb(db, 1);  // nothing is left to do about a failed close
 }
 
 namespace {

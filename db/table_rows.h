@@ -93,24 +93,25 @@ bool db_each_bound_row(sqlite3* db, const char* who, const char* sql, std::span<
 
 // The rows sql returns on the operation's connection: the count (0 when it
 // did not prepare); -1 no connection.
-int db_count_rows(const char* path, const char* who, const char* sql, int verbose);
+[[nodiscard]] int db_count_rows(const char* path, const char* who, const char* sql, int verbose);
 // The same with values bound (db_each_bound_row).
-int db_count_bound_rows(const char* path, const char* who, const char* sql, std::span<const DbValue> values,
-                        int verbose);
+[[nodiscard]] int db_count_bound_rows(const char* path, const char* who, const char* sql,
+                                      std::span<const DbValue> values, int verbose);
 // The same on a connection of the call's own, whatever the access mode:
 // -1 after "%s: Can't open database: %s\n" when the file does not open.
-int db_count_rows_own(const char* path, const char* who, const char* sql, int verbose);
+[[nodiscard]] int db_count_rows_own(const char* path, const char* who, const char* sql, int verbose);
 // "select COUNT(*) ...": the integer of the first column; -1 when it is not
 // INTEGER (after "%s: 1st column type isn't INTEGER! Cannot parse
 // correctly.\n"), when there is no row, no statement or no connection.
-int db_count_value(sqlite3* db, const char* who, const char* sql, int verbose);
+[[nodiscard]] int db_count_value(sqlite3* db, const char* who, const char* sql, int verbose);
 // The same with values bound (db_each_bound_row).
-int db_count_bound_value(sqlite3* db, const char* who, const char* sql, std::span<const DbValue> values, int verbose);
+[[nodiscard]] int db_count_bound_value(sqlite3* db, const char* who, const char* sql, std::span<const DbValue> values,
+                                       int verbose);
 // Every row printed after "%s: found meas %d: " (from 1): the rows plus one.
-int db_dump_rows(sqlite3* db, const char* who, const char* sql, int verbose);
+[[nodiscard]] int db_dump_rows(sqlite3* db, const char* who, const char* sql, int verbose);
 // A delete by id: prints "%s: entering (qry=%s).\n", steps once.  The step
 // result (101 when it ran); 1 not prepared.
-int db_step_once(sqlite3* db, const char* who, const char* sql);
+[[nodiscard]] int db_step_once(sqlite3* db, const char* who, const char* sql);
 
 // A connection of the call's own to path, whatever the access mode; closed
 // at the end of the scope.  db is nullptr after "%s: Can't open database:
@@ -148,48 +149,53 @@ struct DbReadConnection {
 // The row's column count: exactly expected, or at least expected; else
 // "%s: Number of columns in node record should be [>= ]%d and not %d!
 // Cannot parse correctly.\n".
-bool db_col_count(sqlite3_stmt* s, const char* who, int expected, bool at_least = false);
+[[nodiscard]] bool db_col_count(sqlite3_stmt* s, const char* who, int expected, bool at_least = false);
 
 // INTEGER only: "%s: %s column type isn't INTEGER! Cannot parse correctly.\n".
-bool db_col_int(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal);
+[[nodiscard]] bool db_col_int(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal);
 // The same for a 64-bit id, kept whole.
-bool db_col_int(sqlite3_stmt* s, int col, int64_t* out, const char* who, const char* ordinal);
+[[nodiscard]] bool db_col_int(sqlite3_stmt* s, int col, int64_t* out, const char* who, const char* ordinal);
 // INTEGER only, and one a 32-bit int holds (an id): a larger one refuses the
 // row with "%s: %s column value %lld is no 32-bit number! Cannot parse
 // correctly.\n".
-bool db_col_int32(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal);
+[[nodiscard]] bool db_col_int32(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal);
 // INTEGER only (or, nullable, NULL read as 0 after the NULL line naming
 // what), held within lo to hi: a value beyond them is taken at the nearer
 // end after "%s: %s %lld beyond %d to %d, %d taken.\n".
-bool db_col_int_within(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal, const char* what,
-                       int32_t lo, int32_t hi, bool nullable = false);
+[[nodiscard]] bool db_col_int_within(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal,
+                                     const char* what, int32_t lo, int32_t hi, bool nullable = false);
 // INTEGER only, a negative value read as 0.
-bool db_col_int_not_negative(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal);
+[[nodiscard]] bool db_col_int_not_negative(sqlite3_stmt* s, int col, int32_t* out, const char* who,
+                                           const char* ordinal);
 // INTEGER, or NULL read as 0 after "%s: NULL value for %s.\n" (what names
 // the column); else the INTEGER line.
-bool db_col_int_or_null(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal, const char* what);
+[[nodiscard]] bool db_col_int_or_null(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal,
+                                      const char* what);
 // FLOAT only: "%s: %s column type isn't FLOAT! Cannot parse correctly.\n".
-bool db_col_float_strict(sqlite3_stmt* s, int col, float* out, const char* who, const char* ordinal);
+[[nodiscard]] bool db_col_float_strict(sqlite3_stmt* s, int col, float* out, const char* who, const char* ordinal);
 // FLOAT, INTEGER converted, NULL read as 0 after "%s: NULL value for %s.\n"
 // (what names the column); else "%s: %s column type isn't
 // FLOAT/NULL/INTEGER! Cannot parse correctly.\n".
-bool db_col_float_lenient(sqlite3_stmt* s, int col, float* out, const char* who, const char* ordinal, const char* what);
+[[nodiscard]] bool db_col_float_lenient(sqlite3_stmt* s, int col, float* out, const char* who, const char* ordinal,
+                                        const char* what);
 // A serial number: FLOAT cut toward zero (negative read as 0), INTEGER
 // unchanged, NULL read as 0 (with the NULL line); else the FLOAT/NULL/INTEGER
 // line.
-bool db_col_serial(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal, const char* what);
+[[nodiscard]] bool db_col_serial(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal,
+                                 const char* what);
 // TEXT copied into buffer (cut to its size); else the line refuse_line
 // (a printf form taking who).
-bool db_col_text(sqlite3_stmt* s, int col, char* buffer, size_t size, const char* who, const char* refuse_line);
+[[nodiscard]] bool db_col_text(sqlite3_stmt* s, int col, char* buffer, size_t size, const char* who,
+                               const char* refuse_line);
 // The softid text of a TEXT column; else "%s: 4th column type isn't <kind>!
 // Cannot parse correctly.\n" where kind is "TEXT" or "SQLITE_TEXT".
-bool db_col_softid(sqlite3_stmt* s, int col, uint32_t* out, const char* who, const char* kind);
+[[nodiscard]] bool db_col_softid(sqlite3_stmt* s, int col, uint32_t* out, const char* who, const char* kind);
 // A timestamp column.  Not TEXT: "%s: %s column type isn't STRING but type
 // %d! Cannot parse correctly.\n" (unless nullable and NULL: *out keeps its
 // value).  A text that does not parse: parse_line (a printf form taking who
 // and the text; by default "%s: could not parse date string %s\n").
-bool db_col_time(sqlite3_stmt* s, int col, time_t* out, const char* who, const char* ordinal, bool nullable,
-                 const char* parse_line = nullptr);
+[[nodiscard]] bool db_col_time(sqlite3_stmt* s, int col, time_t* out, const char* who, const char* ordinal,
+                               bool nullable, const char* parse_line = nullptr);
 
 // A double of a row converted without undefined behaviour.
 int64_t db_to_int64(double d);
@@ -198,7 +204,7 @@ int64_t db_to_int64(double d);
 // mes_id, node_id and mes_flag (its low 8 bits).  The fields read before
 // a refused column keep their new values.
 template <typename R>
-bool meas_col_keys(sqlite3_stmt* s, R* m, const char* who)
+[[nodiscard]] bool meas_col_keys(sqlite3_stmt* s, R* m, const char* who)
 {
     int32_t flag = 0;
     if (!db_col_int(s, 0, &m->mes_id, who, "1st") || !db_col_int(s, 1, &m->node_id, who, "2nd") ||
@@ -235,29 +241,30 @@ struct MeasConnection {
 
 // The text of the rows of a point, the point bound to ?1 as an integer:
 // true when it fits.
-bool meas_point_rows_text(const MeasTable& t, char* out, size_t size);
+[[nodiscard]] bool meas_point_rows_text(const MeasTable& t, char* out, size_t size);
 // Rows of the point: the count; 0 not prepared; -1 no connection.
-int meas_scan(const MeasTable& t, const char* who, int64_t node_id, const char* path);
+[[nodiscard]] int meas_scan(const MeasTable& t, const char* who, int64_t node_id, const char* path);
 // The text of that count, the point bound to ?1: true when it fits.  The
 // table modules hand it to the opening list as the builder of their scan.
-bool meas_scan_text(const MeasTable& t, char* out, size_t size);
+[[nodiscard]] bool meas_scan_text(const MeasTable& t, char* out, size_t size);
 // Rows of the point later than when (compared as timestamp texts).
-int meas_scan_younger(const MeasTable& t, const char* who, int64_t node_id, time_t when, const char* path);
+[[nodiscard]] int meas_scan_younger(const MeasTable& t, const char* who, int64_t node_id, time_t when,
+                                    const char* path);
 // The rows of the table; -1 otherwise.
-int meas_total(const MeasTable& t, const char* who, const char* path);
+[[nodiscard]] int meas_total(const MeasTable& t, const char* who, const char* path);
 // "delete ... where mes_id='%d';": the step result; 1 not prepared; -100.
-int meas_remove(const MeasTable& t, const char* who, int64_t mes_id, const char* path);
+[[nodiscard]] int meas_remove(const MeasTable& t, const char* who, int64_t mes_id, const char* path);
 // Every row: the rows plus one; -1.
-int meas_dump(const MeasTable& t, const char* who, const char* path);
+[[nodiscard]] int meas_dump(const MeasTable& t, const char* who, const char* path);
 // The print of a row whose field lines stand behind a detail switch that
 // is off: the entry and exit lines above verbosity 1 only.  0.
-int meas_print_quiet(const MeasTable& t, const char* who);
+[[nodiscard]] int meas_print_quiet(const MeasTable& t, const char* who);
 
 // The order-th row of the point (from 1): 0 loaded; 1 none; -1 refused
 // (after "%s: Could not load measurement from this row (rc=%d).\n"); -100.
 template <typename R>
-int meas_get_nth(const MeasTable& t, const char* who, int64_t node_id, int order, const char* path, R* rec,
-                 int (*load)(sqlite3_stmt*, R*))
+[[nodiscard]] int meas_get_nth(const MeasTable& t, const char* who, int64_t node_id, int order, const char* path,
+                               R* rec, int (*load)(sqlite3_stmt*, R*))
 {
     MeasConnection c(t, path, who);
     if (!c.db)
@@ -288,7 +295,8 @@ int meas_get_nth(const MeasTable& t, const char* who, int64_t node_id, int order
 // refused row is left out after "%s: Could not load measurement from this
 // row (rc=%d).\n".  The rows taken; -1 not prepared.
 template <typename R, typename F>
-int db_each_loaded(sqlite3* db, const char* who, const char* sql, int verbose, int (*load)(sqlite3_stmt*, R*), F take)
+[[nodiscard]] int db_each_loaded(sqlite3* db, const char* who, const char* sql, int verbose,
+                                 int (*load)(sqlite3_stmt*, R*), F take)
 {
     int taken = 0;
     bool ran = db_each_row(db, who, sql, verbose, [&](sqlite3_stmt* s) {
@@ -306,8 +314,8 @@ int db_each_loaded(sqlite3* db, const char* who, const char* sql, int verbose, i
 
 // The same with values bound (db_each_bound_row).
 template <typename R, typename F>
-int db_each_loaded_bound(sqlite3* db, const char* who, const char* sql, std::span<const DbValue> values, int verbose,
-                         int (*load)(sqlite3_stmt*, R*), F take)
+[[nodiscard]] int db_each_loaded_bound(sqlite3* db, const char* who, const char* sql, std::span<const DbValue> values,
+                                       int verbose, int (*load)(sqlite3_stmt*, R*), F take)
 {
     int taken = 0;
     bool ran = db_each_bound_row(db, who, sql, values, verbose, [&](sqlite3_stmt* s) {
@@ -326,8 +334,8 @@ int db_each_loaded_bound(sqlite3* db, const char* who, const char* sql, std::spa
 // The rows meas_get_nth counts, all of them in one pass and in the same
 // order (db_each_loaded); -100 no connection.
 template <typename R, typename F>
-int meas_each_of_node(const MeasTable& t, const char* who, int64_t node_id, const char* path,
-                      int (*load)(sqlite3_stmt*, R*), F take)
+[[nodiscard]] int meas_each_of_node(const MeasTable& t, const char* who, int64_t node_id, const char* path,
+                                    int (*load)(sqlite3_stmt*, R*), F take)
 {
     MeasConnection c(t, path, who);
     if (!c.db)
@@ -343,8 +351,8 @@ int meas_each_of_node(const MeasTable& t, const char* who, int64_t node_id, cons
 // ("%s: ERROR more then one row found with ID %d, not unique!\n.") or
 // refused; -100.
 template <typename R>
-int meas_get_single(const MeasTable& t, const char* who, const char* key_column, int64_t id, const char* path, R* rec,
-                    int (*load)(sqlite3_stmt*, R*))
+[[nodiscard]] int meas_get_single(const MeasTable& t, const char* who, const char* key_column, int64_t id,
+                                  const char* path, R* rec, int (*load)(sqlite3_stmt*, R*))
 {
     MeasConnection c(t, path, who);
     if (!c.db)
@@ -370,8 +378,8 @@ int meas_get_single(const MeasTable& t, const char* who, const char* key_column,
 // KIND record id was %d." and "No KIND records found.": the id; 1 no row;
 // -1 not prepared or refused; -100 no connection.
 template <typename R>
-int64_t meas_last_id(const char* who, const char* sql, const char* kind, const char* path,
-                     int (*load)(sqlite3_stmt*, R*))
+[[nodiscard]] int64_t meas_last_id(const char* who, const char* sql, const char* kind, const char* path,
+                                   int (*load)(sqlite3_stmt*, R*))
 {
     DbConnection c(path);
     if (!c.db)
@@ -394,7 +402,7 @@ int64_t meas_last_id(const char* who, const char* sql, const char* kind, const c
 
 // Up to 50 end-point ids for demo rows: their number, or -1 after the
 // family's lines (node query failed, no end points).
-int meas_fake_nodes(const char* who, const char* path, int64_t* ids, int room);
+[[nodiscard]] int meas_fake_nodes(const char* who, const char* path, int64_t* ids, int room);
 // A random demo time: "200%d-%02d-%02d %02d:%02d:%02d" of 2006 or 2007.
 time_t meas_fake_time();
 // One of the n end points, chosen at random.
@@ -403,7 +411,7 @@ int64_t meas_fake_node(const int64_t* ids, int n);
 // point of the database: 0; -1 no end points; the first write's result
 // other than 0.
 template <typename Write>
-int meas_fake_rows(const char* who, const char* path, Write write)
+[[nodiscard]] int meas_fake_rows(const char* who, const char* path, Write write)
 {
     int64_t ids[50];
     int n = meas_fake_nodes(who, path, ids, 50);
@@ -416,12 +424,12 @@ int meas_fake_rows(const char* who, const char* path, Write write)
 }
 // Fake rows' table check: "table <t> exists." or "table did not exist." and
 // the module's create.  0; -1 the table could not be created.
-int meas_fake_table(const char* table, const char* path, int (*create)(const char*));
+[[nodiscard]] int meas_fake_table(const char* table, const char* path, int (*create)(const char*));
 // The module's CREATE text with its "created."/"not created." lines.
-int meas_create_table(const char* table, const char* path, const char* sql);
+[[nodiscard]] int meas_create_table(const char* table, const char* path, const char* sql);
 // "DROP TABLE <t>;" with the lines "table <t> deleted." or "table <t> not
 // deleted.": 0; -1.
-int meas_drop_table(const char* table, const char* path);
+[[nodiscard]] int meas_drop_table(const char* table, const char* path);
 
 // A real value of a statement: "%f", or null for a value that is not a
 // finite number (which "%f" would turn into a column name).  For tables
@@ -430,13 +438,14 @@ const char* db_real_text(char* out, size_t size, double v);
 // Runs a measurement insert built by the caller, with values bound to ?1,
 // ?2, ... when given: 0; -2 after "insert query failed." with the statement
 // handed to the error log (also when the text did not fit its buffer).
-int meas_run_insert(const char* path, const char* sql, bool fits, std::span<const DbValue> values = {});
+[[nodiscard]] int meas_run_insert(const char* path, const char* sql, bool fits, std::span<const DbValue> values = {});
 // A measurement insert with all its values bound, on a statement kept on
 // the shared connection (run_kept_query_database): 0; -2 after "insert
 // query failed." with logged(), the statement with its values written in,
 // handed to the error log.
 template <typename Logged>
-int meas_run_kept_insert(const char* path, const char* sql, std::span<const DbValue> values, Logged logged)
+[[nodiscard]] int meas_run_kept_insert(const char* path, const char* sql, std::span<const DbValue> values,
+                                       Logged logged)
 {
     if (run_kept_query_database(path, sql, values) == 0)
         return 0;

@@ -31,26 +31,26 @@
 
 constexpr int32_t QVK_PENDING_NODE = -1000;
 
-int scanQvkRefBasicMeasTree(int64_t node_id, const char* path);
-int getQvkRefBasicMeasFromTree(int64_t node_id, int n, const char* path, UltraBasicMeasurement* m);
+[[nodiscard]] int scanQvkRefBasicMeasTree(int64_t node_id, const char* path);
+[[nodiscard]] int getQvkRefBasicMeasFromTree(int64_t node_id, int n, const char* path, UltraBasicMeasurement* m);
 // List of the point: every row the n-th read counts, in one pass and in
 // the same order, each to take (false stops).  The rows taken; -1 not
 // prepared; -100 no connection.
-int getQvkRefBasicMeasListOfNode(int64_t node_id, const char* path,
-                                 const std::function<bool(const UltraBasicMeasurement&)>& take);
-int scanQvkTestSummaryMeasTree(int64_t node_id, const char* path);
-int getQvkTestSummaryMeasFromTree(int64_t node_id, int n, const char* path, UltraBasicMeasurement* m);
+[[nodiscard]] int getQvkRefBasicMeasListOfNode(int64_t node_id, const char* path,
+                                               const std::function<bool(const UltraBasicMeasurement&)>& take);
+[[nodiscard]] int scanQvkTestSummaryMeasTree(int64_t node_id, const char* path);
+[[nodiscard]] int getQvkTestSummaryMeasFromTree(int64_t node_id, int n, const char* path, UltraBasicMeasurement* m);
 // List of the point: every row the n-th read counts, in one pass and in
 // the same order, each to take (false stops).  The rows taken; -1 not
 // prepared; -100 no connection.
-int getQvkTestSummaryMeasListOfNode(int64_t node_id, const char* path,
-                                    const std::function<bool(const UltraBasicMeasurement&)>& take);
+[[nodiscard]] int getQvkTestSummaryMeasListOfNode(int64_t node_id, const char* path,
+                                                  const std::function<bool(const UltraBasicMeasurement&)>& take);
 // The tests saved on an interval test's point as this instrument saves
 // them: summary rows whose softid is of kind 0x05 (the probe's interval
 // code raised by 100, 0x0576 and 0x0577), listed as the kind 0x06 list
 // lists its rows.
-int getQvkIntervalSummaryMeasListOfNode(int64_t node_id, const char* path,
-                                        const std::function<bool(const UltraBasicMeasurement&)>& take);
+[[nodiscard]] int getQvkIntervalSummaryMeasListOfNode(int64_t node_id, const char* path,
+                                                      const std::function<bool(const UltraBasicMeasurement&)>& take);
 // A reference measurement: 0; -1 the time has no text form; -2 not stored.
 [[nodiscard]] int createQvkBasicMeasurement(UltraBasicMeasurement m, const char* path);
 // One reading of a test (node_id -1000 for a pending one): 0; -1; -2.
@@ -61,7 +61,7 @@ int getQvkIntervalSummaryMeasListOfNode(int64_t node_id, const char* path,
 // The summary insert alone: 0; -2.
 [[nodiscard]] int createQvkIntervalSummaryMeasurement(UltraBasicMeasurement m, const char* path);
 // The last id given to a summary row (sqlite_sequence); -2 on failure.
-int64_t getLastQvkIntervalSummaryId(const char* path);
+[[nodiscard]] int64_t getLastQvkIntervalSummaryId(const char* path);
 // Attaches the pending readings to node m.node_id and summary m.mes_id: 0; -2.
 [[nodiscard]] int saveQvkIntervalDetailMeasurements(UltraBasicMeasurement m, const char* path);
 // Statistics of a node's readings; -2.0 on failure (no readings included

@@ -39,9 +39,9 @@ BASIC_TABLE_DECLARATIONS(TempMeasurement, loadTempMeasFromRow, scanTempMeasTree,
                          getTempMeasFromTree, getTempMeasListOfNode, getTempMeasurement, MeasTempBasic_GetTotal,
                          MeasTempBasic_RemoveFromTree, printTempMeasurement, createTempMeasurement,
                          createTempMeasTable);
-int dumpTempMeasTree(const char* path);
-int createFakeTempMeasTree(int unused, const char* path);
+[[nodiscard]] int dumpTempMeasTree(const char* path);
+[[nodiscard]] int createFakeTempMeasTree(int unused, const char* path);
 // The texts of the scan's count (meas_scan_text) and of the insert
 // (basic_insert_text).
-bool scanTempMeasTreeText(char* out, size_t size);
-bool createTempMeasurementText(char* out, size_t size);
+[[nodiscard]] bool scanTempMeasTreeText(char* out, size_t size);
+[[nodiscard]] bool createTempMeasurementText(char* out, size_t size);

@@ -20,12 +20,12 @@ constexpr int TIMESTAMP_TEXT_SIZE = 20;  // 19 characters and the terminator
 
 // Writes the text of t into buffer (at least TIMESTAMP_TEXT_SIZE bytes).
 // 0; -1 when t has no local calendar form (the buffer is then empty).
-int convertTimestampToString(time_t t, char* buffer);
+[[nodiscard]] int convertTimestampToString(time_t t, char* buffer);
 // Parses text; fields may be shorter than their width ("2008-01-01 0:0:2"),
 // the blank matches any run of white space and text after the seconds is
 // ignored.  0 and *t set; -1 and *t untouched when the text does not parse
 // (after "convertStringToTimestamp: could not parse date string %s\n") or
 // names a time that has no value in seconds.
-int convertStringToTimestamp(time_t* t, const char* text);
+[[nodiscard]] int convertStringToTimestamp(time_t* t, const char* text);
 // Forgets the zone offset that the last read found.
 void timestamp_reset();

@@ -93,47 +93,47 @@ struct UltraBasicMeasurement {
 
 // Create table: the instrument's own definition (without the lubrication
 // columns).  0 created; -1 not.
-int createUltraBasicMeasTable(const char* path);
+[[nodiscard]] int createUltraBasicMeasTable(const char* path);
 // Fake rows: 19 demo rows on random end points.  0; -1 no end points or no
 // table; -2 an insert failed.
-int createFakeUltraBasicMeasTree(int unused, const char* path);
+[[nodiscard]] int createFakeUltraBasicMeasTree(int unused, const char* path);
 // Dump: prints every row; the number of rows plus one; -1 no connection.
-int dumpUltraBasicMeasTree(const char* path);
+[[nodiscard]] int dumpUltraBasicMeasTree(const char* path);
 // Scan: the number of rows of the point (mes_flag not 3); -1 no connection.
-int scanUltraBasicMeasTree(int64_t node_id, const char* path);
+[[nodiscard]] int scanUltraBasicMeasTree(int64_t node_id, const char* path);
 // The text of the scan's count (meas_scan_text).
-bool scanUltraBasicMeasTreeText(char* out, size_t size);
+[[nodiscard]] bool scanUltraBasicMeasTreeText(char* out, size_t size);
 // Scan younger: rows of the point later than t (flag 3 counted); -1.
-int scanUltraBasicMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path);
+[[nodiscard]] int scanUltraBasicMeasTreeYoungerThenDate(int64_t node_id, time_t t, const char* path);
 // Get n-th (n from 1) of the rows Scan counts: 0 loaded; 1 no n-th row
 // (record untouched); -1 row refused; -100 no connection.
-int getUltraBasicMeasFromTree(int64_t node_id, int n, const char* path, UltraBasicMeasurement* m);
+[[nodiscard]] int getUltraBasicMeasFromTree(int64_t node_id, int n, const char* path, UltraBasicMeasurement* m);
 // List of the point: every row the n-th read counts, in one pass and in
 // the same order, each to take (false stops).  The rows taken; -1 not
 // prepared; -100 no connection.
-int getUltraBasicMeasListOfNode(int64_t node_id, const char* path,
-                                const std::function<bool(const UltraBasicMeasurement&)>& take);
+[[nodiscard]] int getUltraBasicMeasListOfNode(int64_t node_id, const char* path,
+                                              const std::function<bool(const UltraBasicMeasurement&)>& take);
 // Get by id (mes_id): 0 exactly one row loaded; -1 otherwise; -100.
-int getUltraBasicMeasurement(int64_t mes_id, const char* path, UltraBasicMeasurement* m);
+[[nodiscard]] int getUltraBasicMeasurement(int64_t mes_id, const char* path, UltraBasicMeasurement* m);
 // Get total: the rows of the table; -1 on failure.
-int MeasUltraBasic_GetTotal(const char* path);
+[[nodiscard]] int MeasUltraBasic_GetTotal(const char* path);
 // Load row: 0 loaded; -1 refused.
-int loadUltraBasicMeasFromRow(sqlite3_stmt* stmt, UltraBasicMeasurement* m);
+[[nodiscard]] int loadUltraBasicMeasFromRow(sqlite3_stmt* stmt, UltraBasicMeasurement* m);
 // Print (its print switch is off): 0.
-int printUltraBasicMeasurement(UltraBasicMeasurement m);
+[[nodiscard]] int printUltraBasicMeasurement(UltraBasicMeasurement m);
 // Tree prints of the route tree with each point's rows; -1 no node table.
-int PrintNodeMeasTree(int64_t parent_id, const char* path);
-int PrintEPNodeTree(int64_t node_id, const char* path);
+[[nodiscard]] int PrintNodeMeasTree(int64_t parent_id, const char* path);
+[[nodiscard]] int PrintEPNodeTree(int64_t node_id, const char* path);
 // Create row: 0 stored; -1 the time has no text form; -2 the insert failed
 // (the statement goes to the error log).
-int createUltraBasicMeasurement(UltraBasicMeasurement m, const char* path);
+[[nodiscard]] int createUltraBasicMeasurement(UltraBasicMeasurement m, const char* path);
 // Remove: the step result (101 when the delete ran); 1 not prepared; -100.
-int UltraBasicMeas_RemoveFromTree(int64_t mes_id, const char* path);
+[[nodiscard]] int UltraBasicMeas_RemoveFromTree(int64_t mes_id, const char* path);
 // The first parabolic dish sensor (0x020B, 0x030B) always runs mixer 2 at
 // 38460 Hz; other codes are left as they are.
 void CorrectOrvask5ParametersBasic(UltraBasicMeasurement* m);
 
 // Demo data helpers of every table module: 1 to n, and 0.00 to limit/10.
-int random_int_1_to_n(int n);
+[[nodiscard]] int random_int_1_to_n(int n);
 float random_decimal(float limit);
 void seed_random();

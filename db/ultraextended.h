@@ -82,39 +82,40 @@ struct UltraExtendedMeasurement {
 };
 
 // Scan: rows of the point; -1 no connection.
-int MeasUltraExtended_ScanTree(int64_t node_id, const char* path);
+[[nodiscard]] int MeasUltraExtended_ScanTree(int64_t node_id, const char* path);
 // The text of the scan's count (meas_scan_text).
-bool MeasUltraExtended_ScanTreeText(char* out, size_t size);
+[[nodiscard]] bool MeasUltraExtended_ScanTreeText(char* out, size_t size);
 // Scan younger: rows of the point later than t; -1.
-int MeasUltraExtended_ScanTreeYoungerThenDate(int64_t node_id, time_t t, const char* path);
+[[nodiscard]] int MeasUltraExtended_ScanTreeYoungerThenDate(int64_t node_id, time_t t, const char* path);
 // Get n-th (from 1): 0 loaded; 1 no such row; -1 refused; -100.
-int MeasUltraExtended_GetChildFromParent(int64_t node_id, int order, const char* path, UltraExtendedMeasurement* m);
+[[nodiscard]] int MeasUltraExtended_GetChildFromParent(int64_t node_id, int order, const char* path,
+                                                       UltraExtendedMeasurement* m);
 // List of the point: every row the n-th read counts, in one pass and in
 // the same order, each to take (false stops).  The rows taken; -1 not
 // prepared; -100 no connection.
-int MeasUltraExtended_GetListOfNode(int64_t node_id, const char* path,
-                                    const std::function<bool(const UltraExtendedMeasurement&)>& take);
+[[nodiscard]] int MeasUltraExtended_GetListOfNode(int64_t node_id, const char* path,
+                                                  const std::function<bool(const UltraExtendedMeasurement&)>& take);
 // Get by id: 0 exactly one row loaded; -1 otherwise; -100.
-int MeasUltraExtended_getItem(int64_t mes_id, const char* path, UltraExtendedMeasurement* m);
+[[nodiscard]] int MeasUltraExtended_getItem(int64_t mes_id, const char* path, UltraExtendedMeasurement* m);
 // Get total: the rows of the table; -1.
-int MeasUltraExtended_GetTotal(const char* path);
+[[nodiscard]] int MeasUltraExtended_GetTotal(const char* path);
 // The mes_id of the newest row; 1 empty table; -1 refused or failed; -100.
-int64_t MeasUltraExtended_getLastUltraExtendedID(const char* path);
+[[nodiscard]] int64_t MeasUltraExtended_getLastUltraExtendedID(const char* path);
 // Load row: 0; -1 refused.
-int MeasUltraExtended_LoadMeasFromRow(sqlite3_stmt* stmt, UltraExtendedMeasurement* m);
+[[nodiscard]] int MeasUltraExtended_LoadMeasFromRow(sqlite3_stmt* stmt, UltraExtendedMeasurement* m);
 // Create row with its recording row: 0 stored; -1 a date has no text
 // form; -2 not stored (the statement goes to the error log).
 [[nodiscard]] int MeasUltraExtended_createMeasurement(UltraExtendedMeasurement m, WaveFileRecord w, const char* path);
 // Remove the row and its recording row: the step result of the measurement
 // delete (101 ran); 1 not prepared; -100.
-int MeasUltraExtended_RemoveFromTree(int64_t mes_id, int64_t node_id, const char* path);
+[[nodiscard]] int MeasUltraExtended_RemoveFromTree(int64_t mes_id, int64_t node_id, const char* path);
 // 0x020B and 0x030B (the first parabolic dish) always run mixer 2 at 38460 Hz.
 void CorrectOrvask5ParametersExt(UltraExtendedMeasurement* m);
 // Print (its print switch is off): 0.
-int MeasUltraExtended_PrintMeasurement(UltraExtendedMeasurement m);
+[[nodiscard]] int MeasUltraExtended_PrintMeasurement(UltraExtendedMeasurement m);
 // Dump: the rows plus one; -1.
-int MeasUltraExtended_DumpTree(const char* path);
+[[nodiscard]] int MeasUltraExtended_DumpTree(const char* path);
 // Fake rows: 19 demo rows with recordings.  0; -1 no end points; -2.
-int MeasUltraExtended_CreateFakeTree(const char* path);
-int MeasUltraExtended_CreateTable(const char* path);
-int MeasUltraExtended_DropTable(const char* path);
+[[nodiscard]] int MeasUltraExtended_CreateFakeTree(const char* path);
+[[nodiscard]] int MeasUltraExtended_CreateTable(const char* path);
+[[nodiscard]] int MeasUltraExtended_DropTable(const char* path);

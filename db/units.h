@@ -31,7 +31,7 @@ struct UnitSetting {
 
 // 0 the table is missing or the database does not open (record unchanged);
 // 1 otherwise (the record is unchanged when no row matched).
-int getUnitSetting(int32_t unit_type, const char* path, UnitSetting* unit);
+[[nodiscard]] int getUnitSetting(int32_t unit_type, const char* path, UnitSetting* unit);
 // factor_a x qty + factor_b, brought to the unit's number of decimals.
 float ConvertQtyValue(UnitSetting unit, float qty);
 // The converted quantity and its unit text.

@@ -56,30 +56,30 @@ struct WaveFileRecord {
 // The highest wave_id plus 1; 1 on an empty table ("No wavefile records
 // found."); -1 row refused, the statement failed or the highest wave_id is
 // the largest there is; -100 no connection.
-int64_t MeasWave_getNextID(const char* path);
+[[nodiscard]] int64_t MeasWave_getNextID(const char* path);
 // The one row of the measurement: 0; -1 none, more than one or refused; -100.
-int MeasWave_getItemOnMeasID(int64_t mes_id, int64_t node_id, const char* path, WaveFileRecord* w);
+[[nodiscard]] int MeasWave_getItemOnMeasID(int64_t mes_id, int64_t node_id, const char* path, WaveFileRecord* w);
 // The row of a wave_id: as above.
-int MeasWave_getItem(int64_t wave_id, const char* path, WaveFileRecord* w);
+[[nodiscard]] int MeasWave_getItem(int64_t wave_id, const char* path, WaveFileRecord* w);
 // The rows of a node; -100 no connection.
-int MeasWave_ScanTree(int64_t node_id, const char* path);
+[[nodiscard]] int MeasWave_ScanTree(int64_t node_id, const char* path);
 // The recording rows of a point in one pass, each to take (false stops)
 // with whether the loader took it (a refused row carries the fields read
 // before the refusal).  The rows read; -1 not prepared; -100.
-int MeasWave_GetListOfNode(int64_t node_id, const char* path,
-                           const std::function<bool(const WaveFileRecord&, bool loaded)>& take);
+[[nodiscard]] int MeasWave_GetListOfNode(int64_t node_id, const char* path,
+                                         const std::function<bool(const WaveFileRecord&, bool loaded)>& take);
 // Every row printed: the rows plus one; -1 no connection.
-int MeasWave_DumpTree(const char* path);
+[[nodiscard]] int MeasWave_DumpTree(const char* path);
 // 0 loaded; -1 refused.
-int MeasWave_LoadMeasFromRow(sqlite3_stmt* stmt, WaveFileRecord* w);
+[[nodiscard]] int MeasWave_LoadMeasFromRow(sqlite3_stmt* stmt, WaveFileRecord* w);
 // 0 inserted; -2 the insert failed (not written to the error log).
 [[nodiscard]] int MeasWave_createMeasurement(WaveFileRecord w, const char* path);
 // The step result of the delete (101 when it ran); 1 not prepared; -100.
 // The recording file stays.
-int MeasWave_RemoveFromTreeOnExtID(int64_t mes_id, int64_t node_id, const char* path);
-int MeasWave_PrintMeasurement(WaveFileRecord w);
-int MeasWave_CreateTable(const char* path);
-int MeasWave_DropTable(const char* path);
+[[nodiscard]] int MeasWave_RemoveFromTreeOnExtID(int64_t mes_id, int64_t node_id, const char* path);
+[[nodiscard]] int MeasWave_PrintMeasurement(WaveFileRecord w);
+[[nodiscard]] int MeasWave_CreateTable(const char* path);
+[[nodiscard]] int MeasWave_DropTable(const char* path);
 
 // The wave row of an extended insert, inside that insert's transaction:
 // 0 written; 1 failed (after "insert query %s failed.\n").
@@ -127,8 +127,9 @@ WaveFileRecord MeasWave_demoRecording(int64_t node_id);
 // 0, in "%s: insert %s measurement connected to NodeID %" PRId64 " ok.\n".  0; -1 no
 // end points; -2 an insert failed.
 template <typename R>
-int MeasWave_fakeTimedRows(const char* who, const char* path, int (*insert)(R, WaveFileRecord, const char*),
-                           const char* kind, int verbose, void (*more)(R*) = nullptr)
+[[nodiscard]] int MeasWave_fakeTimedRows(const char* who, const char* path,
+                                         int (*insert)(R, WaveFileRecord, const char*), const char* kind, int verbose,
+                                         void (*more)(R*) = nullptr)
 {
     return meas_fake_rows(who, path, [&](int64_t node_id) {
         R m{};

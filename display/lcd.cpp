@@ -190,7 +190,7 @@ constexpr LcdControllerPort controller_port = {lcd_write_command, lcd_write_data
 void close_fd(int* fd)
 {
     if (*fd >= 0)
-        board_close(*fd);
+        (void)board_close(*fd);
     *fd = -1;
 }
 

@@ -31,7 +31,7 @@ constexpr uint32_t LCD_REG_COMMAND = 16;
 constexpr uint32_t LCD_REG_STATUS = 32;
 
 [[nodiscard]] int lcd_open();
-int lcd_close();
+[[nodiscard]] int lcd_close();
 int lcd_device_fd();  // "/dev/lcd", for the properties
 
 void lcd_write_command(uint8_t b);
@@ -54,5 +54,5 @@ void lcd_band_test();
 void lcd_draw_line(int x1, int y1, int x2, int y2);
 void lcd_line_test();
 void lcd_line_fan_test();
-int lcd_core_memory_test();
+[[nodiscard]] int lcd_core_memory_test();
 void lcd_print_core_status();

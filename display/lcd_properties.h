@@ -35,15 +35,15 @@ constexpr long LCD_INIT_DEVICE = -102;
 constexpr int LCD_STATUS_PRESENT = 0, LCD_STATUS_LOCKED = -200, LCD_STATUS_UNLOCKED = -201, LCD_STATUS_NO_LCD = -202,
               LCD_STATUS_NO_CORE = -212, LCD_STATUS_IOREMAP = -213;
 
-int lcd_get_properties(LcdProperties* out);
-int lcd_set_properties(const LcdProperties* in);
-int lcd_set_contrast(int32_t percent);
-int lcd_activate(int32_t on);
-int lcd_set_backlight_state(int32_t on);
-int lcd_set_backlight_intensity(int32_t percent);
-int lcd_set_mirror_mode(int32_t on);
-int lcd_set_all_pixels(int32_t on);
-int lcd_set_inverse(int32_t on);
-int lcd_init_device();
-int lcd_print_properties();
+[[nodiscard]] int lcd_get_properties(LcdProperties* out);
+[[nodiscard]] int lcd_set_properties(const LcdProperties* in);
+[[nodiscard]] int lcd_set_contrast(int32_t percent);
+[[nodiscard]] int lcd_activate(int32_t on);
+[[nodiscard]] int lcd_set_backlight_state(int32_t on);
+[[nodiscard]] int lcd_set_backlight_intensity(int32_t percent);
+[[nodiscard]] int lcd_set_mirror_mode(int32_t on);
+[[nodiscard]] int lcd_set_all_pixels(int32_t on);
+[[nodiscard]] int lcd_set_inverse(int32_t on);
+[[nodiscard]] int lcd_init_device();
+[[nodiscard]] int lcd_print_properties();
 void lcd_print_status(int32_t code);

@@ -80,7 +80,7 @@ int acadc_fpgamap()
 {
     acadc_progress_callback = acadc_progress_noop;
     // A second open releases the first descriptor and window.
-    acadc_close();
+    (void)acadc_close();
     if (fpga_open_with_device(&map, "/dev/acadc", "Error opening acadc device.\n", &acadc_fd) != 0)
         return -1;
     int rc = request(ACADC_GET_PROPERTIES, GET_FAILED);
@@ -100,7 +100,7 @@ int acadc_close()
 {
     // Closed once: the IIR bank's close comes after the shutdown's own.
     if (acadc_fd >= 0)
-        board_close(acadc_fd);
+        (void)board_close(acadc_fd);
     acadc_fd = -1;
     return 0;
 }

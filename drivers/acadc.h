@@ -83,26 +83,26 @@ constexpr int ACADC_MINIMUM_SAMPLERATE = 8000;
 constexpr uint32_t ACADC_RECORD_BUFFER_BYTES = 0x500000;
 
 [[nodiscard]] int acadc_fpgamap();
-int acadc_close();
-int update_acadc_properties();
-int acadc_print_properties();
+[[nodiscard]] int acadc_close();
+[[nodiscard]] int update_acadc_properties();
+[[nodiscard]] int acadc_print_properties();
 void acadc_print_status(int16_t status);
 void acadc_print_selection();
 
 // The selected channel of the record := channel, written back; the
 // measuring channel follows it (4, socket 2's second input, counts as 2).
-int acadc_select_channel(uint32_t channel);
-int acadc_set_amplification(int channel, uint16_t value);
-int acadc_set_mixer(int sensor, uint16_t value);
-int acadc_set_termination(int sensor, uint16_t value);
-int acadc_set_attenuation(int sensor, uint16_t value);
-int acadc_set_selected_attenuation(uint16_t value);
-int acadc_set_mux(int32_t value);
-int acadc_set_rms_period(uint32_t value);
-int acadc_set_trigger_source(int32_t source);
-int acadc_set_refresh_mode();
-int acadc_set_mixer_devider(int32_t divider);
-int set_samplerate_devider(int16_t divider);
+[[nodiscard]] int acadc_select_channel(uint32_t channel);
+[[nodiscard]] int acadc_set_amplification(int channel, uint16_t value);
+[[nodiscard]] int acadc_set_mixer(int sensor, uint16_t value);
+[[nodiscard]] int acadc_set_termination(int sensor, uint16_t value);
+[[nodiscard]] int acadc_set_attenuation(int sensor, uint16_t value);
+[[nodiscard]] int acadc_set_selected_attenuation(uint16_t value);
+[[nodiscard]] int acadc_set_mux(int32_t value);
+[[nodiscard]] int acadc_set_rms_period(uint32_t value);
+[[nodiscard]] int acadc_set_trigger_source(int32_t source);
+[[nodiscard]] int acadc_set_refresh_mode();
+[[nodiscard]] int acadc_set_mixer_devider(int32_t divider);
+[[nodiscard]] int set_samplerate_devider(int16_t divider);
 
 int acadc_get_samplerate();
 void acadc_set_samplerate(int hz);
@@ -111,22 +111,22 @@ int acadc_get_minimum_samplerate();
 // for a rate of 0 or below.
 int acadc_get_max_record_time(int rate);
 
-int start_recording(uint32_t nrtorecord);
-int acadc_start_triggered(uint32_t nrtorecord);
-int acadc_poll_fifo(uint32_t n, uint32_t* count);
+[[nodiscard]] int start_recording(uint32_t nrtorecord);
+[[nodiscard]] int acadc_start_triggered(uint32_t nrtorecord);
+[[nodiscard]] int acadc_poll_fifo(uint32_t n, uint32_t* count);
 // Prints the FIFO word through a mapping of its own; 0, or -1 when the
 // window cannot be mapped.
-int acadc_fifo_probe();
+[[nodiscard]] int acadc_fifo_probe();
 // Records 15000 samples and writes their mean to the offset correction
 // (register 0x328, bit 31 set).  The wait for the samples is bounded by
 // twice the recording's time plus a second; 0, a failed request's code, or
 // -1 on an overflow or when the samples never arrive.
-int acadc_calibrate_dc_offset();
+[[nodiscard]] int acadc_calibrate_dc_offset();
 
 // One request with the module's record, without a message; and a read of
 // recorded samples.  For the recording loops.
-int acadc_request(long request);
-ssize_t acadc_read_samples(void* buf, size_t bytes);
+[[nodiscard]] int acadc_request(long request);
+[[nodiscard]] ssize_t acadc_read_samples(void* buf, size_t bytes);
 // Register 0x240: 5 while an accelerometer recording or capture runs, else 0.
 void acadc_set_accel_marker(uint32_t value);
 

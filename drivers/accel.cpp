@@ -256,7 +256,8 @@ int acadc_read_software_acceleration(float* velocity, float* acceleration, float
     mean /= 16000.0;
     for (double& v : y)
         v -= mean;
-    accel_compute_rms_values(y, ACCEL_READOUT_SAMPLES, acceleration, peak, velocity, filter_id);
+    // Its result is always 0.
+    (void)accel_compute_rms_values(y, ACCEL_READOUT_SAMPLES, acceleration, peak, velocity, filter_id);
     return 0;
 }
 

@@ -24,11 +24,11 @@ constexpr int ACCEL_READOUT_SAMPLES = 16000;
 
 // Capture of n samples at 32 kHz with the mean removed: 0 when all n
 // arrived; -1 when fewer did; a negative driver code.
-int acadc_record_block(uint32_t n, int16_t* buffer);
+[[nodiscard]] int acadc_record_block(uint32_t n, int16_t* buffer);
 // The accelerometer screen's software read-out: 16000 samples captured,
 // filtered and integrated.  0 done; 1 when the capture failed, and then
 // nothing is computed (the velocity history keeps what it had).
-int acadc_read_software_acceleration(float* velocity, float* acceleration, float* peak, int filter_id);
+[[nodiscard]] int acadc_read_software_acceleration(float* velocity, float* acceleration, float* peak, int filter_id);
 // Post-processing of a timed accelerometer recording: acceleration and
 // velocity RMS of the whole recording, block by block, handed to the
 // screen's finished hook (acceleration x 100, velocity).
@@ -36,7 +36,8 @@ void postProccessDataAccel(const int16_t* samples, int n, int samplerate);
 using accel_post_calc_fn = void (*)(float acceleration, float velocity);
 extern accel_post_calc_fn accel_post_calc_hook;  // set by the accelerometer screen
 
-int accel_compute_rms_values(double* y, uint32_t n, float* acceleration, float* peak, float* velocity, int filter_id);
+[[nodiscard]] int accel_compute_rms_values(double* y, uint32_t n, float* acceleration, float* peak, float* velocity,
+                                           int filter_id);
 
 // Back to the state of a fresh start (the velocity history empty).
 void accel_reset_history();

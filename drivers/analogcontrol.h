@@ -45,11 +45,11 @@ constexpr uint32_t ANALOG_BUSY = 1u << 29;
 constexpr int ANALOG_BUSY_POLLS = 3000;
 
 [[nodiscard]] int analogcontrol_fpgamap();
-int analogcontrol_fpgaunmap();
+[[nodiscard]] int analogcontrol_fpgaunmap();
 
-int analogcontrol_set_bit(int bit);
-int analogcontrol_clear_bit(int bit);
-int analogcontrol_set_first_stage_amplifiers(int off1, int off2, int off3);
+[[nodiscard]] int analogcontrol_set_bit(int bit);
+[[nodiscard]] int analogcontrol_clear_bit(int bit);
+[[nodiscard]] int analogcontrol_set_first_stage_amplifiers(int off1, int off2, int off3);
 // Register 0x060: on nonzero clears bit 12, zero sets it.
 void analogcontrol_write_reg60_bit12(int on);
 void analogcontrol_print();
@@ -58,33 +58,33 @@ uint32_t analogcontrol_shadow();
 uint32_t analogcontrol_last_read();
 
 // The named switches: one bit each, or the three first-stage amplifiers.
-int analogcontrol_rpm_opto_clear();
-int analogcontrol_rpm_opto_set();
-int analogcontrol_sensor2_sck_pulldown_on();
-int analogcontrol_sensor2_sck_pulldown_off();
-int analogcontrol_sensor3_sck_pulldown_on();
-int analogcontrol_sensor3_sck_pulldown_off();
-int analogcontrol_select_sensor1_amplifier();
-int analogcontrol_select_sensor2_amplifier();
-int analogcontrol_select_sensor3_amplifier();
-int analogcontrol_first_stage_amplifiers_off();
-int analogcontrol_5v_enable_on();
-int analogcontrol_dcadc_reset_on();
-int analogcontrol_dcadc_reset_off();
-int analogcontrol_sensor2_5v_on();
-int analogcontrol_sensor2_5v_off();
-int analogcontrol_sensor3_5v_on();
-int analogcontrol_sensor3_5v_off();
-int analogcontrol_accelerometer_hv_supply_off();
-int analogcontrol_accelerometer_hv_supply_on();
-int analogcontrol_accelerometer2_supply_on();
-int analogcontrol_accelerometer2_supply_off();
-int analogcontrol_accelerometer3_supply_on();
-int analogcontrol_accelerometer3_supply_off();
-int analogcontrol_bypass_caps_on();
-int analogcontrol_bypass_caps_off();
-int analogcontrol_dc_amplifier_on();
-int analogcontrol_dc_amplifier_off();
+[[nodiscard]] int analogcontrol_rpm_opto_clear();
+[[nodiscard]] int analogcontrol_rpm_opto_set();
+[[nodiscard]] int analogcontrol_sensor2_sck_pulldown_on();
+[[nodiscard]] int analogcontrol_sensor2_sck_pulldown_off();
+[[nodiscard]] int analogcontrol_sensor3_sck_pulldown_on();
+[[nodiscard]] int analogcontrol_sensor3_sck_pulldown_off();
+[[nodiscard]] int analogcontrol_select_sensor1_amplifier();
+[[nodiscard]] int analogcontrol_select_sensor2_amplifier();
+[[nodiscard]] int analogcontrol_select_sensor3_amplifier();
+[[nodiscard]] int analogcontrol_first_stage_amplifiers_off();
+[[nodiscard]] int analogcontrol_5v_enable_on();
+[[nodiscard]] int analogcontrol_dcadc_reset_on();
+[[nodiscard]] int analogcontrol_dcadc_reset_off();
+[[nodiscard]] int analogcontrol_sensor2_5v_on();
+[[nodiscard]] int analogcontrol_sensor2_5v_off();
+[[nodiscard]] int analogcontrol_sensor3_5v_on();
+[[nodiscard]] int analogcontrol_sensor3_5v_off();
+[[nodiscard]] int analogcontrol_accelerometer_hv_supply_off();
+[[nodiscard]] int analogcontrol_accelerometer_hv_supply_on();
+[[nodiscard]] int analogcontrol_accelerometer2_supply_on();
+[[nodiscard]] int analogcontrol_accelerometer2_supply_off();
+[[nodiscard]] int analogcontrol_accelerometer3_supply_on();
+[[nodiscard]] int analogcontrol_accelerometer3_supply_off();
+[[nodiscard]] int analogcontrol_bypass_caps_on();
+[[nodiscard]] int analogcontrol_bypass_caps_off();
+[[nodiscard]] int analogcontrol_dc_amplifier_on();
+[[nodiscard]] int analogcontrol_dc_amplifier_off();
 
 // The register's client as at power-on: unmapped, its shadow and last
 // read 0.

@@ -41,7 +41,7 @@ bool wait_clear(uint32_t bit, int polls)
 // Selects, settles and converts five times; the raw result of the last.
 int measure(int input, int32_t* raw)
 {
-    dcadc_select_channel(static_cast<uint32_t>(input));
+    (void)dcadc_select_channel(static_cast<uint32_t>(input));  // unmapped, the conversion below fails too
     board_sleep_us(SETTLE_US);
     return dcadc_manual_readdata_repeat(CONVERSIONS, raw);
 }

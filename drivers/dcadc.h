@@ -32,14 +32,14 @@ constexpr uint32_t DCADC_CMD_CONVERT_AN2 = 0x39;
 constexpr float DCADC_VOLTS_PER_LSB = 7.629627e-5f;  // 2.5 / 32767
 
 [[nodiscard]] int dcadc_fpgamap();
-int dcadc_fpgaunmap();
-int dcadc_select_channel(uint32_t input);
-int dcadc_manual_readdata(int32_t* raw);
-int dcadc_manual_readdata_repeat(int n, int32_t* raw);
-int dcadc_measure_sensor_resistor(int socket, float* ohms);
-int dcadc_measure_channel_voltage(int input, float* volts);
-int dcadc_selfcalibration();
-int dcadc_reset();
+[[nodiscard]] int dcadc_fpgaunmap();
+[[nodiscard]] int dcadc_select_channel(uint32_t input);
+[[nodiscard]] int dcadc_manual_readdata(int32_t* raw);
+[[nodiscard]] int dcadc_manual_readdata_repeat(int n, int32_t* raw);
+[[nodiscard]] int dcadc_measure_sensor_resistor(int socket, float* ohms);
+[[nodiscard]] int dcadc_measure_channel_voltage(int input, float* volts);
+[[nodiscard]] int dcadc_selfcalibration();
+[[nodiscard]] int dcadc_reset();
 
 // The converter's client as at power-on: unmapped, on its second input,
 // no trace.

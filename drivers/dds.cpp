@@ -40,7 +40,7 @@ int send(long req)
 
 int dds_fpgamap()
 {
-    dds_close();
+    (void)dds_close();
     if (fpga_open_with_device(&map, "/dev/dds", "Error opening dds device.\n", &dds_fd) != 0)
         return -1;
     int rc = board_ioctl(dds_fd, DDS_GET_PROPERTIES, &dds_properties);
@@ -61,7 +61,7 @@ int dds_fpgamap()
 int dds_close()
 {
     if (dds_fd >= 0)
-        board_close(dds_fd);
+        (void)board_close(dds_fd);
     dds_fd = -1;
     return 0;
 }

@@ -51,17 +51,17 @@ static_assert(offsetof(dds_properties_t, fpga_version) == 0x14);
 extern dds_properties_t dds_properties;
 
 [[nodiscard]] int dds_fpgamap();
-int dds_close();
+[[nodiscard]] int dds_close();
 
 uint32_t dds_tuning_value(int hz);
-int dds_set_control(uint32_t value);
-int dds_set_frequency(int hz);
-int dds_set_digital_mixer(int on);
-int dds_set_clip_level(uint32_t value);
-int dds_set_compensation(uint32_t value);
+[[nodiscard]] int dds_set_control(uint32_t value);
+[[nodiscard]] int dds_set_frequency(int hz);
+[[nodiscard]] int dds_set_digital_mixer(int on);
+[[nodiscard]] int dds_set_clip_level(uint32_t value);
+[[nodiscard]] int dds_set_compensation(uint32_t value);
 void dds_reg31c_set();
 void dds_reg31c_clear();
-int dds_print_properties();
+[[nodiscard]] int dds_print_properties();
 void dds_print_error(int16_t status);
 
 // The oscillator's client as at power-on: closed, its properties 0.

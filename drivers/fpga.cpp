@@ -45,7 +45,7 @@ bool fpga_version_ok(BoardWindow* window, const char* version_message)
 void fpga_release(FpgaMapping* m, bool unmap)
 {
     if (m->memfd >= 0)
-        board_close(m->memfd);
+        (void)board_close(m->memfd);
     m->memfd = -1;
     if (unmap && m->window) {
         board_unmap_window(m->window);

@@ -32,10 +32,10 @@ constexpr uint32_t HEADPHONE_MODE_INIT2 = 0x0221;
 constexpr uint32_t HEADPHONE_MODE_MUTE = 0x0200;
 
 [[nodiscard]] int headphone_fpgamap();
-int headphone_fpgaunmap();
-int update_mode(uint32_t mode);
+[[nodiscard]] int headphone_fpgaunmap();
+[[nodiscard]] int update_mode(uint32_t mode);
 // Rate divider = max(0, 32000 / rate - 1); a rate of 0 or below, or one
 // whose divider does not fit the four bits (1882 Hz and below), is refused
 // with "No valid sample rate %d!\n" and -1, nothing written.
-int headphone_set_samplerate(int rate);
+[[nodiscard]] int headphone_set_samplerate(int rate);
 void headphone_disable();

@@ -39,27 +39,27 @@ constexpr int I2C_CHANNEL_A = 2, I2C_CHANNEL_B = 3, I2C_CHANNEL_INFRARED = 4;
 extern int i2c_verbose;
 
 [[nodiscard]] int i2c_fpgamap();
-int i2c_fpgaunmap();
-int mux_selection(int channel);
+[[nodiscard]] int i2c_fpgaunmap();
+[[nodiscard]] int mux_selection(int channel);
 
-int i2c_send_byte(uint8_t byte);
-int i2c_send_byte_slow(uint8_t byte);
-int i2c_receive_byte(uint8_t* byte, int ack);
-int i2c_receive_byte_slow(uint8_t* byte, int ack);
-int i2c_receive_byte_ack(uint8_t* byte);
-int i2c_receive_byte_nack(uint8_t* byte);
-int i2c_receive_byte_slow_ack(uint8_t* byte);
-int i2c_receive_byte_slow_nack(uint8_t* byte);
+[[nodiscard]] int i2c_send_byte(uint8_t byte);
+[[nodiscard]] int i2c_send_byte_slow(uint8_t byte);
+[[nodiscard]] int i2c_receive_byte(uint8_t* byte, int ack);
+[[nodiscard]] int i2c_receive_byte_slow(uint8_t* byte, int ack);
+[[nodiscard]] int i2c_receive_byte_ack(uint8_t* byte);
+[[nodiscard]] int i2c_receive_byte_nack(uint8_t* byte);
+[[nodiscard]] int i2c_receive_byte_slow_ack(uint8_t* byte);
+[[nodiscard]] int i2c_receive_byte_slow_nack(uint8_t* byte);
 void i2c_start_condition();
 void i2c_stop_condition();
 void i2c_transmission_start();
 
-int i2c_raw_read_bytes(int device, uint8_t* buffer, int length, int address);
-int i2c_raw_write_bytes(int device, const uint8_t* buffer, int length, int address);
-int i2c_read_bytes(int device, uint8_t* buffer, int length, int address);
-int i2c_write_bytes(int device, const uint8_t* buffer, int length, int address);
-int i2c_write_byte(int device, uint8_t data, int address);
-int i2c_read_byte(int device, uint8_t* data, int address);
+[[nodiscard]] int i2c_raw_read_bytes(int device, uint8_t* buffer, int length, int address);
+[[nodiscard]] int i2c_raw_write_bytes(int device, const uint8_t* buffer, int length, int address);
+[[nodiscard]] int i2c_read_bytes(int device, uint8_t* buffer, int length, int address);
+[[nodiscard]] int i2c_write_bytes(int device, const uint8_t* buffer, int length, int address);
+[[nodiscard]] int i2c_write_byte(int device, uint8_t data, int address);
+[[nodiscard]] int i2c_read_byte(int device, uint8_t* data, int address);
 
 // The bus master's client as at power-on: unmapped, its shadow 0, quiet.
 void I2c_Reset();

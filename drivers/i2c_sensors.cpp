@@ -111,7 +111,7 @@ uint8_t sht11_crc8(uint8_t command, const uint8_t* data, int count)
 int read_humidity_SHT11(int channel, float* humidity, uint32_t* raw_out)
 {
     const char* who = __func__;
-    mux_selection(channel);
+    (void)mux_selection(channel);  // unmapped, the transfer below fails too
     int rc = sht11_write_status(who);
     if (rc != 0)
         return rc;
@@ -137,7 +137,7 @@ int read_temperature_SHT11(int channel, float* temperature)
     const char* who = __func__;
     if (i2c_sensors_verbose >= 1)
         printf("read_temperature_SHT11\n");
-    mux_selection(channel);
+    (void)mux_selection(channel);  // unmapped, the transfer below fails too
     int rc = sht11_write_status(who);
     if (rc != 0)
         return rc;
@@ -176,7 +176,7 @@ int read_thermocouple_data(int channel, int32_t* board_temperature, int32_t* inp
 {
     const char* who = __func__;
     printf("read_thermocouple_data.\n");
-    mux_selection(channel);
+    (void)mux_selection(channel);  // unmapped, the transfer below fails too
     i2c_start_condition();
     int rc = i2c_send_byte_slow(0xB1);  // the converter at 0x58, reading
     if (rc != 0)
@@ -202,7 +202,7 @@ int setup_thermocouple(int channel)
 {
     const char* who = __func__;
     printf("setup_thermocouple.\n");
-    mux_selection(channel);
+    (void)mux_selection(channel);  // unmapped, the transfer below fails too
     i2c_start_condition();
     for (uint8_t b : {0xA0, 0x00, 0xA1, 0x10}) {
         int rc = i2c_send_byte(b);

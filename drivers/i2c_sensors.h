@@ -13,13 +13,13 @@
 
 extern int i2c_sensors_verbose;
 
-int read_temperature_MLX90614(float* temperature);
-int read_humidity_SHT11(int channel, float* humidity, uint32_t* raw);
-int read_temperature_SHT11(int channel, float* temperature);
+[[nodiscard]] int read_temperature_MLX90614(float* temperature);
+[[nodiscard]] int read_humidity_SHT11(int channel, float* humidity, uint32_t* raw);
+[[nodiscard]] int read_temperature_SHT11(int channel, float* temperature);
 uint8_t sht11_crc8(uint8_t command, const uint8_t* data, int count);
-int read_thermocouple_settings(uint8_t* offset, uint8_t* calibrated, uint8_t* type);
-int read_thermocouple_data(int channel, int32_t* board_temperature, int32_t* input_microvolts);
-int setup_thermocouple(int channel);
-int set_switchbox(uint8_t value);
-int set_contact_probe(uint8_t value);
-int test_24c02(int count, int address);
+[[nodiscard]] int read_thermocouple_settings(uint8_t* offset, uint8_t* calibrated, uint8_t* type);
+[[nodiscard]] int read_thermocouple_data(int channel, int32_t* board_temperature, int32_t* input_microvolts);
+[[nodiscard]] int setup_thermocouple(int channel);
+[[nodiscard]] int set_switchbox(uint8_t value);
+[[nodiscard]] int set_contact_probe(uint8_t value);
+[[nodiscard]] int test_24c02(int count, int address);

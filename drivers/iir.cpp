@@ -109,7 +109,7 @@ int iir_fpgamap()
 int iir_fpgaunmap()
 {
     fpga_release(&map, false);  // the window stays mapped
-    acadc_close();
+    (void)acadc_close();
     return 0;
 }
 

@@ -39,13 +39,13 @@ constexpr iir_filter_id IIR_LAST_FILTER = 223;
 constexpr iir_filter_id IIR_DEFAULT_ACCELERO_FILTER = 214;
 
 [[nodiscard]] int iir_open();
-int iir_close();
+[[nodiscard]] int iir_close();
 [[nodiscard]] int iir_fpgamap();
-int iir_fpgaunmap();
+[[nodiscard]] int iir_fpgaunmap();
 
-int iir_load_filter(iir_filter_id id);
-int iir_load_coefficients(iir_filter_id id);
-int iir_write_coefficient(uint8_t address, int16_t value);
+[[nodiscard]] int iir_load_filter(iir_filter_id id);
+[[nodiscard]] int iir_load_coefficients(iir_filter_id id);
+[[nodiscard]] int iir_write_coefficient(uint8_t address, int16_t value);
 const IirFilterRecord* iir_get_filter_record(iir_filter_id id);
 void iir_get_filter_band_text(iir_filter_id id, char* buffer);
 int iir_filter_exists(iir_filter_id id);
@@ -53,7 +53,7 @@ int iir_is_accelero_filter(iir_filter_id id);
 iir_filter_id iir_get_accelero_filter();
 iir_filter_id iir_get_current_filter();
 iir_filter_id iir_get_default_accelero_filter();
-int changeAcceleroFilter(uint8_t ignored);
+[[nodiscard]] int changeAcceleroFilter(uint8_t ignored);
 
 // The 19 addresses in the order a load writes them.
 constexpr std::array<uint8_t, 19> iir_load_order = {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 7};

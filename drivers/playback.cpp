@@ -41,7 +41,7 @@ int playback_open()
 int playback_close()
 {
     if (playback_fd >= 0)
-        board_close(playback_fd);
+        (void)board_close(playback_fd);
     playback_fd = -1;
     return 0;
 }
@@ -93,14 +93,15 @@ int playback_play(uint32_t n, uint32_t samplerate)
     }
     printf("total sample %ld bytes\n", static_cast<long>(playback_properties.bytes_written));
 
-    headphone_set_samplerate(static_cast<int>(samplerate));
+    (void)headphone_set_samplerate(
+        static_cast<int>(samplerate));  // a refused rate is reported and plays at the one set
     rc = board_ioctl(playback_fd, PLAYBACK_START, &playback_properties);
     if (rc < 0) {
-        headphone_set_samplerate(HEADPHONE_IDLE_RATE);
+        (void)headphone_set_samplerate(HEADPHONE_IDLE_RATE);
         return failed(rc, "Unable to give start playback command.\n");
     }
     printf("start playback %ld\n", static_cast<long>(playback_properties.bytes_written / 2));
-    start_event(EVENT_PLAYBACK, CHECK_PERIOD_MS, 0, playback_check_done);
+    (void)start_event(EVENT_PLAYBACK, CHECK_PERIOD_MS, 0, playback_check_done);
     return 0;
 }
 
@@ -119,8 +120,8 @@ void playback_check_done()
     if (playback_properties.active != 0)
         return;
     playback_done = 1;
-    headphone_set_samplerate(HEADPHONE_IDLE_RATE);
-    stop_event(EVENT_PLAYBACK);
+    (void)headphone_set_samplerate(HEADPHONE_IDLE_RATE);
+    (void)stop_event(EVENT_PLAYBACK);
     printf("playback_totalsample_count : %ld", static_cast<long>(playback_properties.bytes_written));
     restore_events();
     printf("restored!\n");

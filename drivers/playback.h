@@ -38,9 +38,9 @@ constexpr long PLAYBACK_START = -101;
 constexpr long PLAYBACK_SET_PROPERTIES = -102;
 
 [[nodiscard]] int playback_open();
-int playback_close();
-int playback_play(uint32_t n, uint32_t samplerate);
-int playback_stop();
+[[nodiscard]] int playback_close();
+[[nodiscard]] int playback_play(uint32_t n, uint32_t samplerate);
+[[nodiscard]] int playback_stop();
 int playback_is_done();
 void playback_check_done();
 

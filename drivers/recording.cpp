@@ -186,7 +186,7 @@ int acadc_record_log(uint32_t n, const char* filename, int record_status)
     bool on_accel = recording_hooks.accelerometer;
 
     save_events();
-    stop_all_events();
+    (void)stop_all_events();
     bool suspended = true;
     // Every way out releases the marker and, while they are suspended,
     // restarts the timers once.
@@ -199,7 +199,7 @@ int acadc_record_log(uint32_t n, const char* filename, int record_status)
 
     if (on_accel) {
         if (recording_hooks.accel_readout)
-            start_event(EVENT_READOUT, ACCEL_READOUT_MS, 0, recording_hooks.accel_readout);
+            (void)start_event(EVENT_READOUT, ACCEL_READOUT_MS, 0, recording_hooks.accel_readout);
         acadc_set_accel_marker(ACCEL_MARKER);
     }
     acadc_cancel_flag = 0;
@@ -211,7 +211,7 @@ int acadc_record_log(uint32_t n, const char* filename, int record_status)
             int channel = recording_hooks.trigger_channel ? recording_hooks.trigger_channel() : 2;
             if (recording_hooks.set_trigger_level)
                 recording_hooks.set_trigger_level(channel);
-            dcadc_select_channel(channel == 2 ? 1 : 6);
+            (void)dcadc_select_channel(channel == 2 ? 1 : 6);  // unmapped, the recording fails at its start
         }
         acadc_properties.trigger = static_cast<uint16_t>(source);
         (void)update_acadc_properties();

@@ -57,9 +57,9 @@ extern int32_t acadc_sample_peak;
 // recording starts it at 0.
 extern int acadc_wave_errno;
 
-int acadc_record_log(uint32_t reqsamples, const char* filename, int record_status);
-int acadc_record_triggered(uint32_t n, const char* filename);
-int acadc_trigger_test(int32_t n);
+[[nodiscard]] int acadc_record_log(uint32_t reqsamples, const char* filename, int record_status);
+[[nodiscard]] int acadc_record_triggered(uint32_t n, const char* filename);
+[[nodiscard]] int acadc_trigger_test(int32_t n);
 void acadc_cancel_recording();
 void acadc_report_progress(int percent);
 

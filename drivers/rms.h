@@ -43,7 +43,7 @@ constexpr int RMS_LATCH_ATTEMPTS = 1000;
 constexpr int RMS_CLEAR_POLLS = 1001;
 
 [[nodiscard]] int rms_fpgamap();
-int rms_fpgaunmap();
+[[nodiscard]] int rms_fpgaunmap();
 
 void rms_set_reference_voltage(float volts);
 // The reference of the board variant (core/boardvariant.h) through
@@ -51,19 +51,20 @@ void rms_set_reference_voltage(float volts);
 // The start-up calls it once it has decided the variant.
 void rms_setup_reference();
 float rms_get_scale();
-int rms_set_digital_gain(uint32_t gain);
+[[nodiscard]] int rms_set_digital_gain(uint32_t gain);
 
 [[nodiscard]] int rms_start_measurement_hardware(uint32_t subsamples);
-int rms_stop_measurement_hardware(float* peak, float* max, float* current, float* total);
-int rms_stop_measurement_hardware_compensated(float* peak, float* max, float* current, float* total, float* dc);
+[[nodiscard]] int rms_stop_measurement_hardware(float* peak, float* max, float* current, float* total);
+[[nodiscard]] int rms_stop_measurement_hardware_compensated(float* peak, float* max, float* current, float* total,
+                                                            float* dc);
 [[nodiscard]] int rms_setup_free_measurement_hardware(uint32_t subsamples);
-int rms_read_measurement_hardware(float* max, float* current);
-int rms_read_measurement_hardware_compensated(float* max, float* current, float* dc);
-int rms_end_free_measurement_hardware(float* max, float* current);
-int rms_read_total_measurement_hardware_compensated(float* max, float* current, float* total, float* dc);
-int rms_clear_accumulators();
+[[nodiscard]] int rms_read_measurement_hardware(float* max, float* current);
+[[nodiscard]] int rms_read_measurement_hardware_compensated(float* max, float* current, float* dc);
+[[nodiscard]] int rms_end_free_measurement_hardware(float* max, float* current);
+[[nodiscard]] int rms_read_total_measurement_hardware_compensated(float* max, float* current, float* total, float* dc);
+[[nodiscard]] int rms_clear_accumulators();
 void rms_reset_wait_counter();
-int rms_read_acceleration_hardware(float* acceleration, float* velocity);
+[[nodiscard]] int rms_read_acceleration_hardware(float* acceleration, float* velocity);
 // Feeds twelve known samples through the test input in windows of
 // subsamples + 1 and stops; 0, or -1 (subsamples 0, or a test input that
 // the core never took: "TIMEOUT!").

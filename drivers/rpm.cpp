@@ -41,7 +41,7 @@ int rpm_fpgaunmap()
 {
     fpga_release(&map, true);
     if (rpm_fd >= 0)
-        board_close(rpm_fd);
+        (void)board_close(rpm_fd);
     rpm_fd = -1;
     return 0;
 }

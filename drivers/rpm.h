@@ -26,10 +26,10 @@ static_assert(sizeof(rpm_properties_t) == 16);
 extern int rpm_sensor_off;  // 1 while the sensor is switched off
 
 [[nodiscard]] int rpm_fpgamap();
-int rpm_fpgaunmap();
-int rpm_switch_on();
-int rpm_switch_off();
-int rpm_transfer_properties();
+[[nodiscard]] int rpm_fpgaunmap();
+[[nodiscard]] int rpm_switch_on();
+[[nodiscard]] int rpm_switch_off();
+[[nodiscard]] int rpm_transfer_properties();
 void rpm_print_error(int code);
 void rpm_start();
 void rpm_stop();

@@ -264,7 +264,7 @@ int play_mono_wav_file(const char* path)
     fclose(fp);
     save_events();
     printf("saved!\n");
-    stop_all_events();
+    (void)stop_all_events();
     printf("deleted!\n");
     int rc = playback_play(playback_count, static_cast<uint32_t>(rate));
     if (rc != 0) {

@@ -22,22 +22,22 @@ constexpr uint32_t WAVE_PLAYBACK_SAMPLES = 0x500000 / 2;
 // path once it is whole and synced, its folder synced after: path is
 // whole or absent, whatever cuts the writing short.  A failure leaves
 // neither name behind and errno telling why (ENOSPC: the disk is full).
-int wave_write_mono_file(const char* path, uint32_t n, uint32_t samplerate, const int16_t* samples);
+[[nodiscard]] int wave_write_mono_file(const char* path, uint32_t n, uint32_t samplerate, const int16_t* samples);
 // The name a recording is written under until it is whole: path and ".part".
 constexpr const char* WAVE_PART_SUFFIX = ".part";
 std::string wave_part_name(const char* path);
-int wave_write_header(uint32_t n, uint32_t samplerate, FILE* fp);
-int wave_write_data_header(uint32_t n, uint32_t samplerate, FILE* fp);
-int wave_write_samples(uint32_t n, const int16_t* samples, FILE* fp);
+[[nodiscard]] int wave_write_header(uint32_t n, uint32_t samplerate, FILE* fp);
+[[nodiscard]] int wave_write_data_header(uint32_t n, uint32_t samplerate, FILE* fp);
+[[nodiscard]] int wave_write_samples(uint32_t n, const int16_t* samples, FILE* fp);
 
-int readout_mono_wav_header(int32_t* samplerate, FILE* fp);
-int readout_mono_data_header(int32_t* nframes, FILE* fp);
-int readout_mono_data(uint32_t nframes, uint32_t samplerate, FILE* fp);
+[[nodiscard]] int readout_mono_wav_header(int32_t* samplerate, FILE* fp);
+[[nodiscard]] int readout_mono_data_header(int32_t* nframes, FILE* fp);
+[[nodiscard]] int readout_mono_data(uint32_t nframes, uint32_t samplerate, FILE* fp);
 // Reads the file into the playback buffer and starts its playback, with the
 // periodic timers suspended until it ends; 0 playing, -1 the file cannot be
 // opened, -2 it cannot be parsed or read, or the negative code of a
 // playback that did not start (the timers are then running again).
-int play_mono_wav_file(const char* path);
+[[nodiscard]] int play_mono_wav_file(const char* path);
 
 // What readout_mono_data left in the playback buffer.
 const int16_t* wave_playback_buffer();

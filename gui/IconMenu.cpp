@@ -825,7 +825,7 @@ void IconMenu_CreateMenu(int Menu_type, int Menu_cursor, uint8_t Menu_style)
     detection_work.stop();
     DisableVolume();
     GuiLib_ClearLcd();
-    stop_event(EVENT_SONAR);
+    (void)stop_event(EVENT_SONAR);
     iconmenu_type = Menu_type;
     drawn.menu_style = Menu_style;
     if (Menu_type == MENU_TYPE_MAIN && hatch_mode_on() && hatch_menu_work.main_menu_built)

@@ -68,7 +68,7 @@ Logger logger;
 
 void start_status_line()
 {
-    stop_event(EVENT_STATUS_LINE);
+    (void)stop_event(EVENT_STATUS_LINE);
     (void)start_event(EVENT_STATUS_LINE, STATUSBAR_PERIOD_MS, 0, StatusBar_UpdateEvent);
 }
 
@@ -125,7 +125,7 @@ float pack_temperature(const BatteryGaugeRecord& r) { return static_cast<float>(
 void close_logger_file()
 {
     if (logger.fd >= 0)
-        board_close(logger.fd);
+        (void)board_close(logger.fd);
     logger.fd = -1;
 }
 
@@ -184,7 +184,7 @@ void BatteryMenu_CreateMenu()
     // Shown again without having been left (after a picture), the screen
     // keeps the pack's input it found first.
     (void)know_pack_input();
-    stop_event(EVENT_STATUS_LINE);
+    (void)stop_event(EVENT_STATUS_LINE);
     start_raw_tick();
     GuiLib_RefreshScreen();
 }
@@ -270,7 +270,7 @@ void RawBattery_HandleBtnFunction2()
 
 void RawBattery_HandleBtnFunction3()
 {
-    stop_event(EVENT_STATUS_LINE);
+    (void)stop_event(EVENT_STATUS_LINE);
     (void)ds2438_write_charger_parameters();
     start_raw_tick();
 }
@@ -292,7 +292,7 @@ int BatterieLearningCurve()
         printf("%s: could not create infoname %s\n", __func__, BATTERY_CURVE_FILE);
         return -1;
     }
-    stop_event(EVENT_STATUS_LINE);
+    (void)stop_event(EVENT_STATUS_LINE);
     logger.fd = fd;
     logger.lines = 0;
     (void)start_event(EVENT_STATUS_LINE, LOGGER_TICK_MS, 0, Read_battery_condition);
@@ -301,7 +301,7 @@ int BatterieLearningCurve()
 
 void BatteryLearning_Stop()
 {
-    stop_event(EVENT_STATUS_LINE);
+    (void)stop_event(EVENT_STATUS_LINE);
     close_logger_file();
     battery_logger_running = 0;
     start_status_line();

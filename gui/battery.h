@@ -50,7 +50,7 @@ void RawBattery_HandleBtnFunction3();
 void BatteryLearning_CreateMenu();
 // Starts the logger: 0, or -1 when its file cannot be made (nothing then
 // changes).
-int BatterieLearningCurve();
+[[nodiscard]] int BatterieLearningCurve();
 void BatteryLearning_Stop();
 void Read_battery_condition();
 

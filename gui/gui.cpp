@@ -313,7 +313,7 @@ uint32_t open_gui()
     }
     report_signals();
 
-    board_close(key_fd);
+    (void)board_close(key_fd);
     key_fd = -1;
     return exit_reason <= EXIT_DEVICE_FAILED ? exit_reason : EXIT_OPERATOR;
 }

@@ -144,7 +144,7 @@ void InfoScreen_CreateMessageMenu(const char* line1, const char* line2, const ch
     }
     closes_itself = stay == 0;
     if (closes_itself)
-        start_event(EVENT_POPUP, INFOSCREEN_AUTOCLOSE_MS, 0, InfoScreen_AutoClose);
+        (void)start_event(EVENT_POPUP, INFOSCREEN_AUTOCLOSE_MS, 0, InfoScreen_AutoClose);
     InfoScreen_CreateMenu();
 }
 
@@ -159,7 +159,7 @@ void InfoScreen_CreateMenu()
 
 void InfoScreen_AutoClose()
 {
-    stop_event(EVENT_POPUP);
+    (void)stop_event(EVENT_POPUP);
     kbled_off();
     InfoScreen_ExitMenu();
     BackToOldMenu();
@@ -171,7 +171,7 @@ void InfoScreen_Close()
     // over the screen it returned to: stop slot 10 when it still carries
     // this box's close (the slot is shared, so only then).
     if (event_callback(EVENT_POPUP) == InfoScreen_AutoClose)
-        stop_event(EVENT_POPUP);
+        (void)stop_event(EVENT_POPUP);
     kbled_off();
     InfoScreen_ExitMenu();
     BackToOldMenu();
@@ -205,7 +205,7 @@ void on_key()
 void redraw()
 {
     if (closes_itself)
-        start_event(EVENT_POPUP, INFOSCREEN_AUTOCLOSE_MS, 0, InfoScreen_AutoClose);
+        (void)start_event(EVENT_POPUP, INFOSCREEN_AUTOCLOSE_MS, 0, InfoScreen_AutoClose);
     InfoScreen_CreateMenu();
 }
 

@@ -126,7 +126,7 @@ void LowBattery_ShowLow()
 
 void LowBattery_Close()
 {
-    stop_event(EVENT_POPUP);
+    (void)stop_event(EVENT_POPUP);
     restore_events();
     if (uncover())
         Screen_ShowAgain();
@@ -134,7 +134,7 @@ void LowBattery_Close()
 
 void LowBattery_Dismiss()
 {
-    stop_event(EVENT_POPUP);
+    (void)stop_event(EVENT_POPUP);
     restore_events();
     (void)uncover();
 }

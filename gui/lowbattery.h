@@ -19,7 +19,7 @@
 #include <cstdint>
 
 // 0, or -1 when the gauge cannot be read (the outputs are then unchanged).
-int check_battery_condition(float* temperature, float* voltage, int32_t* percent);
+[[nodiscard]] int check_battery_condition(float* temperature, float* voltage, int32_t* percent);
 
 // Slot-8 callback of the empty-battery picture: sets the exit flag again
 // (the exit reason stays the guard's).

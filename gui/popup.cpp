@@ -33,14 +33,14 @@ void show_popup(uint16_t structure, uint32_t ms, Timers timers, Draw draw, Event
 {
     if (timers == Timers::Saved) {
         save_events();
-        stop_all_events();
+        (void)stop_all_events();
     }
     GuiLib_PresentStructure(structure, 0, 1);
     popup.picture = structure;
     if (draw == Draw::Now) {
         GuiLib_RefreshScreen();
     }
-    start_event(EVENT_POPUP, ms, 0, close);
+    (void)start_event(EVENT_POPUP, ms, 0, close);
 }
 
 void hatch_popup(uint16_t structure, Draw draw) { show_popup(structure, 2000, Timers::Saved, draw, Popup_Close); }
@@ -73,7 +73,7 @@ void Popup_BatteryEmpty()
 {
     GuiLib_PresentStructure(GuiStruct_PopupBatteryEmpty, 0, 1);
     GuiLib_RefreshScreen();
-    start_event(EVENT_BATTERY_EMPTY, 3000, 0, shutdown_system);
+    (void)start_event(EVENT_BATTERY_EMPTY, 3000, 0, shutdown_system);
 }
 void Popup_ConfirmShutdown()
 {
@@ -113,7 +113,7 @@ void Popup_MultiChildNode()
 
 void PopupNodeTree_Close()
 {
-    stop_event(EVENT_POPUP);
+    (void)stop_event(EVENT_POPUP);
     (void)Screen_Open(NodeTreeMenu, 0);
 }
 
@@ -125,14 +125,14 @@ void Popup_Dismiss()
     }
     if (event_callback(EVENT_POPUP) != Popup_Close)
         return;
-    stop_event(EVENT_POPUP);
+    (void)stop_event(EVENT_POPUP);
     restore_events();
     Gui_PowerOnDownRequest(0);
 }
 
 void Popup_Close()
 {
-    stop_event(EVENT_POPUP);
+    (void)stop_event(EVENT_POPUP);
     restore_events();
     Gui_PowerOnDownRequest(0);
     BackToOldMenu();
@@ -180,9 +180,9 @@ void set_broken_lines(int first, const char* text)
 void Popup_Question(const char* text1, const char* text2, int64_t node)
 {
     nav.menu = QuestionMenu;
-    stop_event(EVENT_POPUP);
+    (void)stop_event(EVENT_POPUP);
     save_events();
-    stop_all_events();
+    (void)stop_all_events();
     InfoScreen_SetLine(3, text1);
     set_broken_lines(4, text2);
     GuiLib_PresentStructure(GuiStruct_Question, 0, 1);
@@ -200,7 +200,7 @@ void Popup_WaitAnswer()
 {
     nav.menu = QuestionMenu;
     save_events();
-    stop_all_events();
+    (void)stop_all_events();
     GuiLib_PresentStructure(GuiStruct_QuestionWait, 0, 1);
     GuiLib_RefreshScreen();
     wait_for_answer();

@@ -38,7 +38,7 @@ void AutoPowerDown_CancelWarning()
 void trigger_auto_power_down()
 {
     AutoPowerDown_CancelWarning();
-    stop_event(EVENT_POWER_DOWN);
+    (void)stop_event(EVENT_POWER_DOWN);
     if (powerdown_debug_level > 0)
         printf("%s() entering.\n", __func__);
     // While the storage is lent the power-down waits; the user's setting
@@ -49,7 +49,7 @@ void trigger_auto_power_down()
         return;
     }
     uint32_t minutes = AutoPowerDown < 1 ? 1u : static_cast<uint32_t>(AutoPowerDown);
-    start_event(EVENT_POWER_DOWN, MINUTE_MS * minutes, 0, WarningAutoPowerDownEvent);
+    (void)start_event(EVENT_POWER_DOWN, MINUTE_MS * minutes, 0, WarningAutoPowerDownEvent);
 }
 
 void WarningAutoPowerDownEvent()
@@ -60,13 +60,13 @@ void WarningAutoPowerDownEvent()
     Screen_Cover();
     set_return_menu(static_cast<int32_t>(nav.menu), nav.smenu);
     save_events();
-    stop_all_events();
+    (void)stop_all_events();
     warning_shown = true;
     GuiLib_PresentStructure(GuiStruct_PowerDown, 0, 1);
     // Timer callbacks run between keys, and the main loop redraws only
     // after a key: the warning shows itself.
     GuiLib_RefreshScreen();
-    start_event(EVENT_POWER_DOWN, POWERDOWN_WARNING_MS, 0, AutoPowerDownEvent);
+    (void)start_event(EVENT_POWER_DOWN, POWERDOWN_WARNING_MS, 0, AutoPowerDownEvent);
 }
 
 void AutoPowerDownEvent()

@@ -123,7 +123,7 @@ struct ScreenRecord {
 
 // Opens the screen of menu from a menu line or a pop-up: false, and
 // nothing done, when the screen is not built yet.
-bool Screen_Open(MenuId menu, int64_t arg);
+[[nodiscard]] bool Screen_Open(MenuId menu, int64_t arg);
 
 // A picture is about to cover the screen on show without leaving it: keeps
 // what the picture's own structure takes from the display engine (the

@@ -27,7 +27,7 @@ extern BriselOperatorList brisel_operator_list;
 extern int briselselection_verbose;
 
 void BriselOperatorSelection_CreateMenu();
-int CreateListBoxFromBriselOperatorSelections(const char* path);
+[[nodiscard]] int CreateListBoxFromBriselOperatorSelections(const char* path);
 void ScrollBriselOperatorSelectionTreeLineStrings(int16_t line);
 void BriselOperatorSelection_HandleBtnEnter();
 // Back to the hatch test's main menu.

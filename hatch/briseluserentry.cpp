@@ -33,8 +33,10 @@
 #include "gui/screen_table.h"
 #include "state/measuring.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #ifndef QORDA_CERTIFICATE_PREFIX
 #define QORDA_CERTIFICATE_PREFIX "CRT"
@@ -1180,8 +1182,7 @@ void BriselUserEntry_DrawCell(char character, int position, bool highlight, bool
 
 void BriselUserEntry_DrawDateField(int value, int field, bool highlight, bool clearOnly)
 {
-    if (field < 0 || field > 2)
-        return;
+    assert(field >= 0 && field < static_cast<int>(std::size(DATE_X)));
     const int16_t x = DATE_X[field];
     const int16_t w = field < 2 ? 11 : 22;
     const int16_t y = DATE_ROW;

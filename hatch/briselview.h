@@ -41,14 +41,14 @@ extern BriselMeasurementList brisel_measurement_list;
 extern int briselview_verbose;
 
 void BriselViewSurvey_CreateMenu(int down);
-int CreateListBoxFromBriselSurveysSelections(const char* path);
+[[nodiscard]] int CreateListBoxFromBriselSurveysSelections(const char* path);
 void ScrollBriselViewSurveyTreeLineStrings(int16_t line);
 void BriselViewSurvey_HandleBtnEnter();
 void BriselViewSurvey_HandleBtnFucntion1();
 void BriselViewSurvey_HandleBtnFucntion3();
 void BriselViewSurvey_SpecificSurvey(int32_t survey_id);
-int BriselViewSurvey_LoadMeasurements(int32_t survey_id, const char* path);
-int BriselViewSurvey_LoadPanelInfos(int32_t survey_id, const char* path);
+[[nodiscard]] int BriselViewSurvey_LoadMeasurements(int32_t survey_id, const char* path);
+[[nodiscard]] int BriselViewSurvey_LoadPanelInfos(int32_t survey_id, const char* path);
 // The last position's index: the count less one, never below 0.
 int BriselViewSurvey_LastPanelIndex();
 void BriselViewSurvey_Resume();

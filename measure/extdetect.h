@@ -102,7 +102,7 @@ void ExternalDetection_IdentifySocket2Again();
 
 // Fills name, type and code of the record from its class and type: 0, -1
 // for an invalid record (unchanged), -2 for a channel other than 2 or 3.
-int ExternalDetection_UpdateSensorProperties(int channel);
+[[nodiscard]] int ExternalDetection_UpdateSensorProperties(int channel);
 // 1 when the socket holds no active sensor or its type is allowed there,
 // else 0 (any channel but 2 and 3: 0).
 int ExternalDetection_isSensorWorksOnChannel(int channel);
@@ -133,7 +133,7 @@ struct ExternalPlan {
 
 // Redirect step 1: stops the detection and fills the record; false when
 // the sensor is not allowed on the channel.
-bool ExternalDetection_RedirectPrepare(int channel);
+[[nodiscard]] bool ExternalDetection_RedirectPrepare(int channel);
 // Structure 85 for channel 2, 84 for any other; redrawn and sent.
 void ExternalDetection_showPop_up(int channel);
 // The not-allowed wait: each pass sleeps 10 ms, reads and drops one key,
@@ -142,7 +142,7 @@ void ExternalDetection_showPop_up(int channel);
 // allowed (an inactive socket is, unless the sensor was replaced by
 // another, which the next cycle identifies) or the stop flag is set; returns 1 when
 // allowed, 0 on the stop flag.  The detection is stopped at the end.
-int ExternalDetection_WaitUntilAllowed(int channel);
+[[nodiscard]] int ExternalDetection_WaitUntilAllowed(int channel);
 // Redirect steps 3 to 5: the screen for the sensor on the channel; sets
 // external_sensor_channel and prints the errors.
 ExternalPlan ExternalDetection_RedirectPlan(int channel);
@@ -157,7 +157,7 @@ ExternalPlan ExternalDetection_RedirectPlan(int channel);
 // F2 ended the wait, else 0.
 enum class HatchWait : uint8_t { F2Key, F2Flag };
 extern int (*extdetect_hatch_channel_changed)();
-int ExternalDetection_HatchChannelCheck(HatchWait how);
+[[nodiscard]] int ExternalDetection_HatchChannelCheck(HatchWait how);
 
 // ---- Leaving ----------------------------------------------------------------
 // After the leave routine of the screen on show: where to go; sets
@@ -187,4 +187,4 @@ void ExternalDetection_DrawStatusGlyph(int socket, uint8_t colour);
 // for channel 2, 4 for channel 3, else 0.  Highlight -1 none, 1 the
 // internal temperature icon, 2 the speed icon.  The TCP server's glyph is
 // not drawn here yet.
-int ExternalDetection_DrawChannelBar(int channel, int highlight);
+[[nodiscard]] int ExternalDetection_DrawChannelBar(int channel, int highlight);

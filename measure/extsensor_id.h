@@ -60,17 +60,17 @@ void extsensor_id_reset();
 // Measures the identification resistance of socket 2 or 3 (else -1).  A
 // failed measurement prints its line, returns the converter's error and
 // leaves *ohms as it was.
-int raw_sensor_resistor_test(int channel, float* ohms);
+[[nodiscard]] int raw_sensor_resistor_test(int channel, float* ohms);
 // Classifies the record's resistance and writes the letter into its class:
 // returns the class code, 0 for a resistance in no band (the letter kept),
 // -1 for an invalid record, -2 for a channel other than 2 or 3.
-int identify_sensor_resistor_class(int channel);
+[[nodiscard]] int identify_sensor_resistor_class(int channel);
 // Identifies a smart sensor through its memory: -2 bad channel, -1 invalid
 // record, -3 a class other than 'f', else the result of read_sensor_id.
-int identify_sensor_i2c(int channel);
+[[nodiscard]] int identify_sensor_i2c(int channel);
 // Reads the 14-byte identification block into the record: 0, -1 a failed
 // read (record unchanged), -2 a channel other than 2 or 3.
-int read_sensor_id(int channel);
+[[nodiscard]] int read_sensor_id(int channel);
 // Who the smart sensor on the socket is: its type id (0 for an id no
 // identification knows) and serial number, read from its memory without
 // touching the record.  0, -1 a failed read, -2 a channel other than 2 or 3.
@@ -78,11 +78,11 @@ struct SensorIdentity {
     int32_t type;
     uint32_t serial;
 };
-int read_sensor_identity(int channel, SensorIdentity* identity);
+[[nodiscard]] int read_sensor_identity(int channel, SensorIdentity* identity);
 // The range type of a mass-flow sensor (memory byte 5): 0 or -1.  The
 // socket's clock pull-down stays off after a failed read; the next
 // resistor measurement switches it on.
-int read_sensordMFL_type_parameters(int channel, uint32_t* range_type);
+[[nodiscard]] int read_sensordMFL_type_parameters(int channel, uint32_t* range_type);
 // The calibration of a mass-flow sensor (memory bytes 5 to 11): range
 // type, signed offset in tenths of a flow unit, calibrated flag, minimum
 // and maximum flow (most significant byte first).  0, or -1 with the
@@ -93,17 +93,17 @@ struct MassFlowCalibration {
     uint8_t calibrated;
     uint32_t minimum_flow, maximum_flow;
 };
-int read_sensordMFL_calibration_parameters(int channel, MassFlowCalibration* calibration);
+[[nodiscard]] int read_sensordMFL_calibration_parameters(int channel, MassFlowCalibration* calibration);
 // Offset (memory byte 2) and gain (byte 3) of a sound level sensor: 0 or -1.
-int read_sensordBA_calibration_parameters(int channel, int* offset, int* gain);
+[[nodiscard]] int read_sensordBA_calibration_parameters(int channel, int* offset, int* gain);
 // Prepares the input of socket 2 at start-up (headphones muted, the first
 // stages on, the socket's termination on and off, the sensor-2 amplifier
 // alone, headphone mode 0x0221); reads no memory; returns 0.
-int get_teds_info();
+[[nodiscard]] int get_teds_info();
 // Measures socket 2, stores the resistance, marks the record valid and
 // classifies it; returns the measurement's result (a failed measurement
 // prints its line and leaves the record alone).
-int sensor2_resistor_test();
+[[nodiscard]] int sensor2_resistor_test();
 // Measures socket 2 or 3 (else -1), stores the resistance, classifies and,
 // for class 'f', identifies it; returns the measurement's result.
-int measure_resistor(int channel);
+[[nodiscard]] int measure_resistor(int channel);

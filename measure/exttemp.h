@@ -23,13 +23,13 @@ void ExternalTemp_ExitMenu();
 void ExternalTemp_ReadOut();
 // 1 and the temperature difference (°C) when a segment applies, else -1
 // and temperature unwritten.
-int ExternalTemp_ThermocoupleToCelsius(int32_t microvolts, uint8_t type, float* temperature);
+[[nodiscard]] int ExternalTemp_ThermocoupleToCelsius(int32_t microvolts, uint8_t type, float* temperature);
 // Tenths of °C to tenths of the display unit with the emissivity applied.
-int32_t ExternalTemp_ConvertCelciusToCorrectFormat(int32_t tenths);
-int32_t ExternalTemp_ConvertCelciusToFahrenheit(int32_t tenths);
-int32_t ExternalTemp_ConvertCelciusToKelvin(int32_t tenths);
-int32_t ExternalTemp_ConvertCelciusToRankine(int32_t tenths);
-int32_t ExternalTemp_ApplyEmissivity(int32_t value);
+[[nodiscard]] int32_t ExternalTemp_ConvertCelciusToCorrectFormat(int32_t tenths);
+[[nodiscard]] int32_t ExternalTemp_ConvertCelciusToFahrenheit(int32_t tenths);
+[[nodiscard]] int32_t ExternalTemp_ConvertCelciusToKelvin(int32_t tenths);
+[[nodiscard]] int32_t ExternalTemp_ConvertCelciusToRankine(int32_t tenths);
+[[nodiscard]] int32_t ExternalTemp_ApplyEmissivity(int32_t value);
 void ExternalTemp_HandleBtnFunction1Down();
 void ExternalTemp_HandleBtnFunction2Down();
 void ExternalTemp_HandleBtnFunction3Down();

@@ -297,7 +297,7 @@ void end_of_loop()
     for (size_t i = 0; i < sizeof REARMED_SLOTS / sizeof REARMED_SLOTS[0]; ++i) {
         const SlotCopy& c = live.rearm[i];
         if (c.armed)
-            start_event(REARMED_SLOTS[i], c.period_ms, c.oneshot, c.callback);
+            (void)start_event(REARMED_SLOTS[i], c.period_ms, c.oneshot, c.callback);
     }
 }
 
@@ -340,7 +340,7 @@ int Fft_CreateMenu(int32_t channel)
     live.rearm[0] = copy_of(EVENT_USB_CHECK);
     live.rearm[1] = copy_of(EVENT_DETECTION);
     for (EventId id : STOPPED_SLOTS)
-        stop_event(id);
+        (void)stop_event(id);
 
     GuiLib_PresentStructure(GuiStruct_FftLoading, -1, 1);
     label(SET);

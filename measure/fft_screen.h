@@ -55,7 +55,7 @@ extern int32_t fft_amp_up_request, fft_amp_down_request;
 // The bin width in Hz: the sample rate over N.
 int32_t fft_bin_hz();
 
-int Fft_CreateMenu(int32_t channel);
+[[nodiscard]] int Fft_CreateMenu(int32_t channel);
 void Fft_RunLive();
 void Fft_DrawSpectrum(double scale);
 void Fft_CycleCursorMode();

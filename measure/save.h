@@ -4,6 +4,6 @@
 
 #include <cstdint>
 
-int SaveMeasurement(int32_t calling_menu, int32_t keep);
-int SensorUS_SaveMeasurementFromKey();
-int SensorUS_SaveMeasurementForMenu(int32_t calling_menu, int32_t keep);
+[[nodiscard]] int SaveMeasurement(int32_t calling_menu, int32_t keep);
+[[nodiscard]] int SensorUS_SaveMeasurementFromKey();
+[[nodiscard]] int SensorUS_SaveMeasurementForMenu(int32_t calling_menu, int32_t keep);

@@ -71,7 +71,7 @@ int SensorSettings_GetPage();
 
 // F3 '%' on a measurement screen: opens the page of (menu, smenu); false
 // when the pair has no page (the caller prints its error line).
-bool SensorSettings_OpenForScreen(MenuId menu, SMenuId smenu);
+[[nodiscard]] bool SensorSettings_OpenForScreen(MenuId menu, SMenuId smenu);
 
 // The keys on a page.
 void SensorSettings_HandleBtnUp();

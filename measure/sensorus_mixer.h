@@ -19,7 +19,7 @@ void SetVar_Mixer_value(int32_t hz);
 void MixerFreqUp();
 void MixerFreqDown();
 void SensorUS_SetMux(int32_t n);
-int SensorUS_SetFilter(int32_t filter);
+[[nodiscard]] int SensorUS_SetFilter(int32_t filter);
 int32_t SensorUS_GetMixer();
 int32_t SensorUS_GetMixerFrequency();
 int32_t SensorUS_GetMux();

@@ -36,7 +36,7 @@ void SensorUS_DecreaseMeasureTime();
 // Starts a recording: 1 when one was made or tried, 0 when the wave table
 // could not be read.  fixedName names it "/home/recording.wav";
 // showPrompt opens the results screen after a good recording.
-int USStartRecording(int callingMenu, int fixedName, int showPrompt);
+[[nodiscard]] int USStartRecording(int callingMenu, int fixedName, int showPrompt);
 void SensorUS_StartTimedRecording();
 void SensorUS_StartRecordingForMenu(int callingMenu, int fixedName, int showPrompt);
 // The recording of a trigger mode (1 the tachometer, 2 a DC level): one
@@ -57,9 +57,9 @@ void SensorUS_StartStaticRecordForMenu(int callingMenu, int showResults);
 void SensorUS_ReadOutInterval();
 // The trigger test of the trigger screen: 1 reached, 2 cancelled, -1
 // stopped otherwise.
-int SensorUS_StartTriggerTest();
+[[nodiscard]] int SensorUS_StartTriggerTest();
 // The converter's DC offset calibration.
-int SensorUS_CalibrateDcOffset();
+[[nodiscard]] int SensorUS_CalibrateDcOffset();
 
 // The message line of the timed screens (y 38 to 48): a text of the design
 // data centred at (63, 46).

@@ -25,18 +25,18 @@ constexpr int ALARM_LIST_LINE_SIZE = 30;  // 29 characters and the terminator
 // The lines on show: each of the definitions on as many lines as it needs.
 constexpr int ALARM_LIST_SHOWN_LINES = 3 * ALARM_LIST_LINES;
 
-int32_t AlarmList_CreateMenu(int64_t node_id);
+[[nodiscard]] int32_t AlarmList_CreateMenu(int64_t node_id);
 // Fills at most maximum lines of size bytes each (lines[i * size]) for the
 // node: 0; *count the number of lines.
-int BuildAlarmListForNodeID(int64_t node_id, int32_t* count, int32_t maximum, int32_t size, char* lines,
-                            const char* path);
+[[nodiscard]] int BuildAlarmListForNodeID(int64_t node_id, int32_t* count, int32_t maximum, int32_t size, char* lines,
+                                          const char* path);
 void ScrollAlarmListTreeLineStrings(int16_t line);
 void AlarmList_HandleBtnFunction1();
 void AlarmList_HandleBtnFunction2();
 void AlarmList_HandleBtnFunction3();
 void AlarmList_HandleBtnEnter();
 void AlarmList_InitLines();
-int AlarmList_PrintLines();
+[[nodiscard]] int AlarmList_PrintLines();
 // The lines of the list on show, for the screen's tests.
 int32_t AlarmList_Count();
 const char* AlarmList_Line(int line);

@@ -40,9 +40,9 @@ void HandleRight_JumpTreeNodeMenu();
 void HandleLeft_JumpTreeNodeMenu();
 void JumpCreateSubNodeTreeMenu(int32_t node_id);
 // 0 read; -1 the node table is missing.
-int32_t JumpCreateListBoxFromNodeTree(int32_t node_id, const char* path);
+[[nodiscard]] int32_t JumpCreateListBoxFromNodeTree(int32_t node_id, const char* path);
 // 0 read; -1 the measurement table is missing.
-int32_t JumpCreateMeasListFromNode(int32_t node_id, const char* path);
+[[nodiscard]] int32_t JumpCreateMeasListFromNode(int32_t node_id, const char* path);
 void JumpScrollNodeLine(int16_t line);
 void JumpScrollMeasLine(int16_t line);
 void JumpDumpNodeList();

@@ -55,7 +55,7 @@ void open_test_input()
 void LubeFiles_Reset()
 {
     if (lube_files.log >= 0)
-        board_close(lube_files.log);
+        (void)board_close(lube_files.log);
     lube_files.log = -1;
     if (lube_files.test_input)
         fclose(lube_files.test_input);
@@ -117,7 +117,7 @@ void LubeLog_Close()
     if (lube_files.log < 0)
         return;
     LubeLog(433, "close log file\r\n");
-    board_close(lube_files.log);
+    (void)board_close(lube_files.log);
     lube_files.log = -1;
 }
 

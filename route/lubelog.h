@@ -38,11 +38,11 @@ void LubeLog(int line, const char* format, ...) __attribute__((format(printf, 2,
 void LubeLog_Open();
 // Writes the close line and closes the log; closes the test input.
 void LubeLog_Close();
-bool lube_test_input_open();
+[[nodiscard]] bool lube_test_input_open();
 // One line of the test input (at most 1024 characters): false at its end.
-bool lube_test_input_line(char* line, size_t size);
+[[nodiscard]] bool lube_test_input_line(char* line, size_t size);
 // The level a line of the test input gives: "%f", or at step 1 "%f,%f"
 // with Mmin first.  False, both left alone, when the line does not give
 // them or one is not a finite number (a bench file's "nan" or "1e99"
 // keeps the last level).
-bool lube_test_input_level(const char* line, bool step1, float* mmin, float* level);
+[[nodiscard]] bool lube_test_input_level(const char* line, bool step1, float* mmin, float* level);

@@ -264,13 +264,13 @@ void present_list(bool new_setup)
 
 void delete_disarm()
 {
-    stop_event(EVENT_LIST_FLAG);
+    (void)stop_event(EVENT_LIST_FLAG);
     screen.delete_armed = 0;
 }
 
 void volume_close()
 {
-    stop_event(EVENT_POPUP);
+    (void)stop_event(EVENT_POPUP);
     printf("exit\n");
     present_list(false);
     screen.volume_shown = 0;
@@ -283,7 +283,7 @@ void playback_watch()
     if (playback_is_done() != 1)
         return;
     playactive = 0;
-    stop_event(EVENT_PLAYBACK_WATCH);
+    (void)stop_event(EVENT_PLAYBACK_WATCH);
     icon(ICON_F3_X, ICON_STOP, 0);
     icon(ICON_F1_X, ICON_BACK, 1);
     icon(ICON_F2_X, ICON_DELETE, 1);
@@ -298,8 +298,8 @@ void volume_key(int quieter)
         printf("VOLUME\n");
     ChangeVolume(quieter);
     screen.volume_shown = 1;
-    stop_event(EVENT_POPUP);
-    start_event(EVENT_POPUP, VOLUME_MS, 0, volume_close);
+    (void)stop_event(EVENT_POPUP);
+    (void)start_event(EVENT_POPUP, VOLUME_MS, 0, volume_close);
     if (quieter) {
         GuiLib_RefreshScreen();
     }
@@ -691,7 +691,7 @@ void NodeTreeMenuList_DumpList()
         printf("No meas.\n");
     for (int32_t i = 0; i < measListCount; ++i) {
         char text[TIMESTAMP_TEXT_SIZE] = "";
-        convertTimestampToString(measList[i].time, text);
+        (void)convertTimestampToString(measList[i].time, text);  // an empty text where there is none
         printf("str%d: %s\n", i, text);
     }
 }
@@ -702,7 +702,7 @@ void NodeTreeMenuList_GetLatestTime(char* out)
     for (int32_t i = 0; i < measListCount; ++i)
         if (measList[i].time > latest)
             latest = measList[i].time;
-    convertTimestampToString(latest, out);
+    (void)convertTimestampToString(latest, out);  // an empty text where there is none
 }
 
 void NodeTree_ScrollMeasTreeLineStrings(int16_t line)
@@ -713,7 +713,8 @@ void NodeTree_ScrollMeasTreeLineStrings(int16_t line)
     }
     MeasListEntry& e = measList[line];
     char when[32] = "";
-    TimeDate_convertTimestampToFormattedStringNoSec(e.time, when, sizeof when);
+    (void)TimeDate_convertTimestampToFormattedStringNoSec(e.time, when,
+                                                          sizeof when);  // an empty text where there is none
     char text[sizeof(GuiVar_NodeTreeLine)];
     if (file_opens(e.wave_name)) {
         snprintf(text, sizeof text, "%s (", when);
@@ -803,7 +804,7 @@ void NodeTreeMenuList_HandleBtnFunction2Down()
         return;
     if (!screen.delete_armed) {
         screen.delete_armed = 1;
-        start_event(EVENT_LIST_FLAG, DELETE_ARM_MS, 0, delete_disarm);
+        (void)start_event(EVENT_LIST_FLAG, DELETE_ARM_MS, 0, delete_disarm);
         return;
     }
     delete_disarm();
@@ -827,7 +828,7 @@ void NodeTreeMenuList_HandleBtnFunction3Down()
     if (!playactive) {
         if (!playable(e))
             return;
-        start_event(EVENT_PLAYBACK_WATCH, PLAYBACK_WATCH_MS, 0, playback_watch);
+        (void)start_event(EVENT_PLAYBACK_WATCH, PLAYBACK_WATCH_MS, 0, playback_watch);
         playactive = 1;
         icon(ICON_F3_X, ICON_PLAY, 0);
         icon(ICON_F3_X, ICON_STOP, 1);
@@ -840,7 +841,7 @@ void NodeTreeMenuList_HandleBtnFunction3Down()
         return;
     }
     playactive = 0;
-    playback_stop();
+    (void)playback_stop();  // a refused stop leaves the playback to end by itself
 }
 
 namespace {

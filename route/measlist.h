@@ -48,10 +48,10 @@ extern int measlist_verbose;  // 0; above 1 the dumps print
 
 // Fills measList with the rows of the point by its sensor type.  0; -1 no
 // settings row; the settings read's result for a kind without a list.
-int32_t NodeTreeMenuList_CreateListForNode(int64_t node_id, const char* path);
+[[nodiscard]] int32_t NodeTreeMenuList_CreateListForNode(int64_t node_id, const char* path);
 // Opens the list of the point of a route tree row (Right on a point).
 // 0 shown; otherwise "No type found" on the tree screen.
-int32_t NodeTreeMenuList_CreateMenu(const PositionTreeNode& row);
+[[nodiscard]] int32_t NodeTreeMenuList_CreateMenu(const PositionTreeNode& row);
 // Shows the list anew with the cursor on line 0.
 void NodeTreeMenuList_ShowList();
 void NodeTreeMenuList_DumpList();

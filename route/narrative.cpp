@@ -163,7 +163,7 @@ void NarrativeList_HandleBtnEnter()
     snprintf(current_event.event_desc, sizeof current_event.event_desc, "%.*s", NARRATIVE_TEXT_SIZE - 1,
              chosen.text_utf8);
     char now[40];
-    GetTimeStampString(now, sizeof now);
+    (void)GetTimeStampString(now, sizeof now);  // a clipped text fails its conversion: time 0
     time_t when = 0;
     (void)convertStringToTimestamp(&when, now);
     current_event.event_date = when;

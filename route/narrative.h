@@ -26,9 +26,9 @@ extern int narrative_verbose;
 
 // Shows the list for a node (0 none): 0 shown; -1 no narrative, -2 no
 // narrative table or no database (the message box is then on show).
-int32_t NarrativeList_CreateMenu(int64_t node_id);
+[[nodiscard]] int32_t NarrativeList_CreateMenu(int64_t node_id);
 // 0 filled; -1 no narratives; -2 no narrative table.
-int CreateListBoxFromNarrativeLists(const char* path);
+[[nodiscard]] int CreateListBoxFromNarrativeLists(const char* path);
 // Line callback of the list: the display text, up to 27 characters.
 void ScrollNarrativeListTreeLineStrings(int16_t line);
 void NarrativeList_HandleBtnEnter();

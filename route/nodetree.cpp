@@ -338,7 +338,7 @@ void NodeTree_HandleBtnRight()
         return;
     if (opens(row)) {
         if (row.expanded == 0)
-            NodeTree_expandTreeNode(row, activeDbPath);
+            (void)NodeTree_expandTreeNode(row, activeDbPath);  // always 0
     } else if (row.type == EndPointNode) {
         (void)NodeTreeMenuList_CreateMenu(row);
     } else {
@@ -354,7 +354,7 @@ void NodeTree_HandleBtnLeft()
     if (line < 0 || line >= treeArrayCount)
         return;
     if (treeArray[line].expanded == 1)
-        NodeTree_CollapseTreeNode(treeArray[line].id);
+        (void)NodeTree_CollapseTreeNode(treeArray[line].id);  // always 0
     set_cursor_path();
     GuiLib_RefreshScreen();
 }

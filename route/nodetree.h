@@ -18,7 +18,7 @@ extern int32_t tree_view_mode;  // 1 browsing, 0 choosing the point of the measu
 
 // Shows the route tree; mode 1 browses, 0 picks the point for the
 // measurement on hand.
-int32_t NodeTree_CreateMenu(int32_t mode);
+[[nodiscard]] int32_t NodeTree_CreateMenu(int32_t mode);
 // Forgets the built list: the next opening reads the tree from the
 // database again (for a change of the database behind it).
 void NodeTree_ClearBuiltTree();

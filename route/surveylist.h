@@ -29,7 +29,7 @@ extern int surveylist_verbose;
 void SurveyList_CreateMenu(int32_t kind);
 // 0 loaded; -1 no lists (their picture on show); -2 no node table or no
 // database (the pop-up on show).
-int CreateListBoxFromSurveyLists(const char* path);
+[[nodiscard]] int CreateListBoxFromSurveyLists(const char* path);
 void SurveyList_HandleBtnEnter();
 void SurveyList_HandleBtnRight();
 void SurveyList_HandleBtnLeft();

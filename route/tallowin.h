@@ -53,7 +53,7 @@ void TallowinMenu_Reset();
 
 // Opens the assistant for a point: 0 opened; -1 the point's greasing
 // settings did not load (the message box returns to the survey).
-int32_t TallowinMenu_CreateMenu(int32_t channel, int64_t node_id, int32_t submenu);
+[[nodiscard]] int32_t TallowinMenu_CreateMenu(int32_t channel, int64_t node_id, int32_t submenu);
 void TallowinMenu_HandleBtnEnter();
 void TallowinMenu_HandleBtnFunction1();
 void TallowinMenu_HandleBtnFunction2();

@@ -29,7 +29,7 @@ extern int userlist_verbose;
 
 void UserList_Logon();
 // Fills the operator list from the database: 0.
-int CreateListBoxFromUserLists(const char* path);
+[[nodiscard]] int CreateListBoxFromUserLists(const char* path);
 void UserList_CreateMenu();
 // No operators read.
 void UserList_Reset();

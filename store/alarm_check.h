@@ -68,9 +68,9 @@ extern AlarmAbsoluteItem alarmAbsoluteItems[ALARM_ABSOLUTE_ITEMS];
 //     are the point's measurements before it).
 // Clears the alarm flag of current_meas and the safe-zone flag after it;
 // sets the safe-zone flag when a safe zone was left.
-int CheckTriggeredAlarmForNodeID(int64_t node_id, float rms, float peak, float crest, float realpeak, float speed,
-                                 time_t time, AlarmResultLevel* level, int32_t size, char* detail, char* title,
-                                 const char* path);
+[[nodiscard]] int CheckTriggeredAlarmForNodeID(int64_t node_id, float rms, float peak, float crest, float realpeak,
+                                               float speed, time_t time, AlarmResultLevel* level, int32_t size,
+                                               char* detail, char* title, const char* path);
 
 // The checks of one header, with the point's evaluation context:
 // coefficient 100 on accelerometer points, else 1; mms_flag 1 when
@@ -79,23 +79,25 @@ int CheckTriggeredAlarmForNodeID(int64_t node_id, float rms, float peak, float c
 // temperatures are shown in Celsius.
 // 1 when the header's safe zone was left (level 5; detail and title set),
 // else 0.  A limit whose has-flag is 0 is not tested.
-int CheckSafeAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag, int32_t temp_flag,
-                   int32_t accelero_flag, int32_t celsius_flag, float rms, float peak, float crest, float realpeak,
-                   float speed, int32_t size, AlarmResultLevel* level, char* detail, char* title);
+[[nodiscard]] int CheckSafeAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag,
+                                 int32_t temp_flag, int32_t accelero_flag, int32_t celsius_flag, float rms, float peak,
+                                 float crest, float realpeak, float speed, int32_t size, AlarmResultLevel* level,
+                                 char* detail, char* title);
 // 1 when a "Danger" threshold was exceeded (level 5; texts set), else 0;
 // records "Warning" and "Alert" thresholds exceeded in the result slots.
-int CheckAbsAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag, int32_t temp_flag,
-                  int32_t accelero_flag, int32_t celsius_flag, float rms, float peak, float crest, float realpeak,
-                  float speed, int32_t size, AlarmResultLevel* level, char* detail, char* title);
+[[nodiscard]] int CheckAbsAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag,
+                                int32_t temp_flag, int32_t accelero_flag, int32_t celsius_flag, float rms, float peak,
+                                float crest, float realpeak, float speed, int32_t size, AlarmResultLevel* level,
+                                char* detail, char* title);
 // 1 when a danger step was exceeded (level 5; texts set), else 0; records
 // warning steps in the relative warning slot.  Limits of the header with
 // the same reference type share one look-up of the reference.  Afterwards, unless the
 // header's last relative limit keeps a fixed reference (ReferenceValue),
 // the measured value becomes the latest value of the point and header.
-int CheckRelativeAlarm(const char* path, int64_t node_id, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag,
-                       int32_t temp_flag, int32_t accelero_flag, int32_t celsius_flag, float rms, float peak,
-                       float crest, float realpeak, float speed, time_t time, int32_t size, AlarmResultLevel* level,
-                       char* detail, char* title);
+[[nodiscard]] int CheckRelativeAlarm(const char* path, int64_t node_id, AlarmHeaderItem header, int32_t coeff,
+                                     int32_t mms_flag, int32_t temp_flag, int32_t accelero_flag, int32_t celsius_flag,
+                                     float rms, float peak, float crest, float realpeak, float speed, time_t time,
+                                     int32_t size, AlarmResultLevel* level, char* detail, char* title);
 
 // The name of an AlarmQuantityCode: "RMS", "Max RMS", "Crest", "Value",
 // "peak", "Dry", "Relative Humidity", "RMS Acceleration", "Peak
@@ -109,4 +111,4 @@ float AlarmCheck_GetQuantityValue(int32_t code, float rms, float peak, float cre
 // Loads into alarmAbsoluteItems the absolute thresholds of the node's RMS
 // headers (of several, the last one's): the number of entries, 0 to 3 (0
 // when no header watches RMS).
-int AlarmAbsolute_GetRmsItemsForNodeID(int64_t node_id, const char* path);
+[[nodiscard]] int AlarmAbsolute_GetRmsItemsForNodeID(int64_t node_id, const char* path);

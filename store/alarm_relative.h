@@ -57,12 +57,12 @@ inline constexpr const char* RELATIVE_SQL_STORE_LATEST =
 
 // 1 a value was found (in item->value); -2 none; -100 the database cannot
 // be opened.  time: the measurement's, seconds since 1970.
-int AlarmRelativeValue_getItemForNodeID(AlarmRelativeValueItem* item, time_t time, const char* path);
+[[nodiscard]] int AlarmRelativeValue_getItemForNodeID(AlarmRelativeValueItem* item, time_t time, const char* path);
 // Stores value (bound, with six decimals) as the latest value of the point
 // and header: 0 stored, or no row to store into; -1 the statement failed, or
 // the value is not a finite number (refused with its line; the kept value
 // stays).
-int AlarmRelativeValue_SetItemForNodeID(int64_t node_id, int32_t ah_id, float value, const char* path);
+[[nodiscard]] int AlarmRelativeValue_SetItemForNodeID(int64_t node_id, int32_t ah_id, float value, const char* path);
 
 // The measurement column (or expression) of a quantity code.
 const char* AlarmRelativeValue_GetColumnName(int32_t quantity);
@@ -76,7 +76,7 @@ const char* AlarmRelativeValue_BuildFirstQuery(int64_t node_id, time_t time, uin
 const char* AlarmRelativeValue_BuildLatestQuery(int64_t node_id, int32_t ah_id);
 // 1 when sql yields at least one row on db; 0 when it yields none, cannot
 // be prepared or is empty.
-int AlarmRelativeValue_RowExists(const char* sql, sqlite3* db);
+[[nodiscard]] int AlarmRelativeValue_RowExists(const char* sql, sqlite3* db);
 // The first column of the first row of sql: 1 a FLOAT or INTEGER read
 // into *value; -2 otherwise (NULL, text, no row, not prepared).
-int GetMeasurementValue(const char* sql, float* value, sqlite3* db);
+[[nodiscard]] int GetMeasurementValue(const char* sql, float* value, sqlite3* db);

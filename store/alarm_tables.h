@@ -196,14 +196,14 @@ const char* alarm_relative_type_name(int32_t rl_type);
 // ---- Links of a node to its headers -------------------------------------------------
 // The number of link rows of the node, also in *count (set to 0 first);
 // -1 on failure.
-int AlarmLinkNode_GetCountForNodeID(int64_t node_id, int32_t* count, const char* path);
+[[nodiscard]] int AlarmLinkNode_GetCountForNodeID(int64_t node_id, int32_t* count, const char* path);
 // The header ids of the node, grouped by kind: the headers of safe zones
 // first, then of absolute, then of relative definitions, each group in
 // the order SQLite returns its ids (ALARM_LINKS_IN_TABLE), each header
 // once; a header in two definition tables is listed twice.  At most maximum ids are stored.  The number
 // stored (also in *count); -100 when the database cannot be opened.
-int AlarmLinkNode_GetHeaderIDsForNodeID(int64_t node_id, int32_t* count, int32_t maximum, int32_t* ids,
-                                        const char* path);
+[[nodiscard]] int AlarmLinkNode_GetHeaderIDsForNodeID(int64_t node_id, int32_t* count, int32_t maximum, int32_t* ids,
+                                                      const char* path);
 // The number of link rows of the node (*links) and, when there is one, its
 // header ids as AlarmLinkNode_GetHeaderIDsForNodeID gives them (*count),
 // from one scan of the link table where SQLite's plans of the three joins
@@ -225,50 +225,52 @@ constexpr uint8_t ALARM_KINDS_UNKNOWN = ALARM_KIND_SAFE | ALARM_KIND_ABSOLUTE | 
 // Forgets what the plans of the header joins told (kept per connection and
 // schema).
 void AlarmTables_Reset();
-int AlarmLinkNode_GetLinksForNodeID(int64_t node_id, int32_t* links, int32_t* count, int32_t maximum, int32_t* ids,
-                                    const char* path, uint8_t* kinds = nullptr);
+[[nodiscard]] int AlarmLinkNode_GetLinksForNodeID(int64_t node_id, int32_t* links, int32_t* count, int32_t maximum,
+                                                  int32_t* ids, const char* path, uint8_t* kinds = nullptr);
 // The ids of one definition table for the node, stored at ids[*index]
 // while *index is below maximum (*index advances); further rows are
 // dropped.  The number this table added.  A row whose id is not INTEGER
 // ends the table's look-up and takes back what it had added; a statement
 // that cannot be prepared adds nothing.  Works on the caller's connection.
-int AlarmLinkNode_GetHeaderIDForNodeID(int64_t node_id, const char* table, int32_t* ids, int32_t* index,
-                                       int32_t maximum, sqlite3* db);
+[[nodiscard]] int AlarmLinkNode_GetHeaderIDForNodeID(int64_t node_id, const char* table, int32_t* ids, int32_t* index,
+                                                     int32_t maximum, sqlite3* db);
 
 // ---- Single items -------------------------------------------------------------------
 // 0 loaded; -1 no such row or the row was refused; -100 no database.
 // The header's statement may give several rows: the last one stays.
-int AlarmHeader_getItem(int32_t ah_id, AlarmHeaderItem* item, const char* path);
-int AlarmLevel_getItem(int32_t al_id, AlarmLevelItem* item, const char* path);
+[[nodiscard]] int AlarmHeader_getItem(int32_t ah_id, AlarmHeaderItem* item, const char* path);
+[[nodiscard]] int AlarmLevel_getItem(int32_t al_id, AlarmLevelItem* item, const char* path);
 // The first row of the header's safe zone.
-int AlarmSafe_getItem(int32_t ah_id, AlarmSafeItem* item, const char* path);
-int AlarmAbsolute_getItem(int32_t det_id, AlarmAbsoluteItem* item, const char* path);
-int AlarmRelative_getItem(int32_t det_id, AlarmRelativeItem* item, const char* path);
+[[nodiscard]] int AlarmSafe_getItem(int32_t ah_id, AlarmSafeItem* item, const char* path);
+[[nodiscard]] int AlarmAbsolute_getItem(int32_t det_id, AlarmAbsoluteItem* item, const char* path);
+[[nodiscard]] int AlarmRelative_getItem(int32_t det_id, AlarmRelativeItem* item, const char* path);
 
 // ---- Definitions of a header ------------------------------------------------------------
 // The number of definition rows of the header; -1 on failure.
-int AlarmAbsolute_GetAlarmCountForHeaderID(int32_t ah_id, const char* path);
-int AlarmSafe_GetAlarmCountForHeaderID(int32_t ah_id, const char* path);
-int AlarmRelative_GetAlarmCountForHeaderID(int32_t ah_id, const char* path);
+[[nodiscard]] int AlarmAbsolute_GetAlarmCountForHeaderID(int32_t ah_id, const char* path);
+[[nodiscard]] int AlarmSafe_GetAlarmCountForHeaderID(int32_t ah_id, const char* path);
+[[nodiscard]] int AlarmRelative_GetAlarmCountForHeaderID(int32_t ah_id, const char* path);
 // Rows of the header into items[0..maximum-1] in the order SQLite returns
 // them; *count is the number loaded.  0 the statement ran to its end or
 // the maximum was reached; -1 it failed or a row was refused (the rows
 // loaded before stay counted); -100 no database.
-int AlarmAbsolute_getItems(int32_t ah_id, int32_t maximum, int32_t* count, AlarmAbsoluteItem* items, const char* path);
-int AlarmRelative_getItems(int32_t ah_id, int32_t maximum, int32_t* count, AlarmRelativeItem* items, const char* path);
+[[nodiscard]] int AlarmAbsolute_getItems(int32_t ah_id, int32_t maximum, int32_t* count, AlarmAbsoluteItem* items,
+                                         const char* path);
+[[nodiscard]] int AlarmRelative_getItems(int32_t ah_id, int32_t maximum, int32_t* count, AlarmRelativeItem* items,
+                                         const char* path);
 
 // ---- Row loaders: 0 filled; -1 refused after one line naming the loader ------------------
-int AlarmLinkNode_LoadFromRow(sqlite3_stmt* stmt, AlarmLinkNodeItem* item);
-int AlarmLevel_LoadFromRow(sqlite3_stmt* stmt, AlarmLevelItem* item);
-int AlarmHeader_LoadFromRow(sqlite3_stmt* stmt, AlarmHeaderItem* item);
-int AlarmAbsolute_LoadFromRow(sqlite3_stmt* stmt, AlarmAbsoluteItem* item);
-int AlarmSafe_LoadFromRow(sqlite3_stmt* stmt, AlarmSafeItem* item);
-int AlarmRelative_LoadFromRow(sqlite3_stmt* stmt, AlarmRelativeItem* item);
+[[nodiscard]] int AlarmLinkNode_LoadFromRow(sqlite3_stmt* stmt, AlarmLinkNodeItem* item);
+[[nodiscard]] int AlarmLevel_LoadFromRow(sqlite3_stmt* stmt, AlarmLevelItem* item);
+[[nodiscard]] int AlarmHeader_LoadFromRow(sqlite3_stmt* stmt, AlarmHeaderItem* item);
+[[nodiscard]] int AlarmAbsolute_LoadFromRow(sqlite3_stmt* stmt, AlarmAbsoluteItem* item);
+[[nodiscard]] int AlarmSafe_LoadFromRow(sqlite3_stmt* stmt, AlarmSafeItem* item);
+[[nodiscard]] int AlarmRelative_LoadFromRow(sqlite3_stmt* stmt, AlarmRelativeItem* item);
 
 // ---- Prints (at the module's raised verbosity only); 0 --------------------------------
-int AlarmLinkNode_PrintItem(int32_t ID, int32_t ah_id, int64_t node_id);
-int AlarmLevel_PrintItem(AlarmLevelItem item);
-int AlarmHeader_PrintItem(AlarmHeaderItem item);
-int AlarmAbsolute_PrintItem(AlarmAbsoluteItem item);
-int AlarmSafe_PrintItem(AlarmSafeItem item);
-int AlarmRelative_PrintItem(AlarmRelativeItem item);
+[[nodiscard]] int AlarmLinkNode_PrintItem(int32_t ID, int32_t ah_id, int64_t node_id);
+[[nodiscard]] int AlarmLevel_PrintItem(AlarmLevelItem item);
+[[nodiscard]] int AlarmHeader_PrintItem(AlarmHeaderItem item);
+[[nodiscard]] int AlarmAbsolute_PrintItem(AlarmAbsoluteItem item);
+[[nodiscard]] int AlarmSafe_PrintItem(AlarmSafeItem item);
+[[nodiscard]] int AlarmRelative_PrintItem(AlarmRelativeItem item);

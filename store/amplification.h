@@ -13,12 +13,12 @@ extern int32_t sensorus_custom_stage[3];
 extern float sensorus_amp_compensation;
 extern int32_t UseLubeAmplificationRangeStatus;
 
-int Adjust_US_Amplification(int32_t total, int32_t s1, int32_t s2, int32_t s3, int32_t mixer, int32_t custom,
-                            int32_t channel);
-int Adjust_BaseBand_Amplification(int32_t total, int32_t s1, int32_t s2, int32_t s3, int32_t mixer, int32_t custom,
-                                  int32_t channel);
-int Adjust_Amplification(int32_t band, int32_t total, int32_t s1, int32_t s2, int32_t s3, int32_t mixer, int32_t custom,
-                         int32_t channel);
+[[nodiscard]] int Adjust_US_Amplification(int32_t total, int32_t s1, int32_t s2, int32_t s3, int32_t mixer,
+                                          int32_t custom, int32_t channel);
+[[nodiscard]] int Adjust_BaseBand_Amplification(int32_t total, int32_t s1, int32_t s2, int32_t s3, int32_t mixer,
+                                                int32_t custom, int32_t channel);
+[[nodiscard]] int Adjust_Amplification(int32_t band, int32_t total, int32_t s1, int32_t s2, int32_t s3, int32_t mixer,
+                                       int32_t custom, int32_t channel);
 void SensorUS_AdjustAmplification();
 void SensorUS_SetAmplification(int32_t db);
 void SensorUS_IncrementAmplification();

@@ -26,10 +26,10 @@ void failure_box(const char* l1, const char* l2, const char* l3, const char* l4)
 void lookup_failed(int64_t node_id);
 // Creates the point of the softid under a node without tree children.
 // true when the action goes on to look the point up.
-bool create_point(int64_t node_id, uint32_t softid, bool from_template, const MeasureNode* templ);
+[[nodiscard]] bool create_point(int64_t node_id, uint32_t softid, bool from_template, const MeasureNode* templ);
 
 }  // namespace store_point
 
 // Stores current_meas under the measurement node of its sensor type below
 // parent (created when missing).  1 stored; 0 no node; -1 type refused.
-int32_t InsertEP2nodetree(int32_t type, int64_t node_id, MeasureNode templ);
+[[nodiscard]] int32_t InsertEP2nodetree(int32_t type, int64_t node_id, MeasureNode templ);

@@ -234,7 +234,7 @@ int32_t NodeTree_CreateListBoxFromReadTree(PositionTreeNode parent, const char* 
 int32_t NodeTree_expandTreeNode(PositionTreeNode row, const char* path)
 {
     row.expanded = 1;
-    NodeTree_updateExpandStateNodeToTree(row);
+    (void)NodeTree_updateExpandStateNodeToTree(row);  // always 0
     std::vector<PositionTreeNode> children = child_rows(row.id, TREE_EXPAND_CHILDREN_MAX, row.level + 1, path);
     insert_after(children, row.id);
     NodeTree_RedrawTreeList();
@@ -251,7 +251,7 @@ void collapse_rows(int64_t id)
         if (NodeTree_CreateListBoxFromNodeTree(list_root, list_root_path) != 0)
             treeArrayCount = 0;
     } else {
-        NodeTree_CollapseTreeNodeNoScreenUpdate(id);
+        (void)NodeTree_CollapseTreeNodeNoScreenUpdate(id);  // always 0
         for (int32_t i = 0; i < treeArrayCount; ++i)
             if (treeArray[i].id == id)
                 treeArray[i].expanded = 0;

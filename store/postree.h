@@ -33,33 +33,33 @@ extern int nodetree_verbose;  // 0; above 1 the dumps print
 
 // Replaces the list by the children of parent's node, at parent.level + 1.
 // -1 "tbl_mast_nodes" is missing (list unchanged); 0 otherwise.
-int32_t NodeTree_CreateListBoxFromNodeTree(PositionTreeNode parent, const char* path);
+[[nodiscard]] int32_t NodeTree_CreateListBoxFromNodeTree(PositionTreeNode parent, const char* path);
 // The same where the caller has just read the table in the read scope it
 // holds (the root of the tree), so it is known to exist: 0.
-int32_t NodeTree_CreateListBoxFromReadTree(PositionTreeNode parent, const char* path);
+[[nodiscard]] int32_t NodeTree_CreateListBoxFromReadTree(PositionTreeNode parent, const char* path);
 // Marks the row expanded, lists its children under it in node_order and
 // redraws the list.  0.
-int32_t NodeTree_expandTreeNode(PositionTreeNode row, const char* path);
+[[nodiscard]] int32_t NodeTree_expandTreeNode(PositionTreeNode row, const char* path);
 // Removes every descendant row of id from the visible tree, marks the
 // row(s) of id collapsed and redraws the list when it is on show.  The
 // root of the list itself (whose children are the first level) is read
 // again from the database instead.  0.
-int32_t NodeTree_CollapseTreeNode(int64_t id);
-int32_t NodeTree_CollapseTreeNodeNoScreenUpdate(int64_t id);
+[[nodiscard]] int32_t NodeTree_CollapseTreeNode(int64_t id);
+[[nodiscard]] int32_t NodeTree_CollapseTreeNodeNoScreenUpdate(int64_t id);
 // NodeTree_CollapseTreeNode for a caller that presents a new screen over
 // the tree in the same key (the store's box or question): the list's
 // scroll set up for its new rows as the redraw sets it, nothing drawn.
-int32_t NodeTree_CollapseTreeNodeCovered(int64_t id);
+[[nodiscard]] int32_t NodeTree_CollapseTreeNodeCovered(int64_t id);
 // Inserts after the first row of after_id, or first when there is none.
-int32_t NodeTree_addTreeNodeAfterNodeIDTree(PositionTreeNode row, int64_t after_id);
-int32_t NodeTree_addTreeNodeToPositionTree(PositionTreeNode row, int32_t position);
-int32_t NodeTree_appendTreeNodeToPositionTree(PositionTreeNode row);
-int32_t NodeTree_removeTreeNodeFromPositionTree(int32_t position);
-int32_t NodeTree_updateExpandStateNodeToTree(PositionTreeNode row);
+[[nodiscard]] int32_t NodeTree_addTreeNodeAfterNodeIDTree(PositionTreeNode row, int64_t after_id);
+[[nodiscard]] int32_t NodeTree_addTreeNodeToPositionTree(PositionTreeNode row, int32_t position);
+[[nodiscard]] int32_t NodeTree_appendTreeNodeToPositionTree(PositionTreeNode row);
+[[nodiscard]] int32_t NodeTree_removeTreeNodeFromPositionTree(int32_t position);
+[[nodiscard]] int32_t NodeTree_updateExpandStateNodeToTree(PositionTreeNode row);
 
 // 1 the parent row was found (or the row has parent id 0: an empty
 // parent); 0 the parent is not listed.
-int32_t NodeTree_GetParentFromList(PositionTreeNode row, PositionTreeNode* parent);
+[[nodiscard]] int32_t NodeTree_GetParentFromList(PositionTreeNode row, PositionTreeNode* parent);
 // "\A\B" of the listed ancestors, outermost first; longer than 20
 // characters it becomes ".." and its last 20.  out holds TREE_PATH_SIZE.
 void NodeTree_GetFullParentPath(PositionTreeNode row, char* out);

@@ -12,19 +12,19 @@ extern EventLogRecord current_event;  // the event to store
 // Stores the measurement that CurrentMeasurementType names under the
 // point; checks its sensor type, writes the row, checks the alarms, sets
 // the key LED and shows the outcome.  0 written; negative on failure.
-int32_t NodeTree_StoreMeasurementToNode(MeasureNode point);
+[[nodiscard]] int32_t NodeTree_StoreMeasurementToNode(MeasureNode point);
 // One tank test interval row: 0; -1 after "insert query failed." (then
 // Store_LastWriteFull tells whether the memory was full).
-int32_t NodeTree_StoreQVKMeasurementToNode(MeasureNode point);
-int32_t NodeTree_StoreEventToNode(int64_t node_id);
-int32_t NodeTree_StoreMessage(int64_t node_id, int32_t message_id);
+[[nodiscard]] int32_t NodeTree_StoreQVKMeasurementToNode(MeasureNode point);
+[[nodiscard]] int32_t NodeTree_StoreEventToNode(int64_t node_id);
+[[nodiscard]] int32_t NodeTree_StoreMessage(int64_t node_id, int32_t message_id);
 
 // Tank test interval rows of a node in the database in use.
 double NodeTree_GetQvkIntervalMaxRMS(int64_t node_id);
 double NodeTree_GetQvkIntervalTimespan(int64_t node_id);
 double NodeTree_GetQvkIntervalRecords(int64_t node_id);
 // Deletes the pending interval rows (node -1000): 0; -2.
-int32_t NodeTree_CleanQvkIntervalMeasurements();
+[[nodiscard]] int32_t NodeTree_CleanQvkIntervalMeasurements();
 
 // True when the last write of the store that failed found the memory
 // full (SQLITE_FULL: no room left on the disk), so that its box says so.

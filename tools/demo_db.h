@@ -21,7 +21,7 @@
 
 // Writes the demo database to the host file `file` (which must not exist).
 // 0, or -1 after a message naming the statement that failed.
-int demo_db_create(const char* file);
+[[nodiscard]] int demo_db_create(const char* file);
 // The demo database made larger, for trying the route work at scale: a
 // tree node "Load test" under the root with a machine of up to 1,999
 // positions and ultrasound points (0x020A) under them until the tree holds
@@ -29,7 +29,7 @@ int demo_db_create(const char* file);
 // them and three more on the machine's first point, the others spread over
 // the other points, all dated before 2025-12-01.  0, or -1 as
 // demo_db_create.
-int demo_db_create_sized(const char* file, int nodes, int measurements);
+[[nodiscard]] int demo_db_create_sized(const char* file, int nodes, int measurements);
 // The size of the load test: as demo_db_create_sized, with the first
 // point's share of the rows given (point_measurements, at most all of
 // them; -1 a tenth and three) and, with round_order, its rows spread
@@ -42,18 +42,18 @@ struct DemoLoadTest {
     int point_measurements = -1;
     bool round_order = false;
 };
-int demo_db_create_load(const char* file, const DemoLoadTest& load);
+[[nodiscard]] int demo_db_create_load(const char* file, const DemoLoadTest& load);
 // Creates the route database under the board's root when it is missing:
 // 0 present or created; -1 not created.
-int demo_db_ensure_route_database();
+[[nodiscard]] int demo_db_ensure_route_database();
 // The demo tank test database, written to `file` (which must not exist).
-int demo_db_create_tank_test(const char* file);
+[[nodiscard]] int demo_db_create_tank_test(const char* file);
 // Creates the tank test database under the board's root when missing.
-int demo_db_ensure_tank_test_database();
+[[nodiscard]] int demo_db_ensure_tank_test_database();
 // The demo hatch test database (its survey table as an older PC
 // application made it): three operators, an ended survey and an open one
 // whose last position has its open hatch value (volume 40) but no open
 // hatch out, with positions, leaks of several types and emitter rows.
-int demo_db_create_hatch_test(const char* file);
+[[nodiscard]] int demo_db_create_hatch_test(const char* file);
 // Creates the hatch test database under the board's root when missing.
-int demo_db_ensure_hatch_test_database();
+[[nodiscard]] int demo_db_ensure_hatch_test_database();

@@ -20,4 +20,4 @@
 // Writes every recording that the route database `db_file` names, through
 // board paths.  0, or -1 after a message (a row without its measurement,
 // a row whose numbers describe no signal, a file that cannot be written).
-int demo_recordings_write(const char* db_file);
+[[nodiscard]] int demo_recordings_write(const char* db_file);

@@ -28,7 +28,7 @@ int main(int argc, char** argv)
         words.push_back(
             static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
     int n = 0, failed = 0;
-    sim_mirror_replay(words, [&](const std::array<uint8_t, 1024>& image) {
+    (void)sim_mirror_replay(words, [&](const std::array<uint8_t, 1024>& image) {
         char name[512];
         snprintf(name, sizeof name, "%s-%04d.png", argv[2], ++n);
         if (sim_write_png(name, image) != 0)

@@ -84,7 +84,7 @@ const std::string& sim_root();
 // "/home/static.db.factory" (an SQLite database without tables), and the
 // static database copied from it, "/home/static.db".  0, or -1 when a
 // file could not be made.
-int sim_provide_instrument_files();
+[[nodiscard]] int sim_provide_instrument_files();
 void sim_set_virtual_time(bool on);
 bool sim_virtual_time();
 void sim_set_time_limit_s(double seconds);  // SIGINT at the limit; 0 = none
@@ -215,21 +215,21 @@ const std::vector<std::string>& sim_commands();
 //   <seconds> signal <name>        a signal raised at that time
 //   <seconds> set <name> <value>   a setting taken at that time
 // '#' starts a comment.  Returns 0, or -1 with a message on stderr.
-int sim_scenario_line(const std::string& line, const std::string& where);
-int sim_scenario_file(const std::string& path);
-int sim_scenario_text(const std::string& text);
+[[nodiscard]] int sim_scenario_line(const std::string& line, const std::string& where);
+[[nodiscard]] int sim_scenario_file(const std::string& path);
+[[nodiscard]] int sim_scenario_text(const std::string& text);
 // Whether a line since the reset set a sensor signal ("signal ..." or
 // "<seconds> set signal ...").
 bool sim_scenario_sets_signal();
 // A setting by name; the devices' and cores' own settings included.
-bool sim_setting(const std::string& key, const std::string& value);
+[[nodiscard]] bool sim_setting(const std::string& key, const std::string& value);
 // Why a setting that holds numbers refuses the value, with the ranges of
 // its form ("rpm 2147483648: out of range, rpm <0, or 0.447 to 5.99e+07>");
 // "" when its numbers are in range, or it holds none.  One table holds the
 // ranges of every such setting.
 std::string sim_setting_refusal(const std::string& key, const std::string& value);
 // Key code by name ("F1", "ENTER", "ON", "PLUG1", "0x83", "12").
-int sim_key_code(const std::string& name, uint32_t* code);
+[[nodiscard]] int sim_key_code(const std::string& name, uint32_t* code);
 
 // ---- Keypad (scenario side of "/dev/keyboard") -----------------------------
 void sim_keypad_push(uint64_t at_us, uint32_t code);

@@ -24,7 +24,7 @@ void sim_window_write_bytes(uint32_t offset, const uint8_t* bytes, size_t count)
 bool sim_window_map_fails();
 
 // The signal chain (sim_signal.cpp): scenario settings of the signals.
-bool sim_signal_scenario(const std::string& key, const std::string& value);
+[[nodiscard]] bool sim_signal_scenario(const std::string& key, const std::string& value);
 void sim_signal_reset();
 // The volts on the DC converter's input of a multiplexer code (core_dcadc.cpp).
 double sim_dcadc_input_volts(uint32_t code);
@@ -40,10 +40,10 @@ void sim_keypad_count_pass();
 void sim_terminal_start();  // takes the terminal at once
 
 // Sensors on the sockets by model (sim_plug.cpp): "plug <2|3> <preset>|off".
-bool sim_plug_setting(const std::string& key, const std::string& value);
+[[nodiscard]] bool sim_plug_setting(const std::string& key, const std::string& value);
 // "layout_record_file PATH": every picture's layout record appended to PATH
 // (sim_layout.cpp).
-bool sim_layout_setting(const std::string& key, const std::string& value);
+[[nodiscard]] bool sim_layout_setting(const std::string& key, const std::string& value);
 void sim_layout_reset();
 
 // The file layer under the power-loss model (sim_powerloss.cpp): the
@@ -51,10 +51,10 @@ void sim_layout_reset();
 // on.  Each behaves as its system call.
 bool sim_powerloss_on();
 void sim_powerloss_operation();  // a write or sync: the cut may come here
-int sim_powerloss_open(const char* path, int flags, mode_t mode);  // an instrument path
+[[nodiscard]] int sim_powerloss_open(const char* path, int flags, mode_t mode);  // an instrument path
 void sim_powerloss_close(int fd);  // before the descriptor is closed
-ssize_t sim_powerloss_write(int fd, const void* buf, size_t count);
-int sim_powerloss_fsync(int fd);
-int sim_powerloss_rename(const char* from, const char* to);  // instrument paths
-int sim_powerloss_unlink(const char* path);  // an instrument path
-int sim_powerloss_fsync_dir(const std::string& host_folder);
+[[nodiscard]] ssize_t sim_powerloss_write(int fd, const void* buf, size_t count);
+[[nodiscard]] int sim_powerloss_fsync(int fd);
+[[nodiscard]] int sim_powerloss_rename(const char* from, const char* to);  // instrument paths
+[[nodiscard]] int sim_powerloss_unlink(const char* path);  // an instrument path
+[[nodiscard]] int sim_powerloss_fsync_dir(const std::string& host_folder);

@@ -34,16 +34,16 @@ void sim_lcd_mirror_clear();
 const uint16_t* sim_lcd_properties();  // the driver's 14 fields
 
 // A 1024-byte page-organised image as a PNG (black pixels on white).
-int sim_write_png(const std::string& path, const std::array<uint8_t, 1024>& image);
+[[nodiscard]] int sim_write_png(const std::string& path, const std::array<uint8_t, 1024>& image);
 // The name of the next panel picture in a folder: "qorda-screen-NNN.png"
 // one above the highest number there (001 in a folder without any), so a
 // run never overwrites the pictures of an earlier one.
 std::string sim_next_screen_name(const std::string& folder);
 // The same as a plain PBM (P1), for golden images.
 std::string sim_image_pbm(const std::array<uint8_t, 1024>& image);
-int sim_read_pbm(const std::string& text, std::array<uint8_t, 1024>* image);
+[[nodiscard]] int sim_read_pbm(const std::string& text, std::array<uint8_t, 1024>* image);
 
 // Replays a mirror stream; calls frame with the panel memory after each
 // refresh and returns the number of frames.
-int sim_mirror_replay(const std::vector<uint16_t>& words,
-                      const std::function<void(const std::array<uint8_t, 1024>&)>& frame);
+[[nodiscard]] int sim_mirror_replay(const std::vector<uint16_t>& words,
+                                    const std::function<void(const std::array<uint8_t, 1024>&)>& frame);

@@ -28,7 +28,7 @@ struct SimRunOptions {
 };
 
 // Parses the board options; -1 with a message on stderr for a bad one.
-int sim_parse_options(int argc, char** argv, SimRunOptions* opts);
+[[nodiscard]] int sim_parse_options(int argc, char** argv, SimRunOptions* opts);
 // Resets the board and sets it up from the options; -1 when a scenario fails.
-int sim_prepare(const SimRunOptions& opts);
+[[nodiscard]] int sim_prepare(const SimRunOptions& opts);
 extern const char* const sim_usage;

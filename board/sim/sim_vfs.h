@@ -47,11 +47,11 @@ sqlite3_vfs* sim_vfs_install(sqlite3_vfs& v, const char* name, int own_size, boo
 namespace sim_vfs_pass {
 inline int lock(sqlite3_file* f, int level) { return sim_vfs_real(f)->pMethods->xLock(sim_vfs_real(f), level); }
 inline int unlock(sqlite3_file* f, int level) { return sim_vfs_real(f)->pMethods->xUnlock(sim_vfs_real(f), level); }
-inline int check_reserved(sqlite3_file* f, int* out)
+[[nodiscard]] inline int check_reserved(sqlite3_file* f, int* out)
 {
     return sim_vfs_real(f)->pMethods->xCheckReservedLock(sim_vfs_real(f), out);
 }
-inline int file_control(sqlite3_file* f, int op, void* arg)
+[[nodiscard]] inline int file_control(sqlite3_file* f, int op, void* arg)
 {
     return sim_vfs_real(f)->pMethods->xFileControl(sim_vfs_real(f), op, arg);
 }

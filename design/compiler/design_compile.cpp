@@ -297,7 +297,7 @@ int design_compile_run(int argc, const char* const* argv, FILE* diagnostics_to, 
             return 2;
         }
     }
-    read_catalogue(variables);
+    (void)read_catalogue(variables);  // a failure counts in errors, checked below
     read_fonts(design / "fonts");
     read_bitmaps(design / "bitmaps");
     read_structures(structure_dir);

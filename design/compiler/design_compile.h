@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-int design_compile_run(int argc, const char* const* argv, FILE* diagnostics, FILE* report);
+[[nodiscard]] int design_compile_run(int argc, const char* const* argv, FILE* diagnostics, FILE* report);
 
 // Forgets everything a run read or built.
 void design_compile_reset();

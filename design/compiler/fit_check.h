@@ -37,4 +37,5 @@ struct FitCheckTables {
 // Checks every structure of the tables in use (a text table with places at
 // its places) and prints one line per finding to out.  Returns the
 // number of findings.
-int design_fit_check(std::FILE* out, std::span<const GuiReviewPlace> places = {}, const FitCheckTables& tables = {});
+[[nodiscard]] int design_fit_check(std::FILE* out, std::span<const GuiReviewPlace> places = {},
+                                   const FitCheckTables& tables = {});

@@ -385,4 +385,14 @@ TEST(TcpServerOff, WithoutFlagOrMarkerNothingListens)
     server_enabled = 0;
 }
 
+#ifndef NDEBUG
+// A client index outside the table can only be a programming error: the
+// assertion stops the program.
+TEST(TcpServerDeathTest, RemovingAClientOutsideTheTableIsAsserted)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(tcp_remove_client(TCP_MAX_CLIENTS), "index");
+}
+#endif
+
 }  // namespace

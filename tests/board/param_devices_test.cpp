@@ -19,7 +19,7 @@ TEST_F(ParamDevicesTest, EepromImageLivesInItsFileUnderTheRoot)
     const uint8_t data[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     EXPECT_EQ(board_write(fd, data, sizeof data), 8);  // stops at the end of the memory
     EXPECT_EQ(board_write(fd, data, 1), -1);
-    board_close(fd);
+    (void)board_close(fd);
 
     std::string file = read_file(root + "/.board/zelm_at25.bin");
     ASSERT_EQ(file.size(), 2048u);
@@ -62,7 +62,7 @@ TEST_F(ParamDevicesTest, EepromPropertiesCarryTheTestStatus)
     memcpy(&status, props + 14, 2);
     EXPECT_EQ(status, -204);
     EXPECT_EQ(board_ioctl(fd, -100, props), -1);
-    board_close(fd);
+    (void)board_close(fd);
 }
 
 TEST_F(ParamDevicesTest, ClockWriteMovesTheClockAndKeepsTheDriverWords)
@@ -82,7 +82,7 @@ TEST_F(ParamDevicesTest, ClockWriteMovesTheClockAndKeepsTheDriverWords)
     EXPECT_EQ(rec[2], 4);
     EXPECT_EQ(rec[0], 35);
     EXPECT_EQ(rec[6], 0x1234);
-    board_close(fd);
+    (void)board_close(fd);
 }
 
 // The clock's time and the board's wall clock are two settings: whichever
@@ -140,7 +140,7 @@ TEST_F(ParamDevicesTest, GaugeReportsPageThreeAsItsBatteryData)
     int16_t status;
     memcpy(&status, rec + 80, 2);
     EXPECT_EQ(status, -201);
-    board_close(fd);
+    (void)board_close(fd);
 }
 
 TEST_F(ParamDevicesTest, IdentityFailsAsOftenAsTheScenarioSays)
@@ -158,7 +158,7 @@ TEST_F(ParamDevicesTest, IdentityFailsAsOftenAsTheScenarioSays)
     ASSERT_EQ(board_ioctl(fd, 1, rec), 0);
     EXPECT_EQ(rec[16], 0x2D);  // family code, the low byte of the code
     EXPECT_EQ(rec[34], 0);
-    board_close(fd);
+    (void)board_close(fd);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ protected:
         ASSERT_GE(fd, 0);
         ASSERT_EQ(board_ioctl(fd, -100, rec), 0);
     }
-    void TearDown() override { board_close(fd); }
+    void TearDown() override { (void)board_close(fd); }
     // Writes a 16-bit field of the record and sends the record with -101.
     void set_field(size_t offset, uint16_t v)
     {

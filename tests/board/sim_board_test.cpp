@@ -146,7 +146,7 @@ TEST_F(SimBoard, KeypadDeliversRecordsWhenTheyArrive)
     EXPECT_EQ(rec[1], 25u);  // the driver's time stamp in ms
     ASSERT_EQ(board_read(fd, rec, 8), 8);
     EXPECT_EQ(rec[0], 5u);
-    board_close(fd);
+    (void)board_close(fd);
 }
 
 TEST_F(SimBoard, FaultSwitches)
@@ -156,7 +156,7 @@ TEST_F(SimBoard, FaultSwitches)
     sim_fault_open("/dev/rpm", false);
     int fd = board_open("/dev/rpm", O_RDWR);
     EXPECT_GE(fd, 0);
-    board_close(fd);
+    (void)board_close(fd);
 
     EXPECT_EQ(board_open("/dev/nothing", O_RDWR), -1);  // no such device on the board
     EXPECT_EQ(errno, ENOENT);
@@ -171,7 +171,7 @@ TEST_F(SimBoard, FaultSwitches)
     EXPECT_EQ(board_ioctl(fd, -102, props), 0);
     uint32_t rec[2];
     EXPECT_EQ(board_read(fd, rec, 8), 7);
-    board_close(fd);
+    (void)board_close(fd);
 }
 
 // A descriptor of a simulated device reaches it until its close; kept past
@@ -246,7 +246,7 @@ TEST_F(SimBoard, FilesLiveUnderTheRoot)
     int fd = board_open("/var/lock/test", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(board_write(fd, "abc", 3), 3);
-    board_close(fd);
+    (void)board_close(fd);
     EXPECT_EQ(read_file(root + "/var/lock/test"), "abc");
 }
 
@@ -265,13 +265,13 @@ TEST_F(SimBoard, TimedSettingsHappenOnTheirTime)
     board_sleep_us(990000);
     int fd = board_open("/dev/dds", O_RDWR);
     EXPECT_GE(fd, 0);
-    board_close(fd);
+    (void)board_close(fd);
     board_sleep_us(20000);
     EXPECT_EQ(board_open("/dev/dds", O_RDWR), -1);
     board_sleep_us(1000000);
     fd = board_open("/dev/dds", O_RDWR);
     EXPECT_GE(fd, 0);
-    board_close(fd);
+    (void)board_close(fd);
 }
 
 TEST_F(SimBoard, WindowMapsOnlyFromDevMem)
@@ -285,7 +285,7 @@ TEST_F(SimBoard, WindowMapsOnlyFromDevMem)
     board_reg_write(w, 0x200, 0x1234);  // an offset no core claims
     EXPECT_EQ(board_reg_read(w, 0x200), 0x1234u);
     board_unmap_window(w);
-    board_close(mem);
+    (void)board_close(mem);
 }
 
 // The record of register writes keeps the latest of a long run only: a
@@ -309,7 +309,7 @@ TEST_F(SimBoard, RegisterWriteRecordStaysBoundedOverALongRun)
         ASSERT_EQ(kept[i].value, WRITES - (kept.size() - 1 - i)) << i;
     EXPECT_EQ(board_reg_read(w, 0x200), WRITES);
     board_unmap_window(w);
-    board_close(mem);
+    (void)board_close(mem);
 }
 
 // The journal in memory keeps the latest lines of a long run, oldest
@@ -517,7 +517,7 @@ TEST_F(SimBoard, ARunOfBytesIsItsWritesOneByOne)
     ASSERT_EQ(j.size(), journalled + std::size(bytes));
     EXPECT_EQ(j[journalled], "0.000 refused register write at 0x00C through an unmapped window");
     board_unmap_window(other);
-    board_close(mem);
+    (void)board_close(mem);
 }
 
 // A journal line starts with the board's seconds as "%.3f" gives them,
@@ -571,7 +571,7 @@ TEST_F(SimBoard, RegisterCallsThroughAnUnmappedWindowAreRefusedAndJournalled)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(board_reg_read(again, 0x200), 0x1234u);
     board_unmap_window(again);
-    board_close(mem);
+    (void)board_close(mem);
 }
 
 }  // namespace

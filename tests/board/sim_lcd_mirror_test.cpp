@@ -36,7 +36,7 @@ TEST(SimLcdMirror, KeepsTheLastWritesWholeAndFilesTheWholeStream)
         ASSERT_EQ(board_write(fd, words.data(), words.size() * 2), static_cast<ssize_t>(words.size() * 2));
         ASSERT_LE(sim_lcd_mirror().size(), 2 * SIM_LCD_MIRROR_WORDS_KEPT);
     }
-    board_close(fd);
+    (void)board_close(fd);
     const std::vector<uint16_t>& kept = sim_lcd_mirror();
     ASSERT_GE(kept.size(), SIM_LCD_MIRROR_WORDS_KEPT - WORDS);
     ASSERT_EQ(kept.size() % WORDS, 0u);

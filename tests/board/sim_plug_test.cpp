@@ -23,8 +23,8 @@ protected:
     }
     void TearDown() override
     {
-        dcadc_fpgaunmap();
-        i2c_fpgaunmap();
+        (void)dcadc_fpgaunmap();
+        (void)i2c_fpgaunmap();
     }
     static bool memory_answers(int line)
     {

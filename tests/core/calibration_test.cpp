@@ -118,7 +118,7 @@ TEST_F(CalibrationTest, NoMemoryFailsEveryLoadAndLeavesTheTables)
 {
     fill_blocks(17);
     (void)close_eeprom();
-    SetUSBandCompensation(2, 0, 4, 4, 4, 4);
+    (void)SetUSBandCompensation(2, 0, 4, 4, 4, 4);
     EXPECT_EQ(check_calibration_integrity(), -1);
     EXPECT_EQ(load_calibration_part1_parameters(0), -1);
     EXPECT_EQ(load_calibration_part2_parameters(0), -1);

@@ -21,8 +21,8 @@ void cb()
 void stop_self_and_5()
 {
     ++calls[2];
-    stop_event(2);
-    stop_event(5);
+    (void)stop_event(2);
+    (void)stop_event(5);
 }
 
 class EventTest : public ::testing::Test {
@@ -69,8 +69,8 @@ TEST_F(EventTest, PeriodsAreKeptInTenMillisecondTicks)
 
 TEST_F(EventTest, RepeatingSlotFiresEveryPeriodInSlotOrder)
 {
-    start_event(7, 200, 0, cb<7>);
-    start_event(1, 200, 0, cb<1>);
+    (void)start_event(7, 200, 0, cb<7>);
+    (void)start_event(1, 200, 0, cb<1>);
     run_ms(1000);
     EXPECT_EQ(calls[1], 5);
     EXPECT_EQ(calls[7], 5);
@@ -81,21 +81,21 @@ TEST_F(EventTest, RepeatingSlotFiresEveryPeriodInSlotOrder)
 
 TEST_F(EventTest, OneShotFiresOnceAndKeepsTheRepeatMark)
 {
-    start_event(6, 1000, 1, cb<6>);
+    (void)start_event(6, 1000, 1, cb<6>);
     EXPECT_FALSE(event_repeat_mark(6));
     run_ms(5000);
     EXPECT_EQ(calls[6], 1);
 
     // A one-shot start after a repeating one leaves the mark as it was.
-    start_event(6, 300, 0, cb<6>);
-    start_event(6, 1000, 1, cb<6>);
+    (void)start_event(6, 300, 0, cb<6>);
+    (void)start_event(6, 1000, 1, cb<6>);
     EXPECT_TRUE(event_repeat_mark(6));
 }
 
 TEST_F(EventTest, RestartReplacesPeriodAndCallback)
 {
-    start_event(3, 200, 0, cb<3>);
-    start_event(3, 500, 0, cb<4>);
+    (void)start_event(3, 200, 0, cb<3>);
+    (void)start_event(3, 500, 0, cb<4>);
     run_ms(1000);
     EXPECT_EQ(calls[3], 0);
     EXPECT_EQ(calls[4], 2);
@@ -103,9 +103,9 @@ TEST_F(EventTest, RestartReplacesPeriodAndCallback)
 
 TEST_F(EventTest, StopEndsTheSlotAndClearsItsMark)
 {
-    start_event(1, 100, 0, cb<1>);
+    (void)start_event(1, 100, 0, cb<1>);
     run_ms(300);
-    stop_event(1);
+    (void)stop_event(1);
     EXPECT_FALSE(event_repeat_mark(1));
     run_ms(1000);
     EXPECT_EQ(calls[1], 3);
@@ -113,8 +113,8 @@ TEST_F(EventTest, StopEndsTheSlotAndClearsItsMark)
 
 TEST_F(EventTest, CallbackStoppingSlotsDuringAPass)
 {
-    start_event(2, 100, 0, stop_self_and_5);
-    start_event(5, 100, 0, cb<5>);
+    (void)start_event(2, 100, 0, stop_self_and_5);
+    (void)start_event(5, 100, 0, cb<5>);
     run_ms(100);
     EXPECT_EQ(calls[2], 1);
     EXPECT_EQ(calls[5], 0);  // stopped before its turn in the same pass
@@ -124,7 +124,7 @@ TEST_F(EventTest, CallbackStoppingSlotsDuringAPass)
 
 TEST_F(EventTest, IdsFromSixteenAreRefused)
 {
-    start_event(15, 100, 0, cb<15>);
+    (void)start_event(15, 100, 0, cb<15>);
     testing::internal::CaptureStderr();
     EXPECT_EQ(start_event(16, 100, 0, cb<1>), -1);
     EXPECT_EQ(stop_event(16), -1);
@@ -137,13 +137,13 @@ TEST_F(EventTest, IdsFromSixteenAreRefused)
 TEST_F(EventTest, StopAllKeepsSlotsTenElevenAndTwelve)
 {
     for (int i : {0, 1, 10, 11, 12, 14})
-        start_event(i, 100, 0,
-                    i == 0        ? cb<0>
-                        : i == 1  ? cb<1>
-                        : i == 10 ? cb<10>
-                        : i == 11 ? cb<11>
-                        : i == 12 ? cb<12>
-                                  : cb<14>);
+        (void)start_event(i, 100, 0,
+                          i == 0        ? cb<0>
+                              : i == 1  ? cb<1>
+                              : i == 10 ? cb<10>
+                              : i == 11 ? cb<11>
+                              : i == 12 ? cb<12>
+                                        : cb<14>);
     EXPECT_EQ(stop_all_events(), 0);
     run_ms(300);
     EXPECT_EQ(calls[0], 0);
@@ -159,19 +159,19 @@ TEST_F(EventTest, StopAllKeepsSlotsTenElevenAndTwelve)
 
 TEST_F(EventTest, SaveStopAllRestoreAroundAPicture)
 {
-    start_event(0, 3000, 0, cb<0>);
-    start_event(3, 200, 0, cb<3>);
-    start_event(5, 60000, 0, cb<5>);
-    start_event(6, 1000, 1, cb<6>);  // one-shot: not saved
+    (void)start_event(0, 3000, 0, cb<0>);
+    (void)start_event(3, 200, 0, cb<3>);
+    (void)start_event(5, 60000, 0, cb<5>);
+    (void)start_event(6, 1000, 1, cb<6>);  // one-shot: not saved
     save_events();
     EXPECT_EQ(event_backup().period[3], 200u);  // milliseconds in the backup
     EXPECT_EQ(event_backup().period[0], 3000u);
-    stop_all_events();
-    start_event(10, 3000, 0, cb<10>);  // the picture's own slot
-    start_event(3, 500, 0, cb<4>);  // slot 3 restarted in between
-    stop_event(5);  // slot 5 stopped in between
+    (void)stop_all_events();
+    (void)start_event(10, 3000, 0, cb<10>);  // the picture's own slot
+    (void)start_event(3, 500, 0, cb<4>);  // slot 3 restarted in between
+    (void)stop_event(5);  // slot 5 stopped in between
 
-    stop_event(10);
+    (void)stop_event(10);
     restore_events();
     EXPECT_EQ(event_callback(3), &cb<3>);  // from the backup
     EXPECT_EQ(event_record().period[3], 20u);
@@ -185,10 +185,10 @@ TEST_F(EventTest, SaveStopAllRestoreAroundAPicture)
 
 TEST_F(EventTest, RestoreStartsOnlySlotsTheSaveHeld)
 {
-    start_event(1, 200, 0, cb<1>);
+    (void)start_event(1, 200, 0, cb<1>);
     save_events();
-    stop_all_events();
-    start_event(9, 1000, 0, cb<9>);  // first started after the save
+    (void)stop_all_events();
+    (void)start_event(9, 1000, 0, cb<9>);  // first started after the save
     restore_events();
     // Slot 9 keeps running with its own values, not a period of 0 and no
     // callback out of an empty backup.
@@ -201,7 +201,7 @@ TEST_F(EventTest, RestoreStartsOnlySlotsTheSaveHeld)
 
 TEST_F(EventTest, EmptyCallbackIsNeverCalled)
 {
-    start_event(8, 100, 0, nullptr);
+    (void)start_event(8, 100, 0, nullptr);
     run_ms(300);  // would crash on a call through a null callback
     EXPECT_TRUE(sim_event_slot_running(8));
 }
@@ -215,7 +215,7 @@ TEST(EventDevice, MissingDeviceLeavesTheServiceWithoutCallbacks)
     EXPECT_EQ(open_event_device(), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error opening qordaevent device.\n");
     calls[1] = 0;
-    start_event(1, 10, 0, cb<1>);
+    (void)start_event(1, 10, 0, cb<1>);
     for (int i = 0; i < 10; ++i) {
         board_sleep_us(10000);
         poll_events();

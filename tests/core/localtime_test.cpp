@@ -68,15 +68,15 @@ TEST_F(LocalTimeTest, TimestampTextAndItsSubstitutes)
     EXPECT_STREQ(buf, "2024-03-05 07:08:09");
 
     char small[11];
-    GetTimeStampString(small, sizeof small);  // bounded
+    (void)GetTimeStampString(small, sizeof small);  // bounded
     EXPECT_STREQ(small, "2024-03-05");
 
     (void)rtc_close();
-    GetTimeStampString(buf, sizeof buf);
+    (void)GetTimeStampString(buf, sizeof buf);
     EXPECT_STREQ(buf, "2008-01-01 00:00:00");
-    GetTimeString(buf, sizeof buf);
+    (void)GetTimeString(buf, sizeof buf);
     EXPECT_STREQ(buf, "00:00 PM");
-    GetDateString(buf, sizeof buf);
+    (void)GetDateString(buf, sizeof buf);
     EXPECT_STREQ(buf, "09/01/01");
 }
 
@@ -116,13 +116,13 @@ TEST_F(LocalTimeTest, SixFormats)
         SCOPED_TRACE(c.format);
         TimeFormat = c.format;
         char buf[64];
-        TimeDate_convertTimestampToFormattedStringNoSec(t, buf, sizeof buf);
+        (void)TimeDate_convertTimestampToFormattedStringNoSec(t, buf, sizeof buf);
         EXPECT_STREQ(buf, c.date_time);
-        Date_convertTimestampToFormattedStringNoSec(t, buf, sizeof buf);
+        (void)Date_convertTimestampToFormattedStringNoSec(t, buf, sizeof buf);
         EXPECT_STREQ(buf, c.date);
-        GetTimeString(buf, sizeof buf);
+        (void)GetTimeString(buf, sizeof buf);
         EXPECT_STREQ(buf, c.clock);
-        GetDateString(buf, sizeof buf);
+        (void)GetDateString(buf, sizeof buf);
         EXPECT_STREQ(buf, c.day);
     }
 }
@@ -143,7 +143,7 @@ TEST_F(LocalTimeTest, TwelveHourClockAroundMidnightAndNoon)
     for (const Case& c : cases) {
         sim_rtc_set(utc(2024, 1, 1, c.hour, 30));
         char buf[16];
-        GetTimeString(buf, sizeof buf);
+        (void)GetTimeString(buf, sizeof buf);
         EXPECT_STREQ(buf, c.text);
         timedate_prepare_editor();
         EXPECT_EQ(time_editor.shown_hour, c.shown);
@@ -156,10 +156,10 @@ TEST_F(LocalTimeTest, LocalDateFollowsTheTimeZone)
     setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     tzset();
     int d, m, y;
-    Date_convertTimestampToDatestring(utc(2024, 12, 31, 23, 30), &d, &m, &y);
+    (void)Date_convertTimestampToDatestring(utc(2024, 12, 31, 23, 30), &d, &m, &y);
     EXPECT_EQ(d * 1000000 + m * 10000 + y, 1012025);
     char buf[64];
-    TimeDate_convertTimestampToFormattedStringNoSec(utc(2024, 7, 1, 22, 15), buf, sizeof buf);
+    (void)TimeDate_convertTimestampToFormattedStringNoSec(utc(2024, 7, 1, 22, 15), buf, sizeof buf);
     EXPECT_STREQ(buf, "02/07/24 00:15");
 }
 

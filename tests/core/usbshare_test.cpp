@@ -112,7 +112,7 @@ TEST_F(StorageSharing, FailedInsertAppendsATimeStampedLine)
         ": insert into tbl_mast_events (node_id, event_desc, event_date, status, nar_id) "
         "values (?1, ?2, ?3, ?4, ?5);\r\n";
     EXPECT_EQ(log, line + line) << log;
-    rtc_close();
+    (void)rtc_close();
 }
 
 TEST_F(StorageSharing, ErrorLogLineIsCutAt599Characters)

@@ -105,7 +105,7 @@ TEST(NumText, IntegersMatchPrintf)
     for (int64_t v : {int64_t{0}, int64_t{7}, int64_t{-7}, int64_t{103}, int64_t{10000},
                       std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()}) {
         char ours[32], theirs[32];
-        numtext_int(ours, sizeof ours, v);
+        (void)numtext_int(ours, sizeof ours, v);
         snprintf(theirs, sizeof theirs, "%" PRId64, v);
         EXPECT_STREQ(ours, theirs);
     }

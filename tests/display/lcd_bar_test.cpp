@@ -28,7 +28,7 @@ protected:
         ASSERT_EQ(lcd_open(), 0);  // attaches the engine to the emulation
         lcd_clear_buffers();
     }
-    void TearDown() override { lcd_close(); }
+    void TearDown() override { (void)lcd_close(); }
     static uint8_t shadow(int page, int column) { return lcd_shadow()[static_cast<size_t>(page * 128 + column)]; }
     static uint8_t image(int page, int column) { return GuiDisplayBuffer[page * 128 + column]; }
 };

@@ -37,7 +37,7 @@ protected:
         }
         sim_lcd_mirror_clear();
     }
-    void TearDown() override { lcd_close(); }
+    void TearDown() override { (void)lcd_close(); }
 
     static void address(int page, int column)
     {
@@ -315,7 +315,7 @@ TEST_F(Lcd, MirrorStreamReplaysToTheShadow)
     lcd_set_pixel(64, 32, 1);
     lcd_refresh();
     std::vector<std::array<uint8_t, 1024>> frames;
-    sim_mirror_replay(sim_lcd_mirror(), [&](const std::array<uint8_t, 1024>& f) { frames.push_back(f); });
+    (void)sim_mirror_replay(sim_lcd_mirror(), [&](const std::array<uint8_t, 1024>& f) { frames.push_back(f); });
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[1], lcd_shadow());
     EXPECT_EQ(golden_compare("lcd_line_fan", frames[0]), "");

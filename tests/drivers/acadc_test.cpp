@@ -226,7 +226,7 @@ TEST_F(AcadcTest, FifoProbe)
 
 TEST_F(AcadcTest, PropertiesPrint)
 {
-    std::string out = stdout_of([] { acadc_print_properties(); });
+    std::string out = stdout_of([] { (void)acadc_print_properties(); });
     EXPECT_TRUE(has(out, "\nACADC Properties\ndriver version\t\t= 1.10\nfpga version\t\t= 1.48\n")) << out;
     EXPECT_TRUE(has(out, "sensor1 mixer\t= yes\n"));
     EXPECT_TRUE(has(out, "mode = refresh\n"));

@@ -94,11 +94,11 @@ TEST(AccelRms, FilterIdChoosesTheVelocitySet)
     float acc, peak, v214 = 0, v215 = 0;
     for (int i = 0; i < 3; ++i) {
         auto y = sine(0.5, 4000, 32000, ACCEL_READOUT_SAMPLES);
-        accel_compute_rms_values(y.data(), ACCEL_READOUT_SAMPLES, &acc, &peak, &v214, 214);
+        (void)accel_compute_rms_values(y.data(), ACCEL_READOUT_SAMPLES, &acc, &peak, &v214, 214);
     }
     for (int i = 0; i < 3; ++i) {
         auto y = sine(0.5, 4000, 32000, ACCEL_READOUT_SAMPLES);
-        accel_compute_rms_values(y.data(), ACCEL_READOUT_SAMPLES, &acc, &peak, &v215, 215);
+        (void)accel_compute_rms_values(y.data(), ACCEL_READOUT_SAMPLES, &acc, &peak, &v215, 215);
     }
     EXPECT_GT(v215, 3 * v214);  // 4 kHz lies outside the 1 kHz set only
 }
@@ -107,7 +107,7 @@ TEST(AccelRms, SmallAccelerationReadsZeroButKeepsThePeak)
 {
     auto y = sine(0.004, 160, 32000, ACCEL_READOUT_SAMPLES);
     float acc = 1, peak = 0, vel = 1;
-    accel_compute_rms_values(y.data(), ACCEL_READOUT_SAMPLES, &acc, &peak, &vel, 214);
+    (void)accel_compute_rms_values(y.data(), ACCEL_READOUT_SAMPLES, &acc, &peak, &vel, 214);
     EXPECT_EQ(acc, 0.0f);
     EXPECT_EQ(vel, 0.0f);
     EXPECT_NEAR(peak, 0.04, 0.001);

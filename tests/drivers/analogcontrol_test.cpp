@@ -43,10 +43,10 @@ TEST_F(AnalogTest, BusyThatNeverClearsSkipsTheWriteAndSetsTheExitFlag)
 TEST_F(AnalogTest, ReadBackComparesOnlyTheLowSixteenBits)
 {
     sim_analog_readback_flip(1u << 3);
-    EXPECT_EQ(stdout_of([] { analogcontrol_set_bit(3); }), "ANALOG CONTROL WRITE NOT SAME AS READ !!!!!! \n");
-    EXPECT_EQ(stdout_of([] { analogcontrol_clear_bit(3); }), "ANALOG CONTROL WRITE NOT SAME AS READ !!!!!! ");
+    EXPECT_EQ(stdout_of([] { (void)analogcontrol_set_bit(3); }), "ANALOG CONTROL WRITE NOT SAME AS READ !!!!!! \n");
+    EXPECT_EQ(stdout_of([] { (void)analogcontrol_clear_bit(3); }), "ANALOG CONTROL WRITE NOT SAME AS READ !!!!!! ");
     sim_analog_readback_flip(1u << 17);
-    EXPECT_EQ(stdout_of([] { analogcontrol_dcadc_reset_on(); }), "");
+    EXPECT_EQ(stdout_of([] { (void)analogcontrol_dcadc_reset_on(); }), "");
 }
 
 TEST_F(AnalogTest, FirstStageSelectionWritesThreeTimes)
@@ -67,7 +67,7 @@ TEST_F(AnalogTest, FirstStageSelectionWritesThreeTimes)
         EXPECT_EQ(sim_analog_value() & (7u << 3), c.bits);
     }
     unsigned before = sim_analog_writes();
-    analogcontrol_set_first_stage_amplifiers(0, 0, 0);
+    (void)analogcontrol_set_first_stage_amplifiers(0, 0, 0);
     EXPECT_EQ(sim_analog_writes() - before, 3u);
     EXPECT_EQ(sim_analog_value() & (7u << 3), 0u);
 }
@@ -103,7 +103,7 @@ TEST_F(AnalogTest, NamedSwitchesChangeTheirOwnBit)
         {analogcontrol_dc_amplifier_off, 6, 0},
         {analogcontrol_5v_enable_on, 8, 0},
     };
-    analogcontrol_set_bit(8);
+    (void)analogcontrol_set_bit(8);
     for (const Case& c : cases) {
         uint32_t before = sim_analog_value();
         EXPECT_EQ(c.op(), 0) << c.bit;
@@ -123,15 +123,15 @@ TEST_F(AnalogTest, Register60BitTwelveIsSetByZero)
 
 TEST_F(AnalogTest, EveryMapReloadsTheShadowFromTheRegister)
 {
-    analogcontrol_set_bit(2);
-    analogcontrol_set_bit(9);
+    (void)analogcontrol_set_bit(2);
+    (void)analogcontrol_set_bit(9);
     ASSERT_EQ(analogcontrol_fpgamap(), 0);
     EXPECT_EQ(analogcontrol_shadow() & 0x3FFFFu, (1u << 2) | (1u << 9));
 }
 
 TEST_F(AnalogTest, DumpNamesEverySwitch)
 {
-    analogcontrol_set_bit(9);
+    (void)analogcontrol_set_bit(9);
     std::string out = stdout_of([] { analogcontrol_print(); });
     EXPECT_TRUE(has(out, "analogcfg = 0xc0000200\n")) << out;
     EXPECT_TRUE(has(out, "bit9 = 1, +5V power synchronisation burst\n"));

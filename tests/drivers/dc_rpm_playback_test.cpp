@@ -28,8 +28,8 @@ protected:
     }
     void TearDown() override
     {
-        dcadc_fpgaunmap();
-        analogcontrol_fpgaunmap();
+        (void)dcadc_fpgaunmap();
+        (void)analogcontrol_fpgaunmap();
     }
 };
 
@@ -95,7 +95,7 @@ TEST_F(Chain, ConversionTakesItsTimeOnTheBoardClock)
     EXPECT_NE(board_reg_read(w, DCADC_REG_COMMAND) & DCADC_BUSY, 0u);  // at 99 us
     EXPECT_EQ(board_reg_read(w, DCADC_REG_COMMAND) & DCADC_BUSY, 0u);  // a read later: 100 us
     board_unmap_window(w);
-    board_close(mem);
+    (void)board_close(mem);
 
     // Through the driver: the data-ready read, the command, then the polls
     // until the 100 us have passed.
@@ -114,7 +114,7 @@ TEST_F(Chain, ConversionTakesItsTimeOnTheBoardClock)
 
 TEST_F(Chain, UnmappedConverterRefusesEveryOperation)
 {
-    dcadc_fpgaunmap();
+    (void)dcadc_fpgaunmap();
     sim_window_clear_writes();
     const size_t journalled = sim_journal_lines().size();
     float value = 7;
@@ -172,7 +172,7 @@ TEST_F(Chain, TachometerCountsPeriodsWhileSwitchedOnAndRunning)
     EXPECT_EQ(rpm_switch_off(), 0);
     EXPECT_EQ(rpm_sensor_off, 1);
     EXPECT_FALSE(sim_rpm_sensor_on());
-    rpm_fpgaunmap();
+    (void)rpm_fpgaunmap();
 }
 
 TEST_F(Chain, FailedTransferPrintsTheDriverError)
@@ -186,7 +186,7 @@ TEST_F(Chain, FailedTransferPrintsTheDriverError)
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "rpm error -> unknown error (code = -1).\n");
     EXPECT_EQ(rpm_sensor_off, 0);  // the flag has been changed already
-    rpm_fpgaunmap();
+    (void)rpm_fpgaunmap();
 }
 
 class Playback : public ::testing::Test {
@@ -202,8 +202,8 @@ protected:
     }
     void TearDown() override
     {
-        playback_close();
-        headphone_fpgaunmap();
+        (void)playback_close();
+        (void)headphone_fpgaunmap();
     }
     static void run_ms(int ms)
     {
@@ -222,7 +222,7 @@ TEST_F(Playback, PlaysAtTheRecordingsRateAndRestoresTheTimers)
     std::vector<int16_t> samples(8000, 100);
     ASSERT_EQ(wave_write_mono_file("/home/recording3.wav", 8000, 8000, samples.data()), 0);
     EXPECT_EQ(playback_is_done(), 1);
-    start_event(EVENT_STATUS_LINE, 3000, 0, status_tick);
+    (void)start_event(EVENT_STATUS_LINE, 3000, 0, status_tick);
     testing::internal::CaptureStdout();
     ASSERT_EQ(play_mono_wav_file("/home/recording3.wav"), 0);
     EXPECT_EQ(playback_is_done(), 0);
@@ -251,7 +251,7 @@ TEST_F(Playback, RateOutsideTheDividerIsRefusedWithAMessage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rate);
         ASSERT_EQ(wave_write_mono_file("/home/rate.wav", 16, c.rate, samples.data()), 0);
-        start_event(EVENT_STATUS_LINE, 3000, 0, status_tick);
+        (void)start_event(EVENT_STATUS_LINE, 3000, 0, status_tick);
         const unsigned starts = sim_playback_starts();
         testing::internal::CaptureStdout();
         int rc = play_mono_wav_file("/home/rate.wav");
@@ -272,7 +272,7 @@ TEST_F(Playback, RateOutsideTheDividerIsRefusedWithAMessage)
             EXPECT_EQ(playback_is_done(), 1);
             EXPECT_TRUE(sim_event_slot_running(EVENT_STATUS_LINE));  // the timers run again
         }
-        stop_event(EVENT_STATUS_LINE);
+        (void)stop_event(EVENT_STATUS_LINE);
     }
 }
 
@@ -283,7 +283,7 @@ TEST_F(Playback, StopEndsItWithinOneTimerPeriod)
     testing::internal::CaptureStdout();
     ASSERT_EQ(play_mono_wav_file("/home/recording4.wav"), 0);
     run_ms(100);
-    playback_stop();
+    (void)playback_stop();
     run_ms(260);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(playback_is_done(), 1);
@@ -293,7 +293,7 @@ TEST_F(Playback, PlaybackThatDoesNotStartIsAFailure)
 {
     std::vector<int16_t> samples(100, 1);
     ASSERT_EQ(wave_write_mono_file("/home/recording5.wav", 100, 8000, samples.data()), 0);
-    start_event(EVENT_STATUS_LINE, 3000, 0, status_tick);
+    (void)start_event(EVENT_STATUS_LINE, 3000, 0, status_tick);
     sim_fault_ioctl("/dev/playbackwav", -101, EIO);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();

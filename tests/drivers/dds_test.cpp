@@ -96,8 +96,8 @@ TEST_F(DdsTest, OpenNeedsAPresentCore)
 
 TEST_F(DdsTest, PropertiesPrint)
 {
-    dds_set_frequency(1000);
-    std::string out = stdout_of([] { dds_print_properties(); });
+    (void)dds_set_frequency(1000);
+    std::string out = stdout_of([] { (void)dds_print_properties(); });
     EXPECT_EQ(out,
               "\nDDS Properties\ndriver version\t\t= 1.00\nfpga version\t\t= 1.48\ndds control\t= 0x0\n"
               "frequency\t= 0x400\ncompensation \t= 0x0\nclip level \t= 0x0\n");

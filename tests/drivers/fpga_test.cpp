@@ -63,13 +63,13 @@ TEST_F(FpgaTest, IirOpenEndsTheProcessWhenTheConverterDoesNotOpen)
 {
     EXPECT_EXIT(
         {
-            sim_setting("fpga_id", "0x02710027");
+            (void)sim_setting("fpga_id", "0x02710027");
             (void)iir_open();
         },
         testing::ExitedWithCode(254), "");
     EXPECT_EXIT(
         {
-            sim_setting("fpga_id", "0x12340030");
+            (void)sim_setting("fpga_id", "0x12340030");
             (void)iir_open();
         },
         testing::ExitedWithCode(255), "");
@@ -104,7 +104,7 @@ TEST_F(FpgaTest, SecondOpenReleasesTheFirstDescriptors)
     ASSERT_EQ(acadc_fpgamap(), 0);
     ASSERT_EQ(iir_open(), 0);  // opens the converter client again
     EXPECT_EQ(sim_acadc_opens(), 1u);
-    acadc_close();
+    (void)acadc_close();
     EXPECT_EQ(iir_close(), 0);  // closes the converter client once
     EXPECT_EQ(sim_acadc_opens(), 0u);
 }

@@ -73,8 +73,8 @@ TEST_F(HeadphoneTest, SampleRateDivider)
 
 TEST_F(HeadphoneTest, DisableClearsTheEnableBitOnly)
 {
-    update_mode(HEADPHONE_MODE_INIT2);
-    headphone_set_samplerate(8000);
+    (void)update_mode(HEADPHONE_MODE_INIT2);
+    (void)headphone_set_samplerate(8000);
     headphone_disable();
     const auto& w = sim_window_writes();
     EXPECT_EQ(w.back().value & ~HEADPHONE_READY, 0x02210030u);

@@ -20,7 +20,7 @@ protected:
         ASSERT_EQ(i2c_fpgamap(), 0);
         ASSERT_EQ(mux_selection(I2C_CHANNEL_A), 0);
     }
-    void TearDown() override { i2c_fpgaunmap(); }
+    void TearDown() override { (void)i2c_fpgaunmap(); }
     static void scenario(const std::string& text) { ASSERT_EQ(sim_scenario_text(text), 0); }
 };
 
@@ -43,7 +43,7 @@ TEST_F(I2c, ChunkedWriteCountsChunksFromTheFirstByte)
 TEST_F(I2c, UnmappedBusRefusesEveryOperation)
 {
     scenario("sensor2_memory ff\n");
-    i2c_fpgaunmap();
+    (void)i2c_fpgaunmap();
     sim_window_clear_writes();
     const size_t journalled = sim_journal_lines().size();
     uint8_t byte = 0x55, data[4] = {1, 2, 3, 4};
@@ -85,7 +85,7 @@ TEST_F(I2c, MemoryAnswersOnlyAfterItsWriteCycleOnTheBoardClock)
 TEST_F(I2c, Sht11MeasurementIsReadyAfterItsConversionTime)
 {
     scenario("sensor3_humidity 45.0 24.0\n");
-    mux_selection(I2C_CHANNEL_B);
+    (void)mux_selection(I2C_CHANNEL_B);
     // On the bus: the data line reads high until 80 ms after the command.
     uint8_t b[3] = {};
     i2c_transmission_start();
@@ -169,18 +169,18 @@ TEST_F(I2c, MultiplexerChannels)
         ASSERT_EQ(mux_selection(c.channel), 0);
         EXPECT_EQ(board_reg_read(w, I2C_REG) & (I2C_MUX_B | I2C_MUX_IR), c.bits);
     }
-    mux_selection(3);
+    (void)mux_selection(3);
     testing::internal::CaptureStdout();
     EXPECT_EQ(mux_selection(5), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "mux_selection: Cannot select unknown channel 5!\n");
     EXPECT_EQ(board_reg_read(w, I2C_REG) & (I2C_MUX_B | I2C_MUX_IR), I2C_MUX_B);
     board_unmap_window(w);
-    board_close(mem);
+    (void)board_close(mem);
 }
 
 TEST_F(I2c, OldFpgaIsRefused)
 {
-    i2c_fpgaunmap();
+    (void)i2c_fpgaunmap();
     scenario("fpga_id 0x02710020\n");
     testing::internal::CaptureStdout();
     EXPECT_EQ(i2c_fpgamap(), -2);
@@ -194,11 +194,11 @@ TEST_F(I2c, OldFpgaIsRefused)
 TEST_F(I2c, InfraredThermometer)
 {
     scenario("ir_temperature 27.0\n");
-    mux_selection(I2C_CHANNEL_INFRARED);
+    (void)mux_selection(I2C_CHANNEL_INFRARED);
     float t = 0;
     ASSERT_EQ(read_temperature_MLX90614(&t), 0);
     EXPECT_FLOAT_EQ(t, 27.0f);  // raw 15000
-    mux_selection(I2C_CHANNEL_A);
+    (void)mux_selection(I2C_CHANNEL_A);
     testing::internal::CaptureStdout();
     EXPECT_EQ(read_temperature_MLX90614(&t), -1);  // not on line A
     EXPECT_NE(testing::internal::GetCapturedStdout().find("read_temperature_MLX90614: error reading bytes (rc=1).\n"),

@@ -14,7 +14,7 @@ protected:
         SimBoardTest::SetUp();
         ASSERT_EQ(iir_open(), 0);
     }
-    void TearDown() override { iir_close(); }
+    void TearDown() override { (void)iir_close(); }
 };
 
 // Filter 219 as the FPGA receives it: address and value of each store.

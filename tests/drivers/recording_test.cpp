@@ -59,15 +59,15 @@ protected:
             post_vel = v;
         };
         ASSERT_EQ(sim_scenario_text("signal 1 sine 0.5 1000\n"), 0);
-        start_event(EVENT_STATUS_LINE, 100, 0, [] { ++slot0_ticks; });
+        (void)start_event(EVENT_STATUS_LINE, 100, 0, [] { ++slot0_ticks; });
     }
     void TearDown() override
     {
         accel_post_calc_hook = nullptr;
         recording_hooks = RecordingHooks{};
         acadc_progress_callback = acadc_progress_noop;
-        acadc_close();
-        analogcontrol_fpgaunmap();
+        (void)acadc_close();
+        (void)analogcontrol_fpgaunmap();
     }
     std::string sox(const std::string& args) { return command_output("sox " + args); }
     static double stat_value(const std::string& stat, const std::string& name)

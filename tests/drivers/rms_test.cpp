@@ -92,14 +92,14 @@ TEST_F(RmsTest, FilterSetsTheMeasuredBand)
         ASSERT_EQ(rms_setup_free_measurement_hardware(255), 0);
         board_sleep_us(100000);
         float max = 0, current = 0;
-        rms_read_measurement_hardware(&max, &current);
+        (void)rms_read_measurement_hardware(&max, &current);
         EXPECT_NEAR(dbuv(current, 40), 60.0 + c.db, 0.1) << c.filter << " " << c.hz;
     }
     for (unsigned a = 0; a < 24; ++a)
         ASSERT_EQ(iir_write_coefficient(static_cast<uint8_t>(a), 0), 0);
     board_sleep_us(100000);
     float max = 0, current = 0;
-    rms_read_measurement_hardware(&max, &current);
+    (void)rms_read_measurement_hardware(&max, &current);
     EXPECT_EQ(current, 0.0f);
 }
 
@@ -131,11 +131,11 @@ TEST_F(RmsTest, MutedChannelAndDigitalGain)
     ASSERT_EQ(rms_setup_free_measurement_hardware(99), 0);
     board_sleep_us(100000);
     float max = 0, current = 0;
-    rms_read_measurement_hardware(&max, &current);
+    (void)rms_read_measurement_hardware(&max, &current);
     EXPECT_NEAR(current, 0.2, 0.001);
-    analogcontrol_first_stage_amplifiers_off();
+    (void)analogcontrol_first_stage_amplifiers_off();
     board_sleep_us(100000);
-    rms_read_measurement_hardware(&max, &current);
+    (void)rms_read_measurement_hardware(&max, &current);
     EXPECT_NEAR(current, 0.0, 1e-6);
     EXPECT_NEAR(max, 0.2, 0.001);  // the largest window since the clear
 }
@@ -158,7 +158,8 @@ TEST_F(RmsTest, NoCompletedWindowLeavesTheTotalAlone)
     ASSERT_EQ(rms_setup_free_measurement_hardware(255), 0);  // free run: no total kept
     board_sleep_us(100000);
     float max = 0, current = 0, total = 123.0f, dc = 0;
-    std::string out = stdout_of([&] { rms_read_total_measurement_hardware_compensated(&max, &current, &total, &dc); });
+    std::string out =
+        stdout_of([&] { (void)rms_read_total_measurement_hardware_compensated(&max, &current, &total, &dc); });
     EXPECT_TRUE(has(out, "No samples for total RMS (probably measuring in refresh mode).\n")) << out;
     EXPECT_EQ(total, 123.0f);
     EXPECT_GT(current, 0.0f);
@@ -175,7 +176,7 @@ TEST_F(RmsTest, WindowLengthIsTheFieldPlusOne)
         sim_rms_script(SimRmsSums{0, 4 * c.w, 4 * c.w, 0, 0});
         ASSERT_EQ(rms_setup_free_measurement_hardware(c.field), 0);
         float max = 0, current = 0;
-        rms_read_measurement_hardware(&max, &current);
+        (void)rms_read_measurement_hardware(&max, &current);
         EXPECT_FLOAT_EQ(current, 2.0f * rms_get_scale()) << c.field;
     }
 }

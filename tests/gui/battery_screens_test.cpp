@@ -38,7 +38,7 @@ protected:
     void TearDown() override
     {
         BatteryScreens_Reset();
-        ds2438_close();
+        (void)ds2438_close();
         exit_flag = 0;
         exit_reason = 0;
     }
@@ -332,8 +332,8 @@ TEST_F(BatteryScreens, LeavingGivesTheStatusLineItsThreeSecondPeriod)
     static uint64_t left_at;
     samples.clear();
     left_at = 0;
-    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { BatteryMenu_CreateMenu(); });
-    start_event(EVENT_TEMPERATURE, 10, 0, [] {
+    (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] { BatteryMenu_CreateMenu(); });
+    (void)start_event(EVENT_TEMPERATURE, 10, 0, [] {
         if (left_at == 0 && nav.menu == SystemInfo2Screen)
             left_at = sim_now_us();
         samples.emplace_back(sim_now_us(), sim_gauge_requests().size());

@@ -64,7 +64,7 @@ protected:
     void TearDown() override
     {
         BatteryScreens_Reset();
-        ds2438_close();
+        (void)ds2438_close();
         (void)dds_close();
         exit_flag = 0;
         exit_reason = 0;

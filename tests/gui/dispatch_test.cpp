@@ -48,7 +48,7 @@ TEST_F(Dispatch, UpDownAndF3ReleaseOnAnUnlistedMenuPrintNothing)
 TEST_F(Dispatch, EnterSetsNoAndF2SetsYesWhateverTheScreen)
 {
     static uint32_t seen[4];
-    start_event(EVENT_SENSOR_READOUT, 1050, 1, [] {
+    (void)start_event(EVENT_SENSOR_READOUT, 1050, 1, [] {
         seen[0] = questionNo;
         seen[1] = questionYes;
     });
@@ -60,7 +60,7 @@ TEST_F(Dispatch, EnterSetsNoAndF2SetsYesWhateverTheScreen)
 
 TEST_F(Dispatch, KeyPressCheckReachesTheDispatchersAndBothReleases)
 {
-    start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
+    (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
         while (sim_keypad_pending() > 0 && sim_now_us() < 2000000) {
             key_press_check();
             board_sleep_us(10000);

@@ -225,7 +225,7 @@ TEST_F(FunctionKeys, SupplyKeySwitchesTheSpeedSensorAndRedrawsTheBar)
     FunctionMenu_HandleBtnFunction2();
     EXPECT_EQ(rpm_sensor_off, 1);
     EXPECT_EQ(IconFunctionDisplay[1], '-');
-    rpm_fpgaunmap();
+    (void)rpm_fpgaunmap();
 }
 
 // The bar after the supply key follows the instrument and the screen: the
@@ -260,7 +260,7 @@ TEST_F(FunctionKeys, TheSupplyKeysBarFollowsTheInstrumentAndTheScreen)
     write_file(board_path("/uboot/qordavariant"), "");
     load_device_variant();
     sensorus_current_channel = 1;
-    rpm_fpgaunmap();
+    (void)rpm_fpgaunmap();
 }
 
 TEST_F(FunctionKeys, EscapeOnlyModeAndTheEscapeKey)
@@ -280,7 +280,7 @@ TEST_F(FunctionKeys, EscapeOnlyModeAndTheEscapeKey)
 
 TEST_F(FunctionKeys, F2OnAMeasurementScreenReachesTheBar)
 {
-    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { FunctionMenu_ShowIcons(FKEYS_READOUT); });
+    (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] { FunctionMenu_ShowIcons(FKEYS_READOUT); });
     run("1.0 F2\n2.0 signal INT\n");
     EXPECT_EQ(nav.smenu, IconSMenu);
     EXPECT_EQ(iconmenu_type, 3);

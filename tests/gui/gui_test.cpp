@@ -101,7 +101,7 @@ TEST_F(MainLoop, KeyLockDropsKeysUntilAReleaseCode)
 {
     // A screen shows itself with the key lock on: a plug code neither
     // clears it nor is dispatched, ON is dropped, a release clears it.
-    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { key_lock = 1; });
+    (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] { key_lock = 1; });
     std::string out = run("1.0 ON\n1.1 PLUG2\n1.2 0x8a\n1.3 ON\n2.0 signal INT\n");
     EXPECT_EQ(connection_bits, 0u);
     EXPECT_EQ(key_lock, 0u);
@@ -114,7 +114,7 @@ TEST_F(MainLoop, KeyLockDropsKeysUntilAReleaseCode)
 
 TEST_F(MainLoop, MaskedKeyIsDropped)
 {
-    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { Gui_SetEnabledKeys(KEYMASK_ALL & ~KEYMASK_ON); });
+    (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] { Gui_SetEnabledKeys(KEYMASK_ALL & ~KEYMASK_ON); });
     std::string out = run("1.0 ON\n1.5 signal INT\n");
     EXPECT_FALSE(has(out, "KB ON"));
     EXPECT_FALSE(has(out, "UNHANDLED"));
@@ -158,7 +158,7 @@ TEST_F(MainLoop, OnThenF1CancelsAndRestoresTheTimers)
     int ticks = 0;
     static int* counter;
     counter = &ticks;
-    start_event(EVENT_STATUS_LINE, 100, 0, [] { ++*counter; });
+    (void)start_event(EVENT_STATUS_LINE, 100, 0, [] { ++*counter; });
     nav.menu = 31;
     nav.smenu = 2;
     uint32_t code = 99;
@@ -214,7 +214,7 @@ TEST_F(MainLoop, KeyPressCheckIgnoresTheMaskAndLetsOnPassTheLock)
 {
     static int step;
     step = 0;
-    start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
+    (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
         Gui_DisableAllKeys();
         key_lock = 1;
         // ON passes a set key lock and the mask: it arms the shutdown request.
@@ -228,7 +228,7 @@ TEST_F(MainLoop, KeyPressCheckIgnoresTheMaskAndLetsOnPassTheLock)
 TEST_F(MainLoop, KeyPressCheckDisarmsOnAnyKeyButEnter)
 {
     static int results[3];
-    start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
+    (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
         exit_confirm = 1;
         while (exit_confirm == 1 && sim_now_us() < 2000000) {
             key_press_check();
@@ -245,7 +245,7 @@ TEST_F(MainLoop, KeyPressCheckDisarmsOnAnyKeyButEnter)
 TEST_F(MainLoop, KeyPressCheckConfirmsOnEnterAndPrintsItsOwnUnhandledLine)
 {
     static std::string printed;
-    start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
+    (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
         while (sim_keypad_pending() > 0 && sim_now_us() < 2000000) {
             key_press_check();
             board_sleep_us(10000);
@@ -261,7 +261,7 @@ TEST_F(MainLoop, KeyPressCheckConfirmsOnEnterAndPrintsItsOwnUnhandledLine)
 TEST_F(MainLoop, KeyPressCheckKeyWaitsForOneCode)
 {
     static int got[2];
-    start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
+    (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
         key_lock = 1;
         got[0] = key_press_check_key(KEY_ENTER);  // nothing has arrived
         board_sleep_us(200000);

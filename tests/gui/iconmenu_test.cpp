@@ -173,11 +173,11 @@ TEST_F(IconMenu, ACursorTheMenuDoesNotHoldSelectsTheFirstIcon)
 TEST_F(IconMenu, OpeningMutesTheHeadphonesAndStopsTheSonarSlot)
 {
     ASSERT_EQ(headphone_fpgamap(), 0);
-    start_event(EVENT_SONAR, 100, 0, [] {});
+    (void)start_event(EVENT_SONAR, 100, 0, [] {});
     open(3, Icon_Menu_Static);
     EXPECT_FALSE(sim_event_slot_running(EVENT_SONAR));
     EXPECT_TRUE(has(sim_journal_lines().back(), "headphone word 0x0200"));
-    headphone_fpgaunmap();
+    (void)headphone_fpgaunmap();
 }
 
 TEST_F(IconMenu, EnterOnSettingsAndReturnOpensTheOtherMenu)
@@ -219,9 +219,9 @@ TEST_F(IconMenu, ReturnGoesBackToTheScreenUnderneath)
 
 TEST_F(IconMenu, KeysOverAMeasurementScreenReachTheMenu)
 {
-    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { IconMenu_CreateMenu(1, Icon_Menu_Return1, ICON); });
+    (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] { IconMenu_CreateMenu(1, Icon_Menu_Return1, ICON); });
     static int32_t after[2];
-    start_event(EVENT_PLAYBACK, 1250, 1, [] {
+    (void)start_event(EVENT_PLAYBACK, 1250, 1, [] {
         after[0] = iconmenu_selected;
         after[1] = nav.smenu;
     });
@@ -235,7 +235,7 @@ TEST_F(IconMenu, KeysOverAMeasurementScreenReachTheMenu)
 
 TEST_F(IconMenu, ShutdownEntrySwitchesOffAtOnce)
 {
-    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { IconMenu_CreateMenu(8, Icon_Menu_Shutdown, ICON); });
+    (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] { IconMenu_CreateMenu(8, Icon_Menu_Shutdown, ICON); });
     uint32_t code = 99;
     run("1.0 ENTER\n2.0 signal INT\n", &code);
     EXPECT_EQ(code, 1u);

@@ -20,9 +20,9 @@ MenuId sampled[4];
 
 TEST_F(MessageBox, ClosesAfter350MsAndRecreatesTheRecordedScreenOnce)
 {
-    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { notice_then_box(0); });
-    start_event(EVENT_TEMPERATURE, 840, 1, [] { sampled[0] = nav.menu; });
-    start_event(EVENT_CONNECTION_RETURN, 870, 1, [] { sampled[1] = nav.menu; });
+    (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] { notice_then_box(0); });
+    (void)start_event(EVENT_TEMPERATURE, 840, 1, [] { sampled[0] = nav.menu; });
+    (void)start_event(EVENT_CONNECTION_RETURN, 870, 1, [] { sampled[1] = nav.menu; });
     std::string out = run("2.0 signal INT\n");
     EXPECT_EQ(sampled[0], InfoMenu);
     EXPECT_EQ(sampled[1], InvalidPCB);
@@ -33,7 +33,7 @@ TEST_F(MessageBox, ClosesAfter350MsAndRecreatesTheRecordedScreenOnce)
 
 TEST_F(MessageBox, ShowsItsLinesCentred)
 {
-    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { notice_then_box(1); });
+    (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] { notice_then_box(1); });
     run("1.0 signal INT\n");
     EXPECT_EQ(nav.menu, InfoMenu);
     EXPECT_EQ(compare_golden("frame_message_box"), "");
@@ -43,7 +43,7 @@ TEST_F(MessageBox, AKeyBeforeTheAutomaticCloseClosesItOnlyOnce)
 {
     // The pending automatic close is stopped with the box: the screen
     // returned to is not re-created a second time.
-    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { notice_then_box(0); });
+    (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] { notice_then_box(0); });
     std::string out = run("0.6 ENTER\n2.0 signal INT\n");
     EXPECT_EQ(count_of(out, "BackToOldMenu: back to invalid PCB menu.\n"), 1u);
     EXPECT_EQ(nav.menu, InvalidPCB);
@@ -52,9 +52,9 @@ TEST_F(MessageBox, AKeyBeforeTheAutomaticCloseClosesItOnlyOnce)
 
 TEST_F(MessageBox, AKeyCloseLeavesAnotherPopupsCloseOnTheSharedSlot)
 {
-    start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
+    (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
         notice_then_box(1);
-        start_event(EVENT_POPUP, 5000, 0, [] {});
+        (void)start_event(EVENT_POPUP, 5000, 0, [] {});
     });
     run("0.6 ENTER\n2.0 signal INT\n");
     EXPECT_EQ(nav.menu, InvalidPCB);
@@ -63,10 +63,10 @@ TEST_F(MessageBox, AKeyCloseLeavesAnotherPopupsCloseOnTheSharedSlot)
 
 TEST_F(MessageBox, SixthRightClosesAndTheCountStartsAgainForTheNextBox)
 {
-    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { notice_then_box(1); });
-    start_event(EVENT_TEMPERATURE, 1550, 1, [] { sampled[0] = nav.menu; });
-    start_event(EVENT_CONNECTION_RETURN, 1650, 1, [] { sampled[1] = nav.menu; });
-    start_event(EVENT_LIST_FLAG, 2000, 1, [] { InfoScreen_CreateMessageMenu("again", "", "", "", "", "", 1); });
+    (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] { notice_then_box(1); });
+    (void)start_event(EVENT_TEMPERATURE, 1550, 1, [] { sampled[0] = nav.menu; });
+    (void)start_event(EVENT_CONNECTION_RETURN, 1650, 1, [] { sampled[1] = nav.menu; });
+    (void)start_event(EVENT_LIST_FLAG, 2000, 1, [] { InfoScreen_CreateMessageMenu("again", "", "", "", "", "", 1); });
     std::string out = run("1.0 RIGHT\n1.1 RIGHT\n1.2 RIGHT\n1.3 RIGHT\n1.4 RIGHT\n1.6 RIGHT\n"
                           "2.1 RIGHT\n2.2 RIGHT\n2.3 RIGHT\n2.4 RIGHT\n2.5 RIGHT\n3.0 signal INT\n");
     EXPECT_EQ(sampled[0], InfoMenu);
@@ -129,7 +129,7 @@ class MessageBoxKey : public FrameTest, public ::testing::WithParamInterface<con
 
 TEST_P(MessageBoxKey, ClosesTheBox)
 {
-    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { notice_then_box(1); });
+    (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] { notice_then_box(1); });
     std::string out = run(std::string("1.0 ") + GetParam() + "\n2.0 signal INT\n");
     EXPECT_EQ(nav.menu, InvalidPCB) << GetParam();
     EXPECT_EQ(count_of(out, "BackToOldMenu: back to invalid PCB menu.\n"), 1u);
@@ -147,14 +147,14 @@ TEST_F(Popups, StoredStopsTheReadOutForOneSecond)
 {
     static int ticks;
     ticks = 0;
-    start_event(EVENT_READOUT, 100, 0, [] { ++ticks; });
-    start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
+    (void)start_event(EVENT_READOUT, 100, 0, [] { ++ticks; });
+    (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
         set_return_menu(InvalidPCB, 0);
         Popup_Stored();
     });
     // Slots 11 and 12 live through stop_all_events: they sample.
     static bool running[2];
-    start_event(EVENT_PLAYBACK, 1000, 1, [] { running[0] = sim_event_slot_running(EVENT_READOUT); });
+    (void)start_event(EVENT_PLAYBACK, 1000, 1, [] { running[0] = sim_event_slot_running(EVENT_READOUT); });
     run("2.0 signal INT\n");
     EXPECT_FALSE(running[0]);
     EXPECT_TRUE(sim_event_slot_running(EVENT_READOUT));
@@ -174,11 +174,11 @@ TEST_F(Popups, ConfirmShutdownShowsItsPicture)
 
 TEST_F(Popups, HatchTestPopupsSaveTheTimersForTwoSeconds)
 {
-    start_event(EVENT_UPTIME, 100, 0, [] {});
-    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { BriselPopup_StoredDrain(); });
+    (void)start_event(EVENT_UPTIME, 100, 0, [] {});
+    (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] { BriselPopup_StoredDrain(); });
     static bool running[2];
-    start_event(EVENT_PLAYBACK, 2400, 1, [] { running[0] = sim_event_slot_running(EVENT_UPTIME); });
-    start_event(EVENT_PLAYBACK_WATCH, 2600, 1, [] { running[1] = sim_event_slot_running(EVENT_UPTIME); });
+    (void)start_event(EVENT_PLAYBACK, 2400, 1, [] { running[0] = sim_event_slot_running(EVENT_UPTIME); });
+    (void)start_event(EVENT_PLAYBACK_WATCH, 2600, 1, [] { running[1] = sim_event_slot_running(EVENT_UPTIME); });
     run("3.0 signal INT\n");
     EXPECT_FALSE(running[0]);
     EXPECT_TRUE(running[1]);
@@ -197,8 +197,8 @@ Answer answer;
 
 TEST_F(Question, F2AnswersYesAfterOtherKeysLeaveItWaiting)
 {
-    start_event(EVENT_STATUS_LINE, 100, 0, [] {});
-    start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
+    (void)start_event(EVENT_STATUS_LINE, 100, 0, [] {});
+    (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
         set_return_menu(InvalidPCB, 0);
         Popup_Question("Alarm on point 12", "Add a narrative?", 12);
         answer = {questionYes, questionNo, sim_event_slot_running(EVENT_STATUS_LINE), nav.menu};
@@ -216,14 +216,14 @@ TEST_F(Question, F2AnswersYesAfterOtherKeysLeaveItWaiting)
 
 TEST_F(Question, EnterAnswersNoAndShowsTheNoPictureForOneSecond)
 {
-    start_event(EVENT_STATUS_LINE, 100, 0, [] {});
-    start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
+    (void)start_event(EVENT_STATUS_LINE, 100, 0, [] {});
+    (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
         set_return_menu(InvalidPCB, 0);
         Popup_Question("Alarm", "Add a narrative?", 12);
         answer = {questionYes, questionNo, sim_event_slot_running(EVENT_STATUS_LINE), nav.menu};
     });
     static bool popup_running;
-    start_event(EVENT_PLAYBACK, 1500, 1, [] { popup_running = sim_event_slot_running(EVENT_POPUP); });
+    (void)start_event(EVENT_PLAYBACK, 1500, 1, [] { popup_running = sim_event_slot_running(EVENT_POPUP); });
     run("1.0 ENTER\n3.0 signal INT\n");
     EXPECT_EQ(answer.yes, 0u);
     EXPECT_EQ(answer.no, 1u);
@@ -237,8 +237,8 @@ TEST_F(Question, WaitAnswerRestoresTheTimersOnEitherAnswer)
 {
     for (const char* key : {"F2", "ENTER"}) {
         SetUp();
-        start_event(EVENT_STATUS_LINE, 100, 0, [] {});
-        start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
+        (void)start_event(EVENT_STATUS_LINE, 100, 0, [] {});
+        (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
             Popup_WaitAnswer();
             answer = {questionYes, questionNo, sim_event_slot_running(EVENT_STATUS_LINE), nav.menu};
         });

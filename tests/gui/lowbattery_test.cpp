@@ -22,7 +22,7 @@ protected:
     }
     void TearDown() override
     {
-        ds2438_close();
+        (void)ds2438_close();
         exit_flag = 0;
         exit_reason = 0;
     }

@@ -26,7 +26,7 @@ TEST_F(PowerDown, WarnsAfterItsMinutesAndEndsWithCodeTwoFiveSecondsLater)
     warned_at = -1;
     static MenuId menu_at_warning;
     trigger_auto_power_down();
-    start_event(EVENT_PLAYBACK, 60500, 1, [] {
+    (void)start_event(EVENT_PLAYBACK, 60500, 1, [] {
         warned_at = AutoPowerDown_WarningShown() ? 1 : 0;
         menu_at_warning = nav.menu;
     });
@@ -56,8 +56,8 @@ TEST_F(PowerDown, AKeyDuringTheWarningBringsBackTheTimersAndTheScreen)
     AutoPowerDown = 1;
     static int ticks;
     ticks = 0;
-    start_event(EVENT_STATUS_LINE, 3000, 0, [] { ++ticks; });  // as the status line
-    start_event(EVENT_SENSOR_READOUT, 500, 1, [] { InvalidPcb_CreateMenu(); });
+    (void)start_event(EVENT_STATUS_LINE, 3000, 0, [] { ++ticks; });  // as the status line
+    (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] { InvalidPcb_CreateMenu(); });
     trigger_auto_power_down();
     uint32_t code = 99;
     std::string out = run("62.0 F1\n100.0 signal INT\n", &code);

@@ -29,8 +29,8 @@ protected:
     }
     void TearDown() override
     {
-        acadc_close();
-        analogcontrol_fpgaunmap();
+        (void)acadc_close();
+        (void)analogcontrol_fpgaunmap();
     }
     static std::string soxi(const std::string& args) { return command_output("soxi " + args); }
 };

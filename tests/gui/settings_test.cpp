@@ -26,7 +26,7 @@ protected:
     }
     void TearDown() override
     {
-        lcd_close();
+        (void)lcd_close();
         GuiLib_SelectLanguage(0);
     }
     static void variant(const char* flags)
@@ -267,7 +267,7 @@ TEST_F(SettingsScreens, TimeDateEnterWritesTheClock)
     EXPECT_EQ(IconMenu_SelectedEntry(), Icon_Menu_Time);
     TimeDate_SaveAndLeave();
     EXPECT_EQ(sim_rtc_writes(), entered + (entered - before));
-    rtc_close();
+    (void)rtc_close();
 }
 
 }  // namespace

@@ -38,14 +38,15 @@ protected:
         samples.clear();
         ASSERT_EQ(rtc_open(), 0);
     }
-    void TearDown() override { rtc_close(); }
+    void TearDown() override { (void)rtc_close(); }
     // Slot 0 as start-up arms it, and a sample of the header half-way
     // between its ticks.
     void run_ticks(double seconds)
     {
-        start_event(EVENT_STATUS_LINE, STATUSBAR_PERIOD_MS, 0, StatusBar_UpdateEvent);
-        start_event(EVENT_SENSOR_READOUT, 1500, 1,
-                    [] { start_event(EVENT_SENSOR_READOUT, 3000, 0, [] { samples.push_back(header()); }); });
+        (void)start_event(EVENT_STATUS_LINE, STATUSBAR_PERIOD_MS, 0, StatusBar_UpdateEvent);
+        (void)start_event(EVENT_SENSOR_READOUT, 1500, 1, [] {
+            (void)start_event(EVENT_SENSOR_READOUT, 3000, 0, [] { samples.push_back(header()); });
+        });
         char scenario[40];
         snprintf(scenario, sizeof scenario, "%.1f signal INT\n", seconds);
         run(scenario);
@@ -99,11 +100,11 @@ TEST_F(StatusLine, DateAndTimeTextsAreTheClocks)
     Header time = header();
     char text[20];
     GuiLib_ClearDisplay();
-    GetDateString(text, sizeof text);
+    (void)GetDateString(text, sizeof text);
     GuiLib_PutText({.x = 127, .y = 6, .font = 3, .alignment = GuiLib_ALIGN_RIGHT, .box_width = 42}, text);
     EXPECT_EQ(header(), date);
     GuiLib_ClearDisplay();
-    GetTimeString(text, sizeof text);
+    (void)GetTimeString(text, sizeof text);
     GuiLib_PutText({.x = 127, .y = 6, .font = 3, .alignment = GuiLib_ALIGN_RIGHT, .box_width = 42}, text);
     EXPECT_EQ(header(), time);
 }

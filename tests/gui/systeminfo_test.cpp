@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override
     {
-        ds2438_close();
+        (void)ds2438_close();
         sensor2_active = sensor3_active = 0;
         resistor_sensor2 = ResistorSensor{};
         resistor_sensor3 = ResistorSensor{};

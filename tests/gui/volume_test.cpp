@@ -14,7 +14,7 @@ protected:
         ASSERT_EQ(headphone_fpgamap(), 0);
         setVolume(VOLUME_DEFAULT);
     }
-    void TearDown() override { headphone_fpgaunmap(); }
+    void TearDown() override { (void)headphone_fpgaunmap(); }
 
     static std::string last_word()
     {

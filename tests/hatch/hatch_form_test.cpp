@@ -703,7 +703,7 @@ TEST_F(HatchFormPosition, EnterOnTheSurveyListOpensItsLine)
         current_brisel_survey.functionalTestEnd = 0;
         briselsurvey = c.step;
         // The list on show: the last case's picture gone.
-        stop_event(EVENT_POPUP);
+        (void)stop_event(EVENT_POPUP);
         nav.menu = BriselSurveyMenu;
         GuiLib_ScrollActiveLine = c.line;
         const std::string out = press({"ENTER"});

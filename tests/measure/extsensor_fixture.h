@@ -59,8 +59,8 @@ protected:
 
     void TearDown() override
     {
-        dcadc_fpgaunmap();
-        i2c_fpgaunmap();
+        (void)dcadc_fpgaunmap();
+        (void)i2c_fpgaunmap();
         variant("");
     }
 

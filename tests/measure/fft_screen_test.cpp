@@ -83,7 +83,7 @@ protected:
         // 0.3 s, as the settings page will open it.
         gui_first_screen = [] {
             SensorUS_CreateMenu(1, 0);
-            start_event(EVENT_SENSOR_READOUT, 300, 1, [] { (void)Fft_CreateMenu(FFT_KEEP_CHANNEL); });
+            (void)start_event(EVENT_SENSOR_READOUT, 300, 1, [] { (void)Fft_CreateMenu(FFT_KEEP_CHANNEL); });
         };
         SimSignal s;
         s.sine_v_rms = 0.002;
@@ -308,7 +308,7 @@ void first_screen_with_power_down()
 {
     SensorUS_CreateMenu(1, 0);
     trigger_auto_power_down();
-    start_event(EVENT_SENSOR_READOUT, 300, 1, [] { (void)Fft_CreateMenu(FFT_KEEP_CHANNEL); });
+    (void)start_event(EVENT_SENSOR_READOUT, 300, 1, [] { (void)Fft_CreateMenu(FFT_KEEP_CHANNEL); });
 }
 
 // The stop keys and what follows: F2 the signal-mode menu (its first icon:
@@ -370,18 +370,18 @@ TEST_F(Spectrum, TheEndPutsTheChainAndTheTimersBack)
 {
     gui_first_screen = [] {
         SensorUS_CreateMenu(1, 0);
-        start_event(EVENT_USB_CHECK, 200, 0, usb_check);
-        start_event(EVENT_DETECTION, 200, 0, [] {});
+        (void)start_event(EVENT_USB_CHECK, 200, 0, usb_check);
+        (void)start_event(EVENT_DETECTION, 200, 0, [] {});
         // Another screen takes the display: the loop ends without a
         // follow-up screen, so the state straight after it shows what the
         // spectrum put back.
-        start_event(EVENT_STATUS_LINE, 1500, 0, [] {
+        (void)start_event(EVENT_STATUS_LINE, 1500, 0, [] {
             if (fft_running) {
                 in_loop = seen();
                 nav.smenu = StatiqueSMenu;
             }
         });
-        start_event(EVENT_SENSOR_READOUT, 900, 1, [] {
+        (void)start_event(EVENT_SENSOR_READOUT, 900, 1, [] {
             before_loop = seen();
             (void)Fft_CreateMenu(FFT_KEEP_CHANNEL);
             after_loop = seen();  // before the main loop's next pass
@@ -524,11 +524,11 @@ TEST_F(Spectrum, UpAndDownStepTheAmplificationInTheLoop)
     sensorus_standard_amp = 40;
     gui_first_screen = [] {
         SensorUS_CreateMenu(1, 0);
-        start_event(EVENT_STATUS_LINE, 1500, 0, [] {
+        (void)start_event(EVENT_STATUS_LINE, 1500, 0, [] {
             if (fft_running)
                 shown_after_up = GuiVar_Fft_Amplification;
         });
-        start_event(EVENT_SENSOR_READOUT, 300, 1, [] { (void)Fft_CreateMenu(FFT_KEEP_CHANNEL); });
+        (void)start_event(EVENT_SENSOR_READOUT, 300, 1, [] { (void)Fft_CreateMenu(FFT_KEEP_CHANNEL); });
     };
     std::string out = run(key_stroke(1.0, "UP") + key_stroke(2.5, "DOWN") + key_stroke(2.7, "DOWN") +
                           key_stroke(3.0, "ENTER") + "3.5 signal INT\n");
@@ -545,7 +545,7 @@ TEST_F(Spectrum, TheFramesWaysReachTheSpectrum)
     user_menu_style = 0;  // text menus
     gui_first_screen = [] {
         SensorUS_CreateMenu(1, 0);
-        start_event(EVENT_SENSOR_READOUT, 300, 1, [] {
+        (void)start_event(EVENT_SENSOR_READOUT, 300, 1, [] {
             IconMenu_CreateMenu(MENU_TYPE_SIGNAL, Icon_Menu_Static, 0);
             GuiLib_ScrollActiveLine = 3;
             IconMenu_HandleBtnEnter();
@@ -565,11 +565,11 @@ TEST_F(Spectrum, TheFramesWaysReachTheSpectrum)
         back_menu = menu;
         gui_first_screen = [] {
             SensorUS_CreateMenu(1, 0);
-            start_event(EVENT_SENSOR_READOUT, 300, 1, [] {
+            (void)start_event(EVENT_SENSOR_READOUT, 300, 1, [] {
                 set_return_menu(static_cast<int32_t>(back_menu), FFTSMenu);
                 BackToOldMenu();
             });
-            start_event(EVENT_STATUS_LINE, 1000, 0, [] {
+            (void)start_event(EVENT_STATUS_LINE, 1000, 0, [] {
                 if (fft_running) {
                     ExitCurrentMenu();
                     stopped_by_leave = fft_running == 0 && fft_stop_reason == FFT_STOP_EXIT;
@@ -608,7 +608,7 @@ TEST_F(Spectrum, TheAccelerometerSpectrumsPageSavedReturnsToTheTimedMeasurement)
         resistor_sensor3.softid = 0x0C01;
         sensor3_active = 1;
         SensorUS_CreateMenu(3, 0);
-        start_event(EVENT_STATUS_LINE, 2000, 1, [] {
+        (void)start_event(EVENT_STATUS_LINE, 2000, 1, [] {
             if (nav.menu == SensorAccelMenu && fft_running == 0)
                 (void)Fft_CreateMenu(FFT_KEEP_CHANNEL);
         });
@@ -626,7 +626,7 @@ TEST_F(Spectrum, TheAccelerometerSpectrumsPageSavedReturnsToTheTimedMeasurement)
     EXPECT_EQ(nav.menu, SensorAccelMenu);
     EXPECT_EQ(nav.smenu, DynamiqueSMenu);
     EXPECT_EQ(GuiLib_CurrentStructure, GuiStruct_SensorAccelTimedScreen);
-    dcadc_fpgaunmap();
+    (void)dcadc_fpgaunmap();
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ protected:
         accelero_filter_choice = 0;
         sensor_g(1.0);
     }
-    void TearDown() override { dcadc_fpgaunmap(); }
+    void TearDown() override { (void)dcadc_fpgaunmap(); }
 
     // A sine of g RMS at the accelerometer (0.1 V per g).
     static void sensor_g(double g)

@@ -550,7 +550,7 @@ protected:
         (void)stop_event(EVENT_DETECTION);
         ASSERT_EQ(nav.menu, SensorAccelMenu);
     }
-    void TearDown() override { dcadc_fpgaunmap(); }
+    void TearDown() override { (void)dcadc_fpgaunmap(); }
 };
 
 // The accelerometer pages and the humidity page open their screens with

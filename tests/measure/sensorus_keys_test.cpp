@@ -114,7 +114,7 @@ TEST_F(SensorUsKeys, EnterLeavesToTheMainMenuOrSavesWhatIsFrozen)
 TEST_F(SensorUsKeys, ArrowsChangeTheVolumeAndPauseTheReadOutForASecond)
 {
     static bool paused = true;
-    start_event(EVENT_PLAYBACK, 1500, 1, [] { paused = !sim_event_slot_running(EVENT_READOUT); });
+    (void)start_event(EVENT_PLAYBACK, 1500, 1, [] { paused = !sim_event_slot_running(EVENT_READOUT); });
     run("1.0 LEFT\n1.1 0x88\n3.0 signal INT\n");
     EXPECT_TRUE(paused);
     EXPECT_EQ(GetVolume(), 40);

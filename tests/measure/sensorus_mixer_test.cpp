@@ -23,7 +23,7 @@ TEST_F(Mixer, AnalogMixerRequestFallsBackToTheDigitalOne)
 
 TEST_F(Mixer, EverySetMixerRewritesTheDigitalGain)
 {
-    SetUSBandCompensation(2, 0, 1.0f, 0.0f, 0.0f, 0.0f);
+    (void)SetUSBandCompensation(2, 0, 1.0f, 0.0f, 0.0f, 0.0f);
     sensorus_standard_amp_mode = 1;
     sensorus_standard_amp = 0;
     sim_window_write(0x114, 0);

@@ -135,7 +135,7 @@ protected:
         // after 0.3 s.
         gui_first_screen = [] {
             SensorUS_CreateMenu(1, 0);
-            start_event(EVENT_SENSOR_READOUT, 300, 1, SensorSettingsFft_CreateMenu);
+            (void)start_event(EVENT_SENSOR_READOUT, 300, 1, SensorSettingsFft_CreateMenu);
         };
     }
     void TearDown() override
@@ -281,8 +281,8 @@ protected:
     void TearDown() override
     {
         gui_loop_service = nullptr;
-        dcadc_fpgaunmap();
-        i2c_fpgaunmap();
+        (void)dcadc_fpgaunmap();
+        (void)i2c_fpgaunmap();
         SpectrumSettings::TearDown();
     }
     static constexpr uint64_t SPECTRUM_AT_US = 7000000;
@@ -356,13 +356,13 @@ TEST_F(SpectrumSettings, SavingThePageOpensTheSpectrumAfterTheConfirmation)
     spectrum_start_us = 0;
     gui_first_screen = [] {
         SensorUS_CreateMenu(1, 0);
-        start_event(EVENT_STATUS_LINE, 1000, 0, [] {
+        (void)start_event(EVENT_STATUS_LINE, 1000, 0, [] {
             ++status_runs;
             if (fft_running == 1 && spectrum_start_us == 0)
                 spectrum_start_us = board_monotonic_us();
         });
-        start_event(EVENT_USB_CHECK, 1000, 0, [] { ++usb_runs; });
-        start_event(EVENT_SENSOR_READOUT, 300, 1, SensorSettingsFft_CreateMenu);
+        (void)start_event(EVENT_USB_CHECK, 1000, 0, [] { ++usb_runs; });
+        (void)start_event(EVENT_SENSOR_READOUT, 300, 1, SensorSettingsFft_CreateMenu);
     };
     std::string out = run(SINE + key_stroke(1.0, "UP") + key_stroke(2.0, "F1") +
                           key_stroke(5.0, "F3") + "6.0 signal INT\n");

@@ -44,10 +44,10 @@ protected:
     void TearDown() override
     {
         gui_first_screen = nullptr;
-        analogcontrol_fpgaunmap();
-        dds_close();
-        acadc_close();
-        rtc_close();
+        (void)analogcontrol_fpgaunmap();
+        (void)dds_close();
+        (void)acadc_close();
+        (void)rtc_close();
         EXPECT_EQ(db_close_shared(), SQLITE_OK);
         db_neighbours.log_error = nullptr;
     }

@@ -79,10 +79,10 @@ protected:
     void TearDown() override
     {
         if (playactive)
-            playback_stop();
+            (void)playback_stop();
         run_ms(1500);
-        playback_close();
-        headphone_fpgaunmap();
+        (void)playback_close();
+        (void)headphone_fpgaunmap();
         RouteTest::TearDown();
     }
     static void run_ms(int ms)
@@ -171,7 +171,7 @@ TEST_F(MeasListTest, AMeasurementAfter2038IsListedAtItsTime)
     ASSERT_EQ(measListCount, 1);
     EXPECT_EQ(measList[0].time, later);
     char when[32] = "";
-    TimeDate_convertTimestampToFormattedStringNoSec(later, when, sizeof when);
+    (void)TimeDate_convertTimestampToFormattedStringNoSec(later, when, sizeof when);
     EXPECT_NE(std::string(when).find("39"), std::string::npos) << when;
     NodeTree_ScrollMeasTreeLineStrings(0);
     EXPECT_EQ(std::string(GuiVar_NodeTreeLine), std::string(when) + " ");

@@ -115,7 +115,7 @@ TEST_P(MeasListZones, TheListIsTheSameWithTheIndexesAndReadsEveryTimeAsTheCLibra
         const time_t when = c_library(r.when.c_str());
         (void)c_library(CALIBRATED);
         char text[32] = "";
-        TimeDate_convertTimestampToFormattedStringNoSec(when, text, sizeof text);
+        (void)TimeDate_convertTimestampToFormattedStringNoSec(when, text, sizeof text);
         expected.push_back({id, when, std::string(text) + " "});
     }
     ASSERT_EQ(expected.size(), 2u * 19u - 6u);

@@ -237,7 +237,8 @@ TEST_F(Narratives, YesToTheAlarmQuestionOpensTheListForThePoint)
 {
     narrative(1, "Bearing noise", 1);
     set_return_menu(InvalidPCB, 0);
-    start_event(EVENT_SENSOR_READOUT, 100, 1, [] { Popup_Question("Alarm on point 12", "Add a narrative?", 12); });
+    (void)start_event(EVENT_SENSOR_READOUT, 100, 1,
+                      [] { Popup_Question("Alarm on point 12", "Add a narrative?", 12); });
     keys("0.5 F2\n1.0 signal INT\n");
     EXPECT_EQ(nav.menu, NarrativeListMenu);
     EXPECT_EQ(return_preview_menu(), QuestionMenu);
@@ -291,7 +292,8 @@ TEST_F(NarrativeEnter, WithoutANodeTheRouteTreeOpensWithTheEventOnHand)
 TEST_F(NarrativeEnter, AfterTheAlarmQuestionTheEventIsStoredForTheAlarmedPoint)
 {
     set_return_menu(InvalidPCB, 0);
-    start_event(EVENT_SENSOR_READOUT, 100, 1, [] { Popup_Question("Alarm on point 12", "Add a narrative?", 12); });
+    (void)start_event(EVENT_SENSOR_READOUT, 100, 1,
+                      [] { Popup_Question("Alarm on point 12", "Add a narrative?", 12); });
     keys("0.5 F2\n0.8 ENTER\n1.0 signal INT\n");
     // The event row is written for the point's parent, with status 0.
     EXPECT_EQ(event_row(), "11|Bearing noise|2025-12-15 12:00|0|1");

@@ -75,7 +75,7 @@ protected:
         user_menu_style = saved_style;
         EXPECT_EQ(db_close_shared(), SQLITE_OK);
         (void)kbled_fpgaunmap();
-        headphone_fpgaunmap();
+        (void)headphone_fpgaunmap();
     }
     uint8_t saved_style = 0;
     // Opens the tree as the main menu's route tree icon does.
@@ -88,7 +88,7 @@ protected:
     }
     void open_choosing()
     {
-        printed([] { NodeTree_CreateMenu(0); });
+        printed([] { (void)NodeTree_CreateMenu(0); });
     }
     int line_of(int64_t id)
     {
@@ -200,7 +200,7 @@ TEST_F(NodeTreeScreen, ReopeningWhileTheStorageIsSharedReadsTheTreeAgain)
     exec_sql(db, "delete from tbl_mast_nodes where node_id = 1;");
     nav.menu = SensorUSMenu;
     set_usb_alone(0);
-    std::string out = printed([] { NodeTree_CreateMenu(1); });
+    std::string out = printed([] { (void)NodeTree_CreateMenu(1); });
     set_usb_alone(1);
     EXPECT_TRUE(has(out, "error getting root node!")) << out;
 }
@@ -208,7 +208,7 @@ TEST_F(NodeTreeScreen, ReopeningWhileTheStorageIsSharedReadsTheTreeAgain)
 TEST_F(NodeTreeScreen, ADatabaseWithoutRootGoesBackToTheUltrasoundScreen)
 {
     exec_sql(db, "delete from tbl_mast_nodes where node_id = 1;");
-    std::string out = printed([] { NodeTree_CreateMenu(1); });
+    std::string out = printed([] { (void)NodeTree_CreateMenu(1); });
     EXPECT_TRUE(has(out, "error getting root node!"));
     EXPECT_EQ(nav.old_menu, SensorUSMenu);
     EXPECT_TRUE(sim_event_slot_running(EVENT_POPUP));  // the no-route picture
@@ -222,7 +222,7 @@ TEST_F(NodeTreeScreen, ADatabaseWithoutNodeTableShowsTheErrorScreen)
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     exec_sql(db, "drop table tbl_mast_nodes;");
-    std::string out = printed([] { NodeTree_CreateMenu(1); });
+    std::string out = printed([] { (void)NodeTree_CreateMenu(1); });
     EXPECT_TRUE(has(out, "Error reading nodes (rc=-1)"));
     EXPECT_EQ(nav.menu, NodeExceptionMenu);
     EXPECT_EQ(compare_golden("route_tree_no_database"), "");

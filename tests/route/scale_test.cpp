@@ -106,7 +106,7 @@ protected:
         user_menu_style = saved_style;
         EXPECT_EQ(db_close_shared(), SQLITE_OK);
         (void)kbled_fpgaunmap();
-        headphone_fpgaunmap();
+        (void)headphone_fpgaunmap();
     }
 
     // The handler's CPU time in ms, its output kept out of the test's.
@@ -138,7 +138,7 @@ protected:
     // expanded and the cursor on the bulk point.
     void open_to_bulk_point()
     {
-        EXPECT_LT(timed([] { NodeTree_CreateMenu(0); }), KEY_BUDGET_MS);
+        EXPECT_LT(timed([] { (void)NodeTree_CreateMenu(0); }), KEY_BUDGET_MS);
         down_to(LOAD_TEST);
         EXPECT_LT(timed(NodeTree_HandleBtnRight), KEY_BUDGET_MS);
         down_to(WIDE_MACHINE);
@@ -190,7 +190,7 @@ TEST_F(RouteAtScale, EveryTreeAndListKeyAnswersWithinItsBudget)
 // again at that line after each change.
 TEST_F(RouteAtScale, KeysFarDownAWideLevelAnswerWithinTheBudget)
 {
-    EXPECT_LT(timed([] { NodeTree_CreateMenu(0); }), KEY_BUDGET_MS);
+    EXPECT_LT(timed([] { (void)NodeTree_CreateMenu(0); }), KEY_BUDGET_MS);
     down_to(LOAD_TEST);
     EXPECT_LT(timed(NodeTree_HandleBtnRight), KEY_BUDGET_MS);
     down_to(WIDE_MACHINE);

@@ -47,7 +47,7 @@ protected:
         db_neighbours.time_stamp_text = nullptr;
         pcInformation = PcInformation{};
         (void)close_eeprom();
-        rms_fpgaunmap();
+        (void)rms_fpgaunmap();
         ListScreenTest::TearDown();
     }
 

@@ -543,11 +543,11 @@ TEST_F(Survey, TheLubricationAndAccelerometerPointsOpenTheirScreens)
     EXPECT_EQ(GetVolume(), 38);
     quiet(backToSurvey);
     quiet(Survey_HandleBtnFunction1);
-    iir_close();
-    kbled_fpgaunmap();
-    dcadc_fpgaunmap();
-    i2c_fpgaunmap();
-    headphone_fpgaunmap();
+    (void)iir_close();
+    (void)kbled_fpgaunmap();
+    (void)dcadc_fpgaunmap();
+    (void)i2c_fpgaunmap();
+    (void)headphone_fpgaunmap();
 }
 
 // ON on the survey screen: on a lubrication point it is the assistant's

@@ -81,8 +81,8 @@ protected:
     {
         TallowinMenu_Reset();
         (void)kbled_fpgaunmap();
-        dcadc_fpgaunmap();
-        i2c_fpgaunmap();
+        (void)dcadc_fpgaunmap();
+        (void)i2c_fpgaunmap();
         survey_active = 0;
         tallowin_survey_active = 0;
         dbAccessMode = 0;

@@ -50,9 +50,9 @@ TEST_F(Amplification, StepsOfTenStopAtTheLimits)
 
 TEST_F(Amplification, StageCompensationOfAKnownTableGivesTheDigitalGain)
 {
-    SetUSBandCompensation(1, 1, 0.4f, 0.0f, 0.0f, 1.1f);
-    SetUSBandCompensation(2, 0, 0.0f, 0.2f, 0.3f, 0.5f);
-    SetUSBandCompensation(3, 0, 0.1f, 0.2f, 0.3f, 0.4f);
+    (void)SetUSBandCompensation(1, 1, 0.4f, 0.0f, 0.0f, 1.1f);
+    (void)SetUSBandCompensation(2, 0, 0.0f, 0.2f, 0.3f, 0.5f);
+    (void)SetUSBandCompensation(3, 0, 0.1f, 0.2f, 0.3f, 0.4f);
     sensorus_current_channel = 1;
     sensorus_current_type = 0;
     struct Case {
@@ -81,7 +81,7 @@ TEST_F(Amplification, MissingCalibrationGivesUnityGain)
 
 TEST_F(Amplification, SoundLevelSensorGetsAStageCodeAndCustomCompensation)
 {
-    SetUSBandCompensation(1, 3, 0.4f, 0.0f, 0.0f, 1.1f);
+    (void)SetUSBandCompensation(1, 3, 0.4f, 0.0f, 0.0f, 1.1f);
     sensorus_current_channel = 3;
     sensorus_current_type = 20;
     SensorUS_SetAmplification(40);

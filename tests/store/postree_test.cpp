@@ -94,7 +94,7 @@ TEST_F(PositionTreeTest, CollapseRemovesGrandchildrenAndChildren)
     expand(11);
     expand(20);
     EXPECT_EQ(ids(), (std::vector<int32_t>{10, 11, 12, 13, 14, 20, 21, 22, 23}));
-    NodeTree_CollapseTreeNode(10);
+    (void)NodeTree_CollapseTreeNode(10);
     EXPECT_EQ(ids(), (std::vector<int32_t>{10, 20, 21, 22, 23}));
     EXPECT_EQ(treeArray[0].expanded, 0);
     EXPECT_EQ(treeArray[1].expanded, 1);
@@ -104,7 +104,7 @@ TEST_F(PositionTreeTest, CollapseOffTheTreeScreenDoesNotShowIt)
 {
     expand(10);
     nav.menu = SensorUSMenu;
-    NodeTree_CollapseTreeNode(10);
+    (void)NodeTree_CollapseTreeNode(10);
     EXPECT_EQ(nav.menu, SensorUSMenu);
     EXPECT_EQ(ids(), (std::vector<int32_t>{10, 20}));
 }
@@ -115,7 +115,7 @@ TEST_F(PositionTreeTest, CollapsingTheRootReadsTheFirstLevelAgain)
     dbtest::exec_sql(db, "insert into tbl_mast_nodes values (30,'Dock',1,1,3);");
     nav.menu = SensorUSMenu;
     testing::internal::CaptureStdout();
-    NodeTree_CollapseTreeNode(1);
+    (void)NodeTree_CollapseTreeNode(1);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(ids(), (std::vector<int32_t>{10, 20, 30}));
     EXPECT_EQ(treeArray[2].level, 1);
@@ -159,8 +159,8 @@ TEST_F(PositionTreeTest, LineTextsShowIndentMarkerAndName)
 TEST_F(PositionTreeTest, DeepRowsKeepTheirNameInTheLine)
 {
     treeArrayCount = 0;
-    NodeTree_appendTreeNodeToPositionTree(named(5, 4, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", 60));
-    NodeTree_appendTreeNodeToPositionTree(named(6, 4, "Short name", 0));
+    (void)NodeTree_appendTreeNodeToPositionTree(named(5, 4, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", 60));
+    (void)NodeTree_appendTreeNodeToPositionTree(named(6, 4, "Short name", 0));
     const GuiFontRecord* font = GuiLib_FontRecord(GuiFont_Text);
     for (auto scroll : {ScrollNodeExpandTreeLineStrings, NodeTree_ScrollNodeTreeLineStrings}) {
         scroll(0);
@@ -196,9 +196,9 @@ TEST_F(PositionTreeTest, PathTexts)
 TEST_F(PositionTreeTest, LongPathsKeepTheirLastWholeNamesThatFitThePathLine)
 {
     treeArrayCount = 0;
-    NodeTree_appendTreeNodeToPositionTree(named(2, 1, "Compressorhall"));  // 15 with "\"
-    NodeTree_appendTreeNodeToPositionTree(named(3, 2, "Line-7890", 2));  // 10 with "\": 25
-    NodeTree_appendTreeNodeToPositionTree(named(4, 3, "P", 3));
+    (void)NodeTree_appendTreeNodeToPositionTree(named(2, 1, "Compressorhall"));  // 15 with "\"
+    (void)NodeTree_appendTreeNodeToPositionTree(named(3, 2, "Line-7890", 2));  // 10 with "\": 25
+    (void)NodeTree_appendTreeNodeToPositionTree(named(4, 3, "P", 3));
     char out[TREE_PATH_SIZE];
     NodeTree_GetFullParentPath(treeArray[2], out);
     EXPECT_STREQ(out, "\\Compressorhall\\Line-7890");  // 25 characters that fit the line
@@ -207,7 +207,7 @@ TEST_F(PositionTreeTest, LongPathsKeepTheirLastWholeNamesThatFitThePathLine)
     // Ancestors deeper than any buffer: the last name's start is what shows.
     treeArrayCount = 0;
     for (int i = 0; i < 200; ++i)
-        NodeTree_appendTreeNodeToPositionTree(
+        (void)NodeTree_appendTreeNodeToPositionTree(
             named(100 + i, i == 0 ? 1 : 99 + i, "Level-name-of-thirty-characte", i + 1));
     NodeTree_GetMeasPath(treeArray[199], out);
     EXPECT_EQ(std::string(out), "..\\Level-name-of-thirty-c..");
@@ -215,19 +215,19 @@ TEST_F(PositionTreeTest, LongPathsKeepTheirLastWholeNamesThatFitThePathLine)
 
 TEST_F(PositionTreeTest, InsertAfterAnUnlistedIdPutsTheRowFirst)
 {
-    NodeTree_addTreeNodeAfterNodeIDTree(named(99, 7, "New"), 12345);
+    (void)NodeTree_addTreeNodeAfterNodeIDTree(named(99, 7, "New"), 12345);
     EXPECT_EQ(ids(), (std::vector<int32_t>{99, 10, 20}));
-    NodeTree_addTreeNodeAfterNodeIDTree(named(98, 10, "After"), 10);
+    (void)NodeTree_addTreeNodeAfterNodeIDTree(named(98, 10, "After"), 10);
     EXPECT_EQ(ids(), (std::vector<int32_t>{99, 10, 98, 20}));
-    NodeTree_removeTreeNodeFromPositionTree(0);
+    (void)NodeTree_removeTreeNodeFromPositionTree(0);
     EXPECT_EQ(ids(), (std::vector<int32_t>{10, 98, 20}));
 }
 
 TEST_F(PositionTreeTest, AFullListTakesNoMoreRows)
 {
     treeArrayCount = POSITION_TREE_SIZE;
-    NodeTree_addTreeNodeAfterNodeIDTree(named(99, 7, "New"), 10);
-    NodeTree_appendTreeNodeToPositionTree(named(98, 7, "New"));
+    (void)NodeTree_addTreeNodeAfterNodeIDTree(named(99, 7, "New"), 10);
+    (void)NodeTree_appendTreeNodeToPositionTree(named(98, 7, "New"));
     EXPECT_EQ(treeArrayCount, POSITION_TREE_SIZE);
     treeArrayCount = 0;
 }
@@ -333,7 +333,7 @@ TEST_F(PositionTreeTest, TheBuildOfARootJustReadListsWhatTheCheckedBuildLists)
               "29/1/1/3/0/0/tie a 31/1/1/3/0/0/tie b ");
     expand(20);
     testing::internal::CaptureStdout();
-    NodeTree_CollapseTreeNode(1);
+    (void)NodeTree_CollapseTreeNode(1);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(list_text(), checked);
 }

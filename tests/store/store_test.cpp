@@ -95,7 +95,7 @@ protected:
     // Runs the store 0.5 s into a main loop that ends at end_s.
     std::string store_in_loop(const std::string& keys, double end_s = 4.0)
     {
-        start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
+        (void)start_event(EVENT_SENSOR_READOUT, 500, 1, [] {
             outcome.result = NodeTree_StoreMeasurementToNode(point_of_call);
             outcome.structure = GuiLib_CurrentStructure;
             outcome.old_menu = nav.old_menu;

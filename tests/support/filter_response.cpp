@@ -20,7 +20,7 @@ double filter_response_db(int id, double hz)
     double gain = 0;
     if (iir_open() == 0 && iir_load_coefficients(id) == 0)
         gain = sim_iir_gain_at(hz);
-    iir_close();
+    (void)iir_close();
     sim_reset();
     return 20.0 * std::log10(gain);
 }

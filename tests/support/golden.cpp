@@ -52,7 +52,7 @@ std::vector<std::array<uint8_t, 1024>> mirror_pictures(const std::string& mirror
         words.push_back(
             static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
     std::vector<std::array<uint8_t, 1024>> frames;
-    sim_mirror_replay(words, [&](const std::array<uint8_t, 1024>& frame) { frames.push_back(frame); });
+    (void)sim_mirror_replay(words, [&](const std::array<uint8_t, 1024>& frame) { frames.push_back(frame); });
     return frames;
 }
 
