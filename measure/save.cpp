@@ -26,9 +26,11 @@
 #include "state/briselstate.h"
 #include "state/channels.h"
 #include "state/measurement.h"
+#include "state/sensor_models.h"
 #include "measure/sensoraccel_timed.h"
 #include "measure/sensorus_keys.h"
 #include "db/measnode.h"
+#include "store/kinds.h"
 #include "store/point.h"
 #include "store/store.h"
 #include "state/surveystate.h"
@@ -39,17 +41,53 @@
 
 namespace {
 
-constexpr int32_t TYPE_CONTACT_PROBE = 22;
-constexpr int32_t TYPE_PREVNA7 = 65;
-constexpr int32_t TYPE_ACCELEROMETER = 128;
+constexpr int32_t CHANNEL_INTERNAL = 1;
+constexpr int32_t CHANNEL_SOCKET3 = 3;  // records the raw signal only
 constexpr uint32_t SOFTID_ACCEL_1K = 0x0C01;
 constexpr uint32_t SOFTID_ACCEL_10K = 0x0C02;
 constexpr uint32_t SOFTID_INTERNAL_STATIC = 0x020A;
-constexpr uint32_t SOFTID_INTERNAL_TIMED = 0x030A;
-constexpr uint32_t SOFTID_INTERNAL_TIMED_RAW = 0x040A;
+// A timed recording's code is its sensor's static code one class up, the
+// raw signal's two classes up.
+constexpr uint32_t TIMED_CLASS_STEP = 0x100;
+constexpr uint32_t RAW_CLASS_STEP = 0x200;
 constexpr const char* SENSOR_CALIBRATION_DATE = "2008-01-01 0:0:2";
 
+// The sensors whose screen saves nothing: the save only leaves the screen.
+constexpr SensorTypeId unsaved_sensors[] = {SensorTypeId::ContactProbe, SensorTypeId::Prevna7};
+
+bool unsaved_sensor()
+{
+    for (SensorTypeId t : unsaved_sensors)
+        if (sensorus_current_type == t)
+            return true;
+    return false;
+}
+
 bool accelerometer() { return SensorUS_IsAccelerometerType(sensorus_current_type); }
+
+// The kind each submenu's save fills, by the sensor: the static saves and
+// the timed ones (a timed kind's basic record is its kind's basic).
+struct SavePath {
+    SMenuId smenu;
+    bool accelerometer;
+    MeasurementType kind;
+    bool timed;
+};
+constexpr SavePath save_paths[] = {
+    {StatiqueSMenu, false, USBasic, false},         {QvkStatiqueSMenu, false, QvkBasic, false},
+    {DynamiqueSMenu, false, USExtended, true},      {QvkDynamiqueSMenu, false, USExtended, true},
+    {StatiqueSMenu, true, Accelero, false},         {QvkStatiqueSMenu, true, Accelero, false},
+    {DynamiqueSMenu, true, AcceleroExtended, true}, {QvkDynamiqueSMenu, true, AcceleroExtended, true},
+};
+
+// The save of the submenu on show; null where the screen saves nothing.
+const SavePath* save_path()
+{
+    for (const SavePath& p : save_paths)
+        if (p.smenu == nav.smenu && p.accelerometer == accelerometer())
+            return &p;
+    return nullptr;
+}
 
 // The lubrication assistant has written the levels of this record itself.
 bool lubrication_case() { return SensorUS_IsLubricationSurveyPoint(); }
@@ -79,41 +117,38 @@ float amplification_db()
 // filter in use.
 void rewrite_accelerometer_record(int32_t filter_setting)
 {
-    resistor_sensor3.type = TYPE_ACCELEROMETER;
+    resistor_sensor3.type = type_id(SensorTypeId::Kolvat5);
     resistor_sensor3.softid = iir_get_default_accelero_filter() == filter_setting ? SOFTID_ACCEL_1K : SOFTID_ACCEL_10K;
 }
 
-// Sensor type code and serial of the static record, by channel.
-void static_code(uint32_t* softid, int32_t* serial)
+// Sensor type code and serial of the static record: the socket's sensor,
+// or the internal sensor.  False (printed, the serial -1) on any other
+// channel.
+bool static_code(uint32_t* softid, int32_t* serial)
 {
     if (const SocketChannel* socket = socket_channel(sensorus_current_channel)) {
         *softid = socket->sensor.softid;
         *serial = static_cast<int32_t>(socket->sensor.serial);
-    } else if (sensorus_current_channel == 1) {
+        return true;
+    }
+    if (sensorus_current_channel == CHANNEL_INTERNAL) {
         *softid = SOFTID_INTERNAL_STATIC;
         *serial = 0;
-    } else {
-        printf("%s: Sensor US on unknown channel %d!\n", "SaveMeasurement", sensorus_current_channel);
-        *serial = -1;
+        return true;
     }
+    printf("%s: Sensor US on unknown channel %d!\n", "SaveMeasurement", sensorus_current_channel);
+    *serial = -1;
+    return false;
 }
 
-// The same for the timed record: the dynamic codes.
+// The same for the timed record: the static code's timed or raw class.
 void timed_code(uint32_t* softid, int32_t* serial)
 {
-    const bool raw = SensorUS_GetMux() == 2;
-    if (const SocketChannel* socket = socket_channel(sensorus_current_channel)) {
-        // Socket 3 records the raw signal only.
-        const bool raw_code = raw || sensorus_current_channel == 3;
-        *softid = socket->sensor.softid + (raw_code ? 0x200 : 0x100);
-        *serial = static_cast<int32_t>(socket->sensor.serial);
-    } else if (sensorus_current_channel == 1) {
-        *softid = raw ? SOFTID_INTERNAL_TIMED_RAW : SOFTID_INTERNAL_TIMED;
-        *serial = 0;
-    } else {
-        printf("%s: Sensor US on unknown channel %d!\n", "SaveMeasurement", sensorus_current_channel);
-        *serial = -1;
-    }
+    uint32_t code = 0;
+    if (!static_code(&code, serial))
+        return;
+    const bool raw = SensorUS_GetMux() == 2 || sensorus_current_channel == CHANNEL_SOCKET3;
+    *softid = code + (raw ? RAW_CLASS_STEP : TIMED_CLASS_STEP);
 }
 
 // A save that is not the lubrication assistant's carries no greasing: the
@@ -168,11 +203,11 @@ void leave_screen()
         ExitCurrentMenu();
 }
 
-void static_save()
+void static_save(const SavePath& path)
 {
     UltraBasicMeasurement& m = current_meas;
-    if (accelerometer()) {
-        CurrentMeasurementType = Accelero;
+    CurrentMeasurementType = path.kind;
+    if (path.accelerometer) {
         m.mes_rms = static_cast<float>(GuiVar_SensorUS_Level) / 1000.0f;
         m.mes_peak = static_cast<float>(GuiVar_SensorUS_RealPeak) / 1000.0f;
         m.mes_sensivity = 0.0f;
@@ -184,7 +219,6 @@ void static_save()
         m.mes_speed = sensoracc_timed_velocity;
         rewrite_accelerometer_record(sensor_settings.accel_filter);
     } else {
-        CurrentMeasurementType = nav.smenu == QvkStatiqueSMenu ? QvkBasic : USBasic;
         if (!lubrication_case()) {
             m.mes_rms = static_cast<float>(GuiVar_SensorUS_Level) / 10.0f;
             m.mes_peak = static_cast<float>(GuiVar_SensorUS_MaxLevel) / 10.0f;
@@ -222,7 +256,7 @@ void static_save()
     }
 }
 
-void timed_save(int32_t keep)
+void timed_save(const SavePath& path, int32_t keep)
 {
     if (timed_measurement_done == 0) {
         printf("No wave file recorded yet.\n");
@@ -230,10 +264,10 @@ void timed_save(int32_t keep)
     }
     UltraBasicMeasurement& m = current_meas;
     UltraExtendedMeasurement& e = current_ext_meas;
-    MeasurementType basic;
-    if (accelerometer()) {
-        CurrentMeasurementType = AcceleroExtended;
-        basic = Accelero;
+    CurrentMeasurementType = path.kind;
+    const MeasurementKind* kind = measurement_kind(path.kind);
+    const MeasurementType basic = kind ? kind->basic : Event;
+    if (path.accelerometer) {
         m.mes_rms = e.mes_rms = static_cast<float>(GuiVar_SensorUS_Level) / 1000.0f;
         m.mes_peak = e.mes_peak = static_cast<float>(GuiVar_SensorUS_RealPeak) / 1000.0f;
         m.mes_realpeak = static_cast<float>(GuiVar_SensorUS_RealPeak) / 1000.0f;
@@ -246,8 +280,6 @@ void timed_save(int32_t keep)
         m.mes_speed = e.mes_speed = sensoracc_timed_velocity;
         rewrite_accelerometer_record(sensor_settings.accel_dynamic_filter);
     } else {
-        CurrentMeasurementType = USExtended;
-        basic = USBasic;
         if (!lubrication_case()) {
             m.mes_rms = e.mes_rms = static_cast<float>(GuiVar_SensorUS_Level) / 10.0f;
             m.mes_peak = e.mes_peak = static_cast<float>(GuiVar_SensorUS_MaxLevel) / 10.0f;
@@ -304,7 +336,7 @@ void timed_save(int32_t keep)
 int SaveMeasurement(int32_t calling_menu, int32_t keep)
 {
     nav.fcalling_menu = calling_menu;
-    if (sensorus_current_type == TYPE_CONTACT_PROBE || sensorus_current_type == TYPE_PREVNA7) {
+    if (unsaved_sensor()) {
         ExitCurrentMenu();
         return 0;
     }
@@ -317,12 +349,11 @@ int SaveMeasurement(int32_t calling_menu, int32_t keep)
         return 0;
     }
     ++statistics_measurements;
-    switch (nav.smenu) {
-    case DynamiqueSMenu:
-    case QvkDynamiqueSMenu: timed_save(keep); break;
-    case StatiqueSMenu:
-    case QvkStatiqueSMenu: static_save(); break;
-    default: break;
+    if (const SavePath* path = save_path()) {
+        if (path->timed)
+            timed_save(*path, keep);
+        else
+            static_save(*path);
     }
     return 0;
 }

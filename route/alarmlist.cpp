@@ -4,6 +4,7 @@
 #include "core/checkedcast.h"
 #include "core/sensorparams.h"
 #include "core/softid.h"
+#include "db/class_tables.h"
 #include "db/database.h"
 #include "db/measnode.h"
 #include "display/font.h"
@@ -110,10 +111,11 @@ ShownContext context_of(int64_t node_id, const char* path)
     CategoryDetail detail{};
     if (CategoryDetail_GetDetailOnNodeID(node_id, &detail, path) != 1)
         return c;
-    const uint32_t cls = getSoftIdClass(detail.soft_id);
-    c.temperature = cls == 0x900;
+    const MeasClassTable* table = meas_class_table_of_code(detail.soft_id);
+    const ClassUnits units = table ? table->units : ClassUnits::Plain;
+    c.temperature = units == ClassUnits::Temperature;
     c.celsius = internaltemp_unit_flag() == 0;
-    c.accelerometer = cls == 0xC00 || cls == 0xE00;
+    c.accelerometer = units == ClassUnits::Acceleration;
     c.mms = AcceleroVelocityUnit == 1;
     return c;
 }

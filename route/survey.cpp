@@ -6,17 +6,10 @@
 #include "core/process.h"
 #include "core/sensorparams.h"
 #include "core/softid.h"
-#include "db/accelerobasic.h"
-#include "db/acceleroextended.h"
+#include "db/class_tables.h"
 #include "db/database.h"
-#include "db/humiditybasic.h"
-#include "db/massflowbasic.h"
 #include "db/measnode.h"
-#include "db/rpmbasic.h"
 #include "db/survey.h"
-#include "db/tempbasic.h"
-#include "db/ultrabasic.h"
-#include "db/ultraextended.h"
 #include "display/font.h"
 #include "display/guilib.h"
 #include "display/guivar.h"
@@ -32,6 +25,7 @@
 #include "store/amplification.h"
 #include "state/channels.h"
 #include "state/measurement.h"
+#include "state/sensor_models.h"
 #include "store/internaltemp.h"
 #include "route/alarmlist.h"
 #include "route/narrative.h"
@@ -79,8 +73,13 @@ constexpr int32_t FREE_RUNNING = 1;
 constexpr int32_t TIMED = 0;
 constexpr int32_t PLUS30_OFFSET = 30;  // the +30 dB sensors measure 30 dB lower
 
-// The lubrication sensor's kinds.
-bool lubrication_kind(uint32_t softid) { return softid == 0x0222 || softid == 0x0322 || softid == 0x0422; }
+// The lubrication sensor's kinds: its model in a class that names the
+// model in the code's low byte.
+bool lubrication_kind(uint32_t softid)
+{
+    const MeasClassTable* table = meas_class_table_of_code(softid);
+    return table && table->model_byte && softid_model(softid) == SensorModelByte::Unctor5;
+}
 
 SurveyState& s = survey_state;
 
@@ -173,169 +172,230 @@ void timed_setup(int32_t channel, int32_t mixer, int32_t amplification)
     Survey_SetParameters(SensorUSMenu, amplification, point().volume, channel, TIMED);
 }
 
-// The internal sensor's kinds and the kinds measured without a socket.
-bool internal_point(uint32_t softid)
+// What a point's row makes of the point on Enter: its measurement set up,
+// refused (the box of a missing sensor), passed on to the next rows, or
+// held on a picture until its sensor is where it is measured.
+enum class PointSetup : uint8_t { Accepted, Refused, PassedOn, Held };
+
+// ---- The instrument's own points ------------------------------------------------
+// The internal sensor's kinds and the kinds measured without a socket: the
+// code, whether the internal sensor must be there, whether a lubrication
+// instrument passes the code on to the sockets' rows, and the set-up.
+struct InstrumentPoint {
+    uint32_t soft_id;
+    bool needs_internal_sensor;
+    bool socket_on_lubrication_instrument;
+    void (*setup)();
+};
+
+void internal_static() { static_setup(CHANNEL_INTERNAL, point_amplification()); }
+void internal_timed()
 {
-    const bool internal = !hasDeviceVariant(DeviceVariant::NoInternalSensor);
-    switch (softid) {
-    case 0x020A:
-        if (!internal)
-            return false;
-        static_setup(CHANNEL_INTERNAL, point_amplification());
-        return true;
-    case 0x030A:
-        if (hasDeviceVariant(DeviceVariant::LubricationInstrument) || !internal)
-            return false;
-        key_lock = 1;
-        timed_setup(CHANNEL_INTERNAL, 1, point_amplification());
-        return true;
-    case 0x040A:
-        if (!internal)
-            return false;
-        key_lock = 1;
-        timed_setup(CHANNEL_INTERNAL, 0, point_amplification());
-        return true;
-    case 0x0903:
-        InternalTemp_TakePointEmissivity(point().emissivity);
-        (void)Screen_Open(TempMenu, 0);
-        return true;
-    case 0x0802: (void)Screen_Open(RpmMenu, 0); return true;
-    default: return false;
+    key_lock = 1;
+    timed_setup(CHANNEL_INTERNAL, 1, point_amplification());
+}
+void internal_raw()
+{
+    key_lock = 1;
+    timed_setup(CHANNEL_INTERNAL, 0, point_amplification());
+}
+void thermometer()
+{
+    InternalTemp_TakePointEmissivity(point().emissivity);
+    (void)Screen_Open(TempMenu, 0);
+}
+void tachometer() { (void)Screen_Open(RpmMenu, 0); }
+
+constexpr InstrumentPoint instrument_points[] = {
+    {0x020A, true, false, internal_static}, {0x030A, true, true, internal_timed}, {0x040A, true, false, internal_raw},
+    {0x0903, false, false, thermometer},    {0x0802, false, false, tachometer},
+};
+
+PointSetup internal_point(uint32_t softid)
+{
+    for (const InstrumentPoint& row : instrument_points) {
+        if (row.soft_id != softid)
+            continue;
+        if (row.socket_on_lubrication_instrument && hasDeviceVariant(DeviceVariant::LubricationInstrument))
+            return PointSetup::PassedOn;
+        if (row.needs_internal_sensor && hasDeviceVariant(DeviceVariant::NoInternalSensor))
+            return PointSetup::Refused;
+        row.setup();
+        return PointSetup::Accepted;
     }
+    return PointSetup::PassedOn;
 }
 
+// ---- The sockets' ultrasound points ---------------------------------------------
 // The ultrasound sensors of socket 2: the static kind, the timed kinds
 // with the mixer they set (-1: the point's own), and the amplification
 // offset.
 struct Socket2Sensor {
-    int32_t type;
+    SensorTypeId type;
     uint32_t static_id;
     uint32_t timed_ids[2];  // 0: none
     int32_t timed_mixer[2];  // -1: the point's mixer
     int32_t offset;
 };
 constexpr Socket2Sensor socket2_sensors[] = {
-    {6, 0x0203, {0x0303, 0x0403}, {1, 0}, 0},
-    {7, 0x0202, {0x0302, 0x0402}, {1, 0}, 0},
-    {8, 0x0204, {0x0304, 0x0404}, {1, 0}, 0},
-    {9, 0x0205, {0x0305, 0x0405}, {1, 0}, 0},
-    {10, 0x0201, {0x0301, 0x0401}, {1, 0}, 0},
-    {26, 0x020C, {0x030C, 0x040C}, {1, 0}, 0},
-    {27, 0x020D, {0x030D, 0x040D}, {1, 0}, 0},
-    {28, 0x020E, {0x030E, 0x040E}, {1, 0}, 0},
-    {29, 0x020F, {0x030F, 0x040F}, {1, 0}, 0},
-    {30, 0x0210, {0x0310, 0x0410}, {1, 0}, 0},
-    {32, 0x0208, {0x0308, 0x0408}, {1, 0}, 0},
-    {37, 0x020B, {0x030B, 0}, {-1, 0}, 0},
-    {38, 0x0211, {0x0311, 0x0411}, {1, 0}, PLUS30_OFFSET},
-    {39, 0x0220, {0x0320, 0x0420}, {-1, -1}, PLUS30_OFFSET},
-    {58, 0x0214, {0x0314, 0x0414}, {-1, -1}, PLUS30_OFFSET},
-    {59, 0x0221, {0x0321, 0x0421}, {-1, -1}, PLUS30_OFFSET},
-    {60, 0x0215, {0x0315, 0x0415}, {-1, -1}, PLUS30_OFFSET},
-    {61, 0x0216, {0x0316, 0x0416}, {-1, -1}, PLUS30_OFFSET},
-    {62, 0x0217, {0x0317, 0x0417}, {-1, -1}, PLUS30_OFFSET},
+    {SensorTypeId::Sonvek54, 0x0203, {0x0303, 0x0403}, {1, 0}, 0},
+    {SensorTypeId::Sonvek53, 0x0202, {0x0302, 0x0402}, {1, 0}, 0},
+    {SensorTypeId::Sonvek55, 0x0204, {0x0304, 0x0404}, {1, 0}, 0},
+    {SensorTypeId::Sonvek56, 0x0205, {0x0305, 0x0405}, {1, 0}, 0},
+    {SensorTypeId::Sonvek52, 0x0201, {0x0301, 0x0401}, {1, 0}, 0},
+    {SensorTypeId::Tivmar5K20, 0x020C, {0x030C, 0x040C}, {1, 0}, 0},
+    {SensorTypeId::Tivmar5W, 0x020D, {0x030D, 0x040D}, {1, 0}, 0},
+    {SensorTypeId::Tivmar5K40, 0x020E, {0x030E, 0x040E}, {1, 0}, 0},
+    {SensorTypeId::Tivmar5K60, 0x020F, {0x030F, 0x040F}, {1, 0}, 0},
+    {SensorTypeId::Tivmar5KX, 0x0210, {0x0310, 0x0410}, {1, 0}, 0},
+    {SensorTypeId::Kembli5, 0x0208, {0x0308, 0x0408}, {1, 0}, 0},
+    {SensorTypeId::Orvask5, 0x020B, {0x030B, 0}, {-1, 0}, 0},
+    {SensorTypeId::Orvask7, 0x0211, {0x0311, 0x0411}, {1, 0}, PLUS30_OFFSET},
+    {SensorTypeId::Kembli7, 0x0220, {0x0320, 0x0420}, {-1, -1}, PLUS30_OFFSET},
+    {SensorTypeId::Tivmar7K20, 0x0214, {0x0314, 0x0414}, {-1, -1}, PLUS30_OFFSET},
+    {SensorTypeId::Tivmar7W, 0x0221, {0x0321, 0x0421}, {-1, -1}, PLUS30_OFFSET},
+    {SensorTypeId::Tivmar7K40, 0x0215, {0x0315, 0x0415}, {-1, -1}, PLUS30_OFFSET},
+    {SensorTypeId::Tivmar7K60, 0x0216, {0x0316, 0x0416}, {-1, -1}, PLUS30_OFFSET},
+    {SensorTypeId::Tivmar7KX, 0x0217, {0x0317, 0x0417}, {-1, -1}, PLUS30_OFFSET},
 };
 
-constexpr int32_t SENSOR_MASS_FLOW = 17;
-constexpr int32_t SENSOR_HUMIDITY = 31;
-constexpr int32_t SENSOR_LUBRICATION = 63;
-constexpr int32_t SENSOR_ACCELEROMETER = 128;
+PointSetup ultrasound_point(const Socket2Sensor& row, uint32_t softid)
+{
+    const int32_t amplification = point_amplification() - row.offset;
+    if (softid == row.static_id) {
+        key_lock = 1;
+        static_setup(CHANNEL_SOCKET2, amplification);
+        return PointSetup::Accepted;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (row.timed_ids[i] == 0 || softid != row.timed_ids[i])
+            continue;
+        key_lock = 1;
+        timed_setup(CHANNEL_SOCKET2, row.timed_mixer[i] < 0 ? point().mixer : row.timed_mixer[i], amplification);
+        return PointSetup::Accepted;
+    }
+    return PointSetup::PassedOn;
+}
+
+// ---- The sockets' other points --------------------------------------------------
 constexpr int32_t ACCEL_FILTER_1KHZ = 214;  // 10 Hz to 1 kHz
 constexpr int32_t ACCEL_FILTER_10KHZ = 215;  // 10 Hz to 10 kHz
 constexpr int32_t ACCEL_MIXER = 2;
+constexpr int32_t NO_FILTER = -1;
 
-bool socket2_point(uint32_t softid)
+// A sensor of a socket with the code of a point it measures, and the
+// set-up (the accelerometer's with the filter of its code).
+struct SocketPoint {
+    int32_t channel;
+    SensorTypeId type;
+    uint32_t soft_id;
+    PointSetup (*setup)(const SocketPoint& row);
+    int32_t filter;
+};
+
+PointSetup mass_flow_screen(const SocketPoint& row)
 {
-    if (sensor2_active == 0 || resistor_sensor2.valid != 1)
-        return false;
-    const int32_t type = resistor_sensor2.type;
-    if (type == SENSOR_MASS_FLOW && softid == 0x0A02) {
-        (void)Screen_Open(MassFlowMenu, CHANNEL_SOCKET2);
-        return true;
-    }
-    if (type == SENSOR_HUMIDITY && softid == 0x0B01) {
-        (void)Screen_Open(HumidityMenu, CHANNEL_SOCKET2);
-        return true;
-    }
-    if (type == SENSOR_LUBRICATION && softid == 0x0222) {
-        Survey_SetStaticParameters(point().recordtime, point().mixer, point().filter);
-        (void)TallowinMenu_CreateMenu(CHANNEL_SOCKET2, point().node_id, StatiqueSMenu);
-        return true;
-    }
-    if (type == SENSOR_LUBRICATION && softid == 0x0322) {
-        Survey_SetDynamicParameters(point().recordtime, 0, point().filter, point().samplerate);
-        sensor_settings.static_record_time =
-            point_setting("record time", &SensorSettings::static_record_time, point().recordtime);
-        (void)TallowinMenu_CreateMenu(CHANNEL_SOCKET2, point().node_id, DynamiqueSMenu);
-        return true;
-    }
-    for (const Socket2Sensor& row : socket2_sensors) {
-        if (row.type != type)
-            continue;
-        const int32_t amplification = point_amplification() - row.offset;
-        if (softid == row.static_id) {
-            key_lock = 1;
-            static_setup(CHANNEL_SOCKET2, amplification);
-            return true;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (row.timed_ids[i] == 0 || softid != row.timed_ids[i])
-                continue;
-            key_lock = 1;
-            timed_setup(CHANNEL_SOCKET2, row.timed_mixer[i] < 0 ? point().mixer : row.timed_mixer[i], amplification);
-            return true;
-        }
-        return false;
-    }
-    return false;
+    (void)Screen_Open(MassFlowMenu, row.channel);
+    return PointSetup::Accepted;
 }
 
-bool socket3_point(uint32_t softid)
+PointSetup humidity_screen(const SocketPoint& row)
 {
-    if (sensor3_active != 1 || resistor_sensor3.valid != 1)
-        return false;
-    const int32_t type = resistor_sensor3.type;
-    if (type == SENSOR_HUMIDITY && softid == 0x0B01) {
-        (void)Screen_Open(HumidityMenu, CHANNEL_SOCKET3);
-        return true;
-    }
-    if (type == SENSOR_ACCELEROMETER && (softid == 0x0C01 || softid == 0x0C02)) {
-        key_lock = 1;
-        Survey_SetAccelStaticParameters(point().recordtime, softid == 0x0C01 ? ACCEL_FILTER_1KHZ : ACCEL_FILTER_10KHZ,
-                                        ACCEL_MIXER);
-        setVolume(point_level("volume", point().volume, 0, VOLUME_OFF));
-        measure_work.accel_free_readout();
-        return true;
-    }
-    if (type == SENSOR_ACCELEROMETER && (softid == 0x0E01 || softid == 0x0E02)) {
-        key_lock = 1;
-        Survey_SetAccelDynamicParameters(point().recordtime, softid == 0x0E01 ? ACCEL_FILTER_1KHZ : ACCEL_FILTER_10KHZ,
-                                         ACCEL_MIXER, point().samplerate);
-        setVolume(point_level("volume", point().volume, 0, VOLUME_OFF));
-        measure_work.accel_timed_readout(CHANNEL_SOCKET3);
-        return true;
-    }
-    return false;
+    (void)Screen_Open(HumidityMenu, row.channel);
+    return PointSetup::Accepted;
+}
+
+PointSetup lubrication_static(const SocketPoint& row)
+{
+    Survey_SetStaticParameters(point().recordtime, point().mixer, point().filter);
+    (void)TallowinMenu_CreateMenu(row.channel, point().node_id, StatiqueSMenu);
+    return PointSetup::Accepted;
+}
+
+PointSetup lubrication_timed(const SocketPoint& row)
+{
+    Survey_SetDynamicParameters(point().recordtime, 0, point().filter, point().samplerate);
+    sensor_settings.static_record_time =
+        point_setting("record time", &SensorSettings::static_record_time, point().recordtime);
+    (void)TallowinMenu_CreateMenu(row.channel, point().node_id, DynamiqueSMenu);
+    return PointSetup::Accepted;
+}
+
+PointSetup accelerometer_static(const SocketPoint& row)
+{
+    key_lock = 1;
+    Survey_SetAccelStaticParameters(point().recordtime, row.filter, ACCEL_MIXER);
+    setVolume(point_level("volume", point().volume, 0, VOLUME_OFF));
+    measure_work.accel_free_readout();
+    return PointSetup::Accepted;
+}
+
+PointSetup accelerometer_timed(const SocketPoint& row)
+{
+    key_lock = 1;
+    Survey_SetAccelDynamicParameters(point().recordtime, row.filter, ACCEL_MIXER, point().samplerate);
+    setVolume(point_level("volume", point().volume, 0, VOLUME_OFF));
+    measure_work.accel_timed_readout(row.channel);
+    return PointSetup::Accepted;
 }
 
 // A mass-flow point with its sensor on socket 3, where mass flow is not
 // measured: the socket's picture of a sensor it does not measure, held as
 // on the free screens until the sensor leaves or changes, then the point
-// again. False when the point is no such case.
-bool mass_flow_on_socket3(uint32_t softid)
+// again.
+PointSetup mass_flow_not_here(const SocketPoint& row)
 {
-    if (softid != 0x0A02 || sensor3_active != 1 || resistor_sensor3.valid != 1 ||
-        resistor_sensor3.type != SENSOR_MASS_FLOW)
-        return false;
     current_measure_node.ready = 0;
     detection_work.stop();
-    detection_work.not_allowed_picture(CHANNEL_SOCKET3);
+    detection_work.not_allowed_picture(row.channel);
     // The stop flag ended the wait: the picture stays to the farewell.
-    if (detection_work.wait_until_allowed(CHANNEL_SOCKET3) == 0)
-        return true;
+    if (detection_work.wait_until_allowed(row.channel) == 0)
+        return PointSetup::Held;
     detection_work.start();
     Survey_ReturnToMenu();
-    return true;
+    return PointSetup::Held;
+}
+
+constexpr SocketPoint socket_points[] = {
+    {CHANNEL_SOCKET2, SensorTypeId::MassFlow, 0x0A02, mass_flow_screen, NO_FILTER},
+    {CHANNEL_SOCKET2, SensorTypeId::Humidity, 0x0B01, humidity_screen, NO_FILTER},
+    {CHANNEL_SOCKET2, SensorTypeId::Unctor5, 0x0222, lubrication_static, NO_FILTER},
+    {CHANNEL_SOCKET2, SensorTypeId::Unctor5, 0x0322, lubrication_timed, NO_FILTER},
+    {CHANNEL_SOCKET3, SensorTypeId::Humidity, 0x0B01, humidity_screen, NO_FILTER},
+    {CHANNEL_SOCKET3, SensorTypeId::Kolvat5, 0x0C01, accelerometer_static, ACCEL_FILTER_1KHZ},
+    {CHANNEL_SOCKET3, SensorTypeId::Kolvat5, 0x0C02, accelerometer_static, ACCEL_FILTER_10KHZ},
+    {CHANNEL_SOCKET3, SensorTypeId::Kolvat5, 0x0E01, accelerometer_timed, ACCEL_FILTER_1KHZ},
+    {CHANNEL_SOCKET3, SensorTypeId::Kolvat5, 0x0E02, accelerometer_timed, ACCEL_FILTER_10KHZ},
+    {CHANNEL_SOCKET3, SensorTypeId::MassFlow, 0x0A02, mass_flow_not_here, NO_FILTER},
+};
+
+// The row of the socket's sensor for the code, the ultrasound sensors'
+// table after the others; a code the sensor does not measure goes on.
+PointSetup socket_point(int32_t channel, const ResistorSensor& sensor, uint32_t softid)
+{
+    for (const SocketPoint& row : socket_points)
+        if (row.channel == channel && sensor.type == row.type && row.soft_id == softid)
+            return row.setup(row);
+    if (channel != CHANNEL_SOCKET2)
+        return PointSetup::PassedOn;
+    for (const Socket2Sensor& row : socket2_sensors)
+        if (sensor.type == row.type)
+            return ultrasound_point(row, softid);
+    return PointSetup::PassedOn;
+}
+
+PointSetup socket2_point(uint32_t softid)
+{
+    if (sensor2_active == 0 || resistor_sensor2.valid != 1)
+        return PointSetup::PassedOn;
+    return socket_point(CHANNEL_SOCKET2, resistor_sensor2, softid);
+}
+
+PointSetup socket3_point(uint32_t softid)
+{
+    if (sensor3_active != 1 || resistor_sensor3.valid != 1)
+        return PointSetup::PassedOn;
+    return socket_point(CHANNEL_SOCKET3, resistor_sensor3, softid);
 }
 
 // The box of a point no sensor on hand can measure.
@@ -397,22 +457,12 @@ void put_text(int16_t x, int16_t y, uint16_t font, const char* text, uint8_t ali
     GuiLib_PutText({.x = x, .y = y, .font = font, .alignment = alignment, .transparent = 1}, text);
 }
 
-// The number of measurements of a point of the given kind; 1 a kind
-// without a table.
+// The number of measurements of a point of the given kind: the rows of its
+// class's table; 1 a kind without a table.
 int32_t measurements_of_kind(int64_t node_id, uint32_t soft_id, const char* path)
 {
-    switch (getSoftIdClass(soft_id)) {
-    case 0x200: return scanUltraBasicMeasTree(node_id, path);
-    case 0x300:
-    case 0x400: return MeasUltraExtended_ScanTree(node_id, path);
-    case 0x800: return scanRpmMeasTree(node_id, path);
-    case 0x900: return scanTempMeasTree(node_id, path);
-    case 0xA00: return scanmassflowMeasTree(node_id, path);
-    case 0xB00: return scanHumidityMeasTree(node_id, path);
-    case 0xC00: return scanAcceleroBasicMeasTree(node_id, path);
-    case 0xE00: return MeasAcceleroExtended_ScanTree(node_id, path);
-    default: return 1;
-    }
+    const MeasClassTable* table = meas_class_table_of_code(soft_id);
+    return table ? table->scan(node_id, path) : 1;
 }
 
 // The position and the marks of the point; settings_read: its settings row
@@ -611,12 +661,14 @@ void Survey_HandleBtnEnter()
     }
     current_measure_node.ready = 0;
     const uint32_t softid = current_measure_node.soft_id;
-    bool accepted = internal_point(softid);
-    if (!accepted && softid != 0x020A && softid != 0x040A &&
-        (softid != 0x030A || hasDeviceVariant(DeviceVariant::LubricationInstrument)))
-        accepted = socket2_point(softid) || socket3_point(softid);
-    if (!accepted && mass_flow_on_socket3(softid))
+    PointSetup setup = internal_point(softid);
+    if (setup == PointSetup::PassedOn)
+        setup = socket2_point(softid);
+    if (setup == PointSetup::PassedOn)
+        setup = socket3_point(softid);
+    if (setup == PointSetup::Held)
         return;
+    const bool accepted = setup == PointSetup::Accepted;
     current_measure_node.ready = accepted ? 1 : 0;
     if (!accepted)
         wrong_sensor(softid);

@@ -4,6 +4,7 @@
 #include "core/checkedcast.h"
 #include "core/sensorparams.h"
 #include "core/softid.h"
+#include "db/class_tables.h"
 #include "db/measnode.h"
 #include "db/numtext.h"
 #include "db/table_rows.h"
@@ -104,11 +105,13 @@ Context point_context(int64_t node_id, const char* path, uint32_t* cls)
     if (CategoryDetail_GetDetailOnNodeID(node_id, &detail, path) != 1)
         return c;
     *cls = getSoftIdClass(detail.soft_id);
-    if (*cls == 0xC00 || *cls == 0xE00) {
+    const MeasClassTable* table = meas_class_table(*cls);
+    const ClassUnits units = table ? table->units : ClassUnits::Plain;
+    if (units == ClassUnits::Acceleration) {
         c.coeff = 100;
         c.accel = 1;
         c.mms = AcceleroVelocityUnit == 1 ? 1 : 0;
-    } else if (*cls == 0x900) {
+    } else if (units == ClassUnits::Temperature) {
         c.temp = 1;
         c.celsius = internaltemp_unit_flag() ? 0 : 1;
     }

@@ -4,12 +4,14 @@
 // that a save has filled and everything the route work does with it: how
 // the store writes it and what it refuses it with, the screen the operator
 // comes back to, whether it is checked against the point's alarms and with
-// which quantities, and the tank test node a point of the kind hangs under
-// in the route tree.  The store and the route tree look a kind up here
-// instead of switching over it.  Event, which is no measurement, has no
-// record here.  (What the measurement list does with the stored rows of
-// each sensor type class is the list's own table, route/measlist.cpp; the
-// tables of the classes are db/class_tables.h.)
+// which quantities, the tank test node a point of the kind hangs under in
+// the route tree, the kind of the basic record a timed kind's save stores
+// beside it in a survey, and whether a position without a point of the
+// record's code gets one.  The saves, the store and the route tree look a
+// kind up here instead of switching over it.  Event, which is no
+// measurement, has no record here.  (What the measurement list does with
+// the stored rows of each sensor type class is the list's own table,
+// route/measlist.cpp; the tables of the classes are db/class_tables.h.)
 #pragma once
 
 #include "gui/navigation.h"
@@ -44,6 +46,8 @@ struct MeasurementKind {
     const char* no_tank_node_line = nullptr;  // a tree node without that child
     const char* wrong_tank_node_line = nullptr;  // the other tank test node
     bool raises_probe_code = false;  // the smart probes' codes raised by 100 for the point
+    MeasurementType basic = Event;  // a timed kind: the kind of its basic record, else Event
+    bool creates_point = false;  // a position without a point of the code gets one
 };
 
 // The kind's record; nullptr for Event and a type without one.

@@ -100,7 +100,8 @@ using namespace store_point;
 
 int32_t InsertEP2nodetree(int32_t type, int64_t node_id, MeasureNode templ)
 {
-    if (type != USBasic && type != Accelero) {
+    const MeasurementKind* kind = measurement_kind(static_cast<MeasurementType>(type));
+    if (!kind || !kind->creates_point) {
         char l2[LINE_CHARS + 1];
         snprintf(l2, sizeof l2, "%s %d %s", text(GuiText_MeasurementTypeText), type, text(GuiText_NotSupported));
         failure_box("", l2, text(GuiText_NoAutoMeasNodeCreation), text(GuiText_MeasurementStoreFailed));
