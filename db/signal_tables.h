@@ -431,8 +431,18 @@ int signal_insert_timed(const SignalTable<R>& t, const char* who, R m, const Wav
     text.add(");");
     char logged[2048];
     const bool fits = text.finish(logged, t.logged_size);
-    return MeasWave_storeTimedRow(who, t.not_a_number, row.finite, path, t.insert_sql,
-                                  std::span<const DbValue>(row.values, row.count), logged, fits, w, *t.meas.verbose);
+    return MeasWave_storeTimedRow({
+        .who = who,
+        .what = t.not_a_number,
+        .finite = row.finite,
+        .path = path,
+        .sql = t.insert_sql,
+        .values = std::span<const DbValue>(row.values, row.count),
+        .logged = logged,
+        .fits = fits,
+        .wave = w,
+        .verbose = *t.meas.verbose,
+    });
 }
 
 // A timed table's remove, its recording row with it: the step result of the
