@@ -464,7 +464,18 @@ TEST_F(MeasNodeTest, ASettingsRowOfTheOlderLayoutKeepsEachValueInItsColumn)
     exec_sql(db, "drop table tbl_mast_categorydetail;");
     ASSERT_EQ(printed([&] { (void)createCategoryDetailTable(db); }), "table tbl_mast_categorydetail created.\n");
     int rc = 0;
-    (void)printed([&] { rc = createCategoryDetailLegacy(2, 3, 4, 0x020A, 0.5f, 5, 6, 7, 8, db); });
+    (void)printed([&] {
+        rc = createCategoryDetailLegacy({.node_id = 2,
+                                         .st_id = 3,
+                                         .node_interval = 4,
+                                         .softid = 0x020A,
+                                         .emissivity = 0.5f,
+                                         .filter = 5,
+                                         .mixer = 6,
+                                         .recordtime = 7,
+                                         .samplerate = 8},
+                                        db);
+    });
     ASSERT_EQ(rc, 0);
     EXPECT_EQ(query_text(db,
                          "select node_id || ' ' || st_id || ' ' || node_interval || ' ' || soft_id || ' ' || "
@@ -472,7 +483,7 @@ TEST_F(MeasNodeTest, ASettingsRowOfTheOlderLayoutKeepsEachValueInItsColumn)
                          "from tbl_mast_categorydetail;"),
               "2 3 4 0x020A 0.5 5 6 7 8");
     // An emissivity that is not a number is stored as NULL.
-    (void)printed([&] { rc = createCategoryDetailLegacy(9, 3, 4, 0x020A, NAN, 5, 6, 7, 8, db); });
+    (void)printed([&] { rc = createCategoryDetailLegacy({.node_id = 9, .softid = 0x020A}, db); });
     ASSERT_EQ(rc, 0);
     EXPECT_EQ(query_text(db, "select emissivity from tbl_mast_categorydetail where node_id=9;"), "NULL");
 }
