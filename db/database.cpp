@@ -1034,6 +1034,43 @@ int print_column_value(sqlite3_stmt* stmt, int column)
 
 // ---- Debugging operations ----------------------------------------------------------------------------
 
+namespace {
+
+// Steps the select sql on db, values bound to ?1, ?2, ..., and hands every
+// column of every row to take (statement, column, storage class).  A step
+// that fails counts as an error and the statement is stepped again, which
+// starts it over; the sixth error ends it with "TOO much errors..
+// exiting." and -1.  0 at its end (the statement left reset) or when sql
+// does not compile (after the line that says why).
+template <typename F>
+int select_columns(sqlite3* db, const char* sql, std::span<const DbValue> values, F take)
+{
+    DbStatement st;
+    int rc = st.prepare(db, sql);
+    if (rc != SQLITE_OK) {
+        printf("sqlite3_prepare => %s(%d) => %s\n", get_result_code_text(rc), rc, sqlite3_errmsg(db));
+        return 0;
+    }
+    (void)db_bind_values(st.stmt, values);
+    int errors = 0;
+    for (;;) {
+        rc = sqlite3_step(st.stmt);
+        if (rc == SQLITE_ROW) {
+            int n = sqlite3_column_count(st.stmt);
+            for (int i = 0; i < n; ++i)
+                take(st.stmt, i, sqlite3_column_type(st.stmt, i));
+        } else if (rc == SQLITE_DONE) {
+            sqlite3_reset(st.stmt);
+            return 0;
+        } else if (++errors >= 6) {
+            printf("TOO much errors.. exiting.");
+            return -1;
+        }
+    }
+}
+
+}  // namespace
+
 int store_wavefile_database(const char* path, const char* table, const void* data, int length)
 {
     time_start = take_mark();
@@ -1073,38 +1110,17 @@ int load_wavefile_database(const char* path, const char* table, void* buffer, in
             return -100;
         char sql[200];
         snprintf(sql, sizeof sql, "select * from %s;\n", table);
-        DbStatement st;
-        int rc = st.prepare(c.db, sql);
-        if (rc != SQLITE_OK) {
-            printf("sqlite3_prepare => %s(%d) => %s\n", get_result_code_text(rc), rc, sqlite3_errmsg(c.db));
-        } else {
-            int errors = 0;
-            for (;;) {
-                rc = sqlite3_step(st.stmt);
-                if (rc == SQLITE_ROW) {
-                    int n = sqlite3_column_count(st.stmt);
-                    for (int i = 0; i < n; ++i) {
-                        int type = sqlite3_column_type(st.stmt, i);
-                        if (type == SQLITE_BLOB) {
-                            int bytes = sqlite3_column_bytes(st.stmt, i);
-                            if (bytes > size)
-                                bytes = size;
-                            if (bytes > 0)
-                                memcpy(buffer, sqlite3_column_blob(st.stmt, i), static_cast<size_t>(bytes));
-                        } else if (type == SQLITE_TEXT && db_verbose >= 1) {
-                            printf("%s\n", reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, i)));
-                        }
-                    }
-                } else if (rc == SQLITE_DONE) {
-                    sqlite3_reset(st.stmt);
-                    break;
-                } else if (++errors >= 6) {
-                    printf("TOO much errors.. exiting.");
-                    result = -1;
-                    break;
-                }
+        result = select_columns(c.db, sql, {}, [&](sqlite3_stmt* s, int i, int type) {
+            if (type == SQLITE_BLOB) {
+                int bytes = sqlite3_column_bytes(s, i);
+                if (bytes > size)
+                    bytes = size;
+                if (bytes > 0)
+                    memcpy(buffer, sqlite3_column_blob(s, i), static_cast<size_t>(bytes));
+            } else if (type == SQLITE_TEXT && db_verbose >= 1) {
+                printf("%s\n", reinterpret_cast<const char*>(sqlite3_column_text(s, i)));
             }
-        }
+        });
     }
     time_stop = take_mark();
     printf("%s ", __func__);
@@ -1152,44 +1168,24 @@ int get_integer_line(const char* path, const char* table, const char* descriptio
             return -100;
         char sql[200];
         snprintf(sql, sizeof sql, "select * from %s where des=?1;", table);
-        DbStatement st;
-        int rc = st.prepare(c.db, sql);
-        if (rc != SQLITE_OK) {
-            printf("sqlite3_prepare => %s(%d) => %s\n", get_result_code_text(rc), rc, sqlite3_errmsg(c.db));
-        } else {
-            sqlite3_bind_text(st.stmt, 1, description, -1, SQLITE_TRANSIENT);
-            int errors = 0;
-            for (;;) {
-                rc = sqlite3_step(st.stmt);
-                if (rc == SQLITE_ROW) {
-                    int n = sqlite3_column_count(st.stmt);
-                    for (int i = 0; i < n; ++i) {
-                        switch (sqlite3_column_type(st.stmt, i)) {
-                        case SQLITE_INTEGER:
-                            if (db_verbose >= 1)
-                                printf("column type integer: %d\n", sqlite3_column_int(st.stmt, i));
-                            break;
-                        case SQLITE_TEXT:
-                            if (db_verbose >= 1)
-                                printf("column type text: %s\n",
-                                       reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, i)));
-                            break;
-                        case SQLITE_BLOB:
-                            if (db_verbose >= 1)
-                                printf("column type blob.\n");
-                            break;
-                        default: printf("unknown column type!\n"); break;
-                        }
-                    }
-                } else if (rc == SQLITE_DONE) {
-                    break;
-                } else if (++errors >= 6) {
-                    printf("TOO much errors.. exiting.");
-                    result = -1;
-                    break;
-                }
+        const DbValue values[] = {db_text(description)};
+        result = select_columns(c.db, sql, values, [](sqlite3_stmt* s, int i, int type) {
+            switch (type) {
+            case SQLITE_INTEGER:
+                if (db_verbose >= 1)
+                    printf("column type integer: %d\n", sqlite3_column_int(s, i));
+                break;
+            case SQLITE_TEXT:
+                if (db_verbose >= 1)
+                    printf("column type text: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(s, i)));
+                break;
+            case SQLITE_BLOB:
+                if (db_verbose >= 1)
+                    printf("column type blob.\n");
+                break;
+            default: printf("unknown column type!\n"); break;
             }
-        }
+        });
     }
     printf("%s: sqlite3_close => %s\n", __func__, get_result_code_text(SQLITE_OK));
     return result;

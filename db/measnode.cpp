@@ -569,19 +569,19 @@ int createCategoryDetailTable(const char* path)
     return 0;
 }
 
-int createCategoryDetailLegacy(int64_t node_id, int st_id, int node_interval, uint32_t softid, float emissivity,
-                               int filter, int mixer, int recordtime, int samplerate, const char* path)
+int createCategoryDetailLegacy(const CategoryDetailLegacy& row, const char* path)
 {
     char sql[400];
     char e[64];
-    if (std::isfinite(emissivity))
-        snprintf(e, sizeof e, "%f", static_cast<double>(emissivity));
+    if (std::isfinite(row.emissivity))
+        snprintf(e, sizeof e, "%f", static_cast<double>(row.emissivity));
     else
         snprintf(e, sizeof e, "null");
     snprintf(sql, sizeof sql,
              "insert into tbl_mast_categorydetail (node_id, st_id, node_interval, soft_id, emissivity, filter, mixer, "
              "recordtime, samplerate) values (%" PRId64 ", %d, %d, '%s', %s, %d, %d, %d, %d);",
-             node_id, st_id, node_interval, convertSoftIdToString(softid), e, filter, mixer, recordtime, samplerate);
+             row.node_id, row.st_id, row.node_interval, convertSoftIdToString(row.softid), e, row.filter, row.mixer,
+             row.recordtime, row.samplerate);
     if (run_query_database(path, sql) != 0) {
         printf("insert query failed.\n");
         return -1;

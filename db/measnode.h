@@ -39,6 +39,7 @@
 
 #include "db/database.h"
 
+#include <cmath>
 #include <cstdint>
 
 constexpr const char* MEASNODE_TABLE = "tbl_mast_categorydetail";
@@ -151,10 +152,20 @@ struct ShoppingListLine {
 
 // ---- Maintenance and prints (no caller from the screens) ----------------------------------
 [[nodiscard]] int createCategoryDetailTable(const char* path);
-// Insert for the older layout of createCategoryDetailTable: 0 or -1.
-[[nodiscard]] int createCategoryDetailLegacy(int64_t node_id, int st_id, int node_interval, uint32_t softid,
-                                             float emissivity, int filter, int mixer, int recordtime, int samplerate,
-                                             const char* path);
+// A settings row of the older layout of createCategoryDetailTable.
+struct CategoryDetailLegacy {
+    int64_t node_id = 0;
+    int st_id = 0;
+    int node_interval = 0;
+    uint32_t softid = 0;
+    float emissivity = NAN;  // not a number: NULL
+    int filter = 0;
+    int mixer = 0;
+    int recordtime = 0;
+    int samplerate = 0;
+};
+// Its insert: 0 or -1.
+[[nodiscard]] int createCategoryDetailLegacy(const CategoryDetailLegacy& row, const char* path);
 [[nodiscard]] int createFakeNodeTree(int n, const char* path);
 [[nodiscard]] int MeasNode_DumpWaveTree(const char* path);
 [[nodiscard]] int MeasNode_printMeasureNode(MeasureNode node);

@@ -433,8 +433,18 @@ template <typename R>
     text.add(");");
     char logged[2048];
     const bool fits = text.finish(logged, t.logged_size);
-    return MeasWave_storeTimedRow(who, t.not_a_number, row.finite, path, t.insert_sql,
-                                  std::span<const DbValue>(row.values, row.count), logged, fits, w, *t.meas.verbose);
+    return MeasWave_storeTimedRow({
+        .who = who,
+        .what = t.not_a_number,
+        .finite = row.finite,
+        .path = path,
+        .sql = t.insert_sql,
+        .values = std::span<const DbValue>(row.values, row.count),
+        .logged = logged,
+        .fits = fits,
+        .wave = w,
+        .verbose = *t.meas.verbose,
+    });
 }
 
 // A timed table's remove, its recording row with it: the step result of the

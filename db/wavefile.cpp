@@ -242,20 +242,19 @@ int MeasWave_timedRowTimes(const char* who, time_t datetime, time_t senlcdate, t
     return 0;
 }
 
-int MeasWave_storeTimedRow(const char* who, const char* what, bool finite, const char* path, const char* sql,
-                           std::span<const DbValue> values, const char* logged, bool fits, const WaveFileRecord& w,
-                           int verbose)
+int MeasWave_storeTimedRow(const TimedRowWrite& row)
 {
     // The loaders accept only real numbers in these columns: "nan" or "inf"
     // would come back as something else, or not parse at all.
-    if (!finite) {
-        printf("%s: a %s is not a number, measurement not stored.\n", who, what);
+    bool fits = row.fits;
+    if (!row.finite) {
+        printf("%s: a %s is not a number, measurement not stored.\n", row.who, row.what);
         fits = false;
     }
-    if (MeasWave_storeWithMeasurement(path, sql, values, logged, fits, w) != 0)
+    if (MeasWave_storeWithMeasurement(row.path, row.sql, row.values, row.logged, fits, row.wave) != 0)
         return -2;
-    if (verbose > 0)
-        printf("inserted measurement with qry %s\n", logged);
+    if (row.verbose > 0)
+        printf("inserted measurement with qry %s\n", row.logged);
     return 0;
 }
 

@@ -106,15 +106,26 @@ struct TimedRowTimes {
 // none (who: the writer's name).
 [[nodiscard]] int MeasWave_timedRowTimes(const char* who, time_t datetime, time_t senlcdate, time_t inslcdate,
                                          TimedRowTimes* t);
+// A timed measurement row with its recording row, as their writer takes them.
+struct TimedRowWrite {
+    const char* who = nullptr;  // the writer's name, for its lines
+    const char* what = nullptr;  // what the refusal of a value that is not a number names
+    bool finite;  // every value a finite number
+    const char* path = nullptr;
+    const char* sql = nullptr;  // the measurement insert
+    std::span<const DbValue> values;  // bound to ?1, ?2, ... of sql
+    const char* logged = nullptr;  // the insert's text for the error log
+    bool fits;  // logged holds the whole text
+    const WaveFileRecord& wave;  // the recording row
+    int verbose = 0;
+};
 // The writer of a timed measurement row with its recording row.  Values
 // that are not all finite numbers (finite false) are refused with "%s: a
 // <what> is not a number, measurement not stored.\n" and then reported as a
 // failed insert; otherwise MeasWave_storeWithMeasurement.  0 stored; -2.
 // verbose above 0 prints "inserted measurement with qry %s\n" (logged)
 // after it.
-[[nodiscard]] int MeasWave_storeTimedRow(const char* who, const char* what, bool finite, const char* path,
-                                         const char* sql, std::span<const DbValue> values, const char* logged,
-                                         bool fits, const WaveFileRecord& w, int verbose);
+[[nodiscard]] int MeasWave_storeTimedRow(const TimedRowWrite& row);
 
 // The recording row of a demo measurement of node_id: "/home/testwave.wav",
 // 50 samples of 16 bits at 256 kHz, length 100.

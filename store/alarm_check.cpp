@@ -39,25 +39,16 @@ TextPair abs_alert_texts, abs_warning_texts, danger_texts, rel_warning_texts;
 AlarmSafeItem alarmSafeItem;
 AlarmRelativeItem alarmRelativeItems[ALARM_RELATIVE_ITEMS];
 
-// The evaluation context of a point.
-struct Context {
-    int32_t coeff = 1;
-    int32_t mms = 1;
-    int32_t temp = 0;
-    int32_t accel = 0;
-    int32_t celsius = 1;
-};
-
 void copy_text(char* out, int32_t size, const char* text)
 {
     if (out && size > 0)
         (void)numtext_copy(out, static_cast<size_t>(size), text);
 }
 
-void copy_pair(const TextPair& pair, int32_t size, char* detail, char* title)
+void copy_pair(const TextPair& pair, const AlarmAnswer& answer)
 {
-    copy_text(detail, size, pair.detail);
-    copy_text(title, size, pair.title);
+    copy_text(answer.detail, answer.size, pair.detail);
+    copy_text(answer.title, answer.size, pair.title);
 }
 
 // Conversion to an integer toward zero; saturates, and a value that is
@@ -68,38 +59,36 @@ int32_t cut(float v) { return clip_int<int32_t>(v); }
 // units the comparisons use.  Measured values take the same conversion
 // as the thresholds, so that a comparison in Fahrenheit or inches per
 // second has the outcome it has in Celsius or millimetres per second.
-int32_t scaled(const Context& c, float x)
+int32_t scaled(const AlarmContext& c, float x)
 {
-    if (c.temp) {
+    if (c.temp_flag) {
         int32_t t = cut(x * 10.0f);
-        if (c.celsius)
+        if (c.celsius_flag)
             return t;
         // Far beyond any temperature, but keeps t * 9 inside 32 bits.
         constexpr int32_t LIMIT = INT32_MAX / 9 - 320;
         return InternalTemp_ConvertCelciusToFahrenheit(t > LIMIT ? LIMIT : t < -LIMIT ? -LIMIT : t);
     }
     float s = x * 10.0f * static_cast<float>(c.coeff);
-    if (c.accel && !c.mms)
+    if (c.accelero_flag && !c.mms_flag)
         s = SensorAccel_ConvertToCorrectFormat(s);
     return cut(s);
 }
 
-double shown(const Context& c, int32_t n) { return n / 10.0 / c.coeff; }
+double shown(const AlarmContext& c, int32_t n) { return n / 10.0 / c.coeff; }
 
-Context make_context(int32_t coeff, int32_t mms_flag, int32_t temp_flag, int32_t accelero_flag, int32_t celsius_flag)
+// A caller's context as the comparisons use it: a coefficient of 0 counts
+// as 1.
+AlarmContext usable(AlarmContext c)
 {
-    Context c;
-    c.coeff = coeff != 0 ? coeff : 1;
-    c.mms = mms_flag;
-    c.temp = temp_flag;
-    c.accel = accelero_flag;
-    c.celsius = celsius_flag;
+    if (c.coeff == 0)
+        c.coeff = 1;
     return c;
 }
 
-Context point_context(int64_t node_id, const char* path, uint32_t* cls)
+AlarmContext point_context(int64_t node_id, const char* path, uint32_t* cls)
 {
-    Context c;
+    AlarmContext c;
     *cls = 0;
     CategoryDetail detail{};
     if (CategoryDetail_GetDetailOnNodeID(node_id, &detail, path) != 1)
@@ -109,11 +98,11 @@ Context point_context(int64_t node_id, const char* path, uint32_t* cls)
     const ClassUnits units = table ? table->units : ClassUnits::Plain;
     if (units == ClassUnits::Acceleration) {
         c.coeff = 100;
-        c.accel = 1;
-        c.mms = AcceleroVelocityUnit == 1 ? 1 : 0;
+        c.accelero_flag = 1;
+        c.mms_flag = AcceleroVelocityUnit == 1 ? 1 : 0;
     } else if (units == ClassUnits::Temperature) {
-        c.temp = 1;
-        c.celsius = internaltemp_unit_flag() ? 0 : 1;
+        c.temp_flag = 1;
+        c.celsius_flag = internaltemp_unit_flag() ? 0 : 1;
     }
     return c;
 }
@@ -141,30 +130,30 @@ const char* AlarmCheck_GetQuantityName(int32_t code)
     return names[code];
 }
 
-float AlarmCheck_GetQuantityValue(int32_t code, float rms, float peak, float crest, float realpeak, float speed)
+float AlarmCheck_GetQuantityValue(int32_t code, const AlarmQuantities& values)
 {
     switch (code) {
-    case AlarmQuantityMaxRms: return peak;
+    case AlarmQuantityMaxRms: return values.peak;
     case AlarmQuantityCrest:
-    case AlarmQuantityCrestAcceleration: return crest;
+    case AlarmQuantityCrestAcceleration: return values.crest;
     case AlarmQuantityPeak:
-    case AlarmQuantityPeakAcceleration: return realpeak;
-    case AlarmQuantitySpeedAcceleration: return speed;
-    default: return rms;
+    case AlarmQuantityPeakAcceleration: return values.realpeak;
+    case AlarmQuantitySpeedAcceleration: return values.speed;
+    default: return values.rms;
     }
 }
 
-int CheckSafeAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag, int32_t temp_flag,
-                   int32_t accelero_flag, int32_t celsius_flag, float rms, float peak, float crest, float realpeak,
-                   float speed, int32_t size, AlarmResultLevel* level, char* detail, char* title)
+int CheckSafeAlarm(const AlarmHeaderCheck& check)
 {
-    if (AlarmSafe_getItem(header.ah_id, &alarmSafeItem, path) != 0)
+    const AlarmHeaderItem& header = check.header;
+    const AlarmAnswer& answer = check.answer;
+    if (AlarmSafe_getItem(header.ah_id, &alarmSafeItem, check.path) != 0)
         return 0;
     (void)AlarmSafe_PrintItem(alarmSafeItem);
-    copy_text(title, size, "Out of safe zone range");
-    const Context c = make_context(coeff, mms_flag, temp_flag, accelero_flag, celsius_flag);
+    copy_text(answer.title, answer.size, "Out of safe zone range");
+    const AlarmContext c = usable(check.context);
     const char* name = AlarmCheck_GetQuantityName(header.triggerOn);
-    float value = AlarmCheck_GetQuantityValue(header.triggerOn, rms, peak, crest, realpeak, speed);
+    float value = AlarmCheck_GetQuantityValue(header.triggerOn, check.values);
     if (value == ALARM_NOT_MEASURED)
         return 0;
     int32_t v = scaled(c, value);
@@ -177,8 +166,8 @@ int CheckSafeAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int3
         snprintf(text, sizeof text, "%s %.1f > %.1f", name, shown(c, v), shown(c, upper));
     else
         return 0;
-    copy_text(detail, size, text);
-    *level = AlarmDanger;
+    copy_text(answer.detail, answer.size, text);
+    *answer.level = AlarmDanger;
     if (alarmcheck_verbose >= 1)
         printf("Found triggered alarm: %s.\n", text);
     return 1;
@@ -199,16 +188,16 @@ ShownName shown_name(const AlarmHeaderItem& header)
 
 }  // namespace
 
-int CheckAbsAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag, int32_t temp_flag,
-                  int32_t accelero_flag, int32_t celsius_flag, float rms, float peak, float crest, float realpeak,
-                  float speed, int32_t size, AlarmResultLevel* level, char* detail, char* title)
+int CheckAbsAlarm(const AlarmHeaderCheck& check)
 {
+    const AlarmHeaderItem& header = check.header;
+    const AlarmAnswer& answer = check.answer;
     int32_t count = 0;
-    if (AlarmAbsolute_getItems(header.ah_id, ALARM_ABSOLUTE_ITEMS, &count, alarmAbsoluteItems, path) < 0)
+    if (AlarmAbsolute_getItems(header.ah_id, ALARM_ABSOLUTE_ITEMS, &count, alarmAbsoluteItems, check.path) < 0)
         return 0;
-    const Context c = make_context(coeff, mms_flag, temp_flag, accelero_flag, celsius_flag);
+    const AlarmContext c = usable(check.context);
     const char* name = AlarmCheck_GetQuantityName(header.triggerOn);
-    float value = AlarmCheck_GetQuantityValue(header.triggerOn, rms, peak, crest, realpeak, speed);
+    float value = AlarmCheck_GetQuantityValue(header.triggerOn, check.values);
     if (value == ALARM_NOT_MEASURED)
         return 0;
     int32_t v = scaled(c, value);
@@ -252,25 +241,25 @@ int CheckAbsAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int32
         if (alarmcheck_verbose >= 1)
             printf("Found triggered alarm: %s.\n", pair->detail);
         if (item.al_id == AlarmLevelIdDanger) {
-            copy_pair(*pair, size, detail, title);
-            *level = AlarmDanger;
+            copy_pair(*pair, answer);
+            *answer.level = AlarmDanger;
             if (alarmcheck_verbose >= 1)
-                printf("Found DANGER alarm, stopping checks. level: %d\n", *level);
+                printf("Found DANGER alarm, stopping checks. level: %d\n", *answer.level);
             return 1;
         }
     }
     return 0;
 }
 
-int CheckRelativeAlarm(const char* path, int64_t node_id, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag,
-                       int32_t temp_flag, int32_t accelero_flag, int32_t celsius_flag, float rms, float peak,
-                       float crest, float realpeak, float speed, time_t time, int32_t size, AlarmResultLevel* level,
-                       char* detail, char* title)
+int CheckRelativeAlarm(const AlarmHeaderCheck& check)
 {
-    const Context c = make_context(coeff, mms_flag, temp_flag, accelero_flag, celsius_flag);
-    float value = AlarmCheck_GetQuantityValue(header.triggerOn, rms, peak, crest, realpeak, speed);
+    const AlarmHeaderItem& header = check.header;
+    const AlarmAnswer& answer = check.answer;
+    const int64_t node_id = check.node_id;
+    const AlarmContext c = usable(check.context);
+    float value = AlarmCheck_GetQuantityValue(header.triggerOn, check.values);
     int32_t count = 0;
-    if (AlarmRelative_getItems(header.ah_id, ALARM_RELATIVE_ITEMS, &count, alarmRelativeItems, path) < 0)
+    if (AlarmRelative_getItems(header.ah_id, ALARM_RELATIVE_ITEMS, &count, alarmRelativeItems, check.path) < 0)
         count = 0;
     if (value == ALARM_NOT_MEASURED)
         return 0;
@@ -294,7 +283,7 @@ int CheckRelativeAlarm(const char* path, int64_t node_id, AlarmHeaderItem header
         ref.softid = static_cast<int32_t>(header.softid);
         if (have_reference && found.reftype == ref.reftype) {
             ref.value = found.value;
-        } else if (AlarmRelativeValue_getItemForNodeID(&ref, time, path) == 1) {
+        } else if (AlarmRelativeValue_getItemForNodeID(&ref, check.time, check.path) == 1) {
             have_reference = true;
             found = ref;
         } else {
@@ -324,41 +313,43 @@ int CheckRelativeAlarm(const char* path, int64_t node_id, AlarmHeaderItem header
         if (danger) {
             snprintf(danger_texts.detail, sizeof danger_texts.detail, "Rel %s %s %s %.1f", name, type, op, shown(c, v));
             snprintf(danger_texts.title, sizeof danger_texts.title, "%s - Danger", shown_name(header).text);
-            copy_pair(danger_texts, size, detail, title);
-            *level = AlarmDanger;
+            copy_pair(danger_texts, answer);
+            *answer.level = AlarmDanger;
             result = 1;
         }
     }
     if (count > 0 && alarmRelativeItems[count - 1].is_refvalue != ReferenceValue)
-        (void)AlarmRelativeValue_SetItemForNodeID(node_id, header.ah_id, value, path);
+        (void)AlarmRelativeValue_SetItemForNodeID(node_id, header.ah_id, value, check.path);
     return result;
 }
 
-int CheckTriggeredAlarmForNodeID(int64_t node_id, float rms, float peak, float crest, float realpeak, float speed,
-                                 time_t time, AlarmResultLevel* level, int32_t size, char* detail, char* title,
-                                 const char* path)
+int CheckTriggeredAlarmForNodeID(const AlarmPointCheck& check)
 {
+    const int64_t node_id = check.node_id;
+    const char* path = check.path;
+    const AlarmAnswer& answer = check.answer;
+    AlarmQuantities v = check.values;
     abs_alert_slot = abs_warning_slot = abs_danger_slot = rel_warning_slot = NOT_SET;
     current_meas.alarm_flag = 0;
     current_meas.safe_alarm_triggered = 0;
-    *level = AlarmNone;
+    *answer.level = AlarmNone;
 
     // The reads of the check see one state of the file, and the locking of
     // a read is done once for all of them; a write (the relative latest
     // value) ends the scope first.
     const DbReadScope reads;
     uint32_t cls = 0;
-    const Context c = point_context(node_id, path, &cls);
+    const AlarmContext c = point_context(node_id, path, &cls);
     // An accelerometer record holds its real peak where others hold the
     // maximum RMS.
-    if (c.accel)
-        realpeak = peak;
+    if (c.accelero_flag)
+        v.realpeak = v.peak;
     if (alarmcheck_verbose >= 1) {
         printf("%s: rms (%.1f), peak (%.1f), crest (%.1f), realpeak (%.1f),RMSspeed (%.1f).\n", __func__,
-               static_cast<double>(rms), static_cast<double>(peak), static_cast<double>(crest),
-               static_cast<double>(realpeak), static_cast<double>(speed));
-        printf("%s: temp_flag(%d), accelero_flag(%d), coeff(%d), mms_flag(%d).\n", __func__, c.temp, c.accel, c.coeff,
-               c.mms);
+               static_cast<double>(v.rms), static_cast<double>(v.peak), static_cast<double>(v.crest),
+               static_cast<double>(v.realpeak), static_cast<double>(v.speed));
+        printf("%s: temp_flag(%d), accelero_flag(%d), coeff(%d), mms_flag(%d).\n", __func__, c.temp_flag,
+               c.accelero_flag, c.coeff, c.mms_flag);
     }
 
     int32_t links = 0;
@@ -380,47 +371,50 @@ int CheckTriggeredAlarmForNodeID(int64_t node_id, float rms, float peak, float c
         (void)AlarmHeader_PrintItem(header);
         // A humidity record carries the relative humidity as rms and the
         // dry temperature as peak: a "Dry" alarm watches the latter.
-        float q_rms = cls == 0xB00 && header.triggerOn == AlarmQuantityDry ? peak : rms;
+        const float q_rms = cls == 0xB00 && header.triggerOn == AlarmQuantityDry ? v.peak : v.rms;
+        const AlarmHeaderCheck one{
+            .path = path,
+            .node_id = node_id,
+            .header = header,
+            .context = c,
+            .values = {.rms = q_rms, .peak = v.peak, .crest = v.crest, .realpeak = v.realpeak, .speed = v.speed},
+            .time = check.time,
+            .answer = answer,
+        };
         // A check of a table without rows of the header finds nothing and
         // changes nothing: the links scan has told which tables have some.
-        if ((kinds[i] & ALARM_KIND_SAFE) != 0 &&
-            CheckSafeAlarm(path, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest, realpeak,
-                           speed, size, level, detail, title) == 1) {
+        if ((kinds[i] & ALARM_KIND_SAFE) != 0 && CheckSafeAlarm(one) == 1) {
             current_meas.safe_alarm_triggered = 1;
             return 1;
         }
-        if ((kinds[i] & ALARM_KIND_ABSOLUTE) != 0 &&
-            CheckAbsAlarm(path, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest, realpeak, speed,
-                          size, level, detail, title) == 1)
+        if ((kinds[i] & ALARM_KIND_ABSOLUTE) != 0 && CheckAbsAlarm(one) == 1)
             return 1;
-        if ((kinds[i] & ALARM_KIND_RELATIVE) != 0 &&
-            CheckRelativeAlarm(path, node_id, header, c.coeff, c.mms, c.temp, c.accel, c.celsius, q_rms, peak, crest,
-                               realpeak, speed, time, size, level, detail, title) == 1)
+        if ((kinds[i] & ALARM_KIND_RELATIVE) != 0 && CheckRelativeAlarm(one) == 1)
             return 1;
     }
 
     if (abs_warning_slot != NOT_SET) {
-        *level = AlarmWarning;
-        copy_pair(abs_warning_texts, size, detail, title);
+        *answer.level = AlarmWarning;
+        copy_pair(abs_warning_texts, answer);
         if (alarmcheck_verbose >= 1)
             printf("Returning Absolute warning level: %s : %s.\n", abs_warning_texts.title, abs_warning_texts.detail);
         return 1;
     }
     if (rel_warning_slot != NOT_SET) {
-        *level = AlarmWarning;
-        copy_pair(rel_warning_texts, size, detail, title);
+        *answer.level = AlarmWarning;
+        copy_pair(rel_warning_texts, answer);
         if (alarmcheck_verbose >= 1)
             printf("Returning Relative warning level: %s : %s.\n", rel_warning_texts.title, rel_warning_texts.detail);
         return 1;
     }
     if (abs_alert_slot != NOT_SET) {
-        *level = AlarmAlert;
-        copy_pair(abs_alert_texts, size, detail, title);
+        *answer.level = AlarmAlert;
+        copy_pair(abs_alert_texts, answer);
         if (alarmcheck_verbose >= 1)
             printf("Returning Absolute alert level: %s : %s.\n", abs_alert_texts.title, abs_alert_texts.detail);
         return 1;
     }
-    *level = AlarmNone;
+    *answer.level = AlarmNone;
     return 0;
 }
 

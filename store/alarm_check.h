@@ -57,47 +57,77 @@ constexpr int ALARM_RELATIVE_ITEMS = 2;  // relative limits read per header
 // AlarmAbsolute_GetRmsItemsForNodeID).
 extern AlarmAbsoluteItem alarmAbsoluteItems[ALARM_ABSOLUTE_ITEMS];
 
-// Checks the measurement just stored under node_id against the point's
-// alarms.  1 when an alarm was found (level 3, 4 or 5; detail and title
-// set, each at most size - 1 characters), 0 when none (level 2).
-//   rms, peak (the maximum RMS), crest, realpeak, speed: the measured
-//     quantities in the units the screens store.  On a humidity point rms
-//     holds the relative humidity and peak the dry temperature; on an
-//     accelerometer point peak holds the real peak.
-//   time: the measurement's, seconds since 1970 (the relative references
-//     are the point's measurements before it).
-// Clears the alarm flag of current_meas and the safe-zone flag after it;
-// sets the safe-zone flag when a safe zone was left.
-[[nodiscard]] int CheckTriggeredAlarmForNodeID(int64_t node_id, float rms, float peak, float crest, float realpeak,
-                                               float speed, time_t time, AlarmResultLevel* level, int32_t size,
-                                               char* detail, char* title, const char* path);
+// The quantities of one measurement, in the units the screens store; one
+// the measurement kind does not have is ALARM_NOT_MEASURED.  On a humidity
+// point rms holds the relative humidity and peak the dry temperature; on
+// an accelerometer point peak holds the real peak.
+struct AlarmQuantities {
+    float rms = ALARM_NOT_MEASURED;
+    float peak = ALARM_NOT_MEASURED;  // the maximum RMS
+    float crest = ALARM_NOT_MEASURED;
+    float realpeak = ALARM_NOT_MEASURED;
+    float speed = ALARM_NOT_MEASURED;
+};
 
-// The checks of one header, with the point's evaluation context:
-// coefficient 100 on accelerometer points, else 1; mms_flag 1 when
-// velocities are shown in mm/s; temp_flag 1 on a temperature point;
-// accelero_flag 1 on an accelerometer point; celsius_flag 1 when
-// temperatures are shown in Celsius.
+// How a point's values are compared (see the top of this file).
+struct AlarmContext {
+    int32_t coeff = 1;  // 100 on accelerometer points, else 1 (0 counts as 1)
+    int32_t mms_flag = 1;  // velocities shown in mm/s, else in inch/s
+    int32_t temp_flag = 0;  // a temperature point
+    int32_t accelero_flag = 0;  // an accelerometer point
+    int32_t celsius_flag = 1;  // temperatures shown in Celsius, else in Fahrenheit
+};
+
+// Where a check answers: the level, and the detail and title texts, each
+// cut to size - 1 characters.
+struct AlarmAnswer {
+    AlarmResultLevel* level = nullptr;
+    int32_t size = 0;
+    char* detail = nullptr;
+    char* title = nullptr;
+};
+
+// The check of the measurement just stored under a point.
+struct AlarmPointCheck {
+    int64_t node_id = 0;
+    AlarmQuantities values;
+    time_t time = 0;  // the measurement's, seconds since 1970
+    AlarmAnswer answer;
+    const char* path = nullptr;  // the route database
+};
+
+// Checks the measurement just stored under check.node_id against the
+// point's alarms (the relative references are the point's measurements
+// before check.time).  1 when an alarm was found (level 3, 4 or 5; detail
+// and title set), 0 when none (level 2).  Clears the alarm flag of
+// current_meas and the safe-zone flag after it; sets the safe-zone flag
+// when a safe zone was left.
+[[nodiscard]] int CheckTriggeredAlarmForNodeID(const AlarmPointCheck& check);
+
+// The checks of one header of the point node_id, with the point's
+// evaluation context; node_id and time are the relative check's alone.
+struct AlarmHeaderCheck {
+    const char* path = nullptr;
+    int64_t node_id = 0;
+    AlarmHeaderItem header{};
+    AlarmContext context;
+    AlarmQuantities values;
+    time_t time = 0;
+    AlarmAnswer answer;
+};
+
 // 1 when the header's safe zone was left (level 5; detail and title set),
 // else 0.  A limit whose has-flag is 0 is not tested.
-[[nodiscard]] int CheckSafeAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag,
-                                 int32_t temp_flag, int32_t accelero_flag, int32_t celsius_flag, float rms, float peak,
-                                 float crest, float realpeak, float speed, int32_t size, AlarmResultLevel* level,
-                                 char* detail, char* title);
+[[nodiscard]] int CheckSafeAlarm(const AlarmHeaderCheck& check);
 // 1 when a "Danger" threshold was exceeded (level 5; texts set), else 0;
 // records "Warning" and "Alert" thresholds exceeded in the result slots.
-[[nodiscard]] int CheckAbsAlarm(const char* path, AlarmHeaderItem header, int32_t coeff, int32_t mms_flag,
-                                int32_t temp_flag, int32_t accelero_flag, int32_t celsius_flag, float rms, float peak,
-                                float crest, float realpeak, float speed, int32_t size, AlarmResultLevel* level,
-                                char* detail, char* title);
+[[nodiscard]] int CheckAbsAlarm(const AlarmHeaderCheck& check);
 // 1 when a danger step was exceeded (level 5; texts set), else 0; records
 // warning steps in the relative warning slot.  Limits of the header with
 // the same reference type share one look-up of the reference.  Afterwards, unless the
 // header's last relative limit keeps a fixed reference (ReferenceValue),
 // the measured value becomes the latest value of the point and header.
-[[nodiscard]] int CheckRelativeAlarm(const char* path, int64_t node_id, AlarmHeaderItem header, int32_t coeff,
-                                     int32_t mms_flag, int32_t temp_flag, int32_t accelero_flag, int32_t celsius_flag,
-                                     float rms, float peak, float crest, float realpeak, float speed, time_t time,
-                                     int32_t size, AlarmResultLevel* level, char* detail, char* title);
+[[nodiscard]] int CheckRelativeAlarm(const AlarmHeaderCheck& check);
 
 // The name of an AlarmQuantityCode: "RMS", "Max RMS", "Crest", "Value",
 // "peak", "Dry", "Relative Humidity", "RMS Acceleration", "Peak
@@ -106,7 +136,7 @@ extern AlarmAbsoluteItem alarmAbsoluteItems[ALARM_ABSOLUTE_ITEMS];
 const char* AlarmCheck_GetQuantityName(int32_t code);
 // The value a quantity code watches: 1 peak; 2 and 9 crest; 4 and 8
 // realpeak; 10 speed; every other code rms.
-float AlarmCheck_GetQuantityValue(int32_t code, float rms, float peak, float crest, float realpeak, float speed);
+float AlarmCheck_GetQuantityValue(int32_t code, const AlarmQuantities& values);
 
 // Loads into alarmAbsoluteItems the absolute thresholds of the node's RMS
 // headers (of several, the last one's): the number of entries, 0 to 3 (0

@@ -52,10 +52,19 @@ struct Band {
 
 float stage_index_value(const CompensationGroup& g, int32_t setting) { return g[static_cast<size_t>(setting / 10)]; }
 
+// The amplification an adjustment is for.
+struct Setting {
+    int32_t total;  // the standard amplification in dB
+    int32_t s1, s2, s3;  // the stages' own, when custom is 1
+    int32_t mixer;  // 1: the mixer is in the chain
+    int32_t custom;
+    int32_t channel;  // the socket
+};
+
 // Sums the deviations of the stages in use and writes the digital gain.
-int adjust(const Band& band, bool us_band, int32_t total, int32_t s1, int32_t s2, int32_t s3, int32_t mixer,
-           int32_t custom, int32_t channel, const char* caller)
+int adjust(const Band& band, bool us_band, const Setting& setting, const char* caller)
 {
+    const auto [total, s1, s2, s3, mixer, custom, channel] = setting;
     if (channel >= 1 && channel <= 3)
         working_stage1 = band.stage1[channel - 1];
     else
@@ -131,7 +140,8 @@ int Adjust_US_Amplification(int32_t total, int32_t s1, int32_t s2, int32_t s3, i
                             int32_t channel)
 {
     const AmplifierCompensationTables& t = amplifier_compensation;
-    return adjust(Band{t.us_stage1, t.us_stage2, t.us_stage3}, true, total, s1, s2, s3, mixer, custom, channel,
+    return adjust(Band{t.us_stage1, t.us_stage2, t.us_stage3}, true,
+                  {.total = total, .s1 = s1, .s2 = s2, .s3 = s3, .mixer = mixer, .custom = custom, .channel = channel},
                   __func__);
 }
 
@@ -139,7 +149,8 @@ int Adjust_BaseBand_Amplification(int32_t total, int32_t s1, int32_t s2, int32_t
                                   int32_t channel)
 {
     const AmplifierCompensationTables& t = amplifier_compensation;
-    return adjust(Band{t.base_stage1, t.base_stage2, t.base_stage3}, false, total, s1, s2, s3, mixer, custom, channel,
+    return adjust(Band{t.base_stage1, t.base_stage2, t.base_stage3}, false,
+                  {.total = total, .s1 = s1, .s2 = s2, .s3 = s3, .mixer = mixer, .custom = custom, .channel = channel},
                   __func__);
 }
 

@@ -47,37 +47,26 @@ int insert_single(int64_t node_id)
 }
 
 // The alarm quantities.
-KindAlarmValues ultrasound_values()
+AlarmQuantities ultrasound_values()
 {
     const auto& m = current_meas;
     float crest = static_cast<float>(std::pow(10.0, static_cast<double>(m.mes_realpeak) / 20.0) /
                                      std::pow(10.0, static_cast<double>(m.mes_rms) / 20.0));
-    return {m.mes_rms, m.mes_peak, crest, m.mes_realpeak, ALARM_NOT_MEASURED};
+    return {.rms = m.mes_rms, .peak = m.mes_peak, .crest = crest, .realpeak = m.mes_realpeak};
 }
-KindAlarmValues reading(float value)
-{
-    KindAlarmValues v;
-    v.rms = value;
-    return v;
-}
-KindAlarmValues temp_values() { return reading(current_temp_meas.mes_rms); }
-KindAlarmValues rpm_values() { return reading(current_rpm_meas.mes_rms); }
-KindAlarmValues massflow_values() { return reading(current_massflow_meas.mes_rms); }
+AlarmQuantities reading(float value) { return {.rms = value}; }
+AlarmQuantities temp_values() { return reading(current_temp_meas.mes_rms); }
+AlarmQuantities rpm_values() { return reading(current_rpm_meas.mes_rms); }
+AlarmQuantities massflow_values() { return reading(current_massflow_meas.mes_rms); }
 // The relative humidity is the point's value; the dry temperature goes
 // beside it, so that an alarm on the dry temperature compares the
 // temperature and one on the humidity the humidity.
-KindAlarmValues humidity_values()
-{
-    KindAlarmValues v;
-    v.rms = current_meas.mes_peak;
-    v.peak = current_meas.mes_rms;
-    return v;
-}
-KindAlarmValues accelerometer_values()
+AlarmQuantities humidity_values() { return {.rms = current_meas.mes_peak, .peak = current_meas.mes_rms}; }
+AlarmQuantities accelerometer_values()
 {
     const auto& m = current_meas;
     float crest = m.mes_rms != 0.0f ? m.mes_realpeak / m.mes_rms : 0.0f;
-    return {m.mes_rms, m.mes_peak, crest, m.mes_realpeak, m.mes_speed};
+    return {.rms = m.mes_rms, .peak = m.mes_peak, .crest = crest, .realpeak = m.mes_realpeak, .speed = m.mes_speed};
 }
 
 constexpr const char* NOT_CORRECT = "%s: EndPoint is not correct softid!\n";

@@ -21,13 +21,6 @@
 #include <cstdint>
 #include <ctime>
 
-// The alarm quantities of a stored measurement; a quantity the kind does not
-// measure is ALARM_NOT_MEASURED.
-struct KindAlarmValues {
-    float rms = ALARM_NOT_MEASURED, peak = ALARM_NOT_MEASURED, crest = ALARM_NOT_MEASURED,
-          realpeak = ALARM_NOT_MEASURED, speed = ALARM_NOT_MEASURED;
-};
-
 struct MeasurementKind {
     MeasurementType type = Event;
     uint32_t (*softid)() = nullptr;  // the record on hand's sensor type code
@@ -40,7 +33,7 @@ struct MeasurementKind {
     bool marks_alarm = false;  // an alarm is kept in the record's alarm flag
     bool popup_refusal = false;  // a wrong point: the pop-up, else the message box
     const char* refusal_line = nullptr;  // the refusal's diagnostic line
-    KindAlarmValues (*alarm_values)() = nullptr;  // null: not checked against alarms
+    AlarmQuantities (*alarm_values)() = nullptr;  // null: not checked against alarms
     bool survey_step = false;  // a store without alarms asks for the survey's next line
     int32_t tank_node_key = 0;  // 0, or the node key a point of the kind hangs under
     const char* no_tank_node_line = nullptr;  // a tree node without that child

@@ -140,7 +140,7 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
     }
 
     const time_t datetime = kind->datetime();
-    const KindAlarmValues v = kind->alarm_values ? kind->alarm_values() : KindAlarmValues{};
+    const AlarmQuantities v = kind->alarm_values ? kind->alarm_values() : AlarmQuantities{};
     char when[32] = "";
     (void)convertTimestampToString(datetime, when);
     NumLine line;
@@ -185,8 +185,13 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
     AlarmResultLevel level = AlarmNone;
     char detail[ALARM_TEXT_SIZE] = "";
     char title[ALARM_TEXT_SIZE] = "";
-    const int alarm = CheckTriggeredAlarmForNodeID(point.node_id, v.rms, v.peak, v.crest, v.realpeak, v.speed, datetime,
-                                                   &level, ALARM_TEXT_SIZE, detail, title, ROUTE_DB_PATH);
+    const int alarm = CheckTriggeredAlarmForNodeID({
+        .node_id = point.node_id,
+        .values = v,
+        .time = datetime,
+        .answer = {.level = &level, .size = ALARM_TEXT_SIZE, .detail = detail, .title = title},
+        .path = ROUTE_DB_PATH,
+    });
     if (alarm == 0) {
         kbled_off();
         if (survey_active == 1)

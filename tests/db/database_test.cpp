@@ -6,6 +6,8 @@
 #include "db_fixture.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <sys/stat.h>
 
 using dbtest::DbTest;
@@ -359,6 +361,92 @@ TEST_F(DbTest, ElapsedTimeBorrowsASecondOnlyWhenTheMillisecondsRequireIt)
     char back[4] = {};
     EXPECT_EQ(load_wavefile_filesystem(file.c_str(), "", back, 4), 0);
     EXPECT_EQ(memcmp(data, back, 4), 0);
+}
+
+// A table whose second row fails to be read: abs() of the smallest integer
+// overflows when the row is stepped to, not when the select is compiled.
+void failing_second_row(const char* db)
+{
+    exec_sql(db,
+             "create table nums (x);"
+             "insert into nums values (1.5), (-9223372036854775807 - 1);"
+             "create view failing as select 'a' as des, abs(x) as b from nums;");
+}
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+TEST_F(DbTest, TheStoredWaveIsReadBackIntoTheCallersBufferAtMostItsSize)
+{
+    exec_sql(db, "create table waves (des text, b blob);");
+    char buffer[4] = {'-', '-', '-', '-'};
+    testing::internal::CaptureStdout();
+    // No row: the buffer stays as it was.
+    EXPECT_EQ(load_wavefile_database(db, "waves", buffer, sizeof buffer), 0);
+    EXPECT_EQ(std::string(buffer, 4), "----");
+    const char first[] = "abcdef";
+    const char second[] = "XY";
+    EXPECT_EQ(store_wavefile_database(db, "waves", first, 6), 0);
+    EXPECT_EQ(load_wavefile_database(db, "waves", buffer, sizeof buffer), 0);
+    EXPECT_EQ(std::string(buffer, 4), "abcd");
+    // A later row's blob goes over an earlier one's, as far as it reaches.
+    EXPECT_EQ(store_wavefile_database(db, "waves", second, 2), 0);
+    EXPECT_EQ(load_wavefile_database(db, "waves", buffer, sizeof buffer), 0);
+    EXPECT_EQ(std::string(buffer, 4), "XYcd");
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(occurrences(out, "load_wavefile_database time start = "), 3u) << out;
+    EXPECT_EQ(out.find("TOO much errors"), std::string::npos) << out;
+}
+
+TEST_F(DbTest, TheDebuggingSelectsGiveUpAtTheSixthFailedStep)
+{
+    failing_second_row(db);
+    exec_sql(db,
+             "create table lines (des text, n int, r real, t text, b blob, z);"
+             "insert into lines values ('a', 7, 2.5, 'x', x'01', null), ('b', 8, 3.5, 'y', x'02', null);");
+    char buffer[4] = {};
+    struct Case {
+        const char* name;
+        std::function<int()> call;
+        int result;
+        size_t unknown;  // lines "unknown column type!"
+    };
+    const Case cases[] = {
+        // A table that is not there: the prepare fails, the read gives 0.
+        {"no table, wave", [&] { return load_wavefile_database(db, "absent", buffer, sizeof buffer); }, 0, 0},
+        {"no table, line", [&] { return get_integer_line(db, "absent", "a"); }, 0, 0},
+        // The real and the null of the one matching row.
+        {"one line", [&] { return get_integer_line(db, "lines", "a"); }, 0, 2},
+        {"no line", [&] { return get_integer_line(db, "lines", "c"); }, 0, 0},
+        // Each step after a failure starts the select again, so that the
+        // row before the failing one comes once per try.
+        {"failing, wave", [&] { return load_wavefile_database(db, "failing", buffer, sizeof buffer); }, -1, 0},
+        {"failing, line", [&] { return get_integer_line(db, "failing", "a"); }, -1, 6},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(c.call(), c.result) << c.name;
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(occurrences(out, "TOO much errors.. exiting."), c.result == -1 ? 1u : 0u) << c.name << "\n" << out;
+        EXPECT_EQ(occurrences(out, "unknown column type!\n"), c.unknown) << c.name << "\n" << out;
+        EXPECT_EQ(occurrences(out, "sqlite3_prepare => "), strncmp(c.name, "no table", 8) == 0 ? 1u : 0u)
+            << c.name << "\n"
+            << out;
+    }
+}
+
+TEST_F(DbTest, TheDebuggingSelectsNeedAConnection)
+{
+    ASSERT_EQ(db_close_shared(), SQLITE_OK);
+    char buffer[4] = {};
+    EXPECT_EQ(load_wavefile_database(db, "waves", buffer, sizeof buffer), -100);
+    EXPECT_EQ(get_integer_line(db, "waves", "a"), -100);
+    ASSERT_EQ(db_open_shared("test"), 0);
 }
 
 }  // namespace

@@ -291,8 +291,13 @@ TEST_F(DemoDbTest, TheInternalSensorsPointsCarryRmsThresholds)
     for (const Case& c : cases) {
         char detail[30] = "", t[30] = "";
         AlarmResultLevel level = AlarmNone;
-        (void)CheckTriggeredAlarmForNodeID(c.node, c.rms, c.rms + 5, 1.2f, c.rms + 6, -500.0f,
-                                           static_cast<int32_t>(board_time()), &level, 30, detail, t, db);
+        (void)CheckTriggeredAlarmForNodeID({
+            .node_id = c.node,
+            .values = {.rms = c.rms, .peak = c.rms + 5, .crest = 1.2f, .realpeak = c.rms + 6, .speed = -500.0f},
+            .time = static_cast<int32_t>(board_time()),
+            .answer = {.level = &level, .size = 30, .detail = detail, .title = t},
+            .path = db,
+        });
         got.push_back({level, level == AlarmNone ? "" : detail});
         if (c.node == 101 && level != AlarmNone)
             title = t;

@@ -5,6 +5,7 @@
 #include "db/deviceinfo.h"
 #include "db/node.h"
 #include "db_fixture.h"
+#include "support/captured.h"
 
 #include <cmath>
 #include <string>
@@ -456,6 +457,35 @@ TEST_F(MeasNodeTest, TheSettingsRowGoesToTheIdTheNodeInsertGot)
     int64_t found = 0;
     EXPECT_EQ(getMeasurementNodeIdForNode(&found, 2, 0x020A, EndPointNode, db), 1);
     EXPECT_EQ(found, 10000);
+}
+
+TEST_F(MeasNodeTest, ASettingsRowOfTheOlderLayoutKeepsEachValueInItsColumn)
+{
+    exec_sql(db, "drop table tbl_mast_categorydetail;");
+    ASSERT_EQ(printed([&] { (void)createCategoryDetailTable(db); }), "table tbl_mast_categorydetail created.\n");
+    int rc = 0;
+    (void)printed([&] {
+        rc = createCategoryDetailLegacy({.node_id = 2,
+                                         .st_id = 3,
+                                         .node_interval = 4,
+                                         .softid = 0x020A,
+                                         .emissivity = 0.5f,
+                                         .filter = 5,
+                                         .mixer = 6,
+                                         .recordtime = 7,
+                                         .samplerate = 8},
+                                        db);
+    });
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(query_text(db,
+                         "select node_id || ' ' || st_id || ' ' || node_interval || ' ' || soft_id || ' ' || "
+                         "emissivity || ' ' || filter || ' ' || mixer || ' ' || recordtime || ' ' || samplerate "
+                         "from tbl_mast_categorydetail;"),
+              "2 3 4 0x020A 0.5 5 6 7 8");
+    // An emissivity that is not a number is stored as NULL.
+    (void)printed([&] { rc = createCategoryDetailLegacy({.node_id = 9, .softid = 0x020A}, db); });
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(query_text(db, "select emissivity from tbl_mast_categorydetail where node_id=9;"), "NULL");
 }
 
 }  // namespace

@@ -19,6 +19,19 @@
 
 #include <string>
 
+// The settings row of a test point.
+struct PointSettings {
+    int recordtime = 3;
+    int mixer = 1;
+    int filter = 2;
+    int samplerate = 8;
+    int sensivity = 44;
+    int volume = 35;
+    int interval = 1;
+    int interval_type = 2;
+    const char* emissivity = "NULL";
+};
+
 class SurveyFixture : public ListScreenTest {
 protected:
     void SetUp() override
@@ -52,17 +65,16 @@ protected:
     }
 
     // A point under 11 with its settings row.
-    void point(int id, const char* name, const char* softid, int recordtime = 3, int mixer = 1, int filter = 2,
-               int samplerate = 8, int sensivity = 44, int volume = 35, int interval = 1, int interval_type = 2,
-               const char* emissivity = "NULL")
+    void point(int id, const char* name, const char* softid, const PointSettings& p = {})
     {
         const std::string n = std::to_string(id);
         sql("insert into tbl_mast_nodes values (" + n + ",'" + name + "',11,2," + n + ");");
         sql("insert into tbl_mast_categorydetail (node_id, cat_intervel, intervel_type, soft_id, emissivity, filter, "
             "mixer, recordtime, samplerate, sensivity, volume) values (" +
-            n + "," + std::to_string(interval) + "," + std::to_string(interval_type) + ",'" + softid + "'," +
-            emissivity + "," + std::to_string(filter) + "," + std::to_string(mixer) + "," + std::to_string(recordtime) +
-            "," + std::to_string(samplerate) + "," + std::to_string(sensivity) + "," + std::to_string(volume) + ");");
+            n + "," + std::to_string(p.interval) + "," + std::to_string(p.interval_type) + ",'" + softid + "'," +
+            p.emissivity + "," + std::to_string(p.filter) + "," + std::to_string(p.mixer) + "," +
+            std::to_string(p.recordtime) + "," + std::to_string(p.samplerate) + "," + std::to_string(p.sensivity) +
+            "," + std::to_string(p.volume) + ");");
     }
     void list(int id, const char* name, int order)
     {

@@ -68,7 +68,8 @@ TEST_F(Survey, ShowsThePointWithItsPathPositionAndMarks)
 
 TEST_F(Survey, OnePointListShowsTheEndAtOnceAndLeftBringsThePointBack)
 {
-    point(101, "Sonvek50(ST-Ht)", "0x020A", 4, 0, 218, 8, 47, 40);
+    point(101, "Sonvek50(ST-Ht)", "0x020A",
+          {.recordtime = 4, .mixer = 0, .filter = 218, .sensivity = 47, .volume = 40});
     list(1, "One point", 1);
     line(1, 1, 101, 1);
     start(1, 0);
@@ -136,7 +137,7 @@ TEST_F(Survey, ResumesWhereTheListWasLeft)
 {
     for (int i = 0; i < 6; ++i) {
         const char name[3] = {'A', static_cast<char>('0' + i), '\0'};
-        point(101 + i, name, "0x0802", 3, 1, 2, 8, 44, 35, 0, 0);
+        point(101 + i, name, "0x0802", {.interval = 0, .interval_type = 0});
     }
     point(201, "B0", "0x0802");
     point(202, "B1", "0x0802");
@@ -186,10 +187,10 @@ TEST_F(Survey, AConditionalSurveyWalksTheDuePointsOnly)
 {
     // Interval length 0: due only when never measured; unit 3 (30 days)
     // and length 2: due when the last measurement is more than 60 days old.
-    point(101, "Never", "0x020A", 3, 1, 2, 8, 44, 35, 0, 0);
-    point(102, "Once", "0x020A", 3, 1, 2, 8, 44, 35, 0, 0);
-    point(103, "Recent", "0x020A", 3, 1, 2, 8, 44, 35, 2, 3);
-    point(104, "Old", "0x020A", 3, 1, 2, 8, 44, 35, 2, 3);
+    point(101, "Never", "0x020A", {.interval = 0, .interval_type = 0});
+    point(102, "Once", "0x020A", {.interval = 0, .interval_type = 0});
+    point(103, "Recent", "0x020A", {.interval = 2, .interval_type = 3});
+    point(104, "Old", "0x020A", {.interval = 2, .interval_type = 3});
     list(1, "Round", 1);
     for (int i = 0; i < 4; ++i)
         line(1 + i, 1, 101 + i, i + 1);
@@ -283,7 +284,7 @@ TEST_F(Survey, TheSocketSensorsTakeThePointsOfTheirCodes)
 {
     // A Sonvek52 (type 10) on socket 2: its static kind 0x0201 free-running
     // on channel 2 with the point's settings.
-    point(101, "Sonvek52", "0x0201", 5, 0, 3, 8, 52, 33);
+    point(101, "Sonvek52", "0x0201", {.recordtime = 5, .mixer = 0, .filter = 3, .sensivity = 52, .volume = 33});
     list(1, "Round", 1);
     line(1, 1, 101, 1);
     resistor_sensor2.valid = 1;
@@ -496,8 +497,8 @@ TEST_F(Survey, TheLubricationAndAccelerometerPointsOpenTheirScreens)
         "recordtime, samplerate, sensivity, volume, grease_id, greasegun_id, bearing_id, max_grease_qty, "
         "max_grease_shot, nb_shot_step1, nb_shot_step2, nb_shot_other_step, churning_time) values "
         "(101, 1, 2, '0x0222', 219, 2, 4, 8, 40, 30, 1, 1, 6205, 10, 20, 2, 2, 1, 3);");
-    point(102, "Motor NDE", "0x0C02", 6, 1, 2, 8, 44, 37);
-    point(103, "Motor DE", "0x0E01", 7, 1, 2, 8, 44, 38);
+    point(102, "Motor NDE", "0x0C02", {.recordtime = 6, .volume = 37});
+    point(103, "Motor DE", "0x0E01", {.recordtime = 7, .volume = 38});
     list(1, "Round", 1);
     line(1, 1, 101, 1);
     line(2, 1, 102, 2);

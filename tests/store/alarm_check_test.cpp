@@ -48,8 +48,13 @@ protected:
     {
         char detail[ALARM_TEXT_SIZE] = "untouched", title[ALARM_TEXT_SIZE] = "untouched";
         AlarmResultLevel level = AlarmDanger;
-        int r = CheckTriggeredAlarmForNodeID(node, rms, peak, crest, realpeak, speed, now, &level, ALARM_TEXT_SIZE,
-                                             detail, title, db);
+        int r = CheckTriggeredAlarmForNodeID({
+            .node_id = node,
+            .values = {.rms = rms, .peak = peak, .crest = crest, .realpeak = realpeak, .speed = speed},
+            .time = now,
+            .answer = {.level = &level, .size = ALARM_TEXT_SIZE, .detail = detail, .title = title},
+            .path = db,
+        });
         return {r, level, detail, title};
     }
 };
@@ -487,8 +492,14 @@ TEST_F(AlarmCheckTest, TextsHoldTheLongestQuantityLevelAndThreshold)
     // a caller's smaller buffer gets its size
     char detail[8], title[8];
     AlarmResultLevel level = AlarmNone;
-    EXPECT_EQ(
-        CheckTriggeredAlarmForNodeID(100, 80.0f, 21.0f, NM, NM, NM, now, &level, sizeof detail, detail, title, db), 1);
+    EXPECT_EQ(CheckTriggeredAlarmForNodeID({
+                  .node_id = 100,
+                  .values = {.rms = 80.0f, .peak = 21.0f},
+                  .time = now,
+                  .answer = {.level = &level, .size = sizeof detail, .detail = detail, .title = title},
+                  .path = db,
+              }),
+              1);
     EXPECT_STREQ(detail, "Abs Rel");
     EXPECT_STREQ(title, "A heade");
 }
@@ -603,7 +614,9 @@ TEST_F(AlarmCheckTest, QuantityNamesAndValues)
     } cases[] = {{0, 1}, {1, 2}, {2, 3},  {3, 1},  {4, 4},  {5, 1},  {6, 1}, {7, 1},
                  {8, 4}, {9, 3}, {10, 5}, {11, 1}, {12, 1}, {13, 1}, {99, 1}};
     for (const Case& c : cases)
-        EXPECT_EQ(AlarmCheck_GetQuantityValue(c.code, 1, 2, 3, 4, 5), c.value) << c.code;
+        EXPECT_EQ(AlarmCheck_GetQuantityValue(c.code, {.rms = 1, .peak = 2, .crest = 3, .realpeak = 4, .speed = 5}),
+                  c.value)
+            << c.code;
 }
 
 }  // namespace
