@@ -347,20 +347,23 @@ void fft_last_stage_microvolts_avx2(const FftTables& t, const double* re, const 
 
 namespace {
 
-// A 4 x 4 transpose: v[p] lane i = a[i] lane p.
-__attribute__((always_inline)) inline void transpose(__m256d a0, __m256d a1, __m256d a2, __m256d a3, __m256d* v)
+// Values j and j + 1 of four blocks, one a lane: v[0] lane i = value j of
+// block i, v[1] lane i = value j + 1.  Each block's pair is one 128-bit
+// load; blocks 0 and 1 go to the low half, 2 and 3 to the high half, so
+// that one in-lane unpack a vector puts them in order.
+__attribute__((always_inline)) inline void gather_pairs(const double* b0, const double* b1, const double* b2,
+                                                        const double* b3, __m256d* v)
 {
-    const __m256d t0 = _mm256_unpacklo_pd(a0, a1), t1 = _mm256_unpackhi_pd(a0, a1);
-    const __m256d t2 = _mm256_unpacklo_pd(a2, a3), t3 = _mm256_unpackhi_pd(a2, a3);
-    v[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
-    v[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
-    v[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
-    v[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+    const __m256d x02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(b0)), _mm_loadu_pd(b2), 1);
+    const __m256d x13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(b1)), _mm_loadu_pd(b3), 1);
+    v[0] = _mm256_unpacklo_pd(x02, x13);
+    v[1] = _mm256_unpackhi_pd(x02, x13);
 }
 
 // The last three stages in one pass, the blocks of span 4 four at a time,
-// one a lane, taken in the order of their first bins k (t.last_blocks):
-// value p of the four blocks in vector p, each stage's butterflies lane by
+// one a lane, the groups of four in memory order (t.last_blocks), each
+// group's blocks those of first bins k to k + 3 (t.last_bins): value p of
+// the four blocks in vector p, each stage's butterflies lane by
 // lane with each block's twiddle (t.last_cos, t.last_sin), and pair p of
 // the last stage giving bins k + (0, 2, 1, 3)[p] n / 8 of the four blocks,
 // four bins side by side (n at least 32).
@@ -372,47 +375,45 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
     const __m256 volts = _mm256_set1_ps(volts_per_step), g = _mm256_set1_ps(gain), micro = _mm256_set1_ps(1e-6f);
     const double* tc = t.last_cos.data();
     const double* ts = t.last_sin.data();
-    for (int k = 0; k < e; k += 4) {
+    for (int p = 0; p < e; p += 4) {
         __m256d vr[8], vi[8];
         {
-            const double* r0 = re + 8 * t.last_blocks[static_cast<size_t>(k)];
-            const double* r1 = re + 8 * t.last_blocks[static_cast<size_t>(k + 1)];
-            const double* r2 = re + 8 * t.last_blocks[static_cast<size_t>(k + 2)];
-            const double* r3 = re + 8 * t.last_blocks[static_cast<size_t>(k + 3)];
+            const double* r0 = re + 8 * t.last_blocks[static_cast<size_t>(p)];
+            const double* r1 = re + 8 * t.last_blocks[static_cast<size_t>(p + 1)];
+            const double* r2 = re + 8 * t.last_blocks[static_cast<size_t>(p + 2)];
+            const double* r3 = re + 8 * t.last_blocks[static_cast<size_t>(p + 3)];
             const ptrdiff_t to_im = im - re;
-            transpose(_mm256_loadu_pd(r0), _mm256_loadu_pd(r1), _mm256_loadu_pd(r2), _mm256_loadu_pd(r3), vr);
-            transpose(_mm256_loadu_pd(r0 + 4), _mm256_loadu_pd(r1 + 4), _mm256_loadu_pd(r2 + 4),
-                      _mm256_loadu_pd(r3 + 4), vr + 4);
-            transpose(_mm256_loadu_pd(r0 + to_im), _mm256_loadu_pd(r1 + to_im), _mm256_loadu_pd(r2 + to_im),
-                      _mm256_loadu_pd(r3 + to_im), vi);
-            transpose(_mm256_loadu_pd(r0 + to_im + 4), _mm256_loadu_pd(r1 + to_im + 4), _mm256_loadu_pd(r2 + to_im + 4),
-                      _mm256_loadu_pd(r3 + to_im + 4), vi + 4);
+            for (int v = 0; v < 8; v += 2) {
+                gather_pairs(r0 + v, r1 + v, r2 + v, r3 + v, vr + v);
+                gather_pairs(r0 + to_im + v, r1 + to_im + v, r2 + to_im + v, r3 + to_im + v, vi + v);
+            }
         }
-        // Span 4: value p against p + 4.
-        const __m256d c4 = _mm256_loadu_pd(tc + k), s4 = _mm256_loadu_pd(ts + k);
-        for (int p = 0; p < 4; ++p)
-            butterflies(vr[p], vi[p], vr[p + 4], vi[p + 4], c4, s4);
+        // Span 4: value v against v + 4.
+        const __m256d c4 = _mm256_loadu_pd(tc + p), s4 = _mm256_loadu_pd(ts + p);
+        for (int v = 0; v < 4; ++v)
+            butterflies(vr[v], vi[v], vr[v + 4], vi[v + 4], c4, s4);
         // Span 2: values 0, 1 against 2, 3 (twiddle 2b), 4, 5 against 6, 7
         // (twiddle 2b + 1).
         for (int h = 0; h < 2; ++h) {
-            const __m256d c2 = _mm256_loadu_pd(tc + (1 + h) * e + k), s2 = _mm256_loadu_pd(ts + (1 + h) * e + k);
+            const __m256d c2 = _mm256_loadu_pd(tc + (1 + h) * e + p), s2 = _mm256_loadu_pd(ts + (1 + h) * e + p);
             butterflies(vr[4 * h], vi[4 * h], vr[4 * h + 2], vi[4 * h + 2], c2, s2);
             butterflies(vr[4 * h + 1], vi[4 * h + 1], vr[4 * h + 3], vi[4 * h + 3], c2, s2);
         }
-        // Span 1: pair p of values 2p and 2p + 1 (twiddle 4b + p), its
+        // Span 1: pair q of values 2q and 2q + 1 (twiddle 4b + q), its
         // upper outputs' magnitudes.
         __m256d a[4];
-        for (int p = 0; p < 4; ++p) {
-            const __m256d c = _mm256_loadu_pd(tc + (3 + p) * e + k), sn = _mm256_loadu_pd(ts + (3 + p) * e + k);
-            const __m256d br = vr[2 * p + 1], bi = vi[2 * p + 1];
+        for (int q = 0; q < 4; ++q) {
+            const __m256d c = _mm256_loadu_pd(tc + (3 + q) * e + p), sn = _mm256_loadu_pd(ts + (3 + q) * e + p);
+            const __m256d br = vr[2 * q + 1], bi = vi[2 * q + 1];
             const __m256d tr = _mm256_add_pd(_mm256_mul_pd(br, c), _mm256_mul_pd(bi, sn));
             const __m256d ti = _mm256_sub_pd(_mm256_mul_pd(bi, c), _mm256_mul_pd(br, sn));
-            const __m256d fr = _mm256_add_pd(vr[2 * p], tr), fi = _mm256_add_pd(vi[2 * p], ti);
-            a[p] = _mm256_mul_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(fr, fr), _mm256_mul_pd(fi, fi))),
+            const __m256d fr = _mm256_add_pd(vr[2 * q], tr), fi = _mm256_add_pd(vi[2 * q], ti);
+            a[q] = _mm256_mul_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(fr, fr), _mm256_mul_pd(fi, fi))),
                                  inverse_half);
         }
         // Pairs 0 and 1 give bins k and k + 2e, pairs 2 and 3 bins k + e
         // and k + 3e.
+        const int k = static_cast<int>(t.last_bins[static_cast<size_t>(p / 4)]);
         for (int h = 0; h < 2; ++h) {
             const __m256 f = _mm256_set_m128(_mm256_cvtpd_ps(a[2 * h + 1]), _mm256_cvtpd_ps(a[2 * h]));
             const __m256 w = _mm256_div_ps(_mm256_div_ps(_mm256_mul_ps(f, volts), g), micro);
