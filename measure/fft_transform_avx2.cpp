@@ -3,7 +3,8 @@
 // at a time, each lane with the plain path's operations in its order;
 // stages run in pairs, one memory pass for two (for the microvolts of a
 // real input, stages 1 to 3 in one pass for an even number of stages, and
-// the last three in one pass, four blocks at a time, one a lane); in the
+// the last three in one pass, four blocks at a time, one a lane, the
+// groups of four in memory order); in the
 // complex transform's last two stages, whose blocks hold fewer butterflies
 // than a vector has lanes, the halves of neighbouring blocks are gathered
 // into lanes.
