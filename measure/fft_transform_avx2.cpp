@@ -362,41 +362,36 @@ __attribute__((always_inline)) inline void gather_pairs(const double* b0, const 
 }
 
 // The last three stages in one pass, the blocks of span 4 four at a time,
-// one a lane, the groups of four in memory order (t.last_blocks), each
-// group's blocks those of first bins k to k + 3 (t.last_bins): value p of
-// the four blocks in vector p, each stage's butterflies lane by
-// lane with each block's twiddle (t.last_cos, t.last_sin), and pair p of
-// the last stage giving bins k + (0, 2, 1, 3)[p] n / 8 of the four blocks,
-// four bins side by side (n at least 32).
+// one a lane, group g of four (t.last_bins) holding blocks g, g + e/2,
+// g + e/4 and g + 3e/4, so that the groups walk the data in memory order:
+// value p of the four blocks in vector p, each stage's butterflies lane by
+// lane with each block's twiddle (t.last_twiddles), and pair p of the last
+// stage giving bins k + (0, 2, 1, 3)[p] n / 8 of the four blocks, four bins
+// side by side (n at least 32).
 void last_stages_microvolts(const FftTables& t, const double* re, const double* im, float volts_per_step, float gain,
                             float* u)
 {
     const int e = t.n / 8;
     const __m256d inverse_half = _mm256_set1_pd(1.0 / static_cast<double>(t.n / 2));
     const __m256 volts = _mm256_set1_ps(volts_per_step), g = _mm256_set1_ps(gain), micro = _mm256_set1_ps(1e-6f);
-    const double* tc = t.last_cos.data();
-    const double* ts = t.last_sin.data();
-    for (int p = 0; p < e; p += 4) {
+    const double* tw = t.last_twiddles.data();
+    const ptrdiff_t to_im = im - re;
+    for (int group = 0; group < e / 4; ++group, tw += 56) {
         __m256d vr[8], vi[8];
-        {
-            const double* r0 = re + 8 * t.last_blocks[static_cast<size_t>(p)];
-            const double* r1 = re + 8 * t.last_blocks[static_cast<size_t>(p + 1)];
-            const double* r2 = re + 8 * t.last_blocks[static_cast<size_t>(p + 2)];
-            const double* r3 = re + 8 * t.last_blocks[static_cast<size_t>(p + 3)];
-            const ptrdiff_t to_im = im - re;
-            for (int v = 0; v < 8; v += 2) {
-                gather_pairs(r0 + v, r1 + v, r2 + v, r3 + v, vr + v);
-                gather_pairs(r0 + to_im + v, r1 + to_im + v, r2 + to_im + v, r3 + to_im + v, vi + v);
-            }
+        const double* r0 = re + 8 * group;
+        for (int v = 0; v < 8; v += 2) {
+            gather_pairs(r0 + v, r0 + 4 * e + v, r0 + 2 * e + v, r0 + 6 * e + v, vr + v);
+            gather_pairs(r0 + to_im + v, r0 + to_im + 4 * e + v, r0 + to_im + 2 * e + v, r0 + to_im + 6 * e + v,
+                         vi + v);
         }
         // Span 4: value v against v + 4.
-        const __m256d c4 = _mm256_loadu_pd(tc + p), s4 = _mm256_loadu_pd(ts + p);
+        const __m256d c4 = _mm256_loadu_pd(tw), s4 = _mm256_loadu_pd(tw + 4);
         for (int v = 0; v < 4; ++v)
             butterflies(vr[v], vi[v], vr[v + 4], vi[v + 4], c4, s4);
         // Span 2: values 0, 1 against 2, 3 (twiddle 2b), 4, 5 against 6, 7
         // (twiddle 2b + 1).
         for (int h = 0; h < 2; ++h) {
-            const __m256d c2 = _mm256_loadu_pd(tc + (1 + h) * e + p), s2 = _mm256_loadu_pd(ts + (1 + h) * e + p);
+            const __m256d c2 = _mm256_loadu_pd(tw + 8 * (1 + h)), s2 = _mm256_loadu_pd(tw + 8 * (1 + h) + 4);
             butterflies(vr[4 * h], vi[4 * h], vr[4 * h + 2], vi[4 * h + 2], c2, s2);
             butterflies(vr[4 * h + 1], vi[4 * h + 1], vr[4 * h + 3], vi[4 * h + 3], c2, s2);
         }
@@ -404,7 +399,7 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
         // upper outputs' magnitudes.
         __m256d a[4];
         for (int q = 0; q < 4; ++q) {
-            const __m256d c = _mm256_loadu_pd(tc + (3 + q) * e + p), sn = _mm256_loadu_pd(ts + (3 + q) * e + p);
+            const __m256d c = _mm256_loadu_pd(tw + 8 * (3 + q)), sn = _mm256_loadu_pd(tw + 8 * (3 + q) + 4);
             const __m256d br = vr[2 * q + 1], bi = vi[2 * q + 1];
             const __m256d tr = _mm256_add_pd(_mm256_mul_pd(br, c), _mm256_mul_pd(bi, sn));
             const __m256d ti = _mm256_sub_pd(_mm256_mul_pd(bi, c), _mm256_mul_pd(br, sn));
@@ -414,12 +409,12 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
         }
         // Pairs 0 and 1 give bins k and k + 2e, pairs 2 and 3 bins k + e
         // and k + 3e.
-        const int k = static_cast<int>(t.last_bins[static_cast<size_t>(p / 4)]);
+        float* w_at = u + t.last_bins[static_cast<size_t>(group)];
         for (int h = 0; h < 2; ++h) {
             const __m256 f = _mm256_set_m128(_mm256_cvtpd_ps(a[2 * h + 1]), _mm256_cvtpd_ps(a[2 * h]));
             const __m256 w = _mm256_div_ps(_mm256_div_ps(_mm256_mul_ps(f, volts), g), micro);
-            _mm_storeu_ps(u + k + h * e, _mm256_castps256_ps128(w));
-            _mm_storeu_ps(u + k + (2 + h) * e, _mm256_extractf128_ps(w, 1));
+            _mm_storeu_ps(w_at + h * e, _mm256_castps256_ps128(w));
+            _mm_storeu_ps(w_at + (2 + h) * e, _mm256_extractf128_ps(w, 1));
         }
     }
 }
