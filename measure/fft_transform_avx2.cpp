@@ -361,6 +361,28 @@ __attribute__((always_inline)) inline void gather_pairs(const double* b0, const 
     v[1] = _mm256_unpackhi_pd(x02, x13);
 }
 
+// The microvolts of a group's sixteen bins from their squared magnitudes
+// (pair q of the last stage in sums[q]): pairs 0 and 1 give bins k and
+// k + 2e, pairs 2 and 3 bins k + e and k + 3e (at = u + k).
+struct GroupScale {
+    __m256d inverse_half;
+    __m256 volts, gain, micro;
+    int e;
+};
+
+__attribute__((always_inline)) inline void group_microvolts(const GroupScale& scale, const __m256d* sums, float* at)
+{
+    __m256d a[4];
+    for (int q = 0; q < 4; ++q)
+        a[q] = _mm256_mul_pd(_mm256_sqrt_pd(sums[q]), scale.inverse_half);
+    for (int h = 0; h < 2; ++h) {
+        const __m256 f = _mm256_set_m128(_mm256_cvtpd_ps(a[2 * h + 1]), _mm256_cvtpd_ps(a[2 * h]));
+        const __m256 w = _mm256_div_ps(_mm256_div_ps(_mm256_mul_ps(f, scale.volts), scale.gain), scale.micro);
+        _mm_storeu_ps(at + h * scale.e, _mm256_castps256_ps128(w));
+        _mm_storeu_ps(at + (2 + h) * scale.e, _mm256_extractf128_ps(w, 1));
+    }
+}
+
 // The last three stages in one pass, the blocks of span 4 four at a time,
 // one a lane, group g of four (t.last_bins) holding blocks g, g + e/2,
 // g + e/4 and g + 3e/4, so that the groups walk the data in memory order:
@@ -372,10 +394,15 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
                             float* u)
 {
     const int e = t.n / 8;
-    const __m256d inverse_half = _mm256_set1_pd(1.0 / static_cast<double>(t.n / 2));
-    const __m256 volts = _mm256_set1_ps(volts_per_step), g = _mm256_set1_ps(gain), micro = _mm256_set1_ps(1e-6f);
+    const GroupScale scale = {_mm256_set1_pd(1.0 / static_cast<double>(t.n / 2)), _mm256_set1_ps(volts_per_step),
+                              _mm256_set1_ps(gain), _mm256_set1_ps(1e-6f), e};
     const double* tw = t.last_twiddles.data();
     const ptrdiff_t to_im = im - re;
+    // Each group's square roots and divisions come after the next group's
+    // butterflies, which need none of their results: the processor runs
+    // both at once.
+    __m256d last_sums[4];
+    float* last_at = u;
     for (int group = 0; group < e / 4; ++group, tw += 56) {
         __m256d vr[8], vi[8];
         const double* r0 = re + 8 * group;
@@ -396,27 +423,24 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
             butterflies(vr[4 * h + 1], vi[4 * h + 1], vr[4 * h + 3], vi[4 * h + 3], c2, s2);
         }
         // Span 1: pair q of values 2q and 2q + 1 (twiddle 4b + q), its
-        // upper outputs' magnitudes.
-        __m256d a[4];
+        // upper outputs' squared magnitudes.
+        __m256d sums[4];
         for (int q = 0; q < 4; ++q) {
             const __m256d c = _mm256_loadu_pd(tw + 8 * (3 + q)), sn = _mm256_loadu_pd(tw + 8 * (3 + q) + 4);
             const __m256d br = vr[2 * q + 1], bi = vi[2 * q + 1];
             const __m256d tr = _mm256_add_pd(_mm256_mul_pd(br, c), _mm256_mul_pd(bi, sn));
             const __m256d ti = _mm256_sub_pd(_mm256_mul_pd(bi, c), _mm256_mul_pd(br, sn));
             const __m256d fr = _mm256_add_pd(vr[2 * q], tr), fi = _mm256_add_pd(vi[2 * q], ti);
-            a[q] = _mm256_mul_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(fr, fr), _mm256_mul_pd(fi, fi))),
-                                 inverse_half);
+            sums[q] = _mm256_add_pd(_mm256_mul_pd(fr, fr), _mm256_mul_pd(fi, fi));
         }
-        // Pairs 0 and 1 give bins k and k + 2e, pairs 2 and 3 bins k + e
-        // and k + 3e.
         float* w_at = u + t.last_bins[static_cast<size_t>(group)];
-        for (int h = 0; h < 2; ++h) {
-            const __m256 f = _mm256_set_m128(_mm256_cvtpd_ps(a[2 * h + 1]), _mm256_cvtpd_ps(a[2 * h]));
-            const __m256 w = _mm256_div_ps(_mm256_div_ps(_mm256_mul_ps(f, volts), g), micro);
-            _mm_storeu_ps(w_at + h * e, _mm256_castps256_ps128(w));
-            _mm_storeu_ps(w_at + (2 + h) * e, _mm256_extractf128_ps(w, 1));
-        }
+        if (group > 0)
+            group_microvolts(scale, last_sums, last_at);
+        for (int q = 0; q < 4; ++q)
+            last_sums[q] = sums[q];
+        last_at = w_at;
     }
+    group_microvolts(scale, last_sums, last_at);
 }
 
 }  // namespace
