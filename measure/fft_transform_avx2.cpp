@@ -2,9 +2,10 @@
 // with AVX2 on x86-64 and chosen at run time.  Four butterflies of a block
 // at a time, each lane with the plain path's operations in its order;
 // stages run in pairs, one memory pass for two (for the microvolts of a
-// real input, stages 1 to 3 in one pass for an even number of stages, and
-// the last three in one pass, four blocks at a time, one a lane, the
-// groups of four in memory order); in the
+// real input, stages 1 to 3 in one pass for an even number of stages or
+// from nine stages on, three more in one pass where an odd number is left
+// before the last three, and the last three in one pass, four blocks at a
+// time, one a lane, the groups of four in memory order); in the
 // complex transform's last two stages, whose blocks hold fewer butterflies
 // than a vector has lanes, the halves of neighbouring blocks are gathered
 // into lanes.
@@ -107,6 +108,47 @@ void stages_fused(const FftTables& t, int l, double* re, double* im, int first_b
             _mm256_storeu_pd(m + q + i, m1);
             _mm256_storeu_pd(m + s + i, m2);
             _mm256_storeu_pd(m + s + q + i, m3);
+        }
+    }
+}
+
+// Stages l to l + 2 in one pass: for each block j of stage l, eight values
+// an eighth of a block apart take stage l's four butterflies (twiddle j),
+// stage l + 1's (twiddles 2j and 2j + 1) and stage l + 2's (twiddles 4j to
+// 4j + 3), in registers (a block of stage l at least 32 values).
+void stages_fused3(const FftTables& t, int l, double* re, double* im)
+{
+    const int s = t.n >> l, q = s / 4;
+    const int blocks = 1 << (l - 1);
+    const double* tc = t.cos.data();
+    const double* ts = t.sin.data();
+    for (int j = 0; j < blocks; ++j) {
+        double* r = re + 2 * s * j;
+        double* m = im + 2 * s * j;
+        for (int i = 0; i < q; i += 4) {
+            __m256d vr[8], vi[8];
+            for (int k = 0; k < 8; ++k) {
+                vr[k] = _mm256_loadu_pd(r + k * q + i);
+                vi[k] = _mm256_loadu_pd(m + k * q + i);
+            }
+            {
+                const __m256d c = _mm256_broadcast_sd(tc + j), sn = _mm256_broadcast_sd(ts + j);
+                for (int k = 0; k < 4; ++k)
+                    butterflies(vr[k], vi[k], vr[k + 4], vi[k + 4], c, sn);
+            }
+            for (int h = 0; h < 2; ++h) {
+                const __m256d c = _mm256_broadcast_sd(tc + 2 * j + h), sn = _mm256_broadcast_sd(ts + 2 * j + h);
+                butterflies(vr[4 * h], vi[4 * h], vr[4 * h + 2], vi[4 * h + 2], c, sn);
+                butterflies(vr[4 * h + 1], vi[4 * h + 1], vr[4 * h + 3], vi[4 * h + 3], c, sn);
+            }
+            for (int h = 0; h < 4; ++h) {
+                const __m256d c = _mm256_broadcast_sd(tc + 4 * j + h), sn = _mm256_broadcast_sd(ts + 4 * j + h);
+                butterflies(vr[2 * h], vi[2 * h], vr[2 * h + 1], vi[2 * h + 1], c, sn);
+            }
+            for (int k = 0; k < 8; ++k) {
+                _mm256_storeu_pd(r + k * q + i, vr[k]);
+                _mm256_storeu_pd(m + k * q + i, vi[k]);
+            }
         }
     }
 }
@@ -457,10 +499,11 @@ void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, f
         fft_last_stage_microvolts_avx2(t, re, im, volts_per_step, gain, u);
         return;
     }
-    // The first stages' polls come at once too.
+    // The first stages' polls come at once too: stages 1 to 3 in one pass
+    // where at least six stages follow or their number is even, else 1
+    // and 2.
     int next = 0;
-    if (t.m % 2 == 0) {
-        // Then stages 4 to m - 3 in pairs.
+    if (t.m % 2 == 0 || t.m >= 9) {
         for (int l = 1; l <= 3 && poll != nullptr; ++l)
             poll();
         first_three_stages_real(t, re, im);
@@ -473,9 +516,11 @@ void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, f
         first_stages_real(t, re, im);
         next = 3;
     }
-    // The first pair after them with its real blocks, where it is not one
-    // of the last three stages.
-    if (next + 1 <= t.m - 3) {
+    // The stages before the last three: the first pair with its real
+    // blocks (unless just three are left), then pairs, and the last three
+    // of them in one pass where their number is odd.
+    const int before_last = t.m - 3;
+    if (next + 1 <= before_last && before_last - next != 2) {
         if (poll != nullptr) {
             poll();
             poll();
@@ -483,7 +528,14 @@ void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, f
         stages_fused_real_head(t, next, re, im);
         next += 2;
     }
-    fft_stages_avx2(t, next, t.m - 3, re, im, poll);
+    if ((before_last - next) % 2 == 0 && before_last - next >= 2) {
+        fft_stages_avx2(t, next, before_last - 3, re, im, poll);
+        for (int l = before_last - 2; l <= before_last && poll != nullptr; ++l)
+            poll();
+        stages_fused3(t, before_last - 2, re, im);
+    } else {
+        fft_stages_avx2(t, next, before_last, re, im, poll);
+    }
     // The last three stages' polls come at once: they run in one pass.
     for (int l = t.m - 2; l <= t.m && poll != nullptr; ++l)
         poll();
