@@ -39,22 +39,24 @@ void fft_transform_tables(FftTables* t, int n)
     t->bins.assign(static_cast<size_t>(n / 2), 0);
     for (int j = 0; j < n / 2; ++j)
         t->bins[static_cast<size_t>(j)] = static_cast<uint32_t>(Fft_BitReverse(2 * j, m));
-    t->last_blocks.clear();
-    t->last_cos.clear();
-    t->last_sin.clear();
+    t->last_bins.clear();
+    t->last_twiddles.clear();
     if (m >= 5) {
         const int e = n / 8;
-        t->last_blocks.assign(static_cast<size_t>(e), 0);
-        t->last_cos.assign(static_cast<size_t>(7 * e), 0.0);
-        t->last_sin.assign(static_cast<size_t>(7 * e), 0.0);
-        for (int k = 0; k < e; ++k) {
+        t->last_bins.assign(static_cast<size_t>(e / 4), 0);
+        t->last_twiddles.assign(static_cast<size_t>(14 * e), 0.0);
+        for (int p = 0; p < e; ++p) {
+            const int g = p / 4, lane = p % 4;
+            const int k = Fft_BitReverse(g, m - 3) + lane;
             const int b = Fft_BitReverse(k, m - 3);
-            t->last_blocks[static_cast<size_t>(k)] = static_cast<uint32_t>(b);
+            if (lane == 0)
+                t->last_bins[static_cast<size_t>(g)] = static_cast<uint32_t>(k);
             // Run r holds the twiddle of block index[r].
             const int index[7] = {b, 2 * b, 2 * b + 1, 4 * b, 4 * b + 1, 4 * b + 2, 4 * b + 3};
+            double* at = t->last_twiddles.data() + 56 * g + lane;
             for (int r = 0; r < 7; ++r) {
-                t->last_cos[static_cast<size_t>(r * e + k)] = t->cos[static_cast<size_t>(index[r])];
-                t->last_sin[static_cast<size_t>(r * e + k)] = t->sin[static_cast<size_t>(index[r])];
+                at[8 * r] = t->cos[static_cast<size_t>(index[r])];
+                at[8 * r + 4] = t->sin[static_cast<size_t>(index[r])];
             }
         }
     }

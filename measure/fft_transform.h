@@ -26,13 +26,16 @@ struct FftTables {
     // The bin that position 2j holds after the last stage, bit reverse of
     // 2j: the last stage's upper outputs are exactly bins 0 .. n/2 - 1.
     std::vector<uint32_t> bins;  // by pair j, j < n / 2
-    // The last three stages by their output bins (n at least 32, e = n / 8):
-    // the block b of span 4 whose first bin is k, bit reverse of k over
-    // m - 3 bits; and the twiddles those blocks take, each a run of e by k:
-    // cos[b] (span 4), cos[2b] and cos[2b + 1] (span 2), cos[4b] to
-    // cos[4b + 3] (span 1), seven runs, and the same of sin.
-    std::vector<uint32_t> last_blocks;  // by k, k < e
-    std::vector<double> last_cos, last_sin;
+    // The last three stages, the blocks of span 4 four at a time (n at
+    // least 32, e = n / 8): group g holds the four blocks whose first bins
+    // are k to k + 3, k the bit reverse of g over m - 3 bits, which are the
+    // blocks g, g + e/2, g + e/4 and g + 3e/4, so that the groups in turn
+    // walk the data in memory order.  Each group's twiddles are 56 values
+    // in a row: for each of seven runs the cosines of its four blocks, then
+    // their sines; run r holds the twiddle of block b's index[r] (b, 2b,
+    // 2b + 1, 4b to 4b + 3: span 4, span 2, span 1).
+    std::vector<uint32_t> last_bins;  // by group g, g < e / 4: k
+    std::vector<double> last_twiddles;  // by group g, 56 values each
 };
 
 // The paths of the transform: the plain one every compiler builds, the

@@ -2,8 +2,10 @@
 // with AVX2 on x86-64 and chosen at run time.  Four butterflies of a block
 // at a time, each lane with the plain path's operations in its order;
 // stages run in pairs, one memory pass for two (for the microvolts of a
-// real input, stages 1 to 3 in one pass for an even number of stages, and
-// the last three in one pass, four blocks at a time, one a lane); in the
+// real input, stages 1 to 3 in one pass for an even number of stages or
+// from nine stages on, three more in one pass where an odd number is left
+// before the last three, and the last three in one pass, four blocks at a
+// time, one a lane, the groups of four in memory order); in the
 // complex transform's last two stages, whose blocks hold fewer butterflies
 // than a vector has lanes, the halves of neighbouring blocks are gathered
 // into lanes.
@@ -106,6 +108,47 @@ void stages_fused(const FftTables& t, int l, double* re, double* im, int first_b
             _mm256_storeu_pd(m + q + i, m1);
             _mm256_storeu_pd(m + s + i, m2);
             _mm256_storeu_pd(m + s + q + i, m3);
+        }
+    }
+}
+
+// Stages l to l + 2 in one pass: for each block j of stage l, eight values
+// an eighth of a block apart take stage l's four butterflies (twiddle j),
+// stage l + 1's (twiddles 2j and 2j + 1) and stage l + 2's (twiddles 4j to
+// 4j + 3), in registers (a block of stage l at least 32 values).
+void stages_fused3(const FftTables& t, int l, double* re, double* im)
+{
+    const int s = t.n >> l, q = s / 4;
+    const int blocks = 1 << (l - 1);
+    const double* tc = t.cos.data();
+    const double* ts = t.sin.data();
+    for (int j = 0; j < blocks; ++j) {
+        double* r = re + 2 * s * j;
+        double* m = im + 2 * s * j;
+        for (int i = 0; i < q; i += 4) {
+            __m256d vr[8], vi[8];
+            for (int k = 0; k < 8; ++k) {
+                vr[k] = _mm256_loadu_pd(r + k * q + i);
+                vi[k] = _mm256_loadu_pd(m + k * q + i);
+            }
+            {
+                const __m256d c = _mm256_broadcast_sd(tc + j), sn = _mm256_broadcast_sd(ts + j);
+                for (int k = 0; k < 4; ++k)
+                    butterflies(vr[k], vi[k], vr[k + 4], vi[k + 4], c, sn);
+            }
+            for (int h = 0; h < 2; ++h) {
+                const __m256d c = _mm256_broadcast_sd(tc + 2 * j + h), sn = _mm256_broadcast_sd(ts + 2 * j + h);
+                butterflies(vr[4 * h], vi[4 * h], vr[4 * h + 2], vi[4 * h + 2], c, sn);
+                butterflies(vr[4 * h + 1], vi[4 * h + 1], vr[4 * h + 3], vi[4 * h + 3], c, sn);
+            }
+            for (int h = 0; h < 4; ++h) {
+                const __m256d c = _mm256_broadcast_sd(tc + 4 * j + h), sn = _mm256_broadcast_sd(ts + 4 * j + h);
+                butterflies(vr[2 * h], vi[2 * h], vr[2 * h + 1], vi[2 * h + 1], c, sn);
+            }
+            for (int k = 0; k < 8; ++k) {
+                _mm256_storeu_pd(r + k * q + i, vr[k]);
+                _mm256_storeu_pd(m + k * q + i, vi[k]);
+            }
         }
     }
 }
@@ -347,79 +390,99 @@ void fft_last_stage_microvolts_avx2(const FftTables& t, const double* re, const 
 
 namespace {
 
-// A 4 x 4 transpose: v[p] lane i = a[i] lane p.
-__attribute__((always_inline)) inline void transpose(__m256d a0, __m256d a1, __m256d a2, __m256d a3, __m256d* v)
+// Values j and j + 1 of four blocks, one a lane: v[0] lane i = value j of
+// block i, v[1] lane i = value j + 1.  Each block's pair is one 128-bit
+// load; blocks 0 and 1 go to the low half, 2 and 3 to the high half, so
+// that one in-lane unpack a vector puts them in order.
+__attribute__((always_inline)) inline void gather_pairs(const double* b0, const double* b1, const double* b2,
+                                                        const double* b3, __m256d* v)
 {
-    const __m256d t0 = _mm256_unpacklo_pd(a0, a1), t1 = _mm256_unpackhi_pd(a0, a1);
-    const __m256d t2 = _mm256_unpacklo_pd(a2, a3), t3 = _mm256_unpackhi_pd(a2, a3);
-    v[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
-    v[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
-    v[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
-    v[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+    const __m256d x02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(b0)), _mm_loadu_pd(b2), 1);
+    const __m256d x13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(b1)), _mm_loadu_pd(b3), 1);
+    v[0] = _mm256_unpacklo_pd(x02, x13);
+    v[1] = _mm256_unpackhi_pd(x02, x13);
+}
+
+// The microvolts of a group's sixteen bins from their squared magnitudes
+// (pair q of the last stage in sums[q]): pairs 0 and 1 give bins k and
+// k + 2e, pairs 2 and 3 bins k + e and k + 3e (at = u + k).
+struct GroupScale {
+    __m256d inverse_half;
+    __m256 volts, gain, micro;
+    int e;
+};
+
+__attribute__((always_inline)) inline void group_microvolts(const GroupScale& scale, const __m256d* sums, float* at)
+{
+    __m256d a[4];
+    for (int q = 0; q < 4; ++q)
+        a[q] = _mm256_mul_pd(_mm256_sqrt_pd(sums[q]), scale.inverse_half);
+    for (int h = 0; h < 2; ++h) {
+        const __m256 f = _mm256_set_m128(_mm256_cvtpd_ps(a[2 * h + 1]), _mm256_cvtpd_ps(a[2 * h]));
+        const __m256 w = _mm256_div_ps(_mm256_div_ps(_mm256_mul_ps(f, scale.volts), scale.gain), scale.micro);
+        _mm_storeu_ps(at + h * scale.e, _mm256_castps256_ps128(w));
+        _mm_storeu_ps(at + (2 + h) * scale.e, _mm256_extractf128_ps(w, 1));
+    }
 }
 
 // The last three stages in one pass, the blocks of span 4 four at a time,
-// one a lane, taken in the order of their first bins k (t.last_blocks):
+// one a lane, group g of four (t.last_bins) holding blocks g, g + e/2,
+// g + e/4 and g + 3e/4, so that the groups walk the data in memory order:
 // value p of the four blocks in vector p, each stage's butterflies lane by
-// lane with each block's twiddle (t.last_cos, t.last_sin), and pair p of
-// the last stage giving bins k + (0, 2, 1, 3)[p] n / 8 of the four blocks,
-// four bins side by side (n at least 32).
+// lane with each block's twiddle (t.last_twiddles), and pair p of the last
+// stage giving bins k + (0, 2, 1, 3)[p] n / 8 of the four blocks, four bins
+// side by side (n at least 32).
 void last_stages_microvolts(const FftTables& t, const double* re, const double* im, float volts_per_step, float gain,
                             float* u)
 {
     const int e = t.n / 8;
-    const __m256d inverse_half = _mm256_set1_pd(1.0 / static_cast<double>(t.n / 2));
-    const __m256 volts = _mm256_set1_ps(volts_per_step), g = _mm256_set1_ps(gain), micro = _mm256_set1_ps(1e-6f);
-    const double* tc = t.last_cos.data();
-    const double* ts = t.last_sin.data();
-    for (int k = 0; k < e; k += 4) {
+    const GroupScale scale = {_mm256_set1_pd(1.0 / static_cast<double>(t.n / 2)), _mm256_set1_ps(volts_per_step),
+                              _mm256_set1_ps(gain), _mm256_set1_ps(1e-6f), e};
+    const double* tw = t.last_twiddles.data();
+    const ptrdiff_t to_im = im - re;
+    // Each group's square roots and divisions come after the next group's
+    // butterflies, which need none of their results: the processor runs
+    // both at once.
+    __m256d last_sums[4];
+    float* last_at = u;
+    for (int group = 0; group < e / 4; ++group, tw += 56) {
         __m256d vr[8], vi[8];
-        {
-            const double* r0 = re + 8 * t.last_blocks[static_cast<size_t>(k)];
-            const double* r1 = re + 8 * t.last_blocks[static_cast<size_t>(k + 1)];
-            const double* r2 = re + 8 * t.last_blocks[static_cast<size_t>(k + 2)];
-            const double* r3 = re + 8 * t.last_blocks[static_cast<size_t>(k + 3)];
-            const ptrdiff_t to_im = im - re;
-            transpose(_mm256_loadu_pd(r0), _mm256_loadu_pd(r1), _mm256_loadu_pd(r2), _mm256_loadu_pd(r3), vr);
-            transpose(_mm256_loadu_pd(r0 + 4), _mm256_loadu_pd(r1 + 4), _mm256_loadu_pd(r2 + 4),
-                      _mm256_loadu_pd(r3 + 4), vr + 4);
-            transpose(_mm256_loadu_pd(r0 + to_im), _mm256_loadu_pd(r1 + to_im), _mm256_loadu_pd(r2 + to_im),
-                      _mm256_loadu_pd(r3 + to_im), vi);
-            transpose(_mm256_loadu_pd(r0 + to_im + 4), _mm256_loadu_pd(r1 + to_im + 4), _mm256_loadu_pd(r2 + to_im + 4),
-                      _mm256_loadu_pd(r3 + to_im + 4), vi + 4);
+        const double* r0 = re + 8 * group;
+        for (int v = 0; v < 8; v += 2) {
+            gather_pairs(r0 + v, r0 + 4 * e + v, r0 + 2 * e + v, r0 + 6 * e + v, vr + v);
+            gather_pairs(r0 + to_im + v, r0 + to_im + 4 * e + v, r0 + to_im + 2 * e + v, r0 + to_im + 6 * e + v,
+                         vi + v);
         }
-        // Span 4: value p against p + 4.
-        const __m256d c4 = _mm256_loadu_pd(tc + k), s4 = _mm256_loadu_pd(ts + k);
-        for (int p = 0; p < 4; ++p)
-            butterflies(vr[p], vi[p], vr[p + 4], vi[p + 4], c4, s4);
+        // Span 4: value v against v + 4.
+        const __m256d c4 = _mm256_loadu_pd(tw), s4 = _mm256_loadu_pd(tw + 4);
+        for (int v = 0; v < 4; ++v)
+            butterflies(vr[v], vi[v], vr[v + 4], vi[v + 4], c4, s4);
         // Span 2: values 0, 1 against 2, 3 (twiddle 2b), 4, 5 against 6, 7
         // (twiddle 2b + 1).
         for (int h = 0; h < 2; ++h) {
-            const __m256d c2 = _mm256_loadu_pd(tc + (1 + h) * e + k), s2 = _mm256_loadu_pd(ts + (1 + h) * e + k);
+            const __m256d c2 = _mm256_loadu_pd(tw + 8 * (1 + h)), s2 = _mm256_loadu_pd(tw + 8 * (1 + h) + 4);
             butterflies(vr[4 * h], vi[4 * h], vr[4 * h + 2], vi[4 * h + 2], c2, s2);
             butterflies(vr[4 * h + 1], vi[4 * h + 1], vr[4 * h + 3], vi[4 * h + 3], c2, s2);
         }
-        // Span 1: pair p of values 2p and 2p + 1 (twiddle 4b + p), its
-        // upper outputs' magnitudes.
-        __m256d a[4];
-        for (int p = 0; p < 4; ++p) {
-            const __m256d c = _mm256_loadu_pd(tc + (3 + p) * e + k), sn = _mm256_loadu_pd(ts + (3 + p) * e + k);
-            const __m256d br = vr[2 * p + 1], bi = vi[2 * p + 1];
+        // Span 1: pair q of values 2q and 2q + 1 (twiddle 4b + q), its
+        // upper outputs' squared magnitudes.
+        __m256d sums[4];
+        for (int q = 0; q < 4; ++q) {
+            const __m256d c = _mm256_loadu_pd(tw + 8 * (3 + q)), sn = _mm256_loadu_pd(tw + 8 * (3 + q) + 4);
+            const __m256d br = vr[2 * q + 1], bi = vi[2 * q + 1];
             const __m256d tr = _mm256_add_pd(_mm256_mul_pd(br, c), _mm256_mul_pd(bi, sn));
             const __m256d ti = _mm256_sub_pd(_mm256_mul_pd(bi, c), _mm256_mul_pd(br, sn));
-            const __m256d fr = _mm256_add_pd(vr[2 * p], tr), fi = _mm256_add_pd(vi[2 * p], ti);
-            a[p] = _mm256_mul_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(fr, fr), _mm256_mul_pd(fi, fi))),
-                                 inverse_half);
+            const __m256d fr = _mm256_add_pd(vr[2 * q], tr), fi = _mm256_add_pd(vi[2 * q], ti);
+            sums[q] = _mm256_add_pd(_mm256_mul_pd(fr, fr), _mm256_mul_pd(fi, fi));
         }
-        // Pairs 0 and 1 give bins k and k + 2e, pairs 2 and 3 bins k + e
-        // and k + 3e.
-        for (int h = 0; h < 2; ++h) {
-            const __m256 f = _mm256_set_m128(_mm256_cvtpd_ps(a[2 * h + 1]), _mm256_cvtpd_ps(a[2 * h]));
-            const __m256 w = _mm256_div_ps(_mm256_div_ps(_mm256_mul_ps(f, volts), g), micro);
-            _mm_storeu_ps(u + k + h * e, _mm256_castps256_ps128(w));
-            _mm_storeu_ps(u + k + (2 + h) * e, _mm256_extractf128_ps(w, 1));
-        }
+        float* w_at = u + t.last_bins[static_cast<size_t>(group)];
+        if (group > 0)
+            group_microvolts(scale, last_sums, last_at);
+        for (int q = 0; q < 4; ++q)
+            last_sums[q] = sums[q];
+        last_at = w_at;
     }
+    group_microvolts(scale, last_sums, last_at);
 }
 
 }  // namespace
@@ -436,10 +499,11 @@ void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, f
         fft_last_stage_microvolts_avx2(t, re, im, volts_per_step, gain, u);
         return;
     }
-    // The first stages' polls come at once too.
+    // The first stages' polls come at once too: stages 1 to 3 in one pass
+    // where at least six stages follow or their number is even, else 1
+    // and 2.
     int next = 0;
-    if (t.m % 2 == 0) {
-        // Then stages 4 to m - 3 in pairs.
+    if (t.m % 2 == 0 || t.m >= 9) {
         for (int l = 1; l <= 3 && poll != nullptr; ++l)
             poll();
         first_three_stages_real(t, re, im);
@@ -452,9 +516,11 @@ void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, f
         first_stages_real(t, re, im);
         next = 3;
     }
-    // The first pair after them with its real blocks, where it is not one
-    // of the last three stages.
-    if (next + 1 <= t.m - 3) {
+    // The stages before the last three: the first pair with its real
+    // blocks (unless just three are left), then pairs, and the last three
+    // of them in one pass where their number is odd.
+    const int before_last = t.m - 3;
+    if (next + 1 <= before_last && before_last - next != 2) {
         if (poll != nullptr) {
             poll();
             poll();
@@ -462,7 +528,14 @@ void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, f
         stages_fused_real_head(t, next, re, im);
         next += 2;
     }
-    fft_stages_avx2(t, next, t.m - 3, re, im, poll);
+    if ((before_last - next) % 2 == 0 && before_last - next >= 2) {
+        fft_stages_avx2(t, next, before_last - 3, re, im, poll);
+        for (int l = before_last - 2; l <= before_last && poll != nullptr; ++l)
+            poll();
+        stages_fused3(t, before_last - 2, re, im);
+    } else {
+        fft_stages_avx2(t, next, before_last, re, im, poll);
+    }
     // The last three stages' polls come at once: they run in one pass.
     for (int l = t.m - 2; l <= t.m && poll != nullptr; ++l)
         poll();
