@@ -288,13 +288,21 @@ bool take(int socket, SocketChannel* channel, uint8_t previous)
 
 // The smart sensor identified on the socket swapped for another with no
 // empty socket between: its memory names another type or serial number.
-// A memory that cannot be read says nothing.
+// A memory that cannot be read says nothing.  Asked at the start of a
+// cycle, before the resistor is measured: the cycle before switched the
+// socket's clock pull-down off after its own measurement, so that the
+// memory is read without a wait.  Where a screen's own read (or the PC's
+// setcomp) has switched it on again since, it is switched off and the
+// memory is read at a later cycle: no cycle waits for it to settle.
 bool another_smart_sensor(int socket, const SocketChannel* channel)
 {
-    if (channel->active != 1)
+    if (channel->active != 1 || memory(socket).old_class != SENSOR_CLASS_SMART)
         return false;
-    pulldown_off(socket);
-    board_sleep_us(PULLDOWN_SETTLE_US);
+    const int bit = socket == 2 ? ANALOG_BIT_SENSOR2_SCK_PULLDOWN : ANALOG_BIT_SENSOR3_SCK_PULLDOWN;
+    if ((analogcontrol_shadow() >> bit & 1u) != 0) {
+        pulldown_off(socket);
+        return false;
+    }
     SensorIdentity identity{};
     if (read_sensor_identity(socket, &identity) != 0)
         return false;
@@ -331,6 +339,7 @@ void measure_socket(int socket)
 {
     SocketChannel* channel = socket_channel(socket);
     ResistorSensor* rec = &channel->sensor;
+    const bool swapped = another_smart_sensor(socket, channel);
     float r = 0;
     if (raw_sensor_resistor_test(socket, &r) != 0) {
         printf("ERROR: %s: bad result from raw_sensor_resistor_test().\n", "ExternalDetection_MeasureChannels");
@@ -346,8 +355,12 @@ void measure_socket(int socket)
         return;
     const uint8_t letter = rec->sensor_class;
     const uint8_t previous = memory(socket).old_class;
-    if (letter == previous && !(letter == SENSOR_CLASS_SMART && another_smart_sensor(socket, channel)))
+    if (letter == previous && !(letter == SENSOR_CLASS_SMART && swapped)) {
+        // The pull-down settles off until the next cycle's memory read.
+        if (letter == SENSOR_CLASS_SMART && channel->active == 1)
+            pulldown_off(socket);
         return;
+    }
     rec->serial = 0;
     uint32_t& active = channel->active;
     if (letter == SENSOR_CLASS_NONE) {
