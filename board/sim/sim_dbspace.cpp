@@ -95,11 +95,29 @@ int x_file_control(sqlite3_file* f, int op, void* arg)
 int x_sector_size(sqlite3_file* f) { return real_of(f)->pMethods->xSectorSize(real_of(f)); }
 int x_device(sqlite3_file* f) { return real_of(f)->pMethods->xDeviceCharacteristics(real_of(f)); }
 
-// Version 1: the rollback journal only, as the program keeps its databases.
+// A memory-mapped read of the real file where it maps its pages (a
+// connection with an mmap_size), as the instrument's file system does;
+// where it does not (a VFS of version 1 underneath), no page is mapped
+// and SQLite reads it (*out null).  Mapped pages are only read: every
+// write still goes through x_write and its count.
+bool maps(sqlite3_file* f) { return real_of(f)->pMethods->iVersion >= 3; }
+int x_fetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out)
+{
+    *out = nullptr;
+    return maps(f) ? real_of(f)->pMethods->xFetch(real_of(f), offset, amount, out) : SQLITE_OK;
+}
+int x_unfetch(sqlite3_file* f, sqlite3_int64 offset, void* page)
+{
+    return maps(f) ? real_of(f)->pMethods->xUnfetch(real_of(f), offset, page) : SQLITE_OK;
+}
+
+// Version 3 for the memory-mapped reads, without the shared-memory calls:
+// the rollback journal only, as the program keeps its databases (SQLite
+// takes a file without xShmMap for one that cannot hold a write-ahead log).
 const sqlite3_io_methods io_methods = {
-    1,       x_close,  x_read,           x_write,        x_truncate,    x_sync,   x_file_size,
+    3,       x_close,  x_read,           x_write,        x_truncate,    x_sync,   x_file_size,
     x_lock,  x_unlock, x_check_reserved, x_file_control, x_sector_size, x_device, nullptr,
-    nullptr, nullptr,  nullptr,          nullptr,        nullptr,
+    nullptr, nullptr,  nullptr,          x_fetch,        x_unfetch,
 };
 
 int x_open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out_flags)
