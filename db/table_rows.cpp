@@ -391,8 +391,47 @@ int count_on(const MeasTable& t, const char* who, const char* sql, std::span<con
 
 }  // namespace
 
-bool meas_point_rows_text(const MeasTable& t, char* out, size_t size)
+namespace {
+
+// The first n result columns of "select *" from the table on db, each
+// named in double quotes, apart by commas: true when the table has as
+// many and the list fits.  The names are those of the compiled "select
+// *" (stepped once, so that a change of the schema compiles it again
+// first), so that the list is that read in the same order.
+bool first_columns_of(sqlite3* db, const char* table, int n, char* out, size_t size)
 {
+    char probe[120];
+    if (!db_format(probe, sizeof probe, "select * from %s limit 0;", table))
+        return false;
+    DbKeptStatement st;
+    if (st.prepare(db, probe) != SQLITE_OK || sqlite3_step(st.stmt) != SQLITE_DONE ||
+        sqlite3_column_count(st.stmt) < n)
+        return false;
+    size_t used = 0;
+    for (int i = 0; i < n; ++i) {
+        const char* name = sqlite3_column_name(st.stmt, i);
+        if (name == nullptr)
+            return false;
+        // The name quoted, a quote in it doubled.
+        char* quoted = sqlite3_mprintf("%s\"%w\"", i > 0 ? ", " : "", name);
+        const bool fits = quoted != nullptr && db_format(out + used, size - used, "%s", quoted);
+        if (quoted)
+            used += strlen(quoted);
+        sqlite3_free(quoted);
+        if (!fits)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool meas_point_rows_text(const MeasTable& t, sqlite3* db, char* out, size_t size)
+{
+    char columns[MEAS_COLUMN_LIST_SIZE];
+    if (t.columns_read > 0 && db != nullptr && first_columns_of(db, t.table, t.columns_read, columns, sizeof columns) &&
+        db_format(out, size, "select %s from %s where node_id=?1%s;", columns, t.table, t.point_rows))
+        return true;
     return db_format(out, size, "select * from %s where node_id=?1%s;", t.table, t.point_rows);
 }
 

@@ -18,8 +18,10 @@ namespace {
 
 int ultrabasic_verbose = 0;
 constexpr const char* TABLE = ULTRABASIC_TABLE;
-// Rows of flag 3 are left out of the reads by point.
-const MeasTable ULTRABASIC{TABLE, false, &ultrabasic_verbose, " and mes_flag<>3"};
+// Rows of flag 3 are left out of the reads by point, which read the 18
+// columns of the loader.
+constexpr int COLUMNS_READ = 18;
+const MeasTable ULTRABASIC{TABLE, false, &ultrabasic_verbose, " and mes_flag<>3", COLUMNS_READ};
 
 }  // namespace
 
@@ -30,7 +32,7 @@ int loadUltraBasicMeasFromRow(sqlite3_stmt* s, UltraBasicMeasurement* m)
     const char* who = __func__;
     if (ultrabasic_verbose >= 2)
         printf("%s: entering.\n", who);
-    if (!db_col_count(s, who, 18, true) || !meas_col_keys(s, m, who) ||
+    if (!db_col_count(s, who, COLUMNS_READ, true) || !meas_col_keys(s, m, who) ||
         !db_col_softid(s, 3, &m->mes_softid, who, "TEXT"))
         return -1;
     if (!db_col_float_lenient(s, 4, &m->mes_rms, who, "5th", "rms") ||
