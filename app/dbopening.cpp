@@ -22,10 +22,11 @@
 namespace {
 
 // The indexes the instrument adds to the route database: the rows of a
-// point in each measurement table and its recordings, and a tree level's
-// nodes with their keys (its rows and their own children counted from
-// the index alone).  None on a table that joins read in the order of its
-// rows (the points' settings, the alarm tables).
+// point in each measurement table and its recordings, a point's settings
+// row, and a tree level's nodes with their keys (its rows and their own
+// children counted from the index alone).  The point look-ups that join
+// the settings rows keep their order by an explicit order by; none on the
+// alarm tables, whose joins are read in the order of their rows.
 #define QORDA_POINT_INDEX(table)                                                                                       \
     {                                                                                                                  \
         "qorda_" table "_node_id", table, "node_id", "node_id"                                                         \
@@ -42,6 +43,7 @@ constexpr DbOpeningIndex route_indexes[] = {
     QORDA_POINT_INDEX("tbl_tran_measur_rpmbasic"),
     QORDA_POINT_INDEX("tbl_tran_measur_massflowbasic"),
     QORDA_POINT_INDEX("tbl_tran_measur_humiditybasic"),
+    QORDA_POINT_INDEX("tbl_mast_categorydetail"),
 };
 #undef QORDA_POINT_INDEX
 constexpr size_t ROUTE_INDEXES = sizeof route_indexes / sizeof route_indexes[0];
@@ -60,6 +62,7 @@ constexpr DbOpeningItem opening_items[] = {
     db_opening_index(&route_indexes[8]),
     db_opening_index(&route_indexes[9]),
     db_opening_index(&route_indexes[10]),
+    db_opening_index(&route_indexes[11]),
     // The runners' own: read scopes, sessions and the schema look-ups.
     db_opening_text(DB_BEGIN_READ_SQL),
     db_opening_text(DB_BEGIN_WRITE_SQL),
@@ -131,7 +134,7 @@ constexpr DbOpeningItem opening_items[] = {
 
 }  // namespace
 
-static_assert(ROUTE_INDEXES == 11, "every index has its item at the list's head");
+static_assert(ROUTE_INDEXES == 12, "every index has its item at the list's head");
 
 std::span<const DbOpeningIndex> dbopening_route_indexes() { return route_indexes; }
 

@@ -195,6 +195,23 @@ constexpr CatalogueEntry long_catalogue[] = {
 };
 
 char softid_text[SOFTID_TEXT_SIZE];
+
+// The last text read into a code, and the code: the rows of a list mostly
+// carry one sensor type, so that its text is read once and not on every
+// row.  A text as long as the record's or longer is read every time.
+struct LastTextRead {
+    char text[SOFTID_TEXT_SIZE];  // "" when nothing is kept
+    uint32_t softid;
+};
+LastTextRead last_read{};
+
+uint32_t read_softid_text(const char* text, size_t n)
+{
+    for (size_t i = 2; i < n; ++i)
+        if (!isxdigit(static_cast<unsigned char>(text[i])))
+            return 0;
+    return static_cast<uint32_t>(strtol(text, nullptr, 16));
+}
 char short_name[SENSOR_SHORT_NAME_SIZE];
 char long_name[SENSOR_LONG_NAME_SIZE];
 
@@ -224,12 +241,17 @@ uint32_t convertStringToSoftId(const char* text)
 {
     if (!text)
         return 0;
-    size_t n = strlen(text);
-    for (size_t i = 2; i < n; ++i)
-        if (!isxdigit(static_cast<unsigned char>(text[i])))
-            return 0;
-    return static_cast<uint32_t>(strtol(text, nullptr, 16));
+    const size_t n = strnlen(text, sizeof last_read.text);
+    if (n == sizeof last_read.text)
+        return read_softid_text(text, strlen(text));
+    if (n > 0 && memcmp(text, last_read.text, n + 1) == 0)
+        return last_read.softid;
+    last_read.softid = read_softid_text(text, n);
+    memcpy(last_read.text, text, n + 1);
+    return last_read.softid;
 }
+
+void softid_reset() { last_read = LastTextRead{}; }
 
 uint32_t getSoftIdClass(uint32_t softid) { return softid & 0xF00; }
 

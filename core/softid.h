@@ -20,7 +20,11 @@ constexpr int SENSOR_LONG_NAME_SIZE = 24;
 const char* convertSoftIdToString(uint32_t softid);
 // The code read as a hexadecimal number (a leading "0x" allowed); 0 when a
 // character from the third on is not a hexadecimal digit.
+// The last text read and its code are kept (the state), so that the same
+// text again is not read again.
 uint32_t convertStringToSoftId(const char* text);
+// Forgets the text kept.
+void softid_reset();
 // softid & 0xF00: 0x200 ultrasound basic, 0x300 and 0x400 ultrasound
 // extended, 0x800 speed, 0x900 temperature, 0xA00 mass flow, 0xB00 humidity,
 // 0xC00 accelerometer basic, 0xE00 accelerometer extended.

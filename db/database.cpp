@@ -6,6 +6,7 @@
 #include "db/db_seam.h"
 
 #include <cerrno>
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -168,6 +169,26 @@ sqlite3* open_for_write(const char* path, const char* who, bool* own)
     return db;
 }
 
+// The shared connection reads the route database through a memory map of
+// up to SHARED_MMAP_BYTES of it: a read of a list whose rows lie one to a
+// page through the file (a point's measurements among a round's) then
+// touches mapped pages instead of asking the system for each page by a
+// read of its own.  Only the reads: SQLite writes the file as before (its
+// pages are never written through the map), and a commit is as durable.
+// The shared connection is open only while the instrument owns the
+// storage (it is closed before the PC is given the disk), so that no
+// other writer shortens the file under the map; a connection of an
+// operation's own, open while the PC holds the storage, reads as before.
+// A file system or an SQLite build without maps reads as before too.
+constexpr int64_t SHARED_MMAP_BYTES = int64_t{256} * 1024 * 1024;
+
+void map_for_reading(sqlite3* db)
+{
+    char sql[64];
+    snprintf(sql, sizeof sql, "PRAGMA mmap_size=%" PRId64 ";", SHARED_MMAP_BYTES);
+    (void)sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 int db_bind_values(sqlite3_stmt* stmt, std::span<const DbValue> values)
@@ -251,6 +272,7 @@ int db_open_shared(const char* caller)
         return -1;
     }
     shared_open_failed = false;
+    map_for_reading(sharedDbHandle);
     prepare_opening_list();
     return 0;
 }

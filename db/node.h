@@ -47,17 +47,20 @@ inline constexpr const char* NODE_SQL_CHILD_COUNTS =
     "select node_parentid, count(*) from tbl_mast_nodes where node_key!=0 and node_parentid in "
     "(select node_id from tbl_mast_nodes where node_parentid=?1 and node_key!=0) group by node_parentid;";
 // The measurement points of a kind (?1) under a parent (?2) for a sensor
-// type text (?3), and the same where the parent is of a kind (?4).
+// type text (?3), and the same where the parent is of a kind (?4), in the
+// order of their settings rows, whichever table SQLite reads first (the
+// first is the point found).
 inline constexpr const char* NODE_SQL_POINT_OF_PARENT =
     "select tbl_mast_nodes.node_id, tbl_mast_nodes.node_name, tbl_mast_nodes.node_parentid, "
     "tbl_mast_nodes.node_key, tbl_mast_nodes.node_order from tbl_mast_nodes inner join "
     "tbl_mast_categorydetail ON tbl_mast_nodes.node_id = tbl_mast_categorydetail.node_id where node_key=?1 "
-    "and tbl_mast_nodes.node_parentid=?2 and tbl_mast_categorydetail.soft_id=?3;";
+    "and tbl_mast_nodes.node_parentid=?2 and tbl_mast_categorydetail.soft_id=?3 order by "
+    "tbl_mast_categorydetail.rowid;";
 inline constexpr const char* NODE_SQL_POINT_OF_PARENT_BY_KEY =
     "select meas.node_id, meas.node_name, meas.node_parentid, meas.node_key, meas.node_order from "
     "tbl_mast_nodes meas inner join tbl_mast_categorydetail cat ON meas.node_id = cat.node_id inner join "
     "tbl_mast_nodes parent ON parent.node_id = meas.node_parentid where meas.node_key=?1 and "
-    "parent.node_key=?4 and meas.node_parentid=?2 and cat.soft_id=?3;";
+    "parent.node_key=?4 and meas.node_parentid=?2 and cat.soft_id=?3 order by cat.rowid;";
 
 constexpr int NODE_NAME_SIZE = 30;  // 29 Windows-1252 bytes and the terminator
 constexpr int32_t ROOT_PARENT_ID = 10000;  // parent id a root's NULL parent loads as

@@ -179,23 +179,40 @@ bool db_col_count(sqlite3_stmt* s, const char* who, int expected, bool at_least)
 
 int64_t db_to_int64(double d) { return std::isfinite(d) ? clip_int<int64_t>(d) : 0; }
 
+namespace {
+
+// A column's class and number from one look-up of the column: the
+// statement's value of it (sqlite3_column_value) is one call where the
+// class and then the number were two, each taking the statement's lock
+// and checking for a failed allocation.  A number read from the value of
+// its own class converts nothing and allocates nothing; the value is read
+// at once, before the next step, in the one thread that runs SQLite.  A
+// text is still read by sqlite3_column_text, whose terminator may need
+// an allocation.
+sqlite3_value* column(sqlite3_stmt* s, int col) { return sqlite3_column_value(s, col); }
+int class_of(sqlite3_value* v) { return sqlite3_value_type(v); }
+
+}  // namespace
+
 bool db_col_int(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal)
 {
-    if (sqlite3_column_type(s, col) != SQLITE_INTEGER) {
+    sqlite3_value* v = column(s, col);
+    if (class_of(v) != SQLITE_INTEGER) {
         printf("%s: %s column type isn't INTEGER! Cannot parse correctly.\n", who, ordinal);
         return false;
     }
-    *out = static_cast<int32_t>(sqlite3_column_int64(s, col));
+    *out = static_cast<int32_t>(sqlite3_value_int64(v));
     return true;
 }
 
 bool db_col_int(sqlite3_stmt* s, int col, int64_t* out, const char* who, const char* ordinal)
 {
-    if (sqlite3_column_type(s, col) != SQLITE_INTEGER) {
+    sqlite3_value* v = column(s, col);
+    if (class_of(v) != SQLITE_INTEGER) {
         printf("%s: %s column type isn't INTEGER! Cannot parse correctly.\n", who, ordinal);
         return false;
     }
-    *out = sqlite3_column_int64(s, col);
+    *out = sqlite3_value_int64(v);
     return true;
 }
 
@@ -216,7 +233,7 @@ bool db_col_int32(sqlite3_stmt* s, int col, int32_t* out, const char* who, const
 bool db_col_int_within(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal, const char* what,
                        int32_t lo, int32_t hi, bool nullable)
 {
-    if (nullable && sqlite3_column_type(s, col) == SQLITE_NULL) {
+    if (nullable && class_of(column(s, col)) == SQLITE_NULL) {
         printf("%s: NULL value for %s.\n", who, what);
         *out = 0;
         return true;
@@ -234,30 +251,33 @@ bool db_col_int_within(sqlite3_stmt* s, int col, int32_t* out, const char* who, 
 
 bool db_col_int_not_negative(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal)
 {
-    if (sqlite3_column_type(s, col) != SQLITE_INTEGER) {
+    sqlite3_value* c = column(s, col);
+    if (class_of(c) != SQLITE_INTEGER) {
         printf("%s: %s column type isn't INTEGER! Cannot parse correctly.\n", who, ordinal);
         return false;
     }
-    int64_t v = sqlite3_column_int64(s, col);
+    int64_t v = sqlite3_value_int64(c);
     *out = static_cast<int32_t>(static_cast<uint32_t>(v < 0 ? 0 : v));
     return true;
 }
 
 bool db_col_float_strict(sqlite3_stmt* s, int col, float* out, const char* who, const char* ordinal)
 {
-    if (sqlite3_column_type(s, col) != SQLITE_FLOAT) {
+    sqlite3_value* v = column(s, col);
+    if (class_of(v) != SQLITE_FLOAT) {
         printf("%s: %s column type isn't FLOAT! Cannot parse correctly.\n", who, ordinal);
         return false;
     }
-    *out = static_cast<float>(sqlite3_column_double(s, col));
+    *out = static_cast<float>(sqlite3_value_double(v));
     return true;
 }
 
 bool db_col_float_lenient(sqlite3_stmt* s, int col, float* out, const char* who, const char* ordinal, const char* what)
 {
-    switch (sqlite3_column_type(s, col)) {
-    case SQLITE_FLOAT: *out = static_cast<float>(sqlite3_column_double(s, col)); return true;
-    case SQLITE_INTEGER: *out = static_cast<float>(sqlite3_column_int64(s, col)); return true;
+    sqlite3_value* v = column(s, col);
+    switch (class_of(v)) {
+    case SQLITE_FLOAT: *out = static_cast<float>(sqlite3_value_double(v)); return true;
+    case SQLITE_INTEGER: *out = static_cast<float>(sqlite3_value_int64(v)); return true;
     case SQLITE_NULL:
         printf("%s: NULL value for %s.\n", who, what);
         *out = 0.0f;
@@ -270,14 +290,15 @@ bool db_col_float_lenient(sqlite3_stmt* s, int col, float* out, const char* who,
 
 bool db_col_serial(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal, const char* what)
 {
-    switch (sqlite3_column_type(s, col)) {
+    sqlite3_value* c = column(s, col);
+    switch (class_of(c)) {
     case SQLITE_FLOAT: {
         // Serial numbers are unsigned on the PC side; a negative value reads as 0.
-        int64_t v = db_to_int64(sqlite3_column_double(s, col));
+        int64_t v = db_to_int64(sqlite3_value_double(c));
         *out = static_cast<int32_t>(static_cast<uint32_t>(v < 0 ? 0 : v));
         return true;
     }
-    case SQLITE_INTEGER: *out = sqlite3_column_int(s, col); return true;
+    case SQLITE_INTEGER: *out = sqlite3_value_int(c); return true;
     case SQLITE_NULL:
         printf("%s: NULL value for %s.\n", who, what);
         *out = 0;
@@ -290,7 +311,7 @@ bool db_col_serial(sqlite3_stmt* s, int col, int32_t* out, const char* who, cons
 
 bool db_col_int_or_null(sqlite3_stmt* s, int col, int32_t* out, const char* who, const char* ordinal, const char* what)
 {
-    if (sqlite3_column_type(s, col) == SQLITE_NULL) {
+    if (class_of(column(s, col)) == SQLITE_NULL) {
         printf("%s: NULL value for %s.\n", who, what);
         *out = 0;
         return true;
@@ -300,7 +321,7 @@ bool db_col_int_or_null(sqlite3_stmt* s, int col, int32_t* out, const char* who,
 
 bool db_col_text(sqlite3_stmt* s, int col, char* buffer, size_t size, const char* who, const char* refuse_line)
 {
-    if (sqlite3_column_type(s, col) != SQLITE_TEXT) {
+    if (class_of(column(s, col)) != SQLITE_TEXT) {
         printf(refuse_line, who);
         return false;
     }
@@ -310,7 +331,7 @@ bool db_col_text(sqlite3_stmt* s, int col, char* buffer, size_t size, const char
 
 bool db_col_softid(sqlite3_stmt* s, int col, uint32_t* out, const char* who, const char* kind)
 {
-    if (sqlite3_column_type(s, col) != SQLITE_TEXT) {
+    if (class_of(column(s, col)) != SQLITE_TEXT) {
         printf("%s: 4th column type isn't %s! Cannot parse correctly.\n", who, kind);
         return false;
     }
@@ -321,7 +342,7 @@ bool db_col_softid(sqlite3_stmt* s, int col, uint32_t* out, const char* who, con
 bool db_col_time(sqlite3_stmt* s, int col, time_t* out, const char* who, const char* ordinal, bool nullable,
                  const char* parse_line)
 {
-    int type = sqlite3_column_type(s, col);
+    int type = class_of(column(s, col));
     if (nullable && type == SQLITE_NULL)
         return true;
     if (type != SQLITE_TEXT) {
@@ -370,8 +391,47 @@ int count_on(const MeasTable& t, const char* who, const char* sql, std::span<con
 
 }  // namespace
 
-bool meas_point_rows_text(const MeasTable& t, char* out, size_t size)
+namespace {
+
+// The first n result columns of "select *" from the table on db, each
+// named in double quotes, apart by commas: true when the table has as
+// many and the list fits.  The names are those of the compiled "select
+// *" (stepped once, so that a change of the schema compiles it again
+// first), so that the list is that read in the same order.
+bool first_columns_of(sqlite3* db, const char* table, int n, char* out, size_t size)
 {
+    char probe[120];
+    if (!db_format(probe, sizeof probe, "select * from %s limit 0;", table))
+        return false;
+    DbKeptStatement st;
+    if (st.prepare(db, probe) != SQLITE_OK || sqlite3_step(st.stmt) != SQLITE_DONE ||
+        sqlite3_column_count(st.stmt) < n)
+        return false;
+    size_t used = 0;
+    for (int i = 0; i < n; ++i) {
+        const char* name = sqlite3_column_name(st.stmt, i);
+        if (name == nullptr)
+            return false;
+        // The name quoted, a quote in it doubled.
+        char* quoted = sqlite3_mprintf("%s\"%w\"", i > 0 ? ", " : "", name);
+        const bool fits = quoted != nullptr && db_format(out + used, size - used, "%s", quoted);
+        if (quoted)
+            used += strlen(quoted);
+        sqlite3_free(quoted);
+        if (!fits)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool meas_point_rows_text(const MeasTable& t, sqlite3* db, char* out, size_t size)
+{
+    char columns[MEAS_COLUMN_LIST_SIZE];
+    if (t.columns_read > 0 && db != nullptr && first_columns_of(db, t.table, t.columns_read, columns, sizeof columns) &&
+        db_format(out, size, "select %s from %s where node_id=?1%s;", columns, t.table, t.point_rows))
+        return true;
     return db_format(out, size, "select * from %s where node_id=?1%s;", t.table, t.point_rows);
 }
 

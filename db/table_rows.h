@@ -221,11 +221,16 @@ template <typename R>
 // takes: point_rows is what follows the point's node_id in the scan, the n-th
 // and the list of a point (" and mes_flag<>3" for a table whose rows of
 // flag 3 are left out; empty for all of them).
+//
+// columns_read, where the table's loader reads only its first columns, is
+// their number: a read by point names them and leaves the later ones in
+// the row (0: "select *").
 struct MeasTable {
     const char* table;
     bool own_connection;
     const int* verbose;
     const char* point_rows = "";
+    int columns_read = 0;
 };
 
 // The connection a MeasTable operation works on, given back at the end of
@@ -239,9 +244,14 @@ struct MeasConnection {
     MeasConnection& operator=(const MeasConnection&) = delete;
 };
 
-// The text of the rows of a point, the point bound to ?1 as an integer:
-// true when it fits.
-[[nodiscard]] bool meas_point_rows_text(const MeasTable& t, char* out, size_t size);
+// The text of the rows of a point on db, the point bound to ?1 as an
+// integer: true when it fits.  With t.columns_read the first that many
+// columns of the table's "select *", by name, in the same order; a table
+// with fewer (or whose list does not fit) is read by "select *", so that
+// its loader sees and refuses what it always did.
+constexpr size_t MEAS_COLUMN_LIST_SIZE = 640;
+constexpr size_t MEAS_POINT_ROWS_SIZE = MEAS_COLUMN_LIST_SIZE + 160;
+[[nodiscard]] bool meas_point_rows_text(const MeasTable& t, sqlite3* db, char* out, size_t size);
 // Rows of the point: the count; 0 not prepared; -1 no connection.
 [[nodiscard]] int meas_scan(const MeasTable& t, const char* who, int64_t node_id, const char* path);
 // The text of that count, the point bound to ?1: true when it fits.  The
@@ -269,8 +279,8 @@ template <typename R>
     MeasConnection c(t, path, who);
     if (!c.db)
         return -100;
-    char sql[100];
-    if (!meas_point_rows_text(t, sql, sizeof sql))
+    char sql[MEAS_POINT_ROWS_SIZE];
+    if (!meas_point_rows_text(t, c.db, sql, sizeof sql))
         return 1;
     const DbValue values[] = {db_int(node_id)};
     int result = 1, count = 0;
@@ -340,8 +350,8 @@ template <typename R, typename F>
     MeasConnection c(t, path, who);
     if (!c.db)
         return -100;
-    char sql[100];
-    if (!meas_point_rows_text(t, sql, sizeof sql))
+    char sql[MEAS_POINT_ROWS_SIZE];
+    if (!meas_point_rows_text(t, c.db, sql, sizeof sql))
         return -1;
     const DbValue values[] = {db_int(node_id)};
     return db_each_loaded_bound(c.db, who, sql, values, *t.verbose, load, take);

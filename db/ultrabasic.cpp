@@ -32,9 +32,10 @@ constexpr SignalInsert<U> LUBE_INSERT[] = {
     {SignalValue::Int, ", ", &U::mes_nb_grease_shot},
     {SignalValue::Int, ", ", &U::mes_lube_alarm_status},
 };
-// Rows of flag 3 are left out of the reads by point.
+// Rows of flag 3 are left out of the reads by point, which read the 18
+// columns of the loader.
 constexpr SignalTable<U> TABLE{
-    .meas = {ULTRABASIC_TABLE, false, &ultrabasic_verbose, " and mes_flag<>3"},
+    .meas = {ULTRABASIC_TABLE, false, &ultrabasic_verbose, " and mes_flag<>3", 18},
     .column_count = 18,
     .at_least = true,
     .trace_load = true,

@@ -28,6 +28,10 @@ struct SimVfsFileCalls {
     int (*truncate)(sqlite3_file*, sqlite3_int64);
     int (*sync)(sqlite3_file*, int);
     int (*file_size)(sqlite3_file*, sqlite3_int64*);
+    // The memory-mapped reads (version 3 of the calls), where the model
+    // lets pages be mapped; null: none, SQLite reads every page.
+    int (*fetch)(sqlite3_file*, sqlite3_int64, int, void**) = nullptr;
+    int (*unfetch)(sqlite3_file*, sqlite3_int64, void*) = nullptr;
 };
 
 // The VFS calls a model gives; a null access passes through.
@@ -57,13 +61,31 @@ inline int unlock(sqlite3_file* f, int level) { return sim_vfs_real(f)->pMethods
 }
 inline int sector_size(sqlite3_file* f) { return sim_vfs_real(f)->pMethods->xSectorSize(sim_vfs_real(f)); }
 inline int device(sqlite3_file* f) { return sim_vfs_real(f)->pMethods->xDeviceCharacteristics(sim_vfs_real(f)); }
+// A memory-mapped read of the host's file where it maps its pages (a
+// connection with an mmap_size), as the instrument's file system does;
+// where it does not (a file of version 1 underneath), no page is mapped
+// and SQLite reads it (*out null).  Mapped pages are only read: every
+// write still goes through the model's write.
+inline bool maps(sqlite3_file* f) { return sim_vfs_real(f)->pMethods->iVersion >= 3; }
+inline int fetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out)
+{
+    *out = nullptr;
+    return maps(f) ? sim_vfs_real(f)->pMethods->xFetch(sim_vfs_real(f), offset, amount, out) : SQLITE_OK;
+}
+inline int unfetch(sqlite3_file* f, sqlite3_int64 offset, void* page)
+{
+    return maps(f) ? sim_vfs_real(f)->pMethods->xUnfetch(sim_vfs_real(f), offset, page) : SQLITE_OK;
+}
 }  // namespace sim_vfs_pass
 
-// The file calls of version 1 (the rollback journal only, as the program
-// keeps its databases): the given ones, the others passed through.
+// The file calls: the given ones, the others passed through; version 1
+// (the rollback journal only, as the program keeps its databases), or 3
+// with the memory-mapped reads where the model gives them, still without
+// the shared-memory calls (SQLite takes a file without them for one that
+// cannot hold a write-ahead log).
 constexpr sqlite3_io_methods sim_vfs_io_methods(const SimVfsFileCalls& calls)
 {
-    return sqlite3_io_methods{1,
+    return sqlite3_io_methods{calls.fetch != nullptr ? 3 : 1,
                               calls.close,
                               calls.read,
                               calls.write,
@@ -80,6 +102,6 @@ constexpr sqlite3_io_methods sim_vfs_io_methods(const SimVfsFileCalls& calls)
                               nullptr,
                               nullptr,
                               nullptr,
-                              nullptr,
-                              nullptr};
+                              calls.fetch,
+                              calls.unfetch};
 }

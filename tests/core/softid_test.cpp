@@ -29,6 +29,26 @@ TEST(SoftIdTest, ParsingChecksEveryCharacterFromTheThird)
         EXPECT_EQ(convertStringToSoftId(c.text), c.code) << c.text;
 }
 
+// A text read again gives the code it gave; the kept text is the last
+// one read, whatever came before (a longer text, a text of bad digits,
+// one that differs in its last character only, the empty text).
+TEST(SoftIdTest, TheSameTextReadAgainGivesTheSameCode)
+{
+    softid_reset();
+    struct Case {
+        const char* text;
+        uint32_t code;
+    } cases[] = {
+        {"0x020A", 0x020A},     {"0x020A", 0x020A}, {"0x020B", 0x020B}, {"0x020A", 0x020A},    {"0x0G0A", 0},
+        {"0x0G0A", 0},          {"0x020A", 0x020A}, {"", 0},            {"0x020A", 0x020A},    {"0x020A ", 0},
+        {"0x000000020A", 0x20A}, {"0x000000020A", 0x20A}, {"0x020", 0x20}, {"0x000000020B", 0x20B}, {"0x020A", 0x020A},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(convertStringToSoftId(c.text), c.code) << c.text;
+    softid_reset();
+    EXPECT_EQ(convertStringToSoftId("0x020A"), 0x020Au);
+}
+
 TEST(SoftIdTest, ClassIsTheKindInBitsEightToEleven)
 {
     EXPECT_EQ(getSoftIdClass(0x0E02), 0xE00u);

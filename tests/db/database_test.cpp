@@ -6,8 +6,11 @@
 #include "db_fixture.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <sys/stat.h>
 
 using dbtest::DbTest;
@@ -223,6 +226,88 @@ TEST_F(DbTest, AReadScopeHoldsOneReadTransactionOnlyOnTheSharedConnection)
     lend_storage();
     const DbReadScope reads;
     EXPECT_EQ(reads.db, nullptr);
+}
+
+// Whether the host file of path is memory-mapped into this process.
+bool host_file_mapped(const char* path)
+{
+    char* real = realpath(board_path(path).c_str(), nullptr);
+    if (!real)
+        return false;
+    const std::string name = std::string(" ") + real + "\n";
+    free(real);
+    FILE* maps = fopen("/proc/self/maps", "r");
+    if (!maps)
+        return false;
+    bool found = false;
+    char line[4096];
+    while (!found && fgets(line, sizeof line, maps))
+        found = std::string(line).ends_with(name);
+    fclose(maps);
+    return found;
+}
+
+std::string host_file_bytes(const char* path)
+{
+    std::string bytes;
+    FILE* fp = fopen(board_path(path).c_str(), "rb");
+    if (!fp)
+        return bytes;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, fp)) > 0)
+        bytes.append(buffer, n);
+    fclose(fp);
+    return bytes;
+}
+
+std::string node_name(int64_t id, const char* path)
+{
+    NodeRecord node{};
+    return getNode(id, path, &node) == 0 ? node.node_name : "";
+}
+
+// The shared connection reads the route database through a map, on the
+// simulated board's disk as on the instrument's: the reads leave the file
+// as it was, a write goes to the file (and the disk's count) as before,
+// and the next read on the map sees it, as does a connection of its own.
+// While the storage is lent an operation's own connection maps nothing.
+TEST_F(DbTest, TheSharedConnectionReadsTheRouteDatabaseThroughAMap)
+{
+    sim_db_space_install();
+    ASSERT_EQ(db_close_shared(), SQLITE_OK);
+    exec_sql(db,
+             "insert into tbl_mast_nodes (node_id, node_name, node_parentid, node_key) values "
+             "(1, 'Site', null, 0), (2, 'Pump', 1, 1);");
+    ASSERT_EQ(db_open_shared("test"), 0);
+    EXPECT_GT(query_int(db, "pragma page_count;"), 1);
+    EXPECT_FALSE(host_file_mapped(db));
+
+    const std::string before = host_file_bytes(db);
+    EXPECT_EQ(node_name(2, db), "Pump");
+    EXPECT_TRUE(host_file_mapped(db));
+    EXPECT_EQ(host_file_bytes(db), before);
+
+    sim_set_db_space(0);
+    EXPECT_NE(run_query_database(db, "insert into tbl_mast_grease values (8, 'full disk');"), 0);
+    EXPECT_EQ(host_file_bytes(db), before);
+    sim_set_db_space(-1);
+    ASSERT_EQ(run_query_database(db, "update tbl_mast_nodes set node_name='Motor' where node_id=2;"), 0);
+    EXPECT_EQ(node_name(2, db), "Motor");
+    EXPECT_EQ(query_text(db, "select node_name from tbl_mast_nodes where node_id=2;"), "Motor");
+    EXPECT_EQ(query_text(db, "pragma integrity_check;"), "ok");
+
+    lend_storage();
+    sqlite3* own = OpenDb(db, 0);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own, sharedDbHandle);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(own, "pragma mmap_size;", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int64(st, 0), 0);
+    sqlite3_finalize(st);
+    EXPECT_EQ(CloseDb(own, 0), SQLITE_OK);
+    sim_db_space_reset();
 }
 
 TEST_F(DbTest, WithoutAConnectionEveryHelperAnswersAtOnce)

@@ -125,6 +125,117 @@ TEST_F(UltraBasicTest, TheLoaderNeedsEighteenColumns)
               "parse correctly.\n");
 }
 
+// The list of a point names the loader's 18 columns by the names the
+// table gives them: whatever the PC called them (a blank or a quote in a
+// name), with the lubrication columns after them or without, the list
+// holds the rows, values and refusal lines that the loader gives for the
+// rows of "select *"; a table of 17 columns has every row refused by the
+// count line, as before.  A change of the table's columns is followed.
+TEST_F(UltraBasicTest, TheListOfAPointReadsWhatTheLoaderReadsOfEveryRowOfAnyLayout)
+{
+    const std::string own = "mes_id INTEGER PRIMARY KEY, node_id INTEGER, mes_flag INTEGER, mes_softid TEXT, "
+                            "mes_rms FLOAT, mes_peak FLOAT, mes_sensivity FLOAT, mes_filter INTEGER, "
+                            "mes_resonant INTEGER, mes_mixer INTEGER, mes_datetime DATETIME, mes_senserial FLOAT, "
+                            "mes_instserial FLOAT, mes_senlcdate DATETIME, mes_inslcdate DATETIME, "
+                            "mes_realpeak FLOAT, mes_recordtime INTEGER";
+    struct Case {
+        const char* name;
+        std::string columns;
+    } cases[] = {
+        {"the route tables' own", ""},
+        {"without the lubrication columns", own + ", mes_samplerate INTEGER"},
+        {"other names", "\"id\" INTEGER PRIMARY KEY, node_id INTEGER, mes_flag INTEGER, \"soft \"\"id\"\"\" TEXT, "
+                        "a FLOAT, b FLOAT, c FLOAT, d INTEGER, e INTEGER, f INTEGER, g DATETIME, h FLOAT, i FLOAT, "
+                        "j DATETIME, k DATETIME, l FLOAT, m INTEGER, n INTEGER, o TEXT, p BLOB"},
+        {"17 columns", own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.columns.empty())
+            exec_sql(db, "drop table tbl_tran_measur_ultrabasic; create table tbl_tran_measur_ultrabasic (" +
+                             c.columns + ");");
+        exec_sql(db, "delete from tbl_tran_measur_ultrabasic;");
+        const int n = query_int(db, "select count(*) from pragma_table_info('tbl_tran_measur_ultrabasic');");
+        // Point 5's rows: good ones, one of flag 3, one refused (a text
+        // level), and a row of point 6 between them.
+        const char* rows[] = {
+            "1, 5, 0, '0x020A', 21.5, 27.5, 40.0, 3, 38400, 1, '2019-03-04 10:11:12', 1234, 5678, null, "
+            "'2018-01-01 00:00:00', 30.0, 0, 0",
+            "2, 6, 0, '0x020A', 1.5, 2.5, 40.0, 3, 38400, 1, '2019-03-05 10:11:12', 1234, 5678, null, "
+            "'2018-01-01 00:00:00', 30.0, 0, 0",
+            "3, 5, 3, '0x020A', 2.5, 3.5, 40.0, 3, 38400, 1, '2019-03-06 10:11:12', 1234, 5678, null, "
+            "'2018-01-01 00:00:00', 30.0, 0, 0",
+            "4, 5, 1, '0x030B', 'loud', 4.5, 40.0, 3, 38400, 1, '2019-03-07 10:11:12', 1234, 5678, null, "
+            "'2018-01-01 00:00:00', 30.0, 0, 0",
+            "5, 5, 1, '0x030B', 4.5, null, 37, 2, 38460, 2, '2019-03-08 10:11:12', 12.7, null, "
+            "'2018-06-01 00:00:00', '2018-01-01 00:00:00', 35, 4, 16000",
+        };
+        for (const char* r : rows) {
+            std::string values = r;
+            if (n == 17)
+                values = values.substr(0, values.rfind(','));
+            for (int extra = 18; extra < n; ++extra)
+                values += ", null";
+            exec_sql(db, "insert into tbl_tran_measur_ultrabasic values (" + values + ");");
+        }
+
+        // What the loader gives for the rows of "select *".
+        std::vector<UltraBasicMeasurement> expected;
+        testing::internal::CaptureStdout();
+        {
+            DbStatement st;
+            const int rc = st.prepare(sharedDbHandle,
+                                      "select * from tbl_tran_measur_ultrabasic where node_id=5 and mes_flag<>3;");
+            EXPECT_EQ(rc, SQLITE_OK);
+            while (rc == SQLITE_OK && sqlite3_step(st.stmt) == SQLITE_ROW) {
+                UltraBasicMeasurement m{};
+                if (loadUltraBasicMeasFromRow(st.stmt, &m) == 0)
+                    expected.push_back(m);
+                else
+                    printf("getUltraBasicMeasListOfNode: Could not load measurement from this row (rc=-1).\n");
+            }
+        }
+        const std::string expected_lines = testing::internal::GetCapturedStdout();
+
+        std::vector<UltraBasicMeasurement> got;
+        testing::internal::CaptureStdout();
+        const int taken = getUltraBasicMeasListOfNode(5, db, [&](const UltraBasicMeasurement& m) {
+            got.push_back(m);
+            return true;
+        });
+        const std::string lines = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(taken, static_cast<int>(got.size()));
+        EXPECT_EQ(lines, expected_lines);
+        ASSERT_EQ(got.size(), expected.size());
+        ASSERT_EQ(got.size(), n == 17 ? 0u : 2u);
+        if (n == 17)
+            EXPECT_NE(lines.find("should be >= 18 and not 17!"), std::string::npos) << lines;
+        else
+            EXPECT_NE(lines.find("5th column type isn't FLOAT/NULL/INTEGER!"), std::string::npos) << lines;
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            const UltraBasicMeasurement& m = got[i];
+            EXPECT_EQ(m.mes_id, i == 0 ? 1 : 5);
+            EXPECT_EQ(m.node_id, 5);
+            EXPECT_EQ(m.mes_softid, i == 0 ? 0x020Au : 0x030Bu);
+            EXPECT_EQ(m.mes_rms, i == 0 ? 21.5f : 4.5f);
+            EXPECT_EQ(m.mes_peak, i == 0 ? 27.5f : 0.0f);
+            EXPECT_EQ(m.mes_sensivity, i == 0 ? 40.0f : 37.0f);
+            EXPECT_EQ(m.mes_senserial, i == 0 ? 1234 : 12);
+            EXPECT_EQ(m.mes_instserial, i == 0 ? 5678 : 0);
+            EXPECT_EQ(m.mes_datetime, at(i == 0 ? "2019-03-04 10:11:12" : "2019-03-08 10:11:12"));
+            EXPECT_EQ(m.mes_senlcdate, i == 0 ? 0 : at("2018-06-01 00:00:00"));
+            EXPECT_EQ(m.mes_inslcdate, at("2018-01-01 00:00:00"));
+            EXPECT_EQ(m.mes_realpeak, i == 0 ? 30.0f : 35.0f);
+            EXPECT_EQ(m.mes_recordtime, i == 0 ? 0 : 4);
+            EXPECT_EQ(m.mes_samplerate, i == 0 ? 0 : 16000);
+            EXPECT_EQ(m.mes_id, expected[i].mes_id);
+            EXPECT_EQ(m.mes_datetime, expected[i].mes_datetime);
+            EXPECT_EQ(m.mes_samplerate, expected[i].mes_samplerate);
+        }
+    }
+}
+
 TEST_F(UltraBasicTest, NullLevelsReadAsZeroAndANullSensorDateKeepsTheField)
 {
     std::vector<std::string> values = row;
