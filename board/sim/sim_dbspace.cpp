@@ -87,7 +87,7 @@ int x_file_size(sqlite3_file* f, sqlite3_int64* size) { return real_of(f)->pMeth
 // The pages of the real file are mapped where it maps them; every write
 // still goes through x_write and its count.
 constexpr sqlite3_io_methods io_methods = sim_vfs_io_methods(
-    {x_close, x_read, x_write, x_truncate, x_sync, x_file_size, sim_vfs_pass::fetch, sim_vfs_pass::unfetch});
+    {x_close, x_read, x_write, x_truncate, x_sync, x_file_size, sim_vfs_pass::fetch, sim_vfs_pass::unfetch}, true);
 
 int x_open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out_flags)
 {

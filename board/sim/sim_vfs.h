@@ -80,12 +80,12 @@ inline int unfetch(sqlite3_file* f, sqlite3_int64 offset, void* page)
 
 // The file calls: the given ones, the others passed through; version 1
 // (the rollback journal only, as the program keeps its databases), or 3
-// with the memory-mapped reads where the model gives them, still without
-// the shared-memory calls (SQLite takes a file without them for one that
-// cannot hold a write-ahead log).
-constexpr sqlite3_io_methods sim_vfs_io_methods(const SimVfsFileCalls& calls)
+// with the memory-mapped reads where the model maps (its fetch and
+// unfetch given), still without the shared-memory calls (SQLite takes a
+// file without them for one that cannot hold a write-ahead log).
+constexpr sqlite3_io_methods sim_vfs_io_methods(const SimVfsFileCalls& calls, bool mapped = false)
 {
-    return sqlite3_io_methods{calls.fetch != nullptr ? 3 : 1,
+    return sqlite3_io_methods{mapped ? 3 : 1,
                               calls.close,
                               calls.read,
                               calls.write,
