@@ -15,6 +15,7 @@
 
 #if defined(__AVX2__)
 
+#include <cstddef>
 #include <immintrin.h>
 
 extern const bool fft_avx2_built = true;
@@ -439,7 +440,7 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
     const GroupScale scale = {_mm256_set1_pd(1.0 / static_cast<double>(t.n / 2)), _mm256_set1_ps(volts_per_step),
                               _mm256_set1_ps(gain), _mm256_set1_ps(1e-6f), e};
     const double* tw = t.last_twiddles.data();
-    const ptrdiff_t to_im = im - re;
+    const std::ptrdiff_t to_im = im - re;
     // Each group's square roots and divisions come after the next group's
     // butterflies, which need none of their results: the processor runs
     // both at once.

@@ -262,9 +262,12 @@ void first_three_stages_real(const FftTables& t, double* re, double* im)
 
 // GCC 12's AVX-512 headers leave the unused lanes' source of the unmasked
 // shuffles, square roots and conversions undefined on purpose, which its
-// optimiser then reports as maybe uninitialized.
+// optimiser then reports as maybe uninitialized (a warning clang does not
+// have).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // The last three stages in one pass, sixteen values at a time, blocks b
 // and b + 1 of the stage of span 4 side by side in the lanes: their
@@ -330,7 +333,9 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
     }
 }
 
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 }  // namespace
 
