@@ -65,7 +65,7 @@ struct ExtDetectState {
     int verbose;  // 0 silent; 1 to 999 diagnostics
 };
 extern ExtDetectState extdetect;
-// The Parts' names.
+// The long-standing names, references into the array.
 extern uint32_t& old_sensor2_active;
 extern uint32_t& old_sensor3_active;
 extern uint8_t& old_sensor2_class;

@@ -8,7 +8,7 @@
 // the status displays read them.  Each socket's record and its active flag
 // are one SocketChannel; the two are one array indexed by socket
 // (SocketChannels), reached by one accessor, socket_channel(channel).  The
-// names the Parts give them (resistor_sensor2, sensor2_active and socket
+// long-standing names (resistor_sensor2, sensor2_active and socket
 // 3's) are references into the array.
 #pragma once
 
@@ -54,7 +54,7 @@ extern SocketChannels socket_channels;
 // The state of socket 2 or 3; null for any other channel.
 SocketChannel* socket_channel(int channel);
 
-// The Parts' names.
+// The long-standing names, references into the array.
 extern ResistorSensor& resistor_sensor2;
 extern ResistorSensor& resistor_sensor3;
 extern uint32_t& sensor2_active;
