@@ -117,19 +117,41 @@ GuiLayoutBox back_box(const GuiItem& it)
             static_cast<int16_t>(b.y2)};
 }
 
+// A drawing by the engine on the side: the image, its changed spans, the
+// clip box, the current item and font and the armed layout record are
+// kept while it lasts and put back when it ends.
+struct DrawingOnTheSide {
+    GuiLayoutRecord* armed = GuiLib_LayoutRecord;
+    uint8_t image[GuiConst_DISPLAY_BYTES];
+    GuiPageSpan spans[GuiConst_DISPLAY_PAGES];
+    GuiClipBox clip = GuiLib_Clip;
+    GuiItem item = GuiLib_CurItem;
+    const GuiFontRecord* font = GuiLib_CurFont;
+
+    DrawingOnTheSide()
+    {
+        std::memcpy(image, GuiDisplayBuffer, sizeof image);
+        std::memcpy(spans, GuiLib_DisplayChanged, sizeof spans);
+    }
+    ~DrawingOnTheSide()
+    {
+        GuiLib_LayoutRecord = armed;
+        std::memcpy(GuiDisplayBuffer, image, sizeof image);
+        std::memcpy(GuiLib_DisplayChanged, spans, sizeof spans);
+        GuiLib_Clip = clip;
+        GuiLib_CurItem = item;
+        GuiLib_CurFont = font;
+    }
+    DrawingOnTheSide(const DrawingOnTheSide&) = delete;
+    DrawingOnTheSide& operator=(const DrawingOnTheSide&) = delete;
+};
+
 // The box of the glyphs of text laid out as the item lays out its value,
-// drawn by the engine on the side (the image and the armed record are kept).
+// drawn by the engine on the side.
 GuiLayoutBox laid_out(const GuiLayoutEntry& e, const char* text)
 {
     static std::unique_ptr<GuiLayoutRecord> scratch(new GuiLayoutRecord);
-    GuiLayoutRecord* const armed = GuiLib_LayoutRecord;
-    uint8_t image[GuiConst_DISPLAY_BYTES];
-    GuiPageSpan spans[GuiConst_DISPLAY_PAGES];
-    std::memcpy(image, GuiDisplayBuffer, sizeof image);
-    std::memcpy(spans, GuiLib_DisplayChanged, sizeof spans);
-    const GuiClipBox clip = GuiLib_Clip;
-    const GuiItem item = GuiLib_CurItem;
-    const GuiFontRecord* const font = GuiLib_CurFont;
+    const DrawingOnTheSide side;
     GuiLib_LayoutRecord = scratch.get();
     GuiLib_LayoutRestart();
     GuiLib_ClearClipBox();
@@ -142,14 +164,7 @@ GuiLayoutBox laid_out(const GuiLayoutEntry& e, const char* text)
                     .spacing = s.spacing,
                     .transparent = 1},
                    text);
-    const GuiLayoutBox box = scratch->count > 0 ? scratch->entry[0].glyphs : NO_BOX;
-    GuiLib_LayoutRecord = armed;
-    std::memcpy(GuiDisplayBuffer, image, sizeof image);
-    std::memcpy(GuiLib_DisplayChanged, spans, sizeof spans);
-    GuiLib_Clip = clip;
-    GuiLib_CurItem = item;
-    GuiLib_CurFont = font;
-    return box;
+    return scratch->count > 0 ? scratch->entry[0].glyphs : NO_BOX;
 }
 
 void add(std::vector<LayoutFinding>& out, const LayoutCheckInput& in, uint8_t kind, const GuiLayoutEntry& e,
@@ -391,30 +406,17 @@ void check_contact(std::vector<LayoutFinding>& out, const LayoutCheckInput& in, 
 }
 
 // The pixels of one character drawn alone in a font and character range,
-// on the side (the image and the armed record are kept).
+// on the side.
 std::array<uint8_t, GuiConst_DISPLAY_BYTES> drawn_alone(uint8_t font, uint8_t range, uint8_t c)
 {
-    GuiLayoutRecord* const armed = GuiLib_LayoutRecord;
-    uint8_t image[GuiConst_DISPLAY_BYTES];
-    GuiPageSpan spans[GuiConst_DISPLAY_PAGES];
-    std::memcpy(image, GuiDisplayBuffer, sizeof image);
-    std::memcpy(spans, GuiLib_DisplayChanged, sizeof spans);
-    const GuiClipBox clip = GuiLib_Clip;
-    const GuiItem item = GuiLib_CurItem;
-    const GuiFontRecord* const cur = GuiLib_CurFont;
+    const DrawingOnTheSide side;
     GuiLib_LayoutRecord = nullptr;
     GuiLib_ClearClipBox();
-    std::memset(GuiDisplayBuffer, 0, sizeof image);
+    std::memset(GuiDisplayBuffer, 0, sizeof side.image);
     const char text[2] = {static_cast<char>(c), '\0'};
     GuiLib_PutText({.x = 20, .y = 30, .font = font, .char_range = static_cast<int8_t>(range), .transparent = 1}, text);
     std::array<uint8_t, GuiConst_DISPLAY_BYTES> out{};
     std::memcpy(out.data(), GuiDisplayBuffer, out.size());
-    GuiLib_LayoutRecord = armed;
-    std::memcpy(GuiDisplayBuffer, image, sizeof image);
-    std::memcpy(GuiLib_DisplayChanged, spans, sizeof spans);
-    GuiLib_Clip = clip;
-    GuiLib_CurItem = item;
-    GuiLib_CurFont = cur;
     return out;
 }
 
