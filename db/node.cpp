@@ -77,7 +77,8 @@ int collect_by_key(int* total, int max, int64_t* ids, const char* path, const ch
     return stored;
 }
 
-// The first of the rows sql gives with values bound, kept compiled.
+// Of the rows sql gives with values bound (kept compiled), the one of the
+// lowest settings rowid, its last column.
 int measurement_point_query(int64_t* node_id, const char* sql, std::span<const DbValue> values, const char* path,
                             const char* who)
 {
@@ -85,11 +86,14 @@ int measurement_point_query(int64_t* node_id, const char* sql, std::span<const D
     if (!c.db)
         return -100;
     int rows = 0;
-    NodeRecord node{};
+    int64_t first_setting = 0;
     each_bound_row(c.db, who, sql, values, [&](sqlite3_stmt* s) {
-        if (rows == 0) {
+        const int64_t setting = sqlite3_column_int64(s, sqlite3_column_count(s) - 1);
+        if (rows == 0 || setting < first_setting) {
+            NodeRecord node{};
             (void)loadNodeFromRow(s, &node);
             *node_id = node.node_id;
+            first_setting = setting;
         }
         ++rows;
         return true;

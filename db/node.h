@@ -47,20 +47,20 @@ inline constexpr const char* NODE_SQL_CHILD_COUNTS =
     "select node_parentid, count(*) from tbl_mast_nodes where node_key!=0 and node_parentid in "
     "(select node_id from tbl_mast_nodes where node_parentid=?1 and node_key!=0) group by node_parentid;";
 // The measurement points of a kind (?1) under a parent (?2) for a sensor
-// type text (?3), and the same where the parent is of a kind (?4), in the
-// order of their settings rows, whichever table SQLite reads first (the
-// first is the point found).
+// type text (?3), and the same where the parent is of a kind (?4), each
+// with the rowid of its settings row last: the point found is the one of
+// the first settings row, whichever table SQLite reads first (taken from
+// the rows as they come, which spares a sort on every store).
 inline constexpr const char* NODE_SQL_POINT_OF_PARENT =
     "select tbl_mast_nodes.node_id, tbl_mast_nodes.node_name, tbl_mast_nodes.node_parentid, "
-    "tbl_mast_nodes.node_key, tbl_mast_nodes.node_order from tbl_mast_nodes inner join "
+    "tbl_mast_nodes.node_key, tbl_mast_nodes.node_order, tbl_mast_categorydetail.rowid from tbl_mast_nodes inner join "
     "tbl_mast_categorydetail ON tbl_mast_nodes.node_id = tbl_mast_categorydetail.node_id where node_key=?1 "
-    "and tbl_mast_nodes.node_parentid=?2 and tbl_mast_categorydetail.soft_id=?3 order by "
-    "tbl_mast_categorydetail.rowid;";
+    "and tbl_mast_nodes.node_parentid=?2 and tbl_mast_categorydetail.soft_id=?3;";
 inline constexpr const char* NODE_SQL_POINT_OF_PARENT_BY_KEY =
-    "select meas.node_id, meas.node_name, meas.node_parentid, meas.node_key, meas.node_order from "
+    "select meas.node_id, meas.node_name, meas.node_parentid, meas.node_key, meas.node_order, cat.rowid from "
     "tbl_mast_nodes meas inner join tbl_mast_categorydetail cat ON meas.node_id = cat.node_id inner join "
     "tbl_mast_nodes parent ON parent.node_id = meas.node_parentid where meas.node_key=?1 and "
-    "parent.node_key=?4 and meas.node_parentid=?2 and cat.soft_id=?3 order by cat.rowid;";
+    "parent.node_key=?4 and meas.node_parentid=?2 and cat.soft_id=?3;";
 
 constexpr int NODE_NAME_SIZE = 30;  // 29 Windows-1252 bytes and the terminator
 constexpr int32_t ROOT_PARENT_ID = 10000;  // parent id a root's NULL parent loads as
