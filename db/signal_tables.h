@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <span>
@@ -314,29 +315,36 @@ struct SignalRowValues {
     bool finite = true;  // every real value a finite number
 };
 
+// The values bound into out; the statement as logged into logged unless
+// that is null (an insert writes it only for the error log).
 template <typename R>
 void signal_bind(std::span<const SignalInsert<R>> columns, const R& m, const char* when, const char* calibration,
-                 SignalRowValues& out, SignalText& logged)
+                 SignalRowValues& out, SignalText* logged)
 {
     for (const SignalInsert<R>& c : columns) {
-        logged.add(c.sep);
+        if (logged)
+            logged->add(c.sep);
         const size_t n = out.count;
         switch (c.value) {
         case SignalValue::Node:
             out.values[n] = db_int(m.node_id);
-            logged.add_int(m.node_id);
+            if (logged)
+                logged->add_int(m.node_id);
             break;
         case SignalValue::Flag:
             out.values[n] = db_int(m.mes_flag);
-            logged.add_int(m.mes_flag);
+            if (logged)
+                logged->add_int(m.mes_flag);
             break;
         case SignalValue::Softid:
             out.values[n] = db_text(out.softid);
-            logged.add_quoted(out.softid);
+            if (logged)
+                logged->add_quoted(out.softid);
             break;
         case SignalValue::Int:
             out.values[n] = db_int(m.*c.int_field);
-            logged.add_int(m.*c.int_field);
+            if (logged)
+                logged->add_int(m.*c.int_field);
             break;
         case SignalValue::Level:
         case SignalValue::LevelFixed:
@@ -345,23 +353,30 @@ void signal_bind(std::span<const SignalInsert<R>> columns, const R& m, const cha
             out.finite = out.finite && std::isfinite(v);
             if (c.value == SignalValue::Level3) {
                 out.values[n] = db_level_decimals(out.reals[n], sizeof out.reals[n], v, 3);
-                logged.add_real(v, 3);
+                if (logged)
+                    logged->add_real(v, 3);
             } else {
                 out.values[n] = db_level(out.reals[n], sizeof out.reals[n], v);
-                logged.add_real(v, c.value == SignalValue::Level ? -1 : 6);
+                if (logged)
+                    logged->add_real(v, c.value == SignalValue::Level ? -1 : 6);
             }
             break;
         }
         case SignalValue::When:
             out.values[n] = db_text(when);
-            logged.add_quoted(when);
+            if (logged)
+                logged->add_quoted(when);
             break;
         case SignalValue::Calibration:
         case SignalValue::Inslcdate:
             out.values[n] = db_text(calibration);
-            logged.add_quoted(calibration);
+            if (logged)
+                logged->add_quoted(calibration);
             break;
-        case SignalValue::Null: logged.add("null"); continue;
+        case SignalValue::Null:
+            if (logged)
+                logged->add("null");
+            continue;
         }
         ++out.count;
     }
@@ -390,17 +405,24 @@ template <typename R>
 
     SignalRowValues row;
     snprintf(row.softid, sizeof row.softid, "%s", convertSoftIdToString(m.mes_softid));
-    SignalText text;
-    text.add(t.logged_columns);
+    signal_bind(t.insert, m, when, calibration, row, nullptr);
     if (more)
-        text.add(t.more_logged_columns);
-    text.add(t.logged_open);
-    signal_bind(t.insert, m, when, calibration, row, text);
-    if (more)
-        signal_bind(t.more_insert, m, when, calibration, row, text);
-    text.add(");");
+        signal_bind(t.more_insert, m, when, calibration, row, nullptr);
+    // The statement as logged, with the values written in, only for the
+    // error log of a failed insert.
     char logged[2048];
     auto logged_text = [&]() -> const char* {
+        SignalRowValues again;
+        memcpy(again.softid, row.softid, sizeof again.softid);
+        SignalText text;
+        text.add(t.logged_columns);
+        if (more)
+            text.add(t.more_logged_columns);
+        text.add(t.logged_open);
+        signal_bind(t.insert, m, when, calibration, again, &text);
+        if (more)
+            signal_bind(t.more_insert, m, when, calibration, again, &text);
+        text.add(");");
         (void)text.finish(logged, t.logged_size);
         return logged;
     };
@@ -429,7 +451,7 @@ template <typename R>
     SignalText text;
     text.add(t.logged_columns);
     text.add(t.logged_open);
-    signal_bind(t.insert, m, times.when, times.inslc, row, text);
+    signal_bind(t.insert, m, times.when, times.inslc, row, &text);
     text.add(");");
     char logged[2048];
     const bool fits = text.finish(logged, t.logged_size);

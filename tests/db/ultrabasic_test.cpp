@@ -377,6 +377,31 @@ TEST_F(UltraBasicTest, AFailedInsertIsLoggedOnceAndReported)
     EXPECT_EQ(dbtest::logged_errors[0].rfind("insert into tbl_tran_measur_ultrabasic (node_id, mes_flag", 0), 0u);
 }
 
+// The error log's statement of a failed insert has the row's values
+// written in: run on the table, it stores the row the insert would have.
+TEST_F(UltraBasicTest, TheLoggedStatementOfAFailedInsertStoresTheSameRow)
+{
+    UltraBasicMeasurement m = reading(9, 12.3456f, "2019-03-04 10:11:12");
+    m.mes_realpeak = 48.5f;
+    m.mes_flag = 2;
+    exec_sql(db, "alter table tbl_tran_measur_ultrabasic rename to put_aside;");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(createUltraBasicMeasurement(m, db), -2);
+    (void)testing::internal::GetCapturedStdout();
+    ASSERT_EQ(dbtest::logged_errors.size(), 1u);
+    exec_sql(db, "alter table put_aside rename to tbl_tran_measur_ultrabasic;");
+    ASSERT_EQ(createUltraBasicMeasurement(m, db), 0);
+    exec_sql(db, dbtest::logged_errors[0]);
+    // Every column but the id, quoted, the same in both rows.
+    const std::string columns = query_text(
+        db, "select group_concat('quote(' || name || ')', ' || ''|'' || ') from pragma_table_info("
+            "'tbl_tran_measur_ultrabasic') where name != 'mes_id';");
+    ASSERT_FALSE(columns.empty());
+    EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultrabasic;"), 2);
+    EXPECT_EQ(query_int(db, "select count(distinct " + columns + ") from tbl_tran_measur_ultrabasic;"), 1)
+        << dbtest::logged_errors[0];
+}
+
 TEST_F(UltraBasicTest, RemoveReportsTheStepResult)
 {
     ASSERT_EQ(createUltraBasicMeasurement(reading(9, 1, "2019-03-04 10:11:12"), db), 0);
