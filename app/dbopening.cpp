@@ -27,12 +27,21 @@ namespace {
 // children counted from the index alone).  The point look-ups that join
 // the settings rows keep their order by an explicit order by; none on the
 // alarm tables, whose joins are read in the order of their rows.
+//
+// The basic ultrasound table, the one a round fills, has an index of
+// every column its reads by point take (ULTRABASIC_POINT_ROWS_COLUMNS):
+// a point's rows lie about one to a page of the table among those of the
+// other points, and in the index side by side.  It serves as the table's
+// index of the point too; the plain one is made only where the covering
+// one cannot be (a table without one of its columns).
 #define QORDA_POINT_INDEX(table)                                                                                       \
     {                                                                                                                  \
         "qorda_" table "_node_id", table, "node_id", "node_id"                                                         \
     }
 constexpr DbOpeningIndex route_indexes[] = {
     {"qorda_tbl_mast_nodes_node_parentid", "tbl_mast_nodes", "node_parentid, node_key", "node_parentid"},
+    {"qorda_tbl_tran_measur_ultrabasic_point_rows", ULTRABASIC_TABLE, ULTRABASIC_POINT_ROWS_COLUMNS,
+     ULTRABASIC_POINT_ROWS_COLUMNS, "qorda_tbl_tran_measur_ultrabasic_node_id"},
     QORDA_POINT_INDEX("tbl_tran_measur_ultrabasic"),
     QORDA_POINT_INDEX("tbl_tran_measur_ultraextended"),
     QORDA_POINT_INDEX("tbl_trans_wavefiles"),
@@ -63,6 +72,7 @@ constexpr DbOpeningItem opening_items[] = {
     db_opening_index(&route_indexes[9]),
     db_opening_index(&route_indexes[10]),
     db_opening_index(&route_indexes[11]),
+    db_opening_index(&route_indexes[12]),
     // The runners' own: read scopes, sessions and the schema look-ups.
     db_opening_text(DB_BEGIN_READ_SQL),
     db_opening_text(DB_BEGIN_WRITE_SQL),
@@ -134,7 +144,7 @@ constexpr DbOpeningItem opening_items[] = {
 
 }  // namespace
 
-static_assert(ROUTE_INDEXES == 12, "every index has its item at the list's head");
+static_assert(ROUTE_INDEXES == 13, "every index has its item at the list's head");
 
 std::span<const DbOpeningIndex> dbopening_route_indexes() { return route_indexes; }
 

@@ -772,32 +772,80 @@ bool column_in_list(const char* name, const char* const* names, int n)
 
 }  // namespace
 
+namespace {
+
+// True when the columns of the index named start with those of leading
+// (names apart by commas, blanks around them ignored, in any case).
+bool index_leads_with(sqlite3* db, const char* index, const char* leading)
+{
+    DbStatement st;
+    if (st.prepare(db, "select name from pragma_index_info(?1) order by seqno;") != SQLITE_OK)
+        return false;
+    const DbValue values[] = {db_text(index)};
+    if (db_bind_values(st.stmt, values) != SQLITE_OK)
+        return false;
+    const char* p = leading;
+    while (*p != '\0') {
+        while (*p == ' ' || *p == ',')
+            ++p;
+        size_t n = 0;
+        while (p[n] != '\0' && p[n] != ',' && p[n] != ' ')
+            ++n;
+        if (n == 0)
+            break;
+        if (sqlite3_step(st.stmt) != SQLITE_ROW)
+            return false;
+        // A column of an expression has no name.
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0));
+        if (name == nullptr || strlen(name) != n || strncasecmp(name, p, n) != 0)
+            return false;
+        p += n;
+    }
+    return true;
+}
+
+// True when an index of table starts with the columns of leading.
+bool has_leading_index(sqlite3* db, const char* table, const char* leading)
+{
+    DbStatement st;
+    if (st.prepare(db, "select name from pragma_index_list(?1);") != SQLITE_OK)
+        return false;
+    const DbValue values[] = {db_text(table)};
+    if (db_bind_values(st.stmt, values) != SQLITE_OK)
+        return false;
+    while (sqlite3_step(st.stmt) == SQLITE_ROW) {
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0));
+        if (name != nullptr && index_leads_with(db, name, leading))
+            return true;
+    }
+    return false;
+}
+
+// Runs one statement of text to its end: true when it ran.
+bool run_once(sqlite3* db, const char* sql)
+{
+    DbStatement st;
+    return st.prepare(db, sql) == SQLITE_OK && sqlite3_step(st.stmt) == SQLITE_DONE;
+}
+
+}  // namespace
+
 bool db_add_index(sqlite3* db, const DbOpeningIndex& index)
 {
     if (db == nullptr)
         return false;
-    // An index of the table whose first column is the one looked up.
-    bool found = false;
-    {
-        DbStatement st;
-        if (st.prepare(db,
-                       "select il.name from pragma_index_list(?1) il, pragma_index_info(il.name) ii "
-                       "where ii.seqno=0 and ii.name=?2 collate nocase;") != SQLITE_OK)
-            return false;
-        const DbValue values[] = {db_text(index.table), db_text(index.first_column)};
-        if (db_bind_values(st.stmt, values) != SQLITE_OK)
-            return false;
-        found = sqlite3_step(st.stmt) == SQLITE_ROW;
-    }
-    if (found)
+    if (has_leading_index(db, index.table, index.leading))
         return true;
-    // A missing table does not compile.
+    // A missing table or column does not compile.
     char sql[DB_OPENING_TEXT_SIZE];
     if (snprintf(sql, sizeof sql, "CREATE INDEX IF NOT EXISTS %s ON %s (%s);", index.name, index.table,
-                 index.columns) >= static_cast<int>(sizeof sql))
+                 index.columns) >= static_cast<int>(sizeof sql) ||
+        !run_once(db, sql))
         return false;
-    DbStatement st;
-    return st.prepare(db, sql) == SQLITE_OK && sqlite3_step(st.stmt) == SQLITE_DONE;
+    if (index.replaces != nullptr &&
+        snprintf(sql, sizeof sql, "DROP INDEX IF EXISTS %s;", index.replaces) < static_cast<int>(sizeof sql))
+        (void)run_once(db, sql);  // a drop that fails leaves an index that still serves
+    return true;
 }
 
 void db_set_opening_list(const char* path, std::span<const DbOpeningItem> items)

@@ -142,17 +142,25 @@ void db_kept_reset();
 // same constant or builder.
 //
 // An index item comes before them: an index the instrument adds to the
-// database where the PC's schema has none that starts with its first
-// column (the PC reads, replaces and writes the file as before; SQLite
+// database where the PC's schema has none that starts with its leading
+// columns (the PC reads, replaces and writes the file as before; SQLite
 // keeps the index with every write of either side).  It is made as the
 // connection opens (once: a reopen finds it there), so that the reads of
 // a point's rows and of a tree level look up their rows rather than read
-// every row of the table.
+// every row of the table.  An index that holds every column a read takes
+// (a covering index) gives the read its rows from its own pages, in the
+// index's order, without a look-up of each row in the table.
 struct DbOpeningIndex {
     const char* name;  // the index's name
     const char* table;
     const char* columns;  // its columns, the first the column it looks up
-    const char* first_column;
+    // The columns an index of the table starts with, apart by commas, for
+    // it to serve as this one: any such index, of the PC's or of the
+    // instrument's, and this one is not made.
+    const char* leading;
+    // An index of the instrument's own that this one serves for, dropped
+    // when this one is made (a file an earlier program left); null: none.
+    const char* replaces = nullptr;
 };
 struct DbOpeningItem {
     const char* text = nullptr;
@@ -165,10 +173,11 @@ constexpr DbOpeningItem db_opening_built(bool (*build)(char*, size_t)) { return 
 constexpr DbOpeningItem db_opening_columns(const char* table) { return {nullptr, nullptr, table, nullptr}; }
 constexpr DbOpeningItem db_opening_index(const DbOpeningIndex* index) { return {nullptr, nullptr, nullptr, index}; }
 // The index made where the database's table has none starting with its
-// first column: true when one is there afterwards (made now or before,
-// the instrument's or the PC's), false when the table is missing or the
-// index could not be made (the file locked or full: the next open tries
-// again).  No line either way.
+// leading columns: true when one is there afterwards (made now or before,
+// the instrument's or the PC's), false when the table or one of the
+// columns is missing or the index could not be made (the file locked or
+// full: the next open tries again).  The index it replaces goes once it
+// is made.  No line either way.
 [[nodiscard]] bool db_add_index(sqlite3* db, const DbOpeningIndex& index);
 constexpr size_t DB_OPENING_TEXT_SIZE = 600;  // the longest built text and its end
 // The list db_open_shared prepares each time it opens the shared

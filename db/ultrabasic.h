@@ -63,6 +63,15 @@ inline constexpr const char* ULTRABASIC_INSERT = ULTRABASIC_COLUMNS ULTRABASIC_V
 inline constexpr const char* ULTRABASIC_INSERT_LUBE =
     ULTRABASIC_COLUMNS ULTRABASIC_LUBE_COLUMNS ULTRABASIC_VALUES ", ?17, ?18, ?19, ?20);";
 
+// The columns of the index that holds what a read of a point's rows
+// takes: the point, then the row id (so that the index gives a point's
+// rows in the order of the table) and the loader's other 16 columns.  A
+// read of a point's rows finds them all in the index's pages.
+#define ULTRABASIC_POINT_ROWS_COLUMNS                                                                                  \
+    "node_id, mes_id, mes_flag, mes_softid, mes_rms, mes_peak, mes_sensivity, mes_filter, mes_resonant, mes_mixer, "   \
+    "mes_datetime, mes_senserial, mes_instserial, mes_senlcdate, mes_inslcdate, mes_realpeak, mes_recordtime, "        \
+    "mes_samplerate"
+
 struct UltraBasicMeasurement {
     int64_t mes_id;
     int64_t node_id;

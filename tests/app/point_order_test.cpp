@@ -35,8 +35,10 @@ protected:
                 exec_sql(db, std::string("drop index if exists ") + index.name + ";");
         }
         ASSERT_EQ(db_open_shared("test"), 0);
+        // All of them but the plain index of the basic ultrasound table,
+        // whose covering index serves for it.
         ASSERT_EQ(query_int(db, "select count(*) from sqlite_master where name like 'qorda_%'"),
-                  indexes ? static_cast<long>(dbopening_route_indexes().size()) : 0);
+                  indexes ? static_cast<long>(dbopening_route_indexes().size()) - 1 : 0);
     }
 };
 

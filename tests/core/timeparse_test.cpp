@@ -132,6 +132,42 @@ TEST_P(TimeParseZone, ReadsTextsInRandomOrderAsTheCLibraryDoes)
     EXPECT_EQ(differ, 0);
 }
 
+// The same texts read again and again, as a list reads the same
+// calibration date on every row between the rows' own times: the hours
+// around the changes of daylight saving time (the repeated hour read
+// after texts of either season), each text twice in a row, then after
+// the calibration date of a summer and that of a winter.
+TEST_P(TimeParseZone, ReadsATextAgainAsTheCLibraryDoes)
+{
+    ScopedTz zone(GetParam());
+    timeparse_reset();
+    std::mt19937 random(20);
+    const char* const calibrated[] = {"2025-06-01 00:00:00", "2025-01-15 00:00:00"};
+    int differ = 0;
+    const auto read = [&](const char* text) {
+        time_t expected = 0;
+        ASSERT_TRUE(c_library(text, &expected)) << text;
+        time_t t = 0;
+        ASSERT_EQ(timeparse_read(&t, text), 0) << text;
+        if (t != expected && ++differ < 5)
+            ADD_FAILURE() << text << ": " << t << " against " << expected;
+    };
+    const int change_months[] = {3, 4, 9, 10, 11};
+    for (int i = 0; i < 4000; ++i) {
+        char text[40];
+        snprintf(text, sizeof text, "2025-%02d-%02d %02d:%02d:00", change_months[random() % 5],
+                 1 + static_cast<int>(random() % 31), static_cast<int>(random() % 4),
+                 static_cast<int>(random() % 60));
+        read(text);
+        read(text);
+        read(calibrated[i % 2]);
+        read(text);
+        read(calibrated[(i + 1) % 2]);
+        read(text);
+    }
+    EXPECT_EQ(differ, 0);
+}
+
 // A change of TZ (and its tzset) between two texts: the second is read in
 // the new zone, not from what the reading kept of the old one.
 TEST_P(TimeParseZone, ReadsInTheZoneSetSinceTheTextBefore)
@@ -142,7 +178,7 @@ TEST_P(TimeParseZone, ReadsInTheZoneSetSinceTheTextBefore)
     ASSERT_EQ(timeparse_read(&t, "2026-07-01 12:00:00"), 0);
     ASSERT_EQ(timeparse_read(&t, "2026-07-01 13:00:00"), 0);
     ScopedTz zone(GetParam());
-    for (const char* text : {"2026-07-01 12:30:00", "2026-01-01 12:30:00"}) {
+    for (const char* text : {"2026-07-01 12:00:00", "2026-07-01 12:30:00", "2026-01-01 12:30:00"}) {
         time_t expected = 0;
         ASSERT_TRUE(c_library(text, &expected));
         ASSERT_EQ(timeparse_read(&t, text), 0);

@@ -125,8 +125,10 @@ TEST_P(MeasListZones, TheListIsTheSameWithTheIndexesAndReadsEveryTimeAsTheCLibra
     ASSERT_EQ(db_close_shared(), SQLITE_OK);
     ASSERT_EQ(db_open_shared("test"), 0);
     db_set_opening_list("", {});
+    // Every one but the plain index of the point's table, whose covering
+    // index gives the list its rows.
     ASSERT_EQ(dbtest::query_int(db, "select count(*) from sqlite_master where name like 'qorda_%'"),
-              static_cast<long>(dbopening_route_indexes().size()));
+              static_cast<long>(dbopening_route_indexes().size()) - 1);
     ASSERT_EQ(convertStringToTimestamp(&t, summer), 0);
     const std::vector<Shown> with = shown_list();
 

@@ -83,7 +83,7 @@ TEST(RouteIndexesRun, AStartUpAddsTheIndexesToTheRouteDatabaseAloneAndLeavesItsR
               "qorda_tbl_tran_measur_massflowbasic_node_id\n"
               "qorda_tbl_tran_measur_rpmbasic_node_id\n"
               "qorda_tbl_tran_measur_tempbasic_node_id\n"
-              "qorda_tbl_tran_measur_ultrabasic_node_id\n"
+              "qorda_tbl_tran_measur_ultrabasic_point_rows\n"
               "qorda_tbl_tran_measur_ultraextended_node_id\n"
               "qorda_tbl_trans_wavefiles_node_id\n");
     EXPECT_EQ(run_db_text(run, "PRAGMA integrity_check"), "ok");
