@@ -404,26 +404,25 @@ __attribute__((always_inline)) inline void gather_pairs(const double* b0, const 
     v[1] = _mm256_unpackhi_pd(x02, x13);
 }
 
-// The microvolts of a group's sixteen bins from their squared magnitudes
-// (pair q of the last stage in sums[q]): pairs 0 and 1 give bins k and
-// k + 2e, pairs 2 and 3 bins k + e and k + 3e (at = u + k).
+// The microvolts of half h of a group's sixteen bins from their squared
+// magnitudes (pair q of the last stage in sums[q]): half 0, pairs 0 and 1,
+// gives bins k and k + 2e, half 1, pairs 2 and 3, bins k + e and k + 3e
+// (at = u + k).
 struct GroupScale {
     __m256d inverse_half;
     __m256 volts, gain, micro;
     int e;
 };
 
-__attribute__((always_inline)) inline void group_microvolts(const GroupScale& scale, const __m256d* sums, float* at)
+__attribute__((always_inline)) inline void half_microvolts(const GroupScale& scale, const __m256d* sums, float* at,
+                                                           int h)
 {
-    __m256d a[4];
-    for (int q = 0; q < 4; ++q)
-        a[q] = _mm256_mul_pd(_mm256_sqrt_pd(sums[q]), scale.inverse_half);
-    for (int h = 0; h < 2; ++h) {
-        const __m256 f = _mm256_set_m128(_mm256_cvtpd_ps(a[2 * h + 1]), _mm256_cvtpd_ps(a[2 * h]));
-        const __m256 w = _mm256_div_ps(_mm256_div_ps(_mm256_mul_ps(f, scale.volts), scale.gain), scale.micro);
-        _mm_storeu_ps(at + h * scale.e, _mm256_castps256_ps128(w));
-        _mm_storeu_ps(at + (2 + h) * scale.e, _mm256_extractf128_ps(w, 1));
-    }
+    const __m256d a0 = _mm256_mul_pd(_mm256_sqrt_pd(sums[2 * h]), scale.inverse_half);
+    const __m256d a1 = _mm256_mul_pd(_mm256_sqrt_pd(sums[2 * h + 1]), scale.inverse_half);
+    const __m256 f = _mm256_set_m128(_mm256_cvtpd_ps(a1), _mm256_cvtpd_ps(a0));
+    const __m256 w = _mm256_div_ps(_mm256_div_ps(_mm256_mul_ps(f, scale.volts), scale.gain), scale.micro);
+    _mm_storeu_ps(at + h * scale.e, _mm256_castps256_ps128(w));
+    _mm_storeu_ps(at + (2 + h) * scale.e, _mm256_extractf128_ps(w, 1));
 }
 
 // The last three stages in one pass, the blocks of span 4 four at a time,
@@ -441,10 +440,11 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
                               _mm256_set1_ps(gain), _mm256_set1_ps(1e-6f), e};
     const double* tw = t.last_twiddles.data();
     const std::ptrdiff_t to_im = im - re;
-    // Each group's square roots and divisions come after the next group's
-    // butterflies, which need none of their results: the processor runs
-    // both at once.
-    __m256d last_sums[4];
+    // Each group's square roots and divisions run within the next group's
+    // butterflies, which need none of their results, half of them after
+    // its stage of span 4 and half after its stage of span 2: the
+    // divider works beside the adds and products all through the pass.
+    __m256d last_sums[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
     float* last_at = u;
     for (int group = 0; group < e / 4; ++group, tw += 56) {
         __m256d vr[8], vi[8];
@@ -458,6 +458,8 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
         const __m256d c4 = _mm256_loadu_pd(tw), s4 = _mm256_loadu_pd(tw + 4);
         for (int v = 0; v < 4; ++v)
             butterflies(vr[v], vi[v], vr[v + 4], vi[v + 4], c4, s4);
+        if (group > 0)
+            half_microvolts(scale, last_sums, last_at, 0);
         // Span 2: values 0, 1 against 2, 3 (twiddle 2b), 4, 5 against 6, 7
         // (twiddle 2b + 1).
         for (int h = 0; h < 2; ++h) {
@@ -465,6 +467,8 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
             butterflies(vr[4 * h], vi[4 * h], vr[4 * h + 2], vi[4 * h + 2], c2, s2);
             butterflies(vr[4 * h + 1], vi[4 * h + 1], vr[4 * h + 3], vi[4 * h + 3], c2, s2);
         }
+        if (group > 0)
+            half_microvolts(scale, last_sums, last_at, 1);
         // Span 1: pair q of values 2q and 2q + 1 (twiddle 4b + q), its
         // upper outputs' squared magnitudes.
         __m256d sums[4];
@@ -477,13 +481,12 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
             sums[q] = _mm256_add_pd(_mm256_mul_pd(fr, fr), _mm256_mul_pd(fi, fi));
         }
         float* w_at = u + t.last_bins[static_cast<size_t>(group)];
-        if (group > 0)
-            group_microvolts(scale, last_sums, last_at);
         for (int q = 0; q < 4; ++q)
             last_sums[q] = sums[q];
         last_at = w_at;
     }
-    group_microvolts(scale, last_sums, last_at);
+    half_microvolts(scale, last_sums, last_at, 0);
+    half_microvolts(scale, last_sums, last_at, 1);
 }
 
 }  // namespace
