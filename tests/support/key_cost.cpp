@@ -160,6 +160,9 @@ enum class Counted {
 // profile: the read (the board's delivery of the record), the dispatch,
 // the screen's drawing and refresh, the loop's own refresh.
 constexpr const char* KEY_HANDLING_FUNCTION = "*::serve_key()";
+// The C library's end of a program, its exit handlers and the statics'
+// destructors inside it.
+constexpr const char* EXIT_FUNCTION = "exit";
 
 // The instructions of a run under callgrind; 0 when it failed.  With
 // QORDA_KEY_COST_KEEP in the environment the profile is kept beside the
@@ -174,6 +177,12 @@ uint64_t instructions(const Measuring& m, const std::string& scenario, const cha
     if (counted == Counted::KeyHandling) {
         under.model.wrapper.push_back("--collect-atstart=no");
         under.model.wrapper.push_back(std::string("--toggle-collect=") + KEY_HANDLING_FUNCTION);
+    } else {
+        // The program's end is no key's work: what its exit handlers undo
+        // differs between the runs (the converter's module is unloaded
+        // where nothing else holds it, about 39,000), so it is not counted.
+        under.model.wrapper.push_back(std::string("--toggle-collect=") + EXIT_FUNCTION);
+        under.model.wrapper.push_back("--collect-atstart=yes");  // after the toggle, which sets it to no
     }
     if (!run_fresh(under, run, scenario))
         return 0;
