@@ -52,7 +52,8 @@ constexpr DbOpeningIndex route_indexes[] = {
     QORDA_POINT_INDEX("tbl_tran_measur_rpmbasic"),
     QORDA_POINT_INDEX("tbl_tran_measur_massflowbasic"),
     QORDA_POINT_INDEX("tbl_tran_measur_humiditybasic"),
-    QORDA_POINT_INDEX("tbl_mast_categorydetail"),
+    {"qorda_tbl_mast_categorydetail_node_id_soft_id", "tbl_mast_categorydetail", "node_id, soft_id", "node_id, soft_id",
+     "qorda_tbl_mast_categorydetail_node_id"},
 };
 #undef QORDA_POINT_INDEX
 constexpr size_t ROUTE_INDEXES = sizeof route_indexes / sizeof route_indexes[0];

@@ -611,7 +611,8 @@ namespace {
 // They hold while the same connection stays open (db_generation) and its
 // schema is the same (SQLite's schema version, which every change of a
 // table's columns raises); either change drops them all.  None is kept
-// inside a transaction (one rolled back takes its schema changes with it).
+// inside a transaction that writes (one rolled back takes its schema
+// changes with it); a read transaction changes no schema.
 constexpr int KEPT_TABLES_MAX = 12;
 constexpr int KEPT_COLUMNS_MAX = 320;
 constexpr size_t KEPT_NAME_SIZE = 48;
@@ -681,7 +682,7 @@ int prepare_table_info(DbStatement* st, sqlite3* db, const char* table)
 const KeptTable* kept_table(sqlite3* db, const char* table)
 {
     KeptColumns& k = kept_columns;
-    if (db != sharedDbHandle || sqlite3_get_autocommit(db) == 0 || strlen(table) >= KEPT_NAME_SIZE)
+    if (db != sharedDbHandle || sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE || strlen(table) >= KEPT_NAME_SIZE)
         return nullptr;
     const int64_t schema = schema_version(db);
     if (schema < 0)

@@ -168,6 +168,9 @@ void enter_on_node(const PositionTreeNode& row)
             return;
         }
     }
+    // The look-ups of the point and the store's own reads before its
+    // insert see one state of the file, locked once; the insert ends it.
+    const DbReadScope reads;
     int64_t point_id = 0;
     // Found once under its parent, the point is the one the look-up of every
     // point of the parent finds too (the parent is one node, of its kind or

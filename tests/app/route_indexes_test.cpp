@@ -160,6 +160,48 @@ TEST_F(RouteIndexesTest, TheBasicUltrasoundTableGetsItsCoveringIndexOrThePlainOn
     }
 }
 
+// The points' settings get an index of the point and its sensor type, so
+// that the look-up of a point of a sensor type under a node reads the type
+// beside the point, not in the settings row.
+TEST_F(RouteIndexesTest, ThePointsSettingsGetAnIndexOfThePointAndItsSensorType)
+{
+    const auto settings_indexes = [this] {
+        return query_text(db,
+                          "select ifnull(group_concat(name, ' '), '') from (select name from sqlite_master where "
+                          "type='index' and tbl_name='tbl_mast_categorydetail' and name like 'qorda_%' order by "
+                          "name)");
+    };
+    const UltrasoundCase cases[] = {
+        {"the PC's schema", "", "qorda_tbl_mast_categorydetail_node_id_soft_id"},
+        {"the plain index an earlier program made",
+         "create index qorda_tbl_mast_categorydetail_node_id on tbl_mast_categorydetail (node_id);",
+         "qorda_tbl_mast_categorydetail_node_id_soft_id"},
+        {"an index of the point alone of the PC's own",
+         "create index pc_points on tbl_mast_categorydetail (node_id);",
+         "qorda_tbl_mast_categorydetail_node_id_soft_id"},
+        {"an index of the point and type of the PC's own",
+         "create index pc_types on tbl_mast_categorydetail (node_id, soft_id, filter);", ""},
+    };
+    for (const UltrasoundCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        db_set_opening_list("", {});
+        rebuild_database();
+        exec_sql(db, c.before);
+        reopen();
+        EXPECT_EQ(settings_indexes(), c.made);
+        EXPECT_EQ(query_text(db, "PRAGMA integrity_check"), "ok");
+    }
+    // The look-up's plan: the type from the index, no search of the table.
+    db_set_opening_list("", {});
+    rebuild_database();
+    reopen();
+    EXPECT_NE(plan_of("select tbl_mast_nodes.node_id, tbl_mast_categorydetail.rowid from tbl_mast_nodes inner join "
+                      "tbl_mast_categorydetail ON tbl_mast_nodes.node_id = tbl_mast_categorydetail.node_id where "
+                      "node_key=2 and tbl_mast_nodes.node_parentid=1 and tbl_mast_categorydetail.soft_id='0x020A'")
+                  .find("SEARCH tbl_mast_categorydetail USING COVERING INDEX qorda_tbl_mast_categorydetail_node_id_soft_id"),
+              std::string::npos);
+}
+
 TEST_F(RouteIndexesTest, APointsRowsAreReadFromTheCoveringIndexInTheOrderOfTheTable)
 {
     // The point 5's rows among those of the point 6, one of flag 3 (left

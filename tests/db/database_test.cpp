@@ -322,6 +322,33 @@ TEST_F(DbTest, WithoutAConnectionEveryHelperAnswersAtOnce)
     ASSERT_EQ(db_open_shared("test"), 0);
 }
 
+// A column list read inside a read transaction holds after it; one read
+// where a transaction has changed the schema is the transaction's, and the
+// rollback takes it back.
+TEST_F(DbTest, AColumnListReadInATransactionHoldsOnlyWhatTheFileHolds)
+{
+    {
+        const DbReadScope reads;
+        ASSERT_TRUE(db_read_scope_open(sharedDbHandle));
+        EXPECT_EQ(get_column_pos(db, "tbl_mast_grease", "grease_type"), 1);
+        EXPECT_EQ(get_column_pos(db, "tbl_mast_grease", "grease_note"), -1);
+    }
+    EXPECT_EQ(get_column_pos(db, "tbl_mast_grease", "grease_type"), 1);
+    {
+        DbSession s;
+        ASSERT_EQ(db_session_begin(&s, db), 0);
+        ASSERT_EQ(db_session_run(&s, "alter table tbl_mast_grease add column grease_note TEXT;", {}, nullptr), 0);
+        EXPECT_EQ(get_column_pos(db, "tbl_mast_grease", "grease_note"), 2);
+        db_session_rollback(&s);
+    }
+    // Another change, with no look-up since the rollback, brings the schema
+    // to the version the rolled-back one had: the list is the file's.
+    ASSERT_EQ(run_query_database(db, "alter table tbl_mast_grease add column grease_colour TEXT;"), 0);
+    const DbReadScope reads;
+    EXPECT_EQ(get_column_pos(db, "tbl_mast_grease", "grease_note"), -1);
+    EXPECT_EQ(get_column_pos(db, "tbl_mast_grease", "grease_colour"), 2);
+}
+
 TEST_F(DbTest, SchemaLookUps)
 {
     exec_sql(db, "create index idx_grease on tbl_mast_grease (grease_type);");

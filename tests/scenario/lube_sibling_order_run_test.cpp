@@ -83,9 +83,9 @@ TEST(LubeSiblingOrderRun, TheSiblingWhoseSettingsRowComesFirstGivesTheAlarm)
         run_instrument(run);
         ASSERT_EQ(run.status, 0) << run.err;
 
-        EXPECT_EQ(
-            run_db_text(run, "select count(*) from sqlite_master where name = 'qorda_tbl_mast_categorydetail_node_id'"),
-            "1");
+        EXPECT_EQ(run_db_text(run, "select count(*) from sqlite_master where name = "
+                                   "'qorda_tbl_mast_categorydetail_node_id_soft_id'"),
+                  "1");
         EXPECT_EQ(run_db_text(run,
                               "select group_concat(mes_rms, ';') from tbl_tran_measur_ultraextended where "
                               "node_id = 115 and mes_datetime >= '2026-01-01';"),

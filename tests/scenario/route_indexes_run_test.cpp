@@ -74,7 +74,7 @@ TEST(RouteIndexesRun, AStartUpAddsTheIndexesToTheRouteDatabaseAloneAndLeavesItsR
     const Contents after = contents(route);
     EXPECT_EQ(after.rows, before.rows);
     EXPECT_EQ(after.indexes,
-              "qorda_tbl_mast_categorydetail_node_id\n"
+              "qorda_tbl_mast_categorydetail_node_id_soft_id\n"
               "qorda_tbl_mast_nodes_node_parentid\n"
               "qorda_tbl_tran_measur_accelerobasic_node_id\n"
               "qorda_tbl_tran_measur_acceleroextended_node_id\n"
