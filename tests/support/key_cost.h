@@ -32,6 +32,8 @@
 // whose screen is gone by the press says "one stroke, gone" with no number;
 // a stroke that changes no picture within a second says so (its key may
 // act after the runs end: a farewell, a recording that holds keys back).
+// The program's exit (its handlers and the statics' destructors) is not
+// counted: what it undoes differs between two runs by more than a stroke.
 // QORDA_KEY_COST_STROKES sets the number of strokes (40);
 // QORDA_KEY_COST_KEEP keeps each run's profile as DIR/<row index>-<run>.callgrind.
 #pragma once
