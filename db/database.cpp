@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "db/db_seam.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <string>
 #include <strings.h>
 #include <sys/time.h>
@@ -38,11 +40,17 @@ struct KeptSlot {
     std::string sql;
     bool busy = false;  // handed out to a scope
 };
+// Where a text was found last, by its address: most texts are the same
+// constant every time, so the search looks there first (the slot's text
+// is compared as always).
+constexpr size_t KEPT_HINTS = 128;
 struct KeptStatements {
     KeptSlot slot[DB_KEPT_STATEMENTS_MAX];
     int32_t used = 0;
     int64_t compiles = 0;  // db_kept_compiles
+    int16_t hint[KEPT_HINTS] = {};  // a slot index plus one, 0 none
 };
+size_t kept_hint_of(const char* sql) { return (reinterpret_cast<uintptr_t>(sql) >> 3) % KEPT_HINTS; }
 KeptStatements kept;
 
 // What the shared connection prepares as it opens on the database of
@@ -322,6 +330,7 @@ void db_kept_reset()
         kept.slot[i] = KeptSlot{};
     }
     kept.used = 0;
+    std::fill(std::begin(kept.hint), std::end(kept.hint), int16_t{0});
 }
 
 int db_kept_count() { return kept.used; }
@@ -338,14 +347,21 @@ int DbKeptStatement::prepare(sqlite3* db, const char* sql)
         // The texts mostly differ only after a long common start ("select *
         // from tbl_"), so the search compares the lengths first.
         const size_t length = strlen(sql);
-        for (int32_t i = 0; i < kept.used; ++i) {
-            KeptSlot& k = kept.slot[i];
-            if (k.sql.size() == length && k.db == db && !k.busy && memcmp(k.sql.data(), sql, length) == 0) {
-                k.busy = true;
-                slot = i;
-                stmt = k.stmt;
-                return SQLITE_OK;
-            }
+        const auto matches = [&](const KeptSlot& k) {
+            return k.sql.size() == length && k.db == db && !k.busy && memcmp(k.sql.data(), sql, length) == 0;
+        };
+        int16_t& hint = kept.hint[kept_hint_of(sql)];
+        int32_t found = hint > 0 && hint <= kept.used && matches(kept.slot[hint - 1]) ? hint - 1 : -1;
+        for (int32_t i = 0; found < 0 && i < kept.used; ++i)
+            if (matches(kept.slot[i]))
+                found = i;
+        if (found >= 0) {
+            KeptSlot& k = kept.slot[found];
+            k.busy = true;
+            slot = found;
+            stmt = k.stmt;
+            hint = static_cast<int16_t>(found + 1);
+            return SQLITE_OK;
         }
     }
     if (keep)
@@ -356,6 +372,7 @@ int DbKeptStatement::prepare(sqlite3* db, const char* sql)
     if (rc == SQLITE_OK && keep && kept.used < DB_KEPT_STATEMENTS_MAX) {
         slot = kept.used++;
         kept.slot[slot] = KeptSlot{db, stmt, sql, true};
+        kept.hint[kept_hint_of(sql)] = static_cast<int16_t>(slot + 1);
     }
     return rc;
 }

@@ -186,8 +186,10 @@ void Popup_Question(const char* text1, const char* text2, int64_t node)
     InfoScreen_SetLine(3, text1);
     set_broken_lines(4, text2);
     GuiLib_PresentStructure(GuiStruct_Question, 0, 1);
+    // The keys drawn into the question's picture: it goes to the panel
+    // whole, in one transfer.
+    FunctionMenu_PutIcons(FKEYS_QUESTION);
     GuiLib_RefreshScreen();
-    FunctionMenu_ShowIcons(FKEYS_QUESTION);
     wait_for_answer();
     if (questionYes) {
         restore_events();

@@ -349,6 +349,32 @@ TEST_F(DbTest, AColumnListReadInATransactionHoldsOnlyWhatTheFileHolds)
     EXPECT_EQ(get_column_pos(db, "tbl_mast_grease", "grease_colour"), 2);
 }
 
+// A kept statement is the one of the text it is asked for, also where one
+// buffer holds one text and then another, and where two texts are alike.
+TEST_F(DbTest, AKeptStatementIsTheOneOfItsText)
+{
+    const auto kept_text = [](const char* sql) {
+        DbKeptStatement st;
+        if (st.prepare(sharedDbHandle, sql) != SQLITE_OK)
+            return std::string("not prepared");
+        return std::string(sqlite3_sql(st.stmt));
+    };
+    char buffer[64];
+    const char* texts[] = {"select 1;", "select 2;", "select 1;", "select 22;", "select 2;"};
+    for (int round = 0; round < 2; ++round)
+        for (const char* text : texts) {
+            SCOPED_TRACE(text);
+            snprintf(buffer, sizeof buffer, "%s", text);
+            EXPECT_EQ(kept_text(buffer), text);
+            EXPECT_EQ(kept_text(text), text);
+        }
+    // Two of one text in use at once: the second is a statement of its own.
+    DbKeptStatement a, b;
+    ASSERT_EQ(a.prepare(sharedDbHandle, "select 3;"), SQLITE_OK);
+    ASSERT_EQ(b.prepare(sharedDbHandle, "select 3;"), SQLITE_OK);
+    EXPECT_NE(a.stmt, b.stmt);
+}
+
 TEST_F(DbTest, SchemaLookUps)
 {
     exec_sql(db, "create index idx_grease on tbl_mast_grease (grease_type);");
