@@ -86,11 +86,13 @@ TEST(LockedDatabase, TheStorageGivenBackUnderThePcsCommitIsStillUsedOnceTheLockI
         run.demo = true;
         run.real_time = true;
         // Lent at 1 s, given back at 2 s under the PC's lock; the logon and
-        // the road to "Motor DE bearing" after the lock is gone.
-        run.scenario = "signal 1 dbuv 36 39000\n1.0 signal USR2\n2.0 signal USR1\n" + key_stroke(6.5, "ENTER") +
-            key_stroke(7.5, "MEASURE") + key_stroke(8.0, "SAVE") + key_stroke(9.5, "RIGHT") + key_stroke(10.0, "DOWN") +
-            key_stroke(10.5, "RIGHT") + key_stroke(11.0, "DOWN") + key_stroke(11.5, "ENTER");
-        run.until_s = 13.5;
+        // the road to "Motor DE bearing" after the lock is gone, with time
+        // to spare for the program's return (on real time, on a loaded
+        // machine) and for a level before Save.
+        run.scenario = "signal 1 dbuv 36 39000\n1.0 signal USR2\n2.0 signal USR1\n" + key_stroke(8.5, "ENTER") +
+            key_stroke(9.5, "MEASURE") + key_stroke(10.5, "SAVE") + key_stroke(12.0, "RIGHT") +
+            key_stroke(12.5, "DOWN") + key_stroke(13.0, "RIGHT") + key_stroke(13.5, "DOWN") + key_stroke(14.0, "ENTER");
+        run.until_s = 16.0;
         const std::string db_file = run.root + "/home/dodezazo_qorda_mk2.db";
         bool locked = false, returned_while_locked = false;
         run.while_running = [&](const std::string& out_path) {
