@@ -788,10 +788,6 @@ bool column_in_list(const char* name, const char* const* names, int n)
     return false;
 }
 
-}  // namespace
-
-namespace {
-
 // True when the columns of the index named start with those of leading
 // (names apart by commas, blanks around them ignored, in any case).
 bool index_leads_with(sqlite3* db, const char* index, const char* leading)

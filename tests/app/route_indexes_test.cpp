@@ -12,6 +12,7 @@
 
 #include "db/db_fixture.h"
 
+#include <span>
 #include <string>
 
 using dbtest::DbTest;
@@ -21,6 +22,12 @@ using dbtest::query_int;
 using dbtest::query_text;
 
 namespace {
+
+struct IndexCase {
+    const char* name;
+    const char* before;  // what the file holds besides the PC's schema
+    const char* made;  // the instrument's indexes of the table afterwards
+};
 
 class RouteIndexesTest : public DbTest {
 protected:
@@ -42,13 +49,30 @@ protected:
         ASSERT_EQ(db_close_shared(), SQLITE_OK);
         ASSERT_EQ(db_open_shared("test"), 0);
     }
-    // The instrument's indexes of the basic ultrasound table, by name.
-    std::string ultrasound_indexes()
+    // The instrument's indexes of a table, by name.
+    std::string instrument_indexes_of(const std::string& table)
     {
         return query_text(db,
                           "select ifnull(group_concat(name, ' '), '') from (select name from sqlite_master where "
-                          "type='index' and tbl_name='tbl_tran_measur_ultrabasic' and name like 'qorda_%' order by "
-                          "name)");
+                          "type='index' and tbl_name='" +
+                              table + "' and name like 'qorda_%' order by name)");
+    }
+    std::string ultrasound_indexes() { return instrument_indexes_of("tbl_tran_measur_ultrabasic"); }
+    // Each case on a new file: the instrument's indexes of table after an
+    // opening, the file whole, and the same after a second opening.
+    void expect_made(const std::string& table, std::span<const IndexCase> cases)
+    {
+        for (const IndexCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            db_set_opening_list("", {});
+            rebuild_database();
+            exec_sql(db, c.before);
+            reopen();
+            EXPECT_EQ(instrument_indexes_of(table), c.made);
+            EXPECT_EQ(query_text(db, "PRAGMA integrity_check"), "ok");
+            reopen();
+            EXPECT_EQ(instrument_indexes_of(table), c.made);
+        }
     }
     // The check as its timer runs it, with the storage taken (0) or given
     // back (1).
@@ -120,12 +144,6 @@ std::string plan_of(const std::string& sql)
     return plan;
 }
 
-struct UltrasoundCase {
-    const char* name;
-    const char* before;  // what the file holds besides the PC's schema
-    const char* made;  // the instrument's indexes of the table afterwards
-};
-
 TEST_F(RouteIndexesTest, TheBasicUltrasoundTableGetsItsCoveringIndexOrThePlainOneWhereItCannotBeMade)
 {
     // The table as an older PC program made it: without the last of the
@@ -136,7 +154,7 @@ TEST_F(RouteIndexesTest, TheBasicUltrasoundTableGetsItsCoveringIndexOrThePlainOn
         "mes_filter int, mes_resonant int, mes_mixer int, mes_datetime datetime, mes_senserial float, "
         "mes_instserial float, mes_senlcdate datetime, mes_inslcdate datetime, mes_realpeak float, mes_recordtime "
         "int, mes_rate int);";
-    const UltrasoundCase cases[] = {
+    const IndexCase cases[] = {
         {"the PC's schema", "", "qorda_tbl_tran_measur_ultrabasic_point_rows"},
         {"the plain index an earlier program made",
          "create index qorda_tbl_tran_measur_ultrabasic_node_id on tbl_tran_measur_ultrabasic (node_id);",
@@ -146,18 +164,7 @@ TEST_F(RouteIndexesTest, TheBasicUltrasoundTableGetsItsCoveringIndexOrThePlainOn
         {"a table without a column of the covering index", older_table.c_str(),
          "qorda_tbl_tran_measur_ultrabasic_node_id"},
     };
-    for (const UltrasoundCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        db_set_opening_list("", {});
-        rebuild_database();
-        exec_sql(db, c.before);
-        reopen();
-        EXPECT_EQ(ultrasound_indexes(), c.made);
-        EXPECT_EQ(query_text(db, "PRAGMA integrity_check"), "ok");
-        // A second opening finds it all there.
-        reopen();
-        EXPECT_EQ(ultrasound_indexes(), c.made);
-    }
+    expect_made("tbl_tran_measur_ultrabasic", cases);
 }
 
 // The points' settings get an index of the point and its sensor type, so
@@ -165,13 +172,7 @@ TEST_F(RouteIndexesTest, TheBasicUltrasoundTableGetsItsCoveringIndexOrThePlainOn
 // beside the point, not in the settings row.
 TEST_F(RouteIndexesTest, ThePointsSettingsGetAnIndexOfThePointAndItsSensorType)
 {
-    const auto settings_indexes = [this] {
-        return query_text(db,
-                          "select ifnull(group_concat(name, ' '), '') from (select name from sqlite_master where "
-                          "type='index' and tbl_name='tbl_mast_categorydetail' and name like 'qorda_%' order by "
-                          "name)");
-    };
-    const UltrasoundCase cases[] = {
+    const IndexCase cases[] = {
         {"the PC's schema", "", "qorda_tbl_mast_categorydetail_node_id_soft_id"},
         {"the plain index an earlier program made",
          "create index qorda_tbl_mast_categorydetail_node_id on tbl_mast_categorydetail (node_id);",
@@ -182,15 +183,7 @@ TEST_F(RouteIndexesTest, ThePointsSettingsGetAnIndexOfThePointAndItsSensorType)
         {"an index of the point and type of the PC's own",
          "create index pc_types on tbl_mast_categorydetail (node_id, soft_id, filter);", ""},
     };
-    for (const UltrasoundCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        db_set_opening_list("", {});
-        rebuild_database();
-        exec_sql(db, c.before);
-        reopen();
-        EXPECT_EQ(settings_indexes(), c.made);
-        EXPECT_EQ(query_text(db, "PRAGMA integrity_check"), "ok");
-    }
+    expect_made("tbl_mast_categorydetail", cases);
     // The look-up's plan: the type from the index, no search of the table.
     db_set_opening_list("", {});
     rebuild_database();
