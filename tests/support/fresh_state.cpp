@@ -57,11 +57,16 @@
 #include "state/measuring.h"
 #include "state/surveystate.h"
 #include "store/internaltemp.h"
+#include "support/instrument_run.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <link.h>
+#include <vector>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -130,8 +135,84 @@ constexpr double TEST_BOARD_BOUND_S = 2 * 3600;
 // The bound's SIGINT ends the loops of the program on their stop flag.
 void on_bound(int) { exit_flag = 1; }
 
+// With QORDA_STATE_DIFF set, the writable memory of this program (every
+// module's state) after the reset is compared with what it was after the
+// first test's reset; bytes that a test leaves changed are printed once,
+// as offsets into the program ("STATEDIFF <test before> <offset> <length>"),
+// for tests/state_diff.sh to name by their variables.
+struct StateImage {
+    struct Segment {
+        uintptr_t start;  // in memory
+        uintptr_t offset;  // in the program's addresses
+        size_t size;
+    };
+    std::vector<Segment> segments;
+    std::vector<uint8_t> first;  // after the first reset
+    std::vector<uint8_t> dirty;  // printed already, still changed
+    std::string last_test;
+};
+StateImage state_image;
+
+int program_segments(struct dl_phdr_info* info, size_t, void*)
+{
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+        if (ph.p_type == PT_LOAD && (ph.p_flags & PF_W))
+            state_image.segments.push_back({info->dlpi_addr + ph.p_vaddr, ph.p_vaddr, ph.p_memsz});
+    }
+    return 1;  // the program itself comes first; its libraries are not ours
+}
+
+void compare_state(const std::string& test)
+{
+    if (state_image.segments.empty()) {
+        dl_iterate_phdr(program_segments, nullptr);
+        for (const auto& seg : state_image.segments) {
+            const auto* p = reinterpret_cast<const uint8_t*>(seg.start);
+            state_image.first.insert(state_image.first.end(), p, p + seg.size);
+        }
+        state_image.dirty.assign(state_image.first.size(), 0);
+        state_image.last_test = test;
+        return;
+    }
+    size_t at = 0;
+    std::vector<uint8_t> copy;
+    for (const auto& seg : state_image.segments) {
+        // The copy first: printing moves the memory being compared.
+        const auto* p = reinterpret_cast<const uint8_t*>(seg.start);
+        copy.assign(p, p + seg.size);
+        size_t i = 0;
+        while (i < seg.size) {
+            const bool changed = copy[i] != state_image.first[at + i];
+            if (!changed) {
+                state_image.dirty[at + i] = 0;
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            bool fresh = false;
+            while (j < seg.size && copy[j] != state_image.first[at + j]) {
+                fresh = fresh || !state_image.dirty[at + j];
+                state_image.dirty[at + j] = 1;
+                ++j;
+            }
+            if (fresh)
+                fprintf(stderr, "STATEDIFF %s 0x%lx %zu\n", state_image.last_test.c_str(),
+                        static_cast<unsigned long>(seg.offset + i), j - i);
+            i = j;
+        }
+        at += seg.size;
+    }
+    state_image.last_test = test;
+}
+
 class FreshStateListener : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { fresh_state(); }
+    void OnTestStart(const ::testing::TestInfo& info) override
+    {
+        fresh_state();
+        if (getenv("QORDA_STATE_DIFF"))
+            compare_state(std::string(info.test_suite_name()) + "." + info.name());
+    }
     void OnTestEnd(const ::testing::TestInfo& info) override
     {
         if (getenv("QORDA_PRINT_BOARD_TIME"))
@@ -167,6 +248,9 @@ void fresh_state()
     close_board_clients();
     default_signal_handlers();
     sim_reset();
+    // Files a test left under its root (the parameter memory's image, the
+    // clock's offset, databases) stay with it.
+    sim_set_root(unused_root());
     sim_set_virtual_time(true);
     sim_set_test_bound_s(TEST_BOARD_BOUND_S);
     exit_flag = 0;

@@ -1,7 +1,7 @@
 // The fresh state every test starts from: what one test leaves behind (a
-// language, a board issue, a picture on the display, a pop-up on show, a
-// timer running, a device open, a time zone, a stop flag) is gone for the
-// next, and a wait for a key that never comes ends at the board-time bound
+// file under the board's root, a language, a board issue, a picture on the
+// display, a pop-up on show, a timer running, a device open, a time zone, a
+// stop flag) is gone for the next, and a wait for a key that never comes ends at the board-time bound
 // instead of holding up the run.
 #include "support/fresh_state.h"
 
@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -41,8 +42,13 @@ TEST(FreshState, PutsBackWhatATestLeftBehind)
     ASSERT_GT(dark_pixels(0, 0, 127, 63), 0);
     SetBriselVolume(1, 40);
     setenv("TZ", "Europe/Amsterdam", 1);
+    const std::string root = sim_root();
+    std::ofstream(board_path("/home/left-behind")) << "x";
 
     fresh_state();
+
+    EXPECT_NE(sim_root(), root);
+    EXPECT_FALSE(std::ifstream(board_path("/home/left-behind")).good());
 
     EXPECT_EQ(GuiLib_LanguageIndex, 0);
     EXPECT_EQ(Language, 0);

@@ -90,9 +90,9 @@ void remove_roots_folder()
         fprintf(stderr, "could not remove %s\n", roots_folder.c_str());
 }
 
-}  // namespace
-
-std::string test_root(const std::string& name)
+// The folder of this process's roots, made on first use and removed at its
+// exit.
+std::string roots_base()
 {
     const char* tmp = getenv("TMPDIR");
     std::string base = std::string(tmp ? tmp : "/tmp") + "/qorda-tests-" + std::to_string(getpid());
@@ -102,7 +102,24 @@ std::string test_root(const std::string& name)
         roots_folder = base;
         atexit(remove_roots_folder);
     }
-    std::string dir = base + "/" + name;
+    return base;
+}
+
+// Roots handed out by unused_root, one number each.
+unsigned unused_roots = 0;
+
+}  // namespace
+
+std::string unused_root()
+{
+    std::string dir = roots_base() + "/start-" + std::to_string(++unused_roots);
+    mkdir(dir.c_str(), 0755);
+    return dir;
+}
+
+std::string test_root(const std::string& name)
+{
+    std::string dir = roots_base() + "/" + name;
     std::string cmd = "rm -rf '" + dir + "'";
     if (system(cmd.c_str()) != 0)
         abort();

@@ -31,6 +31,9 @@ struct InstrumentRun {
 
 // A fresh, empty folder under the test's temporary directory.
 std::string test_root(const std::string& name);
+// A folder under the same directory that no test has used before: the
+// board's root that every test starts with.
+std::string unused_root();
 // Makes run.root's folders and the demo route database in them, then runs
 // sql on that database: "" when done, else what failed.
 std::string prepare_demo_db_with(InstrumentRun& run, const std::string& sql);
