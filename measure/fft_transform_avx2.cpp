@@ -75,14 +75,14 @@ void stage_span1(const FftTables& t, double* re, double* im)
     }
 }
 
-// Stages l and l + 1 in one pass: for each block j of stage l (from
-// first_block on), four values
-// a quarter block apart take stage l's two butterflies (twiddle j) and then
-// stage l + 1's (twiddles 2j and 2j + 1), in registers.
-void stages_fused(const FftTables& t, int l, double* re, double* im, int first_block = 0)
+// Stages l and l + 1 in one pass: for each block j of stage l (those from
+// first_block to before end_block, all by default), four values a quarter
+// block apart take stage l's two butterflies (twiddle j) and then stage
+// l + 1's (twiddles 2j and 2j + 1), in registers.
+void stages_fused(const FftTables& t, int l, double* re, double* im, int first_block = 0, int end_block = -1)
 {
     const int s = t.n >> l, q = s / 2;
-    const int blocks = 1 << (l - 1);
+    const int blocks = end_block < 0 ? 1 << (l - 1) : end_block;
     for (int j = first_block; j < blocks; ++j) {
         const __m256d c = _mm256_set1_pd(t.cos[static_cast<size_t>(j)]);
         const __m256d sn = _mm256_set1_pd(t.sin[static_cast<size_t>(j)]);
@@ -116,14 +116,14 @@ void stages_fused(const FftTables& t, int l, double* re, double* im, int first_b
 // Stages l to l + 2 in one pass: for each block j of stage l, eight values
 // an eighth of a block apart take stage l's four butterflies (twiddle j),
 // stage l + 1's (twiddles 2j and 2j + 1) and stage l + 2's (twiddles 4j to
-// 4j + 3), in registers (a block of stage l at least 32 values).
-void stages_fused3(const FftTables& t, int l, double* re, double* im)
+// 4j + 3), in registers (a block of stage l at least 32 values); the
+// blocks from first_block to before end_block.
+void stages_fused3(const FftTables& t, int l, double* re, double* im, int first_block, int end_block)
 {
     const int s = t.n >> l, q = s / 4;
-    const int blocks = 1 << (l - 1);
     const double* tc = t.cos.data();
     const double* ts = t.sin.data();
-    for (int j = 0; j < blocks; ++j) {
+    for (int j = first_block; j < end_block; ++j) {
         double* r = re + 2 * s * j;
         double* m = im + 2 * s * j;
         for (int i = 0; i < q; i += 4) {
@@ -162,7 +162,7 @@ void stages_fused3(const FftTables& t, int l, double* re, double* im)
 // l + 1 are full butterflies.  The results are those of the full
 // butterflies but for the sign of an exact zero.  The other blocks are
 // stages_fused's from block 2 on.
-void stages_fused_real_head(const FftTables& t, int l, double* re, double* im)
+void stages_fused_real_blocks(const FftTables& t, int l, double* re, double* im)
 {
     const int s = t.n >> l, q = s / 2;
     const __m256d c1 = _mm256_set1_pd(t.cos[1]), s1 = _mm256_set1_pd(t.sin[1]);
@@ -208,7 +208,6 @@ void stages_fused_real_head(const FftTables& t, int l, double* re, double* im)
         _mm256_storeu_pd(m + s, v2i);
         _mm256_storeu_pd(m + s + q, v3i);
     }
-    stages_fused(t, l, re, im, 2);
 }
 
 // Stages 1 and 2 of a real input in one pass (a quarter of n at least
@@ -489,6 +488,18 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
     half_microvolts(scale, last_sums, last_at, 1);
 }
 
+// The passes before the last three stages: their kind and first stage.
+enum MiddleKind : int { MIDDLE_REAL_PAIR, MIDDLE_PAIR, MIDDLE_TRIPLE };
+struct MiddlePass {
+    MiddleKind kind;
+    int stage;
+};
+constexpr int MIDDLE_PASSES_MAX = 8;
+// The values (real and imaginary parts) that the stages before the last
+// three take through all their passes at a time: 16 KiB, half the first
+// level of cache.
+constexpr int MIDDLE_CHUNK_VALUES = 1024;
+
 }  // namespace
 
 void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, float volts_per_step, float gain,
@@ -522,23 +533,45 @@ void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, f
     }
     // The stages before the last three: the first pair with its real
     // blocks (unless just three are left), then pairs, and the last three
-    // of them in one pass where their number is odd.
+    // of them in one pass where their number is odd.  They run block by
+    // block of stage next, each block through all of them while it is in
+    // the first level of cache (no butterfly of a block needs another
+    // block's values), blocks 0 and 1 together for their real pass.
     const int before_last = t.m - 3;
+    const int first_middle = next;
+    MiddlePass passes[MIDDLE_PASSES_MAX];
+    int count = 0;
     if (next + 1 <= before_last && before_last - next != 2) {
-        if (poll != nullptr) {
-            poll();
-            poll();
-        }
-        stages_fused_real_head(t, next, re, im);
+        passes[count++] = {MIDDLE_REAL_PAIR, next};
         next += 2;
     }
-    if ((before_last - next) % 2 == 0 && before_last - next >= 2) {
-        fft_stages_avx2(t, next, before_last - 3, re, im, poll);
-        for (int l = before_last - 2; l <= before_last && poll != nullptr; ++l)
-            poll();
-        stages_fused3(t, before_last - 2, re, im);
-    } else {
-        fft_stages_avx2(t, next, before_last, re, im, poll);
+    const bool triple = (before_last - next) % 2 == 0 && before_last - next >= 2;
+    for (; next + 1 <= (triple ? before_last - 3 : before_last); next += 2)
+        passes[count++] = {MIDDLE_PAIR, next};
+    if (triple)
+        passes[count++] = {MIDDLE_TRIPLE, next};
+    for (int l = first_middle; l <= before_last && poll != nullptr; ++l)
+        poll();
+    if (count > 0) {
+        const int blocks = 1 << (first_middle - 1);
+        const int size = t.n / blocks;  // of a block of stage first_middle
+        const int step = size >= MIDDLE_CHUNK_VALUES ? 1 : MIDDLE_CHUNK_VALUES / size;
+        // Blocks 0 and 1 in one chunk at least: their real pass takes both.
+        for (int c = 0, end = 0; c < blocks; c = end) {
+            end = c + step < 2 ? 2 : c + step < blocks ? c + step : blocks;
+            for (int p = 0; p < count; ++p) {
+                const int l = passes[p].stage, shift = l - first_middle;
+                switch (passes[p].kind) {
+                case MIDDLE_REAL_PAIR:
+                    if (c == 0)
+                        stages_fused_real_blocks(t, l, re, im);
+                    stages_fused(t, l, re, im, c == 0 ? 2 : c, end);
+                    break;
+                case MIDDLE_PAIR: stages_fused(t, l, re, im, c << shift, end << shift); break;
+                case MIDDLE_TRIPLE: stages_fused3(t, l, re, im, c << shift, end << shift); break;
+                }
+            }
+        }
     }
     // The last three stages' polls come at once: they run in one pass.
     for (int l = t.m - 2; l <= t.m && poll != nullptr; ++l)
