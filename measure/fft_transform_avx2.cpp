@@ -403,25 +403,49 @@ __attribute__((always_inline)) inline void gather_pairs(const double* b0, const 
     v[1] = _mm256_unpackhi_pd(x02, x13);
 }
 
-// The microvolts of half h of a group's sixteen bins from their squared
-// magnitudes (pair q of the last stage in sums[q]): half 0, pairs 0 and 1,
-// gives bins k and k + 2e, half 1, pairs 2 and 3, bins k + e and k + 3e
-// (at = u + k).
+// The bins' microvolts of a group in three steps, each a group after the
+// one before, so that none waits on the divider for a result: the square
+// roots of its squared magnitudes (pair q of the last stage in sums[q]),
+// then their scaling, single precision and division by the gain, then the
+// division by a microvolt and the stores.  Pairs 0 and 1 give bins k and
+// k + 2e, pairs 2 and 3 bins k + e and k + 3e (at = u + k).
 struct GroupScale {
     __m256d inverse_half;
     __m256 volts, gain, micro;
     int e;
 };
 
-__attribute__((always_inline)) inline void half_microvolts(const GroupScale& scale, const __m256d* sums, float* at,
-                                                           int h)
+// A group's values between the steps.
+struct GroupBins {
+    __m256d sums[4];  // squared magnitudes, then square roots
+    __m256 scaled[2];  // by gain, halves as above
+    float* at;
+};
+constexpr int LAST_RING = 4;  // groups in flight, a power of two
+
+__attribute__((always_inline)) inline void roots_step(GroupBins& g, int first, int count)
 {
-    const __m256d a0 = _mm256_mul_pd(_mm256_sqrt_pd(sums[2 * h]), scale.inverse_half);
-    const __m256d a1 = _mm256_mul_pd(_mm256_sqrt_pd(sums[2 * h + 1]), scale.inverse_half);
-    const __m256 f = _mm256_set_m128(_mm256_cvtpd_ps(a1), _mm256_cvtpd_ps(a0));
-    const __m256 w = _mm256_div_ps(_mm256_div_ps(_mm256_mul_ps(f, scale.volts), scale.gain), scale.micro);
-    _mm_storeu_ps(at + h * scale.e, _mm256_castps256_ps128(w));
-    _mm_storeu_ps(at + (2 + h) * scale.e, _mm256_extractf128_ps(w, 1));
+    for (int q = first; q < first + count; ++q)
+        g.sums[q] = _mm256_sqrt_pd(g.sums[q]);
+}
+
+__attribute__((always_inline)) inline void gain_step(const GroupScale& scale, GroupBins& g)
+{
+    for (int h = 0; h < 2; ++h) {
+        const __m256d a0 = _mm256_mul_pd(g.sums[2 * h], scale.inverse_half);
+        const __m256d a1 = _mm256_mul_pd(g.sums[2 * h + 1], scale.inverse_half);
+        const __m256 f = _mm256_set_m128(_mm256_cvtpd_ps(a1), _mm256_cvtpd_ps(a0));
+        g.scaled[h] = _mm256_div_ps(_mm256_mul_ps(f, scale.volts), scale.gain);
+    }
+}
+
+__attribute__((always_inline)) inline void micro_step(const GroupScale& scale, const GroupBins& g)
+{
+    for (int h = 0; h < 2; ++h) {
+        const __m256 w = _mm256_div_ps(g.scaled[h], scale.micro);
+        _mm_storeu_ps(g.at + h * scale.e, _mm256_castps256_ps128(w));
+        _mm_storeu_ps(g.at + (2 + h) * scale.e, _mm256_extractf128_ps(w, 1));
+    }
 }
 
 // The last three stages in one pass, the blocks of span 4 four at a time,
@@ -437,15 +461,29 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
     const int e = t.n / 8;
     const GroupScale scale = {_mm256_set1_pd(1.0 / static_cast<double>(t.n / 2)), _mm256_set1_ps(volts_per_step),
                               _mm256_set1_ps(gain), _mm256_set1_ps(1e-6f), e};
-    const double* tw = t.last_twiddles.data();
     const std::ptrdiff_t to_im = im - re;
-    // Each group's square roots and divisions run within the next group's
-    // butterflies, which need none of their results, half of them after
-    // its stage of span 4 and half after its stage of span 2: the
-    // divider works beside the adds and products all through the pass.
-    __m256d last_sums[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
-    float* last_at = u;
-    for (int group = 0; group < e / 4; ++group, tw += 56) {
+    // Group g's butterflies carry the steps of the groups before it: the
+    // square roots of group g - 1 (half after the stage of span 4, half
+    // after that of span 2), the gain step of group g - 2 and the
+    // microvolt step of group g - 3, all on values long since ready, so
+    // that the divider works beside the adds and products all through the
+    // pass.  Three rounds without butterflies finish the last groups.
+    GroupBins ring[LAST_RING];
+    const int groups = e / 4;
+    for (int group = 0; group < groups + 3; ++group) {
+        GroupBins& g1 = ring[(group - 1) & (LAST_RING - 1)];
+        GroupBins& g2 = ring[(group - 2) & (LAST_RING - 1)];
+        const GroupBins& g3 = ring[(group - 3) & (LAST_RING - 1)];
+        if (group >= groups) {
+            if (group - 1 < groups)
+                roots_step(g1, 0, 4);
+            if (group - 2 < groups && group >= 2)
+                gain_step(scale, g2);
+            if (group >= 3)
+                micro_step(scale, g3);
+            continue;
+        }
+        const double* tw = t.last_twiddles.data() + 56 * group;
         __m256d vr[8], vi[8];
         const double* r0 = re + 8 * group;
         for (int v = 0; v < 8; v += 2) {
@@ -457,8 +495,10 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
         const __m256d c4 = _mm256_loadu_pd(tw), s4 = _mm256_loadu_pd(tw + 4);
         for (int v = 0; v < 4; ++v)
             butterflies(vr[v], vi[v], vr[v + 4], vi[v + 4], c4, s4);
-        if (group > 0)
-            half_microvolts(scale, last_sums, last_at, 0);
+        if (group >= 1)
+            roots_step(g1, 0, 2);
+        if (group >= 3)
+            micro_step(scale, g3);
         // Span 2: values 0, 1 against 2, 3 (twiddle 2b), 4, 5 against 6, 7
         // (twiddle 2b + 1).
         for (int h = 0; h < 2; ++h) {
@@ -466,26 +506,23 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
             butterflies(vr[4 * h], vi[4 * h], vr[4 * h + 2], vi[4 * h + 2], c2, s2);
             butterflies(vr[4 * h + 1], vi[4 * h + 1], vr[4 * h + 3], vi[4 * h + 3], c2, s2);
         }
-        if (group > 0)
-            half_microvolts(scale, last_sums, last_at, 1);
+        if (group >= 1)
+            roots_step(g1, 2, 2);
+        if (group >= 2)
+            gain_step(scale, g2);
         // Span 1: pair q of values 2q and 2q + 1 (twiddle 4b + q), its
         // upper outputs' squared magnitudes.
-        __m256d sums[4];
+        GroupBins& g0 = ring[group & (LAST_RING - 1)];
         for (int q = 0; q < 4; ++q) {
             const __m256d c = _mm256_loadu_pd(tw + 8 * (3 + q)), sn = _mm256_loadu_pd(tw + 8 * (3 + q) + 4);
             const __m256d br = vr[2 * q + 1], bi = vi[2 * q + 1];
             const __m256d tr = _mm256_add_pd(_mm256_mul_pd(br, c), _mm256_mul_pd(bi, sn));
             const __m256d ti = _mm256_sub_pd(_mm256_mul_pd(bi, c), _mm256_mul_pd(br, sn));
             const __m256d fr = _mm256_add_pd(vr[2 * q], tr), fi = _mm256_add_pd(vi[2 * q], ti);
-            sums[q] = _mm256_add_pd(_mm256_mul_pd(fr, fr), _mm256_mul_pd(fi, fi));
+            g0.sums[q] = _mm256_add_pd(_mm256_mul_pd(fr, fr), _mm256_mul_pd(fi, fi));
         }
-        float* w_at = u + t.last_bins[static_cast<size_t>(group)];
-        for (int q = 0; q < 4; ++q)
-            last_sums[q] = sums[q];
-        last_at = w_at;
+        g0.at = u + t.last_bins[static_cast<size_t>(group)];
     }
-    half_microvolts(scale, last_sums, last_at, 0);
-    half_microvolts(scale, last_sums, last_at, 1);
 }
 
 // The passes before the last three stages: their kind and first stage.
