@@ -463,11 +463,12 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
                               _mm256_set1_ps(gain), _mm256_set1_ps(1e-6f), e};
     const std::ptrdiff_t to_im = im - re;
     // Group g's butterflies carry the steps of the groups before it: the
-    // square roots of group g - 1 (half after the stage of span 4, half
-    // after that of span 2), the gain step of group g - 2 and the
-    // microvolt step of group g - 3, all on values long since ready, so
-    // that the divider works beside the adds and products all through the
-    // pass.  Three rounds without butterflies finish the last groups.
+    // microvolt step of group g - 3 before its gathers, the square roots of
+    // group g - 1 (half after the stage of span 4, half after that of span
+    // 2) and the gain step of group g - 2 after them, all on values long
+    // since ready, so that the divider works beside the adds and products
+    // all through the pass and nothing waits on it.  Three rounds without
+    // butterflies finish the last groups.
     GroupBins ring[LAST_RING];
     const int groups = e / 4;
     for (int group = 0; group < groups + 3; ++group) {
@@ -484,6 +485,8 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
             continue;
         }
         const double* tw = t.last_twiddles.data() + 56 * group;
+        if (group >= 3)
+            micro_step(scale, g3);
         __m256d vr[8], vi[8];
         const double* r0 = re + 8 * group;
         for (int v = 0; v < 8; v += 2) {
@@ -497,8 +500,6 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
             butterflies(vr[v], vi[v], vr[v + 4], vi[v + 4], c4, s4);
         if (group >= 1)
             roots_step(g1, 0, 2);
-        if (group >= 3)
-            micro_step(scale, g3);
         // Span 2: values 0, 1 against 2, 3 (twiddle 2b), 4, 5 against 6, 7
         // (twiddle 2b + 1).
         for (int h = 0; h < 2; ++h) {
