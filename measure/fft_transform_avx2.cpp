@@ -4,8 +4,10 @@
 // stages run in pairs, one memory pass for two (for the microvolts of a
 // real input, stages 1 to 3 in one pass for an even number of stages or
 // from nine stages on, three more in one pass where an odd number is left
-// before the last three, and the last three in one pass, four blocks at a
-// time, one a lane, the groups of four in memory order); in the
+// before the last three, these passes chunk by chunk of 1024 values, and
+// the last three in one pass, four blocks at a time, one a lane, the
+// groups of four in memory order, each group's bins finished by the next
+// three groups' butterflies); in the
 // complex transform's last two stages, whose blocks hold fewer butterflies
 // than a vector has lanes, the halves of neighbouring blocks are gathered
 // into lanes.
