@@ -424,6 +424,7 @@ struct GroupBins {
     float* at;
 };
 constexpr int LAST_RING = 4;  // groups in flight, a power of two
+constexpr int LAST_STEPS_BEHIND = 3;  // from a group's butterflies to its last step
 
 __attribute__((always_inline)) inline void roots_step(GroupBins& g, int first, int count)
 {
@@ -469,25 +470,25 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
     // group g - 1 (half after the stage of span 4, half after that of span
     // 2) and the gain step of group g - 2 after them, all on values long
     // since ready, so that the divider works beside the adds and products
-    // all through the pass and nothing waits on it.  Three rounds without
+    // all through the pass and nothing waits on it.  Rounds without
     // butterflies finish the last groups.
     GroupBins ring[LAST_RING];
     const int groups = e / 4;
-    for (int group = 0; group < groups + 3; ++group) {
+    for (int group = 0; group < groups + LAST_STEPS_BEHIND; ++group) {
         GroupBins& g1 = ring[(group - 1) & (LAST_RING - 1)];
         GroupBins& g2 = ring[(group - 2) & (LAST_RING - 1)];
-        const GroupBins& g3 = ring[(group - 3) & (LAST_RING - 1)];
+        const GroupBins& g3 = ring[(group - LAST_STEPS_BEHIND) & (LAST_RING - 1)];
         if (group >= groups) {
             if (group - 1 < groups)
                 roots_step(g1, 0, 4);
             if (group - 2 < groups && group >= 2)
                 gain_step(scale, g2);
-            if (group >= 3)
+            if (group >= LAST_STEPS_BEHIND)
                 micro_step(scale, g3);
             continue;
         }
         const double* tw = t.last_twiddles.data() + 56 * group;
-        if (group >= 3)
+        if (group >= LAST_STEPS_BEHIND)
             micro_step(scale, g3);
         __m256d vr[8], vi[8];
         const double* r0 = re + 8 * group;
