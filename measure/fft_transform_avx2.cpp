@@ -4,8 +4,10 @@
 // stages run in pairs, one memory pass for two (for the microvolts of a
 // real input, stages 1 to 3 in one pass for an even number of stages or
 // from nine stages on, three more in one pass where an odd number is left
-// before the last three, and the last three in one pass, four blocks at a
-// time, one a lane, the groups of four in memory order); in the
+// before the last three, these passes chunk by chunk of 1024 values, and
+// the last three in one pass, four blocks at a time, one a lane, the
+// groups of four in memory order, each group's bins finished by the next
+// three groups' butterflies); in the
 // complex transform's last two stages, whose blocks hold fewer butterflies
 // than a vector has lanes, the halves of neighbouring blocks are gathered
 // into lanes.
@@ -75,14 +77,14 @@ void stage_span1(const FftTables& t, double* re, double* im)
     }
 }
 
-// Stages l and l + 1 in one pass: for each block j of stage l (from
-// first_block on), four values
-// a quarter block apart take stage l's two butterflies (twiddle j) and then
-// stage l + 1's (twiddles 2j and 2j + 1), in registers.
-void stages_fused(const FftTables& t, int l, double* re, double* im, int first_block = 0)
+// Stages l and l + 1 in one pass: for each block j of stage l (those from
+// first_block to before end_block, all by default), four values a quarter
+// block apart take stage l's two butterflies (twiddle j) and then stage
+// l + 1's (twiddles 2j and 2j + 1), in registers.
+void stages_fused(const FftTables& t, int l, double* re, double* im, int first_block = 0, int end_block = -1)
 {
     const int s = t.n >> l, q = s / 2;
-    const int blocks = 1 << (l - 1);
+    const int blocks = end_block < 0 ? 1 << (l - 1) : end_block;
     for (int j = first_block; j < blocks; ++j) {
         const __m256d c = _mm256_set1_pd(t.cos[static_cast<size_t>(j)]);
         const __m256d sn = _mm256_set1_pd(t.sin[static_cast<size_t>(j)]);
@@ -116,14 +118,14 @@ void stages_fused(const FftTables& t, int l, double* re, double* im, int first_b
 // Stages l to l + 2 in one pass: for each block j of stage l, eight values
 // an eighth of a block apart take stage l's four butterflies (twiddle j),
 // stage l + 1's (twiddles 2j and 2j + 1) and stage l + 2's (twiddles 4j to
-// 4j + 3), in registers (a block of stage l at least 32 values).
-void stages_fused3(const FftTables& t, int l, double* re, double* im)
+// 4j + 3), in registers (a block of stage l at least 32 values); the
+// blocks from first_block to before end_block.
+void stages_fused3(const FftTables& t, int l, double* re, double* im, int first_block, int end_block)
 {
     const int s = t.n >> l, q = s / 4;
-    const int blocks = 1 << (l - 1);
     const double* tc = t.cos.data();
     const double* ts = t.sin.data();
-    for (int j = 0; j < blocks; ++j) {
+    for (int j = first_block; j < end_block; ++j) {
         double* r = re + 2 * s * j;
         double* m = im + 2 * s * j;
         for (int i = 0; i < q; i += 4) {
@@ -162,7 +164,7 @@ void stages_fused3(const FftTables& t, int l, double* re, double* im)
 // l + 1 are full butterflies.  The results are those of the full
 // butterflies but for the sign of an exact zero.  The other blocks are
 // stages_fused's from block 2 on.
-void stages_fused_real_head(const FftTables& t, int l, double* re, double* im)
+void stages_fused_real_blocks(const FftTables& t, int l, double* re, double* im)
 {
     const int s = t.n >> l, q = s / 2;
     const __m256d c1 = _mm256_set1_pd(t.cos[1]), s1 = _mm256_set1_pd(t.sin[1]);
@@ -208,7 +210,6 @@ void stages_fused_real_head(const FftTables& t, int l, double* re, double* im)
         _mm256_storeu_pd(m + s, v2i);
         _mm256_storeu_pd(m + s + q, v3i);
     }
-    stages_fused(t, l, re, im, 2);
 }
 
 // Stages 1 and 2 of a real input in one pass (a quarter of n at least
@@ -404,25 +405,50 @@ __attribute__((always_inline)) inline void gather_pairs(const double* b0, const 
     v[1] = _mm256_unpackhi_pd(x02, x13);
 }
 
-// The microvolts of half h of a group's sixteen bins from their squared
-// magnitudes (pair q of the last stage in sums[q]): half 0, pairs 0 and 1,
-// gives bins k and k + 2e, half 1, pairs 2 and 3, bins k + e and k + 3e
-// (at = u + k).
+// The bins' microvolts of a group in three steps, each a group after the
+// one before, so that none waits on the divider for a result: the square
+// roots of its squared magnitudes (pair q of the last stage in sums[q]),
+// then their scaling, single precision and division by the gain, then the
+// division by a microvolt and the stores.  Pairs 0 and 1 give bins k and
+// k + 2e, pairs 2 and 3 bins k + e and k + 3e (at = u + k).
 struct GroupScale {
     __m256d inverse_half;
     __m256 volts, gain, micro;
     int e;
 };
 
-__attribute__((always_inline)) inline void half_microvolts(const GroupScale& scale, const __m256d* sums, float* at,
-                                                           int h)
+// A group's values between the steps.
+struct GroupBins {
+    __m256d sums[4];  // squared magnitudes, then square roots
+    __m256 scaled[2];  // by gain, halves as above
+    float* at;
+};
+constexpr int LAST_RING = 4;  // groups in flight, a power of two
+constexpr int LAST_STEPS_BEHIND = 3;  // from a group's butterflies to its last step
+
+__attribute__((always_inline)) inline void roots_step(GroupBins& g, int first, int count)
 {
-    const __m256d a0 = _mm256_mul_pd(_mm256_sqrt_pd(sums[2 * h]), scale.inverse_half);
-    const __m256d a1 = _mm256_mul_pd(_mm256_sqrt_pd(sums[2 * h + 1]), scale.inverse_half);
-    const __m256 f = _mm256_set_m128(_mm256_cvtpd_ps(a1), _mm256_cvtpd_ps(a0));
-    const __m256 w = _mm256_div_ps(_mm256_div_ps(_mm256_mul_ps(f, scale.volts), scale.gain), scale.micro);
-    _mm_storeu_ps(at + h * scale.e, _mm256_castps256_ps128(w));
-    _mm_storeu_ps(at + (2 + h) * scale.e, _mm256_extractf128_ps(w, 1));
+    for (int q = first; q < first + count; ++q)
+        g.sums[q] = _mm256_sqrt_pd(g.sums[q]);
+}
+
+__attribute__((always_inline)) inline void gain_step(const GroupScale& scale, GroupBins& g)
+{
+    for (int h = 0; h < 2; ++h) {
+        const __m256d a0 = _mm256_mul_pd(g.sums[2 * h], scale.inverse_half);
+        const __m256d a1 = _mm256_mul_pd(g.sums[2 * h + 1], scale.inverse_half);
+        const __m256 f = _mm256_set_m128(_mm256_cvtpd_ps(a1), _mm256_cvtpd_ps(a0));
+        g.scaled[h] = _mm256_div_ps(_mm256_mul_ps(f, scale.volts), scale.gain);
+    }
+}
+
+__attribute__((always_inline)) inline void micro_step(const GroupScale& scale, const GroupBins& g)
+{
+    for (int h = 0; h < 2; ++h) {
+        const __m256 w = _mm256_div_ps(g.scaled[h], scale.micro);
+        _mm_storeu_ps(g.at + h * scale.e, _mm256_castps256_ps128(w));
+        _mm_storeu_ps(g.at + (2 + h) * scale.e, _mm256_extractf128_ps(w, 1));
+    }
 }
 
 // The last three stages in one pass, the blocks of span 4 four at a time,
@@ -438,15 +464,32 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
     const int e = t.n / 8;
     const GroupScale scale = {_mm256_set1_pd(1.0 / static_cast<double>(t.n / 2)), _mm256_set1_ps(volts_per_step),
                               _mm256_set1_ps(gain), _mm256_set1_ps(1e-6f), e};
-    const double* tw = t.last_twiddles.data();
     const std::ptrdiff_t to_im = im - re;
-    // Each group's square roots and divisions run within the next group's
-    // butterflies, which need none of their results, half of them after
-    // its stage of span 4 and half after its stage of span 2: the
-    // divider works beside the adds and products all through the pass.
-    __m256d last_sums[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
-    float* last_at = u;
-    for (int group = 0; group < e / 4; ++group, tw += 56) {
+    // Group g's butterflies carry the steps of the groups before it: the
+    // microvolt step of group g - 3 before its gathers, the square roots of
+    // group g - 1 (half after the stage of span 4, half after that of span
+    // 2) and the gain step of group g - 2 after them, all on values long
+    // since ready, so that the divider works beside the adds and products
+    // all through the pass and nothing waits on it.  Rounds without
+    // butterflies finish the last groups.
+    GroupBins ring[LAST_RING];
+    const int groups = e / 4;
+    for (int group = 0; group < groups + LAST_STEPS_BEHIND; ++group) {
+        GroupBins& g1 = ring[(group - 1) & (LAST_RING - 1)];
+        GroupBins& g2 = ring[(group - 2) & (LAST_RING - 1)];
+        const GroupBins& g3 = ring[(group - LAST_STEPS_BEHIND) & (LAST_RING - 1)];
+        if (group >= groups) {
+            if (group - 1 < groups)
+                roots_step(g1, 0, 4);
+            if (group - 2 < groups && group >= 2)
+                gain_step(scale, g2);
+            if (group >= LAST_STEPS_BEHIND)
+                micro_step(scale, g3);
+            continue;
+        }
+        const double* tw = t.last_twiddles.data() + 56 * group;
+        if (group >= LAST_STEPS_BEHIND)
+            micro_step(scale, g3);
         __m256d vr[8], vi[8];
         const double* r0 = re + 8 * group;
         for (int v = 0; v < 8; v += 2) {
@@ -458,8 +501,8 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
         const __m256d c4 = _mm256_loadu_pd(tw), s4 = _mm256_loadu_pd(tw + 4);
         for (int v = 0; v < 4; ++v)
             butterflies(vr[v], vi[v], vr[v + 4], vi[v + 4], c4, s4);
-        if (group > 0)
-            half_microvolts(scale, last_sums, last_at, 0);
+        if (group >= 1)
+            roots_step(g1, 0, 2);
         // Span 2: values 0, 1 against 2, 3 (twiddle 2b), 4, 5 against 6, 7
         // (twiddle 2b + 1).
         for (int h = 0; h < 2; ++h) {
@@ -467,27 +510,36 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
             butterflies(vr[4 * h], vi[4 * h], vr[4 * h + 2], vi[4 * h + 2], c2, s2);
             butterflies(vr[4 * h + 1], vi[4 * h + 1], vr[4 * h + 3], vi[4 * h + 3], c2, s2);
         }
-        if (group > 0)
-            half_microvolts(scale, last_sums, last_at, 1);
+        if (group >= 1)
+            roots_step(g1, 2, 2);
+        if (group >= 2)
+            gain_step(scale, g2);
         // Span 1: pair q of values 2q and 2q + 1 (twiddle 4b + q), its
         // upper outputs' squared magnitudes.
-        __m256d sums[4];
+        GroupBins& g0 = ring[group & (LAST_RING - 1)];
         for (int q = 0; q < 4; ++q) {
             const __m256d c = _mm256_loadu_pd(tw + 8 * (3 + q)), sn = _mm256_loadu_pd(tw + 8 * (3 + q) + 4);
             const __m256d br = vr[2 * q + 1], bi = vi[2 * q + 1];
             const __m256d tr = _mm256_add_pd(_mm256_mul_pd(br, c), _mm256_mul_pd(bi, sn));
             const __m256d ti = _mm256_sub_pd(_mm256_mul_pd(bi, c), _mm256_mul_pd(br, sn));
             const __m256d fr = _mm256_add_pd(vr[2 * q], tr), fi = _mm256_add_pd(vi[2 * q], ti);
-            sums[q] = _mm256_add_pd(_mm256_mul_pd(fr, fr), _mm256_mul_pd(fi, fi));
+            g0.sums[q] = _mm256_add_pd(_mm256_mul_pd(fr, fr), _mm256_mul_pd(fi, fi));
         }
-        float* w_at = u + t.last_bins[static_cast<size_t>(group)];
-        for (int q = 0; q < 4; ++q)
-            last_sums[q] = sums[q];
-        last_at = w_at;
+        g0.at = u + t.last_bins[static_cast<size_t>(group)];
     }
-    half_microvolts(scale, last_sums, last_at, 0);
-    half_microvolts(scale, last_sums, last_at, 1);
 }
+
+// The passes before the last three stages: their kind and first stage.
+enum MiddleKind : int { MIDDLE_REAL_PAIR, MIDDLE_PAIR, MIDDLE_TRIPLE };
+struct MiddlePass {
+    MiddleKind kind;
+    int stage;
+};
+constexpr int MIDDLE_PASSES_MAX = 8;
+// The values (real and imaginary parts) that the stages before the last
+// three take through all their passes at a time: 16 KiB, half the first
+// level of cache.
+constexpr int MIDDLE_CHUNK_VALUES = 1024;
 
 }  // namespace
 
@@ -522,23 +574,45 @@ void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, f
     }
     // The stages before the last three: the first pair with its real
     // blocks (unless just three are left), then pairs, and the last three
-    // of them in one pass where their number is odd.
+    // of them in one pass where their number is odd.  They run block by
+    // block of stage next, each block through all of them while it is in
+    // the first level of cache (no butterfly of a block needs another
+    // block's values), blocks 0 and 1 together for their real pass.
     const int before_last = t.m - 3;
+    const int first_middle = next;
+    MiddlePass passes[MIDDLE_PASSES_MAX];
+    int count = 0;
     if (next + 1 <= before_last && before_last - next != 2) {
-        if (poll != nullptr) {
-            poll();
-            poll();
-        }
-        stages_fused_real_head(t, next, re, im);
+        passes[count++] = {MIDDLE_REAL_PAIR, next};
         next += 2;
     }
-    if ((before_last - next) % 2 == 0 && before_last - next >= 2) {
-        fft_stages_avx2(t, next, before_last - 3, re, im, poll);
-        for (int l = before_last - 2; l <= before_last && poll != nullptr; ++l)
-            poll();
-        stages_fused3(t, before_last - 2, re, im);
-    } else {
-        fft_stages_avx2(t, next, before_last, re, im, poll);
+    const bool triple = (before_last - next) % 2 == 0 && before_last - next >= 2;
+    for (; next + 1 <= (triple ? before_last - 3 : before_last); next += 2)
+        passes[count++] = {MIDDLE_PAIR, next};
+    if (triple)
+        passes[count++] = {MIDDLE_TRIPLE, next};
+    for (int l = first_middle; l <= before_last && poll != nullptr; ++l)
+        poll();
+    if (count > 0) {
+        const int blocks = 1 << (first_middle - 1);
+        const int size = t.n / blocks;  // of a block of stage first_middle
+        const int step = size >= MIDDLE_CHUNK_VALUES ? 1 : MIDDLE_CHUNK_VALUES / size;
+        // Blocks 0 and 1 in one chunk at least: their real pass takes both.
+        for (int c = 0, end = 0; c < blocks; c = end) {
+            end = c + step < 2 ? 2 : c + step < blocks ? c + step : blocks;
+            for (int p = 0; p < count; ++p) {
+                const int l = passes[p].stage, shift = l - first_middle;
+                switch (passes[p].kind) {
+                case MIDDLE_REAL_PAIR:
+                    if (c == 0)
+                        stages_fused_real_blocks(t, l, re, im);
+                    stages_fused(t, l, re, im, c == 0 ? 2 : c, end);
+                    break;
+                case MIDDLE_PAIR: stages_fused(t, l, re, im, c << shift, end << shift); break;
+                case MIDDLE_TRIPLE: stages_fused3(t, l, re, im, c << shift, end << shift); break;
+                }
+            }
+        }
     }
     // The last three stages' polls come at once: they run in one pass.
     for (int l = t.m - 2; l <= t.m && poll != nullptr; ++l)
