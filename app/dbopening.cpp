@@ -85,6 +85,8 @@ constexpr DbOpeningItem opening_items[] = {
     db_opening_text(NODE_SQL_BY_ID),
     db_opening_text(NODE_SQL_CHILDREN),
     db_opening_text(NODE_SQL_CHILD_COUNTS),
+    db_opening_text(NODE_SQL_CHILD_COUNTS_SEARCHED),
+    db_opening_text(NODE_SQL_CHILD_COUNTS_SEARCHED_PLAN),
     db_opening_text(NODE_SQL_ROOTS),
     db_opening_text(NODE_SQL_POINT_OF_PARENT),
     db_opening_text(NODE_SQL_POINT_OF_PARENT_BY_KEY),

@@ -22,6 +22,16 @@
 # the main loop's serving of the key records alone (its serve_key, by
 # --toggle-collect): the instructions of a pair, the same from run to run
 # (one round is enough; what the system does for a read is not counted).
+#
+# The level's pair is also split into its two strokes: Right alone (the
+# level opened) and Left alone (back from it).  Counted, each is its
+# handler's own instructions (NodeTree_HandleBtnRight, NodeTree_HandleBtnLeft
+# by --toggle-collect) in the run less those in the run without the
+# strokes.  Timed, the pair's time of a round is shared out by perf's
+# samples of CPU time (cpu-clock, every 100 us, with their call stacks)
+# that fall in each handler, the same difference of the two runs (the
+# samples tell the shares; the pair's time, measured as above, the whole).
+# Without perf the two rows are left out.
 set -euo pipefail
 build=${1:?usage: route_keys.sh BUILD [ROUNDS] [STROKES]}
 rounds=${2:-5}
@@ -133,6 +143,43 @@ if [ -n "${QORDA_ROUTE_KEYS_CALLGRIND:-}" ]; then
   unit="instructions"
   scale=1
 fi
+# The level's strokes alone: the instructions in each handler (a pair of
+# numbers, Right then Left) in one run under TZ ($1), or the samples of
+# CPU time perf takes in each.
+handlers_of() {
+  local tz=$1 out r l
+  shift
+  out=$(mktemp -p "$work")
+  if [ -n "${QORDA_ROUTE_KEYS_CALLGRIND:-}" ]; then
+    r=$(instructions_in "$tz" 'NodeTree_HandleBtnRight*' "$@")
+    l=$(instructions_in "$tz" 'NodeTree_HandleBtnLeft*' "$@")
+  else
+    if [ "$tz" = unset ]; then
+      env -u TZ perf record -q -e cpu-clock -c 100000 --call-graph dwarf,8192 -o "$out" "$@" >/dev/null 2>&1 || true
+    else
+      TZ=$tz perf record -q -e cpu-clock -c 100000 --call-graph dwarf,8192 -o "$out" "$@" >/dev/null 2>&1 || true
+    fi
+    read -r r l < <(perf script -i "$out" 2>/dev/null |
+      awk -v RS= '/NodeTree_HandleBtnRight/ {r++} /NodeTree_HandleBtnLeft/ {l++} END {print r + 0, l + 0}')
+  fi
+  rm -f "$out"
+  echo "$r $l"
+}
+instructions_in() {
+  local tz=$1 fn=$2 out
+  shift 2
+  out=$(mktemp -p "$work")
+  if [ "$tz" = unset ]; then
+    env -u TZ valgrind --tool=callgrind --callgrind-out-file="$out" "--toggle-collect=$fn" "$@" >/dev/null 2>&1 || true
+  else
+    TZ=$tz valgrind --tool=callgrind --callgrind-out-file="$out" "--toggle-collect=$fn" "$@" >/dev/null 2>&1 || true
+  fi
+  awk '/^(summary|totals):/ {print $2; exit}' "$out"
+  rm -f "$out"
+}
+alone=1
+[ -n "${QORDA_ROUTE_KEYS_CALLGRIND:-}" ] || command -v perf >/dev/null || alone=0
+
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
 zones=(unset UTC Europe/Amsterdam)
@@ -146,14 +193,34 @@ for db in grouped round; do
   for tz in "${zones[@]}"; do
     for p in "${pairs[@]}"; do
       diffs=()
+      rights=()
+      lefts=()
       for ((r = 0; r < ${repeats[$p]}; ++r)); do
         a=$($measure_of "$tz" "$build/qordaapp" --root "$work/root" --virtual --scenario "$work/$p-with" --until "$end")
         b=$($measure_of "$tz" "$build/qordaapp" --root "$work/root" --virtual --scenario "$work/$p-without" --until "$end")
-        diffs+=("$(awk -v a="$a" -v b="$b" -v n="${times[$p]}" -v k="$scale" 'BEGIN {printf "%.2f\n", (a - b) * k / n}')")
+        d=$(awk -v a="$a" -v b="$b" -v n="${times[$p]}" -v k="$scale" 'BEGIN {printf "%.2f\n", (a - b) * k / n}')
+        diffs+=("$d")
+        if [ "$p" = level ] && [ "$alone" = 1 ]; then
+          read -r ra la < <(handlers_of "$tz" "$build/qordaapp" --root "$work/root" --virtual --scenario "$work/$p-with" \
+            --until "$end")
+          read -r rb lb < <(handlers_of "$tz" "$build/qordaapp" --root "$work/root" --virtual --scenario "$work/$p-without" \
+            --until "$end")
+          if [ -n "${QORDA_ROUTE_KEYS_CALLGRIND:-}" ]; then
+            rights+=("$(awk -v a="$ra" -v b="$rb" -v n="${times[$p]}" 'BEGIN {printf "%.2f\n", (a - b) / n}')")
+            lefts+=("$(awk -v a="$la" -v b="$lb" -v n="${times[$p]}" 'BEGIN {printf "%.2f\n", (a - b) / n}')")
+          else
+            rights+=("$(awk -v r="$((ra - rb))" -v l="$((la - lb))" -v d="$d" 'BEGIN {printf "%.2f\n", (r + l > 0 ? d * r / (r + l) : 0)}')")
+            lefts+=("$(awk -v r="$((ra - rb))" -v l="$((la - lb))" -v d="$d" 'BEGIN {printf "%.2f\n", (r + l > 0 ? d * l / (r + l) : 0)}')")
+          fi
+        fi
       done
       ms=$(median "${diffs[@]}")
       [ "$p" = list ] && list_ms[$tz]=$ms
       printf '  TZ %-16s %-34s %12.2f %s\n' "$tz" "${names[$p]}" "$ms" "$unit"
+      if [ "${#rights[@]}" -gt 0 ]; then
+        printf '  TZ %-16s %-34s %12.2f %s\n' "$tz" "Right alone, 1,999 positions" "$(median "${rights[@]}")" "$unit"
+        printf '  TZ %-16s %-34s %12.2f %s\n' "$tz" "Left alone, back from them" "$(median "${lefts[@]}")" "$unit"
+      fi
     done
   done
   for tz in unset Europe/Amsterdam; do

@@ -101,6 +101,49 @@ int measurement_point_query(int64_t* node_id, const char* sql, std::span<const D
     return rows > 0 ? rows : -1;
 }
 
+// Whether the children's counts are searched in the parent column's index
+// (every loop of the searched form's plan a search), kept while the shared
+// connection and its schema stay the same (a plan is made anew only when
+// the schema changes).
+struct CountPlan {
+    sqlite3* db = nullptr;
+    uint32_t generation = 0;
+    int64_t schema = -1;
+    bool searched = false;
+};
+CountPlan count_plan;
+
+bool plan_only_searches(sqlite3* db)
+{
+    DbKeptStatement st;
+    if (st.prepare(db, NODE_SQL_CHILD_COUNTS_SEARCHED_PLAN) != SQLITE_OK)
+        return false;
+    bool loops = false;
+    while (sqlite3_step(st.stmt) == SQLITE_ROW) {
+        const char* detail = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 3));
+        if (detail == nullptr || strncmp(detail, "SCAN ", 5) == 0)
+            return false;
+        loops = loops || strncmp(detail, "SEARCH ", 7) == 0;
+    }
+    return loops;
+}
+
+bool counts_searched(sqlite3* db)
+{
+    int64_t schema = -1;
+    if (db == sharedDbHandle && dbAccessMode == 0) {
+        DbKeptStatement st;
+        if (st.prepare(db, DB_SCHEMA_VERSION_SQL) == SQLITE_OK && sqlite3_step(st.stmt) == SQLITE_ROW)
+            schema = sqlite3_column_int64(st.stmt, 0);
+    }
+    CountPlan& p = count_plan;
+    if (schema >= 0 && p.db == db && p.generation == db_generation() && p.schema == schema)
+        return p.searched;
+    const bool searched = plan_only_searches(db);
+    p = schema >= 0 ? CountPlan{db, db_generation(), schema, searched} : CountPlan{};
+    return searched;
+}
+
 // A level's node and the number of its own children.
 struct ChildCount {
     int64_t id;
@@ -137,6 +180,8 @@ void print_tabs()
 }
 
 }  // namespace
+
+void node_reset() { count_plan = CountPlan{}; }
 
 // ---- Loader ----------------------------------------------------------------------------
 
@@ -289,9 +334,9 @@ int getChildNodesOfNode(int64_t parent_id, int max, const char* path,
         return true;
     });
     // Their own children, counted from the index on the parent column
-    // that the instrument adds to the route database (without it, in one
-    // pass over the table).  The level's ids, sorted and each once, with
-    // the count of each.
+    // that the instrument adds to the route database, a search for each
+    // (without it, in one pass over the table).  The level's ids, sorted
+    // and each once, with the count of each.
     std::vector<ChildCount> counts;
     counts.reserve(rows.size());
     for (const NodeRecord& row : rows)
@@ -305,7 +350,8 @@ int getChildNodesOfNode(int64_t parent_id, int max, const char* path,
             std::lower_bound(counts.begin(), counts.end(), id, [](const ChildCount& a, int64_t v) { return a.id < v; });
         return n != counts.end() && n->id == id ? &*n : nullptr;
     };
-    bool counted = each_bound_row(c.db, who, NODE_SQL_CHILD_COUNTS, values, [&](sqlite3_stmt* s) {
+    const char* counts_sql = counts_searched(c.db) ? NODE_SQL_CHILD_COUNTS_SEARCHED : NODE_SQL_CHILD_COUNTS;
+    bool counted = each_bound_row(c.db, who, counts_sql, values, [&](sqlite3_stmt* s) {
         if (ChildCount* n = count_of(sqlite3_column_int64(s, 0)))
             n->children = sqlite3_column_int(s, 1);
         return true;

@@ -37,8 +37,13 @@ enum NodeKey : uint8_t {
 
 // The fixed texts of the reads kept on the shared connection: a node by
 // its id, the children of a parent (both bound to ?1), the number of
-// children of each of a parent's children (the parent bound to ?1; a child
-// without children has no row), and the roots.
+// children of each of a parent's children (the parent bound to ?1), and the
+// roots.  The children's counts come in two forms: one search of the
+// parent column's index for each child, each child with its row (a key
+// other than 0 is above or below it: two ranges of the index, nothing read
+// from a row), and, where those searches would be scans of the table, one
+// pass over the table, grouped (a child without children has no row).  The
+// plan of the first tells which.
 inline constexpr const char* NODE_SQL_BY_ID = "select * from tbl_mast_nodes where node_id=?1;";
 inline constexpr const char* NODE_SQL_ROOTS = "select * from tbl_mast_nodes where node_key=0 order by node_order;";
 inline constexpr const char* NODE_SQL_CHILDREN =
@@ -46,6 +51,13 @@ inline constexpr const char* NODE_SQL_CHILDREN =
 inline constexpr const char* NODE_SQL_CHILD_COUNTS =
     "select node_parentid, count(*) from tbl_mast_nodes where node_key!=0 and node_parentid in "
     "(select node_id from tbl_mast_nodes where node_parentid=?1 and node_key!=0) group by node_parentid;";
+#define NODE_CHILD_COUNTS_SEARCHED                                                                                     \
+    "select p.node_id, (select count(*) from tbl_mast_nodes c where c.node_parentid=p.node_id and c.node_key>0) + "    \
+    "(select count(*) from tbl_mast_nodes c where c.node_parentid=p.node_id and c.node_key<0) from tbl_mast_nodes p "  \
+    "where p.node_parentid=?1 and p.node_key!=0;"
+inline constexpr const char* NODE_SQL_CHILD_COUNTS_SEARCHED = NODE_CHILD_COUNTS_SEARCHED;
+inline constexpr const char* NODE_SQL_CHILD_COUNTS_SEARCHED_PLAN = "EXPLAIN QUERY PLAN " NODE_CHILD_COUNTS_SEARCHED;
+#undef NODE_CHILD_COUNTS_SEARCHED
 // The measurement points of a kind (?1) under a parent (?2) for a sensor
 // type text (?3), and the same where the parent is of a kind (?4), each
 // with the rowid of its settings row last: the point found is the one of
@@ -72,6 +84,9 @@ struct NodeRecord {
     uint8_t node_key;
     char node_name[NODE_NAME_SIZE];
 };
+
+// Back to the power-on state: no plan of the children's counts kept.
+void node_reset();
 
 // ---- Row loader ----------------------------------------------------------------
 // 0 loaded; -1 refused; -2 a non-root row without a parent.

@@ -225,6 +225,67 @@ TEST_F(NodeTest, ALevelReadAgainCompilesNothingAndSeesTheFileAsItIs)
     EXPECT_EQ(db_kept_count(), lent);
 }
 
+// A level's child counts take every key but 0 and NULL, whatever its class,
+// the same whether the parent column has an index to search (the
+// instrument's, or one of the PC's own) or none and the table is read in
+// one pass; with an index no count reads the table.
+TEST_F(NodeTest, ALevelsChildCountsAreTheSameWithAnIndexOfTheParentAndWithout)
+{
+    exec_sql(db,
+             "drop index if exists qorda_tbl_mast_nodes_node_parentid;"
+             "insert into tbl_mast_nodes values (1, 'root', null, 0, 1);"
+             "insert into tbl_mast_nodes values (2, 'keys', 1, 1, 1);"
+             "insert into tbl_mast_nodes values (3, 'none', 1, 1, 2);"
+             "insert into tbl_mast_nodes values (4, 'roots only', 1, 1, 3);"
+             "insert into tbl_mast_nodes values (5, 'point', 1, 2, 4);"
+             "insert into tbl_mast_nodes values (6, 'a root here', 1, 0, 5);"
+             // Under 2: NULL, 0, 0.0 and '0' (stored as 0) are left out;
+             // negative, real, text and blob keys are counted.
+             "insert into tbl_mast_nodes values (20, 'null', 2, null, 1);"
+             "insert into tbl_mast_nodes values (21, 'zero', 2, 0, 2);"
+             "insert into tbl_mast_nodes values (22, 'zero real', 2, 0.0, 3);"
+             "insert into tbl_mast_nodes values (23, 'zero text', 2, '0', 4);"
+             "insert into tbl_mast_nodes values (24, 'minus', 2, -3, 5);"
+             "insert into tbl_mast_nodes values (25, 'half', 2, 0.5, 6);"
+             "insert into tbl_mast_nodes values (26, 'text', 2, 'M', 7);"
+             "insert into tbl_mast_nodes values (27, 'blob', 2, x'00', 8);"
+             "insert into tbl_mast_nodes values (28, 'tree', 2, 1, 9);"
+             "insert into tbl_mast_nodes values (29, 'tank', 2, 6, 10);"
+             "insert into tbl_mast_nodes values (40, 'root below', 4, 0, 1);"
+             "insert into tbl_mast_nodes values (41, 'second root', 4, 0, 2);"
+             "insert into tbl_mast_nodes values (50, 'under 6', 6, 2, 1);");
+    auto level = [&]() {
+        std::string out;
+        (void)getChildNodesOfNode(1, 1999, db, [&](const NodeRecord& child, int children) {
+            out += std::string(child.node_name) + ":" + std::to_string(children) + " ";
+        });
+        return out;
+    };
+    const std::string counted = "keys:6 none:0 roots only:0 point:0 ";
+    struct Case {
+        const char* index;  // made before the level is read; "" none
+        bool searched;  // the counts' plan searches the index
+    } cases[] = {
+        {"", false},
+        {"create index pc_parents on tbl_mast_nodes (node_parentid);", true},
+        {"drop index pc_parents; create index qorda_tbl_mast_nodes_node_parentid on tbl_mast_nodes (node_parentid, "
+         "node_key);",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        if (c.index[0] != '\0')
+            exec_sql(db, c.index);
+        EXPECT_EQ(level(), counted);
+        std::string plan;
+        DbStatement st;
+        ASSERT_EQ(st.prepare(sharedDbHandle, NODE_SQL_CHILD_COUNTS_SEARCHED_PLAN), SQLITE_OK);
+        while (sqlite3_step(st.stmt) == SQLITE_ROW)
+            plan += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 3))) + "; ";
+        EXPECT_EQ(plan.find("SCAN") == std::string::npos, c.searched) << plan;
+    }
+}
+
 TEST_F(NodeTest, RootsEndPointsAndTheLatestId)
 {
     EXPECT_EQ(getLatestNodeId(db), 0);

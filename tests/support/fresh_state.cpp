@@ -25,6 +25,7 @@
 #include "core/usbshare.h"
 #include "core/userparams.h"
 #include "db/database.h"
+#include "db/node.h"
 #include "db/timestamp.h"
 #include "display/guilib.h"
 #include "display/lcd.h"
@@ -269,6 +270,7 @@ void fresh_state()
     Wave_Reset();
     UsbShare_Reset();
     timestamp_reset();
+    node_reset();
     SocketChannels_Reset();
     extsensor_id_reset();
     extdetect_reset();
