@@ -109,6 +109,21 @@ struct ShoppingListLine {
 // ---- Settings of a point ------------------------------------------------------------
 // 0 loaded; -1 no row, the row was refused or the read failed; -100.
 [[nodiscard]] int MeasNode_GetMeasureNode(int64_t node_id, MeasureNode* node, const char* path);
+
+// A point's settings as one read found them, for a reader after it in the
+// same key that would read them again (the alarm check): usable only where
+// the point has exactly one settings row and it loaded, when detail is what
+// CategoryDetail_GetDetailOnNodeID gives for the point on that file.
+struct PointSettingsRead {
+    const char* path = nullptr;
+    int64_t node_id = 0;
+    bool usable = false;
+    CategoryDetail detail{};
+};
+// MeasNode_GetMeasureNode, the same result and record, and what the read
+// found for *settings.
+[[nodiscard]] int MeasNode_GetMeasureNodeAndSettings(int64_t node_id, MeasureNode* node, PointSettingsRead* settings,
+                                                     const char* path);
 // 0, or -1 row refused (the fields before the failing column are set).
 [[nodiscard]] int MeasNode_LoadMeasureNodeFromRow(sqlite3_stmt* stmt, MeasureNode* node);
 // Writes amplification and volume back: 0 written; -1 neither column

@@ -21,6 +21,12 @@ struct GuiTextRef {
 // Language := the argument limited to 0..10; selects its character range.
 void GuiLib_SelectLanguage(int16_t language);
 
-// The text in the current language; "" when the pair names no text.
+// The text in the current language; "" when the pair names no text.  A
+// text once found is kept by its structure's bytes, its number and the
+// language, and found again without the walk (which leaves the decoder's
+// item state as it was); the design tables in use hold still, and
+// installing others forgets every kept text.
 [[nodiscard]] const char* GuiLib_StructureText(uint16_t structure, uint16_t text);
 [[nodiscard]] const char* GuiLib_StructureText(GuiTextRef ref);
+// Forgets the kept texts (GuiLib_UseDesignTables does).
+void GuiLib_ForgetStructureTexts();

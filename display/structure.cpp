@@ -100,6 +100,7 @@ void GuiLib_UseDesignTables(std::span<const uint8_t* const> structures, std::spa
     structures_in_use = structures.empty() ? std::span<const uint8_t* const>{GuiStructureTable} : structures;
     variables_in_use = variables.empty() ? std::span<const void* const>{GuiVarTable} : variables;
     variable_sizes_in_use = variable_sizes.empty() ? std::span<const uint16_t>{GuiVarSizeTable} : variable_sizes;
+    GuiLib_ForgetStructureTexts();
 }
 
 std::span<const void* const> GuiLib_VariablesInUse() { return variables_in_use; }

@@ -214,13 +214,13 @@ void (*gui_first_screen)() = UserList_Logon;
 // Back to measuring: the ultrasound screen of socket 2 with its sensor
 // there (of the internal sensor without), in its free-running read-out.
 // The redirect by the kind of the socket's sensor comes with the external
-// sensors' screens.
+// sensors' screens; the set-up after it draws the screen the panel keeps.
 extern const HatchSwitchWork hatch_switch_work = {
     .mode = &Brisel_mode_var,
     .step = &briselsurvey,
     .measure_socket2 =
         [] {
-            ExternalDetection_RedirectMenuChannel(2);
+            SensorUS_OpenBeforeFreeRMS([] { ExternalDetection_RedirectMenuChannel(2); });
             SensorUS_SetupFreeRMS(9);
         },
     .stop_detection = ExternalDetection_Stop,

@@ -156,8 +156,9 @@ bool tail_sets_up_free_readout(int32_t mode, int32_t calling_menu)
 }
 
 // True while a set-up of the free read-out runs whose screen the opening's
-// tail presents anew (a new screen, its picture the one sent): that set-up
-// does all its work but the drawing, which nothing would ever show.
+// tail, or the caller of the opening, presents anew (a new screen, its
+// picture the one sent): that set-up does all its work but the drawing,
+// which nothing would ever show.
 bool free_rms_drawn_by_tail = false;
 
 }  // namespace
@@ -196,9 +197,10 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
             // The tail sets the read-out up again, and the picture it
             // sends is the panel's; this one goes with it.
             const bool held = GuiLib_HoldHandToLcd(true);
+            const bool drawn_after = free_rms_drawn_by_tail;
             free_rms_drawn_by_tail = true;
             SensorUS_SetupFreeRMS(1);
-            free_rms_drawn_by_tail = false;
+            free_rms_drawn_by_tail = drawn_after;
             (void)GuiLib_HoldHandToLcd(held);
         } else {
             SensorUS_SetupFreeRMS(1);
@@ -459,6 +461,16 @@ void SensorUS_SetupFreeRMS(int32_t channel_code)
     }
     if (drawn)
         GuiLib_RefreshScreen();
+}
+
+void SensorUS_OpenBeforeFreeRMS(void (*open)())
+{
+    const bool held = GuiLib_HoldHandToLcd(true);
+    const bool drawn_after = free_rms_drawn_by_tail;
+    free_rms_drawn_by_tail = true;
+    open();
+    free_rms_drawn_by_tail = drawn_after;
+    (void)GuiLib_HoldHandToLcd(held);
 }
 
 void SensorUS_SelectChannelSensor(int32_t channel_code)

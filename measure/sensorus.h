@@ -52,6 +52,12 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu);
 // The free-running read-out mode; 1, 2, 3 select that channel, 4 the
 // converter's channel 4 with socket 2's sensor, 9 keeps the channel.
 void SensorUS_SetupFreeRMS(int32_t channel_code);
+// Runs open (an opening that may set the free-running read-out up) for a
+// caller that sets it up again right after, which presents the screen anew
+// and sends the picture the panel keeps: open's set-ups of the read-out do
+// all their work but the drawing, and nothing open draws is handed to the
+// panel (its clears are).
+void SensorUS_OpenBeforeFreeRMS(void (*open)());
 // The channel of a channel code (as above) and its sensor type, with the
 // input amplifier of the socket.
 void SensorUS_SelectChannelSensor(int32_t channel_code);

@@ -76,10 +76,12 @@ void multi_child()
     Popup_MultiChildNode();
 }
 
-void store_at(const MeasureNode& point)
+// The store at the point, with its settings as the look-up of the point
+// read them in this key.
+void store_at(const MeasureNode& point, const PointSettingsRead* settings)
 {
     current_measure_node = point;
-    (void)NodeTree_StoreMeasurementToNode(point);
+    (void)NodeTree_StoreMeasurementToNode(point, settings);
 }
 
 void set_cursor_path() { NodeTree_SetPathLineOfRow(GuiLib_ScrollActiveLine); }
@@ -185,7 +187,9 @@ void enter_on_node(const PositionTreeNode& row)
         return;
     }
     MeasureNode point{};
-    if (MeasNode_GetMeasureNode(point_id, &point, activeDbPath) != 0) {
+    // The point's settings as read here serve the store's alarm check too.
+    PointSettingsRead settings;
+    if (MeasNode_GetMeasureNodeAndSettings(point_id, &point, &settings, activeDbPath) != 0) {
         printf("%s: could not find measure node for node %" PRId64 ".\n", __func__, search);
         lookup_failed(search);
         return;
@@ -193,7 +197,7 @@ void enter_on_node(const PositionTreeNode& row)
     // The store checks the code it will write: the raised one.
     if (kind->raises_probe_code)
         current_meas.mes_softid = softid;
-    store_at(point);
+    store_at(point, &settings);
 }
 
 }  // namespace
@@ -310,10 +314,11 @@ void NodeTree_HandleBtnEnter()
     }
     if (row.type == EndPointNode) {
         MeasureNode point{};
-        if (MeasNode_GetMeasureNode(row.id, &point, activeDbPath) == 0) {
+        PointSettingsRead settings;
+        if (MeasNode_GetMeasureNodeAndSettings(row.id, &point, &settings, activeDbPath) == 0) {
             if (current_meas.mes_softid == 0x0212 || current_meas.mes_softid == 0x0213)
                 current_meas.mes_softid += 100;
-            store_at(point);
+            store_at(point, &settings);
         } else {
             char l1[LINE_CHARS + 1], l2[LINE_CHARS + 1];
             text_and_id(l1, text(GuiText_OfMeasureNode), row.id);

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 AlarmAbsoluteItem alarmAbsoluteItems[ALARM_ABSOLUTE_ITEMS];
 
@@ -86,12 +87,25 @@ AlarmContext usable(AlarmContext c)
     return c;
 }
 
-AlarmContext point_context(int64_t node_id, const char* path, uint32_t* cls)
+// The point's settings row: the one the caller's read found where it
+// holds for this point and file, else read; false where the point has
+// not exactly one.
+bool point_settings(int64_t node_id, const char* path, const PointSettingsRead* read, CategoryDetail* detail)
+{
+    if (read != nullptr && read->usable && read->node_id == node_id && read->path != nullptr && path != nullptr &&
+        std::strcmp(read->path, path) == 0) {
+        *detail = read->detail;
+        return true;
+    }
+    return CategoryDetail_GetDetailOnNodeID(node_id, detail, path) == 1;
+}
+
+AlarmContext point_context(int64_t node_id, const char* path, const PointSettingsRead* read, uint32_t* cls)
 {
     AlarmContext c;
     *cls = 0;
     CategoryDetail detail{};
-    if (CategoryDetail_GetDetailOnNodeID(node_id, &detail, path) != 1)
+    if (!point_settings(node_id, path, read, &detail))
         return c;
     *cls = getSoftIdClass(detail.soft_id);
     const MeasClassTable* table = meas_class_table(*cls);
@@ -339,7 +353,7 @@ int CheckTriggeredAlarmForNodeID(const AlarmPointCheck& check)
     // value) ends the scope first.
     const DbReadScope reads;
     uint32_t cls = 0;
-    const AlarmContext c = point_context(node_id, path, &cls);
+    const AlarmContext c = point_context(node_id, path, check.settings, &cls);
     // An accelerometer record holds its real peak where others hold the
     // maximum RMS.
     if (c.accelero_flag)

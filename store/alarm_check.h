@@ -32,6 +32,7 @@
 // alarm list and the lubrication assistant.
 #pragma once
 
+#include "db/measnode.h"
 #include "store/alarm_tables.h"
 
 #include <cstdint>
@@ -94,6 +95,11 @@ struct AlarmPointCheck {
     time_t time = 0;  // the measurement's, seconds since 1970
     AlarmAnswer answer;
     const char* path = nullptr;  // the route database
+    // The point's settings as a read in the same key found them (the
+    // store's look-up of the point, before its insert, which writes no
+    // settings row); null, or for another point or file, or not usable:
+    // the check reads them itself.
+    const PointSettingsRead* settings = nullptr;
 };
 
 // Checks the measurement just stored under check.node_id against the

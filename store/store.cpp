@@ -89,7 +89,9 @@ int32_t refusal_return_menu()
 
 }  // namespace
 
-int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
+int32_t NodeTree_StoreMeasurementToNode(MeasureNode point) { return NodeTree_StoreMeasurementToNode(point, nullptr); }
+
+int32_t NodeTree_StoreMeasurementToNode(MeasureNode point, const PointSettingsRead* settings)
 {
     if (survey_active == 1)
         Gui_DisableAllKeys();
@@ -191,6 +193,7 @@ int32_t NodeTree_StoreMeasurementToNode(MeasureNode point)
         .time = datetime,
         .answer = {.level = &level, .size = ALARM_TEXT_SIZE, .detail = detail, .title = title},
         .path = ROUTE_DB_PATH,
+        .settings = settings,
     });
     if (alarm == 0) {
         kbled_off();

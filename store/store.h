@@ -13,6 +13,9 @@ extern EventLogRecord current_event;  // the event to store
 // point; checks its sensor type, writes the row, checks the alarms, sets
 // the key LED and shows the outcome.  0 written; negative on failure.
 [[nodiscard]] int32_t NodeTree_StoreMeasurementToNode(MeasureNode point);
+// The same with the point's settings as the read of point found them in
+// this key (MeasNode_GetMeasureNodeAndSettings), for the alarm check.
+[[nodiscard]] int32_t NodeTree_StoreMeasurementToNode(MeasureNode point, const PointSettingsRead* settings);
 // One tank test interval row: 0; -1 after "insert query failed." (then
 // Store_LastWriteFull tells whether the memory was full).
 [[nodiscard]] int32_t NodeTree_StoreQVKMeasurementToNode(MeasureNode point);

@@ -1,7 +1,9 @@
 // Languages and the texts of structures.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "Fixture_ids.h"
@@ -91,3 +93,42 @@ TEST_F(LanguageTest, ElevenTextItemShowsTheCurrentLanguage)
 }
 
 }  // namespace
+
+// A text once found is found again from where it was kept; installing
+// tables forgets it, also where the new structure's bytes are where the old
+// one's were (a buffer filled anew, as the fuzzer's inputs are).
+TEST_F(LanguageTest, KeptTextsGoWithTheTablesTheyCameFrom)
+{
+    // Structure 0: a text item, the same text in every language; then a dot
+    // before the text item, which moves the text.
+    static const uint8_t text_first[] = {0x00, 0x00, 1, 0x00, 0x00, 0x00, 0x00, 0x00, 'o', 'n', 'e', 0, 0xFF, 0xFF};
+    static const uint8_t dot_first[] = {0x00, 0x00, 2,    0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                        0x00, 0x00, 0x00, 't',  'w',  'o',  0,    0xFF, 0xFF};
+    static uint8_t bytes[sizeof dot_first];
+    static std::array<const uint8_t*, GuiConst_STRUCTURE_COUNT> table{};
+    table[0] = bytes;
+    std::memcpy(bytes, text_first, sizeof text_first);
+    GuiLib_UseDesignTables(table, {}, {});
+    EXPECT_STREQ(GuiLib_StructureText(0, 0), "one");
+    EXPECT_STREQ(GuiLib_StructureText(0, 0), "one");
+    EXPECT_STREQ(GuiLib_StructureText(0, 1), "");
+    std::memcpy(bytes, dot_first, sizeof dot_first);
+    GuiLib_UseDesignTables(table, {}, {});
+    EXPECT_STREQ(GuiLib_StructureText(0, 0), "two");
+    GuiLib_UseDesignTables({}, {}, {});
+    EXPECT_STREQ(GuiLib_StructureText(GuiText_Hold), "Hold");
+}
+
+// A text asked again in another language is that language's, also where
+// the language was set out of range (it counts as the nearest slot).
+TEST_F(LanguageTest, KeptTextsAreOfTheLanguageAsked)
+{
+    engine_start_fixture();
+    const int16_t languages[] = {0, 3, 0, 6, 40, 3, -5};
+    const char* wanted[] = {"L0", "L3", "L0", "L6", "", "L3", "L0"};
+    for (size_t i = 0; i < std::size(languages); ++i) {
+        GuiLib_LanguageIndex = languages[i];
+        EXPECT_STREQ(GuiLib_StructureText(FixtureText_Eleven), wanted[i]) << languages[i];
+    }
+    GuiLib_LanguageIndex = 0;
+}

@@ -15,11 +15,15 @@
 #include "gui/frame_fixture.h"
 #include "state/measurement.h"
 #include "route/measlist.h"
+#include "route/alarm_fixture.h"
 #include "route/route_fixture.h"
 #include "store/point.h"
+#include "store/alarm_check.h"
 #include "store/store.h"
 #include "state/surveystate.h"
 #include "tools/sql_tables.h"
+
+#include "design_ids.h"
 
 #include "support/scoped_tz.h"
 
@@ -28,6 +32,7 @@
 #include <optional>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -35,6 +40,15 @@ namespace {
 using dbtest::exec_sql;
 using dbtest::query_int;
 using dbtest::query_text;
+
+// The reads of a point's settings rows on the shared connection.
+int count_settings_reads(unsigned, void* reads, void* stmt, void*)
+{
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+    if (sql != nullptr && std::strcmp(sql, MEASNODE_SQL_ROW_OF_NODE) == 0)
+        ++*static_cast<int*>(reads);
+    return 0;
+}
 
 class NodeTreeScreen : public FrameTest {
 protected:
@@ -138,6 +152,33 @@ protected:
         char last[32];
         snprintf(last, sizeof last, "%.2f signal INT\n", t + 0.5);
         return run(scenario + last);
+    }
+    // Enter on point 12 (Bearing) with a danger over the reading, the question
+    // answered no: the reads of the point's settings rows in the store.
+    int settings_reads_of_a_store_with_an_alarm()
+    {
+        alarmtest::add_header(db, 1, "Bearing RMS", AlarmQuantityRms, "0x0210", 12);
+        alarmtest::add_absolute(db, 1, AlarmLevelIdDanger, "20.0");
+        open_choosing();
+        key(NodeTree_HandleBtnRight);
+        cursor_to(11);
+        key(NodeTree_HandleBtnRight);
+        cursor_to(12);
+        int reads = 0;
+        static uint16_t answered = 0;
+        answered = 0;
+        EXPECT_EQ(sqlite3_trace_v2(sharedDbHandle, SQLITE_TRACE_STMT, count_settings_reads, &reads), SQLITE_OK);
+        // The question waits for its answer in a key loop of its own: Enter
+        // answers no.
+        (void)start_event(EVENT_SENSOR_READOUT, 100, 1, [] {
+            NodeTree_HandleBtnEnter();
+            answered = GuiLib_CurrentStructure;
+        });
+        (void)run("0.5 ENTER\n0.55 ENTER_UP\n1.0 signal INT\n");
+        EXPECT_EQ(sqlite3_trace_v2(sharedDbHandle, 0, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultrabasic where node_id = 12"), 1);
+        EXPECT_EQ(answered, GuiStruct_PopupAnswerNo);
+        return reads;
     }
 };
 
@@ -324,6 +365,22 @@ TEST_F(NodeTreeScreen, EnterOnAPointStoresThere)
     cursor_to(12);
     key(NodeTree_HandleBtnEnter);
     EXPECT_EQ(query_int(db, "select count(*) from tbl_tran_measur_ultrabasic where node_id = 12"), 1);
+}
+
+
+// A store with an alarm to come reads the point's settings once in the
+// key: the look-up of the point serves the alarm check too.
+TEST_F(NodeTreeScreen, AStoreReadsThePointsSettingsOnceForItsAlarmCheck)
+{
+    EXPECT_EQ(settings_reads_of_a_store_with_an_alarm(), 1);
+}
+
+// A point of two settings rows is checked by the check's own read, as
+// where nothing was read before it.
+TEST_F(NodeTreeScreen, APointOfTwoSettingsRowsIsReadAgainForItsAlarmCheck)
+{
+    exec_sql(db, "insert into tbl_mast_categorydetail (node_id, soft_id) values (12,'0x0210');");
+    EXPECT_EQ(settings_reads_of_a_store_with_an_alarm(), 2);
 }
 
 TEST_F(NodeTreeScreen, AnEventOnANodeWithoutTreeChildrenIsWrittenForIt)

@@ -181,3 +181,21 @@ TEST(LubePictures, TheAssistantsScreensReadWholeInEveryLanguage)
 }
 
 }  // namespace
+
+// The hatch test's way back to measuring (Enter on the line of the ON-key
+// menu over its measuring mode, the redirect to socket 2's screen and the
+// set-up of its read-out after it): one picture, the ultrasound screen
+// whole and with no finding, then the read-out's own.
+TEST(HatchPictures, TheWayBackToMeasuringSendsTheUltrasoundScreenOnce)
+{
+    const std::string keys = strokes(3.0, 0.5, {"ENTER", "UP", "ENTER", "ON", "ENTER"});
+    const InstrumentRun run =
+        recorded_run("hatch-pictures-measuring", "device_variant hatch_test\nsignal 1 dbuv 40 39000\n" + keys, 5.5);
+    ASSERT_EQ(run.status, 0) << run.err;
+    int pictures = 0;
+    for (const LayoutFrame& f : layout_frames(run.root + "/frames.bin"))
+        if (f.time_s > 5.0 && f.time_s < 5.15)
+            ++pictures;
+    EXPECT_EQ(pictures, 1);
+    check_pictures(run.root + "/frames.bin", 0, {{"hatch_pictures_way_back_to_measuring", 5.15}});
+}

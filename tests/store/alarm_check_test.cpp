@@ -2,6 +2,7 @@
 #include "store/alarm_check.h"
 
 #include "core/sensorparams.h"
+#include "db/measnode.h"
 #include "db/timestamp.h"
 #include "store/internaltemp.h"
 #include "state/measurement.h"
@@ -44,7 +45,8 @@ protected:
         InternalTemp_SetUnitFlag(0);
         DbTest::TearDown();
     }
-    Outcome check(int node, float rms, float peak = NM, float crest = NM, float realpeak = NM, float speed = NM)
+    Outcome check(int node, float rms, float peak = NM, float crest = NM, float realpeak = NM, float speed = NM,
+                  const PointSettingsRead* settings = nullptr)
     {
         char detail[ALARM_TEXT_SIZE] = "untouched", title[ALARM_TEXT_SIZE] = "untouched";
         AlarmResultLevel level = AlarmDanger;
@@ -54,6 +56,7 @@ protected:
             .time = now,
             .answer = {.level = &level, .size = ALARM_TEXT_SIZE, .detail = detail, .title = title},
             .path = db,
+            .settings = settings,
         });
         return {r, level, detail, title};
     }
@@ -620,3 +623,82 @@ TEST_F(AlarmCheckTest, QuantityNamesAndValues)
 }
 
 }  // namespace
+
+namespace {
+
+// The statements run on the shared connection that read the settings rows.
+int count_settings_reads(unsigned, void* reads, void* stmt, void*)
+{
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+    if (sql != nullptr && std::strstr(sql, "tbl_mast_categorydetail") != nullptr)
+        ++*static_cast<int*>(reads);
+    return 0;
+}
+
+}  // namespace
+
+// The point's settings as the look-up of the point read them serve the
+// check in place of a read of its own, with the same outcome; read for
+// another point or file, or where the point has two settings rows, they are
+// not taken and the check reads the row itself.  An accelerometer's
+// thousandths tell which settings a check used: 1.2351 over 1.2345 is an
+// alert there, nothing on a plain point's tenths.
+TEST_F(AlarmCheckTest, ThePointsSettingsReadBeforeServeTheCheck)
+{
+    add_point(db, 30, "0x0C01");
+    add_header(db, 1, "H", AlarmQuantityRms, "0x0C01", 30);
+    add_absolute(db, 1, AlarmLevelIdAlert, "1.2345");
+    add_point(db, 31, "0x020A");
+    add_point(db, 32, "0x0C01");
+    exec_sql(db, "insert into tbl_mast_categorydetail (node_id, soft_id) values (32, '0x020A');");
+    add_header(db, 2, "H", AlarmQuantityRms, "0x0C01", 32);
+    add_absolute(db, 2, AlarmLevelIdAlert, "1.2345");
+
+    // The read gives the point's record as MeasNode_GetMeasureNode does.
+    for (int node : {30, 31, 32}) {
+        MeasureNode alone{}, with{};
+        PointSettingsRead read;
+        ASSERT_EQ(MeasNode_GetMeasureNodeAndSettings(node, &with, &read, db), MeasNode_GetMeasureNode(node, &alone, db));
+        EXPECT_EQ(std::memcmp(&alone, &with, sizeof alone), 0) << node;
+        EXPECT_EQ(read.usable, node != 32) << node;
+    }
+    MeasureNode point{};
+    PointSettingsRead of30, of31, of32;
+    ASSERT_EQ(MeasNode_GetMeasureNodeAndSettings(30, &point, &of30, db), 0);
+    ASSERT_EQ(MeasNode_GetMeasureNodeAndSettings(31, &point, &of31, db), 0);
+    ASSERT_EQ(MeasNode_GetMeasureNodeAndSettings(32, &point, &of32, db), 0);
+    PointSettingsRead elsewhere = of31;
+    elsewhere.node_id = 30;
+    elsewhere.path = "/elsewhere.db";
+
+    struct Case {
+        const char* what;
+        int node;
+        const PointSettingsRead* settings;
+        int reads;  // of the settings rows
+    } cases[] = {
+        {"none", 30, nullptr, 1},
+        {"the point's", 30, &of30, 0},
+        {"another point's", 30, &of31, 1},
+        {"of another file", 30, &elsewhere, 1},
+        {"two rows", 32, &of32, 1},
+        {"none, two rows", 32, nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome alone = check(c.node, 1.2351f);
+        int reads = 0;
+        ASSERT_EQ(sqlite3_trace_v2(sharedDbHandle, SQLITE_TRACE_STMT, count_settings_reads, &reads), SQLITE_OK);
+        const Outcome o = check(c.node, 1.2351f, NM, NM, NM, NM, c.settings);
+        ASSERT_EQ(sqlite3_trace_v2(sharedDbHandle, 0, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(o.result, alone.result);
+        EXPECT_EQ(o.level, alone.level);
+        EXPECT_EQ(o.detail, alone.detail);
+        EXPECT_EQ(o.title, alone.title);
+        EXPECT_EQ(reads, c.reads);
+    }
+    // The point of one settings row is checked as an accelerometer; the
+    // point of two as a plain one.
+    EXPECT_EQ(check(30, 1.2351f, NM, NM, NM, NM, &of30).level, AlarmAlert);
+    EXPECT_EQ(check(32, 1.2351f, NM, NM, NM, NM, &of32).level, AlarmNone);
+}
