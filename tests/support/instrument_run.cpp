@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -112,9 +113,16 @@ unsigned unused_roots = 0;
 
 std::string unused_root()
 {
-    std::string dir = roots_base() + "/start-" + std::to_string(++unused_roots);
-    mkdir(dir.c_str(), 0755);
-    return dir;
+    // A folder left by an earlier process of the same id (one whose test
+    // failed keeps its folders) is not taken: the next number is.
+    const std::string base = roots_base();
+    for (;;) {
+        std::string dir = base + "/start-" + std::to_string(++unused_roots);
+        if (mkdir(dir.c_str(), 0755) == 0)
+            return dir;
+        if (errno != EEXIST)
+            abort();
+    }
 }
 
 std::string test_root(const std::string& name)
