@@ -28,6 +28,9 @@
 #include "db/timestamp.h"
 #include "display/guilib.h"
 #include "display/lcd.h"
+#include "display/lcd_bar.h"
+#include "display/lcd_font.h"
+#include "display/lcd_properties.h"
 #include "display/structure.h"
 #include "drivers/acadc.h"
 #include "drivers/accel.h"
@@ -57,6 +60,14 @@
 #include "state/measuring.h"
 #include "state/surveystate.h"
 #include "store/internaltemp.h"
+#include "core/softid.h"
+#include "db/db_seam.h"
+#include "db/deviceinfo.h"
+#include "gui/gui.h"
+#include "gui/statusbar.h"
+#include "store/alarm_check.h"
+#include "store/alarm_tables.h"
+#include "store/store.h"
 #include "support/instrument_run.h"
 
 #include <gtest/gtest.h>
@@ -96,10 +107,16 @@ void close_board_clients()
     (void)db_close_shared();
     db_kept_reset();
     db_failure_reset();
+    db_state_reset();
+    db_neighbours_reset();
     TcpServer_Reset();
     LubeFiles_Reset();
     Rms_Reset();
     (void)lcd_close();
+    lcd_reset();
+    lcd_bar_reset();
+    lcd_text_reset();
+    lcd_properties_reset();
     Acadc_Reset();
     AnalogControl_Reset();
     Iir_Reset();
@@ -109,7 +126,7 @@ void close_board_clients()
     Dds_Reset();
     Playback_Reset();
     (void)ds2438_close();
-    (void)ds2431_close();
+    Ds2431_Reset();
     (void)rtc_close();
     (void)close_eeprom();
     (void)kbled_fpgaunmap();
@@ -278,6 +295,13 @@ void fresh_state()
     GuiLib_ResetVariables();
     GuiLib_ResetItemState();
     Screens_Reset();
+    Screens_ResetFirstScreen();
+    StatusBar_Reset();
+    Store_Reset();
+    DeviceInfo_Reset();
+    AlarmCheck_Reset();
+    AlarmTables_Reset();
+    softid_reset();
     // The mode state and the screens' own records that the frame's reset
     // leaves to their modules.
     MeasuringChannel_Reset();
