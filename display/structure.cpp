@@ -882,7 +882,7 @@ void GuiLib_ResetItemState()
     GuiLib_ScrollLineCount = 0;
     GuiLib_ScrollActiveLine = -1;
     GuiLib_ScrollTopLine = 0;
-    GuiLib_NumberText[0] = '\0';
+    std::fill(std::begin(GuiLib_NumberText), std::end(GuiLib_NumberText), '\0');
     GuiLib_ResetFontState();
 }
 

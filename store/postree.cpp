@@ -449,5 +449,5 @@ void NodeTree_ResetPositionTree()
     treeCursorLine = 0;
     list_root = PositionTreeNode{};
     list_root_valid = false;
-    list_root_path[0] = '\0';
+    std::fill(std::begin(list_root_path), std::end(list_root_path), '\0');
 }

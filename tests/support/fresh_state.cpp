@@ -61,6 +61,7 @@
 #include "state/surveystate.h"
 #include "store/internaltemp.h"
 #include "core/softid.h"
+#include "db/brisel_survey.h"
 #include "db/db_seam.h"
 #include "db/deviceinfo.h"
 #include "gui/gui.h"
@@ -302,6 +303,7 @@ void fresh_state()
     AlarmCheck_Reset();
     AlarmTables_Reset();
     softid_reset();
+    BriselSurvey_ResetUid();
     // The mode state and the screens' own records that the frame's reset
     // leaves to their modules.
     MeasuringChannel_Reset();
