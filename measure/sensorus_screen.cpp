@@ -436,7 +436,6 @@ void SensorUS_ResetScreen()
     sensorus_measure_ready = 0;
     sensorus_result_too_low = 0;
     sensorus_hatch_level = 0.0;
-    SensorUS_ResetOpening();
     SensorUS_ResetMixer();
     ReadOut_Reset();
     Amplification_Reset();

@@ -52,6 +52,7 @@
 #include "measure/humidity.h"
 #include "measure/sensoraccel.h"
 #include "measure/sensoraccel_timed.h"
+#include "measure/sensorus.h"
 #include "measure/sensorus_timed.h"
 #include "measure/tanktest.h"
 #include "route/lubelog.h"
@@ -313,6 +314,10 @@ void fresh_state()
     SensorAccel_ResetScreen();
     SensorAccel_ResetTimed();
     SensorUS_ResetTimed();
+    // Apart from the screen's reset, which fixtures call again between the
+    // openings of one test: the plus-30 group of the sensor before lasts
+    // the program's whole run.
+    SensorUS_ResetOpening();
     SensorUS_ResetTankTest();
     ResetProcess();
     Fft_Reset();
