@@ -566,6 +566,9 @@ void TcpServer_Reset()
     if (tcp_server.listener >= 0)
         close(tcp_server.listener);
     tcp_server = TcpServerState{};
+    wait_timeout = timeval{};
+    memset(receive_buffer, 0, sizeof receive_buffer);
+    memset(reply, 0, sizeof reply);
     if (gui_loop_service == tcp_server_poll)
         gui_loop_service = nullptr;
 }

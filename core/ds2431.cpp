@@ -140,3 +140,9 @@ int ds2431_read_raw()
     }
     return 0;
 }
+
+void Ds2431_Reset()
+{
+    (void)ds2431_close();
+    identity_record = BoardIdentityRecord{};
+}

@@ -46,3 +46,6 @@ constexpr long DS2431_READ_PROPERTIES = 4;
 int ds2431_dump_properties();
 [[nodiscard]] int ds2431_read_raw();
 void ds2431_print_error(int status);
+
+// Closed, with no identity read, as at power-on.
+void Ds2431_Reset();

@@ -389,3 +389,5 @@ int brisel_write_failed(const char* line, const char* sql)
     db_log_error(sql);
     return -2;
 }
+
+void BriselSurvey_ResetUid() { memset(uid_groups, 0, sizeof uid_groups); }

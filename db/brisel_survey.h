@@ -117,5 +117,7 @@ extern const int16_t* (*brisel_emitter_levels)();
 // case hex) into buffer (BRISEL_UID_SIZE bytes at least): the first three
 // groups from five rand() results, the last two from the clock's seconds.
 void GenerateUid(char* buffer);
+// No groups of a uid made yet, as at power-on.
+void BriselSurvey_ResetUid();
 void GenerateUidRandomPart();
 void GenerateUidTimePart();

@@ -19,7 +19,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-char activeDbPath[DB_PATH_SIZE] = "/home/dodezazo_qorda_mk2.db";
+char activeDbPath[DB_PATH_SIZE] = "/home/dodezazo_qorda_mk2.db";  // ROUTE_DB_PATH
 sqlite3* sharedDbHandle = nullptr;
 int32_t dbAccessMode = 0;
 
@@ -30,7 +30,8 @@ uint32_t generation = 0;  // db_generation
 bool shared_open_failed = false;  // the last db_open_shared found the file locked or unreadable
 int print_verbose = 0;  // print_column_value
 int blob_file_counter = 0;  // "outdata.%d.png"
-int addmem_step = 16384;
+constexpr int ADDMEM_FIRST_STEP = 16384;
+int addmem_step = ADDMEM_FIRST_STEP;
 int addmem_last = 0;
 
 // The statements kept on the shared connection (DbKeptStatement).
@@ -267,6 +268,17 @@ uint32_t db_generation() { return generation; }
 
 int db_last_failure() { return last_failure.code; }
 void db_failure_reset() { last_failure = LastFailure{}; }
+
+void db_state_reset()
+{
+    db_set_active_path(ROUTE_DB_PATH);
+    dbAccessMode = 0;
+    opening = Opening{};
+    time_start = time_stop = TimeMark{0, 0};
+    blob_file_counter = 0;
+    addmem_step = ADDMEM_FIRST_STEP;
+    addmem_last = 0;
+}
 
 int db_open_shared(const char* caller)
 {

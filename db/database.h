@@ -66,6 +66,10 @@ uint32_t db_generation();
 // before the writes it wants to judge.
 [[nodiscard]] int db_last_failure();
 void db_failure_reset();
+// The route database active, the access mode 0, no opening list and no
+// time marks, as at power-on (the shared connection closed first).  The
+// generation runs on: what was read under an earlier one is read again.
+void db_state_reset();
 
 // ---- Choosing the connection ---------------------------------------------------
 // While dbAccessMode is not above sharedUpTo: sharedDbHandle (opened again

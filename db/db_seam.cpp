@@ -23,6 +23,8 @@ void board_clock_text(char* buffer, size_t size)
 
 DbNeighbours db_neighbours = {no_survey, nullptr, not_loaded, not_loaded, board_clock_text};
 
+void db_neighbours_reset() { db_neighbours = {no_survey, nullptr, not_loaded, not_loaded, board_clock_text}; }
+
 int db_survey_active() { return db_neighbours.survey_active ? db_neighbours.survey_active() : 0; }
 
 void db_log_error(const char* message)

@@ -21,6 +21,9 @@ struct DbNeighbours {
     void (*time_stamp_text)(char* buffer, size_t size);  // now, "%d-%02d-%02d %02d:%02d:%02d"
 };
 extern DbNeighbours db_neighbours;
+// The neighbours as before the program wires its own: no survey, no log, no
+// calibration dates, the board clock's time stamps.
+void db_neighbours_reset();
 
 int db_survey_active();
 void db_log_error(const char* message);

@@ -184,3 +184,5 @@ int scanForDeviceInformation(const char* path)
         ++rows;
     return rows;
 }
+
+void DeviceInfo_Reset() { pcInformation = PcInformation{}; }

@@ -67,3 +67,6 @@ extern PcInformation pcInformation;
 // The board serial number as the device row and the device information
 // file give it: bits 8 to 39 of the board identity, as a signed 32-bit value.
 int32_t board_serial_number(uint64_t identity);
+
+// The database's information record as before it is read.
+void DeviceInfo_Reset();

@@ -24,6 +24,14 @@ extern const void* const GuiVarTable[GuiConst_VARIABLE_COUNT];
 // Bytes of each variable of GuiVarTable (0 for an empty entry); the bound
 // of every copy and compare of a text variable.
 extern const uint16_t GuiVarSizeTable[GuiConst_VARIABLE_COUNT];
+// Every GUI variable, shown by a structure or only by the program's code:
+// its place and its bytes.
+struct GuiVarRecord {
+    void* variable;
+    uint32_t size;
+};
+extern const GuiVarRecord GuiVarCatalogue[];
+extern const int GuiVarCatalogueCount;
 extern const GuiFontRecord* const GuiFontList[GuiConst_FONT_COUNT];
 extern const uint8_t* const GuiGlyphTable[GuiConst_GLYPH_COUNT];
 extern const uint8_t* const GuiBitmapTable[GuiConst_BITMAP_COUNT];

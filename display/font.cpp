@@ -7,7 +7,9 @@
 #include "display/layout_record.h"
 #include "display/structure.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 const GuiFontRecord* GuiLib_CurFont = nullptr;
 static uint8_t current_range = 0;
@@ -23,6 +25,16 @@ const GuiFontRecord* GuiLib_FontRecord(int font)
     if (font < 0 || font >= GuiConst_FONT_COUNT)
         return nullptr;
     return GuiFontList[font];
+}
+
+void GuiLib_ResetFontState()
+{
+    GuiLib_CurFont = nullptr;
+    current_range = 0;
+    std::fill(std::begin(layout_glyph), std::end(layout_glyph), nullptr);
+    std::fill(std::begin(layout_prop), std::end(layout_prop), false);
+    std::fill(std::begin(layout_pos), std::end(layout_pos), 0);
+    layout_count = 0;
 }
 
 void GuiLib_SetCharSet(uint8_t range) { current_range = range > 1 ? 0 : range; }

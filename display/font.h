@@ -69,6 +69,9 @@ constexpr uint8_t GuiLib_ALIGN_RIGHT = 3;
 // The current font record and character range used by the text drawing.
 extern const GuiFontRecord* GuiLib_CurFont;
 void GuiLib_SetCharSet(uint8_t range);
+// The font being drawn, the character set and the layout of the last text
+// as at power-on.
+void GuiLib_ResetFontState();
 
 // Where and how GuiLib_PutText draws a text, y on its baseline.  The
 // defaults are the usual values: the current language's character range

@@ -499,3 +499,15 @@ void lcd_print_core_status()
     if (window)
         printf("status = 0x%x.\n", board_reg_read(window, LCD_REG_STATUS));
 }
+
+void lcd_reset()
+{
+    LcdShadowBuffer.fill(0);
+    sent_byte.fill(0);
+    sent_flag.fill(0);
+    cursor = 0;
+    refresh_count = 0;
+    touch_all();
+    mirror_ring.fill(0);
+    mirror_count = 0;
+}

@@ -32,6 +32,9 @@ constexpr uint32_t LCD_REG_STATUS = 32;
 
 [[nodiscard]] int lcd_open();
 [[nodiscard]] int lcd_close();
+// The shadow, the sent copy, the cursor, the refresh count and the mirror
+// ring as at power-on (the devices closed first).
+void lcd_reset();
 int lcd_device_fd();  // "/dev/lcd", for the properties
 
 void lcd_write_command(uint8_t b);

@@ -260,3 +260,9 @@ void lcd_cycle_backlight()
 }
 
 int32_t lcd_backlight_step() { return backlight_step; }
+
+void lcd_bar_reset()
+{
+    bar_minimum = bar_maximum = bar_length = 0;
+    backlight_step = 0;
+}

@@ -42,3 +42,5 @@ void lcd_restore_backlight();
 // backlight mode becomes automatic with the operator's timeout.
 void lcd_cycle_backlight();
 int32_t lcd_backlight_step();  // 0, 1 or 2
+// The bar graphs' range and length and the backlight step as at power-on.
+void lcd_bar_reset();

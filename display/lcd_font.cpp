@@ -84,3 +84,10 @@ void lcd_put_string(const char* text)
     while (*text != '\0')
         lcd_put_char(*text++);
 }
+
+void lcd_text_reset()
+{
+    font = &LcdFont6x8;
+    controller = nullptr;
+    text_x = text_y = 0;
+}

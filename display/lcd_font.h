@@ -47,3 +47,6 @@ void lcd_text_position(int* x, int* y);
 // line; a line below row 64 starts again at the top.
 void lcd_put_char(char c);
 void lcd_put_string(const char* text);
+// The 6 x 8 font, no controller and the text position at the top left, as
+// at power-on.
+void lcd_text_reset();

@@ -120,3 +120,5 @@ void lcd_print_status(int32_t code)
     default: printf("unknown error (code = %d).\n", properties.status); break;
     }
 }
+
+void lcd_properties_reset() { properties = LcdProperties{}; }

@@ -47,3 +47,5 @@ constexpr int LCD_STATUS_PRESENT = 0, LCD_STATUS_LOCKED = -200, LCD_STATUS_UNLOC
 [[nodiscard]] int lcd_init_device();
 [[nodiscard]] int lcd_print_properties();
 void lcd_print_status(int32_t code);
+// The properties record as at power-on.
+void lcd_properties_reset();

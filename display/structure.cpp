@@ -851,10 +851,10 @@ void GuiLib_ResetScreenState()
 
 void GuiLib_ResetVariables()
 {
-    // The table's unused entries are null.
-    for (size_t i = 0; i < std::size(GuiVarTable); ++i)
-        if (GuiVarTable[i] != nullptr)
-            memset(const_cast<void*>(GuiVarTable[i]), 0, GuiVarSizeTable[i]);
+    // The catalogue's, not GuiVarTable's: that holds only the variables
+    // that a structure shows.
+    for (int i = 0; i < GuiVarCatalogueCount; ++i)
+        memset(GuiVarCatalogue[i].variable, 0, GuiVarCatalogue[i].size);
 }
 
 void GuiLib_ResetItemState()
@@ -873,6 +873,18 @@ void GuiLib_ResetItemState()
     layout_structure = GuiLayout_NONE;
     layout_index = GuiLayout_NONE;
     layout_moved = false;
+    std::fill(std::begin(GuiLib_AutoRedraw), std::end(GuiLib_AutoRedraw), GuiAutoRedrawRecord{});
+    GuiLib_AutoRedrawCount = 0;
+    std::fill(std::begin(GuiLib_CursorFields), std::end(GuiLib_CursorFields), GuiCursorField{});
+    GuiLib_CursorFieldsEnabled = false;
+    GuiLib_ActiveCursorFieldNo = 0;
+    GuiLib_Scroll = GuiScrollElements{};
+    GuiLib_ScrollVisibleLines = 0;
+    GuiLib_ScrollLineCount = 0;
+    GuiLib_ScrollActiveLine = -1;
+    GuiLib_ScrollTopLine = 0;
+    std::fill(std::begin(GuiLib_NumberText), std::end(GuiLib_NumberText), '\0');
+    GuiLib_ResetFontState();
 }
 
 void GuiLib_ResetEngineState()

@@ -199,8 +199,9 @@ void GuiLib_ResetEngineState();
 // power-on.
 void GuiLib_ResetVariables();
 // The item state the decoder carries from item to item (GuiLib_CurItem,
-// the point memories, the read position, the nesting and the observer)
-// as at power-on.
+// the point memories, the read position, the nesting and the observer),
+// the auto-redraw records, the cursor fields, the scroll list and the font
+// being drawn as at power-on.
 void GuiLib_ResetItemState();
 
 // True while drawing is enabled (false for a scroll line template).

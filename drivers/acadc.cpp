@@ -365,6 +365,8 @@ void acadc_set_accel_marker(uint32_t value)
 void Acadc_Reset()
 {
     (void)acadc_close();
+    // The window that stays mapped while the program runs goes with it.
+    fpga_release(&map, true);
     acadc_properties = acadc_properties_t{};
     acadc_measuring_channel = 1;
     acadc_progress_callback = acadc_progress_noop;

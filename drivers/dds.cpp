@@ -165,5 +165,6 @@ int dds_print_properties()
 void Dds_Reset()
 {
     (void)dds_close();
+    fpga_release(&map, true);  // the window that stays mapped while the program runs
     dds_properties = dds_properties_t{};
 }

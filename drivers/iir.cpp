@@ -212,5 +212,6 @@ int changeAcceleroFilter(uint8_t) { return iir_load_filter(current_filter == 214
 void Iir_Reset()
 {
     (void)iir_close();
+    fpga_release(&map, true);  // the window that stays mapped while the program runs
     current_filter = 0;
 }

@@ -277,4 +277,8 @@ int play_mono_wav_file(const char* path)
 const int16_t* wave_playback_buffer() { return playback_buffer.data(); }
 uint32_t wave_playback_count() { return playback_count; }
 
-void Wave_Reset() { playback_count = 0; }
+void Wave_Reset()
+{
+    playback_count = 0;
+    playback_buffer.fill(0);
+}

@@ -72,6 +72,8 @@ extern uint32_t connection_bits;
 // the operator logon, which opens the start screen.  Null leaves the
 // screen clear (the frame's own tests start from a clear screen).
 extern void (*gui_first_screen)();
+// The logon first, as at power-on.
+void Screens_ResetFirstScreen();
 // Served first in every pass of the main loop (the command server, once
 // it listens); null: nothing.
 extern void (*gui_loop_service)();

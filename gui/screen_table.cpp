@@ -211,6 +211,8 @@ void Screens_Reset()
 
 void (*gui_first_screen)() = UserList_Logon;
 
+void Screens_ResetFirstScreen() { gui_first_screen = UserList_Logon; }
+
 // Back to measuring: the ultrasound screen of socket 2 with its sensor
 // there (of the internal sensor without), in its free-running read-out.
 // The redirect by the kind of the socket's sensor comes with the external

@@ -96,3 +96,9 @@ void StatusBar_KeepTicking()
     if (stopped)
         (void)start_event(EVENT_STATUS_LINE, STATUSBAR_PERIOD_MS, 0, StatusBar_UpdateEvent);
 }
+
+void StatusBar_Reset()
+{
+    statusbar_phase = 0;
+    statusbar_battery_level = 0;
+}

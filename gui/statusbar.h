@@ -39,3 +39,6 @@ void StatusBar_KeepTicking();
 // The hatch test's half of the line (its left part during a measurement
 // step), drawn after the phase; the screen table names it.
 extern void (*const statusbar_hatch_half)();
+
+// The status line's phase and battery level as at power-on.
+void StatusBar_Reset();

@@ -279,8 +279,8 @@ void BriselViewSurvey_HandleBtnLeft()
 void BriselView_Reset()
 {
     brisel_survey_list = {};
-    brisel_panelinfo_list.count = 0;
-    brisel_measurement_list.count = 0;
+    brisel_panelinfo_list = {};
+    brisel_measurement_list = {};
 }
 
 // Up and Down move the list's active line through the frame's default.

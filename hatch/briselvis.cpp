@@ -293,6 +293,7 @@ void BriselHatchVisualisation_HandleBtnFunction1()
 
 void BriselVis_Reset()
 {
+    brisel_vis = BriselVisState{};
     brisel_vis.panelIndex = 0;
     brisel_vis.hold = brisel_vis.hatch = brisel_vis.subhatch = NOT_LOADED;
     brisel_vis.panels = 0;

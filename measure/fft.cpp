@@ -98,6 +98,9 @@ void Fft_Reset()
     memset(fft_input, 0, sizeof fft_input);
     memset(fft_spectra, 0, sizeof fft_spectra);
     memset(fft_average, 0, sizeof fft_average);
+    memset(work_re, 0, sizeof work_re);
+    memset(work_im, 0, sizeof work_im);
+    memset(microvolts, 0, sizeof microvolts);
     fft_count = 0;
     fft_gain = 1.0f;
     fft_path = fft_best_path();

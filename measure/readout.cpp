@@ -24,9 +24,11 @@
 #include "measure/sensorus_timed.h"
 #include "state/surveystate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 double sensorus_level_history[8] = {};
 double sensorus_level_history2[16] = {};
@@ -372,4 +374,16 @@ void SensorUS_ClearHistory2(int32_t n)
 {
     for (int32_t i = 0; i < n && i < 16; ++i)
         sensorus_level_history2[i] = 0.0;
+}
+
+void ReadOut_Reset()
+{
+    std::fill(std::begin(sensorus_level_history), std::end(sensorus_level_history), 0.0);
+    std::fill(std::begin(sensorus_level_history2), std::end(sensorus_level_history2), 0.0);
+    sensorus_history_index = 0;
+    sensorus_recent_toggle = 0;
+    sensorus_underrange = 0;
+    sensorus_level_db = 0.0f;
+    sensorus_max_db = 0.0f;
+    sensorus_level_measured = 0;
 }

@@ -34,3 +34,5 @@ double SensorUS_HistoryMax(const double* array, int32_t n);
 double SensorUS_RecentMax(const double* array);
 double SensorUS_HistoryMean(const double* array, int32_t n);
 void SensorUS_ClearHistory2(int32_t n);
+// The read-outs' levels and histories back to those of a new process.
+void ReadOut_Reset();

@@ -25,7 +25,9 @@
 #include "measure/extdetect.h"
 #include "measure/sensorus.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 float sensoracc_velocity = 0, sensoracc_acceleration = 0;
 float sensoracc_last_velocity = 0, sensoracc_last_acceleration = 0;
@@ -235,6 +237,6 @@ void SensorAccel_ResetScreen()
     sensoracc_velocity = sensoracc_acceleration = 0;
     sensoracc_last_velocity = sensoracc_last_acceleration = 0;
     sensoracc_tick_count = 0;
-    sensorsettings_sensitivity_text[0] = '\0';
+    std::fill(std::begin(sensorsettings_sensitivity_text), std::end(sensorsettings_sensitivity_text), '\0');
     accel_reset_history();
 }

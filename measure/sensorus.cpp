@@ -54,12 +54,14 @@ constexpr uint32_t LUBE_SUBSAMPLES = 32767;
 constexpr int TYPE_CONTACT_PROBE = 22;
 constexpr int TYPE_PREVNA7 = 65;
 
-// The sensor of the last opening was one of the plus-30 group: its
-// amplifier setting already carries the 30 dB taken off.
-bool previous_plus30 = false;
-
-// The lubrication instrument's redirect of socket 2 is opening a screen.
-bool lube_redirect_under_way = false;
+struct OpeningState {
+    // The sensor of the last opening was one of the plus-30 group: its
+    // amplifier setting already carries the 30 dB taken off.
+    bool previous_plus30 = false;
+    // The lubrication instrument's redirect of socket 2 is opening a screen.
+    bool lube_redirect_under_way = false;
+};
+OpeningState opening;
 
 // The converter channel, and with it the screen's channel.
 void select_channel(int32_t channel) { (void)acadc_select_channel(static_cast<uint32_t>(channel)); }
@@ -248,13 +250,13 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
                 // The redirect may open this same screen for the sensor
                 // again (an ultrasound sensor other than the lubrication
                 // sensor): the second time the socket shows its picture.
-                if (lube_redirect_under_way) {
+                if (opening.lube_redirect_under_way) {
                     show_not_allowed(GuiStruct_SensorNotOnSocket2);
                     return;
                 }
-                lube_redirect_under_way = true;
+                opening.lube_redirect_under_way = true;
                 ExternalDetection_RedirectMenuChannel(channel);
-                lube_redirect_under_way = false;
+                opening.lube_redirect_under_way = false;
                 return;
             }
             (void)analogcontrol_bypass_caps_off();
@@ -322,9 +324,9 @@ void CreateMenu(int32_t channel, int32_t mode, int32_t calling_menu)
 
     // The 30 dB come off once, when the sensor before was outside the group;
     // opening the same kind of sensor again keeps the amplification shown.
-    if (plus30 && !previous_plus30)
+    if (plus30 && !opening.previous_plus30)
         offset = -30;
-    previous_plus30 = plus30;
+    opening.previous_plus30 = plus30;
     SensorUS_SetAmplification(sensorus_standard_amp + offset);
     if (tail_sets_up_free_readout(mode, calling_menu))
         SensorUS_SetupFreeRMS(9);
@@ -559,3 +561,5 @@ void SensorUS_ExitMenu()
     (void)rms_end_free_measurement_hardware(&max, &current);
     stop_readout();
 }
+
+void SensorUS_ResetOpening() { opening = OpeningState{}; }

@@ -66,6 +66,9 @@ void SensorUS_SetupVarMixer(int32_t channel_code);
 // The factory functional test of socket 2.
 void SensorUS_CreateFunctionalTestMenu();
 int32_t SensorUS_ResetHold();
+// What the screen's last opening left (the plus-30 group, the redirect
+// under way) back to that of a new process.
+void SensorUS_ResetOpening();
 // Ends the screen's read-out (timer slot 1).
 void SensorUS_ExitMenu();
 // The static time in force (sensor settings; the tank test's in mode 1).

@@ -12,8 +12,13 @@
 
 #include <cstdio>
 
-int32_t sensorus_mix_freq = 38400;
-int32_t sensorus_mixKhz_freq = 38400;
+namespace {
+// The mixer's frequency as the program starts.
+constexpr int32_t MIXER_START_HZ = 38400;
+}  // namespace
+
+int32_t sensorus_mix_freq = MIXER_START_HZ;
+int32_t sensorus_mixKhz_freq = MIXER_START_HZ;
 int32_t sensorus_mux = 0;
 
 namespace {
@@ -122,4 +127,11 @@ void OveridefilterSamplerate(int32_t code)
     static constexpr int rates[] = {4000, 8000, 16000, 32000, 64000, 128000};
     if (code >= 1 && code <= 6)
         acadc_set_samplerate(rates[code - 1]);
+}
+
+void SensorUS_ResetMixer()
+{
+    sensorus_mix_freq = MIXER_START_HZ;
+    sensorus_mixKhz_freq = MIXER_START_HZ;
+    sensorus_mux = 0;
 }

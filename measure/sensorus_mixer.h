@@ -24,3 +24,5 @@ int32_t SensorUS_GetMixer();
 int32_t SensorUS_GetMixerFrequency();
 int32_t SensorUS_GetMux();
 void OveridefilterSamplerate(int32_t code);
+// The mixer's frequencies and the multiplexer back to those of a new process.
+void SensorUS_ResetMixer();

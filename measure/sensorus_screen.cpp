@@ -436,6 +436,9 @@ void SensorUS_ResetScreen()
     sensorus_measure_ready = 0;
     sensorus_result_too_low = 0;
     sensorus_hatch_level = 0.0;
+    SensorUS_ResetMixer();
+    ReadOut_Reset();
+    Amplification_Reset();
     SensorUS_ResetTimed();
     SensorUS_ResetTankTest();
     SensorAccel_ResetScreen();

@@ -40,7 +40,9 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 int32_t sensorus_max_record_time = 0;
 double sensorus_interval_max = 0.0;
@@ -736,6 +738,8 @@ void SensorUS_RedrawTimedResults()
 void SensorUS_ResetTimed()
 {
     results = ResultsScreen{};
+    std::fill(std::begin(interval_current), std::end(interval_current), 0.0);
+    std::fill(std::begin(interval_peak), std::end(interval_peak), 0.0);
     sensorus_max_record_time = 0;
     sensorus_interval_max = sensorus_window_max = 0.0;
     GuiVar_SensorUS_Progress = 0;

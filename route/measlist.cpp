@@ -41,6 +41,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cinttypes>
 #include <cctype>
 #include <cmath>
@@ -862,6 +863,7 @@ void redraw_list()
 void NodeTreeMenuList_Reset()
 {
     screen = MeasListScreen{};
+    std::fill(std::begin(measList), std::end(measList), MeasListEntry{});
     measListCount = 0;
     measListNodeId = 0;
     playactive = 0;

@@ -283,7 +283,7 @@ void NodeTree_Reset()
 {
     tree_view_mode = 0;
     NodeTree_ClearBuiltTree();
-    treeArrayCount = 0;
+    NodeTree_ResetPositionTree();
 }
 
 void NodeTree_ReturnToMenu()

@@ -13,9 +13,11 @@
 #include "store/velocity.h"
 #include "store/alarm_relative.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 AlarmAbsoluteItem alarmAbsoluteItems[ALARM_ABSOLUTE_ITEMS];
 
@@ -450,4 +452,13 @@ int AlarmAbsolute_GetRmsItemsForNodeID(int64_t node_id, const char* path)
         last = count;
     }
     return last;
+}
+
+void AlarmCheck_Reset()
+{
+    abs_alert_slot = abs_warning_slot = abs_danger_slot = rel_warning_slot = NOT_SET;
+    abs_alert_texts = abs_warning_texts = danger_texts = rel_warning_texts = TextPair{};
+    alarmSafeItem = AlarmSafeItem{};
+    std::fill(std::begin(alarmRelativeItems), std::end(alarmRelativeItems), AlarmRelativeItem{});
+    std::fill(std::begin(alarmAbsoluteItems), std::end(alarmAbsoluteItems), AlarmAbsoluteItem{});
 }

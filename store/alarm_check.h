@@ -148,3 +148,6 @@ float AlarmCheck_GetQuantityValue(int32_t code, const AlarmQuantities& values);
 // headers (of several, the last one's): the number of entries, 0 to 3 (0
 // when no header watches RMS).
 [[nodiscard]] int AlarmAbsolute_GetRmsItemsForNodeID(int64_t node_id, const char* path);
+
+// The result slots, their texts and the items last loaded as at power-on.
+void AlarmCheck_Reset();

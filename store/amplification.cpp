@@ -40,9 +40,12 @@ constexpr Stages standard_stages[10] = {
 constexpr uint16_t sound_level_codes[6] = {1, 101, 201, 301, 311, 321};
 constexpr uint16_t accelerometer_codes[6] = {1, 11, 3001, 3011, 3021, 3031};
 
-// The working copy of the stage 1 group of the channel being computed.
-CompensationGroup working_stage1 = {0, 0, 0, 0};
-uint32_t last_digital_gain = RMS_DIGITAL_GAIN_UNITY;
+struct AmplificationState {
+    // The working copy of the stage 1 group of the channel being computed.
+    CompensationGroup working_stage1 = {0, 0, 0, 0};
+    uint32_t last_digital_gain = RMS_DIGITAL_GAIN_UNITY;
+};
+AmplificationState amp;
 
 struct Band {
     const CompensationGroup* stage1;  // three channels
@@ -66,16 +69,16 @@ int adjust(const Band& band, bool us_band, const Setting& setting, const char* c
 {
     const auto [total, s1, s2, s3, mixer, custom, channel] = setting;
     if (channel >= 1 && channel <= 3)
-        working_stage1 = band.stage1[channel - 1];
+        amp.working_stage1 = band.stage1[channel - 1];
     else
         printf("%s: unknown channel %d for amplifier stage 1.\n", caller, channel);
 
     float sum = 0.0f;
     if (custom == 1) {
         if (s1 == 0)
-            sum = working_stage1[0];
+            sum = amp.working_stage1[0];
         else if (s1 == 30)
-            sum = working_stage1[3];
+            sum = amp.working_stage1[3];
         else
             printf("%s: unknown amplification %d for amplifier stage 1", caller, s1);
         if (s2 == 0 || s2 == 10 || s2 == 20 || s2 == 30)
@@ -90,7 +93,7 @@ int adjust(const Band& band, bool us_band, const Setting& setting, const char* c
         const Stages& st = standard_stages[total / 10];
         const bool skip_stage1 = !us_band && sensorus_current_channel == 2 && sensorus_current_type == TYPE_ORVASK5;
         if (!skip_stage1)
-            sum = working_stage1[st.s1 == 30 ? 3 : 0];
+            sum = amp.working_stage1[st.s1 == 30 ? 3 : 0];
         sum += stage_index_value(band.stage2, st.s2) + stage_index_value(band.stage3, st.s3);
     } else {
         printf("%s: unknown standard amplification %d for amplifier stages.\n", caller, total);
@@ -111,8 +114,8 @@ int adjust(const Band& band, bool us_band, const Setting& setting, const char* c
     const double gain = std::pow(10.0, static_cast<double>(sum) / 20.0) * 65536.0;
     if (!fits_int<uint32_t>(gain))
         printf("%s: compensation %.1f dB beyond the digital gain, clipped.\n", caller, static_cast<double>(sum));
-    last_digital_gain = clip_int<uint32_t>(gain);
-    (void)rms_set_digital_gain(last_digital_gain);
+    amp.last_digital_gain = clip_int<uint32_t>(gain);
+    (void)rms_set_digital_gain(amp.last_digital_gain);
     return 0;
 }
 
@@ -134,7 +137,7 @@ void set_converter_amplification(int32_t a)
 
 }  // namespace
 
-uint32_t SensorUS_LastDigitalGain() { return last_digital_gain; }
+uint32_t SensorUS_LastDigitalGain() { return amp.last_digital_gain; }
 
 int Adjust_US_Amplification(int32_t total, int32_t s1, int32_t s2, int32_t s3, int32_t mixer, int32_t custom,
                             int32_t channel)
@@ -253,4 +256,13 @@ void SensorUS_ToggleStage3()
 {
     sensorus_custom_stage[2] = next_stage(sensorus_custom_stage[2]);
     SensorUS_SetCustomStages();
+}
+
+void Amplification_Reset()
+{
+    amp = AmplificationState{};
+    sensorus_standard_amp_mode = 0;
+    sensorus_custom_stage[0] = sensorus_custom_stage[1] = sensorus_custom_stage[2] = 0;
+    sensorus_amp_compensation = 0.0f;
+    UseLubeAmplificationRangeStatus = 1;
 }

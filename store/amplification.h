@@ -31,3 +31,6 @@ void SensorUS_ToggleStage2();
 void SensorUS_ToggleStage3();
 // The last digital gain written (16.16).
 uint32_t SensorUS_LastDigitalGain();
+// The amplification's settings and its working values back to those of a
+// new process.
+void Amplification_Reset();

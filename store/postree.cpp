@@ -15,6 +15,7 @@
 #include "gui_vars.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -439,4 +440,14 @@ void NodeTree_ShowAtSavedLine()
     down_to(treeCursorLine);
     NodeTree_SetPathLineOfRow(GuiLib_ScrollActiveLine);
     GuiLib_RefreshScreen();
+}
+
+void NodeTree_ResetPositionTree()
+{
+    std::fill(std::begin(treeArray), std::end(treeArray), PositionTreeNode{});
+    treeArrayCount = 0;
+    treeCursorLine = 0;
+    list_root = PositionTreeNode{};
+    list_root_valid = false;
+    std::fill(std::begin(list_root_path), std::end(list_root_path), '\0');
 }

@@ -84,3 +84,7 @@ void NodeTree_SetPathLineOfRow(int32_t line);
 void NodeTree_ShowAtSavedLine();
 // Prints the row trace of the route tree's Enter key.
 void NodeTree_PrintRow(int32_t index, const PositionTreeNode& row);
+
+// The position tree, its cursor line and its first level's row as at
+// power-on.
+void NodeTree_ResetPositionTree();

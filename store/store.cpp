@@ -294,3 +294,5 @@ int32_t NodeTree_CleanQvkIntervalMeasurements()
 {
     return MeasQvkInterval_CleanMeasurements(QVK_PENDING_NODE, activeDbPath);
 }
+
+void Store_Reset() { current_event = EventLogRecord{}; }

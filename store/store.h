@@ -36,3 +36,6 @@ bool Store_LastWriteFull();
 // The measurement on hand goes under the survey's current point; outside
 // a survey the route tree opens for the operator to pick the point.
 void Measurement_StoreOrPickPoint();
+
+// No event on hand, as at power-on.
+void Store_Reset();

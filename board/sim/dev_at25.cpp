@@ -123,6 +123,7 @@ void ensure_loaded()
 
 void reset()
 {
+    memset(st.image, 0, sizeof st.image);
     st.loaded = false;
     st.content = SimEepromContent::Provisioned;
     st.status = 0;

@@ -166,7 +166,7 @@ void sim_reset()
 {
     server_port = DEFAULT_SERVER_PORT;
     for (auto& s : open_slots)
-        s.used = false;
+        s = OpenSlot{};
     virtual_now_us = 0;
     real_start_us = host_monotonic_us();
     wall_at_start = virtual_time ? VIRTUAL_WALL_START : host_wall_at_start();

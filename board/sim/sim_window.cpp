@@ -80,6 +80,8 @@ bool window_scenario(const std::string& key, const std::string& value)
 void window_reset()
 {
     writes.count = 0;
+    writes.kept.fill(SimRegWrite{});
+    writes_shown.clear();
     map_fails = false;
     ram.fill(0);
     ram[0] = FPGA_ID_DEFAULT;

@@ -78,6 +78,22 @@ void emit_variables(std::ostream& h, std::ostream& c)
     }
 }
 
+// Every variable of the catalogue, shown by a structure or not, for the
+// engine's reset.
+void emit_variable_catalogue(std::ostream& c)
+{
+    c << "const GuiVarRecord GuiVarCatalogue[] = {\n";
+    int count = 0;
+    for (const Variable& v : catalogue) {
+        if (!v.array_of.empty() && v.array_index != 0)
+            continue;
+        const std::string name = "GuiVar_" + (v.array_of.empty() ? v.name : v.array_of);
+        c << "    {&" << name << ", sizeof " << name << "},\n";
+        ++count;
+    }
+    c << "};\nconst int GuiVarCatalogueCount = " << count << ";\n";
+}
+
 void emit_structures(std::ostream& c, std::ostream& ids, const std::string& prefix, const std::string& id_prefix)
 {
     for (int no = 0; no < STRUCTURES; ++no) {
@@ -323,6 +339,8 @@ int design_compile_run(int argc, const char* const* argv, FILE* diagnostics_to, 
         vars << banner << "#pragma once\n\n#include <cstdint>\n\n";
         c << "#include \"gui_vars.h\"\n\n";
         emit_variables(vars, c);
+        c << "\n";
+        emit_variable_catalogue(c);
         c << "\n";
         emit_structures(c, ids, "Gui", "Gui");
         emit_fonts(c, ids);

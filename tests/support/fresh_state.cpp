@@ -29,6 +29,9 @@
 #include "db/timestamp.h"
 #include "display/guilib.h"
 #include "display/lcd.h"
+#include "display/lcd_bar.h"
+#include "display/lcd_font.h"
+#include "display/lcd_properties.h"
 #include "display/structure.h"
 #include "drivers/acadc.h"
 #include "drivers/accel.h"
@@ -50,6 +53,7 @@
 #include "measure/humidity.h"
 #include "measure/sensoraccel.h"
 #include "measure/sensoraccel_timed.h"
+#include "measure/sensorus.h"
 #include "measure/sensorus_timed.h"
 #include "measure/tanktest.h"
 #include "route/lubelog.h"
@@ -58,6 +62,15 @@
 #include "state/measuring.h"
 #include "state/surveystate.h"
 #include "store/internaltemp.h"
+#include "core/softid.h"
+#include "db/brisel_survey.h"
+#include "db/db_seam.h"
+#include "db/deviceinfo.h"
+#include "gui/gui.h"
+#include "gui/statusbar.h"
+#include "store/alarm_check.h"
+#include "store/alarm_tables.h"
+#include "store/store.h"
 #include "support/instrument_run.h"
 
 #include <gtest/gtest.h>
@@ -97,10 +110,16 @@ void close_board_clients()
     (void)db_close_shared();
     db_kept_reset();
     db_failure_reset();
+    db_state_reset();
+    db_neighbours_reset();
     TcpServer_Reset();
     LubeFiles_Reset();
     Rms_Reset();
     (void)lcd_close();
+    lcd_reset();
+    lcd_bar_reset();
+    lcd_text_reset();
+    lcd_properties_reset();
     Acadc_Reset();
     AnalogControl_Reset();
     Iir_Reset();
@@ -110,7 +129,7 @@ void close_board_clients()
     Dds_Reset();
     Playback_Reset();
     (void)ds2438_close();
-    (void)ds2431_close();
+    Ds2431_Reset();
     (void)rtc_close();
     (void)close_eeprom();
     (void)kbled_fpgaunmap();
@@ -280,6 +299,14 @@ void fresh_state()
     GuiLib_ResetVariables();
     GuiLib_ResetItemState();
     Screens_Reset();
+    Screens_ResetFirstScreen();
+    StatusBar_Reset();
+    Store_Reset();
+    DeviceInfo_Reset();
+    AlarmCheck_Reset();
+    AlarmTables_Reset();
+    softid_reset();
+    BriselSurvey_ResetUid();
     // The mode state and the screens' own records that the frame's reset
     // leaves to their modules.
     MeasuringChannel_Reset();
@@ -289,6 +316,10 @@ void fresh_state()
     SensorAccel_ResetScreen();
     SensorAccel_ResetTimed();
     SensorUS_ResetTimed();
+    // Apart from the screen's reset, which fixtures call again between the
+    // openings of one test: the plus-30 group of the sensor before lasts
+    // the program's whole run.
+    SensorUS_ResetOpening();
     SensorUS_ResetTankTest();
     ResetProcess();
     Fft_Reset();
