@@ -670,6 +670,18 @@ int64_t schema_version(sqlite3* db)
     return sqlite3_column_int64(st.stmt, 0);
 }
 
+}  // namespace
+
+DbPlanKey db_plan_key(sqlite3* db)
+{
+    if (db == nullptr || db != sharedDbHandle || dbAccessMode != 0)
+        return {};
+    const int64_t schema = schema_version(db);
+    return schema >= 0 ? DbPlanKey{db, generation, schema} : DbPlanKey{};
+}
+
+namespace {
+
 // The affinity of a declared type, by SQLite's rules in their order.
 DbAffinity affinity_of(const char* declared)
 {

@@ -58,6 +58,19 @@ void db_set_active_path(const char* path);
 // storage it may write at any time).
 uint32_t db_generation();
 
+// Where a verdict drawn from a connection's query plans holds: the shared
+// connection in the program's own use, under one generation and schema
+// version.  For any other connection, or while the PC holds the storage,
+// schema is -1 and nothing may be kept.
+struct DbPlanKey {
+    sqlite3* db = nullptr;
+    uint32_t generation = 0;
+    int64_t schema = -1;
+    bool keeps() const { return schema >= 0; }
+    bool operator==(const DbPlanKey&) const = default;
+};
+DbPlanKey db_plan_key(sqlite3* db);
+
 // The primary SQLite result of the last statement the runners here
 // (run_query_database, the runners beside it and the sessions) could not
 // prepare or run to its end since db_failure_reset: SQLITE_FULL when the

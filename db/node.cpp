@@ -106,9 +106,7 @@ int measurement_point_query(int64_t* node_id, const char* sql, std::span<const D
 // connection and its schema stay the same (a plan is made anew only when
 // the schema changes).
 struct CountPlan {
-    sqlite3* db = nullptr;
-    uint32_t generation = 0;
-    int64_t schema = -1;
+    DbPlanKey key;
     bool searched = false;
 };
 CountPlan count_plan;
@@ -130,17 +128,12 @@ bool plan_only_searches(sqlite3* db)
 
 bool counts_searched(sqlite3* db)
 {
-    int64_t schema = -1;
-    if (db == sharedDbHandle && dbAccessMode == 0) {
-        DbKeptStatement st;
-        if (st.prepare(db, DB_SCHEMA_VERSION_SQL) == SQLITE_OK && sqlite3_step(st.stmt) == SQLITE_ROW)
-            schema = sqlite3_column_int64(st.stmt, 0);
-    }
+    const DbPlanKey key = db_plan_key(db);
     CountPlan& p = count_plan;
-    if (schema >= 0 && p.db == db && p.generation == db_generation() && p.schema == schema)
+    if (key.keeps() && p.key == key)
         return p.searched;
     const bool searched = plan_only_searches(db);
-    p = schema >= 0 ? CountPlan{db, db_generation(), schema, searched} : CountPlan{};
+    p = key.keeps() ? CountPlan{key, searched} : CountPlan{};
     return searched;
 }
 

@@ -298,28 +298,21 @@ bool walks_links_in_order(sqlite3* db, const char* plan_sql)
 // and its schema stay the same (a plan is made anew only when the schema
 // changes).
 struct PlanVerdict {
-    sqlite3* db = nullptr;
-    uint32_t generation = 0;
-    int64_t schema = -1;
+    DbPlanKey key;
     bool in_link_order = false;
 };
 PlanVerdict plan_verdict;
 
 bool joins_walk_links_in_order(sqlite3* db)
 {
-    int64_t schema = -1;
-    if (db == sharedDbHandle && dbAccessMode == 0) {
-        DbKeptStatement st;
-        if (st.prepare(db, DB_SCHEMA_VERSION_SQL) == SQLITE_OK && sqlite3_step(st.stmt) == SQLITE_ROW)
-            schema = sqlite3_column_int64(st.stmt, 0);
-    }
+    const DbPlanKey key = db_plan_key(db);
     PlanVerdict& v = plan_verdict;
-    if (schema >= 0 && v.db == db && v.generation == db_generation() && v.schema == schema)
+    if (key.keeps() && v.key == key)
         return v.in_link_order;
     bool in_order = true;
     for (const char* plan : definition_plans)
         in_order = in_order && walks_links_in_order(db, plan);
-    v = schema >= 0 ? PlanVerdict{db, db_generation(), schema, in_order} : PlanVerdict{};
+    v = key.keeps() ? PlanVerdict{key, in_order} : PlanVerdict{};
     return in_order;
 }
 
