@@ -21,6 +21,15 @@ protected:
         EXPECT_EQ(sqlite3_step(st.stmt), SQLITE_ROW);
         return loadNodeFromRow(st.stmt, node);
     }
+    // The children of node 1 as the tree lists them: "name:children " each.
+    std::string level() const
+    {
+        std::string out;
+        (void)getChildNodesOfNode(1, 1999, db, [&](const NodeRecord& child, int children) {
+            out += std::string(child.node_name) + ":" + std::to_string(children) + " ";
+        });
+        return out;
+    }
 };
 
 TEST_F(NodeTest, LoaderRulesForParentAndKey)
@@ -197,13 +206,6 @@ TEST_F(NodeTest, ALevelReadAgainCompilesNothingAndSeesTheFileAsItIs)
              "insert into tbl_mast_nodes values (1, 'root', null, 0, 1);"
              "insert into tbl_mast_nodes values (2, 'pump', 1, 1, 1);"
              "insert into tbl_mast_nodes values (3, 'fan', 1, 1, 2);");
-    auto level = [&]() {
-        std::string out;
-        (void)getChildNodesOfNode(1, 1999, db, [&](const NodeRecord& child, int children) {
-            out += std::string(child.node_name) + ":" + std::to_string(children) + " ";
-        });
-        return out;
-    };
     const int before = db_kept_count();
     EXPECT_EQ(level(), "pump:0 fan:0 ");
     const int kept = db_kept_count();
@@ -254,13 +256,6 @@ TEST_F(NodeTest, ALevelsChildCountsAreTheSameWithAnIndexOfTheParentAndWithout)
              "insert into tbl_mast_nodes values (40, 'root below', 4, 0, 1);"
              "insert into tbl_mast_nodes values (41, 'second root', 4, 0, 2);"
              "insert into tbl_mast_nodes values (50, 'under 6', 6, 2, 1);");
-    auto level = [&]() {
-        std::string out;
-        (void)getChildNodesOfNode(1, 1999, db, [&](const NodeRecord& child, int children) {
-            out += std::string(child.node_name) + ":" + std::to_string(children) + " ";
-        });
-        return out;
-    };
     const std::string counted = "keys:6 none:0 roots only:0 point:0 ";
     struct Case {
         const char* index;  // made before the level is read; "" none
