@@ -275,38 +275,20 @@ int MeasNode_LoadMeasureNodeFromRow(sqlite3_stmt* s, MeasureNode* node)
     return 0;
 }
 
-int MeasNode_GetMeasureNode(int64_t node_id, MeasureNode* node, const char* path)
-{
-    DbConnection c(path);
-    if (!c.db)
-        return -100;
-    const DbValue values[] = {db_int(node_id)};
-    int result = -1;
-    bool found = false;
-    db_each_bound_row(c.db, __func__, ROW_OF_NODE, values, measnode_verbose, [&](sqlite3_stmt* s) {
-        found = true;
-        result = MeasNode_LoadMeasureNodeFromRow(s, node);
-        return false;
-    });
-    if (!found)
-        printf("No measnode records found.\n");
-    return result;
-}
+namespace {
 
-int MeasNode_GetMeasureNodeAndSettings(int64_t node_id, MeasureNode* node, PointSettingsRead* settings,
-                                       const char* path)
+// The point's record from its first settings row.  With settings, a second
+// row is looked for too, so that the settings are not taken for the
+// point's one row where it has more; the log lines are those of
+// MeasNode_GetMeasureNode either way.
+int get_measure_node(int64_t node_id, MeasureNode* node, PointSettingsRead* settings, const char* path)
 {
-    *settings = PointSettingsRead{};
     DbConnection c(path);
     if (!c.db)
         return -100;
     const DbValue values[] = {db_int(node_id)};
     int result = -1;
     int rows = 0;
-    // The point's record from the first row, as MeasNode_GetMeasureNode; a
-    // second row is only looked for, so that the settings are not taken
-    // for the point's one row where it has more.
-    // The lines of the record's read, by its name.
     db_each_bound_row(c.db, "MeasNode_GetMeasureNode", ROW_OF_NODE, values, measnode_verbose, [&](sqlite3_stmt* s) {
         if (++rows > 1)
             return false;
@@ -314,17 +296,33 @@ int MeasNode_GetMeasureNodeAndSettings(int64_t node_id, MeasureNode* node, Point
         // A row the record's loader takes passes every check of the
         // detail's (the same columns and types, the first five): its
         // loader says nothing on it.
-        if (result == 0)
+        if (settings && result == 0)
             settings->usable = CategoryDetail_LoadFromRow(s, &settings->detail) == 0;
-        return true;
+        return settings != nullptr;
     });
     if (rows == 0)
         printf("No measnode records found.\n");
-    if (rows != 1 || result != 0)
-        settings->usable = false;
-    settings->path = path;
-    settings->node_id = node_id;
+    if (settings) {
+        if (rows != 1 || result != 0)
+            settings->usable = false;
+        settings->path = path;
+        settings->node_id = node_id;
+    }
     return result;
+}
+
+}  // namespace
+
+int MeasNode_GetMeasureNode(int64_t node_id, MeasureNode* node, const char* path)
+{
+    return get_measure_node(node_id, node, nullptr, path);
+}
+
+int MeasNode_GetMeasureNodeAndSettings(int64_t node_id, MeasureNode* node, PointSettingsRead* settings,
+                                       const char* path)
+{
+    *settings = PointSettingsRead{};
+    return get_measure_node(node_id, node, settings, path);
 }
 
 int MeasNode_UpdateVolumeSensivity(int64_t node_id, int volume, float sensivity, const char* path)
