@@ -677,7 +677,7 @@ DbPlanKey db_plan_key(sqlite3* db)
     if (db == nullptr || db != sharedDbHandle || dbAccessMode != 0)
         return {};
     const int64_t schema = schema_version(db);
-    return schema >= 0 ? DbPlanKey{db, generation, schema} : DbPlanKey{};
+    return schema >= 0 ? DbPlanKey{schema, generation, db} : DbPlanKey{};
 }
 
 namespace {

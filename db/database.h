@@ -63,9 +63,11 @@ uint32_t db_generation();
 // version.  For any other connection, or while the PC holds the storage,
 // schema is -1 and nothing may be kept.
 struct DbPlanKey {
-    sqlite3* db = nullptr;
-    uint32_t generation = 0;
+    // Widest first, db_generation's number widened: no padding between the
+    // fields, so that a copy carries no stray bytes.
     int64_t schema = -1;
+    uint64_t generation = 0;
+    sqlite3* db = nullptr;
     bool keeps() const { return schema >= 0; }
     bool operator==(const DbPlanKey&) const = default;
 };
