@@ -2,15 +2,13 @@
 // with AVX2 on x86-64 and chosen at run time.  Four butterflies of a block
 // at a time, each lane with the plain path's operations in its order;
 // stages run in pairs, one memory pass for two (for the microvolts of a
-// real input, stages 1 to 3 in one pass for an even number of stages or
-// from nine stages on, three more in one pass where an odd number is left
-// before the last three, these passes chunk by chunk of 1024 values, and
-// the last three in one pass, four blocks at a time, one a lane, the
-// groups of four in memory order, each group's bins finished by the next
-// three groups' butterflies); in the
-// complex transform's last two stages, whose blocks hold fewer butterflies
-// than a vector has lanes, the halves of neighbouring blocks are gathered
-// into lanes.
+// real input, the first two or three stages in one pass, then the passes
+// of a table by block length, pairs and a stage alone, chunk by chunk of
+// 1024 values, and the last three in one pass, four blocks at a time, one
+// a lane, the groups of four in memory order, each group's bins finished
+// by the next three groups' butterflies); in the complex transform's last
+// two stages, whose blocks hold fewer butterflies than a vector has lanes,
+// the halves of neighbouring blocks are gathered into lanes.
 // The key poll of every stage stays, those of a pass back to back before
 // it.
 #include "measure/fft_transform.h"
@@ -115,43 +113,26 @@ void stages_fused(const FftTables& t, int l, double* re, double* im, int first_b
     }
 }
 
-// Stages l to l + 2 in one pass: for each block j of stage l, eight values
-// an eighth of a block apart take stage l's four butterflies (twiddle j),
-// stage l + 1's (twiddles 2j and 2j + 1) and stage l + 2's (twiddles 4j to
-// 4j + 3), in registers (a block of stage l at least 32 values); the
-// blocks from first_block to before end_block.
-void stages_fused3(const FftTables& t, int l, double* re, double* im, int first_block, int end_block)
+// Stage l alone for the blocks from first_block to before end_block (s at
+// least four).
+void stage_blocks(const FftTables& t, int l, double* re, double* im, int first_block, int end_block)
 {
-    const int s = t.n >> l, q = s / 4;
-    const double* tc = t.cos.data();
-    const double* ts = t.sin.data();
+    const int s = t.n >> l;
     for (int j = first_block; j < end_block; ++j) {
-        double* r = re + 2 * s * j;
-        double* m = im + 2 * s * j;
-        for (int i = 0; i < q; i += 4) {
-            __m256d vr[8], vi[8];
-            for (int k = 0; k < 8; ++k) {
-                vr[k] = _mm256_loadu_pd(r + k * q + i);
-                vi[k] = _mm256_loadu_pd(m + k * q + i);
-            }
-            {
-                const __m256d c = _mm256_broadcast_sd(tc + j), sn = _mm256_broadcast_sd(ts + j);
-                for (int k = 0; k < 4; ++k)
-                    butterflies(vr[k], vi[k], vr[k + 4], vi[k + 4], c, sn);
-            }
-            for (int h = 0; h < 2; ++h) {
-                const __m256d c = _mm256_broadcast_sd(tc + 2 * j + h), sn = _mm256_broadcast_sd(ts + 2 * j + h);
-                butterflies(vr[4 * h], vi[4 * h], vr[4 * h + 2], vi[4 * h + 2], c, sn);
-                butterflies(vr[4 * h + 1], vi[4 * h + 1], vr[4 * h + 3], vi[4 * h + 3], c, sn);
-            }
-            for (int h = 0; h < 4; ++h) {
-                const __m256d c = _mm256_broadcast_sd(tc + 4 * j + h), sn = _mm256_broadcast_sd(ts + 4 * j + h);
-                butterflies(vr[2 * h], vi[2 * h], vr[2 * h + 1], vi[2 * h + 1], c, sn);
-            }
-            for (int k = 0; k < 8; ++k) {
-                _mm256_storeu_pd(r + k * q + i, vr[k]);
-                _mm256_storeu_pd(m + k * q + i, vi[k]);
-            }
+        const __m256d c = _mm256_set1_pd(t.cos[static_cast<size_t>(j)]);
+        const __m256d sn = _mm256_set1_pd(t.sin[static_cast<size_t>(j)]);
+        double* ra = re + 2 * s * j;
+        double* ia = im + 2 * s * j;
+        double* rb = ra + s;
+        double* ib = ia + s;
+        for (int i = 0; i < s; i += 4) {
+            __m256d br = _mm256_loadu_pd(rb + i), bi = _mm256_loadu_pd(ib + i);
+            __m256d ar = _mm256_loadu_pd(ra + i), ai = _mm256_loadu_pd(ia + i);
+            butterflies(ar, ai, br, bi, c, sn);
+            _mm256_storeu_pd(rb + i, br);
+            _mm256_storeu_pd(ib + i, bi);
+            _mm256_storeu_pd(ra + i, ar);
+            _mm256_storeu_pd(ia + i, ai);
         }
     }
 }
@@ -162,8 +143,9 @@ void stages_fused3(const FftTables& t, int l, double* re, double* im, int first_
 // (1, 0)) only add and subtract, block 1 of each (its inputs real,
 // twiddle 1) multiplies the real parts alone, and blocks 2 and 3 of stage
 // l + 1 are full butterflies.  The results are those of the full
-// butterflies but for the sign of an exact zero.  The other blocks are
-// stages_fused's from block 2 on.
+// butterflies but for the sign of an exact zero.  It reads only the real
+// parts of these blocks and writes their imaginary parts.  The other
+// blocks are stages_fused's from block 2 on.
 void stages_fused_real_blocks(const FftTables& t, int l, double* re, double* im)
 {
     const int s = t.n >> l, q = s / 2;
@@ -217,8 +199,11 @@ void stages_fused_real_blocks(const FftTables& t, int l, double* re, double* im)
 // (1, 0)) and block 0 of stage 2 (the same twiddle) only add and
 // subtract, and block 1 of stage 2 multiplies the real parts alone.  The
 // results are those of the full butterflies but for the sign of an exact
-// zero (a product with a zero left out), which no magnitude shows.
-void first_stages_real(const FftTables& t, double* re, double* im)
+// zero (a product with a zero left out), which no magnitude shows.  The
+// zero imaginary parts of the first two quarters are stored only with
+// zeros set: a next pass that takes those blocks as real writes them
+// itself.
+void first_stages_real(const FftTables& t, double* re, double* im, bool zeros)
 {
     const int q = t.n / 4;
     const __m256d c1 = _mm256_set1_pd(t.cos[1]), s1 = _mm256_set1_pd(t.sin[1]);
@@ -233,8 +218,10 @@ void first_stages_real(const FftTables& t, double* re, double* im)
         _mm256_storeu_pd(re + q + i, _mm256_sub_pd(y0, y1));
         _mm256_storeu_pd(re + 2 * q + i, _mm256_add_pd(y2, tr));
         _mm256_storeu_pd(re + 3 * q + i, _mm256_sub_pd(y2, tr));
-        _mm256_storeu_pd(im + i, zero);
-        _mm256_storeu_pd(im + q + i, zero);
+        if (zeros) {
+            _mm256_storeu_pd(im + i, zero);
+            _mm256_storeu_pd(im + q + i, zero);
+        }
         _mm256_storeu_pd(im + 2 * q + i, _mm256_sub_pd(zero, ti));
         _mm256_storeu_pd(im + 3 * q + i, ti);
     }
@@ -245,8 +232,10 @@ void first_stages_real(const FftTables& t, double* re, double* im)
 // and 3 (twiddle exactly (1, 0)) only add and subtract, block 1 of stages
 // 2 and 3 (its inputs real, twiddle 1) multiplies the real parts alone,
 // and blocks 2 and 3 of stage 3 are full butterflies.  The results are
-// those of the full butterflies but for the sign of an exact zero.
-void first_three_stages_real(const FftTables& t, double* re, double* im)
+// those of the full butterflies but for the sign of an exact zero.  The
+// zero imaginary parts of the first two eighths are stored only with
+// zeros set, as in first_stages_real.
+void first_three_stages_real(const FftTables& t, double* re, double* im, bool zeros)
 {
     const int e = t.n / 8;
     const __m256d c1 = _mm256_set1_pd(t.cos[1]), s1 = _mm256_set1_pd(t.sin[1]);
@@ -277,8 +266,10 @@ void first_three_stages_real(const FftTables& t, double* re, double* im)
         // Stage 3, block 0.
         _mm256_storeu_pd(r, _mm256_add_pd(z0, z1));
         _mm256_storeu_pd(r + e, _mm256_sub_pd(z0, z1));
-        _mm256_storeu_pd(m, zero);
-        _mm256_storeu_pd(m + e, zero);
+        if (zeros) {
+            _mm256_storeu_pd(m, zero);
+            _mm256_storeu_pd(m + e, zero);
+        }
         // Stage 3, block 1.
         const __m256d tr3 = _mm256_mul_pd(z3, c1), ti3 = _mm256_mul_pd(z3, s1);
         _mm256_storeu_pd(r + 2 * e, _mm256_add_pd(z2, tr3));
@@ -329,23 +320,7 @@ void fft_stages_avx2(const FftTables& t, int first, int last, double* re, double
             fft_stage_plain(t, l, re, im);
             continue;
         }
-        for (int j = 0; j < blocks; ++j) {
-            const __m256d c = _mm256_set1_pd(t.cos[static_cast<size_t>(j)]);
-            const __m256d sn = _mm256_set1_pd(t.sin[static_cast<size_t>(j)]);
-            double* ra = re + 2 * s * j;
-            double* ia = im + 2 * s * j;
-            double* rb = ra + s;
-            double* ib = ia + s;
-            for (int i = 0; i < s; i += 4) {
-                __m256d br = _mm256_loadu_pd(rb + i), bi = _mm256_loadu_pd(ib + i);
-                __m256d ar = _mm256_loadu_pd(ra + i), ai = _mm256_loadu_pd(ia + i);
-                butterflies(ar, ai, br, bi, c, sn);
-                _mm256_storeu_pd(rb + i, br);
-                _mm256_storeu_pd(ib + i, bi);
-                _mm256_storeu_pd(ra + i, ar);
-                _mm256_storeu_pd(ia + i, ai);
-            }
-        }
+        stage_blocks(t, l, re, im, 0, blocks);
     }
 }
 
@@ -529,24 +504,70 @@ void last_stages_microvolts(const FftTables& t, const double* re, const double* 
     }
 }
 
-// The passes before the last three stages: their kind and first stage.
-enum MiddleKind : int { MIDDLE_REAL_PAIR, MIDDLE_PAIR, MIDDLE_TRIPLE };
-struct MiddlePass {
-    MiddleKind kind;
-    int stage;
-};
-constexpr int MIDDLE_PASSES_MAX = 8;
+// The passes before the last three stages, by kind: a pair of stages with
+// the real blocks of a real input, a pair, a stage alone.
+enum MiddleKind : int { MIDDLE_REAL_PAIR, MIDDLE_PAIR, MIDDLE_SINGLE };
+constexpr int MIDDLE_PASSES_MAX = 4;
 // The values (real and imaginary parts) that the stages before the last
 // three take through all their passes at a time: 16 KiB, half the first
 // level of cache.
 constexpr int MIDDLE_CHUNK_VALUES = 1024;
+
+// How the stages of a block of 2^m values (m from 5 to 13) fall into
+// passes: the first pass takes stages 1 to first of the real input, the
+// middle passes follow in turn (stages first + 1 to m - 3), the last pass
+// takes the last three.  Chosen by timing each arrangement on its own
+// block length: the fewer passes, the fewer loads and stores, but a pass
+// of three stages holds more values than the vector registers and a
+// single stage's pass is the cheapest way to an even count; from 4096 on
+// the block is larger than the first level of cache, so the first pass,
+// which walks all of it, takes two stages and the chunked middle passes
+// the rest.
+struct MicrovoltsPlan {
+    int first;
+    int count;
+    MiddleKind kinds[MIDDLE_PASSES_MAX];
+};
+constexpr int PLAN_FIRST_M = 5;
+constexpr MicrovoltsPlan MICROVOLTS_PLANS[] = {
+    {2, 0, {}},  // 32
+    {3, 0, {}},  // 64
+    {2, 1, {MIDDLE_REAL_PAIR}},  // 128
+    {3, 1, {MIDDLE_REAL_PAIR}},  // 256
+    {2, 2, {MIDDLE_REAL_PAIR, MIDDLE_PAIR}},  // 512
+    {3, 2, {MIDDLE_REAL_PAIR, MIDDLE_PAIR}},  // 1024
+    {3, 3, {MIDDLE_REAL_PAIR, MIDDLE_PAIR, MIDDLE_SINGLE}},  // 2048
+    {3, 3, {MIDDLE_REAL_PAIR, MIDDLE_PAIR, MIDDLE_PAIR}},  // 4096
+    {3, 4, {MIDDLE_REAL_PAIR, MIDDLE_PAIR, MIDDLE_SINGLE, MIDDLE_PAIR}},  // 8192
+};
+
+constexpr int middle_stages(MiddleKind kind) { return kind == MIDDLE_SINGLE ? 1 : 2; }
+
+// Every plan takes each stage once, and a real pair, if any, comes first.
+constexpr bool plans_cover_their_stages()
+{
+    int m = PLAN_FIRST_M;
+    for (const MicrovoltsPlan& plan : MICROVOLTS_PLANS) {
+        int stage = plan.first + 1;
+        for (int p = 0; p < plan.count; ++p) {
+            if (plan.kinds[p] == MIDDLE_REAL_PAIR && p != 0)
+                return false;
+            stage += middle_stages(plan.kinds[p]);
+        }
+        if (stage != m - 2 || (plan.first != 2 && plan.first != 3))
+            return false;
+        ++m;
+    }
+    return m == 14;
+}
+static_assert(plans_cover_their_stages());
 
 }  // namespace
 
 void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, float volts_per_step, float gain,
                                    float* u, FftStagePoll poll)
 {
-    if (t.m < 5) {
+    if (t.m < PLAN_FIRST_M) {
         for (int i = 0; i < t.n; ++i)
             im[i] = 0.0;
         fft_stages_avx2(t, 1, t.m - 1, re, im, poll);
@@ -555,61 +576,40 @@ void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, f
         fft_last_stage_microvolts_avx2(t, re, im, volts_per_step, gain, u);
         return;
     }
-    // The first stages' polls come at once too: stages 1 to 3 in one pass
-    // where at least six stages follow or their number is even, else 1
-    // and 2.
-    int next = 0;
-    if (t.m % 2 == 0 || t.m >= 9) {
-        for (int l = 1; l <= 3 && poll != nullptr; ++l)
-            poll();
-        first_three_stages_real(t, re, im);
-        next = 4;
-    } else {
-        if (poll != nullptr) {
-            poll();
-            poll();
-        }
-        first_stages_real(t, re, im);
-        next = 3;
-    }
-    // The stages before the last three: the first pair with its real
-    // blocks (unless just three are left), then pairs, and the last three
-    // of them in one pass where their number is odd.  They run block by
-    // block of stage next, each block through all of them while it is in
-    // the first level of cache (no butterfly of a block needs another
-    // block's values), blocks 0 and 1 together for their real pass.
-    const int before_last = t.m - 3;
-    const int first_middle = next;
-    MiddlePass passes[MIDDLE_PASSES_MAX];
-    int count = 0;
-    if (next + 1 <= before_last && before_last - next != 2) {
-        passes[count++] = {MIDDLE_REAL_PAIR, next};
-        next += 2;
-    }
-    const bool triple = (before_last - next) % 2 == 0 && before_last - next >= 2;
-    for (; next + 1 <= (triple ? before_last - 3 : before_last); next += 2)
-        passes[count++] = {MIDDLE_PAIR, next};
-    if (triple)
-        passes[count++] = {MIDDLE_TRIPLE, next};
-    for (int l = first_middle; l <= before_last && poll != nullptr; ++l)
+    const MicrovoltsPlan& plan = MICROVOLTS_PLANS[t.m - PLAN_FIRST_M];
+    // The first stages' polls come at once too.  A real pair next writes
+    // the zero imaginary parts of its blocks itself.
+    for (int l = 1; l <= plan.first && poll != nullptr; ++l)
         poll();
-    if (count > 0) {
+    const bool zeros = plan.count == 0 || plan.kinds[0] != MIDDLE_REAL_PAIR;
+    if (plan.first == 3)
+        first_three_stages_real(t, re, im, zeros);
+    else
+        first_stages_real(t, re, im, zeros);
+    // The stages before the last three run block by block of stage
+    // first_middle, each block through all of them while it is in the
+    // first level of cache (no butterfly of a block needs another block's
+    // values), blocks 0 and 1 together for their real pass.
+    const int first_middle = plan.first + 1;
+    for (int l = first_middle; l <= t.m - 3 && poll != nullptr; ++l)
+        poll();
+    if (plan.count > 0) {
         const int blocks = 1 << (first_middle - 1);
         const int size = t.n / blocks;  // of a block of stage first_middle
         const int step = size >= MIDDLE_CHUNK_VALUES ? 1 : MIDDLE_CHUNK_VALUES / size;
         // Blocks 0 and 1 in one chunk at least: their real pass takes both.
         for (int c = 0, end = 0; c < blocks; c = end) {
             end = c + step < 2 ? 2 : c + step < blocks ? c + step : blocks;
-            for (int p = 0; p < count; ++p) {
-                const int l = passes[p].stage, shift = l - first_middle;
-                switch (passes[p].kind) {
+            for (int p = 0, l = first_middle; p < plan.count; l += middle_stages(plan.kinds[p]), ++p) {
+                const int shift = l - first_middle;
+                switch (plan.kinds[p]) {
                 case MIDDLE_REAL_PAIR:
                     if (c == 0)
                         stages_fused_real_blocks(t, l, re, im);
                     stages_fused(t, l, re, im, c == 0 ? 2 : c, end);
                     break;
                 case MIDDLE_PAIR: stages_fused(t, l, re, im, c << shift, end << shift); break;
-                case MIDDLE_TRIPLE: stages_fused3(t, l, re, im, c << shift, end << shift); break;
+                case MIDDLE_SINGLE: stage_blocks(t, l, re, im, c << shift, end << shift); break;
                 }
             }
         }
