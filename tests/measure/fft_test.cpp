@@ -12,6 +12,7 @@
 #include "measure/fft.h"
 #include "measure/fft_screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -236,6 +237,33 @@ TEST_F(FftTransform, EveryPathGivesTheDirectTransformBitForBit)
         }
     }
     EXPECT_GE(paths_run, 1);
+}
+
+// The bins' microvolts of a real input do not depend on what the work
+// space of the imaginary parts held before: filled with NaN, every path
+// and size gives the plain path's microvolts from a zeroed one, bit for bit.
+TEST_F(FftTransform, TheImaginaryWorkSpaceOnEntryDoesNotMatter)
+{
+    const float gain = std::pow(10.0f, 20.0f / 20.0f);
+    for (int p = 0; p < FFT_PATH_COUNT; ++p) {
+        const auto path = static_cast<FftPath>(p);
+        if (!fft_path_available(path))
+            continue;
+        for (int n = 2; n <= 8192; n *= 2) {
+            Fft_MakeWindow(n);
+            FftTables tables;
+            fft_transform_tables(&tables, n);
+            const std::vector<double> in = windowed(block(Signal::Sines, n, static_cast<uint32_t>(n + 3)));
+            std::vector<double> re = in, im(in.size(), 0.0);
+            std::vector<float> want(static_cast<size_t>(n / 2)), got(static_cast<size_t>(n / 2));
+            fft_transform_microvolts(FFT_PATH_PLAIN, tables, re.data(), im.data(), FFT_VOLTS_PER_STEP, gain,
+                                     want.data(), nullptr);
+            re = in;
+            std::fill(im.begin(), im.end(), std::nan(""));
+            fft_transform_microvolts(path, tables, re.data(), im.data(), FFT_VOLTS_PER_STEP, gain, got.data(), nullptr);
+            EXPECT_EQ(memcmp(got.data(), want.data(), sizeof(float) * got.size()), 0) << "path " << p << " n " << n;
+        }
+    }
 }
 
 // The keys are served before every stage on every path: M polls for 2^M
