@@ -680,6 +680,16 @@ DbPlanKey db_plan_key(sqlite3* db)
     return schema >= 0 ? DbPlanKey{schema, generation, db} : DbPlanKey{};
 }
 
+bool db_plan_verdict(sqlite3* db, DbPlanVerdict* kept, bool (*judge)(sqlite3*))
+{
+    const DbPlanKey key = db_plan_key(db);
+    if (key.keeps() && kept->key == key)
+        return kept->value;
+    const bool value = judge(db);
+    *kept = key.keeps() ? DbPlanVerdict{key, value} : DbPlanVerdict{};
+    return value;
+}
+
 namespace {
 
 // The affinity of a declared type, by SQLite's rules in their order.

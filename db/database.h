@@ -73,6 +73,15 @@ struct DbPlanKey {
 };
 DbPlanKey db_plan_key(sqlite3* db);
 
+// A yes-or-no verdict on a connection's query plans and where it holds.
+struct DbPlanVerdict {
+    DbPlanKey key;
+    bool value = false;
+};
+// The verdict kept in *kept while its key still holds for db, else judge's
+// anew, kept where db_plan_key allows it (and *kept emptied where not).
+bool db_plan_verdict(sqlite3* db, DbPlanVerdict* kept, bool (*judge)(sqlite3*));
+
 // The primary SQLite result of the last statement the runners here
 // (run_query_database, the runners beside it and the sessions) could not
 // prepare or run to its end since db_failure_reset: SQLITE_FULL when the

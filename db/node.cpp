@@ -105,11 +105,7 @@ int measurement_point_query(int64_t* node_id, const char* sql, std::span<const D
 // (every loop of the searched form's plan a search), kept while the shared
 // connection and its schema stay the same (a plan is made anew only when
 // the schema changes).
-struct CountPlan {
-    DbPlanKey key;
-    bool searched = false;
-};
-CountPlan count_plan;
+DbPlanVerdict count_plan;
 
 bool plan_only_searches(sqlite3* db)
 {
@@ -126,16 +122,7 @@ bool plan_only_searches(sqlite3* db)
     return loops;
 }
 
-bool counts_searched(sqlite3* db)
-{
-    const DbPlanKey key = db_plan_key(db);
-    CountPlan& p = count_plan;
-    if (key.keeps() && p.key == key)
-        return p.searched;
-    const bool searched = plan_only_searches(db);
-    p = key.keeps() ? CountPlan{key, searched} : CountPlan{};
-    return searched;
-}
+bool counts_searched(sqlite3* db) { return db_plan_verdict(db, &count_plan, plan_only_searches); }
 
 // A level's node and the number of its own children.
 struct ChildCount {
@@ -174,7 +161,7 @@ void print_tabs()
 
 }  // namespace
 
-void node_reset() { count_plan = CountPlan{}; }
+void node_reset() { count_plan = DbPlanVerdict{}; }
 
 // ---- Loader ----------------------------------------------------------------------------
 

@@ -297,28 +297,24 @@ bool walks_links_in_order(sqlite3* db, const char* plan_sql)
 // What the plans of the three joins tell, kept while the shared connection
 // and its schema stay the same (a plan is made anew only when the schema
 // changes).
-struct PlanVerdict {
-    DbPlanKey key;
-    bool in_link_order = false;
-};
-PlanVerdict plan_verdict;
+DbPlanVerdict plan_verdict;
 
-bool joins_walk_links_in_order(sqlite3* db)
+bool all_joins_walk_links_in_order(sqlite3* db)
 {
-    const DbPlanKey key = db_plan_key(db);
-    PlanVerdict& v = plan_verdict;
-    if (key.keeps() && v.key == key)
-        return v.in_link_order;
     bool in_order = true;
     for (const char* plan : definition_plans)
         in_order = in_order && walks_links_in_order(db, plan);
-    v = key.keeps() ? PlanVerdict{key, in_order} : PlanVerdict{};
     return in_order;
+}
+
+bool joins_walk_links_in_order(sqlite3* db)
+{
+    return db_plan_verdict(db, &plan_verdict, all_joins_walk_links_in_order);
 }
 
 }  // namespace
 
-void AlarmTables_Reset() { plan_verdict = PlanVerdict{}; }
+void AlarmTables_Reset() { plan_verdict = DbPlanVerdict{}; }
 
 int AlarmLinkNode_GetHeaderIDForNodeID(int64_t node_id, const char* table, int32_t* ids, int32_t* index,
                                        int32_t maximum, sqlite3* db)
