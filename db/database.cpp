@@ -680,13 +680,13 @@ DbPlanKey db_plan_key(sqlite3* db)
     return schema >= 0 ? DbPlanKey{schema, generation, db} : DbPlanKey{};
 }
 
-bool db_plan_verdict(sqlite3* db, DbPlanVerdict* kept, bool (*judge)(sqlite3*))
+bool db_plan_verdict(sqlite3* db, DbPlanVerdict* verdict, bool (*judge)(sqlite3*))
 {
     const DbPlanKey key = db_plan_key(db);
-    if (key.keeps() && kept->key == key)
-        return kept->value;
+    if (key.keeps() && verdict->key == key)
+        return verdict->value;
     const bool value = judge(db);
-    *kept = key.keeps() ? DbPlanVerdict{key, value} : DbPlanVerdict{};
+    *verdict = key.keeps() ? DbPlanVerdict{key, value} : DbPlanVerdict{};
     return value;
 }
 

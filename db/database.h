@@ -78,9 +78,9 @@ struct DbPlanVerdict {
     DbPlanKey key;
     bool value = false;
 };
-// The verdict kept in *kept while its key still holds for db, else judge's
-// anew, kept where db_plan_key allows it (and *kept emptied where not).
-bool db_plan_verdict(sqlite3* db, DbPlanVerdict* kept, bool (*judge)(sqlite3*));
+// The verdict kept in *verdict while its key still holds for db, else judge's
+// anew, kept where db_plan_key allows it (and *verdict emptied where not).
+bool db_plan_verdict(sqlite3* db, DbPlanVerdict* verdict, bool (*judge)(sqlite3*));
 
 // The primary SQLite result of the last statement the runners here
 // (run_query_database, the runners beside it and the sessions) could not
