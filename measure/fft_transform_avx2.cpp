@@ -517,12 +517,12 @@ constexpr int MIDDLE_CHUNK_VALUES = 1024;
 // passes: the first pass takes stages 1 to first of the real input, the
 // middle passes follow in turn (stages first + 1 to m - 3), the last pass
 // takes the last three.  Chosen by timing each arrangement on its own
-// block length: the fewer passes, the fewer loads and stores, but a pass
-// of three stages holds more values than the vector registers and a
-// single stage's pass is the cheapest way to an even count; from 4096 on
-// the block is larger than the first level of cache, so the first pass,
-// which walks all of it, takes two stages and the chunked middle passes
-// the rest.
+// block length: the fewer passes, the fewer loads and stores, but a middle
+// pass of three stages holds more values than the vector registers and a
+// single stage's pass is the cheapest way to an even count.  The first
+// pass starts from real values alone, half as many, so that it takes
+// three stages at most lengths; at 128 and 512 two timed faster, leaving
+// the middle passes pairs (and 32 has but two before the last three).
 struct MicrovoltsPlan {
     int first;
     int count;
