@@ -670,8 +670,7 @@ int64_t schema_version(sqlite3* db)
     return sqlite3_column_int64(st.stmt, 0);
 }
 
-}  // namespace
-
+// Where a verdict on db's plans holds now (nowhere: schema -1).
 DbPlanKey db_plan_key(sqlite3* db)
 {
     if (db == nullptr || db != sharedDbHandle || dbAccessMode != 0)
@@ -679,6 +678,8 @@ DbPlanKey db_plan_key(sqlite3* db)
     const int64_t schema = schema_version(db);
     return schema >= 0 ? DbPlanKey{schema, generation, db} : DbPlanKey{};
 }
+
+}  // namespace
 
 bool db_plan_verdict(sqlite3* db, DbPlanVerdict* verdict, bool (*judge)(sqlite3*))
 {

@@ -71,7 +71,6 @@ struct DbPlanKey {
     bool keeps() const { return schema >= 0; }
     bool operator==(const DbPlanKey&) const = default;
 };
-DbPlanKey db_plan_key(sqlite3* db);
 
 // A yes-or-no verdict on a connection's query plans and where it holds.
 struct DbPlanVerdict {
@@ -79,7 +78,7 @@ struct DbPlanVerdict {
     bool value = false;
 };
 // The verdict kept in *verdict while its key still holds for db, else judge's
-// anew, kept where db_plan_key allows it (and *verdict emptied where not).
+// anew, kept where its key holds (and *verdict emptied where not).
 bool db_plan_verdict(sqlite3* db, DbPlanVerdict* verdict, bool (*judge)(sqlite3*));
 
 // The primary SQLite result of the last statement the runners here
