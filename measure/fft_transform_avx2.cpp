@@ -15,8 +15,11 @@
 
 #if defined(__AVX2__)
 
+#include <array>
 #include <cstddef>
 #include <immintrin.h>
+#include <iterator>
+#include <utility>
 
 extern const bool fft_avx2_built = true;
 
@@ -113,11 +116,45 @@ void stages_fused(const FftTables& t, int l, double* re, double* im, int first_b
     }
 }
 
+// Stage l alone where its span is 8 (blocks of sixteen values): each
+// block's two butterflies of four lanes in one step, its values loaded
+// once and its twiddle's pointers kept in registers, as the short inner
+// loop of the general case leaves neither to the compiler.
+void stage_blocks_span8(const FftTables& t, double* re, double* im, int first_block, int end_block)
+{
+    const double* cs = t.cos.data();
+    const double* sn = t.sin.data();
+    for (int j = first_block; j < end_block; ++j) {
+        const __m256d c = _mm256_broadcast_sd(cs + j);
+        const __m256d w = _mm256_broadcast_sd(sn + j);
+        double* ra = re + 16 * j;
+        double* ia = im + 16 * j;
+        __m256d a0r = _mm256_loadu_pd(ra), a1r = _mm256_loadu_pd(ra + 4);
+        __m256d b0r = _mm256_loadu_pd(ra + 8), b1r = _mm256_loadu_pd(ra + 12);
+        __m256d a0i = _mm256_loadu_pd(ia), a1i = _mm256_loadu_pd(ia + 4);
+        __m256d b0i = _mm256_loadu_pd(ia + 8), b1i = _mm256_loadu_pd(ia + 12);
+        butterflies(a0r, a0i, b0r, b0i, c, w);
+        butterflies(a1r, a1i, b1r, b1i, c, w);
+        _mm256_storeu_pd(ra, a0r);
+        _mm256_storeu_pd(ra + 4, a1r);
+        _mm256_storeu_pd(ra + 8, b0r);
+        _mm256_storeu_pd(ra + 12, b1r);
+        _mm256_storeu_pd(ia, a0i);
+        _mm256_storeu_pd(ia + 4, a1i);
+        _mm256_storeu_pd(ia + 8, b0i);
+        _mm256_storeu_pd(ia + 12, b1i);
+    }
+}
+
 // Stage l alone for the blocks from first_block to before end_block (s at
 // least four).
 void stage_blocks(const FftTables& t, int l, double* re, double* im, int first_block, int end_block)
 {
     const int s = t.n >> l;
+    if (s == 8) {
+        stage_blocks_span8(t, re, im, first_block, end_block);
+        return;
+    }
     for (int j = first_block; j < end_block; ++j) {
         const __m256d c = _mm256_set1_pd(t.cos[static_cast<size_t>(j)]);
         const __m256d sn = _mm256_set1_pd(t.sin[static_cast<size_t>(j)]);
@@ -432,12 +469,18 @@ __attribute__((always_inline)) inline void micro_step(const GroupScale& scale, c
 // value p of the four blocks in vector p, each stage's butterflies lane by
 // lane with each block's twiddle (t.last_twiddles), and pair p of the last
 // stage giving bins k + (0, 2, 1, 3)[p] n / 8 of the four blocks, four bins
-// side by side (n at least 32).
+// side by side (n = 2^M, M at least 5).  The pass is made once for each
+// block length, so that the strides between a group's four blocks are
+// constants: each gather then reaches its values through a displacement
+// of one pointer, where with the strides known only at run time the
+// sixteen addresses of a group's gathers outnumber the registers and come
+// from the stack.
+template <int M>
 void last_stages_microvolts(const FftTables& t, const double* re, const double* im, float volts_per_step, float gain,
                             float* u)
 {
-    const int e = t.n / 8;
-    const GroupScale scale = {_mm256_set1_pd(1.0 / static_cast<double>(t.n / 2)), _mm256_set1_ps(volts_per_step),
+    constexpr int e = (1 << M) / 8;
+    const GroupScale scale = {_mm256_set1_pd(1.0 / static_cast<double>(e * 4)), _mm256_set1_ps(volts_per_step),
                               _mm256_set1_ps(gain), _mm256_set1_ps(1e-6f), e};
     const std::ptrdiff_t to_im = im - re;
     // Group g's butterflies carry the steps of the groups before it: the
@@ -529,6 +572,17 @@ struct MicrovoltsPlan {
     MiddleKind kinds[MIDDLE_PASSES_MAX];
 };
 constexpr int PLAN_FIRST_M = 5;
+constexpr int PLAN_LAST_M = 13;
+
+// The last pass of each block length, by m from PLAN_FIRST_M on.
+using LastPass = void (*)(const FftTables&, const double*, const double*, float, float, float*);
+template <int... Shifts>
+constexpr std::array<LastPass, sizeof...(Shifts)> last_passes(std::integer_sequence<int, Shifts...>)
+{
+    return {&last_stages_microvolts<PLAN_FIRST_M + Shifts>...};
+}
+constexpr std::array<LastPass, PLAN_LAST_M - PLAN_FIRST_M + 1> LAST_PASSES =
+    last_passes(std::make_integer_sequence<int, PLAN_LAST_M - PLAN_FIRST_M + 1>{});
 constexpr MicrovoltsPlan MICROVOLTS_PLANS[] = {
     {2, 0, {}},  // 32
     {3, 0, {}},  // 64
@@ -558,7 +612,7 @@ constexpr bool plans_cover_their_stages()
             return false;
         ++m;
     }
-    return m == 14;
+    return m == PLAN_LAST_M + 1 && std::size(MICROVOLTS_PLANS) == LAST_PASSES.size();
 }
 static_assert(plans_cover_their_stages());
 
@@ -617,7 +671,7 @@ void fft_transform_microvolts_avx2(const FftTables& t, double* re, double* im, f
     // The last three stages' polls come at once: they run in one pass.
     for (int l = t.m - 2; l <= t.m && poll != nullptr; ++l)
         poll();
-    last_stages_microvolts(t, re, im, volts_per_step, gain, u);
+    LAST_PASSES[static_cast<size_t>(t.m - PLAN_FIRST_M)](t, re, im, volts_per_step, gain, u);
 }
 
 void fft_microvolts_avx2(const double* re, const double* im, int n, float volts_per_step, float gain, float* u)
